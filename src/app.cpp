@@ -1,0 +1,21 @@
+#include "app.h"
+
+#include "core/platform/app_launch.h"
+
+#include <QLayout>
+
+VelmoranthixApp::VelmoranthixApp(const AppLaunch &launch, QWidget *parent)
+    : QWidget(parent)
+{
+    Q_UNUSED(launch);
+    setObjectName(QStringLiteral("velmoranthixRoot"));
+}
+
+int runApplication(const AppLaunch &launch)
+{
+    if (!launch.window || !launch.window->layout())
+        return 1;
+    auto *root = new VelmoranthixApp(launch, launch.window);
+    launch.window->layout()->addWidget(root);
+    return 0;
+}

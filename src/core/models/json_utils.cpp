@@ -1,0 +1,272 @@
+#include "core/models/json_utils.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+ModelError::ModelError(Kind kind, QString message, QString source)
+    : m_kind(kind), m_message(std::move(message)), m_source(std::move(source))
+{
+    m_what = (m_source.isEmpty() ? m_message : m_message + QStringLiteral(" (") + m_source + u')').toUtf8();
+}
+
+ModelError ModelError::typeError(const QString &expected, const Json &got)
+{
+    return ModelError(Kind::Type,
+                      QStringLiteral("Falscher Datentyp: %1 erwartet, erhalten: %2").arg(expected, jsonKindName(got)));
+}
+
+ModelError ModelError::formatError(QString message, QString source)
+{
+    return ModelError(Kind::Format, std::move(message), std::move(source));
+}
+
+namespace {
+const Json &jsonNull()
+{
+    static const Json kJsonUtilsNull = nullptr;
+    return kJsonUtilsNull;
+}
+
+int parseDatePart(const QString &part)
+{
+    bool ok = false;
+    const int value = part.toInt(&ok, 10);
+    if (!ok)
+        throw ModelError::formatError(QStringLiteral("Ungültige Zahl"), part);
+    return value;
+}
+} // namespace
+
+const Json &field(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        throw ModelError::typeError(QStringLiteral("Objekt"), object);
+    const auto it = object.find(key);
+    return it == object.end() ? jsonNull() : *it;
+}
+
+bool hasKey(const Json &object, std::string_view key)
+{
+    return object.is_object() && object.contains(key);
+}
+
+QString jsonKindName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::object: return QStringLiteral("Objekt");
+    case Json::value_t::array: return QStringLiteral("Array");
+    case Json::value_t::string: return QStringLiteral("Text");
+    case Json::value_t::boolean: return QStringLiteral("Wahrheitswert");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return QStringLiteral("Zahl");
+    case Json::value_t::null: return QStringLiteral("null");
+    default: return QStringLiteral("unbekannt");
+    }
+}
+
+const Json &asJsonMap(const Json &value)
+{
+    if (!value.is_object())
+        throw ModelError::formatError(QStringLiteral("JSON-Objekt erwartet, erhalten: ") + jsonKindName(value));
+    return value;
+}
+
+qint64 readInt(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_unsigned())
+        return qint64(value.get<quint64>());
+    if (value.is_number_float())
+        return qint64(std::trunc(value.get<double>()));
+    throw ModelError::typeError(QStringLiteral("Zahl"), value);
+}
+
+std::optional<qint64> readIntOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return readInt(value);
+}
+
+double readDouble(const Json &value)
+{
+    if (!value.is_number())
+        throw ModelError::typeError(QStringLiteral("Zahl"), value);
+    return value.get<double>();
+}
+
+std::optional<double> readDoubleOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return readDouble(value);
+}
+
+QString readString(const Json &value)
+{
+    if (!value.is_string())
+        throw ModelError::typeError(QStringLiteral("Text"), value);
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+std::optional<QString> readStringOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return readString(value);
+}
+
+QString readStringOr(const Json &value, const QString &fallback)
+{
+    return value.is_null() ? fallback : readString(value);
+}
+
+bool readBool(const Json &value)
+{
+    if (!value.is_boolean())
+        throw ModelError::typeError(QStringLiteral("Wahrheitswert"), value);
+    return value.get<bool>();
+}
+
+std::optional<bool> readBoolOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return readBool(value);
+}
+
+bool readBoolOr(const Json &value, bool fallback)
+{
+    return value.is_null() ? fallback : readBool(value);
+}
+
+QStringList decodeStringList(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (!value.is_array())
+        throw ModelError::typeError(QStringLiteral("Array"), value);
+    QStringList out;
+    out.reserve(qsizetype(value.size()));
+    for (const Json &element : value)
+        out.push_back(readString(element));
+    return out;
+}
+
+QDate parseDate(const QString &text)
+{
+    const QStringList parts = text.split(u'-');
+    if (parts.size() != 3)
+        throw ModelError::formatError(QStringLiteral("Ungültiges Datum"), text);
+    const int year = parseDatePart(parts[0]);
+    const int month = parseDatePart(parts[1]);
+    const int day = parseDatePart(parts[2]);
+    // Carry over like calendar arithmetic: month 13 is January of the next year.
+    const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    if (!date.isValid())
+        throw ModelError::formatError(QStringLiteral("Ungültiges Datum"), text);
+    return date;
+}
+
+std::optional<QDate> parseDateOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return parseDate(readString(value));
+}
+
+QDateTime parseTimestamp(const QString &text)
+{
+    static const QRegularExpression kTimestampPattern(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const auto m = kTimestampPattern.match(text.trimmed());
+    if (!m.hasMatch())
+        throw ModelError::formatError(QStringLiteral("Ungültiger Zeitpunkt"), text);
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int msec = 0;
+    if (const QString fraction = m.captured(7); !fraction.isEmpty())
+        msec = (fraction + QStringLiteral("00")).left(3).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), msec);
+    if (!date.isValid() || !time.isValid())
+        throw ModelError::formatError(QStringLiteral("Ungültiger Zeitpunkt"), text);
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    if (zone.compare(u"z", Qt::CaseInsensitive) == 0)
+        return QDateTime(date, time, Qt::UTC);
+    const int sign = zone.startsWith(u'-') ? -1 : 1;
+    const QString digits = QString(zone.mid(1)).remove(u':');
+    const int offsetSeconds = sign * (digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60);
+    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+}
+
+std::optional<QDateTime> parseTimestampOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return parseTimestamp(readString(value));
+}
+
+QDateTime readTimestamp(const Json &value)
+{
+    return parseTimestamp(readString(value));
+}
+
+QString zeroPad2(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString dateToJson(const QDate &date)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(zeroPad2(date.month()), zeroPad2(date.day()));
+}
+
+Json dateToJsonOrNull(const std::optional<QDate> &date)
+{
+    return date ? Json(dateToJson(*date).toStdString()) : Json(nullptr);
+}
+
+QString timestampToJson(const QDateTime &timestamp)
+{
+    return timestamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
+}
+
+Json timestampToJsonOrNull(const std::optional<QDateTime> &timestamp)
+{
+    return timestamp ? Json(timestampToJson(*timestamp).toStdString()) : Json(nullptr);
+}
+
+QDate mondayOf(const QDate &date)
+{
+    return date.addDays(1 - date.dayOfWeek());
+}
+
+QDate addDays(const QDate &date, qint64 days)
+{
+    return date.addDays(days);
+}
+
+bool isSameDay(const QDate &a, const QDate &b)
+{
+    return a == b;
+}
+
+bool isSameDay(const QDateTime &a, const QDateTime &b)
+{
+    return a.date() == b.date();
+}
+
+Json toJsonValue(const QStringList &texts)
+{
+    Json out = Json::array();
+    for (const QString &text : texts)
+        out.push_back(text.toStdString());
+    return out;
+}

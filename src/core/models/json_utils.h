@@ -1,0 +1,135 @@
+#pragma once
+
+// Readers for the server's JSON bodies. Every record's fromJson() goes through
+// these, so a wrong kind or a malformed text fails the same way everywhere:
+// with a ModelError that carries a German message and the offending text.
+//
+//   const Json body = Json::parse(bytes);
+//   const auto id = readInt(field(body, "id"));
+//   const auto day = parseDateOrNull(field(body, "day"));   // std::optional<QDate>
+//   const auto items = decodeList<ItemDto>(field(body, "items"), ItemDto::fromJson);
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <optional>
+#include <string_view>
+
+using Json = nlohmann::ordered_json;
+
+// The one failure type of the domain model.
+class ModelError final : public std::exception {
+public:
+    enum class Kind {
+        Type,    // a value of the wrong JSON kind, or a required value missing
+        Format,  // a text that cannot be read; message() is German
+    };
+
+    ModelError(Kind kind, QString message, QString source = {});
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] bool isTypeError() const { return m_kind == Kind::Type; }
+    [[nodiscard]] bool isFormatError() const { return m_kind == Kind::Format; }
+    [[nodiscard]] const QString &message() const { return m_message; }
+    [[nodiscard]] const QString &source() const { return m_source; }
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+    static ModelError typeError(const QString &expected, const Json &got);
+    static ModelError formatError(QString message, QString source = {});
+
+private:
+    Kind m_kind;
+    QString m_message;
+    QString m_source;
+    QByteArray m_what;
+};
+
+// The value under key, or null when the key is absent (the two read alike).
+// A value that is not an object has no fields: that is a type error.
+[[nodiscard]] const Json &field(const Json &object, std::string_view key);
+// True when the key exists, even with null; for the few fields that tell the two apart.
+[[nodiscard]] bool hasKey(const Json &object, std::string_view key);
+[[nodiscard]] inline bool isAbsent(const Json &value) { return value.is_null(); }
+
+// A short German name of the value's kind, for messages.
+[[nodiscard]] QString jsonKindName(const Json &value);
+
+[[nodiscard]] const Json &asJsonMap(const Json &value);
+
+[[nodiscard]] qint64 readInt(const Json &value);
+[[nodiscard]] std::optional<qint64> readIntOrNull(const Json &value);
+[[nodiscard]] double readDouble(const Json &value);
+[[nodiscard]] std::optional<double> readDoubleOrNull(const Json &value);
+[[nodiscard]] QString readString(const Json &value);
+[[nodiscard]] std::optional<QString> readStringOrNull(const Json &value);
+// Absent or null gives the fallback; any other non-text is a type error.
+[[nodiscard]] QString readStringOr(const Json &value, const QString &fallback);
+[[nodiscard]] bool readBool(const Json &value);
+[[nodiscard]] std::optional<bool> readBoolOrNull(const Json &value);
+// Absent or null gives the fallback (false for server permissions).
+[[nodiscard]] bool readBoolOr(const Json &value, bool fallback);
+
+[[nodiscard]] QStringList decodeStringList(const Json &value);
+
+template<typename T, typename Decoder>
+[[nodiscard]] QList<T> decodeList(const Json &value, Decoder &&decode)
+{
+    if (value.is_null())
+        return {};
+    if (!value.is_array())
+        throw ModelError::formatError(QStringLiteral("JSON-Array erwartet, erhalten: ") + jsonKindName(value));
+    QList<T> out;
+    out.reserve(qsizetype(value.size()));
+    for (const Json &element : value)
+        out.push_back(decode(asJsonMap(element)));
+    return out;
+}
+
+template<typename T, typename Decoder>
+[[nodiscard]] std::optional<T> decodeOptional(const Json &value, Decoder &&decode)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return decode(asJsonMap(value));
+}
+
+// Dates are local calendar dates; out-of-range months and days carry over
+// the way calendar arithmetic does (2025-02-30 is 2 March 2025).
+[[nodiscard]] QDate parseDate(const QString &text);
+[[nodiscard]] std::optional<QDate> parseDateOrNull(const Json &value);
+// ISO 8601 date-time; with "Z" or an offset the result is UTC, else local time.
+[[nodiscard]] QDateTime parseTimestamp(const QString &text);
+[[nodiscard]] std::optional<QDateTime> parseTimestampOrNull(const Json &value);
+// A required timestamp: absent is a type error.
+[[nodiscard]] QDateTime readTimestamp(const Json &value);
+
+[[nodiscard]] QString zeroPad2(int value);
+[[nodiscard]] QString dateToJson(const QDate &date);
+[[nodiscard]] Json dateToJsonOrNull(const std::optional<QDate> &date);
+[[nodiscard]] QString timestampToJson(const QDateTime &timestamp);
+[[nodiscard]] Json timestampToJsonOrNull(const std::optional<QDateTime> &timestamp);
+
+[[nodiscard]] QDate mondayOf(const QDate &date);
+[[nodiscard]] QDate addDays(const QDate &date, qint64 days);
+[[nodiscard]] bool isSameDay(const QDate &a, const QDate &b);
+[[nodiscard]] bool isSameDay(const QDateTime &a, const QDateTime &b);
+
+// Conversions between the two text types at the JSON boundary.
+[[nodiscard]] inline QString toQString(const std::string &text) { return QString::fromStdString(text); }
+[[nodiscard]] inline std::string toStd(const QString &text) { return text.toStdString(); }
+[[nodiscard]] inline Json toJsonValue(const QString &text) { return text.toStdString(); }
+[[nodiscard]] inline Json toJsonValue(const std::optional<QString> &text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+[[nodiscard]] inline Json toJsonValue(const std::optional<qint64> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+[[nodiscard]] Json toJsonValue(const QStringList &texts);

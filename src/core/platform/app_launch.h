@@ -1,0 +1,22 @@
+#pragma once
+
+// What the host program hands to the application library's entry point.
+// Both sides are built by the same compiler from this header.
+
+#include <string>
+#include <vector>
+
+class PlatformRegistry;
+class QWidget;
+
+struct AppLaunch {
+    QWidget *window = nullptr;                 // the main window; the application fills it
+    PlatformRegistry *platform = nullptr;      // adapters registered by the host
+    std::vector<std::string> arguments;        // UTF-8, without the program path
+    std::string dataDir;                       // the data folder beside the program
+};
+
+// Returns 0 when the application's root is in place; anything else means the
+// user interface could not be created.
+using AppEntryFunction = int (*)(const AppLaunch *launch);
+inline constexpr const char *kAppEntrySymbol = "velmoranthix_app_main";

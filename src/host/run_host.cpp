@@ -1,0 +1,81 @@
+#include "host/run_host.h"
+
+#include "core/platform/app_launch.h"
+#include "core/platform/platform_registry.h"
+#include "host/command_line.h"
+#include "host/host_window.h"
+#include "host/platform_plugins.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcHost, "velmoranthix.host")
+
+namespace {
+constexpr auto kHostVersion = "1.0.1+22";
+
+std::vector<std::u16string> utf16Arguments()
+{
+    std::vector<std::u16string> out;
+    const QStringList arguments = QCoreApplication::arguments();
+    out.reserve(std::size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        out.emplace_back(reinterpret_cast<const char16_t *>(argument.utf16()), std::size_t(argument.size()));
+    return out;
+}
+} // namespace
+
+QString defaultDataDir()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+}
+
+int runHost(QApplication &application, const HostOptions &options)
+{
+    QApplication::setApplicationName(QStringLiteral("Velmoranthix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmoranthix"));
+    QApplication::setOrganizationName(QStringLiteral("Velmoranthix"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kHostVersion));
+    QApplication::setDesktopFileName(QStringLiteral("velmoranthix"));
+    const QDir dataDir(options.dataDir);
+    QApplication::setWindowIcon(QIcon(dataDir.filePath(QStringLiteral("icons/velmoranthix.svg"))));
+
+    PlatformRegistry registry;
+    registerPlatformPlugins(registry);
+
+    // The library is never unloaded: its widgets and statics live until exit.
+    QLibrary library(dataDir.filePath(QStringLiteral("libapp.so")));
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    const auto entry = reinterpret_cast<AppEntryFunction>(library.resolve(kAppEntrySymbol));
+    if (!entry) {
+        qCCritical(lcHost) << "Die Anwendung konnte nicht geladen werden:" << library.errorString();
+        return 1;
+    }
+
+    HostWindow window;
+    AppLaunch launch;
+    launch.window = &window;
+    launch.platform = &registry;
+    launch.arguments = commandLineToUtf8(utf16Arguments());
+    launch.dataDir = dataDir.absolutePath().toStdString();
+    if (entry(&launch) != 0) {
+        qCCritical(lcHost) << "Die Oberfläche konnte nicht erstellt werden.";
+        return 1;
+    }
+
+    // Draw the first frame off screen, then show: the window never appears blank.
+    QTimer::singleShot(0, &window, [&window] {
+        (void)window.grab();
+        window.show();
+    });
+    if (options.onFirstFrame) {
+        QObject::connect(&window, &HostWindow::firstFrameShown, &window,
+                         [&window, &options] { options.onFirstFrame(window); });
+    }
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QApplication;
+class HostWindow;
+
+struct HostOptions {
+    QString dataDir;                                  // folder holding libapp.so and the assets
+    std::function<void(HostWindow &)> onFirstFrame;   // tests look at the window here
+};
+
+// Prepares the process, opens the main window, loads the application library
+// from the data folder and runs the event loop. Returns 1 when the window or
+// the application cannot be created, else 0 once the window is closed.
+[[nodiscard]] int runHost(QApplication &application, const HostOptions &options);
+
+// The data folder beside the program file.
+[[nodiscard]] QString defaultDataDir();

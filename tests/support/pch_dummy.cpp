@@ -1,0 +1,5 @@
+// Carrier of the tests' shared precompiled header.
+int main()
+{
+    return 0;
+}
