@@ -1,6 +1,9 @@
 #include "app.h"
 
+#include "core/format/formatters.h"
 #include "core/platform/app_launch.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 
 #include <QLayout>
 
@@ -15,6 +18,9 @@ int runApplication(const AppLaunch &launch)
 {
     if (!launch.window || !launch.window->layout())
         return 1;
+    initializeFormatting();
+    (void)loadApplicationFonts(QString::fromStdString(launch.dataDir));
+    installAppTheme(buildAppTheme());
     auto *root = new VelmoranthixApp(launch, launch.window);
     launch.window->layout()->addWidget(root);
     return 0;

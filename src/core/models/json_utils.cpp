@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 ModelError::ModelError(Kind kind, QString message, QString source)
     : m_kind(kind), m_message(std::move(message)), m_source(std::move(source))
@@ -76,12 +77,22 @@ const Json &asJsonMap(const Json &value)
 
 qint64 readInt(const Json &value)
 {
+    // is_number_integer() is true for unsigned values too: test those first.
+    if (value.is_number_unsigned()) {
+        const quint64 unsignedValue = value.get<quint64>();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
+            throw ModelError::typeError(QStringLiteral("Zahl"), value);
+        return qint64(unsignedValue);
+    }
     if (value.is_number_integer())
         return value.get<qint64>();
-    if (value.is_number_unsigned())
-        return qint64(value.get<quint64>());
-    if (value.is_number_float())
-        return qint64(std::trunc(value.get<double>()));
+    if (value.is_number_float()) {
+        // Outside the 64-bit range (or NaN) a cast would be undefined.
+        const double truncated = std::trunc(value.get<double>());
+        if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+            throw ModelError::typeError(QStringLiteral("Zahl"), value);
+        return qint64(truncated);
+    }
     throw ModelError::typeError(QStringLiteral("Zahl"), value);
 }
 
@@ -163,10 +174,16 @@ QDate parseDate(const QString &text)
     if (parts.size() != 3)
         throw ModelError::formatError(QStringLiteral("Ungültiges Datum"), text);
     const int year = parseDatePart(parts[0]);
-    const int month = parseDatePart(parts[1]);
-    const int day = parseDatePart(parts[2]);
+    const qint64 month = parseDatePart(parts[1]);
+    const qint64 day = parseDatePart(parts[2]);
     // Carry over like calendar arithmetic: month 13 is January of the next year.
-    const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    // The month offset goes through years first so that no int can overflow.
+    const qint64 monthOffset = month - 1;
+    const qint64 yearCarry = monthOffset >= 0 ? monthOffset / 12 : -((-monthOffset + 11) / 12);
+    const qint64 carriedYear = qint64(year) + yearCarry;
+    if (carriedYear < std::numeric_limits<int>::min() / 2 || carriedYear > std::numeric_limits<int>::max() / 2)
+        throw ModelError::formatError(QStringLiteral("Ungültiges Datum"), text);
+    const QDate date = QDate(int(carriedYear), 1, 1).addMonths(int(monthOffset - yearCarry * 12)).addDays(day - 1);
     if (!date.isValid())
         throw ModelError::formatError(QStringLiteral("Ungültiges Datum"), text);
     return date;
@@ -269,4 +286,136 @@ Json toJsonValue(const QStringList &texts)
     for (const QString &text : texts)
         out.push_back(text.toStdString());
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// YearMonth
+
+namespace {
+// Floor division and its non-negative remainder, for month and minute wrap-around.
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+qint64 floorMod(qint64 a, qint64 b)
+{
+    return a - floorDiv(a, b) * b;
+}
+} // namespace
+
+YearMonth YearMonth::fromDate(const QDate &date)
+{
+    return {date.year(), date.month()};
+}
+
+YearMonth YearMonth::fromDate(const QDateTime &dateTime)
+{
+    return fromDate(dateTime.date());
+}
+
+QDate YearMonth::firstDay() const
+{
+    const YearMonth normal = addMonths(0);
+    return QDate(normal.m_year, normal.m_month, 1);
+}
+
+QDate YearMonth::lastDay() const
+{
+    const QDate first = firstDay();
+    return QDate(first.year(), first.month(), first.daysInMonth());
+}
+
+bool YearMonth::contains(const QDate &date) const
+{
+    return date.year() == m_year && date.month() == m_month;
+}
+
+bool YearMonth::contains(const QDateTime &dateTime) const
+{
+    return contains(dateTime.date());
+}
+
+YearMonth YearMonth::addMonths(qint64 months) const
+{
+    const qint64 total = qint64(m_year) * 12 + (qint64(m_month) - 1) + months;
+    // The month is the non-negative remainder; the year follows from it, so that
+    // January 2025 minus 13 months is December 2023.
+    return {int(floorDiv(total, 12)), int(floorMod(total, 12)) + 1};
+}
+
+int YearMonth::compareTo(const YearMonth &other) const
+{
+    const qint64 a = qint64(m_year) * 12 + m_month;
+    const qint64 b = qint64(other.m_year) * 12 + other.m_month;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+QString YearMonth::toString() const
+{
+    return QStringLiteral("%1-%2").arg(m_year, 4, 10, QLatin1Char('0')).arg(zeroPad2(m_month));
+}
+
+// ---------------------------------------------------------------------------
+// LocalTime
+
+LocalTime LocalTime::parse(const QString &text)
+{
+    const QStringList parts = text.split(u':');
+    if (parts.size() < 2)
+        throw ModelError::formatError(QStringLiteral("Ungültige Uhrzeit"), text);
+    return {parseDatePart(parts[0]), parseDatePart(parts[1])};
+}
+
+std::optional<LocalTime> LocalTime::tryParse(const QString &text)
+{
+    // [0-9], not \d: \d would also take digits of other scripts.
+    static const QRegularExpression kLocalTimePattern(QStringLiteral("^([0-9]{1,2}):([0-9]{2})$"));
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto m = kLocalTimePattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return LocalTime(hour, minute);
+}
+
+std::optional<LocalTime> LocalTime::fromJsonOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return parse(readString(value));
+}
+
+LocalTime LocalTime::fromMinutes(qint64 minutes)
+{
+    const qint64 r = floorMod(minutes, 1440);
+    return {int(r / 60), int(r % 60)};
+}
+
+int LocalTime::minutesSinceMidnight() const
+{
+    // Parsed times are unchecked; keep the arithmetic in 64 bits.
+    return int(qint64(m_hour) * 60 + m_minute);
+}
+
+Json LocalTime::toJson() const
+{
+    return toString().toStdString();
+}
+
+QString LocalTime::toString() const
+{
+    return zeroPad2(m_hour) + u':' + zeroPad2(m_minute);
+}
+
+int LocalTime::compareTo(const LocalTime &other) const
+{
+    const qint64 a = qint64(m_hour) * 60 + m_minute;
+    const qint64 b = qint64(other.m_hour) * 60 + other.m_minute;
+    return a < b ? -1 : (a > b ? 1 : 0);
 }

@@ -1,6 +1,9 @@
 #include "core/models/json_utils.h"
 
+#include <QHash>
 #include <QTest>
+
+#include <limits>
 
 class JsonUtilsTest : public QObject {
     Q_OBJECT
@@ -121,6 +124,251 @@ private Q_SLOTS:
         QCOMPARE(addDays(QDate(2025, 1, 31), 1), QDate(2025, 2, 1));
         QCOMPARE(addDays(QDate(2024, 3, 1), -1), QDate(2024, 2, 29));
         QVERIFY(isSameDay(QDateTime(QDate(2025, 1, 1), QTime(0, 1)), QDateTime(QDate(2025, 1, 1), QTime(23, 59))));
+    }
+
+    void readIntRejectsNumbersOutsideSixtyFourBits_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("int64 max") << "9223372036854775807" << false << std::numeric_limits<qint64>::max();
+        QTest::newRow("int64 min") << "-9223372036854775808" << false << std::numeric_limits<qint64>::min();
+        QTest::newRow("uint64 max") << "18446744073709551615" << true << qint64(0);
+        QTest::newRow("1e19") << "1e19" << true << qint64(0);
+        QTest::newRow("-1e19") << "-1e19" << true << qint64(0);
+        QTest::newRow("1e300") << "1e300" << true << qint64(0);
+        QTest::newRow("-9.3e18") << "-9.3e18" << true << qint64(0);
+        QTest::newRow("9.2e18 fits") << "9.2e18" << false << qint64(9200000000000000000LL);
+    }
+    void readIntRejectsNumbersOutsideSixtyFourBits()
+    {
+        readIntTruncatesAndRejectsNonNumbers();
+    }
+
+    void parseDateSurvivesExtremeParts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("huge month") << "2025-2147483647-01";
+        QTest::newRow("lowest month") << "2025--2147483648-01";
+        QTest::newRow("huge day") << "2025-01-2147483647";
+        QTest::newRow("huge year") << "2147483647-12-31";
+        QTest::newRow("overflowing part") << "2025-99999999999-01";
+    }
+    void parseDateSurvivesExtremeParts()
+    {
+        // Either a carried-over date or the format error; never undefined arithmetic.
+        QFETCH(QString, text);
+        try {
+            QVERIFY(parseDate(text).isValid());
+        } catch (const ModelError &e) {
+            QVERIFY(e.isFormatError());
+        }
+    }
+
+    void decodeStringListRejectsNonTexts()
+    {
+        QCOMPARE(decodeStringList(Json::parse(R"(["a","b"])")), (QStringList{"a", "b"}));
+        QVERIFY(decodeStringList(Json(nullptr)).isEmpty());
+        for (const char *bad : {R"(["a",1])", R"("a")", R"({"a":"b"})"}) {
+            try {
+                (void)decodeStringList(Json::parse(bad));
+                QFAIL(bad);
+            } catch (const ModelError &e) {
+                QVERIFY(e.isTypeError());
+            }
+        }
+    }
+
+    void yearMonthDays_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("leap February") << 2024 << 2 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("February") << 2025 << 2 << QDate(2025, 2, 1) << QDate(2025, 2, 28);
+        QTest::newRow("December") << 2025 << 12 << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+        QTest::newRow("January") << 2026 << 1 << QDate(2026, 1, 1) << QDate(2026, 1, 31);
+    }
+    void yearMonthDays()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        const YearMonth ym(year, month);
+        QCOMPARE(ym.firstDay(), first);
+        QCOMPARE(ym.lastDay(), last);
+        QVERIFY(ym.contains(first));
+        QVERIFY(ym.contains(last));
+        QVERIFY(!ym.contains(last.addDays(1)));
+        QVERIFY(!ym.contains(first.addDays(-1)));
+    }
+
+    void yearMonthContainsDateTimes()
+    {
+        const YearMonth march(2025, 3);
+        QVERIFY(march.contains(QDateTime(QDate(2025, 3, 31), QTime(23, 59))));
+        QVERIFY(!march.contains(QDateTime(QDate(2025, 4, 1), QTime(0, 0))));
+        QCOMPARE(YearMonth::fromDate(QDateTime(QDate(2025, 3, 31), QTime(23, 59))), march);
+    }
+
+    void yearMonthArithmeticAcrossYears_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("add");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("December + 1") << 2025 << 12 << 1 << "2026-01";
+        QTest::newRow("January - 1") << 2026 << 1 << -1 << "2025-12";
+        QTest::newRow("January - 13") << 2025 << 1 << -13 << "2023-12";
+        QTest::newRow("zero") << 2025 << 1 << 0 << "2025-01";
+        QTest::newRow("+ 24") << 2025 << 5 << 24 << "2027-05";
+        QTest::newRow("- 12") << 2025 << 12 << -12 << "2024-12";
+        QTest::newRow("month 13 normalises") << 2025 << 13 << 0 << "2026-01";
+        QTest::newRow("before year 1") << 1 << 1 << -1 << "0000-12";
+        QTest::newRow("year padding") << 987 << 3 << 0 << "0987-03";
+    }
+    void yearMonthArithmeticAcrossYears()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, add);
+        QFETCH(QString, expected);
+        const YearMonth got = YearMonth(year, month).addMonths(add);
+        QCOMPARE(got.toString(), expected);
+        QVERIFY(got.month() >= 1 && got.month() <= 12);
+        if (add == 1)
+            QCOMPARE(YearMonth(year, month).next(), got);
+        if (add == -1)
+            QCOMPARE(YearMonth(year, month).previous(), got);
+    }
+
+    void yearMonthExtremeMonthsStayInRange()
+    {
+        // The constructor checks nothing; the arithmetic must not overflow on any int.
+        for (const int month : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0, -1}) {
+            const YearMonth got = YearMonth(2025, month).addMonths(0);
+            QVERIFY(got.month() >= 1 && got.month() <= 12);
+        }
+        QCOMPARE(YearMonth(2025, 0).addMonths(0), YearMonth(2024, 12));
+    }
+
+    void yearMonthOrdersAndHashes()
+    {
+        const YearMonth dec(2024, 12);
+        const YearMonth jan(2025, 1);
+        QVERIFY(dec.compareTo(jan) < 0);
+        QVERIFY(jan.compareTo(dec) > 0);
+        QCOMPARE(jan.compareTo(YearMonth(2025, 1)), 0);
+        QVERIFY(dec < jan);
+        QVERIFY(!(jan < jan));
+        QCOMPARE(jan, dec.next());
+        QVERIFY(jan != YearMonth(2024, 1));
+        QCOMPARE(qHash(jan), qHash(dec.next()));
+        QHash<YearMonth, int> byMonth;
+        byMonth.insert(jan, 1);
+        byMonth.insert(dec.next(), 2);
+        byMonth.insert(dec, 3);
+        QCOMPARE(byMonth.size(), 2);
+        QCOMPARE(byMonth.value(YearMonth(2025, 1)), 2);
+    }
+
+    void localTimeParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("short parts") << "7:5" << "07:05" << QString();
+        QTest::newRow("seconds ignored") << "08:30:00" << "08:30" << QString();
+        QTest::newRow("no range check") << "25:70" << "25:70" << QString();
+        QTest::newRow("no colon") << "0730" << QString() << "Ungültige Uhrzeit";
+        QTest::newRow("empty") << "" << QString() << "Ungültige Uhrzeit";
+        QTest::newRow("letters") << "7:xx" << QString() << "Ungültige Zahl";
+        QTest::newRow("empty minute") << "7:" << QString() << "Ungültige Zahl";
+    }
+    void localTimeParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QFETCH(QString, error);
+        try {
+            const LocalTime time = LocalTime::parse(text);
+            QVERIFY2(error.isEmpty(), "expected a format error");
+            QCOMPARE(time.toString(), written);
+            QCOMPARE(time.toJson(), Json(written.toStdString()));
+        } catch (const ModelError &e) {
+            QVERIFY(e.isFormatError());
+            QCOMPARE(e.message(), error);
+        }
+    }
+
+    void localTimeTryParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: absent
+        QTest::newRow("blanks around") << "  7:30 " << "07:30";
+        QTest::newRow("two-digit hour") << "23:59" << "23:59";
+        QTest::newRow("24:00") << "24:00" << QString();
+        QTest::newRow("one-digit minute") << "7:5" << QString();
+        QTest::newRow("point") << "7.30" << QString();
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("minute 60") << "7:60" << QString();
+        QTest::newRow("seconds") << "07:30:00" << QString();
+        QTest::newRow("other-script digits") << QString::fromUtf16(u"٧:٣٠") << QString();
+    }
+    void localTimeTryParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto got = LocalTime::tryParse(text);
+        QCOMPARE(got ? got->toString() : QString(), expected);
+    }
+
+    void localTimeFromMinutesWraps_data()
+    {
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("midnight") << qint64(0) << "00:00";
+        QTest::newRow("1440") << qint64(1440) << "00:00";
+        QTest::newRow("1500") << qint64(1500) << "01:00";
+        QTest::newRow("2879") << qint64(2879) << "23:59";
+        QTest::newRow("-30") << qint64(-30) << "23:30";
+        QTest::newRow("-1440") << qint64(-1440) << "00:00";
+    }
+    void localTimeFromMinutesWraps()
+    {
+        QFETCH(qint64, minutes);
+        QFETCH(QString, expected);
+        QCOMPARE(LocalTime::fromMinutes(minutes).toString(), expected);
+    }
+
+    void localTimeComparesAndReads()
+    {
+        const LocalTime night(22, 0);
+        const LocalTime morning(6, 0);
+        QVERIFY(night.isAfter(morning));
+        QVERIFY(morning.isBefore(night));
+        QVERIFY(!night.isBefore(LocalTime(22, 0)));
+        QVERIFY(!night.isAfter(LocalTime(22, 0)));
+        QCOMPARE(night.compareTo(LocalTime(22, 0)), 0);
+        QCOMPARE(night.minutesSinceMidnight(), 1320);
+        QCOMPARE(qHash(night), qHash(LocalTime(22, 0)));
+
+        QVERIFY(!LocalTime::fromJsonOrNull(Json(nullptr)));
+        QCOMPARE(LocalTime::fromJsonOrNull(Json("06:15")), LocalTime(6, 15));
+        try {
+            (void)LocalTime::fromJsonOrNull(Json(615));
+            QFAIL("a number read as a time");
+        } catch (const ModelError &e) {
+            QVERIFY(e.isTypeError());
+        }
+        try {
+            (void)LocalTime::fromJsonOrNull(Json("0615"));
+            QFAIL("a text without colon read as a time");
+        } catch (const ModelError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Ungültige Uhrzeit"));
+        }
     }
 };
 

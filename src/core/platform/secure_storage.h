@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A secret text store of the current user (the desktop's keyring). Values
+// are texts under text keys. Failures throw SecureStorageError; callers that
+// must go on with empty state catch it and write a German debug text.
+class SecureStorage {
+public:
+    static constexpr auto kPlatformKey = "secure-storage";
+    virtual ~SecureStorage() = default;
+
+    // None when the key holds nothing.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> write(QString key, QString value) = 0;
+    // Removing a key that holds nothing is not an error.
+    [[nodiscard]] virtual QCoro::Task<void> remove(QString key) = 0;
+};
+
+class SecureStorageError final : public std::runtime_error {
+public:
+    explicit SecureStorageError(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+// Kept in memory only: what tests use, and the fall-back when the host
+// registered no keyring.
+class InMemorySecureStorage final : public SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    // For tests: what is stored now, and a failure for every next call.
+    [[nodiscard]] const QHash<QString, QString> &values() const { return m_values; }
+    void setFailing(bool failing) { m_failing = failing; }
+
+private:
+    QHash<QString, QString> m_values;
+    bool m_failing = false;
+};

@@ -1,0 +1,438 @@
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace {
+
+QString css(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return colorToHex(color);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// Overlays are laid over the surface they sit on, so the sheet gets opaque
+// colours that look the same on any parent.
+QColor over(const QColor &overlay, const QColor &base)
+{
+    const double a = overlay.alphaF();
+    const auto mix = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
+    return QColor(mix(overlay.red(), base.red()), mix(overlay.green(), base.green()),
+                  mix(overlay.blue(), base.blue()));
+}
+
+QString fontCss(const TextStyle &style)
+{
+    QString out;
+    if (style.pixelSize)
+        out += QStringLiteral("font-size: %1px; ").arg(qRound(*style.pixelSize));
+    if (style.weight)
+        out += QStringLiteral("font-weight: %1; ").arg(*style.weight);
+    if (style.color)
+        out += QStringLiteral("color: %1; ").arg(css(*style.color));
+    return out;
+}
+
+QString variantSelector(const char *widget, ThemeVariant variant)
+{
+    return QStringLiteral("%1[%2=\"%3\"]")
+        .arg(QLatin1String(widget), QLatin1String(kThemeVariantProperty), themeVariantName(variant));
+}
+
+// Check boxes and radio buttons: the style sheet cannot draw a check mark
+// without an image file, so they are painted from the tokens here.
+class AppProxyStyle final : public QProxyStyle {
+public:
+    AppProxyStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorCheckBox) {
+            drawCheckBox(option, painter);
+            return;
+        }
+        if (element == PE_IndicatorRadioButton) {
+            drawRadio(option, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    static void drawCheckBox(const QStyleOption *option, QPainter *painter)
+    {
+        const DesignTokens &tokens = DesignTokens::of();
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & (State_On | State_NoChange);
+        const QColor accent = enabled ? tokens.primaryButton() : tokens.textDisabled();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(accent);
+            painter->drawRoundedRect(box.adjusted(-0.75, -0.75, 0.75, 0.75), DesignTokens::kRadiusSmall,
+                                     DesignTokens::kRadiusSmall);
+            QPen mark(tokens.textOnAccent(), qMax<qreal>(1.5, box.width() / 7));
+            mark.setCapStyle(Qt::RoundCap);
+            mark.setJoinStyle(Qt::RoundJoin);
+            painter->setPen(mark);
+            const QPointF c = box.center();
+            const qreal s = box.width() / 2;
+            if (option->state & State_NoChange) {
+                painter->drawLine(QPointF(c.x() - s * 0.5, c.y()), QPointF(c.x() + s * 0.5, c.y()));
+            } else {
+                QPainterPath path;
+                path.moveTo(c.x() - s * 0.55, c.y() + s * 0.02);
+                path.lineTo(c.x() - s * 0.15, c.y() + s * 0.42);
+                path.lineTo(c.x() + s * 0.58, c.y() - s * 0.4);
+                painter->drawPath(path);
+            }
+        } else {
+            painter->setPen(QPen(tokens.textDisabled(), 1.5));
+            painter->setBrush(tokens.canvas());
+            painter->drawRoundedRect(box, DesignTokens::kRadiusSmall, DesignTokens::kRadiusSmall);
+        }
+        painter->restore();
+    }
+
+    static void drawRadio(const QStyleOption *option, QPainter *painter)
+    {
+        const DesignTokens &tokens = DesignTokens::of();
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & State_On;
+        const QColor ring = on && enabled ? tokens.primaryButton() : tokens.textDisabled();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->setPen(QPen(ring, 1.5));
+        painter->setBrush(tokens.canvas());
+        painter->drawEllipse(circle);
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ring);
+            const qreal r = circle.width() / 4;
+            painter->drawEllipse(circle.center(), r, r);
+        }
+        painter->restore();
+    }
+};
+
+QPalette buildPalette(const DesignTokens &t)
+{
+    const ColorScheme &s = t.scheme();
+    QPalette p;
+    p.setColor(QPalette::Window, t.pageBackground());
+    p.setColor(QPalette::WindowText, s.onSurface);
+    p.setColor(QPalette::Base, t.canvas());
+    p.setColor(QPalette::AlternateBase, t.pageBackground());
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::Button, t.canvas());
+    p.setColor(QPalette::ButtonText, s.onSurface);
+    p.setColor(QPalette::BrightText, s.onPrimary);
+    p.setColor(QPalette::Highlight, s.primaryContainer);
+    p.setColor(QPalette::HighlightedText, s.onPrimaryContainer);
+    p.setColor(QPalette::ToolTipBase, s.inverseSurface);
+    p.setColor(QPalette::ToolTipText, s.onInverseSurface);
+    p.setColor(QPalette::PlaceholderText, t.textDisabled());
+    p.setColor(QPalette::Link, t.primaryButton());
+    p.setColor(QPalette::LinkVisited, t.primaryButton());
+    p.setColor(QPalette::Light, t.canvas());
+    p.setColor(QPalette::Midlight, t.divider());
+    p.setColor(QPalette::Mid, s.outline);
+    p.setColor(QPalette::Dark, t.textDisabled());
+    p.setColor(QPalette::Shadow, s.shadow);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, t.textDisabled());
+    }
+    p.setColor(QPalette::Disabled, QPalette::Base, t.canvas());
+    p.setColor(QPalette::Disabled, QPalette::Button, t.divider());
+    return p;
+}
+
+QString buildStyleSheet(const DesignTokens &t)
+{
+    const ColorScheme &s = t.scheme();
+    const int r = DesignTokens::kRadius;
+    const int rs = DesignTokens::kRadiusSmall;
+    const QColor white = t.canvas();
+    const QString hover = css(over(t.hoverOverlay(), white));
+    const QString pressed = css(over(t.splashOverlay(), white));
+    const QString selected = css(over(t.highlightOverlay(), white));
+    const QString label13 = fontCss(t.textStyle(TextRole::LabelMedium).withPixelSize(13));
+    QStringList rules;
+    const auto rule = [&rules](const QString &selector, const QString &body) {
+        rules.append(selector + QStringLiteral(" { ") + body + QStringLiteral("}"));
+    };
+
+    // App bar and page frame.
+    rule(variantSelector("QWidget", ThemeVariant::AppBar),
+         QStringLiteral("background-color: %1; color: %2; border: none; border-bottom: 1px solid %3; ")
+             .arg(css(white), css(s.onSurface), css(s.outline)));
+    rule(variantSelector("QLabel", ThemeVariant::AppBarTitle),
+         fontCss(t.textStyle(TextRole::TitleLarge).withPixelSize(17))
+             + QStringLiteral("background: transparent; border: none; padding-left: %1px; ")
+                   .arg(DesignTokens::kSpaceL));
+    rule(QStringLiteral("QToolBar"),
+         QStringLiteral("background-color: %1; border: none; border-bottom: 1px solid %2; spacing: %3px; ")
+             .arg(css(white), css(s.outline))
+             .arg(DesignTokens::kSpaceL));
+
+    // Cards, sheets and dividers.
+    rule(variantSelector("QFrame", ThemeVariant::Card), t.cardDecoration().styleSheet() + QLatin1Char(' '));
+    rule(variantSelector("QFrame", ThemeVariant::Sheet),
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-bottom: none; "
+                        "border-top-left-radius: %3px; border-top-right-radius: %3px; ")
+             .arg(css(white), css(s.outline))
+             .arg(DesignTokens::kRadiusSheet));
+    rule(QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"]"),
+         QStringLiteral("border: none; background-color: %1; min-height: 1px; max-height: 1px; ")
+             .arg(css(s.outlineVariant)));
+    rule(QStringLiteral("QFrame[frameShape=\"5\"]"), QStringLiteral("min-width: 1px; max-width: 1px; max-height: 16777215px; "));
+
+    // Input fields: outlined, filled white; the focused border is one pixel
+    // wider and the padding one smaller, so the text does not move.
+    const QString fields = QStringLiteral(
+        "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox");
+    rule(fields, QStringLiteral("background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                                "padding: 5px 8px; selection-background-color: %5; selection-color: %6; ")
+                     .arg(css(white), css(s.onSurface), css(s.outline))
+                     .arg(r)
+                     .arg(css(s.primaryContainer), css(s.onPrimaryContainer)));
+    rule(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, "
+                        "QComboBox:focus"),
+         QStringLiteral("border: 2px solid %1; padding: 4px 7px; ").arg(css(s.primary)));
+    const QString errorField = QStringLiteral("[%1=\"true\"]").arg(QLatin1String(kFieldErrorProperty));
+    QStringList errorSelectors;
+    QStringList errorFocusSelectors;
+    for (const char *type : {"QLineEdit", "QPlainTextEdit", "QTextEdit", "QAbstractSpinBox", "QComboBox"}) {
+        errorSelectors.append(QLatin1String(type) + errorField);
+        errorFocusSelectors.append(QLatin1String(type) + errorField + QStringLiteral(":focus"));
+    }
+    rule(errorSelectors.join(QStringLiteral(", ")), QStringLiteral("border-color: %1; ").arg(css(t.fieldError())));
+    rule(errorFocusSelectors.join(QStringLiteral(", ")),
+         QStringLiteral("border: 2px solid %1; padding: 4px 7px; ").arg(css(t.fieldError())));
+    rule(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, "
+                        "QAbstractSpinBox:disabled, QComboBox:disabled"),
+         QStringLiteral("border-color: %1; color: %2; ").arg(css(s.outlineVariant), css(t.textDisabled())));
+    rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 20px; "));
+    rule(QStringLiteral("QComboBox QAbstractItemView"),
+         QStringLiteral("background-color: %1; border: 1px solid %2; selection-background-color: %3; "
+                        "selection-color: %4; outline: none; ")
+             .arg(css(white), css(s.outline), selected, css(s.onSurface)));
+    rule(variantSelector("QLabel", ThemeVariant::FieldHelp), fontCss(t.textStyle(TextRole::BodySmall)));
+    rule(variantSelector("QLabel", ThemeVariant::FieldError),
+         fontCss(t.textStyle(TextRole::BodySmall).withColor(t.fieldErrorText())));
+
+    // Buttons: a plain QPushButton is the outlined one.
+    rule(QStringLiteral("QPushButton"),
+         QStringLiteral("background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                        "padding: 6px 16px; min-height: 20px; %5")
+             .arg(css(white), css(s.onSurface), css(s.outline))
+             .arg(r)
+             .arg(fontCss(t.textStyle(TextRole::LabelLarge).withColor(s.onSurface))));
+    rule(QStringLiteral("QPushButton:hover"), QStringLiteral("background-color: %1; ").arg(hover));
+    rule(QStringLiteral("QPushButton:pressed"), QStringLiteral("background-color: %1; ").arg(pressed));
+    rule(QStringLiteral("QPushButton:focus"), QStringLiteral("border-color: %1; ").arg(css(s.primary)));
+    rule(QStringLiteral("QPushButton:disabled"), QStringLiteral("color: %1; ").arg(css(t.textDisabled())));
+
+    const QString filled = variantSelector("QPushButton", ThemeVariant::FilledButton);
+    rule(filled, QStringLiteral("background-color: %1; color: %2; border: 1px solid %1; ")
+                     .arg(css(t.primaryButton()), css(t.textOnAccent())));
+    rule(filled + QStringLiteral(":hover"),
+         QStringLiteral("background-color: %1; border-color: %1; ").arg(css(t.primaryButton().darker(108))));
+    rule(filled + QStringLiteral(":pressed"),
+         QStringLiteral("background-color: %1; border-color: %1; ").arg(css(t.primaryButton().darker(118))));
+    rule(filled + QStringLiteral(":focus"), QStringLiteral("border-color: %1; ").arg(css(s.onPrimaryContainer)));
+    rule(filled + QStringLiteral(":disabled"),
+         QStringLiteral("background-color: %1; border-color: %1; color: %2; ")
+             .arg(css(s.outlineVariant), css(t.textDisabled())));
+
+    const QString text = variantSelector("QPushButton", ThemeVariant::TextButton);
+    rule(text, QStringLiteral("background-color: transparent; color: %1; border: 1px solid transparent; "
+                              "padding: 6px 10px; ")
+                   .arg(css(t.primaryButton())));
+    rule(text + QStringLiteral(":hover"), QStringLiteral("background-color: %1; ").arg(hover));
+    rule(text + QStringLiteral(":pressed"), QStringLiteral("background-color: %1; ").arg(pressed));
+    rule(text + QStringLiteral(":disabled"), QStringLiteral("color: %1; ").arg(css(t.textDisabled())));
+
+    rule(QStringLiteral("QToolButton"),
+         QStringLiteral("background-color: transparent; color: %1; border: none; border-radius: %2px; "
+                        "padding: 4px; ")
+             .arg(css(s.onSurfaceVariant))
+             .arg(r));
+    rule(QStringLiteral("QToolButton:hover"), QStringLiteral("background-color: %1; ").arg(hover));
+    rule(QStringLiteral("QToolButton:pressed, QToolButton:checked"),
+         QStringLiteral("background-color: %1; ").arg(pressed));
+
+    const QString chip = variantSelector("QPushButton", ThemeVariant::ChipButton);
+    rule(chip, QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: %3px; "
+                              "padding: 4px 10px; min-height: 18px; %4")
+                   .arg(css(white), css(s.outline))
+                   .arg(rs)
+                   .arg(label13));
+    rule(chip + QStringLiteral(":checked"),
+         QStringLiteral("background-color: %1; color: %2; ").arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
+    rule(chip + QStringLiteral(":disabled"),
+         QStringLiteral("background-color: %1; color: %2; ").arg(css(t.pageBackground()), css(t.textDisabled())));
+
+    const QString segment = variantSelector("QPushButton", ThemeVariant::SegmentButton);
+    rule(segment, QStringLiteral("border: 1px solid %1; border-radius: %2px; padding: 4px 12px; min-height: 18px; %3")
+                      .arg(css(s.outline))
+                      .arg(r)
+                      .arg(label13));
+    rule(segment + QStringLiteral(":checked"),
+         QStringLiteral("background-color: %1; color: %2; ").arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
+
+    // Lists: selected rows in the pale brand colour.
+    rule(QStringLiteral("QAbstractItemView"),
+         QStringLiteral("background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                        "selection-background-color: %5; selection-color: %6; outline: none; ")
+             .arg(css(white), css(s.onSurface), css(s.outline))
+             .arg(r)
+             .arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
+    rule(QStringLiteral("QListView::item"), QStringLiteral("border-radius: %1px; padding: 6px 8px; ").arg(r));
+    rule(QStringLiteral("QListView::item:hover, QTreeView::item:hover"),
+         QStringLiteral("background-color: %1; ").arg(hover));
+    rule(QStringLiteral("QListView::item:selected, QTreeView::item:selected"),
+         QStringLiteral("background-color: %1; color: %2; ").arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
+
+    rule(QStringLiteral("QProgressBar"),
+         QStringLiteral("background-color: %1; border: none; border-radius: 2px; max-height: 4px; "
+                        "color: transparent; ")
+             .arg(css(s.outlineVariant)));
+    rule(QStringLiteral("QProgressBar::chunk"),
+         QStringLiteral("background-color: %1; border-radius: 2px; ").arg(css(s.primary)));
+
+    rule(variantSelector("QLabel", ThemeVariant::Badge),
+         fontCss(t.textStyle(TextRole::LabelSmall).withWeight(700).withColor(t.textOnAccent()))
+             + QStringLiteral("background-color: %1; border-radius: 8px; padding: 0px 5px; min-height: 16px; ")
+                   .arg(css(t.markBand())));
+
+    // Dialogs, menus, snack bars and tooltips.
+    rule(QStringLiteral("QDialog, QMessageBox"), QStringLiteral("background-color: %1; ").arg(css(white)));
+    rule(variantSelector("QLabel", ThemeVariant::DialogTitle), fontCss(t.textStyle(TextRole::TitleLarge)));
+    rule(variantSelector("QLabel", ThemeVariant::DialogContent),
+         fontCss(t.textStyle(TextRole::BodyMedium).withColor(t.dialogContentText())));
+    rule(QStringLiteral("QMessageBox QLabel"), QStringLiteral("color: %1; ").arg(css(t.dialogContentText())));
+    rule(QStringLiteral("QMenu"),
+         QStringLiteral("background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
+                        "padding: 4px 0px; ")
+             .arg(css(white), css(s.onSurface), css(s.outline))
+             .arg(r));
+    rule(QStringLiteral("QMenu::item"), QStringLiteral("padding: 6px 16px; background: transparent; "));
+    rule(QStringLiteral("QMenu::item:selected"), QStringLiteral("background-color: %1; ").arg(selected));
+    rule(QStringLiteral("QMenu::item:disabled"), QStringLiteral("color: %1; ").arg(css(t.textDisabled())));
+    rule(QStringLiteral("QMenu::separator"),
+         QStringLiteral("height: 1px; background-color: %1; margin: 4px 0px; ").arg(css(s.outlineVariant)));
+    rule(variantSelector("QFrame", ThemeVariant::SnackBar),
+         QStringLiteral("background-color: %1; border: none; border-radius: %2px; ").arg(css(s.inverseSurface)).arg(r));
+    rule(variantSelector("QFrame", ThemeVariant::SnackBar) + QStringLiteral(" QLabel"),
+         fontCss(t.textStyle(TextRole::BodyMedium).withColor(s.onInverseSurface))
+             + QStringLiteral("background: transparent; "));
+    rule(variantSelector("QPushButton", ThemeVariant::SnackBarAction),
+         QStringLiteral("background: transparent; border: none; color: %1; padding: 4px 8px; ")
+             .arg(css(s.inversePrimary)));
+    rule(variantSelector("QFrame", ThemeVariant::SnackBar) + QStringLiteral(" QToolButton"),
+         QStringLiteral("color: %1; ").arg(css(s.onInverseSurface)));
+    rule(QStringLiteral("QToolTip"),
+         QStringLiteral("background-color: %1; color: %2; border: none; border-radius: %3px; padding: 4px 8px; %4")
+             .arg(css(s.inverseSurface), css(s.onInverseSurface))
+             .arg(rs)
+             .arg(fontCss(t.textStyle(TextRole::BodySmall).withColor(s.onInverseSurface))));
+
+    // Scroll bars: a thin thumb, no arrows.
+    const int thick = DesignTokens::kScrollBarThickness;
+    rule(QStringLiteral("QScrollBar:vertical"),
+         QStringLiteral("background: transparent; width: %1px; margin: 0px; border: none; ").arg(thick));
+    rule(QStringLiteral("QScrollBar:horizontal"),
+         QStringLiteral("background: transparent; height: %1px; margin: 0px; border: none; ").arg(thick));
+    // The radius is capped at half the thickness, the most a 6-pixel bar can round.
+    rule(QStringLiteral("QScrollBar::handle"),
+         QStringLiteral("background-color: %1; border-radius: %2px; min-height: 24px; min-width: 24px; ")
+             .arg(css(t.scrollThumb()))
+             .arg(qMin(rs, thick / 2)));
+    rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
+         QStringLiteral("width: 0px; height: 0px; border: none; background: none; "));
+    rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), QStringLiteral("background: none; "));
+
+    return rules.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString themeVariantName(ThemeVariant variant)
+{
+    switch (variant) {
+    case ThemeVariant::None: return {};
+    case ThemeVariant::FilledButton: return QStringLiteral("filledButton");
+    case ThemeVariant::TextButton: return QStringLiteral("textButton");
+    case ThemeVariant::ChipButton: return QStringLiteral("chipButton");
+    case ThemeVariant::SegmentButton: return QStringLiteral("segmentButton");
+    case ThemeVariant::Card: return QStringLiteral("card");
+    case ThemeVariant::AppBar: return QStringLiteral("appBar");
+    case ThemeVariant::AppBarTitle: return QStringLiteral("appBarTitle");
+    case ThemeVariant::Badge: return QStringLiteral("badge");
+    case ThemeVariant::SnackBar: return QStringLiteral("snackBar");
+    case ThemeVariant::SnackBarAction: return QStringLiteral("snackBarAction");
+    case ThemeVariant::Sheet: return QStringLiteral("sheet");
+    case ThemeVariant::FieldHelp: return QStringLiteral("fieldHelp");
+    case ThemeVariant::FieldError: return QStringLiteral("fieldError");
+    case ThemeVariant::DialogTitle: return QStringLiteral("dialogTitle");
+    case ThemeVariant::DialogContent: return QStringLiteral("dialogContent");
+    }
+    return {};
+}
+
+AppTheme buildAppTheme()
+{
+    AppTheme theme;
+    theme.palette = buildPalette(theme.tokens);
+    theme.font = theme.tokens.textStyle(TextRole::BodyMedium).font();
+    theme.styleSheet = buildStyleSheet(theme.tokens);
+    return theme;
+}
+
+void installAppTheme(const AppTheme &theme)
+{
+    if (!qApp)
+        return;
+    QApplication::setStyle(new AppProxyStyle);
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    qApp->setStyleSheet(theme.styleSheet);
+}
+
+void setThemeVariant(QWidget *widget, ThemeVariant variant)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kThemeVariantProperty, themeVariantName(variant));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setFieldErrorState(QWidget *field, bool error)
+{
+    if (!field || field->property(kFieldErrorProperty).toBool() == error)
+        return;
+    field->setProperty(kFieldErrorProperty, error);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+    field->update();
+}

@@ -1,0 +1,421 @@
+#include "core/theme/design_tokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr QRgb opaque(QRgb rgb)
+{
+    return 0xFF000000u | rgb;
+}
+
+// Base palette: every colour literal of the program lives in this block.
+constexpr QRgb kBrandBlue = opaque(0x1E7FE6);
+constexpr QRgb kBrandBlueDark = opaque(0x1666C2);
+constexpr QRgb kWhite = opaque(0xFFFFFF);
+constexpr QRgb kInk = opaque(0x1F2D3A);
+constexpr QRgb kInkSoft = opaque(0x33414F);
+constexpr QRgb kSlate = opaque(0x5B6B7B);
+constexpr QRgb kGrey = opaque(0x7C8FA3);
+constexpr QRgb kGreyLight = opaque(0xB4C1CE);
+constexpr QRgb kBorderGrey = opaque(0xD5DEE7);
+constexpr QRgb kDividerGrey = opaque(0xE4EAF0);
+constexpr QRgb kPageGrey = opaque(0xF5F7FA);
+constexpr QRgb kNeighbourGrey = opaque(0xF2F4F7);
+constexpr QRgb kWeekendRose = opaque(0xFCF8F8);
+constexpr QRgb kNavy = opaque(0x0E4A86);
+constexpr QRgb kPaleBlue = opaque(0xE6F0FC);
+constexpr QRgb kInfoFill = opaque(0xEEF5FD);
+constexpr QRgb kSkyBlue = opaque(0x9CC8FF);
+constexpr QRgb kDeepSlate = opaque(0x2F4253);
+constexpr QRgb kGreen = opaque(0x34A65F);
+constexpr QRgb kRed = opaque(0xE8343A);
+constexpr QRgb kErrorRed = opaque(0xC0262C);
+constexpr QRgb kDarkRed = opaque(0x9B1C1F);
+constexpr QRgb kRoseFill = opaque(0xFDE3E4);
+constexpr QRgb kRoseBorder = opaque(0xF3B3B6);
+constexpr QRgb kAmber = opaque(0xF0A020);
+constexpr QRgb kDarkAmber = opaque(0x7A4D00);
+constexpr QRgb kAmberFill = opaque(0xFFF2D9);
+constexpr QRgb kUnclearText = opaque(0x3E4C5A);
+constexpr QRgb kScrimInk = 0x66000000u | 0x1F2D3A;
+
+constexpr std::array<QRgb, 6> kAvatarColors = {
+    opaque(0x1666C2), opaque(0x1B6A3C), opaque(0x8A3B0E),
+    opaque(0x5A3E8C), opaque(0x2F4253), opaque(0x0E6A73),
+};
+
+struct FixedChipPalette {
+    const char *code;
+    QRgb typeColor;
+    QRgb fill;
+    QRgb text;
+};
+
+// Known shift types get hand-picked chips; a code counts only with its colour.
+constexpr std::array<FixedChipPalette, 7> kFixedChipPalettes = {{
+    {"HD", opaque(0x1E7FE6), opaque(0xDCEBFB), opaque(0x0E4A86)},
+    {"T", opaque(0x1E7FE6), opaque(0xDCEBFB), opaque(0x0E4A86)},
+    {"F", opaque(0x5AA9F0), opaque(0xDDF2E5), opaque(0x1B6A3C)},
+    {"S", opaque(0xF0A020), opaque(0xFCE9D9), opaque(0x8A3B0E)},
+    {"ND", opaque(0x2F4253), opaque(0x2F4253), opaque(0xFFFFFF)},
+    {"U", opaque(0x34A65F), opaque(0xDDF2E5), opaque(0x1B6A3C)},
+    {"K", opaque(0xE8343A), opaque(0xFEE4E2), opaque(0xB42318)},
+}};
+
+constexpr double kChipFillOpacity = 0.16;
+constexpr double kChipDarkLuminance = 0.25;
+constexpr double kChipMinContrast = 4.5;
+
+QColor withAlpha(QRgb rgb, double opacity)
+{
+    QColor color(rgb);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+double linearChannel(double channel)
+{
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+// 8-bit channels, so that what is measured is what gets painted.
+QColor toRgb8(const QColor &color)
+{
+    return QColor::fromRgba(color.rgba());
+}
+
+ColorScheme makeScheme()
+{
+    ColorScheme s;
+    s.primary = QColor(kBrandBlue);
+    s.onPrimary = s.onSecondary = s.onTertiary = s.onError = QColor(kWhite);
+    s.surface = s.surfaceBright = s.surfaceContainerLowest = s.surfaceContainerLow = QColor(kWhite);
+    s.surfaceContainer = s.surfaceContainerHigh = s.onInverseSurface = QColor(kWhite);
+    s.primaryContainer = s.secondaryContainer = QColor(kPaleBlue);
+    s.onPrimaryContainer = s.onSecondaryContainer = QColor(kNavy);
+    s.secondary = QColor(kDeepSlate);
+    s.tertiary = QColor(kGreen);
+    s.error = QColor(kErrorRed);
+    s.errorContainer = QColor(kRoseFill);
+    s.onErrorContainer = QColor(kDarkRed);
+    s.onSurface = s.inverseSurface = QColor(kInk);
+    s.onSurfaceVariant = QColor(kSlate);
+    s.surfaceDim = s.surfaceContainerHighest = QColor(kPageGrey);
+    s.outline = QColor(kBorderGrey);
+    s.outlineVariant = QColor(kDividerGrey);
+    s.inversePrimary = QColor(kSkyBlue);
+    s.shadow = s.surfaceTint = QColor(Qt::transparent);
+    s.scrim = QColor::fromRgba(kScrimInk);
+    return s;
+}
+
+TextStyle themeStyle(qreal size, int weight, qreal lineHeight, QRgb color = kInk)
+{
+    TextStyle style;
+    style.family = QString::fromLatin1(kUiFontFamily);
+    style.pixelSize = size;
+    style.weight = weight;
+    style.lineHeight = lineHeight;
+    style.letterSpacing = 0;
+    style.color = QColor(color);
+    style.tabularFigures = true;
+    return style;
+}
+
+} // namespace
+
+QFont TextStyle::font(const QFont &base) const
+{
+    QFont result = base;
+    if (family)
+        result.setFamilies({*family});
+    else if (tabularFigures)
+        result.setFamilies({QString::fromLatin1(kUiFontFamily)});
+    if (pixelSize)
+        result.setPixelSize(qMax(1, qRound(*pixelSize)));
+    if (weight)
+        result.setWeight(QFont::Weight(qBound(1, *weight, 1000)));
+    if (letterSpacing)
+        result.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+    if (italic)
+        result.setItalic(*italic);
+    return result;
+}
+
+qreal TextStyle::lineHeightPixels(const QFont &base) const
+{
+    const QFont f = font(base);
+    const qreal size = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
+    return lineHeight ? size * *lineHeight : size;
+}
+
+TextStyle TextStyle::withPixelSize(qreal size) const
+{
+    TextStyle copy = *this;
+    copy.pixelSize = size;
+    return copy;
+}
+
+TextStyle TextStyle::withWeight(int value) const
+{
+    TextStyle copy = *this;
+    copy.weight = value;
+    return copy;
+}
+
+TextStyle TextStyle::withColor(const QColor &value) const
+{
+    TextStyle copy = *this;
+    copy.color = value;
+    return copy;
+}
+
+QString ShiftChipPalette::toString() const
+{
+    return QStringLiteral("ShiftChipPalette(%1, %2)").arg(colorToHex(fill), colorToHex(text));
+}
+
+void CardDecoration::paint(QPainter &painter, const QRectF &rect) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = borderWidth / 2;
+    const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
+    painter.setPen(borderWidth > 0 ? QPen(borderColor, borderWidth) : QPen(Qt::NoPen));
+    painter.setBrush(color);
+    painter.drawRoundedRect(inner, qMax<qreal>(0, radius - inset), qMax<qreal>(0, radius - inset));
+    painter.restore();
+}
+
+QString CardDecoration::styleSheet() const
+{
+    return QStringLiteral("background-color: %1; border: %2px solid %3; border-radius: %4px;")
+        .arg(color.name(QColor::HexArgb))
+        .arg(borderWidth)
+        .arg(borderColor.name(QColor::HexArgb))
+        .arg(radius);
+}
+
+const DesignTokens &DesignTokens::of(const QWidget *context)
+{
+    Q_UNUSED(context);
+    static const DesignTokens tokens;
+    return tokens;
+}
+
+QColor DesignTokens::severityText(Severity severity) const
+{
+    switch (severity) {
+    case Severity::Violation: return QColor(kDarkRed);
+    case Severity::Warning: return QColor(kDarkAmber);
+    case Severity::Unclear: return QColor(kUnclearText);
+    case Severity::Info: return QColor(kNavy);
+    }
+    return QColor(kUnclearText);
+}
+
+QColor DesignTokens::severityRing(Severity severity) const
+{
+    switch (severity) {
+    case Severity::Violation: return QColor(kRed);
+    case Severity::Warning: return QColor(kAmber);
+    case Severity::Unclear: return QColor(kGrey);
+    case Severity::Info: return QColor(kBrandBlue);
+    }
+    return QColor(kGrey);
+}
+
+QColor DesignTokens::severityFill(Severity severity) const
+{
+    switch (severity) {
+    case Severity::Violation: return QColor(kRoseFill);
+    case Severity::Warning: return QColor(kAmberFill);
+    case Severity::Unclear: return QColor(kWhite);
+    case Severity::Info: return QColor(kInfoFill);
+    }
+    return QColor(kWhite);
+}
+
+std::optional<QColor> DesignTokens::cellFill(std::optional<Severity> severity) const
+{
+    if (!severity || *severity == Severity::Info)
+        return std::nullopt;
+    return severityFill(*severity);
+}
+
+std::optional<QColor> DesignTokens::cellRing(std::optional<Severity> severity) const
+{
+    if (!severity || *severity == Severity::Info)
+        return std::nullopt;
+    return severityRing(*severity);
+}
+
+QColor DesignTokens::primaryButton() const { return QColor(kBrandBlueDark); }
+QColor DesignTokens::violationCardBorder() const { return QColor(kRoseBorder); }
+QColor DesignTokens::weekendCellFill() const { return QColor(kWeekendRose); }
+QColor DesignTokens::neighbourFill() const { return QColor(kNeighbourGrey); }
+QColor DesignTokens::markBlue() const { return QColor(kBrandBlue); }
+QColor DesignTokens::markGreen() const { return QColor(kGreen); }
+QColor DesignTokens::markBand() const { return QColor(kRed); }
+QColor DesignTokens::markCell() const { return QColor(kGreyLight); }
+
+QColor DesignTokens::colleagueAvatar(qint64 n) const
+{
+    // The remainder is taken before the sign so that the most negative id cannot overflow.
+    const qint64 index = n % qint64(kAvatarColors.size());
+    return QColor(kAvatarColors[std::size_t(index < 0 ? -index : index)]);
+}
+
+ShiftChipPalette DesignTokens::shiftChipPalette(const QString &code, const QColor &color) const
+{
+    const QString key = code.toUpper();
+    const QRgb argb = color.rgba();
+    for (const FixedChipPalette &entry : kFixedChipPalettes) {
+        if (entry.typeColor == argb && key == QLatin1String(entry.code))
+            return {QColor(entry.fill), QColor(entry.text)};
+    }
+    return shiftChipPaletteFor(color);
+}
+
+ShiftChipPalette DesignTokens::shiftChipPaletteFor(const QColor &color)
+{
+    QColor base = toRgb8(color);
+    base.setAlpha(255);
+    if (relativeLuminance(base) < kChipDarkLuminance)
+        return {base, QColor(kWhite)};
+
+    const auto blend = [](int channel) {
+        return qRound(channel * kChipFillOpacity + 255 * (1.0 - kChipFillOpacity));
+    };
+    const QColor fill(blend(base.red()), blend(base.green()), blend(base.blue()));
+
+    // Qt reports -1 as the hue of greys; any hue serves there.
+    const float hue = qMax(0.0f, base.hslHueF());
+    const float saturation = base.hslSaturationF();
+    double lightness = 0.35;
+    QColor text = toRgb8(QColor::fromHslF(hue, saturation, float(lightness)));
+    while (contrastRatio(text, fill) < kChipMinContrast && lightness > 0.05) {
+        lightness = qMax(0.0, lightness - 0.05);
+        text = toRgb8(QColor::fromHslF(hue, saturation, float(lightness)));
+    }
+    return {fill, text};
+}
+
+TextStyle DesignTokens::numeric(const std::optional<TextStyle> &style)
+{
+    TextStyle copy = style.value_or(TextStyle{});
+    copy.tabularFigures = true;
+    return copy;
+}
+
+CardDecoration DesignTokens::cardDecoration(std::optional<QColor> color, std::optional<QColor> borderColor,
+                                            std::optional<qreal> radius) const
+{
+    CardDecoration decoration;
+    decoration.color = color.value_or(QColor(kWhite));
+    decoration.borderColor = borderColor.value_or(QColor(kBorderGrey));
+    decoration.borderWidth = 1;
+    decoration.radius = radius.value_or(kRadius);
+    return decoration;
+}
+
+TextStyle DesignTokens::textStyle(TextRole role) const
+{
+    switch (role) {
+    case TextRole::DisplayLarge: return themeStyle(48, 600, 1.15);
+    case TextRole::DisplayMedium: return themeStyle(40, 600, 1.15);
+    case TextRole::DisplaySmall: return themeStyle(34, 700, 1.2);
+    case TextRole::HeadlineLarge: return themeStyle(28, 700, 1.25);
+    case TextRole::HeadlineMedium: return themeStyle(24, 700, 1.25);
+    case TextRole::HeadlineSmall: return themeStyle(22, 700, 1.3);
+    case TextRole::TitleLarge: return themeStyle(18, 700, 1.3);
+    case TextRole::TitleMedium: return themeStyle(15, 600, 1.3);
+    case TextRole::TitleSmall: return themeStyle(14, 600, 1.3);
+    case TextRole::BodyLarge: return themeStyle(15, 400, 1.45);
+    case TextRole::BodyMedium: return themeStyle(14, 400, 1.45);
+    case TextRole::BodySmall: return themeStyle(12, 400, 1.4, kSlate);
+    case TextRole::LabelLarge: return themeStyle(14, 600, 1.25);
+    case TextRole::LabelMedium: return themeStyle(12, 600, 1.25);
+    case TextRole::LabelSmall: return themeStyle(11, 500, 1.25);
+    }
+    return themeStyle(14, 400, 1.45);
+}
+
+const ColorScheme &DesignTokens::scheme() const
+{
+    static const ColorScheme scheme = makeScheme();
+    return scheme;
+}
+
+QColor DesignTokens::pageBackground() const { return QColor(kPageGrey); }
+QColor DesignTokens::canvas() const { return QColor(kWhite); }
+QColor DesignTokens::divider() const { return QColor(kDividerGrey); }
+QColor DesignTokens::border() const { return QColor(kBorderGrey); }
+QColor DesignTokens::textPrimary() const { return QColor(kInk); }
+QColor DesignTokens::textSecondary() const { return QColor(kSlate); }
+QColor DesignTokens::textDisabled() const { return QColor(kGrey); }
+QColor DesignTokens::textOnAccent() const { return QColor(kWhite); }
+QColor DesignTokens::dialogContentText() const { return QColor(kInkSoft); }
+QColor DesignTokens::floatingLabel() const { return QColor(kNavy); }
+QColor DesignTokens::fieldError() const { return QColor(kRed); }
+QColor DesignTokens::fieldErrorText() const { return QColor(kDarkRed); }
+QColor DesignTokens::snackBarAction() const { return QColor(kSkyBlue); }
+QColor DesignTokens::hoverOverlay() const { return withAlpha(kBrandBlue, 0.04); }
+QColor DesignTokens::focusOverlay() const { return withAlpha(kBrandBlue, 0.12); }
+QColor DesignTokens::highlightOverlay() const { return withAlpha(kBrandBlue, 0.06); }
+QColor DesignTokens::splashOverlay() const { return withAlpha(kBrandBlue, 0.08); }
+QColor DesignTokens::scrollThumb() const { return withAlpha(kGrey, 0.45); }
+
+QColor parseHexColor(const std::optional<QString> &text)
+{
+    const QColor fallback(kGrey);
+    if (!text)
+        return fallback;
+    QString digits = text->trimmed();
+    if (digits.startsWith(QLatin1Char('#')))
+        digits.remove(0, 1);
+    if (digits.size() == 6)
+        digits.prepend(QStringLiteral("FF"));
+    if (digits.size() != 8)
+        return fallback;
+    // toUInt would accept a sign or "0x"; only hexadecimal digits are colours.
+    for (const QChar c : digits) {
+        if (c.unicode() > 0x7F || !std::isxdigit(static_cast<unsigned char>(c.toLatin1())))
+            return fallback;
+    }
+    bool ok = false;
+    const uint argb = digits.toUInt(&ok, 16);
+    return ok ? QColor::fromRgba(argb) : fallback;
+}
+
+QString colorToHex(const QColor &color)
+{
+    const QRgb rgb = color.rgb();
+    return QStringLiteral("#%1").arg(rgb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+QColor contrastingTextColor(const QColor &color)
+{
+    const double l = relativeLuminance(color);
+    return (l + 0.05) * (l + 0.05) <= 0.15 ? QColor(kWhite) : QColor(kInk);
+}
+
+double relativeLuminance(const QColor &color)
+{
+    const QColor c = toRgb8(color);
+    return 0.2126 * linearChannel(c.red() / 255.0) + 0.7152 * linearChannel(c.green() / 255.0)
+        + 0.0722 * linearChannel(c.blue() / 255.0);
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}

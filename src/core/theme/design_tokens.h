@@ -1,0 +1,228 @@
+#pragma once
+
+// The one visual vocabulary of the program: every colour, text style, radius
+// and spacing step that a screen or painter uses comes from here. Tokens are
+// fixed values, so any two DesignTokens are interchangeable:
+//
+//   const DesignTokens &tokens = DesignTokens::of(this);
+//   painter.setPen(tokens.severityText(finding.severity()));
+//   const ShiftChipPalette chip = tokens.shiftChipPalette(type.code(), parseHexColor(type.color()));
+//   label->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font());
+
+#include "core/models/enums.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+// The family the whole program writes in. It names the bundled IBM Plex Sans,
+// whose default digits are tabular (see loadApplicationFonts).
+inline constexpr char kUiFontFamily[] = "IBMPlexSans";
+
+// A text style whose unset parts are inherited from the font it is applied to.
+struct TextStyle {
+    std::optional<QString> family;
+    std::optional<qreal> pixelSize;      // logical pixels
+    std::optional<int> weight;           // 100…900, as QFont::Weight
+    std::optional<qreal> lineHeight;     // multiple of the size
+    std::optional<qreal> letterSpacing;  // logical pixels
+    std::optional<QColor> color;
+    std::optional<bool> italic;
+    bool tabularFigures = false;
+
+    // The style laid over base. Tabular figures pick the UI family when the
+    // style names none: Qt 6.4 cannot switch OpenType features, so tabular
+    // digits come from the family whose default digits are tabular.
+    [[nodiscard]] QFont font(const QFont &base = QFont()) const;
+    // Line height in logical pixels for the font this style gives over base.
+    [[nodiscard]] qreal lineHeightPixels(const QFont &base = QFont()) const;
+
+    [[nodiscard]] TextStyle withPixelSize(qreal size) const;
+    [[nodiscard]] TextStyle withWeight(int value) const;
+    [[nodiscard]] TextStyle withColor(const QColor &value) const;
+
+    bool operator==(const TextStyle &) const = default;
+};
+
+// The text roles of the theme, from the largest display text to the smallest label.
+enum class TextRole {
+    DisplayLarge,
+    DisplayMedium,
+    DisplaySmall,
+    HeadlineLarge,
+    HeadlineMedium,
+    HeadlineSmall,
+    TitleLarge,
+    TitleMedium,
+    TitleSmall,
+    BodyLarge,
+    BodyMedium,
+    BodySmall,
+    LabelLarge,
+    LabelMedium,
+    LabelSmall,
+};
+
+// Fill and text colour of a shift-type chip, in that order.
+struct ShiftChipPalette {
+    QColor fill;
+    QColor text;
+
+    bool operator==(const ShiftChipPalette &other) const
+    {
+        return fill.rgba() == other.fill.rgba() && text.rgba() == other.text.rgba();
+    }
+    // "ShiftChipPalette(#DCEBFB, #0E4A86)"
+    [[nodiscard]] QString toString() const;
+};
+
+// The look of a card: fill, a border on all four sides and rounded corners.
+struct CardDecoration {
+    QColor color;
+    QColor borderColor;
+    qreal borderWidth = 1;
+    qreal radius = 6;
+
+    // Paints the card into rect, the border inside it.
+    void paint(QPainter &painter, const QRectF &rect) const;
+    // The same look as style sheet declarations, for a QFrame that stands for a card.
+    [[nodiscard]] QString styleSheet() const;
+};
+
+// The colour roles of the light scheme, seeded from the brand blue.
+struct ColorScheme {
+    QColor primary;
+    QColor onPrimary;
+    QColor primaryContainer;
+    QColor onPrimaryContainer;
+    QColor secondary;
+    QColor onSecondary;
+    QColor secondaryContainer;
+    QColor onSecondaryContainer;
+    QColor tertiary;
+    QColor onTertiary;
+    QColor error;
+    QColor onError;
+    QColor errorContainer;
+    QColor onErrorContainer;
+    QColor surface;
+    QColor surfaceBright;
+    QColor surfaceDim;
+    QColor surfaceContainerLowest;
+    QColor surfaceContainerLow;
+    QColor surfaceContainer;
+    QColor surfaceContainerHigh;
+    QColor surfaceContainerHighest;
+    QColor onSurface;
+    QColor onSurfaceVariant;
+    QColor outline;
+    QColor outlineVariant;
+    QColor inverseSurface;
+    QColor onInverseSurface;
+    QColor inversePrimary;
+    QColor shadow;
+    QColor surfaceTint;
+    QColor scrim;
+};
+
+class DesignTokens final {
+public:
+    // The tokens of the installed theme; tokens hold no state, so without a
+    // theme (tests, tools) the default instance has the same values.
+    [[nodiscard]] static const DesignTokens &of(const QWidget *context = nullptr);
+
+    // Severity of rule findings: text, ring and fill, the same on every screen.
+    [[nodiscard]] QColor severityText(Severity severity) const;
+    [[nodiscard]] QColor severityRing(Severity severity) const;
+    [[nodiscard]] QColor severityFill(Severity severity) const;
+    // Roster cell marks: none for info and for no severity (the cell keeps its look).
+    [[nodiscard]] std::optional<QColor> cellFill(std::optional<Severity> severity) const;
+    [[nodiscard]] std::optional<QColor> cellRing(std::optional<Severity> severity) const;
+
+    // Primary buttons that a screen paints itself.
+    [[nodiscard]] QColor primaryButton() const;
+    // Border of cards that report a violation.
+    [[nodiscard]] QColor violationCardBorder() const;
+    // Weekend days in month calendars.
+    [[nodiscard]] QColor weekendCellFill() const;
+    // Days of the neighbouring months in month calendars.
+    [[nodiscard]] QColor neighbourFill() const;
+    // The animated loading mark: two accent cells, the band and the other cells.
+    [[nodiscard]] QColor markBlue() const;
+    [[nodiscard]] QColor markGreen() const;
+    [[nodiscard]] QColor markBand() const;
+    [[nodiscard]] QColor markCell() const;
+
+    // Avatar background of a colleague; callers pass the user id so a colleague keeps one colour.
+    [[nodiscard]] QColor colleagueAvatar(qint64 n) const;
+
+    // Chip colours for a shift type: the fixed palettes for known code and colour pairs,
+    // otherwise the computed one.
+    [[nodiscard]] ShiftChipPalette shiftChipPalette(const QString &code, const QColor &color) const;
+    [[nodiscard]] static ShiftChipPalette shiftChipPaletteFor(const QColor &color);
+
+    // A copy of style (or of a plain inheriting style) with tabular figures on.
+    [[nodiscard]] static TextStyle numeric(const std::optional<TextStyle> &style = std::nullopt);
+    // Defaults: white fill, 1-pixel border in the outline colour, radius 6.
+    [[nodiscard]] CardDecoration cardDecoration(std::optional<QColor> color = std::nullopt,
+                                                std::optional<QColor> borderColor = std::nullopt,
+                                                std::optional<qreal> radius = std::nullopt) const;
+
+    // The theme's text styles, all in the UI family with tabular figures.
+    [[nodiscard]] TextStyle textStyle(TextRole role) const;
+
+    [[nodiscard]] const ColorScheme &scheme() const;
+
+    // Semantic colours of the frame.
+    [[nodiscard]] QColor pageBackground() const;     // behind every page
+    [[nodiscard]] QColor canvas() const;             // cards, sheets, dialogs, menus
+    [[nodiscard]] QColor divider() const;            // dividers and disabled borders
+    [[nodiscard]] QColor border() const;             // the common border of controls and cards
+    [[nodiscard]] QColor textPrimary() const;        // body text
+    [[nodiscard]] QColor textSecondary() const;      // secondary text, icons, labels
+    [[nodiscard]] QColor textDisabled() const;       // hints, disabled text, unticked marks
+    [[nodiscard]] QColor textOnAccent() const;       // text on filled buttons, badges, snack bars
+    [[nodiscard]] QColor dialogContentText() const;  // the body text of dialogs
+    [[nodiscard]] QColor floatingLabel() const;      // floating field labels, selected chip text
+    [[nodiscard]] QColor fieldError() const;         // error borders of input fields
+    [[nodiscard]] QColor fieldErrorText() const;     // error texts below input fields
+    [[nodiscard]] QColor snackBarAction() const;     // action text on snack bars
+    // Interaction overlays, the brand blue at low opacity.
+    [[nodiscard]] QColor hoverOverlay() const;
+    [[nodiscard]] QColor focusOverlay() const;
+    [[nodiscard]] QColor highlightOverlay() const;
+    [[nodiscard]] QColor splashOverlay() const;
+    // Scroll bar thumbs.
+    [[nodiscard]] QColor scrollThumb() const;
+
+    // Corner radii in logical pixels.
+    static constexpr int kRadius = 6;        // buttons, cards, fields, dialogs, menus
+    static constexpr int kRadiusSmall = 4;   // chips, tooltips, check boxes, scroll bars
+    static constexpr int kRadiusSheet = 12;  // top corners of bottom sheets
+    // Spacing scale in logical pixels.
+    static constexpr int kSpaceXs = 4;
+    static constexpr int kSpaceS = 8;
+    static constexpr int kSpaceM = 12;
+    static constexpr int kSpaceL = 16;
+    static constexpr int kSpaceXl = 24;
+    static constexpr int kScrollBarThickness = 6;
+};
+
+// Colours the server stores as text: "#RRGGBB", "RRGGBB" or "AARRGGBB" (with or
+// without "#"). Anything unreadable, and no text, gives the neutral grey #7C8FA3.
+[[nodiscard]] QColor parseHexColor(const std::optional<QString> &text);
+// "#RRGGBB" in upper case; alpha is dropped.
+[[nodiscard]] QString colorToHex(const QColor &color);
+// White on dark colours, else the body text colour.
+[[nodiscard]] QColor contrastingTextColor(const QColor &color);
+
+// WCAG 2.0 relative luminance of the colour's red, green and blue (alpha ignored).
+[[nodiscard]] double relativeLuminance(const QColor &color);
+// WCAG contrast ratio, 1 to 21.
+[[nodiscard]] double contrastRatio(const QColor &a, const QColor &b);

@@ -1,0 +1,68 @@
+#include "host/host_window.h"
+#include "host/run_host.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// Starts the real program: the host loads the built application library from
+// the data folder beside the program.
+class HostSmokeTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensTheMainWindowAndEndsWithZero()
+    {
+        auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+        QVERIFY(application);
+        QString title;
+        QSize size;
+        QPoint origin;
+        QSize minimum;
+        bool visibleAtFirstFrame = false;
+        HostOptions options;
+        options.dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
+        options.onFirstFrame = [&](HostWindow &window) {
+            title = window.windowTitle();
+            size = window.size();
+            origin = window.geometry().topLeft();
+            minimum = window.minimumSize();
+            visibleAtFirstFrame = window.isVisible();
+            QTimer::singleShot(0, &window, &QWidget::close);
+        };
+        QTimer failSafe;
+        failSafe.setSingleShot(true);
+        QObject::connect(&failSafe, &QTimer::timeout, application, &QCoreApplication::quit);
+        failSafe.start(20000);
+        const int exitCode = runHost(*application, options);
+        QVERIFY2(failSafe.isActive(), "the window never drew its first frame");
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(title, QStringLiteral("Velmoranthix"));
+        QCOMPARE(size, QSize(1280, 820));
+        QCOMPARE(origin, QPoint(10, 10));
+        QCOMPARE(minimum, QSize(400, 600));
+        QVERIFY(visibleAtFirstFrame);
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.1+22"));
+    }
+
+    void missingApplicationLibraryEndsWithOne()
+    {
+        QTemporaryDir empty;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        // A copy of the program without its data folder.
+        const QString copy = empty.filePath(QStringLiteral("velmoranthix_app"));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORANTHIX_APP_BINARY), copy));
+        program.start(copy, {});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+    }
+};
+
+QTEST_MAIN(HostSmokeTest)
+#include "host_smoke_test.moc"

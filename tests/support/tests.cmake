@@ -1,0 +1,2 @@
+velmoranthix_add_test(http_test_server_test SOURCES http_test_server_test.cpp)
+velmoranthix_add_test(widget_helpers_test SOURCES widget_helpers_test.cpp)
