@@ -2,7 +2,9 @@
 # warnings, precompiled headers and unity batching stay the same everywhere.
 
 set(VELMORANTHIX_WARNINGS -Wall -Wextra -Wpedantic -Werror
-    -Wno-error=deprecated-declarations)
+    -Wno-error=deprecated-declarations -Wno-error=restrict
+    # GCC 12 flags coroutine frames that hold file-local types; harmless in .cpp files.
+    -Wno-subobject-linkage)
 
 # Headers every Qt-facing target precompiles; the core list stays QtCore-only
 # so core/models cannot lean on GUI classes by accident.

@@ -1,0 +1,560 @@
+#include "core/api/api_client.h"
+
+#include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <coroutine>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcApi, "velmoranthix.api")
+
+struct ApiClient::Config {
+    QString baseUrl;
+    std::shared_ptr<QNetworkAccessManager> http;
+    std::shared_ptr<ApiAuthenticator> authenticator;
+    SendGate canSend;
+    std::function<void()> onUnauthorized;
+    std::chrono::milliseconds timeout = kDefaultTimeout;
+};
+
+namespace {
+
+using ConfigPtr = std::shared_ptr<const ApiClient::Config>;
+
+const QByteArray kAcceptJson = QByteArrayLiteral("application/json");
+const QByteArray kAcceptAny = QByteArrayLiteral("*/*");
+const QByteArray kAcceptPdf = QByteArrayLiteral("application/pdf, application/json");
+const QByteArray kAcceptLanguage = QByteArrayLiteral("de-AT");
+const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
+
+struct OutgoingRequest {
+    QString method;
+    QString path;
+    ApiQuery query;
+    QByteArray accept = kAcceptJson;
+    std::optional<Json> body;
+    bool authenticated = true;
+};
+
+struct RawReply {
+    int status = 0;
+    QByteArray body;
+    std::optional<QString> contentType;
+
+    [[nodiscard]] bool isSuccess() const { return status >= 200 && status <= 299; }
+    // Malformed UTF-8 is replaced, not refused.
+    [[nodiscard]] QString text() const { return QString::fromUtf8(body); }
+};
+
+// Kept out of the coroutines: the logging macro's locals must not live in a frame.
+// Method, path and status only: bodies and tokens are never logged.
+void logRefusal(const QString &method, const QString &path, const ApiException &error)
+{
+    qCDebug(lcApi).noquote() << method << path << "->" << error.toString();
+}
+
+bool isInvalidCredentials(const ApiException &error)
+{
+    return error.code() == QLatin1String("INVALID_CREDENTIALS");
+}
+
+QUrl resolveUrl(const QString &baseUrl, const QString &path, const ApiQuery &query)
+{
+    const QString fullPath = path.startsWith(u'/') ? path : QStringLiteral("/") + path;
+    QUrl url(baseUrl + fullPath);
+    if (!url.isValid())
+        throw ModelError::formatError(QStringLiteral("Ungültige Server-Adresse"), url.errorString());
+    QByteArray encoded;
+    for (const auto &[key, value] : query) {
+        if (value.isAbsent())
+            continue;
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value.text());
+    }
+    if (!encoded.isEmpty())
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
+std::exception_ptr timeoutCause(std::chrono::milliseconds limit)
+{
+    return std::make_exception_ptr(TimeoutFailure(limit));
+}
+
+// Watches one reply for both waits: for it to reach a point (its headers,
+// then its end) or for the time to run out. One timer and one set of
+// connections serve both waits. The coroutine is resumed from inside the
+// reply's or the timer's signal; the watch itself is released with
+// deleteLater(), never inside its own signal.
+class ReplyWatch final : public QObject {
+public:
+    enum class Until { Headers, Finished };
+
+    explicit ReplyWatch(QNetworkReply *reply) : m_reply(reply)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { finish(true); });
+        connect(reply, &QNetworkReply::finished, this, [this] { finish(false); });
+        connect(reply, &QObject::destroyed, this, [this] { finish(false); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkReached(); });
+        connect(reply, &QIODevice::readyRead, this, [this] { checkReached(); });
+    }
+
+    struct Awaiter {
+        ReplyWatch *watch;
+        Until until;
+        std::chrono::milliseconds limit;
+
+        [[nodiscard]] bool await_ready() const { return watch->reached(until); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            watch->m_handle = handle;
+            watch->m_until = until;
+            watch->m_timedOut = false;
+            watch->m_timer.start(limit);
+        }
+        // True when the time ran out.
+        [[nodiscard]] bool await_resume() const { return watch->m_timedOut; }
+    };
+
+    [[nodiscard]] Awaiter wait(Until until, std::chrono::milliseconds limit) { return Awaiter{this, until, limit}; }
+
+    // Stops everything; no signal reaches the waiter after this.
+    void release()
+    {
+        m_handle = nullptr;
+        m_timer.stop();
+        disconnect();
+        if (m_reply)
+            QObject::disconnect(m_reply, nullptr, this, nullptr);
+        deleteLater();
+    }
+
+private:
+    [[nodiscard]] bool reached(Until until) const
+    {
+        if (!m_reply || m_reply->isFinished())
+            return true;
+        return until == Until::Headers && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    }
+
+    void checkReached()
+    {
+        if (m_handle && reached(m_until))
+            finish(false);
+    }
+
+    void finish(bool timedOut)
+    {
+        const auto handle = std::exchange(m_handle, nullptr);
+        if (!handle)
+            return;
+        m_timer.stop();
+        m_timedOut = timedOut;
+        handle.resume();
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_timer;
+    std::coroutine_handle<> m_handle;
+    Until m_until = Until::Headers;
+    bool m_timedOut = false;
+};
+
+// Releases a reply however the request ends: aborted when unfinished
+// (a time-out, or the caller's failure), always deleted later.
+class ReplyOwner final {
+public:
+    explicit ReplyOwner(QNetworkReply *reply) : m_reply(reply) {}
+    ReplyOwner(const ReplyOwner &) = delete;
+    ReplyOwner &operator=(const ReplyOwner &) = delete;
+    ~ReplyOwner()
+    {
+        if (!m_reply)
+            return;
+        QNetworkReply *reply = m_reply;
+        // Progress callbacks must not outlive the request.
+        QObject::disconnect(reply, &QNetworkReply::uploadProgress, nullptr, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+};
+
+RawReply readReply(QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply.error();
+    // Qt reports statuses outside 2xx as errors from 201 up; below that the
+    // transfer itself failed (also after the headers had arrived).
+    if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
+        throw ApiException::network(std::make_exception_ptr(NetworkFailure(networkFailureText(int(error), reply.errorString()))));
+    RawReply out;
+    out.status = status.toInt();
+    out.body = reply.readAll();
+    if (reply.hasRawHeader("content-type"))
+        out.contentType = QString::fromLatin1(reply.rawHeader("content-type"));
+    return out;
+}
+
+// Releases the watch when the frame ends, however it ends.
+struct ReplyWatchRelease {
+    ReplyWatch *watch;
+    ~ReplyWatchRelease() { watch->release(); }
+};
+
+QCoro::Task<RawReply> awaitReply(QNetworkReply *reply, std::chrono::milliseconds limit)
+{
+    ReplyOwner owner(reply);
+    QPointer<QNetworkReply> guard(reply);
+    auto *watch = new ReplyWatch(reply);
+    const ReplyWatchRelease release{watch};
+    const bool headersTimedOut = co_await watch->wait(ReplyWatch::Until::Headers, limit);
+    if (headersTimedOut)
+        throw ApiException::timeout(timeoutCause(limit));
+    if (!guard)
+        throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
+    const bool bodyTimedOut = co_await watch->wait(ReplyWatch::Until::Finished, limit);
+    if (bodyTimedOut)
+        throw ApiException::timeout(timeoutCause(limit));
+    if (!guard)
+        throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
+    co_return readReply(*guard);
+}
+
+void setToken(QNetworkRequest &request, const std::optional<QString> &token)
+{
+    if (token && !token->isEmpty())
+        request.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toUtf8());
+}
+
+// Not a coroutine: the request is built and handed on before it returns.
+QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &outgoing, const std::optional<QString> &token)
+{
+    QNetworkRequest request(resolveUrl(config->baseUrl, outgoing.path, outgoing.query));
+    request.setRawHeader("Accept", outgoing.accept);
+    request.setRawHeader("Accept-Language", kAcceptLanguage);
+    setToken(request, token);
+    QByteArray payload;
+    if (outgoing.body) {
+        request.setRawHeader("Content-Type", kJsonContentType);
+        payload = QByteArray::fromStdString(outgoing.body->dump());
+    }
+    const QByteArray method = outgoing.method.toLatin1();
+    QNetworkReply *reply = nullptr;
+    if (method == "GET" && !outgoing.body)
+        reply = config->http->get(request);
+    else if (method == "DELETE" && !outgoing.body)
+        reply = config->http->deleteResource(request);
+    else
+        reply = config->http->sendCustomRequest(request, method, payload);
+    return awaitReply(reply, config->timeout);
+}
+
+// The gate, the token, one resend after a 401, and the error mapping.
+QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
+{
+    if (outgoing.authenticated && config->canSend && !config->canSend(outgoing.method, outgoing.path))
+        throw ApiException::accountChanged();
+    std::optional<QString> token;
+    if (outgoing.authenticated && config->authenticator) {
+        const auto authenticator = config->authenticator;
+        token = co_await authenticator->accessToken();
+    }
+    const bool sentToken = token && !token->isEmpty();
+    if (!sentToken)
+        token.reset();
+
+    RawReply reply = co_await perform(config, outgoing, token);
+    if (reply.status == 401 && sentToken && config->authenticator) {
+        ApiException first = ApiException::fromResponse(reply.status, reply.text());
+        if (!isInvalidCredentials(first)) {
+            const auto authenticator = config->authenticator;
+            const auto renewed = co_await authenticator->renewAfterUnauthorized(*token);
+            if (!renewed || renewed->isEmpty())
+                throw first;
+            reply = co_await perform(config, outgoing, renewed);
+        }
+    }
+    if (reply.isSuccess())
+        co_return reply;
+
+    ApiException error = ApiException::fromResponse(reply.status, reply.text());
+    logRefusal(outgoing.method, outgoing.path, error);
+    if (reply.status == 401 && sentToken && !isInvalidCredentials(error) && config->onUnauthorized)
+        config->onUnauthorized();
+    throw error;
+}
+
+Json decodeJson(const RawReply &reply)
+{
+    const QString text = reply.text();
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    try {
+        return Json::parse(text.toStdString());
+    } catch (const Json::parse_error &) {
+        throw ApiException::invalidResponse(reply.status, text, std::current_exception());
+    }
+}
+
+QCoro::Task<Json> sendJson(ConfigPtr config, OutgoingRequest outgoing)
+{
+    const RawReply reply = co_await exchange(std::move(config), std::move(outgoing));
+    co_return decodeJson(reply);
+}
+
+QCoro::Task<ByteReply> sendForBytes(ConfigPtr config, OutgoingRequest outgoing)
+{
+    RawReply reply = co_await exchange(std::move(config), std::move(outgoing));
+    co_return ByteReply{std::move(reply.body), std::move(reply.contentType)};
+}
+
+QCoro::Task<QByteArray> sendForDocument(ConfigPtr config, OutgoingRequest outgoing)
+{
+    RawReply reply = co_await exchange(std::move(config), std::move(outgoing));
+    if (reply.body.isEmpty())
+        throw ApiException(reply.status, QStringLiteral("INVALID_RESPONSE"), QStringLiteral("Unerwartete Antwort vom Server."),
+                           {}, QString());
+    co_return std::move(reply.body);
+}
+
+// The file name inside a quoted header parameter: quotes and backslashes
+// escaped, line breaks removed, so it cannot end the header or add one.
+QByteArray quotedFileName(const QString &fileName)
+{
+    QByteArray out;
+    for (const char c : fileName.toUtf8()) {
+        if (c == '\r' || c == '\n')
+            continue;
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+struct MultipartForm {
+    QByteArray contentType;
+    QByteArray body;
+};
+
+MultipartForm buildForm(const QByteArray &bytes, const QString &fileName)
+{
+    const QByteArray boundary = QByteArrayLiteral("velmoranthix-")
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    MultipartForm form;
+    form.contentType = QByteArrayLiteral("multipart/form-data; boundary=") + boundary;
+    form.body.reserve(bytes.size() + 256);
+    form.body += "--" + boundary + "\r\n";
+    form.body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + quotedFileName(fileName) + "\"\r\n";
+    form.body += "Content-Type: application/octet-stream\r\n\r\n";
+    form.body += bytes;
+    form.body += "\r\n--" + boundary + "--\r\n";
+    return form;
+}
+
+QCoro::Task<RawReply> performUpload(ConfigPtr config, QUrl url, QByteArray bytes, QString fileName,
+                                    std::optional<QString> token, ApiClient::Progress progress)
+{
+    const MultipartForm form = buildForm(bytes, fileName);
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", form.contentType);
+    request.setRawHeader("Accept", kAcceptJson);
+    request.setRawHeader("Accept-Language", kAcceptLanguage);
+    request.setRawHeader("Content-Length", QByteArray::number(form.body.size()));
+    setToken(request, token);
+    if (progress)
+        progress(0.0);
+    QNetworkReply *reply = config->http->post(request, form.body);
+    const qint64 total = form.body.size();
+    if (progress && total > 0) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progress, total](qint64 sent, qint64) {
+            if (sent > 0)
+                progress(double(qMin(sent, total)) / double(total));
+        });
+    }
+    const auto limit = config->timeout * ApiClient::kUploadTimeoutFactor;
+    RawReply raw = co_await awaitReply(reply, limit);
+    co_return raw;
+}
+
+QCoro::Task<Json> upload(ConfigPtr config, QString path, QByteArray bytes, QString fileName, ApiClient::Progress progress)
+{
+    const QString method = QStringLiteral("POST");
+    if (config->canSend && !config->canSend(method, path))
+        throw ApiException::accountChanged();
+    std::optional<QString> token;
+    if (config->authenticator) {
+        const auto authenticator = config->authenticator;
+        token = co_await authenticator->accessToken();
+    }
+    const bool sentToken = token && !token->isEmpty();
+    if (!sentToken)
+        token.reset();
+    const QUrl url = resolveUrl(config->baseUrl, path, {});
+
+    RawReply reply = co_await performUpload(config, url, bytes, fileName, token, progress);
+    if (reply.status == 401 && sentToken && config->authenticator) {
+        const ApiException first = ApiException::fromResponse(reply.status, reply.text());
+        const auto authenticator = config->authenticator;
+        const auto renewed = co_await authenticator->renewAfterUnauthorized(*token);
+        if (!renewed || renewed->isEmpty())
+            throw first;
+        reply = co_await performUpload(config, url, bytes, fileName, renewed, progress);
+    }
+    if (reply.isSuccess())
+        co_return decodeJson(reply);
+    ApiException error = ApiException::fromResponse(reply.status, reply.text());
+    logRefusal(method, path, error);
+    if (reply.status == 401 && sentToken && config->onUnauthorized)
+        config->onUnauthorized();
+    throw error;
+}
+
+} // namespace
+
+QString QueryValue::text() const
+{
+    if (const auto *text = std::get_if<QString>(&m_value))
+        return *text;
+    if (const auto *number = std::get_if<qint64>(&m_value))
+        return QString::number(*number);
+    if (const auto *flag = std::get_if<bool>(&m_value))
+        return *flag ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+QString networkFailureText(int qtError, const QString &errorString)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(qtError);
+    QString prefix;
+    // Qt words these differently from the operating system; the offline
+    // check looks for the system's words.
+    if (errorString.contains(QLatin1String("Network unreachable"), Qt::CaseInsensitive)
+        || errorString.contains(QLatin1String("Network is unreachable"), Qt::CaseInsensitive))
+        prefix = QStringLiteral("Network is unreachable: ");
+    else if (qtError == QNetworkReply::TemporaryNetworkFailureError || qtError == QNetworkReply::NetworkSessionFailedError)
+        prefix = QStringLiteral("Network is down: ");
+    return prefix + errorString + QStringLiteral(" (") + (name ? QString::fromLatin1(name) : QString::number(qtError)) + u')';
+}
+
+std::shared_ptr<QNetworkAccessManager> makeHttpClient()
+{
+    auto http = std::make_shared<QNetworkAccessManager>();
+    http->setAutoDeleteReplies(false);
+    return http;
+}
+
+void closeHttpClient(QNetworkAccessManager &http)
+{
+    http.clearConnectionCache();
+}
+
+ApiClient::ApiClient(const QString &baseUrl, std::shared_ptr<QNetworkAccessManager> http, Options options)
+{
+    auto config = std::make_shared<Config>();
+    config->baseUrl = normalizeBaseUrl(baseUrl);
+    config->http = std::move(http);
+    config->authenticator = std::move(options.authenticator);
+    config->canSend = std::move(options.canSend);
+    config->onUnauthorized = std::move(options.onUnauthorized);
+    config->timeout = options.timeout;
+    m_config = std::move(config);
+}
+
+QString ApiClient::normalizeBaseUrl(const QString &url)
+{
+    QString out = url.trimmed();
+    while (out.endsWith(u'/'))
+        out.chop(1);
+    return out;
+}
+
+QString ApiClient::pathSegment(const QString &id)
+{
+    // An empty id would name the collection, and "." and ".." are path steps
+    // even when percent-encoded (URL normalisation decodes them): no such id
+    // may change which resource is called.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw ModelError::formatError(QStringLiteral("Ungültige Kennung"), id);
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+const QString &ApiClient::baseUrl() const { return m_config->baseUrl; }
+std::chrono::milliseconds ApiClient::timeout() const { return m_config->timeout; }
+const std::shared_ptr<ApiAuthenticator> &ApiClient::authenticator() const { return m_config->authenticator; }
+const std::shared_ptr<QNetworkAccessManager> &ApiClient::httpClient() const { return m_config->http; }
+
+QUrl ApiClient::resolve(const QString &path, const ApiQuery &query) const
+{
+    return resolveUrl(m_config->baseUrl, path, query);
+}
+
+QCoro::Task<Json> ApiClient::send(QString method, QString path, ApiQuery query, std::optional<Json> body,
+                                  bool authenticated) const
+{
+    OutgoingRequest outgoing;
+    outgoing.method = std::move(method);
+    outgoing.path = std::move(path);
+    outgoing.query = std::move(query);
+    outgoing.body = std::move(body);
+    outgoing.authenticated = authenticated;
+    return sendJson(m_config, std::move(outgoing));
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, ApiQuery query) const
+{
+    return send(QStringLiteral("GET"), std::move(path), std::move(query));
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, ApiQuery query, bool authenticated) const
+{
+    return send(QStringLiteral("POST"), std::move(path), std::move(query), std::move(body), authenticated);
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, Json body) const
+{
+    return send(QStringLiteral("PUT"), std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body, ApiQuery query) const
+{
+    return send(QStringLiteral("DELETE"), std::move(path), std::move(query), std::move(body));
+}
+
+QCoro::Task<ByteReply> ApiClient::getBytes(QString path) const
+{
+    OutgoingRequest outgoing;
+    outgoing.method = QStringLiteral("GET");
+    outgoing.path = std::move(path);
+    outgoing.accept = kAcceptAny;
+    return sendForBytes(m_config, std::move(outgoing));
+}
+
+QCoro::Task<QByteArray> ApiClient::postForBytes(QString path, Json body) const
+{
+    OutgoingRequest outgoing;
+    outgoing.method = QStringLiteral("POST");
+    outgoing.path = std::move(path);
+    outgoing.accept = kAcceptPdf;
+    outgoing.body = std::move(body);
+    return sendForDocument(m_config, std::move(outgoing));
+}
+
+QCoro::Task<Json> ApiClient::postMultipart(QString path, QByteArray bytes, QString fileName, Progress progress) const
+{
+    return upload(m_config, std::move(path), std::move(bytes), std::move(fileName), std::move(progress));
+}

@@ -1,0 +1,478 @@
+#include "core/api/api_client.h"
+
+#include "core/api/task_runner.h"
+#include "support/http_test_server.h"
+#include "support/wait.h"
+
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QtTest>
+
+using task_runner::run;
+using Reply = HttpTestServer::Reply;
+
+namespace {
+
+constexpr std::chrono::milliseconds kShortTimeout{150};
+
+QByteArrayList headerNames(const HttpTestServer::Request &request)
+{
+    QByteArrayList names;
+    for (const auto &[name, value] : request.headers)
+        names.push_back(name.toLower());
+    return names;
+}
+
+// The headers of ours among all that were sent, in the order sent.
+QByteArrayList ourHeaders(const HttpTestServer::Request &request)
+{
+    static const QByteArrayList kOurs{"accept", "accept-language", "authorization", "content-type", "content-length"};
+    QByteArrayList out;
+    for (const QByteArray &name : headerNames(request))
+        if (kOurs.contains(name))
+            out.push_back(name);
+    return out;
+}
+
+} // namespace
+
+class ApiClientTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void normalizeBaseUrl_data();
+    void normalizeBaseUrl();
+    void resolve_data();
+    void resolve();
+    void idsStayOneSegment();
+
+    void headersOfAJsonRequest();
+    void headersOfByteRequests();
+    void headersOfAnUpload();
+    void blankBodies_data();
+    void blankBodies();
+    void bytesComeBackAsSent();
+    void emptyDocumentIsInvalid();
+    void nonJsonBodyIsInvalidResponse();
+    void refusalsCarryTheServerError();
+    void gateSendsNothing();
+    void unauthenticatedRequestsSkipTheGate();
+
+    void stalledHeadersTimeOut();
+    void stalledBodyTimesOut();
+    void slowButInTimeSucceeds();
+    void stalledUploadTimesOutAtSixTimes();
+    void droppedConnectionIsNetworkFailure();
+    void refusedConnectionIsNetworkFailure();
+    void requestOutlivesItsClient();
+
+    void uploadSendsOnePartWithProgress();
+    void uploadFileNameCannotBreakTheHeader();
+
+private:
+    [[nodiscard]] std::shared_ptr<ApiClient> client(ApiClient::Options options = {}) const
+    {
+        return std::make_shared<ApiClient>(m_server->url("/api"), m_http, std::move(options));
+    }
+
+    std::unique_ptr<HttpTestServer> m_server;
+    std::shared_ptr<QNetworkAccessManager> m_http;
+};
+
+void ApiClientTest::init()
+{
+    m_server = std::make_unique<HttpTestServer>();
+    m_http = makeHttpClient();
+}
+
+void ApiClientTest::cleanup()
+{
+    m_http.reset();
+    m_server.reset();
+}
+
+void ApiClientTest::normalizeBaseUrl_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blanks and two slashes") << "  https://h.example/api//  " << "https://h.example/api";
+    QTest::newRow("blanks only") << "   " << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("already clean") << "http://10.0.0.2:8080" << "http://10.0.0.2:8080";
+    QTest::newRow("slashes only") << "///" << "";
+}
+
+void ApiClientTest::normalizeBaseUrl()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(ApiClient::normalizeBaseUrl(input), expected);
+}
+
+void ApiClientTest::resolve_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ApiQuery>("query");
+    QTest::addColumn<QString>("expected");
+
+    const QString base = QStringLiteral("https://h.example/api");
+    QTest::newRow("leading slash added") << "me" << ApiQuery{} << base + "/me";
+    QTest::newRow("absent entries dropped, number as text")
+        << "/plans" << ApiQuery{{"station", "S1"}, {"limit", 20}, {"cursor", std::nullopt}} << base + "/plans?station=S1&limit=20";
+    QTest::newRow("booleans") << "/x" << ApiQuery{{"all", true}, {"mine", false}} << base + "/x?all=true&mine=false";
+    QTest::newRow("optional values") << "/x" << ApiQuery{{"a", std::optional<qint64>(7)}, {"b", std::optional<QString>()}}
+                                     << base + "/x?a=7";
+    QTest::newRow("all absent keeps the path's query") << "/x?keep=1" << ApiQuery{{"a", std::nullopt}} << base + "/x?keep=1";
+    QTest::newRow("remaining entries replace it") << "/x?keep=1" << ApiQuery{{"a", "b"}} << base + "/x?a=b";
+    QTest::newRow("values are encoded") << "/x" << ApiQuery{{"q", "a+b&c=d ä"}} << base + "/x?q=a%2Bb%26c%3Dd%20%C3%A4";
+}
+
+void ApiClientTest::resolve()
+{
+    QFETCH(QString, path);
+    QFETCH(ApiQuery, query);
+    QFETCH(QString, expected);
+    const ApiClient api(QStringLiteral(" https://h.example/api/ "), m_http);
+    QCOMPARE(api.resolve(path, query).toString(QUrl::FullyEncoded), expected);
+}
+
+void ApiClientTest::idsStayOneSegment()
+{
+    m_server->on("GET", "*", Reply::json(Json::object()));
+    const auto api = client();
+    const QStringList ids{QStringLiteral("a/../../admin"), QStringLiteral("x?y#z"), QStringLiteral("50%"), QStringLiteral("R 07")};
+    const QStringList targets{QStringLiteral("/api/rules/a%2F..%2F..%2Fadmin"), QStringLiteral("/api/rules/x%3Fy%23z"),
+                              QStringLiteral("/api/rules/50%25"), QStringLiteral("/api/rules/R%2007")};
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto outcome = run(api->get(QStringLiteral("/rules/") + ApiClient::pathSegment(ids[i])));
+        QVERIFY2(outcome.ok(), qPrintable(ids[i]));
+        QCOMPARE(QString::fromLatin1(m_server->requests().last().rawTarget), targets[i]);
+    }
+    QCOMPARE(ApiClient::pathSegment(qint64(42)), QStringLiteral("42"));
+    // URL normalisation would turn these into other resources, encoded or not.
+    for (const QString &bad : {QString(), QStringLiteral("."), QStringLiteral("..")})
+        QVERIFY_THROWS_EXCEPTION(ModelError, (void)ApiClient::pathSegment(bad));
+}
+
+void ApiClientTest::headersOfAJsonRequest()
+{
+    m_server->on("POST", "/api/items", Reply::json(201, Json{{"id", 1}}));
+    m_server->on("GET", "/api/items", Reply::json(Json::array()));
+    const auto api = client();
+
+    const auto posted = run(api->post(QStringLiteral("/items"), Json{{"name", "Früh"}, {"minutes", 480}}));
+    QVERIFY(posted.ok());
+    QCOMPARE((*posted.value)["id"], 1);
+    const auto post = *m_server->last("POST", "/api/items");
+    QCOMPARE(post.header("Accept"), QByteArray("application/json"));
+    QCOMPARE(post.header("Accept-Language"), QByteArray("de-AT"));
+    QCOMPARE(post.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    QVERIFY(!post.hasHeader("Authorization"));
+    QCOMPARE(post.body, QByteArray("{\"name\":\"Früh\",\"minutes\":480}"));
+    const QByteArrayList postOrder = ourHeaders(post);
+    QVERIFY(postOrder.indexOf("accept") < postOrder.indexOf("accept-language"));
+    QVERIFY(postOrder.indexOf("accept-language") < postOrder.indexOf("content-type"));
+
+    QVERIFY(run(api->get(QStringLiteral("/items"))).ok());
+    const auto get = *m_server->last("GET", "/api/items");
+    QVERIFY(!get.hasHeader("Content-Type"));
+    QCOMPARE(get.header("Accept"), QByteArray("application/json"));
+}
+
+void ApiClientTest::headersOfByteRequests()
+{
+    m_server->on("GET", "/api/file", Reply::bytes(200, "%PDF-1.7", "application/pdf"));
+    m_server->on("POST", "/api/login-codes/pdf", Reply::bytes(200, "%PDF-1.7", "application/pdf"));
+    const auto api = client();
+
+    const auto bytes = run(api->getBytes(QStringLiteral("/file")));
+    QVERIFY(bytes.ok());
+    QCOMPARE(bytes.value->bytes, QByteArray("%PDF-1.7"));
+    QCOMPARE(bytes.value->contentType, std::optional<QString>("application/pdf"));
+    QCOMPARE(m_server->last("GET", "/api/file")->header("Accept"), QByteArray("*/*"));
+
+    const auto document = run(api->postForBytes(QStringLiteral("/login-codes/pdf"), Json{{"layout", "LETTER"}}));
+    QVERIFY(document.ok());
+    const auto post = *m_server->last("POST", "/api/login-codes/pdf");
+    QCOMPARE(post.header("Accept"), QByteArray("application/pdf, application/json"));
+    QCOMPARE(post.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+}
+
+void ApiClientTest::headersOfAnUpload()
+{
+    m_server->on("POST", "/api/sick-reports/3/attachments", Reply::json(201, Json{{"id", 9}}));
+    const auto api = client();
+    const auto outcome = run(api->postMultipart(QStringLiteral("/sick-reports/3/attachments"), QByteArray("abc"),
+                                                QStringLiteral("scan.pdf")));
+    QVERIFY(outcome.ok());
+    const auto request = *m_server->last("POST", "/api/sick-reports/3/attachments");
+    QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+    QCOMPARE(request.header("Accept-Language"), QByteArray("de-AT"));
+    QCOMPARE(request.header("Content-Length").toLongLong(), qint64(request.body.size()));
+    const QByteArrayList order = ourHeaders(request);
+    QVERIFY(order.indexOf("content-type") < order.indexOf("accept"));
+    QVERIFY(order.indexOf("accept") < order.indexOf("accept-language"));
+}
+
+void ApiClientTest::blankBodies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("204 empty") << 204 << QByteArray();
+    QTest::newRow("200 empty") << 200 << QByteArray();
+    QTest::newRow("200 blanks") << 200 << QByteArray(" \r\n\t ");
+}
+
+void ApiClientTest::blankBodies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    m_server->on("DELETE", "/api/items/1", Reply::bytes(status, body, "application/json"));
+    const auto outcome = run(client()->del(QStringLiteral("/items/1")));
+    QVERIFY(outcome.ok());
+    QVERIFY(outcome.value->is_null());
+}
+
+void ApiClientTest::bytesComeBackAsSent()
+{
+    m_server->on("GET", "/api/empty", Reply::empty(204));
+    const auto outcome = run(client()->getBytes(QStringLiteral("/empty")));
+    QVERIFY(outcome.ok());
+    QVERIFY(outcome.value->bytes.isEmpty());
+    QCOMPARE(outcome.value->contentType, std::nullopt);
+}
+
+void ApiClientTest::emptyDocumentIsInvalid()
+{
+    m_server->on("POST", "/api/login-codes/pdf", Reply::bytes(200, QByteArray(), "application/pdf"));
+    const auto outcome = run(client()->postForBytes(QStringLiteral("/login-codes/pdf"), Json::object()));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("INVALID_RESPONSE"));
+    QCOMPARE(error->statusCode(), 200);
+    QCOMPARE(error->body(), std::optional<QString>(QString()));
+}
+
+void ApiClientTest::nonJsonBodyIsInvalidResponse()
+{
+    m_server->on("GET", "/api/me", Reply::bytes(200, "ok", "text/plain"));
+    m_server->on("GET", "/api/bad-utf8", Reply::bytes(200, QByteArray("{\"a\":\"\xff\"}"), "application/json"));
+    const auto api = client();
+
+    const auto outcome = run(api->get(QStringLiteral("/me")));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("INVALID_RESPONSE"));
+    QCOMPARE(error->statusCode(), 200);
+    QCOMPARE(error->body(), std::optional<QString>("ok"));
+    QVERIFY(error->cause());
+
+    // Malformed UTF-8 is replaced, not refused.
+    const auto replaced = run(api->get(QStringLiteral("/bad-utf8")));
+    QVERIFY(replaced.ok());
+    QCOMPARE(toQString((*replaced.value)["a"].get<std::string>()), QString(QChar::ReplacementCharacter));
+}
+
+void ApiClientTest::refusalsCarryTheServerError()
+{
+    m_server->on("GET", "/api/teapot", Reply::empty(418));
+    m_server->on("GET", "/api/down", Reply::bytes(503, "<html>Wartung</html>", "text/html"));
+    m_server->on("PUT", "/api/plans/1", Reply::json(409, Json{{"error", "PLAN_LOCKED"}, {"message", "Der Plan ist gesperrt."}}));
+    const auto api = client();
+
+    const auto teapot = run(api->get(QStringLiteral("/teapot"))).apiError();
+    QVERIFY(teapot);
+    QCOMPARE(teapot->code(), QStringLiteral("UNKNOWN"));
+    QCOMPARE(teapot->message(), QStringLiteral("Unbekannter Fehler (HTTP 418)."));
+
+    const auto down = run(api->get(QStringLiteral("/down"))).apiError();
+    QVERIFY(down);
+    QCOMPARE(down->code(), QStringLiteral("INTERNAL_ERROR"));
+    QCOMPARE(down->body(), std::optional<QString>("<html>Wartung</html>"));
+
+    const auto locked = run(api->put(QStringLiteral("/plans/1"), Json::object())).apiError();
+    QVERIFY(locked);
+    QCOMPARE(locked->statusCode(), 409);
+    QCOMPARE(locked->code(), QStringLiteral("PLAN_LOCKED"));
+    QVERIFY(locked->hasServerMessage());
+}
+
+void ApiClientTest::gateSendsNothing()
+{
+    m_server->on("*", "*", Reply::json(Json::object()));
+    QStringList asked;
+    ApiClient::Options options;
+    options.canSend = [&asked](const QString &method, const QString &path) {
+        asked << method + u' ' + path;
+        return false;
+    };
+    const auto api = client(std::move(options));
+
+    const auto outcomes = {run(api->get(QStringLiteral("/me/shifts"))).errorCode(),
+                           run(api->postMultipart(QStringLiteral("/files"), "x", "a.txt")).errorCode(),
+                           run(api->getBytes(QStringLiteral("/file"))).errorCode()};
+    for (const QString &code : outcomes)
+        QCOMPARE(code, QStringLiteral("ACCOUNT_CHANGED"));
+    QCOMPARE(asked, (QStringList{"GET /me/shifts", "POST /files", "GET /file"}));
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void ApiClientTest::unauthenticatedRequestsSkipTheGate()
+{
+    m_server->on("POST", "/api/auth/login", Reply::json(Json{{"ok", true}}));
+    ApiClient::Options options;
+    options.canSend = [](const QString &, const QString &) { return false; };
+    const auto outcome = run(client(std::move(options))->post(QStringLiteral("/auth/login"), Json::object(), {}, false));
+    QVERIFY(outcome.ok());
+    QCOMPARE(m_server->count("POST", "/api/auth/login"), 1);
+}
+
+void ApiClientTest::stalledHeadersTimeOut()
+{
+    Reply stalled;
+    stalled.stall = true;
+    m_server->on("GET", "/api/slow", stalled);
+    ApiClient::Options options;
+    options.timeout = kShortTimeout;
+    const auto outcome = run(client(std::move(options))->get(QStringLiteral("/slow")));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("TIMEOUT"));
+    QCOMPARE(error->statusCode(), 0);
+    QVERIFY(error->isNetworkError());
+    // The request was aborted: the server sees its connection go.
+    QTRY_COMPARE(m_server->openConnections(), 0);
+}
+
+void ApiClientTest::stalledBodyTimesOut()
+{
+    Reply stalled = Reply::json(Json{{"a", 1}});
+    stalled.stallBody = true;
+    m_server->on("GET", "/api/half", stalled);
+    ApiClient::Options options;
+    options.timeout = kShortTimeout;
+    const auto outcome = run(client(std::move(options))->get(QStringLiteral("/half")));
+    QCOMPARE(outcome.errorCode(), QStringLiteral("TIMEOUT"));
+}
+
+void ApiClientTest::slowButInTimeSucceeds()
+{
+    // Each wait has its own bound: a late start plus a late body may together
+    // take longer than one time-out.
+    Reply slow = Reply::json(Json{{"a", 1}}).delayed(100);
+    slow.bodyDelayMs = 100;
+    m_server->on("GET", "/api/slow", slow);
+    ApiClient::Options options;
+    options.timeout = std::chrono::milliseconds(160);
+    const auto outcome = run(client(std::move(options))->get(QStringLiteral("/slow")));
+    QVERIFY(outcome.ok());
+}
+
+void ApiClientTest::stalledUploadTimesOutAtSixTimes()
+{
+    Reply delayed = Reply::json(Json{{"id", 1}}).delayed(200);
+    m_server->on("POST", "/api/upload-ok", delayed);
+    Reply stalled;
+    stalled.stall = true;
+    m_server->on("POST", "/api/upload-stall", stalled);
+    ApiClient::Options options;
+    options.timeout = std::chrono::milliseconds(50);
+    const auto api = client(std::move(options));
+
+    // 200 ms is beyond the plain time-out but within six times it.
+    QVERIFY(run(api->postMultipart(QStringLiteral("/upload-ok"), "x", "a.bin")).ok());
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = run(api->postMultipart(QStringLiteral("/upload-stall"), "x", "a.bin"));
+    QCOMPARE(outcome.errorCode(), QStringLiteral("TIMEOUT"));
+    QVERIFY(clock.elapsed() >= 250); // far beyond the plain 50 ms (coarse timers may fire a little early)
+}
+
+void ApiClientTest::droppedConnectionIsNetworkFailure()
+{
+    Reply dropped;
+    dropped.dropConnection = true;
+    m_server->on("GET", "/api/drop", dropped);
+    const auto outcome = run(client()->get(QStringLiteral("/drop")));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("NETWORK_ERROR"));
+    QCOMPARE(error->statusCode(), 0);
+    QVERIFY(!error->causeText().isEmpty());
+    QVERIFY(!looksOffline(outcome.error));
+}
+
+void ApiClientTest::refusedConnectionIsNetworkFailure()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const auto api = std::make_shared<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port), m_http);
+    const auto outcome = run(api->get(QStringLiteral("/me")));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("NETWORK_ERROR"));
+    QVERIFY(error->causeText().contains(QLatin1String("ConnectionRefusedError")));
+}
+
+void ApiClientTest::requestOutlivesItsClient()
+{
+    m_server->on("GET", "/api/slow", Reply::json(Json{{"done", true}}).delayed(80));
+    auto api = client();
+    auto outcome = task_runner::start(api->get(QStringLiteral("/slow")));
+    api.reset();
+    m_http.reset(); // the client and the last outside owner of the connection pool are gone
+    QVERIFY(task_runner::waitDone(outcome));
+    QVERIFY(outcome->ok());
+    QCOMPARE((*outcome->value)["done"], true);
+}
+
+void ApiClientTest::uploadSendsOnePartWithProgress()
+{
+    m_server->on("POST", "/api/files", Reply::json(201, Json{{"id", 5}}));
+    QByteArray data(256 * 1024, 'x');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i % 251);
+    QList<double> progress;
+    const auto outcome = run(client()->postMultipart(QStringLiteral("files"), data, QStringLiteral("befund.pdf"),
+                                                     [&progress](double fraction) { progress << fraction; }));
+    QVERIFY(outcome.ok());
+    QCOMPARE((*outcome.value)["id"], 5);
+
+    const auto request = *m_server->last("POST", "/api/files");
+    QCOMPARE(request.parts.size(), 1);
+    const auto &part = request.parts.first();
+    QCOMPARE(part.name, QByteArray("file"));
+    QCOMPARE(part.fileName, QByteArray("befund.pdf"));
+    QCOMPARE(part.contentType, QByteArray("application/octet-stream"));
+    QCOMPARE(part.data, data);
+
+    QVERIFY(progress.size() >= 2);
+    QCOMPARE(progress.first(), 0.0);
+    QCOMPARE(progress.last(), 1.0);
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        QVERIFY(progress[i] >= progress[i - 1]);
+}
+
+void ApiClientTest::uploadFileNameCannotBreakTheHeader()
+{
+    m_server->on("POST", "/api/files", Reply::json(201, Json{{"id", 5}}));
+    const auto outcome = run(client()->postMultipart(QStringLiteral("/files"), "data",
+                                                     QStringLiteral("a\"b\r\nX-Evil: 1\\.pdf")));
+    QVERIFY(outcome.ok());
+    const auto request = *m_server->last("POST", "/api/files");
+    QCOMPARE(request.parts.size(), 1);
+    const auto &part = request.parts.first();
+    QCOMPARE(part.header("X-Evil"), QByteArray());
+    const QByteArray expected = "filename=\"a\\\"bX-Evil: 1\\\\.pdf\"";
+    QVERIFY2(request.body.contains(expected), request.body.constData());
+    QCOMPARE(part.data, QByteArray("data"));
+}
+
+QTEST_GUILESS_MAIN(ApiClientTest)
+#include "api_client_test.moc"
