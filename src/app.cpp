@@ -1,27 +1,195 @@
 #include "app.h"
 
+#include "core/api/api_exception.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/stored_accounts.h"
 #include "core/format/formatters.h"
 #include "core/platform/app_launch.h"
+#include "core/platform/license_registry.h"
+#include "core/router/app_router.h"
+#include "core/settings/preference_keys.h"
+#include "core/settings/preferences_store.h"
+#include "core/settings/settings_controller.h"
+#include "core/shell/app_shell.h"
+#include "core/shell/shell_scaffold.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/layout_aids.h"
 
 #include <QLayout>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
 
-VelmoranthixApp::VelmoranthixApp(const AppLaunch &launch, QWidget *parent)
-    : QWidget(parent)
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcApp, "velmoranthix.app")
+
+namespace {
+
+const AppTheme &appTheme()
 {
-    Q_UNUSED(launch);
+    // Built once per run, on first use.
+    static const AppTheme theme = buildAppTheme();
+    return theme;
+}
+
+struct ShellPageSpec {
+    RouteId id;
+    const char *title;
+    bool stationSwitcher;
+};
+
+// The titles of the shell pages whose screens are not built yet.
+constexpr ShellPageSpec kShellPlaceholders[] = {
+    {RouteId::Plan, "Dienstplan", true},
+    {RouteId::PlanHistory, "Verlauf", true},
+    {RouteId::MyShifts, "Meine Dienste", true},
+    {RouteId::SwapDetail, "Tausch", false},
+    {RouteId::MyShiftDay, "Mein Tag", false},
+    {RouteId::Accounts, "Konten", true},
+    {RouteId::AccountEntries, "Konto", false},
+    {RouteId::MyTimeOff, "Meine Anträge", false},
+    {RouteId::Admin, "Verwaltung", true},
+    {RouteId::AdminSection, "Verwaltung", true},
+    {RouteId::StaffingCalculator, "Besetzungsrechner", true},
+    {RouteId::Settings, "Einstellungen", false},
+    {RouteId::NotificationSettings, "Benachrichtigungen", false},
+    {RouteId::AppSettings, "App-Einstellungen", false},
+    {RouteId::Notifications, "Mitteilungen", false},
+    {RouteId::Log, "Log", true},
+    {RouteId::Market, "Forum", true},
+};
+
+QWidget *withKeyboardDismiss(QWidget *page)
+{
+    if (page)
+        new KeyboardDismiss(page);
+    return page;
+}
+
+RoutePages::Factory shellPlaceholder(const ShellPageSpec &spec)
+{
+    const QString title = QString::fromUtf8(spec.title);
+    const bool switcher = spec.stationSwitcher;
+    return [title, switcher](const RoutePage &page, ProviderScope &scope) -> QWidget * {
+        ShellScaffoldOptions options;
+        options.title = title;
+        options.showStationSwitcher = switcher;
+        options.impliedBackButton = true;
+        return withKeyboardDismiss(new ShellScaffold(scope, options, new PlaceholderPage(page.location)));
+    };
+}
+
+} // namespace
+
+bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences)
+{
+    const std::optional<QString> stored = preferences.getString(PreferenceKeys::serverBaseUrl());
+    return !stored || stored->isEmpty();
+}
+
+RoutePages buildRoutePages()
+{
+    RoutePages pages;
+    for (const ShellPageSpec &spec : kShellPlaceholders)
+        pages.set(spec.id, shellPlaceholder(spec));
+    pages.setFallback([](const RoutePage &page, ProviderScope &) -> QWidget * {
+        return withKeyboardDismiss(new PlaceholderPage(page.location));
+    });
+    pages.setNotFound([](const RoutePage &page, ProviderScope &scope) -> QWidget * {
+        QPointer<ProviderScope> guard(&scope);
+        auto toPlan = [guard] {
+            if (guard)
+                guard->read(appRouterProvider)->go(QStringLiteral("/plan"));
+        };
+        if (page.isShellPage()) {
+            ShellScaffoldOptions options;
+            options.title = QStringLiteral("Seite nicht gefunden");
+            options.impliedBackButton = true;
+            return withKeyboardDismiss(new ShellScaffold(scope, options, NotFoundPage::body(page.location, toPlan)));
+        }
+        return withKeyboardDismiss(new NotFoundPage(page.location, toPlan));
+    });
+    return pages;
+}
+
+std::vector<KeepAliveService> keepAliveServices()
+{
+    // Each later subsystem adds its service here: the link handler, the
+    // notification poller, the tap handler of system notifications, the push
+    // hook (none on this platform), the home-widget synchroniser and the
+    // update controller (observed through its fixed "supported" flag only).
+    return {};
+}
+
+void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> preferences,
+                       std::optional<QString> automaticServerBaseUrl, PlatformRegistry *platform)
+{
+    scope.overrideWithValue(sharedPreferencesProvider, std::move(preferences));
+    scope.overrideWithValue(automaticServerBaseUrlProvider, std::move(automaticServerBaseUrl));
+    scope.overrideWithValue(platformRegistryProvider, platform);
+    scope.setRetryPolicy(apiRetryPolicy);
+    scope.setRetryDelays({std::chrono::seconds(1), std::chrono::seconds(2)});
+}
+
+VelmoranthixApp::VelmoranthixApp(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+{
     setObjectName(QStringLiteral("velmoranthixRoot"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The router first: it decides the first page from the sign-in state.
+    (void)scope.read(appRouterProvider);
+    for (const KeepAliveService &service : keepAliveServices())
+        m_services.push_back(service(scope));
+    m_frame = new AppFrame(scope, buildRoutePages(), this);
+    layout->addWidget(withKeyboardDismiss(m_frame));
+    // The sign-in state starts restoring the session as soon as it is first read.
+    (void)scope.read(authControllerProvider);
+}
+
+VelmoranthixApp::~VelmoranthixApp()
+{
+    // Pages go before the scope they watch.
+    delete m_frame;
+    m_frame = nullptr;
+    m_services.clear();
 }
 
 int runApplication(const AppLaunch &launch)
 {
     if (!launch.window || !launch.window->layout())
         return 1;
+    const QString dataDir = QString::fromStdString(launch.dataDir);
     initializeFormatting();
-    (void)loadApplicationFonts(QString::fromStdString(launch.dataDir));
-    installAppTheme(buildAppTheme());
-    auto *root = new VelmoranthixApp(launch, launch.window);
-    launch.window->layout()->addWidget(root);
+    (void)loadApplicationFonts(dataDir);
+    addLicense(QString::fromLatin1(kUiFontLicenseName), [dataDir] { return uiFontLicenseText(dataDir); });
+
+    std::shared_ptr<PreferencesStore> preferences;
+    try {
+        preferences = PreferencesStore::openDefault();
+    } catch (const std::exception &error) {
+        qCCritical(lcApp) << "Die Einstellungen konnten nicht geöffnet werden:" << error.what();
+        return 1;
+    }
+    if (!preferences)
+        return 1;
+    installAppTheme(appTheme());
+    QWidget *window = launch.window;
+    PlatformRegistry *platform = launch.platform;
+    auto build = [window, platform, preferences](std::optional<QString> automatic) {
+        auto *scope = new ProviderScope;
+        configureAppScope(*scope, preferences, std::move(automatic), platform);
+        auto *root = new VelmoranthixApp(*scope, window);
+        // The scope is the root's last child, so the pages go first when the window closes.
+        scope->setParent(root);
+        window->layout()->addWidget(root);
+    };
+    if (!needsAutomaticServerBaseUrl(*preferences)) {
+        build(std::nullopt);
+        return 0;
+    }
+    // Yields the built-in endpoint without waiting, so the root is in place on return.
+    (void)resolveAutomaticServerBaseUrl().then([build](const QString &address) { build(address); });
     return 0;
 }

@@ -1,14 +1,56 @@
 #pragma once
 
+// The application's entry and its root. The entry prepares date formatting,
+// the font and its licence entry, the preferences and the automatic server
+// address, then creates the one provider scope of the run and the root in it.
+
+#include "core/router/route_pages.h"
+#include "core/state/provider.h"
+
 #include <QWidget>
 
-struct AppLaunch;
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
-// The root of the user interface, kept alive for the whole run.
+struct AppLaunch;
+class AppFrame;
+class PreferencesStore;
+
+// A service of a later subsystem that the root keeps alive for the run: it
+// subscribes to its provider and holds the subscription (the link handler,
+// the notification poller, the tap handler of system notifications, the push
+// hook, the home-widget synchroniser, the update controller).
+using KeepAliveService = std::function<ProviderSubscription(ProviderScope &scope)>;
+
+// True when "settings.serverBaseUrl" is absent or empty: then the entry resolves the automatic address.
+[[nodiscard]] bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences);
+
+// Every route's page; routes of screens not built yet show the placeholder.
+[[nodiscard]] RoutePages buildRoutePages();
+// The services kept alive by the root, in their order.
+[[nodiscard]] std::vector<KeepAliveService> keepAliveServices();
+
+// Gives the scope its overrides (preferences, automatic address, the host's
+// adapters) and the retry policy of server failures.
+void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> preferences,
+                       std::optional<QString> automaticServerBaseUrl, class PlatformRegistry *platform);
+
+// The root of the user interface: it keeps the router and the services alive
+// and shows the frame (shell or page) the router asks for.
 class VelmoranthixApp final : public QWidget {
     Q_OBJECT
 public:
-    explicit VelmoranthixApp(const AppLaunch &launch, QWidget *parent = nullptr);
+    VelmoranthixApp(ProviderScope &scope, QWidget *parent = nullptr);
+    ~VelmoranthixApp() override;
+
+    [[nodiscard]] AppFrame *frame() const { return m_frame; }
+
+private:
+    ProviderScope *m_scope;
+    std::vector<ProviderSubscription> m_services;
+    AppFrame *m_frame = nullptr;
 };
 
 // Builds the application into the host's window. Returns 0 on success.

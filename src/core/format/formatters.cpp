@@ -57,15 +57,10 @@ std::optional<int> toMinutes(double minutes)
 }
 
 // Drops every blank, the no-break space included.
-QString withoutBlanks(const QString &text)
+QString withoutBlanks(QString text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            out.append(c);
-    }
-    return out;
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text;
 }
 
 } // namespace

@@ -1,0 +1,633 @@
+#include "core/auth/accounts_controller.h"
+
+#include "core/auth/server_profiles.h"
+#include "core/join/join_link.h"
+#include "core/settings/preference_keys.h"
+#include "core/settings/program_clock.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <coroutine>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcAccounts, "velmoranthix.auth.accounts")
+
+// A one-time gate that coroutines wait on: the one load, each write of the chain.
+struct AsyncLatch {
+    bool open = false;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void release()
+    {
+        open = true;
+        auto pending = std::move(waiters);
+        waiters.clear();
+        for (auto handle : pending)
+            handle.resume();
+    }
+};
+
+// Not in the anonymous namespace: it lives in coroutine frames of members.
+struct LatchAwaiter {
+    std::shared_ptr<AsyncLatch> latch;
+    bool await_ready() const noexcept { return !latch || latch->open; }
+    void await_suspend(std::coroutine_handle<> handle) { latch->waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+namespace {
+void warnAccountsText(const QString &text)
+{
+    qCWarning(lcAccounts).noquote() << text;
+}
+
+void warnAccounts(const QString &prefix, std::exception_ptr error)
+{
+    qCWarning(lcAccounts).noquote() << prefix + describeStorageFailure(error);
+}
+
+// The stored accounts that memory does not hold yet, then memory's own: what
+// a store read late (after a failed first read) and this run's changes make together.
+StoredAccounts mergeLateRead(const StoredAccounts &stored, const StoredAccounts &memory)
+{
+    StoredAccounts out;
+    for (const StoredAccount &account : stored.accounts) {
+        const bool known = std::any_of(memory.accounts.cbegin(), memory.accounts.cend(),
+                                       [&](const StoredAccount &held) { return held.id == account.id; });
+        if (!known)
+            out.accounts.push_back(account);
+    }
+    out.accounts += memory.accounts;
+    out.activeId = memory.activeId ? memory.activeId : stored.activeId;
+    return out;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// AccountsState
+
+std::optional<StoredAccount> AccountsState::byId(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const StoredAccount &account : accounts) {
+        if (account.id == *id)
+            return account;
+    }
+    return std::nullopt;
+}
+
+QList<StoredAccount> AccountsState::byRecentUse() const
+{
+    QList<StoredAccount> out = accounts;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const StoredAccount &a, const StoredAccount &b) { return a.lastUsedAt > b.lastUsedAt; });
+    return out;
+}
+
+QList<StoredAccount> AccountsState::onServer(const QString &server) const
+{
+    QList<StoredAccount> out;
+    for (const StoredAccount &account : byRecentUse()) {
+        if (sameServer(account.serverBaseUrl, server))
+            out.push_back(account);
+    }
+    return out;
+}
+
+std::optional<StoredAccount> AccountsState::mostRecentSignedIn(const std::optional<QString> &exceptId,
+                                                               const std::optional<QString> &preferServer) const
+{
+    QList<StoredAccount> candidates;
+    for (const StoredAccount &account : byRecentUse()) {
+        if (account.isSignedIn() && (!exceptId || account.id != *exceptId))
+            candidates.push_back(account);
+    }
+    if (preferServer) {
+        for (const StoredAccount &account : candidates) {
+            if (sameServer(account.serverBaseUrl, *preferServer))
+                return account;
+        }
+    }
+    if (candidates.isEmpty())
+        return std::nullopt;
+    return candidates.first();
+}
+
+std::optional<StoredAccount> AccountsState::returnTo() const
+{
+    const auto account = byId(returnToId);
+    if (account && account->isSignedIn())
+        return account;
+    return std::nullopt;
+}
+
+std::optional<StoredAccount> AccountsState::preferredOn(const QString &server,
+                                                        const std::optional<QString> &lastActiveAccountId) const
+{
+    QList<StoredAccount> signedIn;
+    for (const StoredAccount &account : onServer(server)) {
+        if (account.isSignedIn())
+            signedIn.push_back(account);
+    }
+    for (const StoredAccount &account : signedIn) {
+        if (lastActiveAccountId && account.id == *lastActiveAccountId)
+            return account;
+    }
+    if (signedIn.isEmpty())
+        return std::nullopt;
+    return signedIn.first();
+}
+
+AccountsState AccountsState::replaced(const StoredAccount &account) const
+{
+    AccountsState out = *this;
+    for (StoredAccount &held : out.accounts) {
+        if (held.id == account.id)
+            held = account;
+    }
+    return out;
+}
+
+AccountsState AccountsState::copyWith(const AccountsStateChanges &changes) const
+{
+    AccountsState out = *this;
+    if (changes.accounts)
+        out.accounts = *changes.accounts;
+    if (changes.activeId)
+        out.activeId = changes.activeId;
+    if (changes.clearActive)
+        out.activeId.reset();
+    if (changes.returnToId)
+        out.returnToId = changes.returnToId;
+    if (changes.clearReturnTo)
+        out.returnToId.reset();
+    if (changes.adding)
+        out.adding = *changes.adding;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// AccountsController
+
+AccountsController::AccountsController()
+    : m_guard(new QObject)
+{
+    m_writeTail = std::make_shared<AsyncLatch>();
+    m_writeTail->open = true;
+}
+
+AccountsController::~AccountsController()
+{
+    delete m_guard;
+}
+
+AccountsState AccountsController::build(Ref &ref)
+{
+    m_scope = &ref.scope();
+    QPointer<QObject> guard = m_guard;
+    QTimer::singleShot(0, m_guard, [this, guard] {
+        if (guard && alive()) {
+            auto loading = ensureLoaded();
+            Q_UNUSED(loading);
+        }
+    });
+    return AccountsState{};
+}
+
+bool AccountsController::alive() const
+{
+    return m_element && m_element->scope();
+}
+
+QDateTime AccountsController::now() const
+{
+    return programNow(*m_scope);
+}
+
+QCoro::Task<AccountsState> AccountsController::ensureLoaded()
+{
+    QPointer<QObject> guard = m_guard;
+    if (!m_load) {
+        m_load = std::make_shared<AsyncLatch>();
+        auto latch = m_load;
+        auto running = [](AccountsController *self, QPointer<QObject> guard, std::shared_ptr<AsyncLatch> latch)
+            -> QCoro::Task<void> {
+            try {
+                AccountsState result = co_await self->load();
+                if (guard)
+                    self->m_loadResult = std::move(result);
+            } catch (...) {
+                warnAccounts(QStringLiteral("Konten konnten nicht geladen werden: "), std::current_exception());
+            }
+            latch->release();
+        }(this, guard, latch);
+        Q_UNUSED(running);
+    }
+    const auto latch = m_load;
+    LatchAwaiter wait1{latch};
+    co_await wait1;
+    if (!guard)
+        co_return AccountsState{};
+    co_return alive() ? state() : m_loadResult.value_or(AccountsState{});
+}
+
+QCoro::Task<AccountsState> AccountsController::load()
+{
+    QPointer<QObject> guard = m_guard;
+    const auto store = m_scope->read(accountStoreProvider);
+    std::optional<StoredAccounts> stored;
+    bool readFailed = false;
+    try {
+        stored = co_await store->read();
+    } catch (...) {
+        warnAccounts(QStringLiteral("Konten konnten nicht gelesen werden: "), std::current_exception());
+        readFailed = true;
+    }
+    if (!guard || !alive())
+        co_return AccountsState{};
+    m_storeState = readFailed ? StoreState::Unreadable : StoreState::Readable;
+
+    StoredAccounts list;
+    if (stored) {
+        list = *stored;
+    } else if (!readFailed) {
+        list = co_await takeOverLegacy();
+        if (!guard || !alive())
+            co_return AccountsState{};
+    }
+
+    AccountsState next;
+    next.loaded = true;
+    next.accounts = list.accounts;
+    next.activeId = list.activeId;
+    // The stored active account stays active even when signed out: the
+    // sign-in screen then shows its expired mark.
+    if (!next.byId(next.activeId)) {
+        const auto fallback = next.mostRecentSignedIn();
+        next.activeId = fallback ? std::optional<QString>(fallback->id) : std::nullopt;
+    }
+    setState(next);
+    if (next.activeId != list.activeId && !readFailed) {
+        co_await persist();
+        if (!guard || !alive())
+            co_return AccountsState{};
+    }
+    syncServers();
+    co_return state();
+}
+
+QCoro::Task<StoredAccounts> AccountsController::takeOverLegacy()
+{
+    QPointer<QObject> guard = m_guard;
+    const auto store = m_scope->read(accountStoreProvider);
+    std::optional<StoredTokens> legacy;
+    try {
+        legacy = co_await store->readLegacySession();
+    } catch (...) {
+        warnAccounts(QStringLiteral("Bisherige Anmeldung unlesbar: "), std::current_exception());
+    }
+    if (!guard || !alive())
+        co_return StoredAccounts{};
+
+    StoredAccounts list;
+    if (legacy) {
+        StoredAccount account;
+        account.id = newAccountId();
+        account.serverBaseUrl = m_scope->read(loginServerBaseUrlProvider);
+        account.lastUsedAt = now();
+        account.tokens = legacy;
+        list.accounts.push_back(account);
+        list.activeId = account.id;
+        moveLegacySelection(account.id);
+    }
+    // Stored even when empty, so the takeover runs once only.
+    try {
+        co_await store->write(list);
+        co_await store->clearLegacySession();
+    } catch (...) {
+        warnAccounts(QStringLiteral("Anmeldung konnte nicht übernommen werden: "), std::current_exception());
+    }
+    co_return list;
+}
+
+void AccountsController::moveLegacySelection(const QString &accountId)
+{
+    try {
+        const auto prefs = m_scope->read(sharedPreferencesProvider);
+        if (const auto organization = prefs->getInt(PreferenceKeys::legacyOrganizationId()))
+            prefs->setInt(PreferenceKeys::selectedOrganizationIdFor(accountId), *organization);
+        if (const auto station = prefs->getInt(PreferenceKeys::legacyStationId()))
+            prefs->setInt(PreferenceKeys::selectedStationIdFor(accountId), *station);
+        prefs->remove(PreferenceKeys::legacyOrganizationId());
+        prefs->remove(PreferenceKeys::legacyStationId());
+    } catch (...) {
+        warnAccounts(QStringLiteral("Auswahl konnte nicht übernommen werden: "), std::current_exception());
+    }
+}
+
+void AccountsController::syncServers()
+{
+    try {
+        m_scope->controller(serverProfilesProvider).syncWith(state());
+        const AccountsState current = state();
+        if (!current.activeId && !current.accounts.isEmpty()
+            && current.onServer(m_scope->read(loginServerBaseUrlProvider)).isEmpty()) {
+            m_scope->controller(settingsControllerProvider).setServerBaseUrl(current.byRecentUse().first().serverBaseUrl);
+        }
+    } catch (...) {
+        warnAccounts(QStringLiteral("Server konnten nicht übernommen werden: "), std::current_exception());
+    }
+}
+
+QCoro::Task<void> AccountsController::set(AccountsState next)
+{
+    setState(std::move(next));
+    co_await persist();
+}
+
+QCoro::Task<void> AccountsController::persist()
+{
+    const auto previous = m_writeTail;
+    const auto mine = std::make_shared<AsyncLatch>();
+    m_writeTail = mine;
+    const AccountsState current = state();
+    auto running = runWrite(m_guard, this, m_scope->read(accountStoreProvider),
+                            StoredAccounts{current.accounts, current.activeId}, previous, mine);
+    Q_UNUSED(running);
+    LatchAwaiter wait2{mine};
+    co_await wait2;
+}
+
+QCoro::Task<void> AccountsController::runWrite(QPointer<QObject> guard, AccountsController *self,
+                                               std::shared_ptr<AccountStore> store, StoredAccounts snapshot,
+                                               std::shared_ptr<AsyncLatch> previous, std::shared_ptr<AsyncLatch> mine)
+{
+    LatchAwaiter wait3{previous};
+    co_await wait3;
+    bool writable = true;
+    if (guard && self->m_storeState == StoreState::Unreadable) {
+        // The first read failed: what is stored is unknown, so first read it
+        // again and keep it; never overwrite it blind.
+        std::optional<StoredAccounts> stored;
+        bool readOk = false;
+        try {
+            stored = co_await store->read();
+            readOk = true;
+        } catch (...) {
+        }
+        if (!readOk) {
+            writable = false;
+        } else if (guard) {
+            const AccountsState current = self->state();
+            const StoredAccounts merged = mergeLateRead(stored.value_or(StoredAccounts{}),
+                                                        StoredAccounts{current.accounts, current.activeId});
+            self->m_storeState = StoreState::Readable;
+            if (self->alive())
+                self->setState(current.copyWith({.accounts = merged.accounts, .activeId = merged.activeId}));
+            snapshot = merged;
+        } else {
+            snapshot = mergeLateRead(stored.value_or(StoredAccounts{}), snapshot);
+        }
+    }
+    // Each step writes the newest state, so the last write is the last change.
+    if (guard && writable && self->alive()) {
+        const AccountsState current = self->state();
+        snapshot = StoredAccounts{current.accounts, current.activeId};
+    }
+    if (writable) {
+        try {
+            co_await store->write(snapshot);
+        } catch (...) {
+            warnAccounts(QStringLiteral("Konten konnten nicht gespeichert werden: "), std::current_exception());
+        }
+    } else {
+        warnAccountsText(QStringLiteral("Konten nicht gespeichert: der sichere Speicher konnte nicht gelesen werden."));
+    }
+    mine->release();
+}
+
+std::optional<StoredTokens> AccountsController::tokensOf(const QString &accountId) const
+{
+    const auto account = state().byId(accountId);
+    return account ? account->tokens : std::nullopt;
+}
+
+QCoro::Task<void> AccountsController::writeTokens(QString accountId, StoredTokens tokens)
+{
+    const auto account = state().byId(accountId);
+    if (!account)
+        co_return;
+    AccountsState next4 = state().replaced(account->copyWith({.tokens = tokens, .sessionExpired = false}));
+    co_await set(std::move(next4));
+}
+
+QCoro::Task<void> AccountsController::markExpired(QString accountId)
+{
+    const auto account = state().byId(accountId);
+    if (!account || (!account->tokens && account->sessionExpired))
+        co_return;
+    AccountsState next5 = state().replaced(account->copyWith({.sessionExpired = true, .clearTokens = true}));
+    co_await set(std::move(next5));
+}
+
+QCoro::Task<void> AccountsController::activateLoaded(QString accountId)
+{
+    const auto account = state().byId(accountId);
+    if (!account)
+        co_return;
+    QPointer<QObject> guard = m_guard;
+    const StoredAccount used = account->copyWith({.lastUsedAt = now()});
+    AccountsState next6 = state().replaced(used).copyWith({.activeId = used.id, .adding = false, .clearReturnTo = true});
+    co_await set(std::move(next6));
+    if (guard && alive())
+        recordUse(used);
+}
+
+QCoro::Task<void> AccountsController::startAdding(bool adding)
+{
+    QPointer<QObject> guard = m_guard;
+    co_await ensureLoaded();
+    if (!guard || !alive())
+        co_return;
+    const AccountsState current = state();
+    std::optional<StoredAccount> back;
+    if (const auto active = current.active(); active && active->isSignedIn())
+        back = active;
+    else if (const auto earlier = current.returnTo())
+        back = earlier;
+    else
+        back = current.mostRecentSignedIn();
+    AccountsStateChanges changes{.adding = adding, .clearActive = true};
+    if (back)
+        changes.returnToId = back->id;
+    else
+        changes.clearReturnTo = true;
+    AccountsState next7 = current.copyWith(changes);
+    co_await set(std::move(next7));
+}
+
+QCoro::Task<StoredAccount> AccountsController::signIn(AuthResponse answer, QString serverBaseUrl)
+{
+    QPointer<QObject> guard = m_guard;
+    co_await ensureLoaded();
+    if (!guard || !alive())
+        throw std::runtime_error("Konten nicht mehr verfügbar");
+    const AccountsState current = state();
+    std::optional<StoredAccount> existing;
+    for (const StoredAccount &account : current.accounts) {
+        if (sameServer(account.serverBaseUrl, serverBaseUrl) && account.userId == answer.user.id) {
+            existing = account;
+            break;
+        }
+    }
+    StoredAccount base;
+    if (existing) {
+        base = *existing;
+    } else {
+        base.id = newAccountId();
+        base.serverBaseUrl = serverBaseUrl;
+        base.lastUsedAt = now();
+    }
+    const StoredAccount account = base.copyWith({.userId = answer.user.id,
+                                                 .email = answer.user.email,
+                                                 .displayName = answer.user.displayName,
+                                                 .tokens = StoredTokens::fromAuthResponse(answer),
+                                                 .lastUsedAt = now(),
+                                                 .sessionExpired = false});
+    AccountsState next = existing ? current.replaced(account) : current;
+    if (!existing)
+        next.accounts.push_back(account);
+    AccountsState next8 = next.copyWith({.activeId = account.id, .adding = false, .clearReturnTo = true});
+    co_await set(std::move(next8));
+    if (guard && alive())
+        recordUse(account);
+    co_return account;
+}
+
+QCoro::Task<void> AccountsController::updateProfile(QString accountId, MeDto me)
+{
+    const auto account = state().byId(accountId);
+    if (!account)
+        co_return;
+    const QList<MeOrganization> active = me.activeOrganizations();
+    const QList<MeOrganization> pending = me.pendingOrganizations();
+    std::optional<QString> organisation;
+    if (!active.isEmpty())
+        organisation = active.first().organizationName;
+    else if (!pending.isEmpty())
+        organisation = pending.first().organizationName;
+    bool stationLead = false;
+    for (const MeOrganization &membership : active) {
+        for (const StationRoleRef &station : membership.stations)
+            stationLead = stationLead || station.role == StationRole::StationAdmin;
+    }
+    StoredAccount updated = *account;
+    updated.userId = me.user.id;
+    updated.email = me.user.email;
+    updated.displayName = me.user.displayName;
+    updated.organisationName = organisation;
+    updated.stationLead = stationLead;
+    if (updated == *account)
+        co_return;
+    AccountsState next9 = state().replaced(updated);
+    co_await set(std::move(next9));
+}
+
+QCoro::Task<std::optional<StoredAccount>> AccountsController::remove(QString accountId)
+{
+    QPointer<QObject> guard = m_guard;
+    co_await ensureLoaded();
+    if (!guard || !alive())
+        co_return std::nullopt;
+    const AccountsState current = state();
+    const auto account = current.byId(accountId);
+    if (!account)
+        co_return std::nullopt;
+    forgetPreferences(accountId);
+    QList<StoredAccount> rest;
+    for (const StoredAccount &held : current.accounts) {
+        if (held.id != accountId)
+            rest.push_back(held);
+    }
+    AccountsState next10 = current.copyWith({.accounts = rest,
+                                   .clearActive = current.activeId == accountId,
+                                   .clearReturnTo = current.returnToId == accountId});
+    co_await set(std::move(next10));
+    co_return account;
+}
+
+void AccountsController::forgetPreferences(const QString &accountId)
+{
+    try {
+        const auto prefs = m_scope->read(sharedPreferencesProvider);
+        prefs->remove(PreferenceKeys::selectedOrganizationIdFor(accountId));
+        prefs->remove(PreferenceKeys::selectedStationIdFor(accountId));
+        prefs->remove(PreferenceKeys::lastSeenNotificationIdForAccount(accountId));
+        prefs->remove(PreferenceKeys::emailPromptDismissedFor(accountId));
+    } catch (...) {
+        warnAccounts(QStringLiteral("Einstellungen des Kontos konnten nicht entfernt werden: "), std::current_exception());
+    }
+}
+
+void AccountsController::recordUse(const StoredAccount &account)
+{
+    try {
+        m_scope->controller(serverProfilesProvider).recordUse(account.serverBaseUrl, account.id);
+    } catch (...) {
+        warnAccounts(QStringLiteral("Server-Nutzung nicht gespeichert: "), std::current_exception());
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+std::optional<QString> ActiveAccountId::build(Ref &ref)
+{
+    ProviderScope &scope = ref.scope();
+    m_accounts = scope.listen(accountsControllerProvider, [this](const AccountsState &accounts) { setState(accounts.activeId); });
+    return scope.read(accountsControllerProvider).activeId;
+}
+
+QString ServerBaseUrl::build(Ref &ref)
+{
+    m_scope = &ref.scope();
+    m_accounts = m_scope->listen(accountsControllerProvider, [this](const AccountsState &) { setState(compute()); });
+    m_loginServer = m_scope->listen(loginServerBaseUrlProvider, [this](const QString &) { setState(compute()); });
+    return compute();
+}
+
+QString ServerBaseUrl::compute() const
+{
+    if (const auto active = m_scope->read(accountsControllerProvider).active())
+        return active->serverBaseUrl;
+    return m_scope->read(loginServerBaseUrlProvider);
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<std::optional<StoredTokens>> AccountTokenStore::read()
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    const QString id = m_accountId;
+    if (!scope)
+        co_return std::nullopt;
+    co_await scope->controller(accountsControllerProvider).ensureLoaded();
+    if (!scope)
+        co_return std::nullopt;
+    co_return scope->controller(accountsControllerProvider).tokensOf(id);
+}
+
+QCoro::Task<void> AccountTokenStore::write(StoredTokens tokens)
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    if (scope)
+        co_await scope->controller(accountsControllerProvider).writeTokens(m_accountId, std::move(tokens));
+}
+
+QCoro::Task<void> AccountTokenStore::clear()
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    if (scope)
+        co_await scope->controller(accountsControllerProvider).markExpired(m_accountId);
+}

@@ -1,0 +1,186 @@
+#include "core/join/link_server.h"
+
+#include "core/join/join_link.h"
+#include "core/join/link_uri_p.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+// RFC 3492 parameters.
+constexpr qint64 kPunyBase = 36;
+constexpr qint64 kPunyTMin = 1;
+constexpr qint64 kPunyTMax = 26;
+constexpr qint64 kPunySkew = 38;
+constexpr qint64 kPunyDamp = 700;
+constexpr qint64 kPunyInitialBias = 72;
+constexpr qint64 kPunyInitialN = 128;
+// 0x10FFFF × 64: no valid label needs a larger index or weight.
+constexpr qint64 kPunyBound = 0x43FFFC0;
+constexpr qint64 kMaxCodePoint = 0x10FFFF;
+
+qint64 punyDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z')
+        return u - u'a';
+    if (u >= u'A' && u <= u'Z')
+        return u - u'A';
+    if (u >= u'0' && u <= u'9')
+        return u - u'0' + 26;
+    return -1;
+}
+
+qint64 adaptBias(qint64 delta, qint64 numPoints, bool firstTime)
+{
+    delta = firstTime ? delta / kPunyDamp : delta / 2;
+    delta += delta / numPoints;
+    qint64 k = 0;
+    while (delta > ((kPunyBase - kPunyTMin) * kPunyTMax) / 2) {
+        delta /= kPunyBase - kPunyTMin;
+        k += kPunyBase;
+    }
+    return k + (kPunyBase - kPunyTMin + 1) * delta / (delta + kPunySkew);
+}
+
+std::optional<QString> decodePunycode(const QString &input)
+{
+    std::vector<char32_t> output;
+    const qsizetype delimiter = input.lastIndexOf(u'-');
+    qsizetype pos = 0;
+    if (delimiter > 0) {
+        for (qsizetype j = 0; j < delimiter; ++j) {
+            if (input.at(j).unicode() > 127)
+                return std::nullopt;
+            output.push_back(input.at(j).unicode());
+        }
+        pos = delimiter + 1;
+    }
+    qint64 n = kPunyInitialN;
+    qint64 i = 0;
+    qint64 bias = kPunyInitialBias;
+    while (pos < input.size()) {
+        const qint64 oldI = i;
+        qint64 w = 1;
+        for (qint64 k = kPunyBase;; k += kPunyBase) {
+            if (pos >= input.size())
+                return std::nullopt;
+            const qint64 digit = punyDigit(input.at(pos++));
+            if (digit < 0)
+                return std::nullopt;
+            i += digit * w;
+            if (i > kPunyBound)
+                return std::nullopt;
+            const qint64 t = k <= bias ? kPunyTMin : k >= bias + kPunyTMax ? kPunyTMax : k - bias;
+            if (digit < t)
+                break;
+            w *= kPunyBase - t;
+            if (w > kPunyBound)
+                return std::nullopt;
+        }
+        const auto points = qint64(output.size()) + 1;
+        bias = adaptBias(i - oldI, points, oldI == 0);
+        n += i / points;
+        i %= points;
+        if (n > kMaxCodePoint)
+            return std::nullopt;
+        output.insert(output.begin() + i, char32_t(n));
+        ++i;
+    }
+    return QString::fromUcs4(output.data(), qsizetype(output.size()));
+}
+} // namespace
+
+LinkServerTrust classifyLinkServer(const QString &linkServer, const QString &currentServer, const QStringList &knownServers)
+{
+    if (sameServer(linkServer, currentServer))
+        return LinkServerTrust::Current;
+    for (const QString &known : knownServers) {
+        if (sameServer(known, linkServer))
+            return LinkServerTrust::Known;
+    }
+    if (!isSecureOrLocalServer(linkServer))
+        return LinkServerTrust::Insecure;
+    return LinkServerTrust::Unknown;
+}
+
+bool isSecureOrLocalServer(const QString &address)
+{
+    const auto url = link_uri::parse(address.trimmed());
+    if (!url)
+        return false;
+    if (url->url.scheme() == u"https")
+        return true;
+    if (url->url.scheme() == u"http")
+        return isPrivateNetworkServer(address);
+    return false;
+}
+
+bool isPrivateNetworkServer(const QString &address)
+{
+    const auto url = link_uri::parse(address.trimmed());
+    const QString host = link_uri::bareHost(url ? url->host : QString());
+    if (host.isEmpty())
+        return false;
+    if (host == u"localhost" || host.endsWith(QStringLiteral(".localhost")) || host == u"::1" || host == u"0:0:0:0:0:0:0:1")
+        return true;
+    const QStringList parts = host.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    int octets[4] = {};
+    for (int index = 0; index < 4; ++index) {
+        const QString &part = parts.at(index);
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        // toInt() also takes a sign and blanks: only plain digits are an octet.
+        if (!ok || part.isEmpty() || value < 0 || value > 255 || part.contains(u'+') || part.contains(u'-') || part.contains(u' '))
+            return false;
+        octets[index] = value;
+    }
+    return octets[0] == 10 || octets[0] == 127 || (octets[0] == 172 && octets[1] >= 16 && octets[1] <= 31)
+        || (octets[0] == 192 && octets[1] == 168);
+}
+
+QString decodePunycodeLabel(const QString &label)
+{
+    if (!label.toLower().startsWith(QStringLiteral("xn--")))
+        return label;
+    return decodePunycode(label.mid(4)).value_or(label);
+}
+
+QString displayServerHost(const QString &address)
+{
+    const auto url = link_uri::parse(address);
+    if (!url || url->host.isEmpty())
+        return address;
+    QString host = url->host;
+    if (!host.startsWith(u'[')) {
+        QStringList labels = host.split(u'.');
+        for (QString &label : labels)
+            label = decodePunycodeLabel(label);
+        host = labels.join(u'.');
+    }
+    return url->url.port() >= 0 ? host + u':' + QString::number(url->url.port()) : host;
+}
+
+bool hasPunycodeHost(const QString &address)
+{
+    return displayServerHost(address) != serverLabel(address);
+}
+
+QString insecureServerMessage(const QString &address)
+{
+    return QStringLiteral("Die Adresse ") + displayServerHost(address)
+        + QStringLiteral(" aus dem QR-Code/Link ist unverschlüsselt (http://). Aus Sicherheitsgründen verbindet sich die App "
+                         "nur mit https://-Servern (oder mit Servern im lokalen Netz). Bitte frag deine Stationsleitung nach "
+                         "einem aktuellen Code.");
+}
+
+QString linkServerQuestionText(const QString &address, const QString &detail)
+{
+    QString text = QStringLiteral("Diese Adresse kommt aus einem QR-Code/Link");
+    if (hasPunycodeHost(address))
+        text += QStringLiteral(" (technische Adresse: ") + serverLabel(address) + u')';
+    return text + QStringLiteral(". ") + detail
+        + QStringLiteral(" Verbinde dich nur, wenn du der Adresse vertraust – z. B. weil sie von deiner Stationsleitung stammt.");
+}

@@ -1,0 +1,154 @@
+#include "core/platform/linux/qt_pdf_documents.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Pages are rendered at most this fine: a 1200 dpi printer would otherwise ask
+// for images of hundreds of megabytes per page.
+constexpr qreal kPdfRenderMaxDpi = 300;
+constexpr qreal kPdfPointsPerInch = 72;
+
+QString unreadablePdfText()
+{
+    return QStringLiteral("Das PDF-Dokument konnte nicht gelesen werden.");
+}
+
+void renderPages(QPdfDocument &document, QPrinter &printer)
+{
+    printer.setFullPage(true);
+    QPainter painter;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QSizeF points = document.pagePointSize(page);
+        // Each page keeps its own size and orientation.
+        printer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+        if (page == 0) {
+            if (!painter.begin(&printer))
+                throw PdfDocumentError(QStringLiteral("Der Drucker hat das Dokument abgelehnt."));
+        } else {
+            printer.newPage();
+        }
+        const qreal dpi = std::min<qreal>(printer.resolution(), kPdfRenderMaxDpi);
+        const QSize imageSize = (points * dpi / kPdfPointsPerInch).toSize();
+        const QImage image = document.render(page, imageSize);
+        const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
+        painter.drawImage(QRectF(QPointF(0, 0), target.size()), image);
+    }
+    if (painter.isActive())
+        painter.end();
+}
+
+} // namespace
+
+// Named: coroutine frames with external linkage may not hold file-local types.
+namespace qt_pdf_detail {
+
+// The document over its own copy of the bytes; throws when PDFium cannot read them.
+struct LoadedPdf {
+    QByteArray bytes;
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QPdfDocument> document;
+};
+
+QCoro::Task<std::shared_ptr<LoadedPdf>> loadPdf(QByteArray pdf)
+{
+    auto loaded = std::make_shared<LoadedPdf>();
+    loaded->bytes = std::move(pdf);
+    loaded->buffer = std::make_unique<QBuffer>(&loaded->bytes);
+    loaded->buffer->open(QIODevice::ReadOnly);
+    loaded->document = std::make_unique<QPdfDocument>();
+    loaded->document->load(loaded->buffer.get());
+    while (loaded->document->status() == QPdfDocument::Status::Loading)
+        co_await qCoro(loaded->document.get(), &QPdfDocument::statusChanged);
+    if (loaded->document->status() != QPdfDocument::Status::Ready || loaded->document->pageCount() < 1)
+        throw PdfDocumentError(unreadablePdfText());
+    co_return loaded;
+}
+
+} // namespace qt_pdf_detail
+
+QCoro::Task<void> QtPdfDocuments::print(QByteArray pdf, QString documentName, QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    const std::shared_ptr<qt_pdf_detail::LoadedPdf> loaded = co_await qt_pdf_detail::loadPdf(std::move(pdf));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(documentName);
+    printer->setCreator(QStringLiteral("Velmoranthix"));
+    QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), owner.data());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(documentName);
+    QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
+                     [loaded](QPrinter *target) {
+                         // An exception must not cross the dialog's event handling.
+                         try {
+                             renderPages(*loaded->document, *target);
+                         } catch (const std::exception &) {
+                             qWarning("Das PDF-Dokument konnte nicht gedruckt werden.");
+                         }
+                     });
+    // The printer lives as long as the dialog, which is deleted after it closed.
+    QObject::connect(dialog.data(), &QObject::destroyed, [printer] {});
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+}
+
+QCoro::Task<bool> QtPdfDocuments::save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *parent)
+{
+    Q_UNUSED(anchor); // a save dialog is placed by the window manager
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("PDF speichern"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("PDF-Dokumente (*.pdf)"));
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->selectFile(fileName);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+        co_return false;
+    QSaveFile file(dialog->selectedFiles().constFirst());
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        throw PdfDocumentError(QStringLiteral("Die Datei konnte nicht gespeichert werden."));
+    co_return true;
+}
+
+void QtPdfDocuments::preview(QByteArray pdf, QString title, QWidget *parent)
+{
+    auto *window = new QDialog(parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->setObjectName(QStringLiteral("pdf-preview"));
+    auto *buffer = new QBuffer(window);
+    buffer->setData(pdf);
+    buffer->open(QIODevice::ReadOnly);
+    auto *document = new QPdfDocument(window);
+    document->load(buffer);
+    auto *view = new QPdfView(window);
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view->setDocument(document);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableSize() : QSize(1280, 900);
+    window->resize(std::min(900, available.width() * 9 / 10), available.height() * 9 / 10);
+    window->show();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/platform/pdf_documents.h"
+
+// QtPdf renders the pages; QtPrintSupport prints them at the printer's
+// resolution, one printer page per document page in the document's own size.
+class QtPdfDocuments final : public PdfDocuments {
+public:
+    QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *parent) override;
+    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *parent) override;
+    void preview(QByteArray pdf, QString title, QWidget *parent) override;
+};

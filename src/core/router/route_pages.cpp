@@ -1,0 +1,67 @@
+#include "core/router/route_pages.h"
+
+#include "core/router/app_router.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/state_views.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+QWidget *RoutePages::build(const RoutePage &page, ProviderScope &scope) const
+{
+    QPointer<ProviderScope> guard(&scope);
+    if (page.id == RouteId::NotFound) {
+        if (m_notFound)
+            return m_notFound(page, scope);
+        return new NotFoundPage(page.location, [guard] {
+            if (guard)
+                guard->read(appRouterProvider)->go(QStringLiteral("/plan"));
+        });
+    }
+    const auto it = m_factories.constFind(int(page.id));
+    if (it != m_factories.cend() && *it)
+        return (*it)(page, scope);
+    if (m_fallback)
+        return m_fallback(page, scope);
+    return new PlaceholderPage(page.location);
+}
+
+PlaceholderPage::PlaceholderPage(const QString &location, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("route-placeholder"));
+    setProperty("location", location);
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QString::fromUtf8(kPlaceholderText), this);
+    label->setObjectName(QStringLiteral("route-placeholder-text"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    const DesignTokens &tokens = DesignTokens::of(this);
+    label->setFont(tokens.textStyle(TextRole::BodyLarge).font(label->font()));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, tokens.textSecondary());
+    label->setPalette(pal);
+    layout->addWidget(label, 1);
+}
+
+QWidget *NotFoundPage::body(const QString &location, std::function<void()> toPlan, QWidget *parent)
+{
+    // EmptyState has no compass: the circled exclamation mark stands in for it.
+    auto *state = new EmptyState(PaintedIcon::ErrorOutline, QStringLiteral("Diese Seite gibt es nicht."), location,
+                                 EmptyState::Action{QStringLiteral("Zum Dienstplan"), std::move(toPlan)}, parent);
+    state->setObjectName(QStringLiteral("not-found"));
+    return state;
+}
+
+NotFoundPage::NotFoundPage(const QString &location, std::function<void()> toPlan, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("not-found-page"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL, DesignTokens::kSpaceXl, DesignTokens::kSpaceL);
+    auto *title = new QLabel(QStringLiteral("Seite nicht gefunden"), this);
+    title->setObjectName(QStringLiteral("page-title"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(tokens.textStyle(TextRole::TitleLarge).font(title->font()));
+    layout->addWidget(title);
+    layout->addWidget(body(location, std::move(toPlan), this), 1);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// What each route shows. The application entry gives every route its screen;
+// a route without one shows the shared placeholder, a location without a
+// route (or with a malformed parameter) the not-found page.
+
+#include "core/router/app_routes.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class ProviderScope;
+
+class RoutePages final {
+public:
+    using Factory = std::function<QWidget *(const RoutePage &page, ProviderScope &scope)>;
+
+    void set(RouteId id, Factory factory) { m_factories.insert(int(id), std::move(factory)); }
+    // Builds routes without a factory of their own; the plain placeholder without it.
+    void setFallback(Factory factory) { m_fallback = std::move(factory); }
+    void setNotFound(Factory factory) { m_notFound = std::move(factory); }
+    [[nodiscard]] bool has(RouteId id) const { return m_factories.contains(int(id)); }
+
+    [[nodiscard]] QWidget *build(const RoutePage &page, ProviderScope &scope) const;
+
+private:
+    QHash<int, Factory> m_factories;
+    Factory m_fallback;
+    Factory m_notFound;
+};
+
+// The text of every screen that is not built yet.
+inline constexpr char kPlaceholderText[] = "Dieser Bereich ist in Arbeit.";
+
+// The placeholder body: the text, centred, as plain text.
+class PlaceholderPage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlaceholderPage(const QString &location, QWidget *parent = nullptr);
+};
+
+// "Seite nicht gefunden": the location asked for and a way back to the plan.
+class NotFoundPage final : public QWidget {
+    Q_OBJECT
+public:
+    NotFoundPage(const QString &location, std::function<void()> toPlan, QWidget *parent = nullptr);
+    // Only the body, for pages that bring their own frame (the administration page).
+    [[nodiscard]] static QWidget *body(const QString &location, std::function<void()> toPlan, QWidget *parent = nullptr);
+};

@@ -1,0 +1,247 @@
+#include "core/session/deep_link_handler.h"
+
+#include "core/api/api_exception.h"
+#include "core/auth/accounts_controller.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/server_profiles.h"
+#include "core/join/link_server.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrlQuery>
+
+namespace {
+
+bool isSignedIn(const AuthState &state)
+{
+    return state.status == AuthStatus::Authenticated && state.me.has_value();
+}
+
+std::optional<QString> queryItem(const QUrl &link, const QString &key)
+{
+    const QUrlQuery query(link);
+    if (!query.hasQueryItem(key))
+        return std::nullopt;
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+QString ExternalLoginCode::toString() const
+{
+    return QStringLiteral("ExternalLoginCode(") + link.toString() + u')';
+}
+
+QString describeMagicLinkError(std::exception_ptr error)
+{
+    const std::exception_ptr inner = unwrapError(error);
+    const auto api = asApiException(inner);
+    if (!api)
+        return describeError(inner);
+    const QString &code = api->code();
+    if (code == QLatin1String("LINK_EXPIRED"))
+        return QStringLiteral("Der Link ist abgelaufen. Bitte fordere einen neuen Anmeldelink an.");
+    if (code == QLatin1String("LINK_USED"))
+        return QStringLiteral("Dieser Link wurde bereits verwendet. Bitte fordere einen neuen Anmeldelink an.");
+    if (code == QLatin1String("INVALID_CODE"))
+        return QStringLiteral("Der Code stimmt nicht. Bitte prüfe die sechs Ziffern aus der E-Mail.");
+    if (code == QLatin1String("EMAIL_TAKEN"))
+        return QStringLiteral("Diese E-Mail-Adresse gehört inzwischen zu einem anderen Konto. Bitte hinterlege eine andere Adresse.");
+    if (code == QLatin1String("NOT_FOUND"))
+        return QStringLiteral("Dieser Link ist ungültig. Bitte fordere einen neuen Anmeldelink an.");
+    return api->message();
+}
+
+QString myShiftsLinkTarget(const QUrl &link)
+{
+    static const QRegularExpression kLinkDatePattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (const auto date = queryItem(link, QStringLiteral("date")); date && kLinkDatePattern.match(*date).hasMatch()) {
+        const QDate day = QDate::fromString(*date, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            return QStringLiteral("/my-shifts?date=") + day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (queryItem(link, QStringLiteral("tab")) == QStringLiteral("swaps"))
+        return QStringLiteral("/my-shifts?tab=swaps");
+    return QStringLiteral("/my-shifts?tab=shifts");
+}
+
+DeepLinkHandler::DeepLinkHandler(ProviderScope &scope) : m_scope(&scope) {}
+DeepLinkHandler::~DeepLinkHandler() = default;
+
+void DeepLinkHandler::start()
+{
+    m_source = m_scope->read(deepLinkStreamProvider);
+    if (m_source)
+        connect(m_source.get(), &IncomingLinkSource::linkReceived, this, &DeepLinkHandler::handleDeepLink);
+
+    const AuthState initial = m_scope->read(authControllerProvider);
+    m_lastStatus = int(initial.status);
+    m_wasSignedIn = isSignedIn(initial);
+    m_status = m_scope->listen(authControllerProvider, [this](const AuthState &state) {
+        const int status = int(state.status);
+        const bool statusChanged = m_lastStatus != status;
+        m_lastStatus = status;
+        if (statusChanged && state.status != AuthStatus::Initializing) {
+            if (const auto deferred = m_scope->controller(deferredLoginCodeProvider).take())
+                openLoginCode(deferred->link);
+        }
+        const bool signedInNow = isSignedIn(state);
+        const bool becameSignedIn = signedInNow && !m_wasSignedIn;
+        m_wasSignedIn = signedInNow;
+        if (!becameSignedIn)
+            return;
+        if (const auto notification = m_scope->controller(pendingDeepLinkNotificationProvider).take())
+            navigator().openNotificationById(*notification);
+        if (const auto location = m_scope->controller(pendingDeepLinkLocationProvider).take())
+            navigator().go(*location);
+    });
+
+    if (m_source && !m_source->initialLink().isEmpty())
+        handleDeepLink(m_source->initialLink());
+}
+
+DeepLinkNavigator &DeepLinkHandler::navigator() const
+{
+    return *m_scope->read(deepLinkNavigatorProvider);
+}
+
+bool DeepLinkHandler::signedIn() const
+{
+    return isSignedIn(m_scope->read(authControllerProvider));
+}
+
+void DeepLinkHandler::handleDeepLink(const QUrl &link)
+{
+    if (!m_scope)
+        return;
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http")) {
+        if (const auto code = parseLoginCodePayload(link.toString(QUrl::FullyEncoded)))
+            openLoginCode(*code);
+        return;
+    }
+    if (scheme != QLatin1String("velmoranthix"))
+        return;
+    const QString host = link.host().toLower();
+    if (host == QLatin1String("auth")) {
+        handleAuthLink(link);
+    } else if (host == QLatin1String("notifications")) {
+        bool ok = false;
+        const qint64 id = queryItem(link, QStringLiteral("id")).value_or(QString()).toLongLong(&ok);
+        if (!ok || id < 1)
+            openWhenSignedIn(QStringLiteral("/notifications"));
+        else
+            openNotificationWhenSignedIn(id);
+    } else if (host == QLatin1String("my-shifts")) {
+        openWhenSignedIn(myShiftsLinkTarget(link));
+    } else if (host == QLatin1String("plan")) {
+        openWhenSignedIn(QStringLiteral("/plan"));
+    } else if (host == QLatin1String("action")) {
+        if (navigator().storeQuickAction(link))
+            openWhenSignedIn(QStringLiteral("/my-shifts?tab=shifts"));
+    } else if (host == QLatin1String("login")) {
+        if (const auto code = parseLoginCodePayload(link.toString(QUrl::FullyEncoded)))
+            openLoginCode(*code);
+    }
+}
+
+void DeepLinkHandler::handleAuthLink(const QUrl &link)
+{
+    const QString token = queryItem(link, QStringLiteral("token")).value_or(QString());
+    if (token.isEmpty())
+        return;
+    if (!signedIn()) {
+        m_scope->controller(deepLinkLoginProvider).setBusy();
+        (void)signInWithToken(QPointer<DeepLinkHandler>(this), token);
+    } else {
+        m_scope->controller(emailConfirmationProvider).clear();
+        (void)confirmToken(QPointer<DeepLinkHandler>(this), token);
+    }
+}
+
+QCoro::Task<void> DeepLinkHandler::signInWithToken(QPointer<DeepLinkHandler> self, QString token)
+{
+    try {
+        co_await self->m_scope->controller(authControllerProvider).loginWithMagicToken(token);
+        if (self && self->m_scope)
+            self->m_scope->controller(deepLinkLoginProvider).clear();
+    } catch (...) {
+        if (self && self->m_scope)
+            self->m_scope->controller(deepLinkLoginProvider).setError(describeMagicLinkError(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> DeepLinkHandler::confirmToken(QPointer<DeepLinkHandler> self, QString token)
+{
+    try {
+        (void)co_await self->m_scope->controller(authControllerProvider).confirmWithMagicToken(token);
+    } catch (...) {
+        if (self && self->m_scope)
+            self->m_scope->controller(emailConfirmationProvider).setError(describeMagicLinkError(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> DeepLinkHandler::addAccount(QPointer<DeepLinkHandler> self)
+{
+    try {
+        co_await self->m_scope->controller(authControllerProvider).addAccount();
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Weiteres Konto konnte nicht begonnen werden:")
+                           << describeError(std::current_exception());
+    }
+    if (self && self->m_scope)
+        self->navigator().go(QStringLiteral("/login?tab=code"));
+}
+
+void DeepLinkHandler::openWhenSignedIn(const QString &location)
+{
+    if (signedIn())
+        navigator().go(location);
+    else
+        m_scope->controller(pendingDeepLinkLocationProvider).set(location);
+}
+
+void DeepLinkHandler::openNotificationWhenSignedIn(qint64 notificationId)
+{
+    if (signedIn())
+        navigator().openNotificationById(notificationId);
+    else
+        m_scope->controller(pendingDeepLinkNotificationProvider).set(notificationId);
+}
+
+void DeepLinkHandler::openLoginCode(const LoginCodeLink &link)
+{
+    if (!m_scope)
+        return;
+    // A server inside a link is trusted only as far as a typed one would be:
+    // plain http only for the current, a known or a private-network server.
+    if (link.server) {
+        QStringList known;
+        for (const ServerEntry &entry : m_scope->read(knownServersProvider))
+            known.push_back(entry.baseUrl);
+        if (classifyLinkServer(*link.server, m_scope->read(serverBaseUrlProvider), known) == LinkServerTrust::Insecure) {
+            qDebug().noquote() << insecureServerMessage(*link.server);
+            return;
+        }
+    }
+    const AuthStatus status = m_scope->read(authControllerProvider).status;
+    if (status == AuthStatus::Initializing) {
+        m_scope->controller(deferredLoginCodeProvider).set(ExternalLoginCode{link, false});
+        return;
+    }
+    const bool addsAccount = status == AuthStatus::Authenticated || status == AuthStatus::Unreachable;
+    m_scope->controller(pendingLoginCodeProvider).set(ExternalLoginCode{link, addsAccount});
+    if (addsAccount) {
+        (void)addAccount(QPointer<DeepLinkHandler>(this));
+        return;
+    }
+    navigator().go(QStringLiteral("/login?tab=code"));
+}
+
+std::shared_ptr<DeepLinkHandler> buildDeepLinkHandler(Ref &ref)
+{
+    auto handler = std::make_shared<DeepLinkHandler>(ref.scope());
+    handler->start();
+    return handler;
+}

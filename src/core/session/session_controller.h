@@ -1,0 +1,119 @@
+#pragma once
+
+// The user's choice of organisation and station, kept per account in the
+// preferences, resolved against what the server reports, and offered as
+// Session with the rights screens decide by.
+//
+//   scope.controller(sessionControllerProvider).selectStation(4);
+//   const auto session = scope.read(sessionProvider);
+//   if (session && session->canAdministerStation()) ...
+//
+// The fall-backs never rewrite what is stored: a stale id stays until the
+// next explicit choice.
+
+#include "core/models/enums.h"
+#include "core/models/me_models.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/accounts_controller.h"
+#include "core/models/station_models.h"
+#include "core/settings/preferences_store.h"
+#include "core/state/provider.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct SessionSelection {
+    std::optional<qint64> organizationId;
+    std::optional<qint64> stationId;
+    friend bool operator==(const SessionSelection &, const SessionSelection &) = default;
+};
+
+struct StationChoice {
+    qint64 id = 0;
+    QString name;
+    std::optional<StationRole> role; // none: the user has no role there
+    friend bool operator==(const StationChoice &, const StationChoice &) = default;
+};
+
+struct Session {
+    UserDto user;
+    std::optional<MeOrganization> organization;
+    std::optional<StationChoice> station;
+
+    [[nodiscard]] bool isOrgAdmin() const;
+    [[nodiscard]] bool isStationAdminAnywhere() const;
+    [[nodiscard]] bool canAccessAdministration() const { return isOrgAdmin() || isStationAdminAnywhere(); }
+    [[nodiscard]] bool canAdministerStation() const;
+    [[nodiscard]] bool canEditRow(qint64 userId) const { return canAdministerStation() || userId == user.id; }
+
+    // By value: a recomputation from unchanged records is no change.
+    friend bool operator==(const Session &a, const Session &b);
+};
+
+class SessionController final : public Controller<SessionSelection> {
+public:
+    SessionSelection build(Ref &ref) override;
+
+    // Another organisation drops the station; the same one changes nothing.
+    void selectOrganization(qint64 organizationId);
+    void selectStation(qint64 stationId);
+    // After the selected organisation was deleted.
+    void clear();
+
+private:
+    std::shared_ptr<PreferencesStore> m_preferences;
+    QString m_organizationKey;
+    QString m_stationKey;
+};
+
+inline const ControllerProvider<SessionController> sessionControllerProvider(QStringLiteral("sessionController"));
+
+[[nodiscard]] std::optional<MeOrganization> resolveCurrentOrganization(const std::optional<MeDto> &me,
+                                                                       const SessionSelection &selection);
+// stations: the organisation's loaded list, or none while there is none.
+[[nodiscard]] QList<StationChoice> resolveAvailableStations(const std::optional<MeOrganization> &organization,
+                                                            const std::optional<QList<StationDto>> &stations);
+[[nodiscard]] std::optional<StationChoice> resolveCurrentStation(const QList<StationChoice> &available,
+                                                                 const SessionSelection &selection);
+
+inline const Provider<std::optional<MeOrganization>> currentOrganizationProvider(
+    QStringLiteral("currentOrganization"), [](Ref &ref) {
+        return resolveCurrentOrganization(ref.watch(meProvider), ref.watch(sessionControllerProvider));
+    });
+
+// The current organisation's id, republished only when it changes, so that
+// its station list is fetched again only then.
+class CurrentOrganizationId final : public Controller<std::optional<qint64>> {
+public:
+    std::optional<qint64> build(Ref &ref) override;
+
+private:
+    ProviderSubscription m_organization;
+};
+
+inline const ControllerProvider<CurrentOrganizationId> currentOrganizationIdProvider(QStringLiteral("currentOrganizationId"));
+
+[[nodiscard]] QCoro::Task<QList<StationDto>> loadOrganizationStations(Ref ref);
+
+inline const FutureProvider<QList<StationDto>> organizationStationsProvider(QStringLiteral("organizationStations"),
+                                                                            loadOrganizationStations);
+
+inline const Provider<QList<StationChoice>> availableStationsProvider(QStringLiteral("availableStations"), [](Ref &ref) {
+    // The latest successful list stays while a new load runs or after one failed.
+    return resolveAvailableStations(ref.watch(currentOrganizationProvider),
+                                    ref.watch(organizationStationsProvider).optionalValue());
+});
+
+inline const Provider<std::optional<StationChoice>> currentStationProvider(QStringLiteral("currentStation"), [](Ref &ref) {
+    return resolveCurrentStation(ref.watch(availableStationsProvider), ref.watch(sessionControllerProvider));
+});
+
+inline const Provider<std::optional<Session>> sessionProvider(QStringLiteral("session"), [](Ref &ref) -> std::optional<Session> {
+    const auto user = ref.watch(currentUserProvider);
+    if (!user)
+        return std::nullopt;
+    return Session{*user, ref.watch(currentOrganizationProvider), ref.watch(currentStationProvider)};
+});

@@ -1,0 +1,70 @@
+#pragma once
+
+// The store of simple preferences (texts, 64-bit integers and booleans by
+// key) on top of QSettings. QSettings' INI files hand every value back as
+// text, so each value is written with a one-letter type tag and read back as
+// exactly the type it was written with; reading it as another type gives none.
+//
+//   auto prefs = PreferencesStore::openAt(dir.filePath("prefs.ini"));
+//   prefs->setInt(QStringLiteral("session.organizationId"), 5);
+//   prefs->getInt(QStringLiteral("session.organizationId"));   // 5
+//   prefs->getString(QStringLiteral("session.organizationId")); // none
+//
+// Writes are flushed at once; a write the file system refuses throws
+// PreferencesError.
+
+#include "core/state/provider.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QSettings;
+
+class PreferencesError final : public std::runtime_error {
+public:
+    explicit PreferencesError(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+class PreferencesStore final {
+public:
+    explicit PreferencesStore(std::unique_ptr<QSettings> settings);
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore &) = delete;
+    PreferencesStore &operator=(const PreferencesStore &) = delete;
+
+    // An INI file at that path (tests use a temporary folder).
+    [[nodiscard]] static std::shared_ptr<PreferencesStore> openAt(const QString &path);
+    // The current user's preferences of this program.
+    [[nodiscard]] static std::shared_ptr<PreferencesStore> openDefault();
+
+    [[nodiscard]] std::optional<QString> getString(const QString &key) const;
+    [[nodiscard]] std::optional<qint64> getInt(const QString &key) const;
+    [[nodiscard]] std::optional<bool> getBool(const QString &key) const;
+    [[nodiscard]] bool containsKey(const QString &key) const;
+    [[nodiscard]] QStringList keys() const;
+
+    void setString(const QString &key, const QString &value);
+    void setInt(const QString &key, qint64 value);
+    void setBool(const QString &key, bool value);
+    // Removing an absent key is not an error.
+    void remove(const QString &key);
+
+    [[nodiscard]] QString fileName() const;
+
+private:
+    void put(const QString &key, const QString &encoded);
+    [[nodiscard]] std::optional<QString> tagged(const QString &key, QChar tag) const;
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// The opened store. The application entry replaces it with the store it
+// opened; without that every use fails.
+inline const Provider<std::shared_ptr<PreferencesStore>> sharedPreferencesProvider(
+    QStringLiteral("sharedPreferences"), [](Ref &) -> std::shared_ptr<PreferencesStore> {
+        throw std::logic_error("sharedPreferencesProvider must be overridden with the loaded instance.");
+    });

@@ -1,0 +1,41 @@
+#include "core/shell/shell_services.h"
+
+namespace {
+
+constexpr int kShellMarketBranch = 7;
+constexpr int kShellAdminBranch = 3;
+constexpr int kShellNotificationsBranch = 5;
+constexpr int kShellLogBranch = 6;
+
+int countOf(const std::function<int(Ref &)> &source, Ref &ref)
+{
+    return source ? source(ref) : 0;
+}
+
+} // namespace
+
+int buildUnreadNotificationCount(Ref &ref)
+{
+    return countOf(ref.watch(shellServicesProvider).unreadNotifications, ref);
+}
+
+ShellBadges buildShellBadges(Ref &ref)
+{
+    const ShellServices services = ref.watch(shellServicesProvider);
+    ShellBadges badges;
+    badges.insert(kShellNotificationsBranch, ref.watch(shellUnreadCountProvider));
+    badges.insert(kShellMarketBranch,
+                  countOf(services.marketBadgeCount, ref) + countOf(services.incomingOpenSwapCount, ref));
+    badges.insert(kShellAdminBranch,
+                  countOf(services.pendingApprovalCount, ref) + countOf(services.openTimeOffApprovalCount, ref));
+    return badges;
+}
+
+ShellDots buildShellDots(Ref &ref)
+{
+    const ShellServices services = ref.watch(shellServicesProvider);
+    ShellDots dots;
+    if (services.activityUnseen && services.activityUnseen(ref))
+        dots.insert(kShellLogBranch);
+    return dots;
+}

@@ -1,0 +1,45 @@
+#include "core/widgets/adaptive_sheet.h"
+
+#include "core/widgets/layout_aids.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr qreal kDialogHeightShare = 0.88;
+constexpr qreal kSheetHeightShare = 0.92;
+
+} // namespace
+
+ModalOverlay *showAdaptiveSheet(QWidget *screen, const SheetBuilder &builder, const AdaptiveSheetOptions &options,
+                                std::function<void(const std::any &)> onClosed)
+{
+    if (!screen || !builder)
+        return nullptr;
+    ModalOverlay::Options overlay;
+    overlay.scrollable = options.scrollable;
+    if (isWide(screen)) {
+        overlay.form = ModalOverlay::Form::Dialog;
+        overlay.maxWidth = options.maxWidth;
+        overlay.maxHeightFraction = kDialogHeightShare;
+        overlay.padding = options.scrollable ? QMargins(20, 20, 20, 20) : QMargins(20, 20, 20, 16);
+    } else {
+        overlay.form = ModalOverlay::Form::BottomSheet;
+        overlay.maxHeightFraction = kSheetHeightShare;
+        // A desktop has no on-screen keyboard or unsafe area to keep clear of.
+        overlay.padding = QMargins(16, 0, 16, 16);
+    }
+    auto *sheet = new ModalOverlay(screen, overlay);
+    sheet->setObjectName(QStringLiteral("adaptive-sheet"));
+    QPointer<ModalOverlay> guardSheet(sheet);
+    sheet->setContent(builder(sheet, [guardSheet] {
+        if (guardSheet)
+            guardSheet->dismiss();
+    }));
+    QObject::connect(sheet, &ModalOverlay::finished, sheet, [sheet, onClosed = std::move(onClosed)] {
+        if (sheet->hasContext() && onClosed)
+            onClosed(sheet->result());
+    });
+    sheet->open();
+    return sheet;
+}

@@ -1,0 +1,173 @@
+#include "core/widgets/danger_zone.h"
+
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/widget_palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *dangerLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return label;
+}
+
+// The card that holds the tiles, with hairlines between them.
+class DangerCard final : public QWidget {
+public:
+    explicit DangerCard(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const WidgetColors &c = widgetColors();
+        QPainter painter(this);
+        DesignTokens::of().cardDecoration(c.white, c.roseBorder).paint(painter, QRectF(rect()));
+        const auto tiles = findChildren<DangerTile *>(Qt::FindDirectChildrenOnly);
+        for (int i = 1; i < tiles.size(); ++i)
+            painter.fillRect(QRect(1, tiles.at(i)->geometry().top() - 1, width() - 2, 1), c.divider);
+    }
+};
+
+class ConsequenceDot final : public QWidget {
+public:
+    explicit ConsequenceDot(QWidget *parent) : QWidget(parent) { setFixedSize(17, 13); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(widgetColors().slate);
+        painter.drawEllipse(QRectF(2, 8, 5, 5));
+    }
+};
+
+} // namespace
+
+DangerTile::DangerTile(PaintedIcon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+                       bool busy, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_subtitle(subtitle), m_onTap(std::move(onTap)), m_busy(busy),
+      m_spinner(new QTimer(this))
+{
+    setObjectName(QStringLiteral("danger-tile"));
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_spinner->setInterval(50);
+    connect(m_spinner, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_busy && m_onTap)
+            m_onTap();
+    });
+    setBusy(busy);
+}
+
+void DangerTile::setBusy(bool busy)
+{
+    m_busy = busy;
+    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (busy)
+        m_spinner->start();
+    else
+        m_spinner->stop();
+    update();
+}
+
+QSize DangerTile::sizeHint() const
+{
+    return {320, m_subtitle.isEmpty() ? 48 : 64};
+}
+
+void DangerTile::paintEvent(QPaintEvent *)
+{
+    const WidgetColors &c = widgetColors();
+    const DesignTokens &t = DesignTokens::of();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_busy && (underMouse() || hasFocus()))
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), hasFocus() ? t.focusOverlay() : t.hoverOverlay());
+    const qreal mid = height() / 2.0;
+    paintIcon(painter, QRectF(16, mid - 12, 24, 24), m_icon, c.darkRed);
+
+    const qreal textLeft = 16 + 24 + 16;
+    const qreal textRight = width() - 16 - 24 - 12;
+    const QFont titleFont = roleFont(TextRole::BodyMedium, 14, 600);
+    const QFont subtitleFont = t.textStyle(TextRole::BodySmall).font();
+    painter.setFont(titleFont);
+    painter.setPen(c.darkRed);
+    const QRectF titleBox(textLeft, m_subtitle.isEmpty() ? 0 : mid - 20, textRight - textLeft,
+                          m_subtitle.isEmpty() ? height() : 20);
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(titleBox.width())));
+    if (!m_subtitle.isEmpty()) {
+        painter.setFont(subtitleFont);
+        painter.setPen(c.slate);
+        const QRectF subtitleBox(textLeft, mid, textRight - textLeft, 20);
+        painter.drawText(subtitleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, int(subtitleBox.width())));
+    }
+    const QRectF end(width() - 16 - 20, mid - 10, 20, 20);
+    if (m_busy) {
+        painter.setPen(QPen(t.scheme().primary, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(end.adjusted(1, 1, -1, -1), -m_spinnerAngle * 16, 270 * 16);
+    } else {
+        paintIcon(painter, end, PaintedIcon::ChevronRight, c.slate);
+    }
+}
+
+DangerZone::DangerZone(const QString &title, const QList<DangerTile *> &tiles, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("danger-zone"));
+    const WidgetColors &c = widgetColors();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *heading = dangerLabel(title, roleFont(TextRole::LabelLarge, 13, 600), c.darkRed, this);
+    heading->setObjectName(QStringLiteral("danger-zone-title"));
+    heading->setAccessibleName(title);
+    heading->setContentsMargins(2, 0, 0, 0);
+    layout->addWidget(heading);
+    layout->addSpacing(8);
+    auto *card = new DangerCard(this);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(1, 1, 1, 1);
+    cardLayout->setSpacing(1);
+    for (DangerTile *tile : tiles) {
+        tile->setParent(card);
+        cardLayout->addWidget(tile);
+    }
+    layout->addWidget(card);
+}
+
+ConsequenceList::ConsequenceList(const QStringList &texts, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("consequence-list"));
+    const WidgetColors &c = widgetColors();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    for (const QString &text : texts) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(new ConsequenceDot(this), 0, Qt::AlignTop);
+        row->addWidget(dangerLabel(text, DesignTokens::of().textStyle(TextRole::BodyMedium).font(), c.inkSoft, this), 1);
+        layout->addLayout(row);
+    }
+}

@@ -1,0 +1,183 @@
+#include "core/widgets/dialogs.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/widget_palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kConfirmDialogWidth = 440;
+constexpr int kCommentContentWidth = 420;
+
+QLabel *dialogLabel(const QString &text, ThemeVariant variant, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setThemeVariant(label, variant);
+    return label;
+}
+
+// Title, body, then the two buttons at the end of the last row.
+struct DialogSkeleton {
+    QWidget *content;
+    QVBoxLayout *body;
+    QPushButton *cancel;
+    QPushButton *confirm;
+};
+
+DialogSkeleton buildDialog(const QString &name, const QString &title, const QString &cancelLabel,
+                           const QString &confirmLabel, bool destructive)
+{
+    auto *content = new QWidget;
+    content->setObjectName(name);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(dialogLabel(title, ThemeVariant::DialogTitle, name + QStringLiteral("-title"), content));
+    auto *body = new QVBoxLayout;
+    body->setSpacing(0);
+    layout->addLayout(body);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(cancelLabel, content);
+    cancel->setObjectName(name + QStringLiteral("-cancel"));
+    auto *confirm = new QPushButton(confirmLabel, content);
+    confirm->setObjectName(name + QStringLiteral("-confirm"));
+    setThemeVariant(confirm, ThemeVariant::FilledButton);
+    if (destructive)
+        applyDestructiveStyle(confirm);
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    return {content, body, cancel, confirm};
+}
+
+// A plain text field that grows from two to five lines with its text.
+class CommentField final : public QPlainTextEdit {
+public:
+    explicit CommentField(QWidget *parent) : QPlainTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("comment-field"));
+        setTabChangesFocus(true);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        connect(this, &QPlainTextEdit::textChanged, this, &CommentField::fitLines);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &CommentField::fitLines);
+        fitLines();
+    }
+
+private:
+    void fitLines()
+    {
+        const int lines = qBound(2, int(std::ceil(document()->documentLayout()->documentSize().height())), 5);
+        const int lineHeight = fontMetrics().lineSpacing();
+        const QMargins m = contentsMargins();
+        const int height = lines * lineHeight + int(2 * document()->documentMargin()) + m.top() + m.bottom() + 4;
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+};
+
+} // namespace
+
+void applyDestructiveStyle(QWidget *button)
+{
+    const DesignTokens &t = DesignTokens::of();
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %1; }"
+                                         "QPushButton:disabled { background-color: %3; color: %4; border-color: %3; }")
+                              .arg(t.scheme().error.name(), t.scheme().onError.name(), t.divider().name(),
+                                   t.textDisabled().name()));
+}
+
+ModalOverlay *showConfirmDialog(QWidget *context, const QString &title, const QString &message,
+                                const QString &confirmLabel, const ConfirmDialogOptions &options,
+                                std::function<void(bool)> onResult)
+{
+    if (!context)
+        return nullptr;
+    DialogSkeleton dialog = buildDialog(QStringLiteral("confirm-dialog"), title, options.cancelLabel, confirmLabel,
+                                        options.destructive);
+    dialog.body->addWidget(
+        dialogLabel(message, ThemeVariant::DialogContent, QStringLiteral("confirm-dialog-message"), dialog.content));
+
+    ModalOverlay::Options overlayOptions;
+    overlayOptions.maxWidth = kConfirmDialogWidth;
+    auto *overlay = new ModalOverlay(context, overlayOptions);
+    overlay->setContent(dialog.content);
+    QObject::connect(dialog.confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    QObject::connect(dialog.cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, onResult = std::move(onResult)] {
+        const bool confirmed = overlay->result().has_value() && std::any_cast<bool>(overlay->result());
+        if (overlay->hasContext() && onResult)
+            onResult(confirmed);
+    });
+    overlay->open();
+    dialog.confirm->setFocus(Qt::OtherFocusReason);
+    return overlay;
+}
+
+ModalOverlay *showCommentDialog(QWidget *context, const QString &title, const QString &message,
+                                const QString &confirmLabel, const QString &commentLabel,
+                                const CommentDialogOptions &options,
+                                std::function<void(std::optional<QString>)> onResult)
+{
+    if (!context)
+        return nullptr;
+    DialogSkeleton dialog = buildDialog(QStringLiteral("comment-dialog"), title, QStringLiteral("Abbrechen"),
+                                        confirmLabel, options.destructive);
+    dialog.content->setMinimumWidth(kCommentContentWidth);
+    dialog.body->addWidget(
+        dialogLabel(message, ThemeVariant::DialogContent, QStringLiteral("comment-dialog-message"), dialog.content));
+    dialog.body->addSpacing(16);
+    auto *fieldLabel = new QLabel(commentLabel, dialog.content);
+    fieldLabel->setObjectName(QStringLiteral("comment-field-label"));
+    fieldLabel->setTextFormat(Qt::PlainText);
+    setThemeVariant(fieldLabel, ThemeVariant::FieldHelp);
+    dialog.body->addWidget(fieldLabel);
+    dialog.body->addSpacing(4);
+    auto *field = new CommentField(dialog.content);
+    field->setAccessibleName(commentLabel);
+    fieldLabel->setBuddy(field);
+    dialog.body->addWidget(field);
+
+    const bool required = options.requireComment;
+    const auto updateConfirm = [field, confirm = dialog.confirm, required] {
+        confirm->setEnabled(!required || !field->toPlainText().trimmed().isEmpty());
+    };
+    QObject::connect(field, &QPlainTextEdit::textChanged, dialog.confirm, updateConfirm);
+    updateConfirm();
+
+    ModalOverlay::Options overlayOptions;
+    overlayOptions.maxWidth = kCommentContentWidth + 48;
+    auto *overlay = new ModalOverlay(context, overlayOptions);
+    overlay->setContent(dialog.content);
+    QObject::connect(dialog.confirm, &QPushButton::clicked, overlay,
+                     [overlay, field] { overlay->finish(field->toPlainText().trimmed()); });
+    QObject::connect(dialog.cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, onResult = std::move(onResult)] {
+        std::optional<QString> comment;
+        if (overlay->result().has_value())
+            comment = std::any_cast<QString>(overlay->result());
+        if (overlay->hasContext() && onResult)
+            onResult(comment);
+    });
+    overlay->open();
+    field->setFocus(Qt::OtherFocusReason);
+    return overlay;
+}

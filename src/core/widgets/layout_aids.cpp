@@ -1,0 +1,168 @@
+#include "core/widgets/layout_aids.h"
+
+#include "core/format/formatters.h"
+#include "core/widgets/widget_palette.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+bool isWideWidth(qreal width)
+{
+    return width >= kWideLayoutMinWidth;
+}
+
+bool isWide(const QWidget *context)
+{
+    const QWidget *window = context ? context->window() : nullptr;
+    return window && isWideWidth(window->width());
+}
+
+MinutesText::MinutesText(qint64 minutes, MinutesTextOptions options, QWidget *parent)
+    : QLabel(parent), m_minutes(minutes), m_options(std::move(options))
+{
+    setTextFormat(Qt::PlainText);
+    refresh();
+}
+
+void MinutesText::setMinutes(qint64 minutes)
+{
+    if (minutes == m_minutes)
+        return;
+    m_minutes = minutes;
+    refresh();
+}
+
+std::optional<QColor> MinutesText::valueColor() const
+{
+    if (!m_options.coloured || m_minutes == 0)
+        return std::nullopt;
+    return m_minutes < 0 ? widgetColors().error : widgetColors().greenText;
+}
+
+void MinutesText::refresh()
+{
+    setText(formatMinutes(m_minutes, {.signedValue = m_options.signedValue, .withUnit = m_options.withUnit}));
+    TextStyle style = DesignTokens::numeric(m_options.style);
+    setFont(style.font(font()));
+    std::optional<QColor> color = valueColor();
+    if (!color)
+        color = style.color;
+    QPalette p = palette();
+    if (color)
+        p.setColor(QPalette::WindowText, *color);
+    else
+        p.setColor(QPalette::WindowText, QApplication::palette(this).color(QPalette::WindowText));
+    setPalette(p);
+    setStyleSheet(color ? QStringLiteral("color: %1;").arg(color->name(QColor::HexArgb)) : QString());
+}
+
+ResponsiveCenter::ResponsiveCenter(QWidget *child, int maxWidth, QMargins padding, Qt::Alignment alignment,
+                                   QWidget *parent)
+    : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_padding(padding), m_alignment(alignment)
+{
+    if (m_child)
+        m_child->setParent(this);
+}
+
+void ResponsiveCenter::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    place();
+}
+
+QSize ResponsiveCenter::sizeHint() const
+{
+    if (!m_child)
+        return {};
+    const QSize hint = m_child->sizeHint();
+    const int width = qMin(m_maxWidth, hint.width() + m_padding.left() + m_padding.right());
+    const int inner = qMax(0, width - m_padding.left() - m_padding.right());
+    const int height = m_child->hasHeightForWidth() ? m_child->heightForWidth(inner) : hint.height();
+    return {width, height + m_padding.top() + m_padding.bottom()};
+}
+
+QSize ResponsiveCenter::minimumSizeHint() const
+{
+    if (!m_child)
+        return {};
+    const QSize min = m_child->minimumSizeHint();
+    return {min.width() + m_padding.left() + m_padding.right(), min.height() + m_padding.top() + m_padding.bottom()};
+}
+
+void ResponsiveCenter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ResponsiveCenter::place()
+{
+    if (!m_child)
+        return;
+    const int outerWidth = qMin(m_maxWidth, width());
+    int x = 0;
+    if (m_alignment & Qt::AlignHCenter)
+        x = (width() - outerWidth) / 2;
+    else if (m_alignment & Qt::AlignRight)
+        x = width() - outerWidth;
+    const int innerWidth = qMax(0, outerWidth - m_padding.left() - m_padding.right());
+    const int available = qMax(0, height() - m_padding.top() - m_padding.bottom());
+    int innerHeight = available;
+    int y = m_padding.top();
+    if (!(m_alignment & Qt::AlignTop) || m_child->sizePolicy().verticalPolicy() == QSizePolicy::Fixed) {
+        const int natural = m_child->hasHeightForWidth() ? m_child->heightForWidth(innerWidth) : m_child->sizeHint().height();
+        innerHeight = qMin(available, natural);
+        if (m_alignment & Qt::AlignVCenter)
+            y += (available - innerHeight) / 2;
+        else if (m_alignment & Qt::AlignBottom)
+            y += available - innerHeight;
+    }
+    m_child->setGeometry(x + m_padding.left(), y, innerWidth, innerHeight);
+}
+
+KeyboardDismiss::KeyboardDismiss(QWidget *area) : QObject(area), m_area(area)
+{
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardDismiss::isTextField(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+bool KeyboardDismiss::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !m_area || !watched->isWidgetType())
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    if (target != m_area && !m_area->isAncestorOf(target))
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !(focused == m_area || m_area->isAncestorOf(focused)))
+        return false;
+    // The focused widget may be the inner line edit of a spin box or combo box.
+    QWidget *field = focused;
+    while (field && !isTextField(field) && field->focusProxy() == nullptr && field->parentWidget()
+           && isTextField(field->parentWidget()))
+        field = field->parentWidget();
+    if (!isTextField(focused) && !isTextField(field))
+        return false;
+    if (target == focused || focused->isAncestorOf(target) || (field && (target == field || field->isAncestorOf(target))))
+        return false;
+    focused->clearFocus();
+    return false;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// Layout aids that many screens use the same way: the wide/narrow rule, the
+// text of a minute count, a centred column of limited width, and the rule
+// that a tap outside a text field ends text entry.
+
+#include "core/theme/design_tokens.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+
+// Wide layouts start at this window width in logical pixels.
+inline constexpr qreal kWideLayoutMinWidth = 840;
+
+[[nodiscard]] bool isWideWidth(qreal width);
+// True when the window of context is at least 840 logical pixels wide.
+[[nodiscard]] bool isWide(const QWidget *context);
+
+struct MinutesTextOptions {
+    bool withUnit = false;
+    bool signedValue = false;
+    bool coloured = false;
+    std::optional<TextStyle> style{};  // else the label's own font and colour
+};
+
+// formatMinutes in tabular figures; with coloured, negative values in the
+// error colour and positive ones in green, zero in the style's colour.
+class MinutesText final : public QLabel {
+    Q_OBJECT
+public:
+    explicit MinutesText(qint64 minutes, MinutesTextOptions options = {}, QWidget *parent = nullptr);
+
+    void setMinutes(qint64 minutes);
+    [[nodiscard]] qint64 minutes() const { return m_minutes; }
+    // The colour the text is painted in, when it differs from the style's.
+    [[nodiscard]] std::optional<QColor> valueColor() const;
+
+private:
+    void refresh();
+
+    qint64 m_minutes;
+    MinutesTextOptions m_options;
+};
+
+// Holds its child at most maxWidth wide (spacing included), aligned as given.
+class ResponsiveCenter final : public QWidget {
+    Q_OBJECT
+public:
+    ResponsiveCenter(QWidget *child, int maxWidth, QMargins padding = {}, Qt::Alignment alignment = Qt::AlignTop | Qt::AlignHCenter,
+                     QWidget *parent = nullptr);
+
+    [[nodiscard]] QWidget *child() const { return m_child; }
+    void setAlignment(Qt::Alignment alignment);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_child;
+    int m_maxWidth;
+    QMargins m_padding;
+    Qt::Alignment m_alignment;
+};
+
+// A press anywhere inside area (also on controls that handle it themselves)
+// takes the keyboard focus from a text field outside the press; any other
+// focused control keeps its focus.
+class KeyboardDismiss final : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyboardDismiss(QWidget *area);
+
+    [[nodiscard]] static bool isTextField(const QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_area;
+};

@@ -1,0 +1,245 @@
+#include "core/widgets/modal_overlay.h"
+
+#include "core/theme/design_tokens.h"
+#include "core/widgets/widget_palette.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDialogInset = 24;       // space between a dialog and the window's edge
+constexpr int kSheetHandleArea = 22;   // the drag handle with its space above and below
+constexpr char kOverlayMarker[] = "velmoranthixModalOverlay";
+
+// The white panel: a bordered rounded rectangle for dialogs, a sheet with
+// rounded top corners and a drag handle for bottom sheets.
+class OverlayPanel final : public QWidget {
+public:
+    OverlayPanel(ModalOverlay::Form form, QWidget *parent) : QWidget(parent), m_form(form)
+    {
+        setObjectName(form == ModalOverlay::Form::Dialog ? QStringLiteral("overlay-dialog")
+                                                         : QStringLiteral("overlay-sheet"));
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const WidgetColors &c = widgetColors();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_form == ModalOverlay::Form::Dialog) {
+            DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()));
+            return;
+        }
+        const qreal r = DesignTokens::kRadiusSheet;
+        QPainterPath path;
+        const QRectF box(rect());
+        path.moveTo(box.left(), box.bottom());
+        path.lineTo(box.left(), box.top() + r);
+        path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+        path.lineTo(box.right() - r, box.top());
+        path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
+        path.lineTo(box.bottomRight());
+        path.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c.white);
+        painter.drawPath(path);
+        painter.setBrush(c.handle);
+        painter.drawRoundedRect(QRectF(box.center().x() - 20, 9, 40, 4), 2, 2);
+    }
+
+private:
+    ModalOverlay::Form m_form;
+};
+
+int naturalHeight(QWidget *content, int width)
+{
+    if (!content)
+        return 0;
+    if (content->hasHeightForWidth())
+        return content->heightForWidth(width);
+    if (QLayout *layout = content->layout(); layout && layout->hasHeightForWidth())
+        return layout->totalHeightForWidth(width);
+    return content->sizeHint().height();
+}
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget *context, Options options)
+    : QWidget(context ? context->window() : nullptr), m_options(options), m_window(context ? context->window() : nullptr)
+{
+    setProperty(kOverlayMarker, true);
+    setObjectName(QStringLiteral("modal-overlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+
+    m_panel = new OverlayPanel(options.form, this);
+    m_panelLayout = new QVBoxLayout(m_panel);
+    m_panelLayout->setSpacing(0);
+    QMargins margins = options.padding;
+    if (options.form == Form::BottomSheet)
+        margins.setTop(margins.top() + kSheetHandleArea);
+    m_panelLayout->setContentsMargins(margins);
+
+    if (m_window)
+        m_window->installEventFilter(this);
+    m_context = context;
+    // QPointer still holds a widget while it emits destroyed(): remember it is going.
+    if (context)
+        connect(context, &QObject::destroyed, this, [this] {
+            m_contextGone = true;
+            dismiss();
+        });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_options.dismissible && isTopmost())
+            dismiss();
+    });
+}
+
+ModalOverlay::~ModalOverlay() = default;
+
+void ModalOverlay::setContent(QWidget *content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (!content)
+        return;
+    if (m_options.scrollable) {
+        if (!m_scroll) {
+            m_scroll = new QScrollArea(m_panel);
+            m_scroll->setObjectName(QStringLiteral("overlay-scroll"));
+            m_scroll->setWidgetResizable(true);
+            m_scroll->setFrameShape(QFrame::NoFrame);
+            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_scroll->viewport()->setAutoFillBackground(false);
+            m_panelLayout->addWidget(m_scroll);
+        }
+        m_scroll->setWidget(content);
+        content->setAutoFillBackground(false);
+    } else {
+        m_panelLayout->addWidget(content);
+    }
+}
+
+void ModalOverlay::open()
+{
+    if (!m_window || m_finished)
+        return;
+    relayout();
+    show();
+    raise();
+    activateWindow();
+    focusFirst();
+}
+
+void ModalOverlay::finish(std::any result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_result = std::move(result);
+    hide();
+    if (m_window)
+        m_window->removeEventFilter(this);
+    emit finished();
+    deleteLater();
+}
+
+QList<ModalOverlay *> ModalOverlay::openOverlays(const QWidget *widget)
+{
+    QList<ModalOverlay *> result;
+    const QWidget *window = widget ? widget->window() : nullptr;
+    if (!window)
+        return result;
+    for (QObject *child : window->children()) {
+        auto *overlay = qobject_cast<ModalOverlay *>(child);
+        if (overlay && !overlay->isFinished() && overlay->isVisible())
+            result.append(overlay);
+    }
+    return result;
+}
+
+bool ModalOverlay::isTopmost() const
+{
+    const QList<ModalOverlay *> overlays = openOverlays(this);
+    return !overlays.isEmpty() && overlays.last() == this;
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::relayout()
+{
+    if (!m_window)
+        return;
+    const QRect area = m_window->rect();
+    setGeometry(area);
+    const int maxHeight = int(std::floor(area.height() * m_options.maxHeightFraction));
+    const QMargins margins = m_panelLayout->contentsMargins();
+
+    int width = area.width();
+    if (m_options.form == Form::Dialog)
+        width = qMax(0, qMin(m_options.maxWidth, area.width() - 2 * kDialogInset));
+    const int innerWidth = qMax(0, width - margins.left() - margins.right());
+    const int wanted = naturalHeight(m_content, innerWidth) + margins.top() + margins.bottom();
+    const int height = qMax(0, qMin(maxHeight, wanted));
+
+    if (m_options.form == Form::Dialog)
+        m_panel->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+    else
+        m_panel->setGeometry(0, area.height() - height, width, height);
+}
+
+void ModalOverlay::keepFocusInside(QWidget *now)
+{
+    if (m_finished || !isVisible() || !now || !isTopmost())
+        return;
+    if (now->window() != m_window || isAncestorOf(now) || now == this)
+        return;
+    // Focus left the topmost overlay for the page beneath: bring it back.
+    focusFirst();
+}
+
+void ModalOverlay::focusFirst()
+{
+    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        if (m_panel->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), widgetColors().scrim);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    // Presses inside the panel never reach here; this is a tap on the scrim.
+    if (m_options.dismissible && !m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+    event->accept();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// Dialogs and bottom sheets as overlays of our own inside the main window: a
+// scrim over the whole window and a panel on it. Nothing here runs a nested
+// event loop: open() shows the overlay and returns, finished() reports the
+// end, and the overlay deletes itself afterwards. An overlay whose context
+// widget is destroyed closes without a value.
+//
+//   auto *overlay = new ModalOverlay(screen, {.form = ModalOverlay::Form::Dialog, .maxWidth = 480});
+//   overlay->setContent(form);
+//   connect(overlay, &ModalOverlay::finished, screen, [overlay] { ... overlay->result() ... });
+//   overlay->open();
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <any>
+
+class QScrollArea;
+class QVBoxLayout;
+
+class ModalOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Form { Dialog, BottomSheet };
+
+    struct Options {
+        Form form = Form::Dialog;
+        int maxWidth = 600;                // dialogs only; a sheet takes the window's width
+        qreal maxHeightFraction = 0.88;    // of the window's height
+        bool scrollable = false;           // the content scrolls when it does not fit
+        QMargins padding{24, 24, 24, 24};  // around the content, inside the panel
+        bool dismissible = true;           // Escape and taps on the scrim close it
+    };
+
+    ModalOverlay(QWidget *context, Options options);
+    ~ModalOverlay() override;
+
+    // Takes ownership. Call before open().
+    void setContent(QWidget *content);
+    [[nodiscard]] QWidget *content() const { return m_content; }
+    [[nodiscard]] QWidget *panel() const { return m_panel; }
+    [[nodiscard]] Form form() const { return m_options.form; }
+    [[nodiscard]] const Options &options() const { return m_options; }
+
+    // Shows the overlay above everything in the window and focuses the content.
+    void open();
+    // Closes with a value; later calls do nothing.
+    void finish(std::any result);
+    // Closes without a value.
+    void dismiss() { finish(std::any()); }
+
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    // False once the context widget is gone (or going): answers are then not delivered.
+    [[nodiscard]] bool hasContext() const { return !m_contextGone && m_context; }
+    [[nodiscard]] const std::any &result() const { return m_result; }
+
+    // The overlays open in the window of widget, bottom first.
+    [[nodiscard]] static QList<ModalOverlay *> openOverlays(const QWidget *widget);
+
+signals:
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void relayout();
+    void keepFocusInside(QWidget *now);
+    void focusFirst();
+    [[nodiscard]] bool isTopmost() const;
+
+    Options m_options;
+    QPointer<QWidget> m_window;
+    QWidget *m_panel = nullptr;
+    QVBoxLayout *m_panelLayout = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_context;
+    bool m_contextGone = false;
+    std::any m_result;
+    bool m_finished = false;
+};

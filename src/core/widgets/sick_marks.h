@@ -1,0 +1,49 @@
+#pragma once
+
+// The two marks of a sick day: the red "K" corner badge of roster cells and
+// previews, and the "krank" pill of lists. Their sizes never follow the
+// system's text scale, so that they always fit their cell.
+
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+class SickCornerBadge final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SickCornerBadge(qreal size, std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
+
+    // Paints the badge into the square of side min(width, height) at the box's top left.
+    static void paint(QPainter &painter, const QRectF &box, const std::optional<QColor> &color = std::nullopt);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_size;
+    std::optional<QColor> m_color;
+};
+
+class SickDayPill final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SickDayPill(bool compact = false, QWidget *parent = nullptr);
+
+    [[nodiscard]] static QSizeF measure(bool compact);
+    static void paint(QPainter &painter, const QRectF &box, bool compact);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_compact;
+};

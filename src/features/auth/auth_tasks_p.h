@@ -1,0 +1,14 @@
+#pragma once
+// Starting controller work from a widget without awaiting it: a failure is
+// shown as an error snack bar while the widget still exists, never dropped.
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+using AuthWork = std::function<QCoro::Task<void>()>;
+
+// done runs after the work, failed or not, only while context exists.
+void runReported(QWidget *context, AuthWork work, std::function<void()> done = {});

@@ -1,0 +1,15 @@
+#pragma once
+// The waits of the sign-in pages in one place, so that tests replace them
+// with short ones instead of waiting for real seconds.
+#include "core/state/provider.h"
+
+#include <chrono>
+
+struct AuthTimings {
+    std::chrono::milliseconds slowStartHint{5000};   // splash: until the slow-start hint
+    std::chrono::milliseconds unreachableTick{1000}; // unreachable page: one countdown step
+    std::chrono::milliseconds probeDebounce{600};    // server switcher: quiet time before a probe
+};
+
+inline const Provider<AuthTimings> authTimingsProvider(QStringLiteral("authTimings"),
+                                                       [](Ref &) { return AuthTimings{}; });

@@ -1,0 +1,365 @@
+#include "features/auth/login_controls.h"
+
+#include "core/theme/design_tokens.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/painted_icons.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString colourCss(const QColor &colour)
+{
+    return colour.name(QColor::HexArgb);
+}
+
+QLabel *iconLabel(PaintedIcon icon, const QColor &colour, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(paintedIcon(icon, colour, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+std::optional<QString> validateEmail(const std::optional<QString> &value)
+{
+    const QString text = value.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("Bitte E-Mail-Adresse eingeben.");
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("Ungültige E-Mail-Adresse.");
+    return std::nullopt;
+}
+
+std::optional<QString> validateNewPassword(const std::optional<QString> &value)
+{
+    const QString text = value.value_or(QString());
+    if (text.isEmpty())
+        return QStringLiteral("Bitte Passwort eingeben.");
+    if (text.size() < 8)
+        return QStringLiteral("Mindestens 8 Zeichen.");
+    return std::nullopt;
+}
+
+int loginControlHeight(const QWidget *context)
+{
+    return isWide(context) ? 48 : 52;
+}
+
+// --- FormErrorText
+
+FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *parent)
+    : QFrame(parent), m_text(nullptr)
+{
+    setObjectName(QStringLiteral("formErrorText"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    setStyleSheet(QStringLiteral("#formErrorText { background: %1; border-radius: %2px; margin-bottom: %3px; }"
+                                 " #formErrorText QLabel { color: %4; background: transparent; }")
+                      .arg(colourCss(tokens.scheme().errorContainer))
+                      .arg(DesignTokens::kRadius)
+                      .arg(DesignTokens::kSpaceM)
+                      .arg(colourCss(tokens.scheme().onErrorContainer)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceM + DesignTokens::kSpaceM);
+    row->setSpacing(DesignTokens::kSpaceS);
+    row->addWidget(iconLabel(PaintedIcon::ErrorOutline, tokens.scheme().error, 20, this), 0, Qt::AlignTop);
+    m_text = plainLabel(QString(), this);
+    m_text->setObjectName(QStringLiteral("formErrorMessage"));
+    row->addWidget(m_text, 1);
+    setMessage(message);
+}
+
+void FormErrorText::setMessage(const std::optional<QString> &message)
+{
+    m_message = message;
+    m_text->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
+// --- LoginInlineError
+
+LoginInlineError::LoginInlineError(const QString &message, QWidget *parent) : QWidget(parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceXs);
+    row->addWidget(iconLabel(PaintedIcon::ErrorOutline, tokens.scheme().error, 16, this), 0, Qt::AlignTop);
+    auto *text = plainLabel(message, this);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.fieldErrorText())));
+    row->addWidget(text, 1);
+    setAccessibleName(message);
+    setAccessibleDescription(QStringLiteral("live"));
+}
+
+// --- LoginHeading
+
+LoginHeading::LoginHeading(const QString &title, const std::optional<QString> &subtitle, QWidget *parent)
+    : QWidget(parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceL);
+    column->setSpacing(DesignTokens::kSpaceXs);
+    auto *titleLabel = plainLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("loginHeadingTitle"));
+    titleLabel->setFont(tokens.textStyle(TextRole::HeadlineSmall).font(font()));
+    titleLabel->setAccessibleName(title);
+    column->addWidget(titleLabel);
+    if (subtitle) {
+        auto *sub = plainLabel(*subtitle, this);
+        sub->setFont(tokens.textStyle(TextRole::BodyMedium).font(font()));
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.textSecondary())));
+        column->addWidget(sub);
+    }
+}
+
+// --- LoginFieldLabel
+
+LoginFieldLabel::LoginFieldLabel(const QString &label, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXs);
+    auto *text = plainLabel(label, this);
+    text->setFont(DesignTokens::of(this).textStyle(TextRole::LabelLarge).font(font()));
+    column->addWidget(text);
+}
+
+// --- LoginPrimaryButton
+
+LoginPrimaryButton::LoginPrimaryButton(const QString &label, QWidget *parent) : QPushButton(label, parent), m_label(label)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    setMinimumHeight(48);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(label);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                                 " font-weight: 600; padding: 0 %4px; }"
+                                 " QPushButton:disabled { background: %5; }")
+                      .arg(colourCss(tokens.primaryButton()), colourCss(tokens.textOnAccent()))
+                      .arg(DesignTokens::kRadius)
+                      .arg(DesignTokens::kSpaceL)
+                      .arg(colourCss(tokens.primaryButton().lighter(130))));
+}
+
+void LoginPrimaryButton::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    setEnabled(!busy);
+    updateText();
+}
+
+void LoginPrimaryButton::updateText()
+{
+    if (m_busy) {
+        setText(QString());
+        return;
+    }
+    const QFontMetrics metrics(font());
+    setText(metrics.elidedText(m_label, Qt::ElideRight, qMax(0, width() - 2 * DesignTokens::kSpaceL)));
+}
+
+void LoginPrimaryButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    setFixedHeight(loginControlHeight(this));
+    updateText();
+}
+
+void LoginPrimaryButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!m_busy)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(DesignTokens::of(this).textOnAccent(), 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const QRectF circle(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
+    painter.drawArc(circle, 90 * 16, -270 * 16);
+}
+
+// --- LoginTextLink
+
+LoginTextLink::LoginTextLink(const QString &label, std::function<void()> action, QWidget *parent)
+    : QPushButton(label, parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %2px %3px;"
+                                 " font-weight: 600; text-align: left; }"
+                                 " QPushButton:disabled { color: %4; }")
+                      .arg(colourCss(tokens.scheme().primary))
+                      .arg(DesignTokens::kSpaceXs)
+                      .arg(DesignTokens::kSpaceS)
+                      .arg(colourCss(tokens.textDisabled())));
+    setEnabled(static_cast<bool>(action));
+    if (action)
+        connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+// --- LoginRegisterPrompt
+
+LoginRegisterPrompt::LoginRegisterPrompt(std::function<void()> onRegister, bool divider, QWidget *parent)
+    : QWidget(parent), m_divider(new QFrame(this))
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, DesignTokens::kSpaceL, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+    m_divider->setFixedHeight(1);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(colourCss(tokens.divider())));
+    column->addWidget(m_divider);
+    auto *row = new QHBoxLayout();
+    row->addStretch(1);
+    auto *question = new QLabel(QStringLiteral("Neu bei Velmoranthix?"), this);
+    question->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.textSecondary())));
+    row->addWidget(question);
+    row->addWidget(new LoginTextLink(QStringLiteral("Konto erstellen"), std::move(onRegister), this));
+    row->addStretch(1);
+    column->addLayout(row);
+    setDivider(divider);
+}
+
+void LoginRegisterPrompt::setDivider(bool divider)
+{
+    m_divider->setVisible(divider);
+}
+
+// --- LoginModeSwitch
+
+LoginModeSwitch::LoginModeSwitch(LoginMode selected, QWidget *parent) : QFrame(parent), m_selected(selected)
+{
+    setObjectName(QStringLiteral("loginModeSwitch"));
+    setAccessibleName(QStringLiteral("Anmeldeart"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    setStyleSheet(QStringLiteral("#loginModeSwitch { background: %1; border-radius: %2px; }")
+                      .arg(colourCss(tokens.scheme().surfaceContainerHigh))
+                      .arg(DesignTokens::kRadius + 2));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, DesignTokens::kSpaceXs,
+                            DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceXs);
+    const QList<QPair<LoginMode, QString>> segments = {
+        {LoginMode::Link, QStringLiteral("E-Mail-Link")},
+        {LoginMode::Password, QStringLiteral("Passwort")},
+        {LoginMode::Code, QStringLiteral("Mit Code")},
+    };
+    for (const auto &[mode, label] : segments) {
+        auto *segment = new QPushButton(label, this);
+        segment->setCheckable(true);
+        segment->setAccessibleName(label);
+        segment->setMinimumHeight(36);
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(segment, 1);
+        m_segments.append({mode, segment});
+        connect(segment, &QPushButton::clicked, this, [this, mode = mode] {
+            if (m_enabled && mode != m_selected)
+                emit modeChanged(mode);
+            restyle(); // a tap never changes the selection by itself
+        });
+    }
+    restyle();
+}
+
+void LoginModeSwitch::setSelected(LoginMode mode)
+{
+    if (m_selected == mode)
+        return;
+    m_selected = mode;
+    restyle();
+}
+
+void LoginModeSwitch::restyle()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    for (const auto &[mode, segment] : std::as_const(m_segments)) {
+        const bool on = mode == m_selected;
+        segment->setChecked(on);
+        segment->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2;"
+                                              " color: %3; font-weight: %4; }")
+                                   .arg(DesignTokens::kRadius)
+                                   .arg(on ? colourCss(tokens.canvas()) : QStringLiteral("transparent"))
+                                   .arg(colourCss(on ? tokens.textPrimary() : tokens.textSecondary()))
+                                   .arg(on ? 600 : 500));
+    }
+}
+
+// --- VerificationCodeField
+
+VerificationCodeField::VerificationCodeField(QWidget *parent) : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("verificationCodeField"));
+    setMaxLength(kCodeLength);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), this));
+    setPlaceholderText(QString(kCodeLength, QChar(0x2022)));
+    setAlignment(Qt::AlignCenter);
+    setInputMethodHints(Qt::ImhDigitsOnly);
+    QFont big = font();
+    big.setPixelSize(28);
+    big.setBold(true);
+    big.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    setFont(big);
+    setMinimumHeight(56);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.size() == kCodeLength)
+            emit completed(text);
+    });
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        if (text().size() == kCodeLength)
+            emit completed(text());
+    });
+}
+
+void VerificationCodeField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        // Pasted codes often come with blanks or a longer text: keep the digits that fit.
+        QString digits;
+        for (const QChar c : QApplication::clipboard()->text()) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                digits.append(c);
+        }
+        const int room = kCodeLength - int(text().size()) + int(selectedText().size());
+        if (!digits.isEmpty() && room > 0)
+            insert(digits.left(room));
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void VerificationCodeField::showEvent(QShowEvent *event)
+{
+    QLineEdit::showEvent(event);
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The small controls and validators the sign-in pages share, and the error
+// line of forms everywhere in the program (FormErrorText).
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+enum class LoginMode { Password, Link, Code };
+
+// Trimmed; empty gives "Bitte E-Mail-Adresse eingeben.", a malformed address "Ungültige E-Mail-Adresse.".
+[[nodiscard]] std::optional<QString> validateEmail(const std::optional<QString> &value);
+// Not trimmed: empty gives "Bitte Passwort eingeben.", fewer than 8 characters "Mindestens 8 Zeichen.".
+[[nodiscard]] std::optional<QString> validateNewPassword(const std::optional<QString> &value);
+
+// 48 on wide windows, 52 on narrow ones.
+[[nodiscard]] int loginControlHeight(const QWidget *context);
+
+// Takes no space while there is no message.
+class FormErrorText final : public QFrame {
+    Q_OBJECT
+public:
+    explicit FormErrorText(const std::optional<QString> &message = std::nullopt, QWidget *parent = nullptr);
+    void setMessage(const std::optional<QString> &message);
+    [[nodiscard]] std::optional<QString> message() const { return m_message; }
+
+private:
+    QLabel *m_text;
+    std::optional<QString> m_message;
+};
+
+class LoginInlineError final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginInlineError(const QString &message, QWidget *parent = nullptr);
+};
+
+class LoginHeading final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginHeading(const QString &title, const std::optional<QString> &subtitle = std::nullopt,
+                          QWidget *parent = nullptr);
+};
+
+class LoginFieldLabel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginFieldLabel(const QString &label, QWidget *parent = nullptr);
+};
+
+// Full width; while busy it is disabled and shows only its progress mark.
+class LoginPrimaryButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit LoginPrimaryButton(const QString &label, QWidget *parent = nullptr);
+    void setBusy(bool busy);
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateText();
+    QString m_label;
+    bool m_busy = false;
+};
+
+// A text button in the link colour; disabled without an action.
+class LoginTextLink final : public QPushButton {
+    Q_OBJECT
+public:
+    LoginTextLink(const QString &label, std::function<void()> action, QWidget *parent = nullptr);
+};
+
+// "Neu bei Velmoranthix?" and the link "Konto erstellen".
+class LoginRegisterPrompt final : public QWidget {
+    Q_OBJECT
+public:
+    LoginRegisterPrompt(std::function<void()> onRegister, bool divider, QWidget *parent = nullptr);
+    void setDivider(bool divider);
+
+private:
+    QFrame *m_divider;
+};
+
+// "E-Mail-Link", "Passwort", "Mit Code" in equal segments.
+class LoginModeSwitch final : public QFrame {
+    Q_OBJECT
+public:
+    explicit LoginModeSwitch(LoginMode selected, QWidget *parent = nullptr);
+    void setSelected(LoginMode mode);
+    [[nodiscard]] LoginMode selected() const { return m_selected; }
+    // A disabled switch ignores every tap, also on unselected segments.
+    void setSwitchEnabled(bool enabled) { m_enabled = enabled; }
+
+signals:
+    void modeChanged(LoginMode mode);
+
+private:
+    void restyle();
+    LoginMode m_selected;
+    bool m_enabled = true;
+    QList<QPair<LoginMode, QPushButton *>> m_segments;
+};
+
+// Digits only, at most six; a pasted text keeps its first six digits.
+// completed fires whenever the text changes to six digits and on Enter with six.
+class VerificationCodeField final : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int kCodeLength = 6;
+    explicit VerificationCodeField(QWidget *parent = nullptr);
+
+signals:
+    void completed(const QString &code);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_focusedOnce = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The decisions of the sign-in page (chooser or form, adding, which way
+// back) as derived providers, and the one flag of the flow: whether the user
+// skipped the account chooser. The flag is not stored; every run starts
+// with it cleared, and every completed sign-in clears it.
+#include "core/auth/accounts_controller.h"
+#include "core/auth/auth_controller.h"
+#include "core/state/provider.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AccountChooserSkipped final : public Controller<bool> {
+public:
+    bool build(Ref &ref) override;
+    void skip() { setState(true); }
+    void reset() { setState(false); }
+
+private:
+    ProviderSubscription m_auth;
+    bool m_wasSignedIn = false;
+};
+
+inline const ControllerProvider<AccountChooserSkipped> accountChooserSkippedProvider(
+    QStringLiteral("accountChooserSkipped"));
+
+[[nodiscard]] bool accountChooserAvailable(const AccountsState &accounts, const QString &server);
+[[nodiscard]] std::optional<QString> noAccountOnServerHint(const AccountsState &accounts, const QString &serverName,
+                                                           int accountsOnServer);
+
+inline const Provider<QList<StoredAccount>> loginServerAccountsProvider(QStringLiteral("loginServerAccounts"), [](Ref &ref) {
+    return ref.watch(accountsControllerProvider).onServer(ref.watch(serverBaseUrlProvider));
+});
+
+inline const Provider<bool> accountChooserAvailableProvider(QStringLiteral("accountChooserAvailable"), [](Ref &ref) {
+    return accountChooserAvailable(ref.watch(accountsControllerProvider), ref.watch(serverBaseUrlProvider));
+});
+
+// Without the state of a sign-in link from outside: that provider is not there yet.
+inline const Provider<bool> showAccountChooserProvider(QStringLiteral("showAccountChooser"), [](Ref &ref) {
+    const AuthState auth = ref.watch(authControllerProvider);
+    return ref.watch(accountChooserAvailableProvider) && !ref.watch(accountChooserSkippedProvider)
+        && auth.status == AuthStatus::Unauthenticated && !auth.pendingVerification;
+});
+
+inline const Provider<std::optional<StoredAccount>> addingAccountReturnToProvider(
+    QStringLiteral("addingAccountReturnTo"), [](Ref &ref) -> std::optional<StoredAccount> {
+        const AccountsState accounts = ref.watch(accountsControllerProvider);
+        if (accounts.active())
+            return std::nullopt;
+        return accounts.returnTo();
+    });
+
+inline const Provider<bool> backToAccountsAvailableProvider(QStringLiteral("backToAccountsAvailable"), [](Ref &ref) {
+    return ref.watch(accountChooserSkippedProvider) && !ref.watch(addingAccountReturnToProvider)
+        && !ref.watch(loginServerAccountsProvider).isEmpty();
+});
+
+inline const Provider<std::optional<StoredAccount>> reloginAccountProvider(
+    QStringLiteral("reloginAccount"), [](Ref &ref) -> std::optional<StoredAccount> {
+        if (ref.watch(authControllerProvider).status != AuthStatus::Unauthenticated)
+            return std::nullopt;
+        return ref.watch(accountsControllerProvider).active();
+    });

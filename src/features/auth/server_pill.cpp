@@ -1,0 +1,72 @@
+#include "features/auth/server_pill.h"
+
+#include "core/api/api_client.h"
+#include "core/auth/auth_controller.h"
+#include "core/join/join_link.h"
+#include "core/settings/settings_controller.h"
+#include "core/theme/design_tokens.h"
+#include "features/auth/server_switcher.h"
+
+#include <QUrl>
+
+ServerPillInfo serverPillInfo(const QString &address, const std::optional<QString> &label)
+{
+    const QString normalised = ApiClient::normalizeBaseUrl(address);
+    ServerPillInfo info;
+    info.production = normalised == defaultServerBaseUrl();
+    info.noteworthy = !info.production;
+    const QUrl url(normalised);
+    const QString host = url.isValid() ? url.host() : QString();
+    static const QStringList kLocalHosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                                            QStringLiteral("10.0.2.2"), QStringLiteral("::1"),
+                                            QStringLiteral("[::1]")};
+    const bool local = !host.isEmpty() && kLocalHosts.contains(host);
+    const QString own = label.value_or(QString()).trimmed();
+    if (!own.isEmpty())
+        info.label = own;
+    else if (info.production)
+        info.label = QStringLiteral("Produktion");
+    else if (local)
+        info.label = QStringLiteral("Lokaler Server · ") + serverLabel(address);
+    else
+        info.label = serverLabel(address);
+    return info;
+}
+
+bool loginServerPillVisible(ProviderScope &scope)
+{
+    return scope.read(loginServerPillVisibleProvider);
+}
+
+QCoro::Task<void> applyLoginServer(ProviderScope &scope, QString address)
+{
+    co_await scope.controller(authControllerProvider).useLoginServer(ApiClient::normalizeBaseUrl(address));
+}
+
+ServerPill::ServerPill(ProviderScope &scope, QWidget *parent) : QPushButton(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("serverPill"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    watchProvider(this, scope, loginServerPillVisibleProvider, [this](const bool &) { refresh(); });
+    watchProvider(this, scope, currentServerProvider, [this](const ServerEntry &) { refresh(); });
+    watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
+    connect(this, &QPushButton::clicked, this, [this] { showServerSwitcher(this, m_scope); });
+}
+
+void ServerPill::refresh()
+{
+    const ServerEntry current = m_scope.read(currentServerProvider);
+    const AccountsState accounts = m_scope.read(accountsControllerProvider);
+    const QString address = current.baseUrl.isEmpty() ? m_scope.read(serverBaseUrlProvider) : current.baseUrl;
+    m_info = serverPillInfo(address, current.label);
+    m_action = (!accounts.active() && accounts.adding) ? QStringLiteral("Anderer Server") : QStringLiteral("Ändern");
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const QColor tone = m_info.noteworthy ? tokens.severityText(Severity::Warning) : tokens.textSecondary();
+    setText(QStringLiteral("●  ") + m_info.label + QStringLiteral(" · ") + m_action);
+    setAccessibleName(QStringLiteral("Server: ") + m_info.label + QStringLiteral(". ") + m_action);
+    setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 14px;"
+                                 " padding: 4px 12px; background: %3; }")
+                      .arg(tone.name(), (m_info.noteworthy ? tone : tokens.border()).name(), tokens.canvas().name()));
+    setVisible(m_scope.read(loginServerPillVisibleProvider));
+}

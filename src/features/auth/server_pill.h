@@ -1,0 +1,52 @@
+#pragma once
+// The server label of the sign-in pages: shown only when the server matters
+// (another server than production, several known servers, or adding an
+// account without an active one). Tapping it opens the server switcher.
+#include "core/auth/accounts_controller.h"
+#include "core/auth/server_profiles.h"
+#include "core/state/provider.h"
+
+#include <QPushButton>
+#include <QString>
+
+#include <optional>
+
+class ProviderScope;
+
+struct ServerPillInfo {
+    QString label;
+    bool production = false;
+    bool noteworthy = true; // selects the warning tone
+    friend bool operator==(const ServerPillInfo &, const ServerPillInfo &) = default;
+};
+
+// Pure; the production test is textual after normalising.
+[[nodiscard]] ServerPillInfo serverPillInfo(const QString &address, const std::optional<QString> &label = std::nullopt);
+
+inline const Provider<bool> loginServerPillVisibleProvider(QStringLiteral("loginServerPillVisible"), [](Ref &ref) {
+    if (serverPillInfo(ref.watch(serverBaseUrlProvider)).noteworthy)
+        return true;
+    if (ref.watch(knownServersProvider).size() > 1)
+        return true;
+    const AccountsState accounts = ref.watch(accountsControllerProvider);
+    return !accounts.active() && accounts.adding;
+});
+
+[[nodiscard]] bool loginServerPillVisible(ProviderScope &scope);
+
+// Moves signing in to the address (normalised).
+[[nodiscard]] QCoro::Task<void> applyLoginServer(ProviderScope &scope, QString address);
+
+class ServerPill final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ServerPill(ProviderScope &scope, QWidget *parent = nullptr);
+    [[nodiscard]] const ServerPillInfo &info() const { return m_info; }
+    [[nodiscard]] QString actionWord() const { return m_action; }
+
+private:
+    void refresh();
+    ProviderScope &m_scope;
+    ServerPillInfo m_info;
+    QString m_action;
+};

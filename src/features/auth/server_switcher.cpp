@@ -1,0 +1,332 @@
+#include "features/auth/server_switcher.h"
+
+#include "core/api/api_client.h"
+#include "core/auth/auth_controller.h"
+#include "core/settings/settings_controller.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/dialogs.h"
+#include "features/auth/auth_tasks_p.h"
+#include "features/auth/auth_timings.h"
+#include "features/auth/login_controls.h"
+#include "features/auth/login_flow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *switcherLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+void styleBadge(QLabel *badge, std::optional<Reachability> state)
+{
+    const DesignTokens &tokens = DesignTokens::of(badge);
+    QColor colour = tokens.textSecondary();
+    if (state == Reachability::Reachable)
+        colour = tokens.markGreen();
+    else if (state == Reachability::Unreachable)
+        colour = tokens.scheme().error;
+    badge->setText(reachabilityText(state));
+    badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colour.name()));
+}
+
+} // namespace
+
+QString reachabilityText(std::optional<Reachability> state)
+{
+    if (state == Reachability::Reachable)
+        return QStringLiteral("erreichbar");
+    if (state == Reachability::Unreachable)
+        return QStringLiteral("nicht erreichbar");
+    return QStringLiteral("prüfe …");
+}
+
+QCoro::Task<void> ServerPickRunner::run(ServerPick pick) const
+{
+    ProviderScope *scope = m_scope;
+    const AccountsState accounts = co_await scope->controller(accountsControllerProvider).ensureLoaded();
+    auto &auth = scope->controller(authControllerProvider);
+    if (!accounts.active() && accounts.adding) {
+        co_await auth.addAccount(pick.baseUrl);
+        co_return;
+    }
+    scope->controller(accountChooserSkippedProvider).reset();
+    co_await auth.switchServer(pick.baseUrl);
+}
+
+ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("serverSwitcherPanel"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
+                               DesignTokens::kSpaceXl);
+    column->setSpacing(DesignTokens::kSpaceM);
+    auto *title = switcherLabel(QStringLiteral("Server"), this);
+    title->setFont(tokens.textStyle(TextRole::TitleLarge).font(font()));
+    column->addWidget(title);
+    const AccountsState accounts = scope.read(accountsControllerProvider);
+    column->addWidget(switcherLabel(
+        (!accounts.active() && accounts.adding)
+            ? QStringLiteral("Auf welchem Server möchtest du das Konto hinzufügen?")
+            : QStringLiteral("Deine Konten sind je Server gespeichert – beim Wechsel siehst du nur die Konten dieses Servers."),
+        this));
+
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("knownServers"));
+    card->setAccessibleName(QStringLiteral("Bekannte Server"));
+    card->setStyleSheet(tokens.cardDecoration().styleSheet());
+    m_list = new QVBoxLayout(card);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    column->addWidget(card);
+
+    m_addButton = new LoginTextLink(QStringLiteral("Anderen Server hinzufügen"), [this] {
+        m_addButton->hide();
+        m_form->show();
+        m_address->setFocus();
+    }, this);
+    column->addWidget(m_addButton, 0, Qt::AlignLeft);
+
+    m_form = new QWidget(this);
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(switcherLabel(QStringLiteral("Anderen Server hinzufügen"), m_form));
+    auto *fieldRow = new QHBoxLayout();
+    m_address = new QLineEdit(m_form);
+    m_address->setObjectName(QStringLiteral("serverAddressField"));
+    m_address->setPlaceholderText(QStringLiteral("https://dienstplan.klinik.example/api"));
+    m_address->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
+    fieldRow->addWidget(m_address, 1);
+    m_addressBadge = new QLabel(m_form);
+    m_addressBadge->setObjectName(QStringLiteral("serverAddressBadge"));
+    m_addressBadge->hide();
+    fieldRow->addWidget(m_addressBadge);
+    form->addLayout(fieldRow);
+    m_addressError = switcherLabel(QString(), m_form);
+    m_addressError->setObjectName(QStringLiteral("serverAddressError"));
+    m_addressError->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.fieldErrorText().name()));
+    m_addressError->hide();
+    form->addWidget(m_addressError);
+    auto *submit = new LoginPrimaryButton(QStringLiteral("Hinzufügen und wechseln"), m_form);
+    form->addWidget(submit);
+    m_form->hide();
+    column->addWidget(m_form);
+    column->addStretch(1);
+
+    m_probeTimer.setSingleShot(true);
+    m_probeTimer.setInterval(scope.read(authTimingsProvider).probeDebounce);
+    connect(&m_probeTimer, &QTimer::timeout, this, &ServerSwitcherPanel::probeNewAddress);
+    connect(m_address, &QLineEdit::textChanged, this, &ServerSwitcherPanel::onAddressChanged);
+    connect(m_address, &QLineEdit::returnPressed, this, &ServerSwitcherPanel::submitNewAddress);
+    connect(submit, &QPushButton::clicked, this, &ServerSwitcherPanel::submitNewAddress);
+
+    // Only the servers known when the panel opens are probed.
+    for (const ServerEntry &entry : scope.read(knownServersProvider)) {
+        if (m_reachability.contains(entry.baseUrl))
+            continue;
+        m_reachability.insert(entry.baseUrl, Reachability::Checking);
+        auto task = probeKnown(entry.baseUrl);
+        Q_UNUSED(task);
+    }
+    watchProvider(this, scope, knownServersProvider, [this](const QList<ServerEntry> &) { rebuildList(); });
+}
+
+std::optional<Reachability> ServerSwitcherPanel::reachabilityOf(const QString &baseUrl) const
+{
+    const auto it = m_reachability.constFind(baseUrl);
+    return it == m_reachability.cend() ? std::nullopt : std::optional<Reachability>(*it);
+}
+
+QCoro::Task<void> ServerSwitcherPanel::probeKnown(QString baseUrl)
+{
+    QPointer<ServerSwitcherPanel> self(this);
+    const bool up = co_await m_scope.controller(settingsControllerProvider).isReachable(baseUrl);
+    if (!self)
+        co_return;
+    m_reachability.insert(baseUrl, up ? Reachability::Reachable : Reachability::Unreachable);
+    rebuildList();
+}
+
+void ServerSwitcherPanel::onAddressChanged(const QString &text)
+{
+    m_probeTimer.stop();
+    ++m_generation;
+    m_addressError->hide();
+    if (validateServerBaseUrl(text)) {
+        m_addressChecking = false;
+        m_addressResult.reset();
+    } else {
+        m_addressChecking = true;
+        m_addressResult.reset();
+        m_probeTimer.start();
+    }
+    showNewAddressBadge();
+}
+
+void ServerSwitcherPanel::probeNewAddress()
+{
+    auto task = probeAddress(ApiClient::normalizeBaseUrl(m_address->text()), m_generation);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> ServerSwitcherPanel::probeAddress(QString address, int generation)
+{
+    QPointer<ServerSwitcherPanel> self(this);
+    const bool up = co_await m_scope.controller(settingsControllerProvider).isReachable(address);
+    // A late answer for an earlier text never overwrites the newer one.
+    if (!self || generation != m_generation)
+        co_return;
+    m_addressChecking = false;
+    m_addressResult = up;
+    showNewAddressBadge();
+}
+
+void ServerSwitcherPanel::showNewAddressBadge()
+{
+    if (!m_addressChecking && !m_addressResult) {
+        m_addressBadge->hide();
+        return;
+    }
+    std::optional<Reachability> state;
+    if (!m_addressChecking && m_addressResult)
+        state = *m_addressResult ? Reachability::Reachable : Reachability::Unreachable;
+    styleBadge(m_addressBadge, state);
+    m_addressBadge->show();
+}
+
+void ServerSwitcherPanel::submitNewAddress()
+{
+    if (const auto fault = validateServerBaseUrl(m_address->text())) {
+        m_addressError->setText(*fault);
+        m_addressError->show();
+        return;
+    }
+    emit picked(ServerPick{ApiClient::normalizeBaseUrl(m_address->text())});
+}
+
+void ServerSwitcherPanel::rebuildList()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const QList<ServerEntry> servers = m_scope.read(knownServersProvider);
+    for (int i = 0; i < servers.size(); ++i) {
+        if (i > 0) {
+            auto *line = new QFrame();
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::of(this).divider().name()));
+            m_list->addWidget(line);
+        }
+        m_list->addWidget(rowFor(servers[i]));
+    }
+}
+
+QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *row = new QPushButton();
+    row->setObjectName(QStringLiteral("serverRow"));
+    row->setCheckable(true);
+    row->setChecked(entry.current);
+    row->setStyleSheet(QStringLiteral("QPushButton#serverRow { text-align: left; border: none; padding: 0; background: %1; }")
+                           .arg(entry.current ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent")));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM);
+    auto *mark = new QLabel(entry.current ? QStringLiteral("◉") : QStringLiteral("○"), row);
+    mark->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(tokens.scheme().primary.name()));
+    layout->addWidget(mark);
+    auto *texts = new QVBoxLayout();
+    auto *name = switcherLabel(entry.displayName, row);
+    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    texts->addWidget(name);
+    QStringList spoken{entry.displayName};
+    if (entry.hostLabel != entry.displayName) {
+        auto *host = switcherLabel(entry.hostLabel, row);
+        host->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+        texts->addWidget(host);
+        spoken << entry.hostLabel;
+    }
+    const QString count = accountCountLabel(int(entry.accounts.size()));
+    auto *countLabel = switcherLabel(count, row);
+    countLabel->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    texts->addWidget(countLabel);
+    layout->addLayout(texts, 1);
+    auto *badge = new QLabel(row);
+    badge->setObjectName(QStringLiteral("reachabilityBadge"));
+    const auto state = reachabilityOf(entry.baseUrl);
+    styleBadge(badge, state);
+    layout->addWidget(badge);
+    spoken << count << reachabilityText(state);
+    row->setAccessibleName(spoken.join(QStringLiteral(", ")));
+
+    auto *menuButton = new QToolButton(row);
+    menuButton->setObjectName(QStringLiteral("serverMenu"));
+    menuButton->setText(QStringLiteral("⋮"));
+    menuButton->setToolTip(QStringLiteral("Aktionen für ") + entry.displayName);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(menuButton);
+    const QString baseUrl = entry.baseUrl;
+    menu->addAction(QStringLiteral("Umbenennen"), this, [this, entry] {
+        // The rename dialog is the one piece left to build here; the label stays.
+        Q_UNUSED(entry);
+    })->setEnabled(false);
+    if (!entry.production()) {
+        QString text = QStringLiteral("Server entfernen");
+        if (!entry.accounts.isEmpty())
+            text = QStringLiteral("Server entfernen – erst die Konten abmelden");
+        else if (entry.current)
+            text = QStringLiteral("Server entfernen – zuerst anderen Server wählen");
+        QAction *remove = menu->addAction(text);
+        remove->setEnabled(entry.removable());
+        const QString message = entry.displayName + QStringLiteral(" (") + entry.hostLabel
+            + QStringLiteral(") wird aus der Liste entfernt. Du kannst ihn jederzeit wieder hinzufügen.");
+        connect(remove, &QAction::triggered, this, [this, baseUrl, message] {
+            QPointer<ServerSwitcherPanel> self(this);
+            showConfirmDialog(this, QStringLiteral("Server entfernen?"), message, QStringLiteral("Entfernen"),
+                              {.destructive = true}, [self, baseUrl](bool confirmed) {
+                                  if (confirmed && self)
+                                      self->m_scope.controller(serverProfilesProvider).remove(baseUrl);
+                              });
+        });
+    }
+    menuButton->setMenu(menu);
+    layout->addWidget(menuButton);
+    connect(row, &QPushButton::clicked, this, [this, baseUrl] { emit picked(ServerPick{baseUrl}); });
+    return row;
+}
+
+void showServerSwitcher(QWidget *context, ProviderScope &scope)
+{
+    QPointer<QWidget> page(context);
+    ProviderScope *scopePtr = &scope;
+    showAdaptiveSheet(
+        context,
+        [scopePtr](ModalOverlay *sheet, std::function<void()>) {
+            auto *panel = new ServerSwitcherPanel(*scopePtr);
+            QObject::connect(panel, &ServerSwitcherPanel::picked, sheet,
+                             [sheet](const ServerPick &pick) { sheet->finish(pick); });
+            return panel;
+        },
+        {.maxWidth = 460},
+        [page, scopePtr](const std::any &result) {
+            const auto pick = sheetResult<ServerPick>(result);
+            if (!pick || !page)
+                return;
+            runReported(page, [scopePtr, pick = *pick]() -> QCoro::Task<void> {
+                co_await ServerPickRunner::of(*scopePtr).run(pick);
+            });
+        });
+}

@@ -1,0 +1,199 @@
+// Typed server addresses, display names, the remembered servers and the
+// list of known servers.
+
+#include "core/api/task_runner.h"
+#include "core/auth/server_profiles.h"
+#include "core/settings/preference_keys.h"
+#include "support/test_scope.h"
+
+#include <QtTest>
+
+using testing_support::TestScope;
+
+namespace {
+StoredAccount account(const QString &id, const QString &server, const QDateTime &used, bool signedIn = true)
+{
+    StoredAccount out;
+    out.id = id;
+    out.serverBaseUrl = server;
+    out.lastUsedAt = used;
+    if (signedIn)
+        out.tokens = StoredTokens{QStringLiteral("t-") + id, std::nullopt, std::nullopt, std::nullopt};
+    return out;
+}
+
+QDateTime at(int day)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(9, 0), Qt::UTC);
+}
+} // namespace
+
+class ServerProfilesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void validatesTypedAddresses_data();
+    void validatesTypedAddresses();
+    void namesServers_data();
+    void namesServers();
+    void countsAccounts();
+    void renamesAndRecordsUse();
+    void readsUnreadableProfilesAsStoredEmpty();
+    void syncGroupsAccountsByServer();
+    void syncAddsSavedSignInServerOnce();
+    void listsKnownServers();
+};
+
+void ServerProfilesTest::validatesTypedAddresses_data()
+{
+    QTest::addColumn<std::optional<QString>>("text");
+    QTest::addColumn<std::optional<QString>>("error");
+    const auto invalid = std::optional<QString>(QStringLiteral("Ungültige Adresse – Beispiel: http://localhost:8080/api"));
+    const auto blank = std::optional<QString>(QStringLiteral("Bitte die Server-Adresse eingeben."));
+    QTest::newRow("missing") << std::optional<QString>() << blank;
+    QTest::newRow("blanks") << std::optional<QString>(QStringLiteral("   ")) << blank;
+    QTest::newRow("ftp") << std::optional<QString>(QStringLiteral("ftp://h.at/api")) << invalid;
+    QTest::newRow("single word") << std::optional<QString>(QStringLiteral("planserver")) << invalid;
+    QTest::newRow("no host") << std::optional<QString>(QStringLiteral("https:///api")) << invalid;
+    QTest::newRow("capitals, port, slash") << std::optional<QString>(QStringLiteral("HTTPS://H:8/")) << std::optional<QString>();
+    QTest::newRow("plain http") << std::optional<QString>(QStringLiteral(" http://192.168.0.5:8080/api ")) << std::optional<QString>();
+}
+
+void ServerProfilesTest::validatesTypedAddresses()
+{
+    QFETCH(std::optional<QString>, text);
+    QFETCH(std::optional<QString>, error);
+    QCOMPARE(validateServerBaseUrl(text), error);
+}
+
+void ServerProfilesTest::namesServers_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<std::optional<QString>>("label");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("label trimmed") << "https://h.at/api" << std::optional<QString>(QStringLiteral("  Haus A ")) << "Haus A";
+    QTest::newRow("blank label ignored") << defaultServerBaseUrl() << std::optional<QString>(QStringLiteral("  ")) << "Produktion";
+    QTest::newRow("production") << defaultServerBaseUrl() + QStringLiteral("/") << std::optional<QString>() << "Produktion";
+    QTest::newRow("local 127.0.0.1") << "http://127.0.0.1:9000/api" << std::optional<QString>() << "Lokal";
+    QTest::newRow("local dev address") << "http://localhost:8080/api" << std::optional<QString>() << "Lokal";
+    QTest::newRow("host") << "https://plan.example.at/api" << std::optional<QString>() << "plan.example.at";
+    QTest::newRow("host and port") << "https://plan.example.at:8443/api" << std::optional<QString>() << "plan.example.at:8443";
+}
+
+void ServerProfilesTest::namesServers()
+{
+    QFETCH(QString, address);
+    QFETCH(std::optional<QString>, label);
+    QFETCH(QString, name);
+    QCOMPARE(serverDisplayName(address, label), name);
+}
+
+void ServerProfilesTest::countsAccounts()
+{
+    QCOMPARE(accountCountLabel(0), QStringLiteral("0 Konten"));
+    QCOMPARE(accountCountLabel(1), QStringLiteral("1 Konto"));
+    QCOMPARE(accountCountLabel(2), QStringLiteral("2 Konten"));
+}
+
+void ServerProfilesTest::renamesAndRecordsUse()
+{
+    TestScope env({.clock = [] { return at(5); }});
+    auto &profiles = env.scope().controller(serverProfilesProvider);
+    profiles.rename(QStringLiteral("https://h.at/api/"), QStringLiteral("  Haus A  "));
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.size(), 1);
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.first().baseUrl, QStringLiteral("https://h.at/api"));
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.first().label, std::optional<QString>(QStringLiteral("Haus A")));
+    profiles.recordUse(QStringLiteral("https://H.AT/api"), QStringLiteral("acc-1"));
+    profiles.recordUse(QStringLiteral("https://h.at/api"));
+    const ServerProfile profile = env.scope().read(serverProfilesProvider).servers.first();
+    QCOMPARE(profile.lastActiveAccountId, std::optional<QString>(QStringLiteral("acc-1")));
+    QCOMPARE(profile.lastUsedAt, std::optional<QDateTime>(at(5)));
+    profiles.rename(QStringLiteral("https://h.at/api"), QStringLiteral("   "));
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.first().label, std::nullopt);
+    profiles.rename(QStringLiteral("https://second.at"), QStringLiteral("Zwei"));
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.last().baseUrl, QStringLiteral("https://second.at"));
+
+    env.restart();
+    const ServerProfiles reread = env.scope().read(serverProfilesProvider);
+    QVERIFY(reread.stored);
+    QCOMPARE(reread.servers.size(), 2);
+    QCOMPARE(reread.servers.first().lastActiveAccountId, std::optional<QString>(QStringLiteral("acc-1")));
+    const Json stored = Json::parse(env.preferences()->getString(PreferenceKeys::serverProfiles())->toStdString());
+    const QString expected = QStringLiteral("{\"baseUrl\":\"https://second.at\",\"label\":\"Zwei\","
+                                            "\"lastActiveAccountId\":null,\"lastUsedAt\":null}");
+    QCOMPARE(QString::fromStdString(stored.at("servers").at(1).dump()), expected);
+    env.scope().controller(serverProfilesProvider).remove(QStringLiteral("https://second.at/"));
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.size(), 1);
+}
+
+void ServerProfilesTest::readsUnreadableProfilesAsStoredEmpty()
+{
+    TestScope env;
+    env.preferences()->setString(PreferenceKeys::serverProfiles(), QStringLiteral(R"({"servers":[{"label":"x"}]})"));
+    const ServerProfiles profiles = env.scope().read(serverProfilesProvider);
+    QVERIFY(profiles.stored);
+    QVERIFY(profiles.servers.isEmpty());
+}
+
+void ServerProfilesTest::syncGroupsAccountsByServer()
+{
+    TestScope env;
+    AccountsState accounts;
+    accounts.accounts = {account(QStringLiteral("a"), QStringLiteral("https://h.at/api"), at(1)),
+                         account(QStringLiteral("b"), QStringLiteral("https://h.at/api/"), at(3)),
+                         account(QStringLiteral("c"), QStringLiteral("https://other.at"), at(2))};
+    accounts.activeId = QStringLiteral("a");
+    auto &profiles = env.scope().controller(serverProfilesProvider);
+    profiles.syncWith(accounts);
+    const ServerProfiles synced = env.scope().read(serverProfilesProvider);
+    QCOMPARE(synced.servers.size(), 2);
+    QCOMPARE(synced.servers.at(0).baseUrl, QStringLiteral("https://h.at/api"));
+    QCOMPARE(synced.servers.at(0).lastActiveAccountId, std::optional<QString>(QStringLiteral("a")));
+    QCOMPARE(synced.servers.at(0).lastUsedAt, std::optional<QDateTime>(at(3)));
+    QCOMPARE(synced.servers.at(1).lastActiveAccountId, std::optional<QString>(QStringLiteral("c")));
+    // Once stored, only servers without a profile are added.
+    accounts.accounts.push_back(account(QStringLiteral("d"), QStringLiteral("https://third.at"), at(4)));
+    profiles.syncWith(accounts);
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.size(), 3);
+}
+
+void ServerProfilesTest::syncAddsSavedSignInServerOnce()
+{
+    TestScope env;
+    env.preferences()->setString(PreferenceKeys::serverBaseUrl(), QStringLiteral("https://saved.at/api"));
+    env.scope().controller(serverProfilesProvider).syncWith(AccountsState{});
+    const ServerProfiles profiles = env.scope().read(serverProfilesProvider);
+    QCOMPARE(profiles.servers.size(), 1);
+    QCOMPARE(profiles.servers.first().baseUrl, QStringLiteral("https://saved.at/api"));
+}
+
+void ServerProfilesTest::listsKnownServers()
+{
+    ServerProfiles profiles;
+    profiles.stored = true;
+    profiles.servers = {ServerProfile{QStringLiteral("https://b.at"), QStringLiteral("Beta"), std::nullopt, at(2)},
+                        ServerProfile{QStringLiteral("https://a.at"), std::nullopt, std::nullopt, std::nullopt}};
+    AccountsState accounts;
+    accounts.accounts = {account(QStringLiteral("x"), QStringLiteral("https://a.at/"), at(4)),
+                         account(QStringLiteral("y"), QStringLiteral("https://c.at"), at(1), false)};
+    const QList<ServerEntry> entries = buildKnownServers(profiles, accounts, QStringLiteral("https://c.at/"));
+    QStringList order;
+    for (const ServerEntry &entry : entries)
+        order << entry.baseUrl;
+    QCOMPARE(order, (QStringList{QStringLiteral("https://c.at"), QStringLiteral("https://a.at"), QStringLiteral("https://b.at"),
+                                 defaultServerBaseUrl()}));
+    QVERIFY(entries.at(0).current);
+    QVERIFY(!entries.at(0).removable()); // current
+    QVERIFY(!entries.at(1).removable()); // has an account
+    QVERIFY(entries.at(2).removable());
+    QCOMPARE(entries.at(2).displayName, QStringLiteral("Beta"));
+    QVERIFY(entries.at(3).production());
+    QVERIFY(!entries.at(3).removable());
+    QCOMPARE(entries.at(3).displayName, QStringLiteral("Produktion"));
+    QCOMPARE(entries.at(1).accounts.size(), 1);
+    QCOMPARE(entries.at(1).lastUsedAt, std::optional<QDateTime>(at(4)));
+    QCOMPARE(entries.at(0).toString(), QStringLiteral("ServerEntry(c.at, 1 Konten, aktuell)"));
+}
+
+QTEST_GUILESS_MAIN(ServerProfilesTest)
+#include "server_profiles_test.moc"

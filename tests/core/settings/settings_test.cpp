@@ -1,0 +1,190 @@
+// The typed preferences store, the sign-in server setting with its
+// connection test, and the advanced-options switch.
+
+#include "core/api/task_runner.h"
+#include "core/settings/preference_keys.h"
+#include "core/settings/preferences_store.h"
+#include "core/settings/settings_controller.h"
+#include "support/http_test_server.h"
+#include "support/test_scope.h"
+
+#include <QtTest>
+
+using testing_support::TestScope;
+
+class SettingsTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsValueTypesAcrossReopening();
+    void refusesWritesItCannotStore();
+    void buildsPerAccountKeys();
+    void withoutOverrideTheStoreFails();
+    void serverSetting_data();
+    void serverSetting();
+    void storesNormalisedServerAndResets();
+    void automaticAddressOverride();
+    void testsConnections_data();
+    void testsConnections();
+    void advancedOptionsPersist();
+};
+
+void SettingsTest::keepsValueTypesAcrossReopening()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    {
+        auto prefs = PreferencesStore::openAt(path);
+        prefs->setString(QStringLiteral("text"), QStringLiteral("12"));
+        prefs->setInt(QStringLiteral("big"), Q_INT64_C(1765800000123));
+        prefs->setInt(QStringLiteral("negative"), -5);
+        prefs->setBool(QStringLiteral("flag"), false);
+        prefs->setString(QStringLiteral("odd text"), QStringLiteral("b:true"));
+        prefs->setString(QStringLiteral("empty"), QString());
+    }
+    auto prefs = PreferencesStore::openAt(path);
+    QCOMPARE(prefs->getString(QStringLiteral("text")), std::optional<QString>(QStringLiteral("12")));
+    // A text that looks like a number stays a text, and the other way round.
+    QCOMPARE(prefs->getInt(QStringLiteral("text")), std::nullopt);
+    QCOMPARE(prefs->getInt(QStringLiteral("big")), std::optional<qint64>(Q_INT64_C(1765800000123)));
+    QCOMPARE(prefs->getString(QStringLiteral("big")), std::nullopt);
+    QCOMPARE(prefs->getInt(QStringLiteral("negative")), std::optional<qint64>(-5));
+    QCOMPARE(prefs->getBool(QStringLiteral("flag")), std::optional<bool>(false));
+    QCOMPARE(prefs->getInt(QStringLiteral("flag")), std::nullopt);
+    QCOMPARE(prefs->getString(QStringLiteral("odd text")), std::optional<QString>(QStringLiteral("b:true")));
+    QCOMPARE(prefs->getBool(QStringLiteral("odd text")), std::nullopt);
+    QCOMPARE(prefs->getString(QStringLiteral("empty")), std::optional<QString>(QString()));
+    QCOMPARE(prefs->getString(QStringLiteral("never written")), std::nullopt);
+    prefs->remove(QStringLiteral("big"));
+    prefs->remove(QStringLiteral("never written"));
+    QVERIFY(!PreferencesStore::openAt(path)->containsKey(QStringLiteral("big")));
+}
+
+void SettingsTest::refusesWritesItCannotStore()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(folder).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    auto prefs = PreferencesStore::openAt(QDir(folder).filePath(QStringLiteral("p.ini")));
+    QVERIFY_THROWS_EXCEPTION(PreferencesError, prefs->setString(QStringLiteral("k"), QStringLiteral("v")));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void SettingsTest::buildsPerAccountKeys()
+{
+    const QString id = QStringLiteral("0f8e2c1a-3b4d-4e5f-8a9b-0c1d2e3f4a5b");
+    QCOMPARE(PreferenceKeys::selectedOrganizationIdFor(id), "session." + id + ".organizationId");
+    QCOMPARE(PreferenceKeys::selectedStationIdFor(id), "session." + id + ".stationId");
+    QCOMPARE(PreferenceKeys::selectedOrganizationIdFor(std::nullopt), QStringLiteral("session.organizationId"));
+    QCOMPARE(PreferenceKeys::selectedStationIdFor(std::nullopt), QStringLiteral("session.stationId"));
+    QCOMPARE(PreferenceKeys::lastSeenNotificationIdForAccount(id), "notifications.lastSeenId.account." + id);
+    QCOMPARE(PreferenceKeys::emailPromptDismissedFor(id), "profile." + id + ".emailPromptDismissed");
+}
+
+void SettingsTest::withoutOverrideTheStoreFails()
+{
+    ProviderScope scope;
+    try {
+        (void)scope.read(sharedPreferencesProvider);
+        QFAIL("read without the opened store");
+    } catch (const std::logic_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("sharedPreferencesProvider must be overridden with the loaded instance."));
+    }
+}
+
+void SettingsTest::serverSetting_data()
+{
+    QTest::addColumn<std::optional<QString>>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nothing stored") << std::optional<QString>() << defaultServerBaseUrl() << false;
+    QTest::newRow("empty text counts as absent") << std::optional<QString>(QString()) << defaultServerBaseUrl() << false;
+    QTest::newRow("saved address") << std::optional<QString>(QStringLiteral("https://plan.example.at/api"))
+                                   << "https://plan.example.at/api" << true;
+}
+
+void SettingsTest::serverSetting()
+{
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(QString, expected);
+    QFETCH(bool, saved);
+    TestScope env;
+    if (stored)
+        env.preferences()->setString(PreferenceKeys::serverBaseUrl(), *stored);
+    QCOMPARE(env.scope().read(loginServerBaseUrlProvider), expected);
+    QCOMPARE(env.scope().controller(settingsControllerProvider).hasSavedServer(), saved);
+}
+
+void SettingsTest::storesNormalisedServerAndResets()
+{
+    TestScope env;
+    QStringList seen;
+    auto subscription = env.scope().listen(loginServerBaseUrlProvider, [&](const QString &url) { seen << url; });
+    auto &settings = env.scope().controller(settingsControllerProvider);
+    settings.setServerBaseUrl(QStringLiteral("  https://plan.example.at/api//  "));
+    QCOMPARE(env.scope().read(loginServerBaseUrlProvider), QStringLiteral("https://plan.example.at/api"));
+    QCOMPARE(env.preferences()->getString(PreferenceKeys::serverBaseUrl()),
+             std::optional<QString>(QStringLiteral("https://plan.example.at/api")));
+    settings.resetServerBaseUrl();
+    QCOMPARE(env.scope().read(loginServerBaseUrlProvider), defaultServerBaseUrl());
+    QVERIFY(!settings.hasSavedServer());
+    QCOMPARE(seen, (QStringList{QStringLiteral("https://plan.example.at/api"), defaultServerBaseUrl()}));
+    QVERIFY(defaultServerBaseUrl().startsWith(QStringLiteral("https://")));
+    QVERIFY(defaultServerBaseUrl().endsWith(QStringLiteral("/api")));
+}
+
+void SettingsTest::automaticAddressOverride()
+{
+    TestScope env;
+    env.scope().overrideWithValue(automaticServerBaseUrlProvider, std::optional<QString>(QStringLiteral("https://auto.example/api")));
+    QCOMPARE(env.scope().read(loginServerBaseUrlProvider), QStringLiteral("https://auto.example/api"));
+    env.scope().controller(settingsControllerProvider).resetServerBaseUrl();
+    QCOMPARE(env.scope().read(loginServerBaseUrlProvider), QStringLiteral("https://auto.example/api"));
+    auto resolved = task_runner::run(resolveAutomaticServerBaseUrl());
+    QCOMPARE(*resolved.value, defaultServerBaseUrl());
+}
+
+void SettingsTest::testsConnections_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("up") << 200 << QByteArray(R"({"status":"UP","version":"1.2"})") << true;
+    QTest::newRow("no status reads UNKNOWN") << 200 << QByteArray("{}") << false;
+    QTest::newRow("down") << 200 << QByteArray(R"({"status":"DOWN"})") << false;
+    QTest::newRow("server error") << 503 << QByteArray("{}") << false;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false;
+}
+
+void SettingsTest::testsConnections()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, reachable);
+    HttpTestServer server;
+    server.on("GET", "/api/health", HttpTestServer::Reply::bytes(status, body, "application/json"));
+    TestScope env;
+    auto &settings = env.scope().controller(settingsControllerProvider);
+    auto result = task_runner::run(settings.isReachable(server.url("/api") + QStringLiteral("/ ")));
+    QVERIFY(result.ok());
+    QCOMPARE(*result.value, reachable);
+    const auto request = server.last("GET", "/api/health");
+    QVERIFY(request);
+    QVERIFY(!request->hasHeader("Authorization"));
+}
+
+void SettingsTest::advancedOptionsPersist()
+{
+    TestScope env;
+    QCOMPARE(env.scope().read(advancedOptionsProvider), false);
+    env.scope().controller(advancedOptionsProvider).set(true);
+    QCOMPARE(env.scope().read(advancedOptionsProvider), true);
+    env.restart();
+    QCOMPARE(env.scope().read(advancedOptionsProvider), true);
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "settings_test.moc"

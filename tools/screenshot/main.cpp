@@ -1,0 +1,149 @@
+// Starts the program's root against a loopback server in a chosen state and
+// window size and writes what the window shows as PNG:
+//
+//   screenshot --state admin --size 1280x820 --location /plan --out docs/images/shell-wide.png
+//
+// States: admin, member (signed in, with an organisation), pending (a join
+// request waits), login (no stored account), offline (the server does not answer).
+
+#include "app.h"
+
+#include "core/auth/stored_accounts.h"
+#include "core/models/me_models.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/secure_storage.h"
+#include "core/router/app_router.h"
+#include "core/settings/preference_keys.h"
+#include "core/settings/preferences_store.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/format/formatters.h"
+#include "support/http_test_server.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+MeDto sampleUser(const QString &state)
+{
+    MeDto me;
+    me.user.id = 4;
+    me.user.firstName = QStringLiteral("Anna");
+    me.user.lastName = QStringLiteral("Huber");
+    me.user.displayName = QStringLiteral("Anna Huber");
+    me.user.gender = Gender::Female;
+    me.user.createdAt = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+    MeOrganization membership;
+    membership.organizationId = 3;
+    membership.organizationName = QStringLiteral("Klinikum Nord");
+    membership.role = state == QStringLiteral("admin") ? OrgRole::OrgAdmin : OrgRole::Member;
+    membership.status = state == QStringLiteral("pending") ? MembershipStatus::Pending : MembershipStatus::Active;
+    membership.stations = {{7, QStringLiteral("Interne 3 – Kardiologie"), StationRole::Employee},
+                           {9, QStringLiteral("Chirurgie 1"), StationRole::StationAdmin}};
+    me.organizations = {membership};
+    return me;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmoranthix"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("state"), QStringLiteral("admin, member, pending, login or offline"),
+                      QStringLiteral("state"), QStringLiteral("admin")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("width x height in logical pixels"), QStringLiteral("size"),
+                      QStringLiteral("1280x820")});
+    parser.addOption({QStringLiteral("location"), QStringLiteral("where to go once signed in"),
+                      QStringLiteral("location")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
+                      QStringLiteral("screenshot.png")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts"), QStringLiteral("dir"),
+                      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"))});
+    parser.process(application);
+
+    const QString state = parser.value(QStringLiteral("state"));
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    if (size.size() != 2 || size.at(0).toInt() <= 0 || size.at(1).toInt() <= 0) {
+        err() << "--size erwartet BREITExHÖHE, z. B. 1280x820\n";
+        return 2;
+    }
+
+    initializeFormatting();
+    (void)loadApplicationFonts(parser.value(QStringLiteral("data")));
+    installAppTheme(buildAppTheme());
+
+    HttpTestServer server;
+    if (state == QStringLiteral("offline")) {
+        HttpTestServer::Reply drop;
+        drop.dropConnection = true;
+        server.on("*", QStringLiteral("/api/*"), drop);
+    } else {
+        server.on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(sampleUser(state).toJson()));
+    }
+
+    auto storage = std::make_shared<InMemorySecureStorage>();
+    if (state != QStringLiteral("login")) {
+        StoredAccount account;
+        account.id = QStringLiteral("3f1c7a52-8f0e-4c1e-9a55-0d2b6c1f4e77");
+        account.serverBaseUrl = server.url(QStringLiteral("/api"));
+        account.userId = 4;
+        account.displayName = QStringLiteral("Anna Huber");
+        account.tokens = StoredTokens{QStringLiteral("screenshot-token"), std::nullopt, std::nullopt, std::nullopt};
+        StoredAccounts accounts;
+        accounts.accounts = {account};
+        accounts.activeId = account.id;
+        SecureAccountStore store(storage);
+        QCoro::waitFor(store.write(accounts));
+    }
+    PlatformRegistry registry;
+    registry.add<SecureStorage>(storage);
+
+    QTemporaryDir dir;
+    auto preferences = PreferencesStore::openAt(dir.filePath(QStringLiteral("prefs.ini")));
+    preferences->setString(PreferenceKeys::serverBaseUrl(), server.url(QStringLiteral("/api")));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Velmoranthix"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scope = new ProviderScope;
+    configureAppScope(*scope, preferences, std::nullopt, &registry);
+    auto *root = new VelmoranthixApp(*scope, &window);
+    scope->setParent(root);
+    layout->addWidget(root);
+    window.resize(size.at(0).toInt(), size.at(1).toInt());
+    window.show();
+
+    const auto router = scope->read(appRouterProvider);
+    const bool settled = testing_support::waitUntil([&] { return router->location() != QStringLiteral("/splash"); }, 20000);
+    if (!settled)
+        err() << "Der Start ist nicht fertig geworden.\n";
+    if (parser.isSet(QStringLiteral("location")))
+        router->go(parser.value(QStringLiteral("location")));
+    (void)testing_support::waitUntil([] { return false; }, 300);
+    const QString out = parser.value(QStringLiteral("out"));
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    if (!window.grab().save(out)) {
+        err() << "Das Bild konnte nicht geschrieben werden: " << out << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << out << " (" << router->location() << ")\n";
+    return 0;
+}
