@@ -7,6 +7,7 @@
 #include "core/platform/app_launch.h"
 #include "core/platform/license_registry.h"
 #include "core/router/app_router.h"
+#include "core/session/deep_link_handler.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
 #include "core/settings/settings_controller.h"
@@ -15,9 +16,11 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/layout_aids.h"
+#include "features/quick_actions/quick_action.h"
 
 #include <QLayout>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -80,6 +83,31 @@ RoutePages::Factory shellPlaceholder(const ShellPageSpec &spec)
     };
 }
 
+// Sends the targets of incoming links through the router.
+class RouterDeepLinkNavigator final : public DeepLinkNavigator {
+public:
+    explicit RouterDeepLinkNavigator(ProviderScope &scope) : m_scope(&scope) {}
+
+    void go(const QString &location) override
+    {
+        if (m_scope)
+            m_scope->read(appRouterProvider)->go(location);
+    }
+    // The notification list until opening a single notification is built.
+    void openNotificationById(qint64) override { go(QStringLiteral("/notifications")); }
+    [[nodiscard]] bool storeQuickAction(const QUrl &link) override
+    {
+        const std::optional<QuickAction> action = quickActionFromUri(link);
+        if (!action || !m_scope)
+            return false;
+        m_scope->controller(pendingQuickActionProvider).set(*action);
+        return true;
+    }
+
+private:
+    QPointer<ProviderScope> m_scope;
+};
+
 } // namespace
 
 bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences)
@@ -119,7 +147,9 @@ std::vector<KeepAliveService> keepAliveServices()
     // notification poller, the tap handler of system notifications, the push
     // hook (none on this platform), the home-widget synchroniser and the
     // update controller (observed through its fixed "supported" flag only).
-    return {};
+    return {
+        [](ProviderScope &scope) { return scope.listen(deepLinkHandlerProvider, [](const auto &) {}); },
+    };
 }
 
 void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> preferences,
@@ -128,6 +158,9 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
     scope.overrideWithValue(sharedPreferencesProvider, std::move(preferences));
     scope.overrideWithValue(automaticServerBaseUrlProvider, std::move(automaticServerBaseUrl));
     scope.overrideWithValue(platformRegistryProvider, platform);
+    scope.overrideWith(deepLinkNavigatorProvider, [](Ref &ref) -> std::shared_ptr<DeepLinkNavigator> {
+        return std::make_shared<RouterDeepLinkNavigator>(ref.scope());
+    });
     scope.setRetryPolicy(apiRetryPolicy);
     scope.setRetryDelays({std::chrono::seconds(1), std::chrono::seconds(2)});
 }

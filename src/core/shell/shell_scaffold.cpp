@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -272,15 +274,19 @@ void OrgStationSwitcher::setSession(const ShellSession &session)
 
 QSize OrgStationSwitcher::sizeHint() const
 {
+    // The style sheet may change the font on polish; measure with the final one.
+    ensurePolished();
     const SwitcherMetrics m = switcherMetrics(m_style);
+    // Rounded up: the elision measures in fractions and must find the whole text room.
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1;
     const QFontMetrics metrics(font());
-    const int textWidth = metrics.horizontalAdvance(m_text);
     const int width = std::min(m.maxWidth, m.paddingH * 2 + textWidth + m.arrowGap + m.arrowSize);
     return {width, std::max(metrics.height(), m.arrowSize) + 2 * m.paddingV};
 }
 
 QSize OrgStationSwitcher::minimumSizeHint() const
 {
+    ensurePolished();
     const SwitcherMetrics m = switcherMetrics(m_style);
     return {m.paddingH * 2 + m.arrowGap + m.arrowSize + QFontMetrics(font()).averageCharWidth() * 4, sizeHint().height()};
 }
