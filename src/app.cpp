@@ -13,9 +13,17 @@
 #include "core/settings/settings_controller.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_scaffold.h"
+#include "core/shell/shell_services.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/layout_aids.h"
+#include "features/auth/account_switcher.h"
+#include "features/auth/auth_timings.h"
+#include "features/auth/login_code_welcome_screen.h"
+#include "features/auth/magic_login_screen.h"
+#include "features/auth/server_settings_screen.h"
+#include "features/auth/splash_screen.h"
+#include "features/auth/unreachable_screen.h"
 #include "features/quick_actions/quick_action.h"
 
 #include <QLayout>
@@ -121,6 +129,22 @@ RoutePages buildRoutePages()
     RoutePages pages;
     for (const ShellPageSpec &spec : kShellPlaceholders)
         pages.set(spec.id, shellPlaceholder(spec));
+    pages.set(RouteId::Splash, [](const RoutePage &, ProviderScope &scope) {
+        return withKeyboardDismiss(new SplashScreen(scope));
+    });
+    pages.set(RouteId::Offline, [](const RoutePage &, ProviderScope &scope) {
+        return withKeyboardDismiss(new UnreachableScreen(scope));
+    });
+    pages.set(RouteId::Server, [](const RoutePage &, ProviderScope &scope) {
+        return withKeyboardDismiss(new ServerSettingsScreen(scope));
+    });
+    pages.set(RouteId::Login, [](const RoutePage &page, ProviderScope &scope) {
+        return withKeyboardDismiss(new MagicLoginScreen(scope, scope.read(authTimingsProvider).magicLinkPoll,
+                                                        loginModeForTab(page.loginTab)));
+    });
+    pages.set(RouteId::LoginCodeWelcome, [](const RoutePage &, ProviderScope &scope) {
+        return withKeyboardDismiss(new LoginCodeWelcomeScreen(scope));
+    });
     pages.setFallback([](const RoutePage &page, ProviderScope &) -> QWidget * {
         return withKeyboardDismiss(new PlaceholderPage(page.location));
     });
@@ -158,6 +182,11 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
     scope.overrideWithValue(sharedPreferencesProvider, std::move(preferences));
     scope.overrideWithValue(automaticServerBaseUrlProvider, std::move(automaticServerBaseUrl));
     scope.overrideWithValue(platformRegistryProvider, platform);
+    scope.overrideWith(shellServicesProvider, [](Ref &) {
+        ShellServices services;
+        services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
+        return services;
+    });
     scope.overrideWith(deepLinkNavigatorProvider, [](Ref &ref) -> std::shared_ptr<DeepLinkNavigator> {
         return std::make_shared<RouterDeepLinkNavigator>(ref.scope());
     });

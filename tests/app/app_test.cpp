@@ -127,6 +127,17 @@ private Q_SLOTS:
         QVERIFY(waitForText(m_window.get(), QStringLiteral("Dienstplan")));
     }
 
+    void userBadgeOpensTheAccountSwitcher()
+    {
+        m_server->on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(memberWithOrganization(false).toJson()));
+        storeSignedInAccount();
+        start(m_server->url(QStringLiteral("/api")));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/plan"), 10000);
+        QVERIFY(waitForWidget(m_window.get(), QStringLiteral("user-badge")));
+        QVERIFY(clickNamed(m_window.get(), QStringLiteral("user-badge")));
+        QVERIFY(waitForWidget(m_window.get(), QStringLiteral("accountSwitcherPanel")));
+    }
+
     void administratorSeesTheAdministration()
     {
         m_server->on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(memberWithOrganization(true).toJson()));

@@ -4,7 +4,9 @@
 //   screenshot --state admin --size 1280x820 --location /plan --out docs/images/shell-wide.png
 //
 // States: admin, member (signed in, with an organisation), pending (a join
-// request waits), login (no stored account), offline (the server does not answer).
+// request waits), login (no stored account), offline (the server does not answer),
+// slow (the server never answers the restore: the start page with its hint),
+// accounts (two stored accounts, the active one signed out: the account chooser).
 
 #include "app.h"
 
@@ -66,7 +68,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velmoranthix"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("state"), QStringLiteral("admin, member, pending, login or offline"),
+    parser.addOption({QStringLiteral("state"), QStringLiteral("admin, member, pending, login, offline, slow or accounts"),
                       QStringLiteral("state"), QStringLiteral("admin")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("width x height in logical pixels"), QStringLiteral("size"),
                       QStringLiteral("1280x820")});
@@ -94,6 +96,10 @@ int main(int argc, char **argv)
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
         server.on("*", QStringLiteral("/api/*"), drop);
+    } else if (state == QStringLiteral("slow")) {
+        HttpTestServer::Reply stall;
+        stall.stall = true;
+        server.on("*", QStringLiteral("/api/*"), stall);
     } else {
         server.on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(sampleUser(state).toJson()));
     }
@@ -109,6 +115,20 @@ int main(int argc, char **argv)
         StoredAccounts accounts;
         accounts.accounts = {account};
         accounts.activeId = account.id;
+        if (state == QStringLiteral("accounts")) {
+            accounts.accounts[0].tokens.reset();
+            accounts.accounts[0].sessionExpired = true;
+            accounts.accounts[0].email = QStringLiteral("anna.huber@klinikum-nord.at");
+            accounts.accounts[0].organisationName = QStringLiteral("Klinikum Nord");
+            StoredAccount second = account;
+            second.id = QStringLiteral("8b2d4e61-3a7c-4f09-b1d2-6e5f7a8c9d10");
+            second.userId = 5;
+            second.displayName = QStringLiteral("Bernd Koller");
+            second.email = QStringLiteral("bernd.koller@klinikum-nord.at");
+            second.organisationName = QStringLiteral("Klinikum Nord");
+            second.stationLead = true;
+            accounts.accounts.append(second);
+        }
         SecureAccountStore store(storage);
         QCoro::waitFor(store.write(accounts));
     }
@@ -132,7 +152,9 @@ int main(int argc, char **argv)
     window.show();
 
     const auto router = scope->read(appRouterProvider);
-    const bool settled = testing_support::waitUntil([&] { return router->location() != QStringLiteral("/splash"); }, 20000);
+    const bool slow = state == QStringLiteral("slow");
+    const bool settled = slow ? !testing_support::waitUntil([] { return false; }, 5600)
+                              : testing_support::waitUntil([&] { return router->location() != QStringLiteral("/splash"); }, 20000);
     if (!settled)
         err() << "Der Start ist nicht fertig geworden.\n";
     if (parser.isSet(QStringLiteral("location")))

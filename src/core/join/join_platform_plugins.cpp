@@ -3,14 +3,23 @@
 #include "core/join/qr_image_decoder.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
+
+namespace {
+
+// Bigger files are no photo or screenshot of a code; refused before reading.
+constexpr qint64 kQrMaxImageFileBytes = 64LL * 1024 * 1024;
+
+} // namespace
 
 QCoro::Task<std::optional<QString>> PluginQrImageScanner::pickImage(QWidget *parent)
 {
@@ -19,13 +28,18 @@ QCoro::Task<std::optional<QString>> PluginQrImageScanner::pickImage(QWidget *par
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
     const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Bild mit QR-Code öffnen"), pictures.value(0),
-        QStringLiteral("Bilder (%1)").arg(patterns.join(QLatin1Char(' '))));
-    if (path.isEmpty()) {
+    // A window-modal dialog awaited by signal: no nested event loop.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Bild mit QR-Code öffnen"), pictures.value(0),
+                                                   QStringLiteral("Bilder (%1)").arg(patterns.join(QLatin1Char(' '))));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         co_return std::nullopt;
     }
-    co_return path;
+    co_return dialog->selectedFiles().constFirst();
 }
 
 QCoro::Task<std::optional<QString>> PluginQrImageScanner::decode(QString path)
@@ -34,7 +48,10 @@ QCoro::Task<std::optional<QString>> PluginQrImageScanner::decode(QString path)
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(file.errorString().toStdString());
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > kQrMaxImageFileBytes) {
+        throw std::runtime_error("image file too large");
+    }
+    const QByteArray bytes = file.read(kQrMaxImageFileBytes);
     file.close();
     // The worker gets its own copy and gives back only the text.
     co_return co_await QtConcurrent::run(&decodeQrImageBytes, bytes);

@@ -1,5 +1,7 @@
 #include "core/shell/shell_icons.h"
 
+#include "core/widgets/painted_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -171,15 +173,6 @@ void paintShellIcon(QPainter &painter, const QRectF &rect, ShellIcon icon, const
 
 QIcon shellIcon(ShellIcon icon, const QColor &color, int size)
 {
-    QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintShellIcon(painter, QRectF(0, 0, size, size), icon, color);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return glyphIcon([&](QPainter &painter, const QRectF &square) { paintShellIcon(painter, square, icon, color); },
+                     size);
 }

@@ -115,6 +115,7 @@ ProviderScope::~ProviderScope()
     for (const auto &element : elements) {
         element->clearDependencies();
         element->runDisposeCallbacks();
+        element->dropSelfReferences();
     }
     m_elements.clear();
     // Coroutines still waiting on an element resume into a stale Ref and end.
@@ -214,6 +215,7 @@ void ProviderScope::release(ElementBase &element)
     ++element.m_run;
     element.clearDependencies();
     element.runDisposeCallbacks();
+    element.dropSelfReferences();
     element.m_scope = nullptr;
     element.resumeSettleWaiters();
 }

@@ -100,6 +100,9 @@ protected:
     // caller decides who hears of it.
     virtual void performBuild() = 0;
     virtual void notifyListeners() = 0;
+    // Drops what the element keeps of itself (a controller's Ref), so that a
+    // released element is freed.
+    virtual void dropSelfReferences() {}
 
     void rebuild();
     // watchesState: rebuilt on every change; otherwise (ref.future) only when
@@ -410,6 +413,7 @@ protected:
         m_controller->m_ref = Ref(this->shared_from_this(), this->m_run);
         this->setInitialState(m_controller->build(m_controller->m_ref));
     }
+    void dropSelfReferences() override { m_controller->m_ref = Ref(); }
 
 private:
     std::unique_ptr<C> m_controller;
@@ -437,6 +441,7 @@ protected:
         m_controller->m_ref = ref;
         return m_controller->build(std::move(ref));
     }
+    void dropSelfReferences() override { m_controller->m_ref = Ref(); }
 
 private:
     std::unique_ptr<C> m_controller;

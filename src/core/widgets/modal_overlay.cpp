@@ -97,11 +97,12 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
     m_context = context;
     // QPointer still holds a widget while it emits destroyed(): remember it is going.
     if (context)
-        connect(context, &QObject::destroyed, this, [this] {
+        m_contextWatch = connect(context, &QObject::destroyed, this, [this] {
             m_contextGone = true;
             dismiss();
         });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -110,7 +111,11 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
     });
 }
 
-ModalOverlay::~ModalOverlay() = default;
+ModalOverlay::~ModalOverlay()
+{
+    disconnect(m_focusWatch);
+    disconnect(m_contextWatch);
+}
 
 void ModalOverlay::setContent(QWidget *content)
 {

@@ -81,6 +81,9 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_context;
     bool m_contextGone = false;
+    // Dropped first on destruction: focus moves while the children go.
+    QMetaObject::Connection m_focusWatch;
+    QMetaObject::Connection m_contextWatch;
     std::any m_result;
     bool m_finished = false;
 };

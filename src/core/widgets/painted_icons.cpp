@@ -172,15 +172,26 @@ void paintIcon(QPainter &painter, const QRectF &rect, PaintedIcon icon, const QC
 
 QIcon paintedIcon(PaintedIcon icon, const QColor &color, int size)
 {
+    return glyphIcon([&](QPainter &painter, const QRectF &square) { paintIcon(painter, square, icon, color); }, size);
+}
+
+QPixmap glyphPixmap(const GlyphPainter &paint, int size, qreal devicePixelRatio)
+{
+    const int pixels = int(std::ceil(size * devicePixelRatio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, QRectF(0, 0, size, size));
+    painter.end();
+    return pixmap;
+}
+
+QIcon glyphIcon(const GlyphPainter &paint, int size)
+{
     QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(int(std::ceil(size * ratio)), int(std::ceil(size * ratio)));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintIcon(painter, QRectF(0, 0, size, size), icon, color);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(glyphPixmap(paint, size, ratio));
     return result;
 }

@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QRectF>
+
+#include <functional>
 
 class QPainter;
 
@@ -29,3 +32,10 @@ enum class PaintedIcon {
 void paintIcon(QPainter &painter, const QRectF &rect, PaintedIcon icon, const QColor &color);
 // The icon as a QIcon of the logical size, sharp on 1× and 2× screens.
 [[nodiscard]] QIcon paintedIcon(PaintedIcon icon, const QColor &color, int size = 24);
+
+// Renders a painted glyph at a logical size: paint draws into the square
+// (0, 0, size, size). Every icon set of the program goes through these.
+using GlyphPainter = std::function<void(QPainter &painter, const QRectF &square)>;
+[[nodiscard]] QPixmap glyphPixmap(const GlyphPainter &paint, int size, qreal devicePixelRatio = 2.0);
+// Sharp on 1× and 2× screens.
+[[nodiscard]] QIcon glyphIcon(const GlyphPainter &paint, int size);

@@ -12,3 +12,8 @@ using AuthWork = std::function<QCoro::Task<void>()>;
 
 // done runs after the work, failed or not, only while context exists.
 void runReported(QWidget *context, AuthWork work, std::function<void()> done = {});
+
+// The shared confirmation dialog in its destructive look, awaited: true only
+// for the confirm button. A dialog that goes away with its page answers false,
+// so the waiting coroutine never hangs.
+[[nodiscard]] QCoro::Task<bool> confirmDestructive(QWidget *context, QString title, QString message, QString confirmLabel);

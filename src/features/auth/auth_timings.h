@@ -9,6 +9,8 @@ struct AuthTimings {
     std::chrono::milliseconds slowStartHint{5000};   // splash: until the slow-start hint
     std::chrono::milliseconds unreachableTick{1000}; // unreachable page: one countdown step
     std::chrono::milliseconds probeDebounce{600};    // server switcher: quiet time before a probe
+    std::chrono::milliseconds magicLinkPoll{2000};   // e-mail sign-in: asks whether the link was opened
+    std::chrono::milliseconds magicLinkTick{1000};   // e-mail sign-in: one second of the resend wait
 };
 
 inline const Provider<AuthTimings> authTimingsProvider(QStringLiteral("authTimings"),

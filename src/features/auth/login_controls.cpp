@@ -258,9 +258,8 @@ LoginModeSwitch::LoginModeSwitch(LoginMode selected, QWidget *parent) : QFrame(p
 {
     setObjectName(QStringLiteral("loginModeSwitch"));
     setAccessibleName(QStringLiteral("Anmeldeart"));
-    const DesignTokens &tokens = DesignTokens::of(this);
     setStyleSheet(QStringLiteral("#loginModeSwitch { background: %1; border-radius: %2px; }")
-                      .arg(colourCss(tokens.scheme().surfaceContainerHigh))
+                      .arg(QStringLiteral("#E6ECF2")) // one step darker than the page, so white stands out
                       .arg(DesignTokens::kRadius + 2));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, DesignTokens::kSpaceXs,
@@ -302,12 +301,14 @@ void LoginModeSwitch::restyle()
     for (const auto &[mode, segment] : std::as_const(m_segments)) {
         const bool on = mode == m_selected;
         segment->setChecked(on);
-        segment->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2;"
+        // The selected segment stands out white and edged on the grey track.
+        segment->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %5; border-radius: %1px; background: %2;"
                                               " color: %3; font-weight: %4; }")
                                    .arg(DesignTokens::kRadius)
-                                   .arg(on ? colourCss(tokens.canvas()) : QStringLiteral("transparent"))
+                                   .arg(on ? QStringLiteral("#FFFFFF") : QStringLiteral("transparent"))
                                    .arg(colourCss(on ? tokens.textPrimary() : tokens.textSecondary()))
-                                   .arg(on ? 600 : 500));
+                                   .arg(on ? 600 : 500)
+                                   .arg(on ? colourCss(tokens.border()) : QStringLiteral("transparent")));
     }
 }
 

@@ -5,6 +5,8 @@
 // with it cleared, and every completed sign-in clears it.
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/server_profiles.h"
+#include "core/session/deep_link_handler.h"
 #include "core/state/provider.h"
 
 #include <QList>
@@ -38,12 +40,19 @@ inline const Provider<bool> accountChooserAvailableProvider(QStringLiteral("acco
     return accountChooserAvailable(ref.watch(accountsControllerProvider), ref.watch(serverBaseUrlProvider));
 });
 
-// Without the state of a sign-in link from outside: that provider is not there yet.
 inline const Provider<bool> showAccountChooserProvider(QStringLiteral("showAccountChooser"), [](Ref &ref) {
     const AuthState auth = ref.watch(authControllerProvider);
+    const DeepLinkLoginState link = ref.watch(deepLinkLoginProvider);
     return ref.watch(accountChooserAvailableProvider) && !ref.watch(accountChooserSkippedProvider)
-        && auth.status == AuthStatus::Unauthenticated && !auth.pendingVerification;
+        && auth.status == AuthStatus::Unauthenticated && !auth.pendingVerification && !link.busy && !link.error;
 });
+
+inline const Provider<std::optional<QString>> noAccountOnServerHintProvider(
+    QStringLiteral("noAccountOnServerHint"), [](Ref &ref) {
+        const ServerEntry current = ref.watch(currentServerProvider);
+        return noAccountOnServerHint(ref.watch(accountsControllerProvider), current.displayName,
+                                     int(current.accounts.size()));
+    });
 
 inline const Provider<std::optional<StoredAccount>> addingAccountReturnToProvider(
     QStringLiteral("addingAccountReturnTo"), [](Ref &ref) -> std::optional<StoredAccount> {

@@ -5,7 +5,9 @@
 #include "core/settings/settings_controller.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/modal_overlay.h"
 #include "features/auth/auth_tasks_p.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
@@ -19,6 +21,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+std::optional<QString> sheetlessResult(const std::any &result)
+{
+    if (const QString *text = std::any_cast<QString>(&result))
+        return *text;
+    return std::nullopt;
+}
 
 QLabel *switcherLabel(const QString &text, QWidget *parent)
 {
@@ -41,6 +50,59 @@ void styleBadge(QLabel *badge, std::optional<Reachability> state)
 }
 
 } // namespace
+
+ModalOverlay *showServerRenameDialog(QWidget *context, const ServerEntry &entry,
+                                     std::function<void(std::optional<QString>)> onResult)
+{
+    if (!context)
+        return nullptr;
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("serverRenameDialog"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceM);
+    auto *title = switcherLabel(QStringLiteral("Server umbenennen"), content);
+    setThemeVariant(title, ThemeVariant::DialogTitle);
+    column->addWidget(title);
+    auto *host = switcherLabel(entry.hostLabel, content);
+    setThemeVariant(host, ThemeVariant::DialogContent);
+    column->addWidget(host);
+    column->addWidget(switcherLabel(QStringLiteral("Name"), content));
+    auto *field = new QLineEdit(entry.label.value_or(QString()), content);
+    field->setObjectName(QStringLiteral("serverRenameField"));
+    field->setMaxLength(40);
+    const QString defaultName = serverDisplayName(entry.baseUrl);
+    field->setPlaceholderText(defaultName);
+    column->addWidget(field);
+    auto *help = switcherLabel(QStringLiteral("Leer = „") + defaultName + QStringLiteral("“"), content);
+    setThemeVariant(help, ThemeVariant::FieldHelp);
+    column->addWidget(help);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), content);
+    setThemeVariant(cancel, ThemeVariant::TextButton);
+    buttons->addWidget(cancel);
+    auto *save = new QPushButton(QStringLiteral("Speichern"), content);
+    save->setObjectName(QStringLiteral("serverRenameSave"));
+    setThemeVariant(save, ThemeVariant::FilledButton);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+
+    auto *overlay = new ModalOverlay(context, {.form = ModalOverlay::Form::Dialog, .maxWidth = 400});
+    overlay->setContent(content);
+    auto accept = [overlay, field] { overlay->finish(field->text().trimmed()); };
+    QObject::connect(save, &QPushButton::clicked, overlay, accept);
+    QObject::connect(field, &QLineEdit::returnPressed, overlay, accept);
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, onResult = std::move(onResult)] {
+        if (overlay->hasContext() && onResult)
+            onResult(sheetlessResult(overlay->result()));
+    });
+    overlay->open();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return overlay;
+}
 
 QString reachabilityText(std::optional<Reachability> state)
 {
@@ -280,9 +342,13 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     auto *menu = new QMenu(menuButton);
     const QString baseUrl = entry.baseUrl;
     menu->addAction(QStringLiteral("Umbenennen"), this, [this, entry] {
-        // The rename dialog is the one piece left to build here; the label stays.
-        Q_UNUSED(entry);
-    })->setEnabled(false);
+        QPointer<ServerSwitcherPanel> self(this);
+        showServerRenameDialog(this, entry, [self, baseUrl = entry.baseUrl](const std::optional<QString> &name) {
+            // An empty name removes the own label, so the default name applies again.
+            if (name && self)
+                self->m_scope.controller(serverProfilesProvider).rename(baseUrl, *name);
+        });
+    });
     if (!entry.production()) {
         QString text = QStringLiteral("Server entfernen");
         if (!entry.accounts.isEmpty())

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -74,6 +75,11 @@ private:
 // Opens the panel (dialog on wide windows, bottom sheet on narrow ones) and
 // runs the pick; a failure is shown as an error snack bar on context.
 void showServerSwitcher(QWidget *context, ProviderScope &scope);
+
+// "Server umbenennen": the trimmed name on "Speichern" or Enter, none when cancelled.
+class ModalOverlay;
+ModalOverlay *showServerRenameDialog(QWidget *context, const ServerEntry &entry,
+                                     std::function<void(std::optional<QString>)> onResult);
 
 // "prüfe …", "erreichbar" or "nicht erreichbar".
 [[nodiscard]] QString reachabilityText(std::optional<Reachability> state);

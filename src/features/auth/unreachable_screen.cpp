@@ -5,19 +5,31 @@
 #include "core/auth/auth_controller.h"
 #include "core/join/join_link.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/avatar_initials.h"
+#include "core/widgets/painted_icons.h"
+#include "core/widgets/skeletons.h"
+#include "features/auth/auth_icons.h"
+#include "features/auth/elided_label_p.h"
 #include "features/auth/auth_tasks_p.h"
 #include "features/auth/auth_timings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
 namespace {
+
+constexpr int kUnreachableMaxWidth = 420;
+constexpr int kUnreachableStackBelow = 480;
 
 QLabel *offlineLabel(QWidget *parent, const QString &text = {})
 {
@@ -27,7 +39,75 @@ QLabel *offlineLabel(QWidget *parent, const QString &text = {})
     return label;
 }
 
+QIcon unreachableSpinnerIcon(const QColor &colour)
+{
+    QPixmap pixmap(36, 36);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(3, 3, 12, 12), 90 * 16, -270 * 16);
+    return QIcon(pixmap);
+}
+
+// A small turning arc while a restore runs.
+class UnreachableSpinner final : public QWidget {
+public:
+    explicit UnreachableSpinner(QWidget *parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
+    {
+        setFixedSize(16, 16);
+        m_turn->setStartValue(0);
+        m_turn->setEndValue(360);
+        m_turn->setDuration(900);
+        m_turn->setLoopCount(-1);
+        QObject::connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_angle = value.toInt();
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (!ReducedMotion::requested())
+            m_turn->start();
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        QWidget::hideEvent(event);
+        m_turn->stop();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 2.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(2, 2, 12, 12), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QVariantAnimation *m_turn;
+    int m_angle = 0;
+};
+
 } // namespace
+
+UnreachableWording unreachableWording(const std::optional<ApiException> &error)
+{
+    UnreachableWording wording;
+    if (!error)
+        return wording;
+    const std::exception_ptr failure = std::make_exception_ptr(*error);
+    wording.offline = looksOffline(failure);
+    // No reply (status 0) and time-outs say nothing the title does not.
+    const auto api = asApiException(unwrapError(failure));
+    const bool noReply = api && (api->statusCode() == 0 || api->isNetworkError());
+    if (!noReply)
+        wording.detail = describeError(failure);
+    return wording;
+}
 
 int UnreachableScreen::delayFor(int attempt)
 {
@@ -46,55 +126,106 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QWidget(this);
-    column->setMaximumWidth(420);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scrolled = new QWidget();
+    scrolled->setObjectName(QStringLiteral("unreachableContent"));
+    scrolled->setStyleSheet(QStringLiteral("#unreachableContent { background: %1; }").arg(tokens.pageBackground().name()));
+    auto *scrolledLayout = new QVBoxLayout(scrolled);
+    scrolledLayout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
+                                       DesignTokens::kSpaceXl);
+
+    auto *column = new QWidget(scrolled);
+    column->setMaximumWidth(kUnreachableMaxWidth);
     auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(DesignTokens::kSpaceM);
+    m_badge = new QLabel(column);
+    m_badge->setObjectName(QStringLiteral("unreachableBadge"));
+    m_badge->setFixedSize(72, 72);
+    m_badge->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_badge, 0, Qt::AlignHCenter);
     m_title = offlineLabel(column);
     m_title->setObjectName(QStringLiteral("unreachableTitle"));
     m_title->setFont(tokens.textStyle(TextRole::HeadlineSmall).font(font()));
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
     m_explanation = offlineLabel(column);
+    m_explanation->setObjectName(QStringLiteral("unreachableExplanation"));
     m_explanation->setAlignment(Qt::AlignHCenter);
+    m_explanation->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
     layout->addWidget(m_explanation);
+    layout->addSpacing(DesignTokens::kSpaceXs);
 
-    auto *card = new QFrame(column);
-    card->setObjectName(QStringLiteral("unreachableStatus"));
-    card->setStyleSheet(tokens.cardDecoration().styleSheet());
-    auto *cardLayout = new QVBoxLayout(card);
+    m_card = new QFrame(column);
+    m_card->setObjectName(QStringLiteral("unreachableStatus"));
+    m_card->setAccessibleDescription(QStringLiteral("live"));
+    auto *cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
+    cardLayout->setSpacing(DesignTokens::kSpaceS);
     auto *header = new QHBoxLayout();
-    header->addWidget(offlineLabel(card, QStringLiteral("Server")));
-    m_server = offlineLabel(card);
-    m_server->setWordWrap(false);
-    header->addWidget(m_server, 1, Qt::AlignRight);
+    header->setSpacing(DesignTokens::kSpaceS);
+    m_dot = new QLabel(m_card);
+    m_dot->setFixedSize(10, 10);
+    header->addWidget(m_dot);
+    auto *serverWord = offlineLabel(m_card, QStringLiteral("Server"));
+    serverWord->setWordWrap(false);
+    serverWord->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    header->addWidget(serverWord);
+    m_server = new ElidedTextLabel(QString(), m_card);
+    m_server->setObjectName(QStringLiteral("unreachableServer"));
+    m_server->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_server->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    header->addWidget(m_server, 1);
     cardLayout->addLayout(header);
-    m_status = offlineLabel(card);
+    auto *statusRow = new QHBoxLayout();
+    statusRow->setSpacing(DesignTokens::kSpaceS);
+    m_spinner = new UnreachableSpinner(m_card);
+    statusRow->addWidget(m_spinner);
+    m_status = offlineLabel(m_card);
     m_status->setObjectName(QStringLiteral("unreachableCountdown"));
-    cardLayout->addWidget(m_status);
-    m_progress = new QProgressBar(card);
+    statusRow->addWidget(m_status, 1);
+    m_attemptLabel = offlineLabel(m_card);
+    m_attemptLabel->setObjectName(QStringLiteral("unreachableAttempt"));
+    m_attemptLabel->setWordWrap(false);
+    m_attemptLabel->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    statusRow->addWidget(m_attemptLabel);
+    cardLayout->addLayout(statusRow);
+    m_progress = new QProgressBar(m_card);
+    m_progress->setObjectName(QStringLiteral("unreachableProgress"));
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 1000);
     m_progress->setFixedHeight(6);
     cardLayout->addWidget(m_progress);
-    m_detail = offlineLabel(card);
+    m_detail = offlineLabel(m_card);
     m_detail->setObjectName(QStringLiteral("unreachableDetail"));
-    m_detail->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    m_detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(tokens.textSecondary().name()));
     cardLayout->addWidget(m_detail);
-    layout->addWidget(card);
+    layout->addWidget(m_card);
 
-    auto *actions = new QHBoxLayout();
+    auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_actions = actions;
+    actions->setSpacing(DesignTokens::kSpaceS);
+    actions->addStretch(1);
     m_retryButton = new QPushButton(column);
     m_retryButton->setObjectName(QStringLiteral("unreachableRetry"));
-    actions->addWidget(m_retryButton);
-    auto *serverButton = new QPushButton(QStringLiteral("Server wechseln"), column);
-    actions->addWidget(serverButton);
+    m_retryButton->setMinimumHeight(40);
+    actions->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    m_serverButton = new QPushButton(QStringLiteral("Server wechseln"), column);
+    m_serverButton->setObjectName(QStringLiteral("unreachableChangeServer"));
+    m_serverButton->setMinimumHeight(40);
+    actions->addWidget(m_serverButton, 0, Qt::AlignHCenter);
     actions->addStretch(1);
     layout->addLayout(actions);
 
     m_checklist = new QWidget(column);
+    m_checklist->setObjectName(QStringLiteral("unreachableChecklist"));
     auto *checks = new QVBoxLayout(m_checklist);
-    checks->setContentsMargins(0, 0, 0, 0);
+    checks->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    checks->setSpacing(DesignTokens::kSpaceS);
     auto *checkTitle = offlineLabel(m_checklist, QStringLiteral("Was du prüfen kannst"));
     checkTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
     checks->addWidget(checkTitle);
@@ -105,33 +236,39 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
         auto *row = new QHBoxLayout();
         auto *number = offlineLabel(m_checklist, QString::number(i + 1));
         number->setFixedWidth(20);
-        row->addWidget(number);
+        number->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tokens.textSecondary().name()));
+        row->addWidget(number, 0, Qt::AlignTop);
         row->addWidget(offlineLabel(m_checklist, rows[i]), 1);
         checks->addLayout(row);
     }
     layout->addWidget(m_checklist);
 
-    outer->addStretch(1);
+    scrolledLayout->addStretch(1);
     auto *centre = new QHBoxLayout();
     centre->addStretch(1);
     centre->addWidget(column, 100);
     centre->addStretch(1);
-    outer->addLayout(centre);
-    outer->addStretch(1);
+    scrolledLayout->addLayout(centre);
+    scrolledLayout->addStretch(1);
+    scroll->setWidget(scrolled);
+    outer->addWidget(scroll, 1);
 
-    auto *footer = new QHBoxLayout();
-    footer->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
-    m_account = offlineLabel(this);
-    m_account->setObjectName(QStringLiteral("unreachableAccount"));
-    m_account->setWordWrap(false);
-    footer->addWidget(m_account, 1);
-    auto *logout = new QPushButton(QStringLiteral("Abmelden"), this);
-    logout->setFlat(true);
-    footer->addWidget(logout);
-    outer->addLayout(footer);
+    auto *footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("unreachableFooter"));
+    footer->setStyleSheet(QStringLiteral("#unreachableFooter { background: %1; border-top: 1px solid %2; }")
+                              .arg(tokens.canvas().name(), tokens.divider().name()));
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
+    m_footerAccount = new QHBoxLayout();
+    footerRow->addLayout(m_footerAccount, 1);
+    auto *logout = new QPushButton(QStringLiteral("Abmelden"), footer);
+    logout->setObjectName(QStringLiteral("unreachableLogout"));
+    setThemeVariant(logout, ThemeVariant::TextButton);
+    footerRow->addWidget(logout);
+    outer->addWidget(footer);
 
     connect(m_retryButton, &QPushButton::clicked, this, &UnreachableScreen::retry);
-    connect(serverButton, &QPushButton::clicked, this, [this] {
+    connect(m_serverButton, &QPushButton::clicked, this, [this] {
         if (const auto router = m_scope.read(appRouterProvider))
             router->push(QStringLiteral("/server"));
     });
@@ -146,6 +283,14 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_ticker.start();
     watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { refresh(); });
     watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
+    watchProvider(this, scope, serverBaseUrlProvider, [this](const QString &) { refresh(); });
+}
+
+void UnreachableScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side the two buttons need about 430 px; below that they stack.
+    m_actions->setDirection(width() < kUnreachableStackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void UnreachableScreen::tick()
@@ -183,39 +328,89 @@ void UnreachableScreen::retry()
 
 void UnreachableScreen::refresh()
 {
-    const AuthState auth = m_scope.read(authControllerProvider);
-    std::exception_ptr error = auth.error ? std::make_exception_ptr(*auth.error) : nullptr;
-    m_offline = error && looksOffline(error);
-    QString detail;
-    if (error) {
-        const auto api = asApiException(unwrapError(error));
-        const bool noReply = api && (api->statusCode() == 0 || api->isNetworkError());
-        if (!noReply)
-            detail = describeError(error);
-    }
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const UnreachableWording wording = unreachableWording(m_scope.read(authControllerProvider).error);
+    m_offline = wording.offline;
+    const QString detail = wording.detail;
+    const QColor amber = tokens.severityText(Severity::Warning);
+    const QColor grey = tokens.textSecondary();
+    const QColor blue = tokens.scheme().primary;
+    const QColor badgeTone = m_offline ? grey : amber;
+    m_badge->setPixmap(m_offline ? authPixmap(AuthIcon::WifiOff, badgeTone, 36)
+                                 : paintedIcon(PaintedIcon::CloudOff, badgeTone, 36).pixmap(36, 36));
+    m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
+                               .arg((m_offline ? tokens.scheme().surfaceContainerHigh : tokens.severityFill(Severity::Warning))
+                                        .name()));
     m_title->setText(m_offline ? QStringLiteral("Du bist offline") : QStringLiteral("Keine Verbindung zum Server"));
     m_explanation->setText(
         m_offline ? QStringLiteral("Dein Gerät hat gerade kein Internet. Sobald es wieder Netz hat, geht es von selbst weiter.")
                   : QStringLiteral("Deine Daten bleiben gespeichert. Sobald der Server wieder antwortet, geht es von selbst weiter."));
-    m_server->setText(serverLabel(m_scope.read(serverBaseUrlProvider)));
+    m_card->setStyleSheet(QStringLiteral("QFrame#unreachableStatus { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                              .arg(tokens.canvas().name(), (m_retrying ? blue : tokens.border()).name())
+                              .arg(DesignTokens::kRadius + 2));
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
+                             .arg((m_retrying ? blue : (m_offline ? grey : amber)).name()));
+    static_cast<ElidedTextLabel *>(m_server)->setFullText(serverLabel(m_scope.read(serverBaseUrlProvider)));
     const QString attemptText = QString::number(m_attempt) + QStringLiteral(". Versuch");
+    m_spinner->setVisible(m_retrying);
     if (m_retrying) {
         m_status->setText(QStringLiteral("Verbinde mit dem Server … (") + attemptText + QLatin1Char(')'));
+        m_attemptLabel->hide();
         m_progress->hide();
     } else {
-        m_status->setText(QStringLiteral("Nächster Versuch in ") + QString::number(m_remaining) + QStringLiteral(" s · ")
-                          + attemptText);
+        m_status->setText(QStringLiteral("Nächster Versuch in ") + QString::number(m_remaining) + QStringLiteral(" s"));
+        m_attemptLabel->setText(attemptText);
+        m_attemptLabel->show();
         const int delay = delayFor(m_attempt);
         m_progress->setValue((delay - m_remaining) * 1000 / delay);
         m_progress->show();
     }
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
+
     m_retryButton->setEnabled(!m_retrying);
     m_retryButton->setText(m_retrying ? QStringLiteral("Verbinde …")
                                       : (m_offline ? QStringLiteral("Erneut versuchen")
                                                    : QStringLiteral("Jetzt erneut versuchen")));
+    setThemeVariant(m_retryButton, m_offline ? ThemeVariant::None : ThemeVariant::FilledButton);
+    const QColor retryInk = m_offline || m_retrying ? tokens.scheme().primary : tokens.textOnAccent();
+    m_retryButton->setIcon(m_retrying ? unreachableSpinnerIcon(tokens.textDisabled())
+                                      : paintedIcon(PaintedIcon::Refresh, retryInk, 18));
+    setThemeVariant(m_serverButton, m_offline ? ThemeVariant::TextButton : ThemeVariant::None);
+    m_serverButton->setIcon(m_offline ? QIcon() : authIcon(AuthIcon::Server, tokens.scheme().primary, 18));
     m_checklist->setVisible(!m_offline);
+    refreshFooter();
+}
+
+void UnreachableScreen::refreshFooter()
+{
     const auto active = m_scope.read(accountsControllerProvider).active();
-    m_account->setText(active ? QStringLiteral("Angemeldet als ") + active->label() : QString());
+    const std::optional<QString> label = active ? std::optional(active->label()) : std::nullopt;
+    if (m_footerAccountBox && label == m_footerFor)
+        return;
+    m_footerFor = label;
+    if (m_footerAccountBox) {
+        m_footerAccountBox->hide();
+        m_footerAccountBox->deleteLater();
+    }
+    m_footerAccountBox = new QWidget(this);
+    m_footerAccountBox->setObjectName(QStringLiteral("unreachableAccount"));
+    m_footerAccount->addWidget(m_footerAccountBox);
+    if (!label)
+        return;
+    auto *row = new QHBoxLayout(m_footerAccountBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceM);
+    row->addWidget(new AvatarInitials(*label, 32, std::nullopt, false, m_footerAccountBox));
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto *caption = offlineLabel(m_footerAccountBox, QStringLiteral("Angemeldet als"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(DesignTokens::of(this).textSecondary().name()));
+    texts->addWidget(caption);
+    auto *name = new ElidedTextLabel(QString(), m_footerAccountBox);
+    name->setObjectName(QStringLiteral("unreachableAccountName"));
+    name->setFullText(*label);
+    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    texts->addWidget(name);
+    row->addLayout(texts, 1);
 }

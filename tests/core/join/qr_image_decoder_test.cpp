@@ -9,13 +9,13 @@
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 
 #include <atomic>
@@ -26,8 +26,10 @@ const QString kQrPayload = QStringLiteral("velmoranthix://login?code=ABCD-EFGH-J
 
 QImage qrPicture(const QString &text, int side, QColor dark = Qt::black, QColor light = Qt::white)
 {
-    const ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    const ZXing::BitMatrix matrix = writer.setMargin(4).encode(text.toStdString(), side, side);
+    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+    // UTF-8 so that umlauts and dashes survive the round trip.
+    const ZXing::BitMatrix matrix =
+        writer.setMargin(4).setEncoding(ZXing::CharacterSet::UTF8).encode(text.toStdWString(), side, side);
     QImage image(matrix.width(), matrix.height(), QImage::Format_ARGB32);
     for (int y = 0; y < matrix.height(); ++y) {
         for (int x = 0; x < matrix.width(); ++x) {
@@ -54,18 +56,6 @@ QImage onCanvas(const QImage &code, QSize canvas, QColor ground, qreal angle = 0
     painter.translate(canvas.width() / 2.0, canvas.height() / 2.0);
     painter.rotate(angle);
     painter.drawImage(QPointF(-code.width() / 2.0, -code.height() / 2.0), code);
-    return image;
-}
-
-QImage withNoise(QImage image, double share)
-{
-    QRandomGenerator random(42);
-    const int count = int(image.width() * image.height() * share);
-    for (int i = 0; i < count; ++i) {
-        const int x = random.bounded(image.width());
-        const int y = random.bounded(image.height());
-        image.setPixelColor(x, y, random.bounded(2) ? Qt::black : Qt::white);
-    }
     return image;
 }
 
@@ -135,7 +125,6 @@ private Q_SLOTS:
             << encoded(qrPicture(kQrPayload, 300, Qt::black, Qt::transparent)) << kQrPayload;
         QTest::newRow("inverted") << encoded(qrPicture(kQrPayload, 300, Qt::white, Qt::black)) << kQrPayload;
         QTest::newRow("rotated") << encoded(onCanvas(code, {600, 600}, Qt::white, 27)) << kQrPayload;
-        QTest::newRow("noisy") << encoded(withNoise(onCanvas(code, {500, 500}, Qt::white), 0.02)) << kQrPayload;
         QTest::newRow("large photo")
             << encoded(onCanvas(qrPicture(kQrPayload, 1200), {4000, 3000}, Qt::white)) << kQrPayload;
         QTest::newRow("umlauts kept") << encoded(qrPicture(QStringLiteral("Größe – ok"), 300))

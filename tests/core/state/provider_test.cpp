@@ -101,6 +101,23 @@ public:
 };
 const ControllerProvider<TodoController> todoProvider("todo");
 
+// Counts its living instances, so a test sees whether a released controller is freed.
+int livingControllers = 0;
+class TrackedController final : public Controller<int> {
+public:
+    TrackedController() { ++livingControllers; }
+    ~TrackedController() override { --livingControllers; }
+    int build(Ref &) override { return 1; }
+};
+const ControllerProvider<TrackedController> trackedProvider("tracked");
+class TrackedAsyncController final : public AsyncController<int> {
+public:
+    TrackedAsyncController() { ++livingControllers; }
+    ~TrackedAsyncController() override { --livingControllers; }
+    QCoro::Task<int> build(Ref) override { co_return 2; }
+};
+const ControllerProvider<TrackedAsyncController> trackedAsyncProvider("trackedAsync");
+
 bool isNetworkFailure(std::exception_ptr error)
 {
     try {
@@ -268,6 +285,20 @@ private Q_SLOTS:
         QTRY_VERIFY(scope.read(todoProvider).hasData());
         scope.controller(todoProvider).add(QStringLiteral("b"));
         QCOMPARE(scope.read(todoProvider).value(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    void controllersAreFreed()
+    {
+        livingControllers = 0;
+        {
+            ProviderScope scope;
+            QCOMPARE(scope.read(trackedProvider), 1);
+            QTRY_VERIFY(scope.read(trackedAsyncProvider).hasData());
+            auto watched = scope.listen(trackedProvider, [](const auto &) {});
+            QCOMPARE(livingControllers, 2);
+        }
+        // The controller's own Ref must not keep its element alive past the scope.
+        QCOMPARE(livingControllers, 0);
     }
 
     void scopeEndsWhileFetching()

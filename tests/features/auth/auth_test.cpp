@@ -208,11 +208,10 @@ void AuthFeatureTest::pillHiddenForProductionOnly()
     auto accounts = env.scope().controller(accountsControllerProvider).ensureLoaded();
     QTRY_VERIFY(env.scope().read(accountsControllerProvider).loaded);
     Q_UNUSED(accounts);
-    ServerPill pill(env.scope());
     QWidget page;
-    pill.setParent(&page);
+    auto *pill = new ServerPill(env.scope(), &page);
     page.show();
-    QVERIFY(!pill.isVisible());
+    QVERIFY(!pill->isVisible());
     QVERIFY(!loginServerPillVisible(env.scope()));
 }
 

@@ -1,0 +1,313 @@
+#include "features/auth/account_chooser.h"
+
+#include "core/auth/auth_controller.h"
+#include "core/router/app_router.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/painted_icons.h"
+#include "features/auth/account_switcher.h"
+#include "features/auth/auth_icons.h"
+#include "features/auth/auth_tasks_p.h"
+#include "features/auth/login_controls.h"
+#include "features/auth/login_flow.h"
+#include "features/auth/login_layout.h"
+#include "features/auth/server_pill.h"
+#include "features/auth/server_switcher.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *chooserText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Follows the window's width: the register prompt's divider and the height
+// of the full-width button differ between wide and narrow windows.
+class ChooserWidthFollower final : public QObject {
+public:
+    ChooserWidthFollower(QWidget *page, LoginRegisterPrompt *prompt, QPushButton *add)
+        : QObject(page), m_page(page), m_prompt(prompt), m_add(add)
+    {
+        page->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        m_prompt->setDivider(isWide(m_page));
+        m_add->setFixedHeight(loginControlHeight(m_page));
+    }
+    QWidget *m_page;
+    LoginRegisterPrompt *m_prompt;
+    QPushButton *m_add;
+};
+
+} // namespace
+
+// --- LoginAccountsView
+
+LoginAccountsView::LoginAccountsView(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("loginAccountsView"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+
+    auto *body = new QWidget();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceL);
+    column->addWidget(new LoginHeading(QStringLiteral("Willkommen zurück"),
+                                       QStringLiteral("Wähle ein Konto auf diesem Gerät."), body));
+    auto *card = new QFrame(body);
+    card->setObjectName(QStringLiteral("storedAccounts"));
+    card->setAccessibleName(QStringLiteral("Gespeicherte Konten"));
+    card->setStyleSheet(QStringLiteral("QFrame#storedAccounts { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(tokens.canvas().name(), tokens.border().name())
+                            .arg(DesignTokens::kRadius + 4));
+    m_list = new QVBoxLayout(card);
+    m_list->setContentsMargins(1, DesignTokens::kSpaceXs, 1, DesignTokens::kSpaceXs);
+    m_list->setSpacing(0);
+    column->addWidget(card);
+
+    auto *add = new QPushButton(authIcon(AuthIcon::Plus, tokens.scheme().primary), QStringLiteral("Anderes Konto hinzufügen"),
+                                body);
+    add->setObjectName(QStringLiteral("addAccountButton"));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, [this] {
+        ProviderScope *scopePtr = &m_scope;
+        scopePtr->controller(accountChooserSkippedProvider).skip();
+        const QString server = scopePtr->read(serverBaseUrlProvider);
+        runReported(this, [scopePtr, server]() -> QCoro::Task<void> {
+            co_await scopePtr->controller(authControllerProvider).addAccount(server);
+        });
+    });
+    column->addWidget(add);
+
+    QPointer<ProviderScope> guard(&scope);
+    auto *prompt = new LoginRegisterPrompt([guard] {
+        if (guard)
+            if (const auto router = guard->read(appRouterProvider))
+                router->push(QStringLiteral("/register"));
+    }, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoginLayout({.topLink = new ReturnToAccountButton(scope),
+                                       .body = body,
+                                       .registerPrompt = prompt,
+                                       .serverPill = new ServerPill(scope)},
+                                      this));
+    new ChooserWidthFollower(this, prompt, add);
+    watchProvider(this, scope, loginServerAccountsProvider, [this](const QList<StoredAccount> &) { rebuildList(); });
+}
+
+void LoginAccountsView::rebuildList()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const QList<StoredAccount> accounts = m_scope.read(loginServerAccountsProvider);
+    for (int i = 0; i < accounts.size(); ++i) {
+        const StoredAccount &account = accounts[i];
+        if (i > 0) {
+            auto *line = new QFrame();
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(tokens.divider().name()));
+            m_list->addWidget(line);
+        }
+        auto *trailing = new QWidget();
+        auto *row = new QHBoxLayout(trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(DesignTokens::kSpaceXs);
+        if (account.isSignedIn()) {
+            auto *chevron = new QLabel(trailing);
+            chevron->setPixmap(paintedIcon(PaintedIcon::ChevronRight, tokens.textSecondary(), 20).pixmap(20, 20));
+            chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(chevron);
+        } else {
+            auto *word = chooserText(QStringLiteral("Anmelden"), trailing);
+            word->setObjectName(QStringLiteral("accountSignInWord"));
+            word->setWordWrap(false);
+            word->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tokens.scheme().primary.name()));
+            word->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(word);
+        }
+        row->addWidget(removeMenu(account, trailing));
+        auto *tile = new AccountTile(account, {.active = false, .large = true, .trailing = trailing});
+        connect(tile, &QPushButton::clicked, this, [this, account] { open(account); });
+        m_list->addWidget(tile);
+    }
+}
+
+void LoginAccountsView::open(const StoredAccount &account)
+{
+    ProviderScope *scopePtr = &m_scope;
+    const QString id = account.id;
+    if (!account.isSignedIn()) {
+        scopePtr->controller(accountChooserSkippedProvider).skip();
+        // The active account's form is shown at once, its e-mail filled in.
+        if (scopePtr->read(accountsControllerProvider).activeId == id)
+            return;
+    }
+    runReported(this, [scopePtr, id]() -> QCoro::Task<void> {
+        co_await scopePtr->controller(authControllerProvider).switchAccount(id);
+    });
+}
+
+QWidget *LoginAccountsView::removeMenu(const StoredAccount &account, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("removeAccountMenu"));
+    button->setText(QStringLiteral("⋮"));
+    button->setToolTip(QStringLiteral("Aktionen für ") + account.label());
+    button->setAccessibleName(button->toolTip());
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(36, 36);
+    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
+                                         " QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto *menu = new QMenu(button);
+    menu->addAction(QStringLiteral("Von diesem Gerät entfernen"), this, [this, account] { confirmRemoval(account); });
+    button->setMenu(menu);
+    return button;
+}
+
+void LoginAccountsView::confirmRemoval(const StoredAccount &account)
+{
+    ProviderScope *scopePtr = &m_scope;
+    QPointer<LoginAccountsView> self(this);
+    const QString id = account.id;
+    showConfirmDialog(this, QStringLiteral("Konto entfernen?"),
+                      accountConfirmName(account)
+                          + QStringLiteral(" wird von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden."),
+                      QStringLiteral("Entfernen"), {.destructive = true}, [self, scopePtr, id](bool confirmed) {
+                          if (!confirmed || !self)
+                              return;
+                          runReported(self, [scopePtr, id]() -> QCoro::Task<void> {
+                              co_await scopePtr->controller(authControllerProvider).forgetAccount(id);
+                          });
+                      });
+}
+
+// --- NoAccountOnServerHint
+
+NoAccountOnServerHint::NoAccountOnServerHint(ProviderScope &scope, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("noAccountOnServerHint"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("noAccountOnServerCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#noAccountOnServerCard { background: %1; border: 1px solid %2;"
+                                       " border-radius: %3px; }")
+                            .arg(tokens.severityFill(Severity::Info).name(), tokens.severityRing(Severity::Info).name())
+                            .arg(DesignTokens::kRadius));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
+    row->setSpacing(DesignTokens::kSpaceM);
+    auto *icon = new QLabel(card);
+    icon->setPixmap(authPixmap(AuthIcon::Server, tokens.severityText(Severity::Info), 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(DesignTokens::kSpaceXs);
+    m_text = chooserText(QString(), card);
+    m_text->setObjectName(QStringLiteral("noAccountOnServerText"));
+    m_text->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    texts->addWidget(m_text);
+    texts->addWidget(
+        chooserText(QStringLiteral("Melde dich hier an – deine Konten auf anderen Servern bleiben gespeichert."), card));
+    QPointer<QWidget> self(this);
+    ProviderScope *scopePtr = &scope;
+    auto *link = new LoginTextLink(QStringLiteral("Anderen Server wählen"), [self, scopePtr] {
+        if (self)
+            showServerSwitcher(self, *scopePtr);
+    }, card);
+    link->setStyleSheet(link->styleSheet() + QStringLiteral(" QPushButton { padding-left: 0; }"));
+    texts->addWidget(link, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+    outer->addWidget(card);
+    watchProvider(this, scope, noAccountOnServerHintProvider, [this](const std::optional<QString> &hint) { refresh(hint); });
+}
+
+void NoAccountOnServerHint::refresh(const std::optional<QString> &hint)
+{
+    m_text->setText(hint.value_or(QString()));
+    setVisible(hint.has_value());
+}
+
+// --- ReturnToAccountButton
+
+ReturnToAccountButton::ReturnToAccountButton(ProviderScope &scope, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("returnToAccountButton"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ProviderScope *scopePtr = &scope;
+    QPointer<QWidget> self(this);
+    m_link = new LoginTextLink(QString(), [self, scopePtr] {
+        if (!self)
+            return;
+        runReported(self, [scopePtr]() -> QCoro::Task<void> {
+            co_await scopePtr->controller(authControllerProvider).cancelAddAccount();
+        });
+    }, this);
+    m_link->setIcon(paintedIcon(PaintedIcon::ChevronLeft, DesignTokens::of(this).scheme().primary, 18));
+    layout->addWidget(m_link, 0, Qt::AlignLeft);
+    watchProvider(this, scope, addingAccountReturnToProvider, [this](const std::optional<StoredAccount> &account) {
+        m_link->setText(account ? QStringLiteral("Zurück zu ") + account->label() : QString());
+        setVisible(account.has_value());
+    });
+}
+
+// --- BackToAccountsButton
+
+BackToAccountsButton::BackToAccountsButton(ProviderScope &scope, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("backToAccountsButton"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ProviderScope *scopePtr = &scope;
+    QPointer<QWidget> self(this);
+    auto *link = new LoginTextLink(QStringLiteral("Zurück zur Kontoauswahl"), [self, scopePtr] {
+        if (!self)
+            return;
+        scopePtr->controller(accountChooserSkippedProvider).reset();
+        const AccountsState accounts = scopePtr->read(accountsControllerProvider);
+        const auto active = accounts.active();
+        if (scopePtr->read(accountChooserAvailableProvider) || !active || active->isSignedIn())
+            return;
+        // The active account is signed out and alone on its server: leave it
+        // inactive so that the chooser can offer it.
+        runReported(self, [scopePtr]() -> QCoro::Task<void> {
+            co_await scopePtr->controller(authControllerProvider).showServerAccounts();
+        });
+    }, this);
+    link->setIcon(paintedIcon(PaintedIcon::ChevronLeft, DesignTokens::of(this).scheme().primary, 18));
+    layout->addWidget(link, 0, Qt::AlignLeft);
+}

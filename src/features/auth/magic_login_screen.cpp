@@ -1,0 +1,928 @@
+#include "features/auth/magic_login_screen.h"
+
+#include "core/api/api_exception.h"
+#include "core/auth/accounts_controller.h"
+#include "core/auth/auth_controller.h"
+#include "core/join/invite_code.h"
+#include "core/join/join_link.h"
+#include "core/router/app_router.h"
+#include "core/session/deep_link_handler.h"
+#include "core/settings/program_clock.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/layout_aids.h"
+#include "features/auth/account_chooser.h"
+#include "features/auth/auth_timings.h"
+#include "features/auth/login_code_form.h"
+#include "features/auth/login_flow.h"
+#include "features/auth/login_layout.h"
+#include "features/auth/server_pill.h"
+#include "features/auth/sign_in_widgets_p.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QStackedWidget>
+
+#include <cmath>
+
+namespace {
+
+const QString kSessionExpiredNotice = QStringLiteral("Deine Anmeldung ist abgelaufen – bitte melde dich neu an.");
+const QString kWrongPasswordText = QStringLiteral("E-Mail oder Passwort stimmt nicht.");
+const QString kSixDigitsText = QStringLiteral("Bitte den 6-stelligen Code aus der E-Mail eingeben.");
+
+// The first word of the display name, else the account's label.
+QString magicFirstName(const StoredAccount &account)
+{
+    const QString name = account.displayName.value_or(QString()).trimmed();
+    if (!name.isEmpty())
+        return name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0);
+    return account.label();
+}
+
+QString resendLabel(int wait)
+{
+    if (wait <= 0)
+        return QStringLiteral("Erneut senden");
+    return QStringLiteral("Erneut senden in %1:%2").arg(wait / 60).arg(wait % 60, 2, 10, QLatin1Char('0'));
+}
+
+QLabel *magicFieldError(QWidget *parent, const QString &objectName)
+{
+    auto *label = signInLabel(QString(), parent, DesignTokens::of(parent).fieldErrorText(), 12);
+    label->setObjectName(objectName);
+    label->hide();
+    return label;
+}
+
+void setMagicFieldError(QLabel *label, const std::optional<QString> &message)
+{
+    label->setText(message.value_or(QString()));
+    label->setVisible(message.has_value());
+}
+
+QLineEdit *magicField(const QString &objectName, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setMinimumHeight(loginControlHeight(parent));
+    QFont font = DesignTokens::of(parent).textStyle(TextRole::BodyLarge).font(field->font());
+    if (!isWide(parent))
+        font.setPointSizeF(font.pointSizeF() + 1);
+    field->setFont(font);
+    return field;
+}
+
+} // namespace
+
+LoginMode loginModeForTab(LoginTab tab)
+{
+    switch (tab) {
+    case LoginTab::Password:
+        return LoginMode::Password;
+    case LoginTab::Code:
+        return LoginMode::Code;
+    case LoginTab::Link:
+        break;
+    }
+    return LoginMode::Link;
+}
+
+MagicLoginScreen::MagicLoginScreen(ProviderScope &scope, std::chrono::milliseconds pollInterval, LoginMode initialMode,
+                                   QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_pollInterval(pollInterval), m_mode(initialMode)
+{
+    setObjectName(QStringLiteral("magicLoginScreen"));
+    m_pollTimer.setInterval(m_pollInterval);
+    m_secondTimer.setInterval(scope.read(authTimingsProvider).magicLinkTick);
+    connect(&m_pollTimer, &QTimer::timeout, this, &MagicLoginScreen::poll);
+    connect(&m_secondTimer, &QTimer::timeout, this, &MagicLoginScreen::tick);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    outer->addWidget(m_views);
+    m_formView = buildFormView();
+    m_waitingView = buildWaitingView();
+    m_chooserView = new LoginAccountsView(scope, this);
+    m_views->addWidget(m_formView);
+    m_views->addWidget(m_waitingView);
+    m_views->addWidget(m_chooserView);
+
+    const AuthState auth = scope.read(authControllerProvider);
+    const std::optional<StoredAccount> relogin = scope.read(reloginAccountProvider);
+    m_reloginEmail = relogin ? relogin->email : std::nullopt;
+    if (auth.pendingVerification)
+        m_email->setText(auth.pendingVerification->email);
+    else if (m_reloginEmail)
+        m_email->setText(*m_reloginEmail);
+
+    watchProvider(this, scope, reloginAccountProvider,
+                  [this](const std::optional<StoredAccount> &account) {
+                      onReloginEmail(account ? account->email : std::nullopt);
+                  },
+                  false);
+    watchProvider(this, scope, serverBaseUrlProvider, [this](const QString &server) { onServerChanged(server); }, false);
+    watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { refresh(); }, false);
+    watchProvider(this, scope, showAccountChooserProvider, [this](const bool &) { refresh(); }, false);
+    watchProvider(this, scope, addingAccountReturnToProvider, [this](const std::optional<StoredAccount> &) { refresh(); },
+                  false);
+    watchProvider(this, scope, backToAccountsAvailableProvider, [this](const bool &) { refresh(); }, false);
+    watchProvider(this, scope, deepLinkLoginProvider, [this](const DeepLinkLoginState &) { refresh(); }, false);
+    if (m_mode == LoginMode::Code)
+        m_takenOverCode.reset();
+    refresh();
+}
+
+MagicLoginScreen::~MagicLoginScreen()
+{
+    stopTimers();
+}
+
+QDateTime MagicLoginScreen::now() const
+{
+    return programNow(m_scope);
+}
+
+// --- Form
+
+QWidget *MagicLoginScreen::buildFormView()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *body = new QWidget();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+
+    m_headingHolder = new QWidget(body);
+    new QVBoxLayout(m_headingHolder);
+    m_headingHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_headingHolder);
+    column->addWidget(new NoAccountOnServerHint(m_scope, body));
+
+    m_formError = new FormErrorText(std::nullopt, body);
+    m_formError->setAccessibleDescription(QStringLiteral("live"));
+    column->addWidget(m_formError);
+
+    m_deepLinkBusy = new QWidget(body);
+    auto *busyRow = new QHBoxLayout(m_deepLinkBusy);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->addWidget(signInLabel(QStringLiteral("Anmeldelink wird geprüft …"), m_deepLinkBusy, tokens.textSecondary()));
+    column->addWidget(m_deepLinkBusy);
+
+    m_modeSwitch = new LoginModeSwitch(m_mode, body);
+    connect(m_modeSwitch, &LoginModeSwitch::modeChanged, this, &MagicLoginScreen::setMode);
+    column->addWidget(m_modeSwitch);
+    column->addSpacing(DesignTokens::kSpaceM);
+
+    m_codeHolder = new QWidget(body);
+    new QVBoxLayout(m_codeHolder);
+    m_codeHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_codeHolder);
+
+    m_credentials = new QWidget(body);
+    auto *fields = new QVBoxLayout(m_credentials);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(DesignTokens::kSpaceXs);
+    fields->addWidget(new LoginFieldLabel(QStringLiteral("E-Mail-Adresse"), m_credentials));
+    m_email = magicField(QStringLiteral("loginEmailField"), m_credentials);
+    m_email->setPlaceholderText(QStringLiteral("name@klinik.at"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    connect(m_email, &QLineEdit::textChanged, this, &MagicLoginScreen::onEmailChanged);
+    connect(m_email, &QLineEdit::returnPressed, this, [this] {
+        if (m_mode == LoginMode::Password)
+            m_password->setFocus(Qt::TabFocusReason);
+        else
+            send();
+    });
+    fields->addWidget(m_email);
+    m_emailError = magicFieldError(m_credentials, QStringLiteral("loginEmailError"));
+    fields->addWidget(m_emailError);
+
+    m_passwordBlock = new QWidget(m_credentials);
+    auto *passwordColumn = new QVBoxLayout(m_passwordBlock);
+    passwordColumn->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    passwordColumn->setSpacing(DesignTokens::kSpaceXs);
+    passwordColumn->addWidget(new LoginFieldLabel(QStringLiteral("Passwort"), m_passwordBlock));
+    m_password = magicField(QStringLiteral("loginPasswordField"), m_passwordBlock);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_passwordToggle = m_password->addAction(signInIcon(SignInIcon::Eye, tokens.textSecondary()), QLineEdit::TrailingPosition);
+    m_passwordToggle->setObjectName(QStringLiteral("passwordVisibilityToggle"));
+    connect(m_passwordToggle, &QAction::triggered, this, [this] {
+        m_passwordHidden = !m_passwordHidden;
+        refresh();
+    });
+    connect(m_password, &QLineEdit::returnPressed, this, &MagicLoginScreen::login);
+    connect(m_password, &QLineEdit::textEdited, this, [this] {
+        if (m_passwordError) {
+            m_passwordError = false;
+            refresh();
+        }
+    });
+    passwordColumn->addWidget(m_password);
+    m_passwordValidationText = magicFieldError(m_passwordBlock, QStringLiteral("loginPasswordError"));
+    passwordColumn->addWidget(m_passwordValidationText);
+    m_passwordInlineError = new LoginInlineError(kWrongPasswordText, m_passwordBlock);
+    m_passwordInlineError->setObjectName(QStringLiteral("loginPasswordInlineError"));
+    passwordColumn->addWidget(m_passwordInlineError);
+    m_forgotLink = new LoginTextLink(QStringLiteral("Passwort vergessen? Link per E-Mail schicken"),
+                                     [this] { forgotPassword(); }, m_passwordBlock);
+    m_verifyLink = new LoginTextLink(QStringLiteral("Ich habe einen Bestätigungscode"), [this] {
+        m_scope.read(appRouterProvider)->go(QStringLiteral("/verify"));
+    }, m_passwordBlock);
+    for (QPushButton *link : {m_forgotLink, m_verifyLink}) {
+        auto *row = new QHBoxLayout();
+        alignLinkStart(link);
+        row->addWidget(link);
+        row->addStretch(1);
+        passwordColumn->addLayout(row);
+    }
+    fields->addWidget(m_passwordBlock);
+
+    m_linkHint = new QWidget(m_credentials);
+    auto *hintRow = new QHBoxLayout(m_linkHint);
+    hintRow->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceXs);
+    hintRow->setSpacing(DesignTokens::kSpaceS);
+    hintRow->addWidget(signInIconLabel(SignInIcon::Mail, tokens.textSecondary(), 18, m_linkHint), 0, Qt::AlignTop);
+    hintRow->addWidget(signInLabel(QStringLiteral("Wir schicken dir einen Link – kein Passwort nötig. Du kannst ihn auch am "
+                                                  "Handy öffnen."),
+                                   m_linkHint, tokens.textSecondary()),
+                       1);
+    fields->addWidget(m_linkHint);
+    column->addWidget(m_credentials);
+
+    m_primaryHolder = new QWidget();
+    auto *primary = new QVBoxLayout(m_primaryHolder);
+    primary->setContentsMargins(0, DesignTokens::kSpaceM, 0, 0);
+    m_loginButton = new LoginPrimaryButton(QStringLiteral("Anmelden"), m_primaryHolder);
+    m_loginButton->setObjectName(QStringLiteral("loginSubmit"));
+    m_sendButton = new LoginPrimaryButton(QStringLiteral("Anmeldelink senden"), m_primaryHolder);
+    m_sendButton->setObjectName(QStringLiteral("loginSendLink"));
+    connect(m_loginButton, &QPushButton::clicked, this, &MagicLoginScreen::submit);
+    connect(m_sendButton, &QPushButton::clicked, this, &MagicLoginScreen::submit);
+    primary->addWidget(m_loginButton);
+    primary->addWidget(m_sendButton);
+
+    m_registerPrompt = new LoginRegisterPrompt([this] { m_scope.read(appRouterProvider)->go(QStringLiteral("/register")); },
+                                               isWide(this));
+
+    auto *top = new QWidget();
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    m_returnToAccount = new ReturnToAccountButton(m_scope, top);
+    m_backToAccounts = new BackToAccountsButton(m_scope, top);
+    topColumn->addWidget(m_returnToAccount);
+    topColumn->addWidget(m_backToAccounts);
+
+    return new LoginLayout(LoginLayoutParts{.topLink = top,
+                                            .body = body,
+                                            .primaryAction = m_primaryHolder,
+                                            .registerPrompt = m_registerPrompt,
+                                            .serverPill = new ServerPill(m_scope)},
+                           this);
+}
+
+// --- Waiting view
+
+QWidget *MagicLoginScreen::buildWaitingView()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *body = new QWidget();
+    body->setObjectName(QStringLiteral("magicWaitingBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceM);
+
+    m_mailSymbol = new QLabel(body);
+    m_mailSymbol->setFixedSize(64, 64);
+    m_mailSymbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_mailSymbol);
+    m_waitingTitle = signInLabel(QString(), body, tokens.textPrimary());
+    m_waitingTitle->setObjectName(QStringLiteral("magicWaitingTitle"));
+    m_waitingTitle->setFont(tokens.textStyle(TextRole::HeadlineSmall).font(font()));
+    column->addWidget(m_waitingTitle);
+    m_waitingMessage = new QLabel(body);
+    m_waitingMessage->setObjectName(QStringLiteral("magicWaitingMessage"));
+    m_waitingMessage->setTextFormat(Qt::RichText); // the address is escaped; only the bold tag is ours
+    m_waitingMessage->setWordWrap(true);
+    m_waitingMessage->setAccessibleDescription(QStringLiteral("live"));
+    m_waitingMessage->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    column->addWidget(m_waitingMessage);
+
+    m_waitingCard = signInCard(QStringLiteral("magicWaitingCard"), tokens.canvas(), tokens.border(), body);
+    auto *cardRow = new QHBoxLayout(m_waitingCard);
+    cardRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
+    cardRow->setSpacing(DesignTokens::kSpaceM);
+    auto *dots = new QLabel(QStringLiteral("<span style='color:%1'>●</span><span style='color:%2'>●</span>"
+                                           "<span style='color:%3'>●</span>")
+                                .arg(tokens.scheme().primary.name(), tokens.scheme().primary.lighter(140).name(),
+                                     tokens.scheme().primary.lighter(175).name()),
+                            m_waitingCard);
+    dots->setTextFormat(Qt::RichText);
+    dots->setAccessibleName(QString());
+    cardRow->addWidget(dots, 0, Qt::AlignTop);
+    auto *cardText = new QVBoxLayout();
+    cardText->setSpacing(2);
+    cardText->addWidget(signInLabel(QStringLiteral("Warte auf Bestätigung …"), m_waitingCard, tokens.textPrimary(), 0, true));
+    cardText->addWidget(signInLabel(QStringLiteral("Öffnest du den Link am Handy, geht es hier automatisch weiter."),
+                                    m_waitingCard, tokens.textSecondary()));
+    cardRow->addLayout(cardText, 1);
+    column->addWidget(m_waitingCard);
+
+    m_waitingError = new FormErrorText(std::nullopt, body);
+    m_waitingError->setObjectName(QStringLiteral("magicWaitingError"));
+    m_waitingError->setAccessibleDescription(QStringLiteral("live"));
+    column->addWidget(m_waitingError);
+
+    // Only a development server sends a code or link along; nothing of it is stored.
+    m_devHint = signInCard(QStringLiteral("magicDevHint"), tokens.severityFill(Severity::Info),
+                           tokens.severityRing(Severity::Info), body);
+    auto *devRow = new QHBoxLayout(m_devHint);
+    devRow->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceS);
+    devRow->addWidget(signInIconLabel(SignInIcon::DevMode, tokens.scheme().primary, 20, m_devHint), 0, Qt::AlignTop);
+    auto *devColumn = new QVBoxLayout();
+    m_devCodeText = new QLabel(m_devHint);
+    m_devCodeText->setTextFormat(Qt::RichText);
+    m_devLinkText = signInLabel(QString(), m_devHint, tokens.textSecondary(), 12);
+    m_devLinkText->setWordWrap(false);
+    m_devLinkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    devColumn->addWidget(m_devCodeText);
+    devColumn->addWidget(m_devLinkText);
+    devRow->addLayout(devColumn, 1);
+    m_devCopy = new QPushButton(m_devHint);
+    m_devCopy->setFlat(true);
+    m_devCopy->setIcon(signInIcon(SignInIcon::Copy, tokens.textSecondary()));
+    m_devCopy->setToolTip(QStringLiteral("Link kopieren"));
+    m_devCopy->setAccessibleName(QStringLiteral("Link kopieren"));
+    connect(m_devCopy, &QPushButton::clicked, this, [this] {
+        if (m_sentLink && m_sentLink->devLink)
+            QApplication::clipboard()->setText(*m_sentLink->devLink);
+    });
+    devRow->addWidget(m_devCopy, 0, Qt::AlignTop);
+    m_devApply = signInTextButton(QStringLiteral("Übernehmen"), m_devHint);
+    connect(m_devApply, &QPushButton::clicked, this, [this] {
+        if (!m_sentLink || !m_sentLink->devCode || m_linkExpired)
+            return;
+        m_codeEntryShown = true;
+        m_codeField->setText(*m_sentLink->devCode);
+        submitCode();
+    });
+    devRow->addWidget(m_devApply, 0, Qt::AlignTop);
+    column->addWidget(m_devHint);
+
+    m_codeEntry = new QWidget(body);
+    auto *codeColumn = new QVBoxLayout(m_codeEntry);
+    codeColumn->setContentsMargins(0, 0, 0, 0);
+    codeColumn->setSpacing(DesignTokens::kSpaceS);
+    codeColumn->addWidget(new LoginFieldLabel(QStringLiteral("6-stelliger Code aus der E-Mail"), m_codeEntry));
+    m_codeField = new VerificationCodeField(m_codeEntry);
+    m_codeField->setObjectName(QStringLiteral("magicCodeField"));
+    connect(m_codeField, &VerificationCodeField::completed, this, [this] { submitCode(); });
+    codeColumn->addWidget(m_codeField);
+    m_codeSubmit = signInOutlinedButton(QStringLiteral("Mit Code anmelden"), m_codeEntry);
+    m_codeSubmit->setObjectName(QStringLiteral("magicCodeSubmit"));
+    connect(m_codeSubmit, &QPushButton::clicked, this, &MagicLoginScreen::submitCode);
+    codeColumn->addWidget(m_codeSubmit);
+    column->addWidget(m_codeEntry);
+
+    m_showCodeLink = new LoginTextLink(QStringLiteral("Code aus der E-Mail eingeben"), [this] {
+        m_codeEntryShown = true;
+        refresh();
+        m_codeField->setFocus(Qt::OtherFocusReason);
+    }, body);
+    m_showCodeLink->setIcon(signInIcon(SignInIcon::Pin, tokens.scheme().primary, 18));
+    auto *codeLinkRow = new QHBoxLayout();
+    alignLinkStart(m_showCodeLink);
+    codeLinkRow->addWidget(m_showCodeLink);
+    codeLinkRow->addStretch(1);
+    column->addLayout(codeLinkRow);
+
+    // Primary slot: resend and change of address, or a new link once expired.
+    m_waitingActions = new QWidget();
+    auto *actions = new QVBoxLayout(m_waitingActions);
+    actions->setContentsMargins(0, DesignTokens::kSpaceM, 0, 0);
+    actions->setSpacing(DesignTokens::kSpaceM);
+    m_newLinkButton = new LoginPrimaryButton(QStringLiteral("Neuen Link senden"), m_waitingActions);
+    m_newLinkButton->setObjectName(QStringLiteral("magicNewLink"));
+    m_newLinkButton->setIcon(signInIcon(SignInIcon::Refresh, tokens.textOnAccent(), 18));
+    connect(m_newLinkButton, &QPushButton::clicked, this, &MagicLoginScreen::send);
+    actions->addWidget(m_newLinkButton);
+    m_resendRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_resendRow->setSpacing(DesignTokens::kSpaceM);
+    m_resendButton = signInOutlinedButton(resendLabel(0), m_waitingActions);
+    m_resendButton->setObjectName(QStringLiteral("magicResend"));
+    // The theme's font has tabular figures, so the countdown does not jitter.
+    m_resendButton->setFont(DesignTokens::numeric().font(m_resendButton->font()));
+    connect(m_resendButton, &QPushButton::clicked, this, &MagicLoginScreen::send);
+    m_otherAddressButton = signInOutlinedButton(QStringLiteral("Andere E-Mail-Adresse"), m_waitingActions);
+    m_otherAddressButton->setObjectName(QStringLiteral("magicOtherAddress"));
+    connect(m_otherAddressButton, &QPushButton::clicked, this, [this] { otherAddress(); });
+    m_otherAddressLink = new LoginTextLink(QStringLiteral("Andere E-Mail-Adresse"), [this] { otherAddress(); },
+                                           m_waitingActions);
+    m_otherAddressLink->setObjectName(QStringLiteral("magicOtherAddressLink"));
+    m_resendRow->addWidget(m_resendButton, 1);
+    m_resendRow->addWidget(m_otherAddressButton, 1);
+    m_resendRow->addWidget(m_otherAddressLink, 0, Qt::AlignHCenter);
+    actions->addLayout(m_resendRow);
+    m_spamLine = new QWidget(m_waitingActions);
+    // Text and link each on their own line, so the sentence never gets cut.
+    auto *spamRow = new QVBoxLayout(m_spamLine);
+    spamRow->setContentsMargins(0, 0, 0, 0);
+    spamRow->setSpacing(0);
+    m_spamText = signInLabel(QStringLiteral("Keine E-Mail? Schau im Spam-Ordner nach oder"), m_spamLine,
+                             tokens.textSecondary(), 13);
+    m_spamLink = new LoginTextLink(QStringLiteral("melde dich mit Passwort an"),
+                                   [this] { otherAddress(LoginMode::Password); }, m_spamLine);
+    m_spamLink->setObjectName(QStringLiteral("magicPasswordInstead"));
+    alignLinkStart(m_spamLink);
+    spamRow->addWidget(m_spamText);
+    spamRow->addWidget(m_spamLink, 0, Qt::AlignLeft);
+    actions->addWidget(m_spamLine);
+
+    auto *top = new QWidget();
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    m_waitingTopLink = new ReturnToAccountButton(m_scope, top);
+    topColumn->addWidget(m_waitingTopLink);
+
+    return new LoginLayout(LoginLayoutParts{.topLink = top, .body = body, .primaryAction = m_waitingActions}, this);
+}
+
+// --- Drawing
+
+void MagicLoginScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void MagicLoginScreen::refresh()
+{
+    if (m_sentLink) {
+        m_views->setCurrentWidget(m_waitingView);
+        refreshWaiting();
+        return;
+    }
+    const bool chooser = m_mode != LoginMode::Code && m_scope.read(showAccountChooserProvider);
+    m_views->setCurrentWidget(chooser ? m_chooserView : m_formView);
+    refreshForm();
+}
+
+void MagicLoginScreen::refreshForm()
+{
+    const AuthState auth = m_scope.read(authControllerProvider);
+    const std::optional<StoredAccount> returnTo = m_scope.read(addingAccountReturnToProvider);
+    m_returnToAccount->setVisible(returnTo.has_value());
+    m_backToAccounts->setVisible(!returnTo && m_scope.read(backToAccountsAvailableProvider));
+
+    const QString title = returnTo ? QStringLiteral("Konto hinzufügen") : QStringLiteral("Anmelden");
+    const std::optional<QString> subtitle =
+        returnTo ? std::optional<QString>(magicFirstName(*returnTo)
+                                          + QStringLiteral(" bleibt angemeldet. Du wechselst später mit einem Tipp aufs Profilbild."))
+                 : std::nullopt;
+    const QString key = title + subtitle.value_or(QString());
+    if (key != m_headingKey) {
+        m_headingKey = key;
+        QLayoutItem *old = m_headingHolder->layout()->takeAt(0);
+        if (old) {
+            delete old->widget();
+            delete old;
+        }
+        m_headingHolder->layout()->addWidget(new LoginHeading(title, subtitle, m_headingHolder));
+    }
+
+    const DeepLinkLoginState deepLink = m_scope.read(deepLinkLoginProvider);
+    std::optional<QString> shown = m_error ? m_error : deepLink.error;
+    if (!shown && auth.sessionExpired)
+        shown = kSessionExpiredNotice;
+    m_formError->setMessage(shown);
+    m_deepLinkBusy->setVisible(deepLink.busy);
+
+    m_modeSwitch->setSelected(m_mode);
+    m_modeSwitch->setSwitchEnabled(!m_busy);
+    m_modeSwitch->setEnabled(!m_busy);
+
+    const bool code = m_mode == LoginMode::Code;
+    if (code && !m_codeForm) {
+        m_codeForm = new LoginCodeForm(m_scope, m_takenOverCode, m_codeHolder);
+        m_codeHolder->layout()->addWidget(m_codeForm);
+    } else if (!code && m_codeForm) {
+        // Leaving the code mode drops any unanswered question of the form.
+        delete m_codeForm.data();
+    }
+    m_codeHolder->setVisible(code);
+    m_credentials->setVisible(!code);
+    m_primaryHolder->setVisible(!code);
+
+    const bool password = m_mode == LoginMode::Password;
+    m_passwordBlock->setVisible(password);
+    m_linkHint->setVisible(m_mode == LoginMode::Link);
+    m_loginButton->setVisible(password);
+    m_sendButton->setVisible(m_mode == LoginMode::Link);
+    m_loginButton->setBusy(m_busy);
+    m_sendButton->setBusy(m_busy);
+    m_email->setEnabled(!m_busy);
+    m_password->setEnabled(!m_busy);
+    m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    const DesignTokens &tokens = DesignTokens::of(this);
+    m_passwordToggle->setIcon(signInIcon(m_passwordHidden ? SignInIcon::Eye : SignInIcon::EyeOff, tokens.textSecondary()));
+    m_passwordToggle->setToolTip(m_passwordHidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
+    m_passwordToggle->setText(m_passwordToggle->toolTip());
+    setMagicFieldError(m_emailError, m_emailValidation ? m_emailValidation : m_emailFieldError);
+    setMagicFieldError(m_passwordValidationText, m_passwordValidation);
+    m_passwordInlineError->setVisible(m_passwordError);
+    m_forgotLink->setEnabled(!m_busy);
+    m_verifyLink->setVisible(auth.pendingVerification.has_value());
+    m_verifyLink->setEnabled(!m_busy);
+    m_registerPrompt->setEnabled(!m_busy);
+    m_registerPrompt->setDivider(isWide(this));
+}
+
+void MagicLoginScreen::refreshWaiting()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const bool expired = m_linkExpired;
+    const bool wide = isWide(this);
+    m_waitingTopLink->setVisible(m_scope.read(addingAccountReturnToProvider).has_value());
+
+    const QColor symbolColour = expired ? tokens.textSecondary() : tokens.scheme().primary;
+    m_mailSymbol->setPixmap(signInPixmap(expired ? SignInIcon::MailUnread : SignInIcon::Mail, symbolColour, 32));
+    m_mailSymbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
+                                    .arg((expired ? tokens.scheme().surfaceContainerHigh
+                                                  : tokens.severityFill(Severity::Info))
+                                             .name()));
+    m_waitingTitle->setText(expired ? QStringLiteral("Link abgelaufen") : QStringLiteral("Prüfe dein Postfach"));
+    const QString address = QStringLiteral("<b>") + m_sentEmail.toHtmlEscaped() + QStringLiteral("</b>");
+    if (expired) {
+        m_waitingMessage->setText(QStringLiteral("Der Anmeldelink an ") + address
+                                  + QStringLiteral(" ist nicht mehr gültig. Fordere einfach einen neuen an."));
+    } else {
+        const int minutes = validityMinutes(m_sentAt, m_sentLink->expiresAt);
+        m_waitingMessage->setText(QStringLiteral("Wir haben einen Anmeldelink an ") + address
+                                  + QStringLiteral(" geschickt. Er ist %1 %2 gültig.")
+                                        .arg(minutes)
+                                        .arg(minutes == 1 ? QStringLiteral("Minute") : QStringLiteral("Minuten")));
+    }
+    m_waitingCard->setVisible(!expired);
+    m_waitingError->setMessage(m_error);
+
+    const bool devCode = m_sentLink->devCode.has_value();
+    const bool devLink = m_sentLink->devLink.has_value();
+    m_devHint->setVisible(devCode || devLink);
+    m_devCodeText->setVisible(devCode);
+    if (devCode) {
+        m_devCodeText->setText(QStringLiteral("Entwicklungsmodus – Code: <b>") + m_sentLink->devCode->toHtmlEscaped()
+                               + QStringLiteral("</b>"));
+    }
+    m_devLinkText->setVisible(devLink);
+    m_devLinkText->setText(m_sentLink->devLink.value_or(QString()));
+    m_devCopy->setVisible(devLink);
+    m_devApply->setVisible(devCode && !expired);
+
+    m_codeEntry->setVisible(!expired && m_codeEntryShown);
+    m_showCodeLink->setVisible(!expired && !m_codeEntryShown);
+    m_showCodeLink->setEnabled(!m_busy);
+    m_codeField->setEnabled(!m_busy);
+    m_codeSubmit->setEnabled(!m_busy);
+
+    m_newLinkButton->setVisible(expired);
+    m_newLinkButton->setBusy(m_busy);
+    m_resendButton->setVisible(!expired);
+    m_resendButton->setText(resendLabel(m_resendWait));
+    m_resendButton->setEnabled(!m_busy && m_resendWait == 0);
+    m_resendRow->setDirection(wide && !expired ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_otherAddressButton->setVisible(wide);
+    m_otherAddressLink->setVisible(!wide);
+    m_otherAddressButton->setEnabled(!m_busy);
+    m_otherAddressLink->setEnabled(!m_busy);
+    m_spamLine->setVisible(!expired);
+    m_spamText->setAlignment(wide ? Qt::AlignLeft : Qt::AlignHCenter);
+    m_spamLine->layout()->setAlignment(m_spamLink, wide ? Qt::AlignLeft : Qt::AlignHCenter);
+    m_spamLink->setEnabled(!m_busy);
+}
+
+// --- Form operations
+
+void MagicLoginScreen::setInitialMode(LoginMode mode)
+{
+    if (!m_sentLink)
+        setMode(mode);
+}
+
+void MagicLoginScreen::setMode(LoginMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (mode != LoginMode::Code)
+        m_takenOverCode.reset();
+    m_error.reset();
+    m_passwordError = false;
+    m_emailFieldError.reset();
+    m_emailValidation.reset();
+    m_passwordValidation.reset();
+    refresh();
+}
+
+void MagicLoginScreen::onEmailChanged(const QString &text)
+{
+    if (!looksLikeLoginCode(text))
+        return;
+    // A login code typed into the e-mail field goes to the code form.
+    const QString code = normalizeInviteCode(text);
+    {
+        const QSignalBlocker block(m_email);
+        m_email->clear();
+    }
+    m_takenOverCode = code;
+    setMode(LoginMode::Code);
+}
+
+void MagicLoginScreen::onReloginEmail(const std::optional<QString> &email)
+{
+    const std::optional<QString> previous = m_reloginEmail;
+    m_reloginEmail = email;
+    if (m_sentLink || email == previous)
+        return;
+    if (email)
+        m_email->setText(*email);
+    else if (previous && m_email->text() == *previous)
+        m_email->clear();
+}
+
+void MagicLoginScreen::onServerChanged(const QString &server)
+{
+    if (m_sentLink && m_sentServer && !sameServer(server, *m_sentServer))
+        otherAddress();
+}
+
+bool MagicLoginScreen::validateForm()
+{
+    m_emailValidation = validateEmail(m_email->text());
+    m_passwordValidation = (m_mode == LoginMode::Password && m_password->text().isEmpty())
+                               ? std::optional<QString>(QStringLiteral("Bitte Passwort eingeben."))
+                               : std::nullopt;
+    return !m_emailValidation && !m_passwordValidation;
+}
+
+void MagicLoginScreen::submit()
+{
+    if (m_mode == LoginMode::Password)
+        login();
+    else
+        send();
+}
+
+void MagicLoginScreen::login()
+{
+    if (m_busy)
+        return;
+    m_error.reset();
+    m_passwordError = false;
+    m_emailFieldError.reset();
+    const bool valid = validateForm();
+    if (!valid) {
+        refresh();
+        return;
+    }
+    m_busy = true;
+    refresh();
+    auto task = loginTask(m_email->text(), m_password->text());
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> MagicLoginScreen::loginTask(QString email, QString password)
+{
+    QPointer<MagicLoginScreen> self(this);
+    ProviderScope *scope = &m_scope;
+    std::exception_ptr failure;
+    try {
+        co_await scope->controller(authControllerProvider).login(std::move(email), std::move(password));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        const std::optional<ApiException> api = asApiException(unwrapError(failure));
+        if (api && api->code() == QLatin1String("EMAIL_NOT_VERIFIED")) {
+            scope->read(appRouterProvider)->go(QStringLiteral("/verify"));
+            if (!self)
+                co_return;
+        } else if (api && api->code() == QLatin1String("INVALID_CREDENTIALS")) {
+            m_passwordError = true;
+        } else if (api) {
+            m_error = api->message();
+            m_emailFieldError = api->fieldError(QStringLiteral("email"));
+        } else {
+            m_error = describeError(failure);
+        }
+    }
+    m_busy = false;
+    refresh();
+}
+
+void MagicLoginScreen::forgotPassword()
+{
+    setMode(LoginMode::Link);
+    send();
+}
+
+// --- E-mail sign-in
+
+int MagicLoginScreen::validityMinutes(const std::optional<QDateTime> &sentAt, const QDateTime &expiresAt)
+{
+    if (!sentAt || !expiresAt.isValid())
+        return kDefaultValidityMinutes;
+    const qint64 seconds = sentAt->secsTo(expiresAt);
+    const auto minutes = static_cast<qint64>(std::llround(double(seconds) / 60.0));
+    return minutes >= 1 && minutes <= 10080 ? int(minutes) : kDefaultValidityMinutes;
+}
+
+void MagicLoginScreen::send()
+{
+    if (m_busy)
+        return;
+    if (!m_sentLink) {
+        m_passwordValidation.reset();
+        m_emailValidation = validateEmail(m_email->text());
+        if (m_emailValidation) {
+            refresh();
+            return;
+        }
+    }
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    auto task = sendTask(m_email->text().trimmed(), m_scope.read(serverBaseUrlProvider));
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> MagicLoginScreen::sendTask(QString email, QString server)
+{
+    QPointer<MagicLoginScreen> self(this);
+    ProviderScope *scope = &m_scope;
+    std::exception_ptr failure;
+    std::optional<MagicLinkStartResponse> answer;
+    try {
+        answer = co_await scope->controller(authControllerProvider).startMagicLink(email);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (answer) {
+        scope->controller(deepLinkLoginProvider).clear();
+        m_sentLink = *answer;
+        m_sentServer = server;
+        m_sentEmail = email;
+        m_sentAt = now();
+        m_linkExpired = false;
+        m_codeField->clear();
+        m_resendWait = kResendWaitSeconds;
+        startTimers();
+    } else {
+        m_error = describeMagicLinkError(failure);
+    }
+    m_busy = false;
+    refresh();
+}
+
+void MagicLoginScreen::startTimers()
+{
+    stopTimers();
+    m_pollTimer.start();
+    m_secondTimer.start();
+}
+
+void MagicLoginScreen::stopTimers()
+{
+    m_pollTimer.stop();
+    m_secondTimer.stop();
+}
+
+void MagicLoginScreen::tick()
+{
+    if (m_resendWait > 0)
+        --m_resendWait;
+    if (m_sentLink && !m_linkExpired && now() >= m_sentLink->expiresAt)
+        markExpired();
+    else
+        refresh();
+}
+
+void MagicLoginScreen::markExpired()
+{
+    m_linkExpired = true;
+    m_pollTimer.stop();
+    refresh();
+}
+
+void MagicLoginScreen::poll()
+{
+    // A slow reply is never overlapped: the next tick waits for it.
+    if (!m_sentLink || m_pollRunning || m_linkExpired)
+        return;
+    m_pollRunning = true;
+    auto task = pollTask(*m_sentLink);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> MagicLoginScreen::pollTask(MagicLinkStartResponse answer)
+{
+    QPointer<MagicLoginScreen> self(this);
+    ProviderScope *scope = &m_scope;
+    bool signedIn = false;
+    std::exception_ptr failure;
+    try {
+        signedIn = co_await scope->controller(authControllerProvider).pollMagicLink(std::move(answer));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_pollRunning = false;
+    if (signedIn) {
+        stopTimers();
+        co_return;
+    }
+    if (!failure)
+        co_return;
+    const std::optional<ApiException> api = asApiException(unwrapError(failure));
+    if (!api)
+        co_return;
+    if (api->code() == QLatin1String("LINK_EXPIRED") || api->code() == QLatin1String("NOT_FOUND")) {
+        markExpired();
+    } else if (api->code() == QLatin1String("LINK_USED")) {
+        m_error = describeMagicLinkError(failure);
+        markExpired();
+    }
+}
+
+void MagicLoginScreen::submitCode()
+{
+    if (m_busy || !m_sentLink)
+        return;
+    QString code = m_codeField->text();
+    code.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (code.size() != VerificationCodeField::kCodeLength) {
+        m_error = kSixDigitsText;
+        refresh();
+        return;
+    }
+    m_busy = true;
+    m_error.reset();
+    refresh();
+    auto task = submitCodeTask(code, m_sentEmail);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> MagicLoginScreen::submitCodeTask(QString code, QString email)
+{
+    QPointer<MagicLoginScreen> self(this);
+    ProviderScope *scope = &m_scope;
+    std::exception_ptr failure;
+    try {
+        co_await scope->controller(authControllerProvider).loginWithMagicCode(std::move(code), std::move(email));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        stopTimers();
+    } else {
+        m_error = describeMagicLinkError(failure);
+        m_codeField->clear();
+        const std::optional<ApiException> api = asApiException(unwrapError(failure));
+        if (api && api->code() == QLatin1String("LINK_EXPIRED")) {
+            m_linkExpired = true;
+            m_pollTimer.stop();
+        }
+    }
+    m_busy = false;
+    refresh();
+}
+
+void MagicLoginScreen::otherAddress(std::optional<LoginMode> mode)
+{
+    stopTimers();
+    m_sentLink.reset();
+    m_sentServer.reset();
+    m_linkExpired = false;
+    m_error.reset();
+    m_passwordError = false;
+    m_resendWait = 0;
+    m_codeEntryShown = false;
+    m_codeField->clear();
+    if (mode && *mode != m_mode) {
+        setMode(*mode);
+        return;
+    }
+    refresh();
+}

@@ -1,0 +1,260 @@
+#include "features/auth/splash_screen.h"
+
+#include "core/auth/accounts_controller.h"
+#include "core/auth/auth_controller.h"
+#include "core/join/join_link.h"
+#include "core/router/app_router.h"
+#include "core/router/app_routes.h"
+#include "core/session/month_cursor.h"
+#include "core/shell/shell_destinations.h"
+#include "core/shell/shell_navigation.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/avatar_initials.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/month_switcher.h"
+#include "core/widgets/state_views.h"
+#include "features/auth/auth_icons.h"
+#include "features/auth/auth_tasks_p.h"
+#include "features/auth/auth_timings.h"
+#include "features/auth/loading_mark.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *splashText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+constexpr int kSlowHintMaxWidth = 340;
+
+} // namespace
+
+// --- SlowStartHint
+
+SlowStartHint::SlowStartHint(ProviderScope &scope, std::function<void()> retry, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("slowStartHint"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const QColor tone = tokens.severityText(Severity::Warning);
+    setStyleSheet(QStringLiteral("QFrame#slowStartHint { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                                 " QFrame#slowStartHint QLabel { background: transparent; }")
+                      .arg(tokens.severityFill(Severity::Warning).name(), tokens.severityRing(Severity::Warning).name())
+                      .arg(DesignTokens::kRadius + 2));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
+    column->setSpacing(DesignTokens::kSpaceXs);
+    auto *row = new QHBoxLayout();
+    row->setSpacing(DesignTokens::kSpaceM);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(authPixmap(AuthIcon::Clock, tone, 22));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(DesignTokens::kSpaceXs);
+    auto *title = splashText(QStringLiteral("Das dauert länger als sonst"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(tone.name()));
+    texts->addWidget(title);
+    texts->addWidget(splashText(QStringLiteral("Der Server antwortet langsam. Wir versuchen es weiter."), this));
+    m_server = splashText(QString(), this);
+    m_server->setObjectName(QStringLiteral("slowStartServer"));
+    m_server->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    texts->addWidget(m_server);
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    auto *actions = new QHBoxLayout();
+    actions->addStretch(1);
+    auto *change = new QPushButton(QStringLiteral("Server wechseln"), this);
+    setThemeVariant(change, ThemeVariant::TextButton);
+    QPointer<ProviderScope> guard(&scope);
+    connect(change, &QPushButton::clicked, this, [guard] {
+        if (guard)
+            if (const auto router = guard->read(appRouterProvider))
+                router->push(QStringLiteral("/server"));
+    });
+    actions->addWidget(change);
+    auto *again = new QPushButton(QStringLiteral("Erneut versuchen"), this);
+    again->setObjectName(QStringLiteral("slowStartRetry"));
+    connect(again, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    actions->addWidget(again);
+    column->addLayout(actions);
+    watchProvider(this, scope, serverBaseUrlProvider,
+                  [this](const QString &address) { m_server->setText(QStringLiteral("Server: ") + serverLabel(address)); });
+}
+
+// --- SplashScreen
+
+SplashScreen::SplashScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("splashScreen"));
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, DesignTokens::of(this).pageBackground());
+    setPalette(page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_slowTimer.setSingleShot(true);
+    m_slowTimer.setInterval(scope.read(authTimingsProvider).slowStartHint);
+    connect(&m_slowTimer, &QTimer::timeout, this, [this] {
+        m_slow = true;
+        rebuild();
+    });
+    startWait();
+    watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { rebuild(); });
+}
+
+void SplashScreen::startWait()
+{
+    m_slowTimer.stop();
+    m_slow = false;
+    m_slowTimer.start();
+}
+
+void SplashScreen::retry()
+{
+    startWait();
+    rebuild();
+    ProviderScope *scopePtr = &m_scope;
+    runReported(this, [scopePtr]() -> QCoro::Task<void> {
+        co_await scopePtr->controller(authControllerProvider).restoreSession();
+    });
+}
+
+void SplashScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_page && isWide(this) != m_builtWide)
+        rebuild();
+}
+
+void SplashScreen::rebuild()
+{
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    const AccountsState accounts = m_scope.read(accountsControllerProvider);
+    m_builtWide = isWide(this);
+    if (!accounts.loaded) {
+        m_shown = Shown::Blank;
+        m_page = new QWidget(this);
+    } else if (const auto active = accounts.active(); active && active->isSignedIn() && !m_builtWide) {
+        m_shown = Shown::PlanSkeleton;
+        m_page = buildPlanSkeleton(*active);
+    } else {
+        m_shown = Shown::Brand;
+        m_page = buildBrandPage();
+    }
+    layout()->addWidget(m_page);
+}
+
+QWidget *SplashScreen::buildBrandPage()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("splashBrandPage"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("splashBrandContent"));
+    content->setStyleSheet(QStringLiteral("#splashBrandContent { background: %1; }").arg(tokens.pageBackground().name()));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
+    column->setSpacing(DesignTokens::kSpaceL);
+    column->addStretch(1);
+    column->addWidget(new LoadingMark(96, content), 0, Qt::AlignHCenter);
+    auto *name = splashText(QStringLiteral("Velmoranthix"), content);
+    name->setFont(tokens.textStyle(TextRole::HeadlineMedium).font(font()));
+    name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(name);
+    auto *progress = new QProgressBar(content);
+    progress->setObjectName(QStringLiteral("splashProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(180, 4);
+    column->addWidget(progress, 0, Qt::AlignHCenter);
+    auto *checking = splashText(QStringLiteral("Anmeldung wird geprüft …"), content);
+    checking->setAlignment(Qt::AlignHCenter);
+    checking->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    column->addWidget(checking);
+    if (m_slow) {
+        // Centred by stretches, not by alignment, so the wrapped text gets
+        // the height it needs at the hint's own width.
+        auto *hintRow = new QHBoxLayout();
+        hintRow->addStretch(1);
+        auto *hint = new SlowStartHint(m_scope, [this] { retry(); }, content);
+        hint->setMaximumWidth(kSlowHintMaxWidth);
+        hint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        hintRow->addWidget(hint, 100);
+        hintRow->addStretch(1);
+        column->addSpacing(DesignTokens::kSpaceS);
+        column->addLayout(hintRow);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *SplashScreen::buildPlanSkeleton(const StoredAccount &account)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("splashPlanSkeleton"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(page);
+    setThemeVariant(bar, ThemeVariant::AppBar);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
+    auto *title = splashText(QStringLiteral("Dienstplan"), bar);
+    setThemeVariant(title, ThemeVariant::AppBarTitle);
+    barRow->addWidget(title, 1);
+    auto *bell = new QLabel(bar);
+    bell->setPixmap(authPixmap(AuthIcon::Bell, tokens.textSecondary(), 22));
+    barRow->addWidget(bell);
+    barRow->addSpacing(DesignTokens::kSpaceS);
+    barRow->addWidget(new AvatarInitials(account.label(), 32, std::nullopt, false, bar));
+    column->addWidget(bar);
+
+    auto *month = new MonthBar(m_scope.read(planMonthProvider), {}, {}, page);
+    month->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(month);
+    if (m_slow) {
+        auto *hintBox = new QWidget(page);
+        auto *hintRow = new QVBoxLayout(hintBox);
+        hintRow->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, 0);
+        hintRow->addWidget(new SlowStartHint(m_scope, [this] { retry(); }, hintBox));
+        column->addWidget(hintBox);
+    }
+    column->addWidget(new LoadingView(QStringLiteral("Dienstplan wird geladen …"), SkeletonVariant::Roster, std::nullopt, page),
+                      1);
+
+    auto *navigation = new AppNavigationBar(page);
+    navigation->setObjectName(QStringLiteral("splashNavigationBar"));
+    const QList<ShellDestination> destinations = visibleShellDestinations(account.stationLead, false, kShellBranchCount);
+    int selected = 0;
+    for (int i = 0; i < destinations.size(); ++i) {
+        if (destinations[i].branch == 0)
+            selected = i;
+    }
+    navigation->setDestinations(destinations, selected, {}, {});
+    navigation->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(navigation);
+    return page;
+}

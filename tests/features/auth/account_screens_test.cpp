@@ -1,0 +1,770 @@
+// The account chooser, the account switcher and its runner, the splash and
+// unreachable pages and the server rename, driven headless against the
+// loopback server and secure storage in memory.
+
+#include "core/api/task_runner.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/server_profiles.h"
+#include "core/settings/preference_keys.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/skeletons.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/account_chooser.h"
+#include "features/auth/account_switcher.h"
+#include "features/auth/auth_tasks_p.h"
+#include "features/auth/auth_timings.h"
+#include "features/auth/loading_mark.h"
+#include "features/auth/login_flow.h"
+#include "features/auth/server_pill.h"
+#include "features/auth/server_switcher.h"
+#include "features/auth/splash_screen.h"
+#include "features/auth/unreachable_screen.h"
+#include "support/http_test_server.h"
+#include "support/test_scope.h"
+#include "support/wait.h"
+#include "support/widget_helpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace testing_support;
+using Reply = HttpTestServer::Reply;
+
+namespace {
+
+const QString kStoredAccountsKey = QString::fromLatin1(SecureAccountStore::kAccountsKey);
+
+Json meJson(qint64 id)
+{
+    return Json{{"user",
+                 {{"id", id},
+                  {"email", toStd(QStringLiteral("user%1@klinik.at").arg(id))},
+                  {"firstName", "Anna"},
+                  {"lastName", "Berger"},
+                  {"displayName", toStd(QStringLiteral("User %1").arg(id))},
+                  {"emailVerified", true},
+                  {"createdAt", "2025-01-01T00:00:00Z"}}},
+                {"organizations", Json::array()}};
+}
+
+struct AccountSeed {
+    QString id;
+    QString server;
+    std::optional<QString> token; // none: signed out
+    QString lastUsed = QStringLiteral("2026-01-01T00:00:00Z");
+    std::optional<QString> email = std::nullopt;
+    std::optional<QString> name = std::nullopt;
+    bool expired = false;
+};
+
+Json accountJson(const AccountSeed &seed)
+{
+    const Json tokens = seed.token ? Json{{"accessToken", toStd(*seed.token)}, {"accessExpiresAt", nullptr},
+                                          {"refreshToken", nullptr}, {"refreshExpiresAt", nullptr}}
+                                   : Json(nullptr);
+    return Json{{"id", toStd(seed.id)},
+                {"serverBaseUrl", toStd(seed.server)},
+                {"userId", 1},
+                {"email", seed.email ? Json(toStd(*seed.email)) : Json(nullptr)},
+                {"displayName", seed.name ? Json(toStd(*seed.name)) : Json(nullptr)},
+                {"organisationName", nullptr},
+                {"stationLead", false},
+                {"tokens", tokens},
+                {"lastUsedAt", toStd(seed.lastUsed)},
+                {"sessionExpired", seed.expired}};
+}
+
+StoredAccount account(const QString &id, const QString &server, bool signedIn, const QString &lastUsed = {})
+{
+    StoredAccount stored;
+    stored.id = id;
+    stored.serverBaseUrl = server;
+    if (signedIn)
+        stored.tokens = StoredTokens{QStringLiteral("t-") + id, std::nullopt, std::nullopt, std::nullopt};
+    if (!lastUsed.isEmpty())
+        stored.lastUsedAt = QDateTime::fromString(lastUsed, Qt::ISODate);
+    return stored;
+}
+
+// The confirmation dialog open in the window of widget, or nullptr.
+ModalOverlay *openDialog(QWidget *widget)
+{
+    const QList<ModalOverlay *> overlays = ModalOverlay::openOverlays(widget);
+    return overlays.isEmpty() ? nullptr : overlays.last();
+}
+
+QString dialogText(ModalOverlay *overlay, const QString &name)
+{
+    auto *label = findWidget<QLabel>(overlay, name);
+    return label ? label->text() : QString();
+}
+
+// The labels of the account rows shown now, in their order.
+QStringList tileLabels(QWidget *root)
+{
+    QStringList labels;
+    for (AccountTile *tile : root->findChildren<AccountTile *>()) {
+        if (tile->isVisibleTo(root))
+            labels << tile->account().label();
+    }
+    return labels;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoredAccount)
+Q_DECLARE_METATYPE(AccountAction)
+
+class AccountScreensTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void chooserAvailable_data();
+    void chooserAvailable();
+    void chooserHiddenWhileSkippedOrVerifying();
+    void orderedAccountsPutsActiveFirst();
+    void chooserRemovesAccountAfterConfirmation();
+    void removingLastAccountHidesChooser();
+    void unnamedAccountIsLabelledKonto();
+    void hintNamesServerWithoutAccounts();
+    void pillShownWhileAddingWithoutActive();
+
+    void switcherSummaryForOneAccount();
+    void logoutDialogNamesNextAccountAndServer();
+    void removeOfActiveAccountAsksLikeLogout();
+    void switchToSignedOutSkipsChooser();
+    void reportedFailureReachesSnackBar();
+    void pickingServerWithoutAccountsLeadsToSignIn();
+    void renameToEmptyRestoresDefaultName();
+
+    void splashShowsWhatFitsTheAccount();
+    void splashHintAfterWaitAndRetry();
+    void loadingMarkStandsCompleteWithReducedMotion();
+
+    void unreachableWording_data();
+    void unreachableWording();
+    void unreachableCountsDownThroughSchedule();
+    void unreachableManualRetryMovesOn();
+    void unreachableServerVariantShowsDetail();
+
+private:
+    void storeAccounts(const QList<AccountSeed> &seeds, const std::optional<QString> &activeId);
+    void startAuth();
+    [[nodiscard]] QString api() const { return m_server->url(QStringLiteral("/api")); }
+    [[nodiscard]] QString other() const { return m_server->url(QStringLiteral("/other/api")); }
+    ProviderScope &scope() { return m_env->scope(); }
+
+    std::unique_ptr<HttpTestServer> m_server;
+    std::unique_ptr<TestScope> m_env;
+};
+
+void AccountScreensTest::init()
+{
+    SnackBar::setDisplayTime(std::chrono::milliseconds(5000));
+    m_server = std::make_unique<HttpTestServer>();
+    m_env = std::make_unique<TestScope>();
+    m_env->preferences()->setString(PreferenceKeys::serverBaseUrl(), api());
+    // Slow timers: the tests step the countdowns themselves.
+    scope().overrideWithValue(authTimingsProvider, AuthTimings{.slowStartHint = std::chrono::hours(1),
+                                                               .unreachableTick = std::chrono::hours(1),
+                                                               .probeDebounce = std::chrono::milliseconds(10)});
+    m_server->on("GET", QStringLiteral("/api/me"), [](const HttpTestServer::Request &request) {
+        if (request.header("Authorization") == "Bearer t-a")
+            return Reply::json(meJson(1));
+        return Reply::json(401, {{"code", "UNAUTHORIZED"}, {"message", "Nicht angemeldet."}});
+    });
+    m_server->on("POST", QStringLiteral("/api/auth/logout"), Reply::empty(204));
+    m_server->on("POST", QStringLiteral("/other/api/auth/logout"), Reply::empty(204));
+    m_server->on("GET", QStringLiteral("*/health"), Reply::json({{"status", "UP"}}));
+}
+
+void AccountScreensTest::cleanup()
+{
+    m_env.reset();
+    m_server.reset();
+}
+
+void AccountScreensTest::storeAccounts(const QList<AccountSeed> &seeds, const std::optional<QString> &activeId)
+{
+    Json list = Json::array();
+    for (const AccountSeed &seed : seeds)
+        list.push_back(accountJson(seed));
+    const Json body{{"version", 1}, {"activeId", activeId ? Json(toStd(*activeId)) : Json(nullptr)}, {"accounts", list}};
+    QVERIFY(task_runner::run(m_env->secureStorage().write(kStoredAccountsKey, QString::fromStdString(body.dump()))).ok());
+}
+
+void AccountScreensTest::startAuth()
+{
+    (void)scope().controller(authControllerProvider);
+    QVERIFY(waitUntil([this] { return scope().read(authControllerProvider).status != AuthStatus::Initializing; }));
+}
+
+// --- the chooser's rules
+
+void AccountScreensTest::chooserAvailable_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QList<StoredAccount>>("accounts");
+    QTest::addColumn<QString>("activeId");
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<bool>("available");
+    const QString here = QStringLiteral("https://a.klinik.at/api");
+    const QString there = QStringLiteral("https://b.klinik.at/api");
+    const auto in = account(QStringLiteral("in"), here, true);
+    const auto out = account(QStringLiteral("out"), here, false);
+    const auto second = account(QStringLiteral("second"), here, true);
+    const auto elsewhere = account(QStringLiteral("elsewhere"), there, true);
+    QTest::newRow("still loading") << false << QList{in} << QString() << false << false;
+    QTest::newRow("nothing stored") << true << QList<StoredAccount>{} << QString() << false << false;
+    QTest::newRow("adding without active") << true << QList{in} << QString() << true << false;
+    QTest::newRow("only other servers") << true << QList{elsewhere} << QString() << false << false;
+    QTest::newRow("no active") << true << QList{in} << QString() << false << true;
+    QTest::newRow("active id unknown") << true << QList{in} << QStringLiteral("gone") << false << true;
+    QTest::newRow("active signed in with others") << true << QList{in, second} << QStringLiteral("in") << false << false;
+    QTest::newRow("signed-out active alone") << true << QList{out, elsewhere} << QStringLiteral("out") << false << false;
+    QTest::newRow("signed-out active with second") << true << QList{out, second} << QStringLiteral("out") << false << true;
+}
+
+void AccountScreensTest::chooserAvailable()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QList<StoredAccount>, accounts);
+    QFETCH(QString, activeId);
+    QFETCH(bool, adding);
+    QFETCH(bool, available);
+    AccountsState state;
+    state.loaded = loaded;
+    state.accounts = accounts;
+    if (!activeId.isEmpty())
+        state.activeId = activeId;
+    state.adding = adding;
+    QCOMPARE(accountChooserAvailable(state, QStringLiteral("https://a.klinik.at/api/")), available);
+}
+
+void AccountScreensTest::chooserHiddenWhileSkippedOrVerifying()
+{
+    storeAccounts({{QStringLiteral("a"), api(), std::nullopt}, {QStringLiteral("b"), api(), std::nullopt}}, std::nullopt);
+    startAuth();
+    QTRY_VERIFY(scope().read(showAccountChooserProvider));
+    scope().controller(accountChooserSkippedProvider).skip();
+    QVERIFY(!scope().read(showAccountChooserProvider));
+    QVERIFY(scope().read(backToAccountsAvailableProvider));
+    scope().controller(accountChooserSkippedProvider).reset();
+    QVERIFY(scope().read(showAccountChooserProvider));
+    scope().controller(deepLinkLoginProvider).setBusy();
+    QVERIFY(!scope().read(showAccountChooserProvider));
+}
+
+void AccountScreensTest::orderedAccountsPutsActiveFirst()
+{
+    AccountsState state;
+    state.loaded = true;
+    state.accounts = {account(QStringLiteral("old"), api(), true, QStringLiteral("2026-01-01T00:00:00Z")),
+                      account(QStringLiteral("new"), api(), true, QStringLiteral("2026-03-01T00:00:00Z")),
+                      account(QStringLiteral("far"), other(), true, QStringLiteral("2026-04-01T00:00:00Z")),
+                      account(QStringLiteral("mid"), api(), true, QStringLiteral("2026-02-01T00:00:00Z"))};
+    state.activeId = QStringLiteral("old");
+    auto ids = [](const QList<StoredAccount> &list) {
+        QStringList out;
+        for (const StoredAccount &a : list)
+            out << a.id;
+        return out;
+    };
+    QCOMPARE(ids(orderedAccounts(state)), (QStringList{"old", "far", "new", "mid"}));
+    QCOMPARE(ids(orderedAccounts(state, api())), (QStringList{"old", "new", "mid"}));
+    // The active account on another server does not lead the list of this one.
+    QCOMPARE(ids(orderedAccounts(state, other())), (QStringList{"far"}));
+}
+
+void AccountScreensTest::chooserRemovesAccountAfterConfirmation()
+{
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a"), QStringLiteral("2026-02-01T00:00:00Z"),
+                    QStringLiteral("anna@klinik.at"), QStringLiteral("Anna")},
+                   {QStringLiteral("b"), api(), std::nullopt, QStringLiteral("2026-01-01T00:00:00Z"),
+                    QStringLiteral("bert@klinik.at"), QStringLiteral("Bert")}},
+                  QStringLiteral("a"));
+    startAuth();
+    // Anna is signed in (her record now comes from the server); looking at the
+    // server's accounts leaves no account active, so the chooser is offered.
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Authenticated);
+    QVERIFY(task_runner::run(scope().controller(authControllerProvider).showServerAccounts()).ok());
+    QTRY_VERIFY(scope().read(showAccountChooserProvider));
+    QWidget window;
+    window.resize(1280, 820);
+    auto *view = new LoginAccountsView(scope(), &window);
+    view->resize(window.size());
+    window.show();
+    QTRY_COMPARE(tileLabels(view), (QStringList{"User 1", "Bert"}));
+    // The signed-out row reads "Anmelden", the signed-in one has a chevron.
+    QCOMPARE(findAllByText(view, QStringLiteral("Anmelden")).size(), 1);
+    QVERIFY(findByText(view, QStringLiteral("Anmeldung abgelaufen")));
+
+    auto menus = view->findChildren<QToolButton *>(QStringLiteral("removeAccountMenu"));
+    QCOMPARE(menus.size(), 2);
+    QToolButton *bertMenu = nullptr;
+    for (QToolButton *menu : menus) {
+        if (menu->toolTip() == QStringLiteral("Aktionen für Bert"))
+            bertMenu = menu;
+    }
+    QVERIFY(bertMenu);
+    bertMenu->menu()->actions().first()->trigger();
+    ModalOverlay *dialog = openDialog(view);
+    QVERIFY(dialog);
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-title")), QStringLiteral("Konto entfernen?"));
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-message")),
+             QStringLiteral("bert@klinik.at wird von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden."));
+    // Dismissing changes nothing.
+    QVERIFY(clickText(dialog, QStringLiteral("Abbrechen")));
+    QTRY_VERIFY(!openDialog(view));
+    QCOMPARE(scope().read(accountsControllerProvider).accounts.size(), 2);
+
+    bertMenu->menu()->actions().first()->trigger();
+    dialog = openDialog(view);
+    QVERIFY(dialog);
+    QVERIFY(clickText(dialog, QStringLiteral("Entfernen")));
+    QTRY_COMPARE(scope().read(accountsControllerProvider).accounts.size(), 1);
+    QTRY_COMPARE(tileLabels(view), QStringList{"User 1"});
+}
+
+void AccountScreensTest::removingLastAccountHidesChooser()
+{
+    storeAccounts({{QStringLiteral("b"), api(), std::nullopt}}, std::nullopt);
+    startAuth();
+    QTRY_VERIFY(scope().read(showAccountChooserProvider));
+    QWidget window;
+    window.resize(400, 700);
+    auto *view = new LoginAccountsView(scope(), &window);
+    view->resize(window.size());
+    window.show();
+    auto *menu = findWidget<QToolButton>(view, QStringLiteral("removeAccountMenu"));
+    QVERIFY(menu);
+    menu->menu()->actions().first()->trigger();
+    QVERIFY(clickText(openDialog(view), QStringLiteral("Entfernen")));
+    QTRY_VERIFY(!scope().read(showAccountChooserProvider));
+    QVERIFY(scope().read(accountsControllerProvider).accounts.isEmpty());
+    QTRY_VERIFY(!findWidget(view, QStringLiteral("accountTile")));
+}
+
+void AccountScreensTest::unnamedAccountIsLabelledKonto()
+{
+    storeAccounts({{QStringLiteral("b"), api(), std::nullopt, QStringLiteral("2026-01-01T00:00:00Z"), std::nullopt,
+                    QStringLiteral("")}},
+                  std::nullopt);
+    startAuth();
+    QWidget window;
+    window.resize(400, 700);
+    auto *view = new LoginAccountsView(scope(), &window);
+    view->resize(window.size());
+    window.show();
+    auto *name = findWidget<QLabel>(view, QStringLiteral("accountTileName"));
+    QVERIFY(name);
+    QCOMPARE(name->accessibleName(), QStringLiteral("Konto"));
+    auto *menu = findWidget<QToolButton>(view, QStringLiteral("removeAccountMenu"));
+    QCOMPARE(menu->toolTip(), QStringLiteral("Aktionen für Konto"));
+    menu->menu()->actions().first()->trigger();
+    QCOMPARE(dialogText(openDialog(view), QStringLiteral("confirm-dialog-message")),
+             QStringLiteral("Konto wird von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden."));
+}
+
+void AccountScreensTest::hintNamesServerWithoutAccounts()
+{
+    // Another port is another server.
+    storeAccounts({{QStringLiteral("far"), QStringLiteral("http://127.0.0.1:9/api"), std::nullopt}}, std::nullopt);
+    startAuth();
+    // Signing in moves to this server, where no account is stored.
+    QVERIFY(task_runner::run(applyLoginServer(scope(), api())).ok());
+    QWidget page;
+    auto *hint = new NoAccountOnServerHint(scope(), &page);
+    page.show();
+    QTRY_VERIFY(hint->isVisible());
+    const QString name = scope().read(currentServerProvider).displayName;
+    QCOMPARE(findWidget<QLabel>(hint, QStringLiteral("noAccountOnServerText"))->text(),
+             QStringLiteral("Noch kein Konto auf ") + name);
+    QVERIFY(findByText(hint, QStringLiteral("Anderen Server wählen")));
+    QVERIFY(!scope().read(showAccountChooserProvider));
+}
+
+void AccountScreensTest::pillShownWhileAddingWithoutActive()
+{
+    // Production only, nothing else known: the pill shows just while adding.
+    m_env->preferences()->setString(PreferenceKeys::serverBaseUrl(), defaultServerBaseUrl());
+    m_env->restart();
+    scope().overrideWithValue(authTimingsProvider, AuthTimings{});
+    storeAccounts({}, std::nullopt);
+    startAuth();
+    QWidget page;
+    auto *pill = new ServerPill(scope(), &page);
+    page.show();
+    QVERIFY(!pill->isVisible());
+    QVERIFY(task_runner::run(scope().controller(accountsControllerProvider).startAdding()).ok());
+    QTRY_VERIFY(pill->isVisible());
+    QCOMPARE(pill->info().label, QStringLiteral("Produktion"));
+    QCOMPARE(pill->actionWord(), QStringLiteral("Anderer Server"));
+    QVERIFY(!pill->info().noteworthy);
+}
+
+// --- the account switcher and its runner
+
+void AccountScreensTest::switcherSummaryForOneAccount()
+{
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    startAuth();
+    QWidget window;
+    window.resize(1280, 820);
+    auto *panel = new AccountSwitcherPanel(scope(), &window);
+    window.show();
+    QCOMPARE(findWidget<QLabel>(panel, QStringLiteral("accountSwitcherSummary"))->text(),
+             QStringLiteral("Angemeldet auf diesem Gerät"));
+    QVERIFY(!findByText(panel, QStringLiteral("Alle abmelden")));
+    QVERIFY(!findWidget(panel, QStringLiteral("accountSwitcherServerChip")));
+    QVERIFY(findWidget(panel, QStringLiteral("accountTileCheck")));
+
+    QSignalSpy picked(panel, &AccountSwitcherPanel::picked);
+    QVERIFY(clickText(panel, QStringLiteral("Abmelden")));
+    QCOMPARE(picked.count(), 1);
+    const auto action = picked.at(0).at(0).value<AccountAction>();
+    QCOMPARE(action.kind, AccountActionKind::Logout);
+
+    auto run = AccountActionRunner::of(scope()).run(&window, action);
+    ModalOverlay *dialog = openDialog(&window);
+    QVERIFY(dialog);
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-title")), QStringLiteral("Abmelden?"));
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-message")),
+             QStringLiteral("Du kannst dich jederzeit wieder anmelden."));
+    QVERIFY(clickText(dialog, QStringLiteral("Abbrechen")));
+    QTRY_VERIFY(run.isReady());
+    QVERIFY(scope().read(accountsControllerProvider).active().has_value());
+}
+
+void AccountScreensTest::logoutDialogNamesNextAccountAndServer()
+{
+    m_server->on("GET", QStringLiteral("/other/api/me"), Reply::json(meJson(2)));
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a"), QStringLiteral("2026-02-01T00:00:00Z"),
+                    QStringLiteral("anna@klinik.at"), QStringLiteral("Anna")},
+                   {QStringLiteral("far"), other(), QStringLiteral("t-far"), QStringLiteral("2026-01-01T00:00:00Z"),
+                    std::nullopt, QStringLiteral("Franz")}},
+                  QStringLiteral("a"));
+    startAuth();
+    QWidget window;
+    window.resize(1280, 820);
+    auto *panel = new AccountSwitcherPanel(scope(), &window);
+    window.show();
+    // Two servers hold accounts: grouped by server.
+    QTRY_COMPARE(panel->findChildren<QWidget *>(QStringLiteral("accountSwitcherGroup")).size(), 2);
+    QCOMPARE(findWidget<QLabel>(panel, QStringLiteral("accountSwitcherSummary"))->text(),
+             QStringLiteral("2 Konten auf diesem Gerät"));
+    QVERIFY(findByText(panel, QStringLiteral("Alle abmelden")));
+
+    QString farServer;
+    for (const ServerEntry &entry : scope().read(knownServersProvider)) {
+        if (entry.baseUrl == other())
+            farServer = entry.displayName;
+    }
+    auto run = AccountActionRunner::of(scope()).run(&window, {.kind = AccountActionKind::Logout});
+    ModalOverlay *dialog = openDialog(&window);
+    QVERIFY(dialog);
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-title")), QStringLiteral("Von diesem Konto abmelden?"));
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-message")),
+             QStringLiteral("user1@klinik.at wird von diesem Gerät entfernt. Danach geht es mit Franz auf ") + farServer
+                 + QStringLiteral(" weiter."));
+    QVERIFY(clickText(dialog, QStringLiteral("Abmelden")));
+    QTRY_VERIFY(run.isReady());
+    QTRY_VERIFY(!scope().read(accountsControllerProvider).byId(QStringLiteral("a")).has_value());
+}
+
+void AccountScreensTest::removeOfActiveAccountAsksLikeLogout()
+{
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}, {QStringLiteral("b"), api(), std::nullopt}},
+                  QStringLiteral("a"));
+    startAuth();
+    QWidget window;
+    window.resize(1280, 820);
+    window.show();
+    auto run = AccountActionRunner::of(scope()).run(&window, {.kind = AccountActionKind::Remove,
+                                                               .accountId = QStringLiteral("a")});
+    ModalOverlay *dialog = openDialog(&window);
+    QVERIFY(dialog);
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-title")), QStringLiteral("Von diesem Konto abmelden?"));
+    QVERIFY(clickText(dialog, QStringLiteral("Abbrechen")));
+    QTRY_VERIFY(run.isReady());
+
+    auto other = AccountActionRunner::of(scope()).run(&window, {.kind = AccountActionKind::Remove,
+                                                                 .accountId = QStringLiteral("b")});
+    dialog = openDialog(&window);
+    QCOMPARE(dialogText(dialog, QStringLiteral("confirm-dialog-title")), QStringLiteral("Konto abmelden?"));
+    QVERIFY(clickText(dialog, QStringLiteral("Abmelden")));
+    QTRY_VERIFY(other.isReady());
+    QTRY_VERIFY(!scope().read(accountsControllerProvider).byId(QStringLiteral("b")).has_value());
+    QVERIFY(scope().read(accountsControllerProvider).byId(QStringLiteral("a")).has_value());
+}
+
+void AccountScreensTest::switchToSignedOutSkipsChooser()
+{
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}, {QStringLiteral("b"), api(), std::nullopt}},
+                  QStringLiteral("a"));
+    startAuth();
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Authenticated);
+    QWidget window;
+    auto signedIn = AccountActionRunner::of(scope()).run(&window, {.kind = AccountActionKind::SwitchTo,
+                                                                    .accountId = QStringLiteral("a")});
+    QTRY_VERIFY(signedIn.isReady());
+    QVERIFY(!scope().read(accountChooserSkippedProvider));
+    auto signedOut = AccountActionRunner::of(scope()).run(&window, {.kind = AccountActionKind::SwitchTo,
+                                                                     .accountId = QStringLiteral("b")});
+    QVERIFY(scope().read(accountChooserSkippedProvider));
+    QTRY_VERIFY(signedOut.isReady());
+    QCOMPARE(scope().read(accountsControllerProvider).activeId, std::optional(QStringLiteral("b")));
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
+}
+
+void AccountScreensTest::reportedFailureReachesSnackBar()
+{
+    // The runner passes failures on; its callers show them instead of dropping them.
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    bool done = false;
+    runReported(&window, []() -> QCoro::Task<void> {
+        throw ApiException(503, QStringLiteral("UNAVAILABLE"), QStringLiteral("Server gerade nicht erreichbar."));
+        co_return;
+    }, [&done] { done = true; });
+    QTRY_VERIFY(done);
+    QVERIFY(SnackBar::current(&window));
+    QCOMPARE(SnackBar::current(&window)->text(), QStringLiteral("Server gerade nicht erreichbar."));
+}
+
+void AccountScreensTest::pickingServerWithoutAccountsLeadsToSignIn()
+{
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    startAuth();
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Authenticated);
+    scope().controller(accountChooserSkippedProvider).skip();
+    QVERIFY(task_runner::run(ServerPickRunner::of(scope()).run(ServerPick{other()})).ok());
+    QVERIFY(!scope().read(accountChooserSkippedProvider));
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
+    QCOMPARE(scope().read(serverBaseUrlProvider), other());
+}
+
+void AccountScreensTest::renameToEmptyRestoresDefaultName()
+{
+    startAuth();
+    QWidget window;
+    window.resize(1280, 820);
+    auto *panel = new ServerSwitcherPanel(scope(), &window);
+    panel->resize(460, 600);
+    window.show();
+    auto rename = [&](const QString &name) {
+        auto *menu = findWidget<QToolButton>(panel, QStringLiteral("serverMenu"));
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->menu()->actions();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions[1]->text(), QStringLiteral("Server entfernen – zuerst anderen Server wählen"));
+        QVERIFY(!actions[1]->isEnabled());
+        actions[0]->trigger();
+        auto *field = findWidget<QLineEdit>(openDialog(panel), QStringLiteral("serverRenameField"));
+        QVERIFY(field);
+        QCOMPARE(field->maxLength(), 40);
+        QCOMPARE(field->placeholderText(), serverDisplayName(api()));
+        QVERIFY(typeInto(field, name));
+        QVERIFY(pressKey(field, Qt::Key_Return));
+    };
+    rename(QStringLiteral("  Haus  "));
+    QTRY_COMPARE(scope().read(currentServerProvider).displayName, QStringLiteral("Haus"));
+    QTRY_VERIFY(!openDialog(panel));
+    rename(QString());
+    QTRY_COMPARE(scope().read(currentServerProvider).displayName, serverDisplayName(api()));
+}
+
+// --- splash
+
+void AccountScreensTest::splashShowsWhatFitsTheAccount()
+{
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    {
+        QWidget narrow;
+        narrow.resize(400, 700);
+        auto *splash = new SplashScreen(scope(), &narrow);
+        splash->resize(narrow.size());
+        QCOMPARE(splash->shown(), SplashScreen::Shown::Blank);
+        narrow.show();
+        (void)scope().controller(accountsControllerProvider).ensureLoaded();
+        QTRY_COMPARE(splash->shown(), SplashScreen::Shown::PlanSkeleton);
+        QVERIFY(findByText(splash, QStringLiteral("Dienstplan")));
+        QWidget wide;
+        wide.resize(840, 700);
+        auto *wideSplash = new SplashScreen(scope(), &wide);
+        wideSplash->resize(wide.size());
+        wide.show();
+        QTRY_COMPARE(wideSplash->shown(), SplashScreen::Shown::Brand);
+    }
+
+    // An expired account: the brand page also on a narrow window.
+    m_env->restart();
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a"), QStringLiteral("2026-01-01T00:00:00Z"),
+                    std::nullopt, std::nullopt, true}},
+                  QStringLiteral("a"));
+    QWidget expired;
+    expired.resize(400, 700);
+    auto *expiredSplash = new SplashScreen(scope(), &expired);
+    expiredSplash->resize(expired.size());
+    expired.show();
+    (void)scope().controller(accountsControllerProvider).ensureLoaded();
+    QTRY_COMPARE(expiredSplash->shown(), SplashScreen::Shown::Brand);
+}
+
+void AccountScreensTest::splashHintAfterWaitAndRetry()
+{
+    scope().overrideWithValue(authTimingsProvider, AuthTimings{.slowStartHint = std::chrono::milliseconds(60)});
+    storeAccounts({}, std::nullopt);
+    QWidget window;
+    window.resize(1280, 820);
+    auto *splash = new SplashScreen(scope(), &window);
+    splash->resize(window.size());
+    (void)scope().controller(accountsControllerProvider).ensureLoaded();
+    window.show();
+    QTRY_COMPARE(splash->shown(), SplashScreen::Shown::Brand);
+    QVERIFY(!splash->isSlow());
+    QVERIFY(!findWidget(splash, QStringLiteral("slowStartHint")));
+    QTRY_VERIFY(findWidget(splash, QStringLiteral("slowStartHint")));
+    QVERIFY(splash->isSlow());
+    QCOMPARE(findWidget<QLabel>(splash, QStringLiteral("slowStartServer"))->text(),
+             QStringLiteral("Server: 127.0.0.1:%1").arg(m_server->port()));
+    QVERIFY(clickNamed(splash, QStringLiteral("slowStartRetry")));
+    QVERIFY(!splash->isSlow());
+    QTRY_VERIFY(!findWidget(splash, QStringLiteral("slowStartHint")));
+    // It returns after the wait while the page is still shown.
+    QTRY_VERIFY(splash->isSlow());
+}
+
+void AccountScreensTest::loadingMarkStandsCompleteWithReducedMotion()
+{
+    QCOMPARE(LoadingMark::cellFill(0, 0.5), 1.0);
+    QCOMPARE(LoadingMark::cellFill(0, 0.0), 0.0);
+    QCOMPARE(LoadingMark::figurePop(0, 0.2), 0.0);
+    QCOMPARE(LoadingMark::figurePop(2, 0.6), 1.0);
+    ReducedMotion::setRequested(true);
+    LoadingMark mark;
+    mark.show();
+    QVERIFY(!mark.isAnimating());
+    QCOMPARE(mark.value(), 0.5);
+    ReducedMotion::setRequested(false);
+    QVERIFY(mark.isAnimating());
+    QCOMPARE(mark.accessibleName(), QStringLiteral("Velmoranthix lädt"));
+}
+
+// --- unreachable
+
+void AccountScreensTest::unreachableWording_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("network unreachable") << "Network is unreachable" << true << QString();
+    QTest::newRow("connection refused") << "Connection refused" << false << QString();
+    QTest::newRow("time-out") << "timeout" << false << QString();
+    QTest::newRow("503") << "503" << false << "Wartung bis 6 Uhr.";
+}
+
+void AccountScreensTest::unreachableWording()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, offline);
+    QFETCH(QString, detail);
+    std::optional<ApiException> error;
+    if (failure == QStringLiteral("timeout"))
+        error = ApiException::timeout(std::make_exception_ptr(TimeoutFailure(std::chrono::seconds(20))));
+    else if (failure == QStringLiteral("503"))
+        error = ApiException(503, QStringLiteral("SERVICE_UNAVAILABLE"), QStringLiteral("Wartung bis 6 Uhr."));
+    else
+        error = ApiException::network(std::make_exception_ptr(NetworkFailure(failure)));
+    const UnreachableWording wording = ::unreachableWording(error);
+    QCOMPARE(wording.offline, offline);
+    QCOMPARE(wording.detail, detail);
+}
+
+void AccountScreensTest::unreachableCountsDownThroughSchedule()
+{
+    m_server->on("GET", QStringLiteral("/api/me"), Reply::json(503, {{"message", "Wartung."}}));
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    startAuth();
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unreachable);
+    UnreachableScreen screen(scope());
+    screen.resize(1280, 820);
+    screen.show();
+    QVERIFY(findByText(&screen, QStringLiteral("Keine Verbindung zum Server")));
+    const QList<int> expected{15, 30, 60, 60};
+    for (int attempt = 1; attempt <= expected.size(); ++attempt) {
+        QCOMPARE(screen.attempt(), attempt);
+        QCOMPARE(screen.remaining(), expected[attempt - 1]);
+        QCOMPARE(findWidget<QLabel>(&screen, QStringLiteral("unreachableCountdown"))->text(),
+                 QStringLiteral("Nächster Versuch in %1 s").arg(expected[attempt - 1]));
+        const int before = m_server->count("GET", QStringLiteral("/api/me"));
+        for (int second = expected[attempt - 1]; second > 1; --second)
+            screen.tick();
+        QCOMPARE(screen.remaining(), 1);
+        QCOMPARE(m_server->count("GET", QStringLiteral("/api/me")), before);
+        screen.tick();
+        QVERIFY(screen.isRetrying());
+        // While the restore runs neither the tick nor the button starts another one.
+        screen.tick();
+        screen.retry();
+        QVERIFY(!findWidget<QPushButton>(&screen, QStringLiteral("unreachableRetry"))->isEnabled());
+        QTRY_VERIFY(!screen.isRetrying());
+        QCOMPARE(m_server->count("GET", QStringLiteral("/api/me")), before + 1);
+    }
+}
+
+void AccountScreensTest::unreachableManualRetryMovesOn()
+{
+    m_server->on("GET", QStringLiteral("/api/me"), Reply::json(503, {{"message", "Wartung."}}));
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    startAuth();
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unreachable);
+    UnreachableScreen screen(scope());
+    screen.show();
+    for (int i = 0; i < 8; ++i)
+        screen.tick();
+    QCOMPARE(screen.remaining(), 7);
+    QVERIFY(clickNamed(&screen, QStringLiteral("unreachableRetry")));
+    QVERIFY(screen.isRetrying());
+    QCOMPARE(findWidget<QPushButton>(&screen, QStringLiteral("unreachableRetry"))->text(), QStringLiteral("Verbinde …"));
+    QTRY_VERIFY(!screen.isRetrying());
+    QCOMPARE(screen.attempt(), 2);
+    QCOMPARE(screen.remaining(), 30);
+}
+
+void AccountScreensTest::unreachableServerVariantShowsDetail()
+{
+    m_server->on("GET", QStringLiteral("/api/me"), Reply::json(503, {{"message", "Wartung bis 6 Uhr."}}));
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a"), QStringLiteral("2026-01-01T00:00:00Z"),
+                    std::nullopt, QStringLiteral("<b>Anna</b>")}},
+                  QStringLiteral("a"));
+    startAuth();
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unreachable);
+    UnreachableScreen screen(scope());
+    screen.resize(400, 700);
+    screen.show();
+    QVERIFY(!screen.isOffline());
+    auto *detail = findWidget<QLabel>(&screen, QStringLiteral("unreachableDetail"));
+    QVERIFY(detail->isVisible());
+    QCOMPARE(detail->text(), QStringLiteral("Wartung bis 6 Uhr."));
+    QVERIFY(findWidget(&screen, QStringLiteral("unreachableChecklist"))->isVisible());
+    QCOMPARE(findWidget<QPushButton>(&screen, QStringLiteral("unreachableRetry"))->text(),
+             QStringLiteral("Jetzt erneut versuchen"));
+    // User text stays plain text in the footer.
+    auto *name = findWidget<QLabel>(&screen, QStringLiteral("unreachableAccountName"));
+    QVERIFY(name);
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QVERIFY(clickNamed(&screen, QStringLiteral("unreachableLogout")));
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
+}
+
+QTEST_MAIN(AccountScreensTest)
+#include "account_screens_test.moc"
