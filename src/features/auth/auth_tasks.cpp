@@ -65,5 +65,7 @@ QCoro::Task<bool> confirmDestructive(QWidget *context, QString title, QString me
     if (!overlay)
         co_return false;
     QObject::connect(overlay, &QObject::destroyed, [pending] { pending->answer(false); });
-    co_return co_await PendingAnswerAwaiter{pending};
+    // Named: GCC 12 destroys a temporary awaiter with members twice.
+    PendingAnswerAwaiter awaiter{pending};
+    co_return co_await awaiter;
 }

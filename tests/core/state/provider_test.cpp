@@ -200,6 +200,8 @@ private Q_SLOTS:
         // Watching again starts afresh.
         auto again = scope.listen(stationProvider(1), [](const auto &) {});
         QCOMPARE(counters.familyBuilds, 3);
+        // Let the fetch end, so that no coroutine outlives the test.
+        QTRY_VERIFY(scope.read(stationProvider(1)).hasData());
     }
 
     void watchEndsWithTheOwner()
@@ -266,9 +268,13 @@ private Q_SLOTS:
         auto subscription = scope.listen(racingProvider, [](const auto &) {});
         scope.invalidate(racingProvider);
         QTRY_VERIFY(scope.read(racingProvider).hasData());
-        QCOMPARE(scope.read(racingProvider).value(), QStringLiteral("new"));
+        const auto settled = scope.read(racingProvider);
+        QCOMPARE(settled.value(), QStringLiteral("new"));
         QTest::qWait(100);
-        QCOMPARE(scope.read(racingProvider).value(), QStringLiteral("new"));
+        // Copied and checked first: a state without data must fail the test, not crash it.
+        const auto later = scope.read(racingProvider);
+        QVERIFY(later.hasData());
+        QCOMPARE(later.value(), QStringLiteral("new"));
     }
 
     void controllersChangeState()
