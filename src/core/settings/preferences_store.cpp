@@ -1,5 +1,7 @@
 #include "core/settings/preferences_store.h"
 
+#include "core/settings/settings_logging.h"
+
 #include <QSettings>
 
 namespace {
@@ -10,6 +12,31 @@ constexpr QChar kBoolTag = u'b';
 QString encode(QChar tag, const QString &value)
 {
     return QString(tag) + u':' + value;
+}
+
+// The tag a stored value starts with, or none for a value written by hand.
+std::optional<QChar> typeTagOf(const QString &text)
+{
+    if (text.size() < 2 || text.at(1) != u':')
+        return std::nullopt;
+    const QChar tag = text.at(0);
+    if (tag == kTextTag || tag == kIntTag || tag == kBoolTag)
+        return tag;
+    return std::nullopt;
+}
+
+QString typeName(QChar tag)
+{
+    if (tag == kIntTag)
+        return QStringLiteral("eine Zahl");
+    if (tag == kBoolTag)
+        return QStringLiteral("ein Wahrheitswert (true oder false)");
+    return QStringLiteral("ein Text");
+}
+
+void reportIgnored(const QString &key, const QString &why)
+{
+    qCWarning(lcSettings).noquote() << QStringLiteral("Die Einstellung „%1“ wird nicht beachtet: %2").arg(key, why);
 }
 } // namespace
 
@@ -37,9 +64,19 @@ std::optional<QString> PreferencesStore::tagged(const QString &key, QChar tag) c
     if (!raw.isValid())
         return std::nullopt;
     const QString text = raw.toString();
-    if (text.size() < 2 || text.at(0) != tag || text.at(1) != u':')
-        return std::nullopt;
-    return text.mid(2);
+    const std::optional<QChar> found = typeTagOf(text);
+    if (found == tag)
+        return text.mid(2);
+    // A value written into the file by hand has no tag; where text is
+    // expected it is taken as it stands.
+    if (!found && tag == kTextTag)
+        return text;
+    if (found)
+        reportIgnored(key, QStringLiteral("Erwartet wird %1, gespeichert ist %2.").arg(typeName(tag), typeName(*found)));
+    else
+        reportIgnored(key, QStringLiteral("Erwartet wird %1 mit der Kennung „%2:“ davor, der Wert „%3“ hat keine.")
+                               .arg(typeName(tag), QString(tag), text));
+    return std::nullopt;
 }
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const
@@ -54,16 +91,23 @@ std::optional<qint64> PreferencesStore::getInt(const QString &key) const
         return std::nullopt;
     bool ok = false;
     const qint64 value = text->toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    if (!ok) {
+        reportIgnored(key, QStringLiteral("„%1“ ist keine ganze Zahl.").arg(*text));
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
 {
     const auto text = tagged(key, kBoolTag);
+    if (!text)
+        return std::nullopt;
     if (text == u"true")
         return true;
     if (text == u"false")
         return false;
+    reportIgnored(key, QStringLiteral("„%1“ ist weder true noch false.").arg(*text));
     return std::nullopt;
 }
 

@@ -4,6 +4,9 @@
 // key) on top of QSettings. QSettings' INI files hand every value back as
 // text, so each value is written with a one-letter type tag and read back as
 // exactly the type it was written with; reading it as another type gives none.
+// A value without a tag (written into the file by hand) reads as text; where
+// a number or a boolean is expected it is ignored. Every ignored value leaves
+// a warning of the settings category saying why.
 //
 //   auto prefs = PreferencesStore::openAt(dir.filePath("prefs.ini"));
 //   prefs->setInt(QStringLiteral("session.organizationId"), 5);

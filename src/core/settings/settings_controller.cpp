@@ -2,8 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/settings/preference_keys.h"
-
-#include <QLoggingCategory>
+#include "core/settings/settings_logging.h"
 
 Q_LOGGING_CATEGORY(lcSettings, "velmoranthix.settings")
 

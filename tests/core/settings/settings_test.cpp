@@ -8,6 +8,7 @@
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
 
+#include <QSettings>
 #include <QtTest>
 
 using testing_support::TestScope;
@@ -17,11 +18,14 @@ class SettingsTest final : public QObject {
 
 private slots:
     void keepsValueTypesAcrossReopening();
+    void readsHandWrittenValues_data();
+    void readsHandWrittenValues();
     void refusesWritesItCannotStore();
     void buildsPerAccountKeys();
     void withoutOverrideTheStoreFails();
     void serverSetting_data();
     void serverSetting();
+    void handWrittenServerIsUsed();
     void storesNormalisedServerAndResets();
     void automaticAddressOverride();
     void testsConnections_data();
@@ -45,19 +49,88 @@ void SettingsTest::keepsValueTypesAcrossReopening()
     auto prefs = PreferencesStore::openAt(path);
     QCOMPARE(prefs->getString(QStringLiteral("text")), std::optional<QString>(QStringLiteral("12")));
     // A text that looks like a number stays a text, and the other way round.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Die Einstellung „text“ wird nicht beachtet")));
     QCOMPARE(prefs->getInt(QStringLiteral("text")), std::nullopt);
     QCOMPARE(prefs->getInt(QStringLiteral("big")), std::optional<qint64>(Q_INT64_C(1765800000123)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Die Einstellung „big“ wird nicht beachtet")));
     QCOMPARE(prefs->getString(QStringLiteral("big")), std::nullopt);
     QCOMPARE(prefs->getInt(QStringLiteral("negative")), std::optional<qint64>(-5));
     QCOMPARE(prefs->getBool(QStringLiteral("flag")), std::optional<bool>(false));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Die Einstellung „flag“ wird nicht beachtet")));
     QCOMPARE(prefs->getInt(QStringLiteral("flag")), std::nullopt);
     QCOMPARE(prefs->getString(QStringLiteral("odd text")), std::optional<QString>(QStringLiteral("b:true")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Die Einstellung „odd text“ wird nicht beachtet")));
     QCOMPARE(prefs->getBool(QStringLiteral("odd text")), std::nullopt);
     QCOMPARE(prefs->getString(QStringLiteral("empty")), std::optional<QString>(QString()));
     QCOMPARE(prefs->getString(QStringLiteral("never written")), std::nullopt);
     prefs->remove(QStringLiteral("big"));
     prefs->remove(QStringLiteral("never written"));
     QVERIFY(!PreferencesStore::openAt(path)->containsKey(QStringLiteral("big")));
+}
+
+// A line written into the file by hand, read back through each typed getter.
+// Written for a bug: a hand-written server address was ignored without a word.
+void SettingsTest::readsHandWrittenValues_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<std::optional<QString>>("text");
+    QTest::addColumn<std::optional<qint64>>("number");
+    QTest::addColumn<std::optional<bool>>("flag");
+    // Which getters must say why they ignore the value.
+    QTest::addColumn<QStringList>("ignoredBy");
+    using Text = std::optional<QString>;
+    using Number = std::optional<qint64>;
+    using Flag = std::optional<bool>;
+    QTest::newRow("address without tag")
+        << QByteArray("value=http://localhost:8080/api") << Text(QStringLiteral("http://localhost:8080/api")) << Number()
+        << Flag() << QStringList{"int", "bool"};
+    QTest::newRow("number without tag") << QByteArray("value=12") << Text(QStringLiteral("12")) << Number() << Flag()
+                                        << QStringList{"int", "bool"};
+    QTest::newRow("tagged number") << QByteArray("value=i:12") << Text() << Number(12) << Flag()
+                                   << QStringList{"text", "bool"};
+    QTest::newRow("tagged number that is none") << QByteArray("value=i:zwölf") << Text() << Number() << Flag()
+                                                << QStringList{"text", "int", "bool"};
+    QTest::newRow("tagged flag") << QByteArray("value=b:true") << Text() << Number() << Flag(true)
+                                 << QStringList{"text", "int"};
+    QTest::newRow("tagged flag that is none") << QByteArray("value=b:ja") << Text() << Number() << Flag()
+                                              << QStringList{"text", "int", "bool"};
+    QTest::newRow("tagged text") << QByteArray("value=s:b:true") << Text(QStringLiteral("b:true")) << Number() << Flag()
+                                 << QStringList{"int", "bool"};
+    // An unknown letter before the colon is no tag: the whole value is the text.
+    QTest::newRow("other letter") << QByteArray("value=x:1") << Text(QStringLiteral("x:1")) << Number() << Flag()
+                                  << QStringList{"int", "bool"};
+    QTest::newRow("empty without tag") << QByteArray("value=") << Text(QString()) << Number() << Flag()
+                                       << QStringList{"int", "bool"};
+}
+
+void SettingsTest::readsHandWrittenValues()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(std::optional<QString>, text);
+    QFETCH(std::optional<qint64>, number);
+    QFETCH(std::optional<bool>, flag);
+    QFETCH(QStringList, ignoredBy);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + line + "\n");
+    file.close();
+    auto prefs = PreferencesStore::openAt(path);
+    const QRegularExpression why(QStringLiteral("^Die Einstellung „value“ wird nicht beachtet: .+"));
+    if (ignoredBy.contains(QStringLiteral("text")))
+        QTest::ignoreMessage(QtWarningMsg, why);
+    QCOMPARE(prefs->getString(QStringLiteral("value")), text);
+    if (ignoredBy.contains(QStringLiteral("int")))
+        QTest::ignoreMessage(QtWarningMsg, why);
+    QCOMPARE(prefs->getInt(QStringLiteral("value")), number);
+    if (ignoredBy.contains(QStringLiteral("bool")))
+        QTest::ignoreMessage(QtWarningMsg, why);
+    QCOMPARE(prefs->getBool(QStringLiteral("value")), flag);
+    // An absent key is no fault: nothing is reported.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(prefs->getString(QStringLiteral("absent")), std::nullopt);
+    QCOMPARE(prefs->getInt(QStringLiteral("absent")), std::nullopt);
 }
 
 void SettingsTest::refusesWritesItCannotStore()
@@ -116,6 +189,18 @@ void SettingsTest::serverSetting()
         env.preferences()->setString(PreferenceKeys::serverBaseUrl(), *stored);
     QCOMPARE(env.scope().read(loginServerBaseUrlProvider), expected);
     QCOMPARE(env.scope().controller(settingsControllerProvider).hasSavedServer(), saved);
+}
+
+void SettingsTest::handWrittenServerIsUsed()
+{
+    TestScope env;
+    {
+        QSettings file(env.preferencesPath(), QSettings::IniFormat);
+        file.setValue(PreferenceKeys::serverBaseUrl(), QStringLiteral("http://localhost:8080/api"));
+    }
+    env.restart();
+    QCOMPARE(env.scope().read(loginServerBaseUrlProvider), QStringLiteral("http://localhost:8080/api"));
+    QVERIFY(env.scope().controller(settingsControllerProvider).hasSavedServer());
 }
 
 void SettingsTest::storesNormalisedServerAndResets()
