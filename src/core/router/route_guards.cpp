@@ -1,34 +1,17 @@
 #include "core/router/route_guards.h"
 
-#include "core/auth/auth_controller.h"
-
-namespace {
-
-// The membership the session would pick: the first active one.
-const MeOrganization *firstActiveMembership(const std::optional<MeDto> &me)
-{
-    if (!me)
-        return nullptr;
-    for (const MeOrganization &organization : me->organizations) {
-        if (organization.status == MembershipStatus::Active)
-            return &organization;
-    }
-    return nullptr;
-}
-
-} // namespace
+#include "core/session/session_controller.h"
 
 bool buildRouterAdminFlag(Ref &ref)
 {
-    const auto me = ref.watch(meProvider);
-    const MeOrganization *organization = firstActiveMembership(me);
+    // The organisation the session picked; its station list is not needed for the flag.
+    const auto organization = ref.watch(currentOrganizationProvider);
     return organization && (organization->isOrgAdmin() || organization->isAnyStationAdmin());
 }
 
 bool canSeePlanHistoryNow(ProviderScope &scope, qint64 stationId)
 {
-    const auto me = scope.read(meProvider);
-    const MeOrganization *organization = firstActiveMembership(me);
+    const auto organization = scope.read(currentOrganizationProvider);
     if (!organization)
         return false;
     if (organization->isOrgAdmin())

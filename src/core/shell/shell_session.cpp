@@ -2,19 +2,12 @@
 
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/session/session_controller.h"
+#include "core/settings/preferences_store.h"
 
-namespace {
+#include <QLoggingCategory>
 
-const MeOrganization *firstActiveMembership(const MeDto &me)
-{
-    for (const MeOrganization &organization : me.organizations) {
-        if (organization.status == MembershipStatus::Active)
-            return &organization;
-    }
-    return nullptr;
-}
-
-} // namespace
+Q_LOGGING_CATEGORY(lcShellSession, "velmoranthix.shell.session")
 
 QString stationRoleLabelFor(StationRole role, std::optional<Gender> gender)
 {
@@ -44,24 +37,27 @@ ShellSession buildShellSession(Ref &ref)
     if (!me)
         return shell;
     shell.hasUser = true;
-    shell.hasSession = true;
     shell.displayName = me->user.displayName;
     shell.gender = me->user.gender;
     for (const MeOrganization &organization : me->organizations) {
         if (organization.status == MembershipStatus::Active)
             shell.organizations.append({organization.organizationId, organization.organizationName, organization.role});
     }
-    const MeOrganization *current = firstActiveMembership(*me);
+    // The session decides which organisation and station are current: the
+    // stored choice of the account, else its fall-backs.
+    const auto session = ref.watch(sessionProvider);
+    shell.hasSession = session.has_value();
+    const auto organization = ref.watch(currentOrganizationProvider);
     std::optional<OrgRole> organizationRole;
-    if (current) {
-        shell.organizationId = current->organizationId;
-        shell.isOrgAdmin = current->isOrgAdmin();
-        organizationRole = current->role;
-        for (const StationRoleRef &station : current->stations)
-            shell.stations.append({station.stationId, station.stationName, station.role});
-        if (!shell.stations.isEmpty())
-            shell.station = shell.stations.constFirst();
+    if (organization) {
+        shell.organizationId = organization->organizationId;
+        shell.isOrgAdmin = organization->isOrgAdmin();
+        organizationRole = organization->role;
     }
+    for (const StationChoice &choice : ref.watch(availableStationsProvider))
+        shell.stations.append({choice.id, choice.name, choice.role});
+    if (const auto station = ref.watch(currentStationProvider))
+        shell.station = ShellStationEntry{station->id, station->name, station->role};
     shell.roleLabel = sessionRoleLabel(shell.station ? shell.station->role : std::nullopt, shell.isOrgAdmin,
                                        organizationRole, shell.gender);
     return shell;
@@ -74,12 +70,19 @@ int buildStoredAccountCount(Ref &ref)
 
 void selectShellOrganization(ProviderScope &scope, qint64 organizationId)
 {
-    Q_UNUSED(scope);
-    Q_UNUSED(organizationId);
+    try {
+        scope.controller(sessionControllerProvider).selectOrganization(organizationId);
+    } catch (const PreferencesError &error) {
+        // The choice holds for this run; only keeping it failed.
+        qCWarning(lcShellSession) << "Die Organisation konnte nicht gespeichert werden:" << error.what();
+    }
 }
 
 void selectShellStation(ProviderScope &scope, qint64 stationId)
 {
-    Q_UNUSED(scope);
-    Q_UNUSED(stationId);
+    try {
+        scope.controller(sessionControllerProvider).selectStation(stationId);
+    } catch (const PreferencesError &error) {
+        qCWarning(lcShellSession) << "Die Station konnte nicht gespeichert werden:" << error.what();
+    }
 }
