@@ -1,6 +1,7 @@
 #include "core/router/route_pages.h"
 
 #include "core/router/app_router.h"
+#include "core/router/navigator_stack.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/state_views.h"
 
@@ -31,6 +32,9 @@ PlaceholderPage::PlaceholderPage(const QString &location, QWidget *parent) : QWi
     setObjectName(QStringLiteral("route-placeholder"));
     setProperty("location", location);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
+    // Shown only where the page lies above another one (outside the shell).
+    layout->addWidget(new NavigatorBackButton(this), 0, Qt::AlignLeft | Qt::AlignTop);
     auto *label = new QLabel(QString::fromUtf8(kPlaceholderText), this);
     label->setObjectName(QStringLiteral("route-placeholder-text"));
     label->setTextFormat(Qt::PlainText);

@@ -164,6 +164,16 @@ AppFrame::AppFrame(ProviderScope &scope, RoutePages pages, QWidget *parent)
         return guard ? table->build(page, *guard) : nullptr;
     }, this);
     m_root->setObjectName(QStringLiteral("root"));
+    // Every page outside the shell that lies above another one can be left.
+    const std::weak_ptr<AppRouter> router = m_router;
+    m_root->setBack({[router] {
+                         const auto r = router.lock();
+                         return r && r->canPop();
+                     },
+                     [router] {
+                         if (const auto r = router.lock())
+                             r->pop();
+                     }});
     addWidget(m_root);
     connect(m_router.get(), &AppRouter::changed, this, &AppFrame::sync);
     sync();
