@@ -3,6 +3,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -61,6 +62,58 @@ QColor navColor()
 QColor selectedNavFill()
 {
     return DesignTokens::of().scheme().primaryContainer;
+}
+
+// Rail and bar are a list of page tabs for assistive technology: an item is
+// selected when its branch is shown, and its one action, press, switches to
+// it as a click does. (A checkable button would offer "toggle", which checks
+// the item without switching.)
+class ShellNavItemAccessible final : public QAccessibleWidget {
+public:
+    explicit ShellNavItemAccessible(ShellNavItem *item) : QAccessibleWidget(item, QAccessible::PageTab) {}
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = item()->isSelected();
+        return s;
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && widget()->isEnabled())
+            item()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    [[nodiscard]] ShellNavItem *item() const { return static_cast<ShellNavItem *>(widget()); }
+};
+
+QAccessibleInterface *shellNavigationAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ShellNavItem"))
+        return new ShellNavItemAccessible(static_cast<ShellNavItem *>(object));
+    if (className == QLatin1String("AppNavigationRail") || className == QLatin1String("AppNavigationBar"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::PageTabList);
+    return nullptr;
+}
+
+void installShellNavigationAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(shellNavigationAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -226,8 +279,8 @@ void FittedLabel::paintEvent(QPaintEvent *)
 ShellNavItem::ShellNavItem(const ShellDestination &destination, Kind kind, QWidget *parent)
     : QAbstractButton(parent), m_destination(destination), m_kind(kind)
 {
+    installShellNavigationAccessible();
     setObjectName(QStringLiteral("nav-") + destination.path);
-    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setText(kind == Kind::Rail ? destination.label : destination.barLabel);
@@ -276,6 +329,10 @@ void ShellNavItem::setSelected(bool selected)
         return;
     m_selected = selected;
     refreshLook();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ShellNavItem::setBadge(int count, bool dot)
@@ -288,7 +345,6 @@ void ShellNavItem::setBadge(int count, bool dot)
 
 void ShellNavItem::refreshLook()
 {
-    setChecked(m_selected);
     const QColor color = m_selected ? selectedNavColor() : navColor();
     m_icon->setColor(color);
     QFont labelFont = m_label->font();
@@ -334,6 +390,7 @@ void ShellNavItem::paintEvent(QPaintEvent *)
 
 ShellNavigationBase::ShellNavigationBase(QWidget *parent) : QWidget(parent)
 {
+    installShellNavigationAccessible();
     setAccessibleName(QStringLiteral("Hauptnavigation"));
 }
 
@@ -385,17 +442,22 @@ AppNavigationRail::AppNavigationRail(QWidget *parent) : ShellNavigationBase(pare
     outer->addSpacing(kRailLogoGap);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("navigation-rail-scroll"));
+    // A container: Tab goes to the items, never to the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto *mainHolder = new QWidget(scroll);
-    mainHolder->setAutoFillBackground(false);
     m_main = new QVBoxLayout(mainHolder);
     m_main->setContentsMargins(0, 0, 0, 0);
     m_main->setSpacing(kRailItemGap);
     m_main->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     scroll->setWidget(mainHolder);
+    // setWidget fills the holder with the page background; the rail's own
+    // white and its dividing line must show through the whole column.
+    mainHolder->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     auto *footerHolder = new QWidget(this);

@@ -92,11 +92,14 @@ AppRouter *routerOf(ProviderScope *scope)
     return scope ? scope->read(appRouterProvider).get() : nullptr;
 }
 
-// One row of the switcher's menu: a check column, the name and an optional role line.
+// One row of the switcher's menu: a check column (or the row's icon), the
+// name and an optional role line. Every row of the menu is one, so that
+// icons, checks and names line up.
 class SwitcherMenuEntry final : public QWidget {
 public:
-    SwitcherMenuEntry(QAction *action, const QString &name, const QString &role, bool current, QWidget *parent)
-        : QWidget(parent), m_action(action), m_name(name), m_role(role), m_current(current)
+    SwitcherMenuEntry(QAction *action, const QString &name, const QString &role, bool current,
+                      std::optional<ShellIcon> icon, QMenu *menu)
+        : QWidget(menu), m_action(action), m_menu(menu), m_name(name), m_role(role), m_current(current), m_icon(icon)
     {
         setMouseTracking(true);
         setFixedHeight(kMenuEntryHeight);
@@ -129,11 +132,14 @@ protected:
     {
         const DesignTokens &tokens = DesignTokens::of(this);
         QPainter painter(this);
-        if (m_hover)
+        // The keyboard's row is marked like the pointer's.
+        if (m_hover || (m_menu && m_menu->activeAction() == m_action))
             painter.fillRect(rect(), tokens.hoverOverlay());
         const QRect check(kMenuPaddingH + (kMenuCheckColumn - kMenuCheckSize) / 2, (height() - kMenuCheckSize) / 2,
                           kMenuCheckSize, kMenuCheckSize);
-        if (m_current)
+        if (m_icon)
+            paintShellIcon(painter, check, *m_icon, tokens.textSecondary());
+        else if (m_current)
             paintShellIcon(painter, check, ShellIcon::Check, tokens.scheme().onPrimaryContainer);
         const int textLeft = kMenuPaddingH + kMenuCheckColumn;
         const QRect textRect(textLeft, 0, width() - textLeft - kMenuPaddingH, height());
@@ -159,9 +165,11 @@ protected:
 
 private:
     QAction *m_action;
+    QPointer<QMenu> m_menu;
     QString m_name;
     QString m_role;
     bool m_current;
+    std::optional<ShellIcon> m_icon;
     bool m_hover = false;
 };
 
@@ -190,11 +198,15 @@ void addHeading(QMenu *menu, const QString &text)
     menu->addAction(action);
 }
 
-QAction *addEntry(QMenu *menu, const QString &name, const QString &role, bool current)
+QAction *addEntry(QMenu *menu, const QString &name, const QString &role, bool current,
+                  std::optional<ShellIcon> icon = std::nullopt)
 {
     auto *action = new QWidgetAction(menu);
     action->setText(name);
-    action->setDefaultWidget(new SwitcherMenuEntry(action, name, role, current, menu));
+    auto *entry = new SwitcherMenuEntry(action, name, role, current, icon, menu);
+    action->setDefaultWidget(entry);
+    // The active row changes with the arrow keys too.
+    QObject::connect(menu, &QMenu::hovered, entry, qOverload<>(&QWidget::update));
     menu->addAction(action);
     return action;
 }
@@ -358,9 +370,9 @@ QMenu *OrgStationSwitcher::buildMenu(QWidget *parent)
         });
     }
     menu->addSeparator();
-    QAction *found = menu->addAction(shellIcon(ShellIcon::GroupAdd, DesignTokens::of().textSecondary()),
-                                     QStringLiteral("Neue Organisation gründen …"));
-    connect(found, &QAction::triggered, menu, [scope] {
+    QAction *found = addEntry(menu, QStringLiteral("Neue Organisation gründen …"), QString(), false, ShellIcon::GroupAdd);
+    connect(found, &QAction::triggered, menu, [menu, scope] {
+        menu->close();
         if (AppRouter *router = routerOf(scope))
             router->push(QStringLiteral("/onboarding"));
     });
@@ -412,16 +424,39 @@ void UserBadge::setState(const ShellSession &session, int accountCount)
     update();
 }
 
+QFont UserBadge::nameFont() const
+{
+    return DesignTokens::of(this).textStyle(TextRole::LabelLarge).withPixelSize(kBadgeNameSize).font(font());
+}
+
+QFont UserBadge::roleFont() const
+{
+    return DesignTokens::of(this).textStyle(TextRole::BodySmall).font(font());
+}
+
+int UserBadge::textWidth() const
+{
+    return width() - (kBadgePadding + kAvatarRegular + kBadgeTextGap) - kBadgePadding;
+}
+
+QString UserBadge::shownName() const
+{
+    return QFontMetrics(nameFont()).elidedText(m_session.displayName, Qt::ElideRight, textWidth());
+}
+
 QSize UserBadge::sizeHint() const
 {
+    // The style sheet may change the font on polish; measure with the final one.
+    ensurePolished();
     if (m_compact)
         return {kAvatarCompact + 8, kAvatarCompact + 8};
-    const DesignTokens &tokens = DesignTokens::of(this);
-    const QFontMetrics name(tokens.textStyle(TextRole::LabelLarge).withPixelSize(kBadgeNameSize).font(font()));
-    const QFontMetrics role(tokens.textStyle(TextRole::BodySmall).font(font()));
-    const int textWidth = std::max(name.horizontalAdvance(m_session.displayName), role.horizontalAdvance(m_session.roleLabel));
+    const QFontMetricsF name(nameFont());
+    const QFontMetricsF role(roleFont());
+    // Rounded up: the elision measures in fractions and must find the whole text room.
+    const qreal widest = std::max(name.horizontalAdvance(m_session.displayName), role.horizontalAdvance(m_session.roleLabel));
+    const int textWidth = int(std::ceil(widest)) + 1;
     return {kBadgePadding * 2 + kAvatarRegular + kBadgeTextGap + textWidth,
-            std::max(kAvatarRegular, name.height() + role.height()) + kBadgePadding * 2};
+            std::max(kAvatarRegular, int(std::ceil(name.height() + role.height()))) + kBadgePadding * 2};
 }
 
 void UserBadge::paintEvent(QPaintEvent *)
@@ -444,22 +479,21 @@ void UserBadge::paintEvent(QPaintEvent *)
     }
     const QRectF avatar(kBadgePadding, (height() - kAvatarRegular) / 2.0, kAvatarRegular, kAvatarRegular);
     AvatarInitials::paint(painter, avatar, m_session.displayName);
-    const QFont nameFont = tokens.textStyle(TextRole::LabelLarge).withPixelSize(kBadgeNameSize).font(font());
-    const QFont roleFont = tokens.textStyle(TextRole::BodySmall).font(font());
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics roleMetrics(roleFont);
+    const QFont name = nameFont();
+    const QFont role = roleFont();
+    const QFontMetrics nameMetrics(name);
+    const QFontMetrics roleMetrics(role);
     const int left = kBadgePadding + kAvatarRegular + kBadgeTextGap;
-    const int textWidth = width() - left - kBadgePadding;
+    const int available = textWidth();
     int y = (height() - nameMetrics.height() - roleMetrics.height()) / 2;
-    painter.setFont(nameFont);
+    painter.setFont(name);
     painter.setPen(tokens.textPrimary());
-    painter.drawText(QRect(left, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(m_session.displayName, Qt::ElideRight, textWidth));
+    painter.drawText(QRect(left, y, available, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shownName());
     y += nameMetrics.height();
-    painter.setFont(roleFont);
+    painter.setFont(role);
     painter.setPen(tokens.textSecondary());
-    painter.drawText(QRect(left, y, textWidth, roleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     roleMetrics.elidedText(m_session.roleLabel, Qt::ElideRight, textWidth));
+    painter.drawText(QRect(left, y, available, roleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     roleMetrics.elidedText(m_session.roleLabel, Qt::ElideRight, available));
 }
 
 // --- ShellScaffold
@@ -499,7 +533,26 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightFor(std::max(width(), 1))}; }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // A group's size hint changed (its fonts are final only after polish):
+        // place both groups again and let the page know the height may differ.
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+
     void resizeEvent(QResizeEvent *) override
+    {
+        place();
+        if (height() != heightFor(width()))
+            updateGeometry();
+    }
+
+private:
+    void place()
     {
         const int available = width() - 2 * kHeaderPaddingH;
         const QSize left = m_left->sizeHint();
@@ -514,11 +567,8 @@ protected:
             m_right->setGeometry(width() - kHeaderPaddingH - right.width(), kHeaderPaddingTop + (line - right.height()) / 2,
                                  right.width(), right.height());
         }
-        if (height() != heightFor(width()))
-            updateGeometry();
     }
 
-private:
     QWidget *m_left;
     QWidget *m_right;
 };
@@ -698,6 +748,7 @@ QWidget *ShellScaffold::buildAppBar()
     if (m_options.bottom) {
         auto *strip = new QScrollArea(bar);
         strip->setObjectName(QStringLiteral("app-bar-strip"));
+        strip->setFocusPolicy(Qt::NoFocus);
         strip->setFrameShape(QFrame::NoFrame);
         strip->setFixedHeight(kAppBarStripHeight);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

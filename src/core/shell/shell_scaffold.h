@@ -77,12 +77,18 @@ public:
     UserBadge(ProviderScope &scope, bool compact, QWidget *parent = nullptr);
 
     void setState(const ShellSession &session, int accountCount);
+    // The display name as the regular badge shows it at its current width.
+    [[nodiscard]] QString shownName() const;
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    [[nodiscard]] QFont nameFont() const;
+    [[nodiscard]] QFont roleFont() const;
+    [[nodiscard]] int textWidth() const;
+
     QPointer<ProviderScope> m_scope;
     bool m_compact;
     ShellSession m_session;
