@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr int kAccountActionRowHeight = 44;
+
 QLabel *switcherText(const QString &text, QWidget *parent, bool wrap = false)
 {
     auto *label = new QLabel(text, parent);
@@ -45,12 +47,14 @@ QPushButton *actionRow(const QIcon &icon, const QString &label, const QColor &co
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setIconSize(QSize(20, 20));
-    row->setMinimumHeight(44);
+    // The height belongs in the sheet: polishing applies the application sheet's
+    // button min-height, which would replace a minimum set on the widget.
     row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0 %1px; color: %2;"
-                                      " font-weight: 600; background: transparent; }"
+                                      " min-height: %4px; font-weight: 600; background: transparent; }"
                                       " QPushButton:hover { background: %3; }")
                            .arg(DesignTokens::kSpaceL)
-                           .arg(colour.name(), DesignTokens::of(parent).hoverOverlay().name(QColor::HexArgb)));
+                           .arg(colour.name(), DesignTokens::of(parent).hoverOverlay().name(QColor::HexArgb))
+                           .arg(kAccountActionRowHeight));
     return row;
 }
 

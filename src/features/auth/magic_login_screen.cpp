@@ -71,8 +71,13 @@ QLineEdit *magicField(const QString &objectName, QWidget *parent)
     field->setObjectName(objectName);
     field->setMinimumHeight(loginControlHeight(parent));
     QFont font = DesignTokens::of(parent).textStyle(TextRole::BodyLarge).font(field->font());
-    if (!isWide(parent))
-        font.setPointSizeF(font.pointSizeF() + 1);
+    // One step larger on narrow windows, in the unit the style set (the other reads -1).
+    if (!isWide(parent)) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(font.pixelSize() + 1);
+        else
+            font.setPointSizeF(font.pointSizeF() + 1);
+    }
     field->setFont(font);
     return field;
 }
