@@ -7,11 +7,14 @@
 // request waits), login (no stored account), offline (the server does not answer),
 // slow (the server never answers the restore: the start page with its hint),
 // accounts (two stored accounts, the active one signed out: the account chooser).
+// --push puts a page above the one shown; --open station-menu or account-panel opens the header's station menu or the
+// panel of the user badge before the picture is taken.
 
 #include "app.h"
 
 #include "core/auth/stored_accounts.h"
 #include "core/models/me_models.h"
+#include "core/models/station_models.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/secure_storage.h"
 #include "core/router/app_router.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -74,6 +78,9 @@ int main(int argc, char **argv)
                       QStringLiteral("1280x820")});
     parser.addOption({QStringLiteral("location"), QStringLiteral("where to go once signed in"),
                       QStringLiteral("location")});
+    parser.addOption({QStringLiteral("push"), QStringLiteral("a page to open above the one shown"),
+                      QStringLiteral("location")});
+    parser.addOption({QStringLiteral("open"), QStringLiteral("station-menu or account-panel"), QStringLiteral("what")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts"), QStringLiteral("dir"),
@@ -101,7 +108,17 @@ int main(int argc, char **argv)
         stall.stall = true;
         server.on("*", QStringLiteral("/api/*"), stall);
     } else {
-        server.on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(sampleUser(state).toJson()));
+        const MeDto me = sampleUser(state);
+        server.on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
+        Json stations = Json::array();
+        for (const StationRoleRef &ref : me.organizations.constFirst().stations) {
+            StationDto station;
+            station.id = ref.stationId;
+            station.organizationId = me.organizations.constFirst().organizationId;
+            station.name = ref.stationName;
+            stations.push_back(station.toJson());
+        }
+        server.on("GET", QStringLiteral("/api/organizations/3/stations"), HttpTestServer::Reply::json(stations));
     }
 
     auto storage = std::make_shared<InMemorySecureStorage>();
@@ -159,10 +176,34 @@ int main(int argc, char **argv)
         err() << "Der Start ist nicht fertig geworden.\n";
     if (parser.isSet(QStringLiteral("location")))
         router->go(parser.value(QStringLiteral("location")));
+    if (parser.isSet(QStringLiteral("push")))
+        router->push(parser.value(QStringLiteral("push")));
     (void)testing_support::waitUntil([] { return false; }, 300);
+    const QString open = parser.value(QStringLiteral("open"));
+    if (!open.isEmpty()) {
+        const QString name = open == QStringLiteral("station-menu") ? QStringLiteral("station-switcher")
+                                                                      : QStringLiteral("user-badge");
+        QWidget *control = nullptr;
+        for (QWidget *widget : window.findChildren<QWidget *>(name)) {
+            if (widget->isVisible())
+                control = widget;
+        }
+        if (!control) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+        QMetaObject::invokeMethod(control, "click");
+        (void)testing_support::waitUntil([] { return false; }, 400);
+    }
+    QImage picture = window.grab().toImage();
+    // A popup menu is a window of its own: lay it over the picture where it opened.
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
     const QString out = parser.value(QStringLiteral("out"));
     QDir().mkpath(QFileInfo(out).absolutePath());
-    if (!window.grab().save(out)) {
+    if (!picture.save(out)) {
         err() << "Das Bild konnte nicht geschrieben werden: " << out << "\n";
         return 1;
     }

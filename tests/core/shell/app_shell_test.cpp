@@ -5,11 +5,20 @@
 #include "core/shell/shell_destinations.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_services.h"
+#include "core/session/session_controller.h"
+#include "core/settings/preferences_store.h"
 #include "core/shell/shell_session.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
 #include "support/widget_helpers.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -56,6 +65,23 @@ MeDto employee(std::optional<Gender> gender = std::nullopt)
     return me;
 }
 
+// The first column from the left (after the frame) in which the row shows
+// something other than its own background.
+int firstMarkedColumn(const QImage &image, const QRect &row)
+{
+    const QColor background = image.pixelColor(row.right() - 3, row.center().y());
+    for (int x = row.left() + 2; x < row.center().x(); ++x) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60)
+                return x;
+        }
+    }
+    return -1;
+}
+
 ShellScaffoldOptions titled(const QString &title)
 {
     ShellScaffoldOptions options;
@@ -69,6 +95,7 @@ class AppShellTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QWidget> m_window;
     AppFrame *m_frame = nullptr;
@@ -86,7 +113,12 @@ private:
         m_window->resize(size);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
+
+    // What a screen reader finds on the widget.
+    static QAccessibleInterface *accessible(QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); }
 
     AppRouter &router() { return *m_scope->read(appRouterProvider); }
 
@@ -104,9 +136,21 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The program's fonts and style sheet: sizes and colours are those a user sees.
+        (void)loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
+        installAppTheme(buildAppTheme());
+    }
+
     void init()
     {
+        m_dir = std::make_unique<QTemporaryDir>();
         m_scope = std::make_unique<ProviderScope>();
+        m_scope->overrideWithValue(sharedPreferencesProvider,
+                                   PreferencesStore::openAt(m_dir->filePath(QStringLiteral("prefs.ini"))));
+        // The membership's stations stand for the organisation's list.
+        m_scope->overrideWith(organizationStationsProvider, [](Ref) -> QCoro::Task<QList<StationDto>> { co_return {}; });
         m_scope->overrideWith(appRouterProvider, [](Ref &) { return std::make_shared<AppRouter>(); });
         m_scope->overrideWith(routerAdminFlagProvider, [](Ref &ref) { return ref.watch(fixtureStateProvider).admin; });
         m_scope->overrideWith(meProvider, [this](Ref &) { return std::optional<MeDto>(m_me); });
@@ -128,6 +172,7 @@ private Q_SLOTS:
         m_window.reset();
         m_frame = nullptr;
         m_scope.reset();
+        m_dir.reset();
         m_me = employee();
     }
 
@@ -329,6 +374,147 @@ private Q_SLOTS:
         router().go(QStringLiteral("/login"));
         ::returnToPreviousBranch(m_window.get(), *m_scope);
         QCOMPARE(router().location(), from);
+    }
+
+    // Written for a bug: between the upper and the lower destinations the rail
+    // showed the page background and no dividing line.
+    void railIsOneColumnWithItsLine()
+    {
+        startShell(QSize(1280, 820));
+        AppNavigationRail *rail = m_frame->shell()->rail();
+        QTRY_VERIFY(rail->isVisible());
+        const QImage image = rail->grab().toImage();
+        const DesignTokens &tokens = DesignTokens::of(rail);
+        ShellNavItem *lastUpper = item(QStringLiteral("/log"));
+        ShellNavItem *firstLower = item(QStringLiteral("/notifications"));
+        const int gapTop = lastUpper->mapTo(rail, QPoint(0, lastUpper->height())).y();
+        const int gapBottom = firstLower->mapTo(rail, QPoint(0, 0)).y();
+        QVERIFY(gapBottom - gapTop > 100);
+        for (int y = gapTop; y < gapBottom; y += 10)
+            QCOMPARE(image.pixelColor(rail->width() / 2, y), tokens.canvas());
+        for (int y = 0; y < rail->height(); y += 10)
+            QCOMPARE(image.pixelColor(rail->width() - 1, y), tokens.border());
+    }
+
+    // Written for a bug: the icon of "Neue Organisation gründen …" sat on the menu's left border.
+    void switcherMenuRowsLineUp()
+    {
+        startShell(QSize(1280, 820));
+        OrgStationSwitcher switcher(*m_scope, SwitcherStyle::Outlined);
+        std::unique_ptr<QMenu> menu(switcher.buildMenu(nullptr));
+        menu->popup(QPoint(200, 200));
+        QTRY_VERIFY(menu->isVisible());
+        QAction *current = nullptr;
+        QAction *found = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Interne 3 – Kardiologie"))
+                current = action;
+            if (action->text() == QStringLiteral("Neue Organisation gründen …"))
+                found = action;
+        }
+        QVERIFY(current && found);
+        const QImage image = menu->grab().toImage();
+        const int check = firstMarkedColumn(image, menu->actionGeometry(current));
+        const int icon = firstMarkedColumn(image, menu->actionGeometry(found));
+        QVERIFY(check > 4);
+        // The icon stands in the column of the check mark.
+        QVERIFY2(std::abs(icon - check) <= 2, qPrintable(QStringLiteral("icon at %1, check at %2").arg(icon).arg(check)));
+        QCOMPARE(menu->actionGeometry(found).height(), menu->actionGeometry(current).height());
+    }
+
+    // Written for a bug: the destinations were check boxes whose toggle action
+    // checked an item without switching to it.
+    void navigationItemsAreAccessibleTabs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("rail") << QSize(1280, 820);
+        QTest::newRow("bottom bar") << QSize(600, 820);
+    }
+
+    void navigationItemsAreAccessibleTabs()
+    {
+        QFETCH(QSize, size);
+        fixture().update([](ShellFixtureState &s) { s.market = 2; });
+        startShell(size);
+        AppShell *shell = m_frame->shell();
+        ShellNavigationBase *navigation = shell->isWideLayout() ? static_cast<ShellNavigationBase *>(shell->rail())
+                                                                : shell->bar();
+        QAccessibleInterface *group = accessible(navigation);
+        QVERIFY(group);
+        QCOMPARE(group->role(), QAccessible::PageTabList);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Hauptnavigation"));
+        QTRY_COMPARE(item(QStringLiteral("/market"))->accessibleName(), QStringLiteral("Forum, 2 neu"));
+        for (ShellNavItem *navItem : navigation->items()) {
+            QAccessibleInterface *tab = accessible(navItem);
+            QVERIFY(tab);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), navItem->accessibleName());
+            QVERIFY(tab->state().selectable);
+            QCOMPARE(bool(tab->state().selected), navItem->isSelected());
+            QAccessibleActionInterface *actions = tab->actionInterface();
+            QVERIFY(actions);
+            // Press is the default action; nothing checks an item without switching.
+            QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+            QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            QVERIFY(navItem->focusPolicy() & Qt::TabFocus);
+        }
+        // The press action switches, as a click and the keyboard do.
+        ShellNavItem *market = item(QStringLiteral("/market"));
+        accessible(market)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(router().location(), QStringLiteral("/market"));
+        QTRY_VERIFY(accessible(market)->state().selected);
+        QVERIFY(!accessible(item(QStringLiteral("/plan")))->state().selected);
+        ShellNavItem *log = item(QStringLiteral("/log"));
+        log->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(log, Qt::Key_Space);
+        QCOMPARE(router().location(), QStringLiteral("/log"));
+        QTRY_VERIFY(accessible(log)->state().selected);
+    }
+
+    // Written for a bug: the rail's scroll area was the shell's first Tab stop and announced nothing.
+    void tabStopsAreNamedControls_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 820);
+        QTest::newRow("narrow") << QSize(600, 820);
+    }
+
+    void tabStopsAreNamedControls()
+    {
+        QFETCH(QSize, size);
+        startShell(size);
+        // A shell page with its header controls.
+        ShellScaffoldOptions options = titled(QStringLiteral("Dienstplan"));
+        options.showStationSwitcher = true;
+        auto *page = new ShellScaffold(*m_scope, options, new QLabel);
+        m_frame->shell()->branchNavigator(0)->addWidget(page);
+        m_frame->shell()->branchNavigator(0)->setCurrentWidget(page);
+        QTRY_VERIFY(page->isVisible());
+        // From nothing focused, as after a click on the page's background.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QList<QWidget *> stops;
+        QWidget *first = nullptr;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            if (focused == first)
+                break;
+            if (!first)
+                first = focused;
+            stops << focused;
+        }
+        QVERIFY(!stops.isEmpty());
+        if (m_frame->shell()->isWideLayout())
+            QCOMPARE(stops.constFirst()->objectName(), QStringLiteral("nav-/plan"));
+        for (QWidget *stop : std::as_const(stops)) {
+            const QString what = QString::fromLatin1(stop->metaObject()->className()) + u' ' + stop->objectName();
+            QVERIFY2(!qobject_cast<QAbstractScrollArea *>(stop) && !qobject_cast<QAbstractScrollArea *>(stop->parentWidget()),
+                     qPrintable(what + QStringLiteral(" is a container")));
+            QAccessibleInterface *iface = accessible(stop);
+            QVERIFY2(iface && !iface->text(QAccessible::Name).isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
+        }
     }
 
     void switcher()
