@@ -3,6 +3,7 @@
 #include "core/router/route_guards.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_destinations.h"
+#include "core/shell/shell_pages.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_services.h"
 #include "core/shell/shell_session.h"
@@ -356,6 +357,61 @@ private Q_SLOTS:
 
         UserBadge badge(*m_scope, false);
         QCOMPARE(badge.toolTip(), QStringLiteral("Anna Huber · Mitarbeiterin"));
+    }
+
+    void routesWithoutScreenShowThePlaceholder_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("title");      // empty: no shell frame
+        QTest::addColumn<bool>("stationSwitcher");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("shell page with switcher") << "/log" << "Log" << true << "route-placeholder";
+        QTest::newRow("shell page without switcher") << "/settings/app" << "App-Einstellungen" << false << "route-placeholder";
+        QTest::newRow("child page") << "/my-shifts/swaps/5" << "Tausch" << false << "route-placeholder";
+        QTest::newRow("outside the shell") << "/pending" << "" << false << "route-placeholder";
+        QTest::newRow("malformed in a branch") << "/admin/unknown" << "Seite nicht gefunden" << false << "not-found";
+        QTest::newRow("no route") << "/nowhere" << "" << false << "not-found-page";
+    }
+
+    void routesWithoutScreenShowThePlaceholder()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, title);
+        QFETCH(bool, stationSwitcher);
+        QFETCH(QString, body);
+        startShell(QSize(1280, 820));
+        const RoutePages pages = shellRoutePages();
+        std::unique_ptr<QWidget> page(pages.build(matchRoute(location), *m_scope));
+        QVERIFY(page);
+        page->resize(1280, 820);
+        page->show();
+        auto *scaffold = qobject_cast<ShellScaffold *>(page.get());
+        QCOMPARE(scaffold != nullptr, !title.isEmpty());
+        QVERIFY(findWidget(page.get(), body));
+        if (scaffold) {
+            auto *titleLabel = findWidget<QLabel>(page.get(), QStringLiteral("page-title"));
+            QVERIFY(titleLabel);
+            QCOMPARE(titleLabel->text(), title);
+            QCOMPARE(findWidget(page.get(), QStringLiteral("station-switcher")) != nullptr, stationSwitcher);
+        }
+    }
+
+    void aRegisteredScreenReplacesThePlaceholder()
+    {
+        startShell(QSize(1280, 820));
+        RoutePages pages = shellRoutePages();
+        pages.set(RouteId::Log, [](const RoutePage &, ProviderScope &) -> QWidget * {
+            auto *screen = new QWidget;
+            screen->setObjectName(QStringLiteral("log-screen"));
+            return screen;
+        });
+        std::unique_ptr<QWidget> log(pages.build(matchRoute(QStringLiteral("/log")), *m_scope));
+        QCOMPARE(log->objectName(), QStringLiteral("log-screen"));
+        std::unique_ptr<QWidget> market(pages.build(matchRoute(QStringLiteral("/market")), *m_scope));
+        QVERIFY(findWidget(market.get(), QStringLiteral("route-placeholder")));
+        // Two features claiming one route is a mistake that must not pass silently.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 pages.set(RouteId::Log, [](const RoutePage &, ProviderScope &) { return new QWidget; }));
     }
 };
 
