@@ -12,18 +12,13 @@
 #include "core/settings/preferences_store.h"
 #include "core/settings/settings_controller.h"
 #include "core/shell/app_shell.h"
-#include "core/shell/shell_scaffold.h"
+#include "core/shell/shell_pages.h"
 #include "core/shell/shell_services.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_switcher.h"
-#include "features/auth/auth_timings.h"
-#include "features/auth/login_code_welcome_screen.h"
-#include "features/auth/magic_login_screen.h"
-#include "features/auth/server_settings_screen.h"
-#include "features/auth/splash_screen.h"
-#include "features/auth/unreachable_screen.h"
+#include "features/auth/auth_pages.h"
 #include "features/quick_actions/quick_action.h"
 
 #include <QLayout>
@@ -42,53 +37,6 @@ const AppTheme &appTheme()
     // Built once per run, on first use.
     static const AppTheme theme = buildAppTheme();
     return theme;
-}
-
-struct ShellPageSpec {
-    RouteId id;
-    const char *title;
-    bool stationSwitcher;
-};
-
-// The titles of the shell pages whose screens are not built yet.
-constexpr ShellPageSpec kShellPlaceholders[] = {
-    {RouteId::Plan, "Dienstplan", true},
-    {RouteId::PlanHistory, "Verlauf", true},
-    {RouteId::MyShifts, "Meine Dienste", true},
-    {RouteId::SwapDetail, "Tausch", false},
-    {RouteId::MyShiftDay, "Mein Tag", false},
-    {RouteId::Accounts, "Konten", true},
-    {RouteId::AccountEntries, "Konto", false},
-    {RouteId::MyTimeOff, "Meine Anträge", false},
-    {RouteId::Admin, "Verwaltung", true},
-    {RouteId::AdminSection, "Verwaltung", true},
-    {RouteId::StaffingCalculator, "Besetzungsrechner", true},
-    {RouteId::Settings, "Einstellungen", false},
-    {RouteId::NotificationSettings, "Benachrichtigungen", false},
-    {RouteId::AppSettings, "App-Einstellungen", false},
-    {RouteId::Notifications, "Mitteilungen", false},
-    {RouteId::Log, "Log", true},
-    {RouteId::Market, "Forum", true},
-};
-
-QWidget *withKeyboardDismiss(QWidget *page)
-{
-    if (page)
-        new KeyboardDismiss(page);
-    return page;
-}
-
-RoutePages::Factory shellPlaceholder(const ShellPageSpec &spec)
-{
-    const QString title = QString::fromUtf8(spec.title);
-    const bool switcher = spec.stationSwitcher;
-    return [title, switcher](const RoutePage &page, ProviderScope &scope) -> QWidget * {
-        ShellScaffoldOptions options;
-        options.title = title;
-        options.showStationSwitcher = switcher;
-        options.impliedBackButton = true;
-        return withKeyboardDismiss(new ShellScaffold(scope, options, new PlaceholderPage(page.location)));
-    };
 }
 
 // Sends the targets of incoming links through the router.
@@ -126,42 +74,8 @@ bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences)
 
 RoutePages buildRoutePages()
 {
-    RoutePages pages;
-    for (const ShellPageSpec &spec : kShellPlaceholders)
-        pages.set(spec.id, shellPlaceholder(spec));
-    pages.set(RouteId::Splash, [](const RoutePage &, ProviderScope &scope) {
-        return withKeyboardDismiss(new SplashScreen(scope));
-    });
-    pages.set(RouteId::Offline, [](const RoutePage &, ProviderScope &scope) {
-        return withKeyboardDismiss(new UnreachableScreen(scope));
-    });
-    pages.set(RouteId::Server, [](const RoutePage &, ProviderScope &scope) {
-        return withKeyboardDismiss(new ServerSettingsScreen(scope));
-    });
-    pages.set(RouteId::Login, [](const RoutePage &page, ProviderScope &scope) {
-        return withKeyboardDismiss(new MagicLoginScreen(scope, scope.read(authTimingsProvider).magicLinkPoll,
-                                                        loginModeForTab(page.loginTab)));
-    });
-    pages.set(RouteId::LoginCodeWelcome, [](const RoutePage &, ProviderScope &scope) {
-        return withKeyboardDismiss(new LoginCodeWelcomeScreen(scope));
-    });
-    pages.setFallback([](const RoutePage &page, ProviderScope &) -> QWidget * {
-        return withKeyboardDismiss(new PlaceholderPage(page.location));
-    });
-    pages.setNotFound([](const RoutePage &page, ProviderScope &scope) -> QWidget * {
-        QPointer<ProviderScope> guard(&scope);
-        auto toPlan = [guard] {
-            if (guard)
-                guard->read(appRouterProvider)->go(QStringLiteral("/plan"));
-        };
-        if (page.isShellPage()) {
-            ShellScaffoldOptions options;
-            options.title = QStringLiteral("Seite nicht gefunden");
-            options.impliedBackButton = true;
-            return withKeyboardDismiss(new ShellScaffold(scope, options, NotFoundPage::body(page.location, toPlan)));
-        }
-        return withKeyboardDismiss(new NotFoundPage(page.location, toPlan));
-    });
+    RoutePages pages = shellRoutePages();
+    registerAuthPages(pages);
     return pages;
 }
 
@@ -205,7 +119,9 @@ VelmoranthixApp::VelmoranthixApp(ProviderScope &scope, QWidget *parent) : QWidge
     for (const KeepAliveService &service : keepAliveServices())
         m_services.push_back(service(scope));
     m_frame = new AppFrame(scope, buildRoutePages(), this);
-    layout->addWidget(withKeyboardDismiss(m_frame));
+    // One for every page: a press outside a focused text field takes its focus.
+    new KeyboardDismiss(m_frame);
+    layout->addWidget(m_frame);
     // The sign-in state starts restoring the session as soon as it is first read.
     (void)scope.read(authControllerProvider);
 }

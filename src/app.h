@@ -27,7 +27,7 @@ using KeepAliveService = std::function<ProviderSubscription(ProviderScope &scope
 // True when "settings.serverBaseUrl" is absent or empty: then the entry resolves the automatic address.
 [[nodiscard]] bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences);
 
-// Every route's page; routes of screens not built yet show the placeholder.
+// Every feature's pages over the shell's placeholder and not-found pages.
 [[nodiscard]] RoutePages buildRoutePages();
 // The services kept alive by the root, in their order.
 [[nodiscard]] std::vector<KeepAliveService> keepAliveServices();

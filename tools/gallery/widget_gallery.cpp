@@ -8,11 +8,13 @@
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/finding_cards.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/pill_tabs.h"
 #include "core/widgets/plan_status_chip.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
@@ -250,7 +252,14 @@ QWidget *statesSection()
     auto *month = new MonthBar(YearMonth(2026, 1), [] {}, [] {});
     month->setFixedWidth(480);
     auto *first = new MonthSwitcher(YearMonth(2026, 2), {}, [] {});
-    return column({row({empty, offline, forbidden}), row({month, first}, 16)});
+    auto *formError = new FormErrorText(QStringLiteral("Diese E-Mail-Adresse ist schon vergeben."));
+    formError->setFixedWidth(380);
+    auto *refreshHost = new QWidget;
+    auto *refresh = new RefreshAction(refreshHost, []() -> QCoro::Task<void> { co_return; });
+    auto *refreshRow = new QHBoxLayout(refreshHost);
+    refreshRow->setContentsMargins(0, 0, 0, 0);
+    refreshRow->addWidget(refresh->button());
+    return column({row({empty, offline, forbidden}), row({month, first}, 16), row({formError, refreshHost}, 16)});
 }
 
 QWidget *pageBackground(QWidget *content)

@@ -1,7 +1,7 @@
 #include "core/auth/accounts_controller.h"
 
+#include "core/api/server_address.h"
 #include "core/auth/server_profiles.h"
-#include "core/join/join_link.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/program_clock.h"
 

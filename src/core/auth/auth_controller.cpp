@@ -1,11 +1,11 @@
 #include "core/auth/auth_controller.h"
 
 #include "core/api/api_client.h"
+#include "core/api/server_address.h"
 #include "core/auth/auth_repository.h"
 #include "core/auth/server_profiles.h"
 #include "core/auth/session_providers.h"
 #include "core/auth/session_readiness.h"
-#include "core/join/join_link.h"
 #include "core/settings/settings_controller.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "core/auth/server_profiles.h"
 
 #include "core/api/api_client.h"
-#include "core/join/join_link.h"
+#include "core/api/server_address.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/program_clock.h"
 #include "core/settings/settings_controller.h"

@@ -1,7 +1,7 @@
 #include "core/join/link_server.h"
 
-#include "core/join/join_link.h"
-#include "core/join/link_uri_p.h"
+#include "core/api/link_uri.h"
+#include "core/api/server_address.h"
 
 #include <optional>
 #include <vector>

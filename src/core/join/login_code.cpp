@@ -1,8 +1,9 @@
 #include "core/join/login_code.h"
 
+#include "core/api/link_uri.h"
+#include "core/api/server_address.h"
 #include "core/join/invite_code.h"
 #include "core/join/join_link.h"
-#include "core/join/link_uri_p.h"
 
 namespace {
 constexpr int kBareLoginCodeMaxLength = 20;

@@ -46,6 +46,47 @@ constexpr std::array<RouteDef, 27> kRouteDefs = {{
     {"/market", RouteId::Market, 7, nullptr},
 }};
 
+struct RouteTitleDef {
+    RouteId id;
+    const char *title; // UTF-8
+    bool stationSwitcher;
+};
+
+// The headers of the pages inside the shell, for the placeholder of a route
+// whose screen is not registered.
+constexpr RouteTitleDef kRouteTitleDefs[] = {
+    {RouteId::Plan, "Dienstplan", true},
+    {RouteId::PlanHistory, "Verlauf", true},
+    {RouteId::MyShifts, "Meine Dienste", true},
+    {RouteId::SwapDetail, "Tausch", false},
+    {RouteId::MyShiftDay, "Mein Tag", false},
+    {RouteId::Accounts, "Konten", true},
+    {RouteId::AccountEntries, "Konto", false},
+    {RouteId::MyTimeOff, "Meine Anträge", false},
+    {RouteId::Admin, "Verwaltung", true},
+    {RouteId::AdminSection, "Verwaltung", true},
+    {RouteId::StaffingCalculator, "Besetzungsrechner", true},
+    {RouteId::Settings, "Einstellungen", false},
+    {RouteId::NotificationSettings, "Benachrichtigungen", false},
+    {RouteId::AppSettings, "App-Einstellungen", false},
+    {RouteId::Notifications, "Mitteilungen", false},
+    {RouteId::Log, "Log", true},
+    {RouteId::Market, "Forum", true},
+};
+
+constexpr bool everyShellRouteHasATitle()
+{
+    for (const RouteDef &route : kRouteDefs) {
+        bool titled = route.branch < 0;
+        for (const RouteTitleDef &title : kRouteTitleDefs)
+            titled = titled || title.id == route.id;
+        if (!titled)
+            return false;
+    }
+    return true;
+}
+static_assert(everyShellRouteHasATitle(), "a page inside the shell needs a title for its placeholder");
+
 constexpr std::array<const char *, 15> kAdminSectionRouteIds = {
     "requests", "members", "stations", "account-types", "rules", "team", "swaps", "time-off",
     "sick-reports", "contacts", "rotation", "shift-types", "highlights", "staffing", "accounts",
@@ -235,6 +276,15 @@ RoutePage matchRoute(const QString &location)
     if (!readParameters(page))
         page.id = RouteId::NotFound;
     return page;
+}
+
+std::optional<RouteTitle> routeTitle(RouteId id)
+{
+    for (const RouteTitleDef &def : kRouteTitleDefs) {
+        if (def.id == id)
+            return RouteTitle{QString::fromUtf8(def.title), def.stationSwitcher};
+    }
+    return std::nullopt;
 }
 
 QStringList routeStack(const QString &location)

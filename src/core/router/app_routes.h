@@ -87,6 +87,16 @@ struct RoutePage {
 };
 
 [[nodiscard]] RoutePage matchRoute(const QString &location);
+
+// The header of a route's page while it has no screen of its own: its title
+// and whether the header carries the station switcher.
+struct RouteTitle {
+    QString text;
+    bool stationSwitcher = false;
+};
+// From the table beside the routes; none for the pages without a header
+// (the sign-in road).
+[[nodiscard]] std::optional<RouteTitle> routeTitle(RouteId id);
 // The location's path without its query and fragment.
 [[nodiscard]] QString locationPath(const QString &location);
 

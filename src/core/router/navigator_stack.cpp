@@ -2,11 +2,12 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/painted_icons.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcut>
 
 NavigatorStack::NavigatorStack(PageBuilder builder, QWidget *parent) : QStackedWidget(parent), m_builder(std::move(builder))
 {
@@ -37,34 +38,18 @@ void NavigatorStack::setLocations(const QStringList &locations)
     m_locations = locations;
     if (count() > 0)
         setCurrentIndex(count() - 1);
-    refreshBack();
     Q_EMIT locationsChanged();
 }
 
 void NavigatorStack::setBack(Back back)
 {
-    const bool first = !m_back.go;
-    m_back = std::move(back);
-    if (first && m_back.go) {
-        const auto add = [this](const QKeySequence &keys, bool leavesTextFields) {
-            auto *shortcut = new QShortcut(keys, this);
-            // The stack is visible only while it is the page shown, so the window is the right scope.
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, [this, leavesTextFields] {
-                if (!leavesTextFields && KeyboardDismiss::isTextField(QApplication::focusWidget()))
-                    return;
-                goBack();
-            });
-            m_backShortcuts.append(shortcut);
-        };
-        add(QKeySequence(Qt::Key_Escape), false);
-        add(QKeySequence(Qt::Key_Backspace), false);
-        add(QKeySequence(Qt::AltModifier | Qt::Key_Left), true);
-        add(QKeySequence(Qt::Key_Back), true);
-        // The mouse's back button reaches the widget under the pointer, never the stack itself.
+    // Keys and the mouse's back button are seen on their way through the
+    // application: a key only once nothing in the window took it (so a
+    // sheet's own Escape or a field's Backspace wins), the back button
+    // wherever it is pressed in the stack.
+    if (!m_back.go && back.go)
         qApp->installEventFilter(this);
-    }
-    refreshBack();
+    m_back = std::move(back);
 }
 
 bool NavigatorStack::canGoBack() const
@@ -78,14 +63,6 @@ void NavigatorStack::goBack()
         m_back.go();
 }
 
-void NavigatorStack::refreshBack()
-{
-    // Without a way back the keys stay with the page.
-    const bool available = canGoBack();
-    for (QShortcut *shortcut : std::as_const(m_backShortcuts))
-        shortcut->setEnabled(available);
-}
-
 NavigatorStack *NavigatorStack::of(const QWidget *widget)
 {
     for (QWidget *parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget()) {
@@ -95,14 +72,46 @@ NavigatorStack *NavigatorStack::of(const QWidget *widget)
     return nullptr;
 }
 
+NavigatorStack::BackKey NavigatorStack::backKeyOf(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+    case Qt::Key_Back: return BackKey::Navigation;
+    case Qt::Key_Left: return modifiers == Qt::AltModifier ? BackKey::Navigation : BackKey::None;
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+        // Not while typing: Escape must not throw away what is in the field.
+        return modifiers == Qt::NoModifier && !KeyboardDismiss::isTextField(QApplication::focusWidget()) ? BackKey::Unhandled
+                                                                                                          : BackKey::None;
+    default: return BackKey::None;
+    }
+}
+
 bool NavigatorStack::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
-        return false;
-    if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton || !isVisible() || !canGoBack())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::MouseButtonPress) || !watched->isWidgetType() || !isVisible())
         return false;
     auto *target = static_cast<QWidget *>(watched);
-    if (target != this && !isAncestorOf(target))
+    if (type == QEvent::KeyPress) {
+        switch (backKeyOf(*static_cast<QKeyEvent *>(event))) {
+        case BackKey::None: return false;
+        case BackKey::Navigation:
+            // Buttons take the arrow keys for themselves: Alt+Left is caught on
+            // its way in, unless a sheet lies over the page.
+            if (target->window() != window() || !ModalOverlay::openOverlays(this).isEmpty())
+                return false;
+            break;
+        case BackKey::Unhandled:
+            // The window is the last stop of a key that nothing handled.
+            if (target != window())
+                return false;
+            break;
+        }
+    } else if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton || (target != this && !isAncestorOf(target))) {
+        return false;
+    }
+    if (!canGoBack())
         return false;
     goBack();
     return true;

@@ -5,8 +5,9 @@
 // built anew, and the last one is shown.
 //
 // A stack given a way back (setBack) also takes the desktop's back gestures
-// while it is shown: Escape, Alt+Left, the Back key, Backspace and the
-// mouse's back button. Escape and Backspace leave a focused text field alone.
+// while it is shown: Alt+Left, the Back key and the mouse's back button
+// (not under an open sheet), and Escape and Backspace when nothing in the
+// window handled them and no text field has the focus.
 
 #include "core/router/app_routes.h"
 
@@ -17,7 +18,7 @@
 
 #include <functional>
 
-class QShortcut;
+class QKeyEvent;
 
 class NavigatorStack final : public QStackedWidget {
     Q_OBJECT
@@ -52,12 +53,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void refreshBack();
+    // Navigation keys go back wherever the focus is; the others only when nothing took them.
+    enum class BackKey { None, Navigation, Unhandled };
+    [[nodiscard]] static BackKey backKeyOf(const QKeyEvent &event);
 
     PageBuilder m_builder;
     QStringList m_locations;
     Back m_back;
-    QList<QShortcut *> m_backShortcuts;
 };
 
 // "Zurück" for a page in a stack with a way back; hidden while there is none.

@@ -8,6 +8,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+#include <string>
+
+void RoutePages::set(RouteId id, Factory factory)
+{
+    if (m_factories.contains(int(id)))
+        throw std::logic_error("RoutePages: route " + std::to_string(int(id)) + " has a screen already");
+    m_factories.insert(int(id), std::move(factory));
+}
+
 QWidget *RoutePages::build(const RoutePage &page, ProviderScope &scope) const
 {
     QPointer<ProviderScope> guard(&scope);

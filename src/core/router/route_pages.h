@@ -1,8 +1,16 @@
 #pragma once
 
-// What each route shows. The application entry gives every route its screen;
-// a route without one shows the shared placeholder, a location without a
+// What each route shows. Every feature binds its routes to its screens in
+// its own register<Feature>Pages(RoutePages &), which the application entry
+// calls; a route without a screen shows the placeholder, a location without a
 // route (or with a malformed parameter) the not-found page.
+//
+//   void registerPlanPages(RoutePages &pages)
+//   {
+//       pages.set(RouteId::Plan, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
+//           return new PlanScreen(scope, page.stationId);
+//       });
+//   }
 
 #include "core/router/app_routes.h"
 
@@ -18,7 +26,9 @@ class RoutePages final {
 public:
     using Factory = std::function<QWidget *(const RoutePage &page, ProviderScope &scope)>;
 
-    void set(RouteId id, Factory factory) { m_factories.insert(int(id), std::move(factory)); }
+    // One screen per route: a second one for the same route throws
+    // std::logic_error, since two features claiming a route is a mistake.
+    void set(RouteId id, Factory factory);
     // Builds routes without a factory of their own; the plain placeholder without it.
     void setFallback(Factory factory) { m_fallback = std::move(factory); }
     void setNotFound(Factory factory) { m_notFound = std::move(factory); }

@@ -228,6 +228,12 @@ void AsyncValueViewBase::showError(std::exception_ptr error)
     }), Shown::Error);
 }
 
+bool AsyncValueViewBase::keepsDataThrough(std::exception_ptr error) const
+{
+    // Data of the account before a switch must not stay on screen.
+    return m_keepDataOnError && !isAccountChanged(error);
+}
+
 void AsyncValueViewBase::retry()
 {
     if (m_retry)

@@ -114,6 +114,12 @@ public:
     [[nodiscard]] QWidget *currentWidget() const { return m_current; }
     void setLoadingLabel(const QString &label) { m_loadingLabel = label; }
     void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
+    // A failed reload behind data keeps showing that data instead of the
+    // error view, for screens whose refresh reports the failure itself
+    // (RefreshAction). A failure without any data, and an account change,
+    // still show the error view.
+    void setKeepDataOnError(bool keep) { m_keepDataOnError = keep; }
+    [[nodiscard]] bool keepsDataOnError() const { return m_keepDataOnError; }
 
 signals:
     void stateShown(AsyncValueViewBase::Shown shown);
@@ -124,6 +130,7 @@ protected:
     void showLoading();
     void showError(std::exception_ptr error);
     void retry();
+    [[nodiscard]] bool keepsDataThrough(std::exception_ptr error) const;
 
 private:
     void replaceWith(QWidget *widget, Shown shown);
@@ -133,6 +140,7 @@ private:
     Shown m_shown = Shown::Nothing;
     QString m_loadingLabel;
     std::function<void()> m_retry;
+    bool m_keepDataOnError = false;
 };
 
 // Shows an AsyncValue<T>. The builder gets the data and the content shown now
@@ -166,14 +174,20 @@ public:
 
     void setValue(const AsyncValue<T> &value)
     {
-        value.when(
-            [this](const T &data) {
-                QWidget *current = shown() == Shown::Data ? currentWidget() : nullptr;
-                showData(m_builder(data, current));
-            },
-            [this] { showLoading(); }, [this](std::exception_ptr error) { showError(error); });
+        if (value.hasError() && value.hasValue() && keepsDataThrough(value.error())) {
+            showValue(value.value());
+            return;
+        }
+        value.when([this](const T &data) { showValue(data); }, [this] { showLoading(); },
+                   [this](std::exception_ptr error) { showError(error); });
     }
 
 private:
+    void showValue(const T &data)
+    {
+        QWidget *current = shown() == Shown::Data ? currentWidget() : nullptr;
+        showData(m_builder(data, current));
+    }
+
     Builder m_builder;
 };

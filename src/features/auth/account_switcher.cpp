@@ -1,16 +1,16 @@
 #include "features/auth/account_switcher.h"
 
+#include "core/api/server_address.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/server_profiles.h"
-#include "core/join/join_link.h"
 #include "core/router/app_router.h"
 #include "core/settings/settings_controller.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/painted_icons.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_icons.h"
-#include "features/auth/auth_tasks_p.h"
 #include "features/auth/elided_label_p.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/server_switcher.h"
@@ -139,8 +139,8 @@ QCoro::Task<void> AccountActionRunner::run(QWidget *context, AccountAction actio
             : QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" Konten auf allen Servern (")
                 + servers.join(QStringLiteral(", "))
                 + QStringLiteral(") werden von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden.");
-        if (co_await confirmDestructive(page, QStringLiteral("Alle Konten abmelden?"), message,
-                                        QStringLiteral("Alle abmelden")))
+        if (co_await awaitConfirmDialog(page, QStringLiteral("Alle Konten abmelden?"), message,
+                                        QStringLiteral("Alle abmelden"), {.destructive = true}))
             co_await auth.logoutAll();
         co_return;
     }
@@ -152,9 +152,9 @@ QCoro::Task<void> AccountActionRunner::run(QWidget *context, AccountAction actio
             co_await logout(page);
             co_return;
         }
-        if (co_await confirmDestructive(page, QStringLiteral("Konto abmelden?"),
+        if (co_await awaitConfirmDialog(page, QStringLiteral("Konto abmelden?"),
                                         accountConfirmName(*account) + QStringLiteral(" wird von diesem Gerät entfernt."),
-                                        QStringLiteral("Abmelden")))
+                                        QStringLiteral("Abmelden"), {.destructive = true}))
             co_await auth.logoutAccount(account->id);
         co_return;
     }
@@ -190,9 +190,9 @@ QCoro::Task<void> AccountActionRunner::run(QWidget *context, AccountAction actio
             + QStringLiteral(" auf ") + entry->displayName + QStringLiteral(" (") + entry->hostLabel + QStringLiteral(") ")
             + (count == 1 ? QStringLiteral("wird") : QStringLiteral("werden"))
             + QStringLiteral(" von diesem Gerät entfernt. Deine Konten auf anderen Servern bleiben angemeldet.");
-        if (co_await confirmDestructive(page, QStringLiteral("Alle Konten auf ") + entry->displayName
+        if (co_await awaitConfirmDialog(page, QStringLiteral("Alle Konten auf ") + entry->displayName
                                                   + QStringLiteral(" abmelden?"),
-                                        message, QStringLiteral("Abmelden")))
+                                        message, QStringLiteral("Abmelden"), {.destructive = true}))
             co_await auth.logoutServer(entry->baseUrl);
         co_return;
     }
@@ -222,7 +222,7 @@ QCoro::Task<void> AccountActionRunner::logout(QWidget *context) const
         message = accountConfirmName(*active) + QStringLiteral(" wird von diesem Gerät entfernt. Danach geht es mit ")
             + next->label() + where + QStringLiteral(" weiter.");
     }
-    if (co_await confirmDestructive(page, title, message, QStringLiteral("Abmelden")))
+    if (co_await awaitConfirmDialog(page, title, message, QStringLiteral("Abmelden"), {.destructive = true}))
         co_await scope->controller(authControllerProvider).logout();
 }
 

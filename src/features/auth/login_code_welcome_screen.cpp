@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/shell/shell_destinations.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/login_code_flow.h"

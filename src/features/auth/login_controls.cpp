@@ -41,17 +41,6 @@ QLabel *iconLabel(PaintedIcon icon, const QColor &colour, int size, QWidget *par
 
 } // namespace
 
-std::optional<QString> validateEmail(const std::optional<QString> &value)
-{
-    const QString text = value.value_or(QString()).trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("Bitte E-Mail-Adresse eingeben.");
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (!pattern.match(text).hasMatch())
-        return QStringLiteral("Ungültige E-Mail-Adresse.");
-    return std::nullopt;
-}
-
 std::optional<QString> validateNewPassword(const std::optional<QString> &value)
 {
     const QString text = value.value_or(QString());
@@ -65,37 +54,6 @@ std::optional<QString> validateNewPassword(const std::optional<QString> &value)
 int loginControlHeight(const QWidget *context)
 {
     return isWide(context) ? 48 : 52;
-}
-
-// --- FormErrorText
-
-FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *parent)
-    : QFrame(parent), m_text(nullptr)
-{
-    setObjectName(QStringLiteral("formErrorText"));
-    const DesignTokens &tokens = DesignTokens::of(this);
-    setStyleSheet(QStringLiteral("#formErrorText { background: %1; border-radius: %2px; margin-bottom: %3px; }"
-                                 " #formErrorText QLabel { color: %4; background: transparent; }")
-                      .arg(colourCss(tokens.scheme().errorContainer))
-                      .arg(DesignTokens::kRadius)
-                      .arg(DesignTokens::kSpaceM)
-                      .arg(colourCss(tokens.scheme().onErrorContainer)));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
-                            DesignTokens::kSpaceM + DesignTokens::kSpaceM);
-    row->setSpacing(DesignTokens::kSpaceS);
-    row->addWidget(iconLabel(PaintedIcon::ErrorOutline, tokens.scheme().error, 20, this), 0, Qt::AlignTop);
-    m_text = plainLabel(QString(), this);
-    m_text->setObjectName(QStringLiteral("formErrorMessage"));
-    row->addWidget(m_text, 1);
-    setMessage(message);
-}
-
-void FormErrorText::setMessage(const std::optional<QString> &message)
-{
-    m_message = message;
-    m_text->setText(message.value_or(QString()));
-    setVisible(message.has_value());
 }
 
 // --- LoginInlineError

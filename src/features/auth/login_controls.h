@@ -1,6 +1,6 @@
 #pragma once
-// The small controls and validators the sign-in pages share, and the error
-// line of forms everywhere in the program (FormErrorText).
+// The small controls and validators the sign-in pages share. The error line
+// of forms and the e-mail check are core/widgets/form_errors.h.
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,26 +14,11 @@ class QLabel;
 
 enum class LoginMode { Password, Link, Code };
 
-// Trimmed; empty gives "Bitte E-Mail-Adresse eingeben.", a malformed address "Ungültige E-Mail-Adresse.".
-[[nodiscard]] std::optional<QString> validateEmail(const std::optional<QString> &value);
 // Not trimmed: empty gives "Bitte Passwort eingeben.", fewer than 8 characters "Mindestens 8 Zeichen.".
 [[nodiscard]] std::optional<QString> validateNewPassword(const std::optional<QString> &value);
 
 // 48 on wide windows, 52 on narrow ones.
 [[nodiscard]] int loginControlHeight(const QWidget *context);
-
-// Takes no space while there is no message.
-class FormErrorText final : public QFrame {
-    Q_OBJECT
-public:
-    explicit FormErrorText(const std::optional<QString> &message = std::nullopt, QWidget *parent = nullptr);
-    void setMessage(const std::optional<QString> &message);
-    [[nodiscard]] std::optional<QString> message() const { return m_message; }
-
-private:
-    QLabel *m_text;
-    std::optional<QString> m_message;
-};
 
 class LoginInlineError final : public QWidget {
     Q_OBJECT

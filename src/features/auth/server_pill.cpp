@@ -1,8 +1,8 @@
 #include "features/auth/server_pill.h"
 
 #include "core/api/api_client.h"
+#include "core/api/server_address.h"
 #include "core/auth/auth_controller.h"
-#include "core/join/join_link.h"
 #include "core/settings/settings_controller.h"
 #include "core/theme/design_tokens.h"
 #include "features/auth/server_switcher.h"

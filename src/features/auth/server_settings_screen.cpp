@@ -5,7 +5,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/painted_icons.h"
-#include "features/auth/auth_tasks_p.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/server_switcher.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // Small building blocks shared by the sign-in form, the login-code form, the
 // welcome screen and the e-mail waiting view.
-#include "features/auth/sign_in_icons.h"
+#include "core/widgets/sign_in_icons.h"
 
 #include <QColor>
 #include <QFrame>

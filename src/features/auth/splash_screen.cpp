@@ -1,8 +1,8 @@
 #include "features/auth/splash_screen.h"
 
+#include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
-#include "core/join/join_link.h"
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
 #include "core/session/month_cursor.h"
@@ -14,8 +14,8 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_icons.h"
-#include "features/auth/auth_tasks_p.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/loading_mark.h"
 

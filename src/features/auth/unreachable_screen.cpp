@@ -1,19 +1,19 @@
 #include "features/auth/unreachable_screen.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
-#include "core/join/join_link.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/painted_icons.h"
 #include "core/widgets/skeletons.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_icons.h"
-#include "features/auth/elided_label_p.h"
-#include "features/auth/auth_tasks_p.h"
 #include "features/auth/auth_timings.h"
+#include "features/auth/elided_label_p.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "features/auth/auth_tasks_p.h"
-#include "features/auth/sign_in_icons.h"
+#include "core/widgets/sign_in_icons.h"
+#include "core/widgets/widget_tasks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // closes with a login-code link, a station-code link, the wish to type the
 // code, or nothing.
 #include "core/join/join_link.h"
-#include "core/join/join_platform.h"
+#include "core/qr/join_platform.h"
 #include "core/join/login_code.h"
 
 #include <QPointer>

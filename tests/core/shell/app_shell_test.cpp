@@ -1,8 +1,10 @@
 #include "core/auth/auth_controller.h"
+#include "core/router/navigator_stack.h"
 #include "core/router/app_router.h"
 #include "core/router/route_guards.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_destinations.h"
+#include "core/shell/shell_pages.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_services.h"
 #include "core/session/session_controller.h"
@@ -11,12 +13,15 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/modal_overlay.h"
 #include "support/widget_helpers.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -376,6 +381,64 @@ private Q_SLOTS:
         QCOMPARE(router().location(), from);
     }
 
+    // The back keys act only when nothing else takes them: a field keeps its
+    // Escape and Backspace, an open sheet its Escape.
+    void backKeysYieldToFieldsAndSheets()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *stack = new NavigatorStack([](const RoutePage &) -> QWidget * {
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            auto *field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("field"));
+            column->addWidget(field);
+            auto *button = new QPushButton(QStringLiteral("Weiter"), page);
+            button->setObjectName(QStringLiteral("next"));
+            column->addWidget(button);
+            return page;
+        }, &window);
+        layout->addWidget(stack);
+        int backs = 0;
+        stack->setBack({[] { return true; }, [&backs] { ++backs; }});
+        stack->setLocations({QStringLiteral("/onboarding")});
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *field = findWidget<QLineEdit>(&window, QStringLiteral("field"));
+        auto *next = findWidget<QPushButton>(&window, QStringLiteral("next"));
+        QVERIFY(typeInto(field, QStringLiteral("Abc")));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(backs, 0);
+        QCOMPARE(field->text(), QStringLiteral("Ab"));
+        QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(backs, 1);
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Escape);
+        QCOMPARE(backs, 2);
+        // A button takes the arrow keys for itself, but not Alt+Left.
+        QTest::keyClick(next, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(backs, 3);
+
+        auto *sheet = new ModalOverlay(&window, ModalOverlay::Options{});
+        sheet->setContent(new QPushButton(QStringLiteral("Im Blatt")));
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible() && sheet->isAncestorOf(QApplication::focusWidget()));
+        QPointer<ModalOverlay> guard(sheet);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(backs, 3);
+        // Without a way back the keys stay with the page.
+        stack->setBack({[] { return false; }, [&backs] { ++backs; }});
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Escape);
+        QTest::mouseClick(next, Qt::BackButton);
+        QCOMPARE(backs, 3);
+    }
+
     // Written for a bug: between the upper and the lower destinations the rail
     // showed the page background and no dividing line.
     void railIsOneColumnWithItsLine()
@@ -486,6 +549,8 @@ private Q_SLOTS:
         // A shell page with its header controls.
         ShellScaffoldOptions options = titled(QStringLiteral("Dienstplan"));
         options.showStationSwitcher = true;
+        // An extra control: on narrow windows it sits in a strip that scrolls.
+        options.bottom = new QPushButton(QStringLiteral("Filter"));
         auto *page = new ShellScaffold(*m_scope, options, new QLabel);
         m_frame->shell()->branchNavigator(0)->addWidget(page);
         m_frame->shell()->branchNavigator(0)->setCurrentWidget(page);
@@ -506,6 +571,8 @@ private Q_SLOTS:
             stops << focused;
         }
         QVERIFY(!stops.isEmpty());
+        for (QAbstractScrollArea *area : m_window->findChildren<QAbstractScrollArea *>())
+            QCOMPARE(area->focusPolicy(), Qt::NoFocus);
         if (m_frame->shell()->isWideLayout())
             QCOMPARE(stops.constFirst()->objectName(), QStringLiteral("nav-/plan"));
         for (QWidget *stop : std::as_const(stops)) {
@@ -542,6 +609,61 @@ private Q_SLOTS:
 
         UserBadge badge(*m_scope, false);
         QCOMPARE(badge.toolTip(), QStringLiteral("Anna Huber · Mitarbeiterin"));
+    }
+
+    void routesWithoutScreenShowThePlaceholder_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("title");      // empty: no shell frame
+        QTest::addColumn<bool>("stationSwitcher");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("shell page with switcher") << "/log" << "Log" << true << "route-placeholder";
+        QTest::newRow("shell page without switcher") << "/settings/app" << "App-Einstellungen" << false << "route-placeholder";
+        QTest::newRow("child page") << "/my-shifts/swaps/5" << "Tausch" << false << "route-placeholder";
+        QTest::newRow("outside the shell") << "/pending" << "" << false << "route-placeholder";
+        QTest::newRow("malformed in a branch") << "/admin/unknown" << "Seite nicht gefunden" << false << "not-found";
+        QTest::newRow("no route") << "/nowhere" << "" << false << "not-found-page";
+    }
+
+    void routesWithoutScreenShowThePlaceholder()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, title);
+        QFETCH(bool, stationSwitcher);
+        QFETCH(QString, body);
+        startShell(QSize(1280, 820));
+        const RoutePages pages = shellRoutePages();
+        std::unique_ptr<QWidget> page(pages.build(matchRoute(location), *m_scope));
+        QVERIFY(page);
+        page->resize(1280, 820);
+        page->show();
+        auto *scaffold = qobject_cast<ShellScaffold *>(page.get());
+        QCOMPARE(scaffold != nullptr, !title.isEmpty());
+        QVERIFY(findWidget(page.get(), body));
+        if (scaffold) {
+            auto *titleLabel = findWidget<QLabel>(page.get(), QStringLiteral("page-title"));
+            QVERIFY(titleLabel);
+            QCOMPARE(titleLabel->text(), title);
+            QCOMPARE(findWidget(page.get(), QStringLiteral("station-switcher")) != nullptr, stationSwitcher);
+        }
+    }
+
+    void aRegisteredScreenReplacesThePlaceholder()
+    {
+        startShell(QSize(1280, 820));
+        RoutePages pages = shellRoutePages();
+        pages.set(RouteId::Log, [](const RoutePage &, ProviderScope &) -> QWidget * {
+            auto *screen = new QWidget;
+            screen->setObjectName(QStringLiteral("log-screen"));
+            return screen;
+        });
+        std::unique_ptr<QWidget> log(pages.build(matchRoute(QStringLiteral("/log")), *m_scope));
+        QCOMPARE(log->objectName(), QStringLiteral("log-screen"));
+        std::unique_ptr<QWidget> market(pages.build(matchRoute(QStringLiteral("/market")), *m_scope));
+        QVERIFY(findWidget(market.get(), QStringLiteral("route-placeholder")));
+        // Two features claiming one route is a mistake that must not pass silently.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 pages.set(RouteId::Log, [](const RoutePage &, ProviderScope &) { return new QWidget; }));
     }
 };
 

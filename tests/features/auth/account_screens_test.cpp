@@ -11,7 +11,6 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/account_chooser.h"
 #include "features/auth/account_switcher.h"
-#include "features/auth/auth_tasks_p.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/loading_mark.h"
 #include "features/auth/login_flow.h"
@@ -140,7 +139,6 @@ private slots:
     void logoutDialogNamesNextAccountAndServer();
     void removeOfActiveAccountAsksLikeLogout();
     void switchToSignedOutSkipsChooser();
-    void reportedFailureReachesSnackBar();
     void pickingServerWithoutAccountsLeadsToSignIn();
     void renameToEmptyRestoresDefaultName();
 
@@ -522,22 +520,6 @@ void AccountScreensTest::switchToSignedOutSkipsChooser()
     QTRY_VERIFY(signedOut.isReady());
     QCOMPARE(scope().read(accountsControllerProvider).activeId, std::optional(QStringLiteral("b")));
     QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
-}
-
-void AccountScreensTest::reportedFailureReachesSnackBar()
-{
-    // The runner passes failures on; its callers show them instead of dropping them.
-    QWidget window;
-    window.resize(800, 600);
-    window.show();
-    bool done = false;
-    runReported(&window, []() -> QCoro::Task<void> {
-        throw ApiException(503, QStringLiteral("UNAVAILABLE"), QStringLiteral("Server gerade nicht erreichbar."));
-        co_return;
-    }, [&done] { done = true; });
-    QTRY_VERIFY(done);
-    QVERIFY(SnackBar::current(&window));
-    QCOMPARE(SnackBar::current(&window)->text(), QStringLiteral("Server gerade nicht erreichbar."));
 }
 
 void AccountScreensTest::pickingServerWithoutAccountsLeadsToSignIn()

@@ -1,5 +1,5 @@
+#include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
-#include "core/join/join_link.h"
 #include "core/settings/settings_controller.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
@@ -23,11 +23,8 @@ class AuthFeatureTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void validateEmail_data();
-    void validateEmail();
     void validateNewPassword_data();
     void validateNewPassword();
-    void formErrorTextTakesNoSpaceWithoutMessage();
     void codeFieldKeepsDigitsAndFirstSix();
     void codeFieldCompletesAgainAfterBackspace();
     void disabledModeSwitchIgnoresTaps();
@@ -41,24 +38,6 @@ private slots:
     void switcherDropsStaleProbe();
     void switcherRejectsInvalidAddress();
 };
-
-void AuthFeatureTest::validateEmail_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("blanks around") << "  anna@klinik.at  " << QString();
-    QTest::newRow("no dot after at") << "anna@klinik" << "Ungültige E-Mail-Adresse.";
-    QTest::newRow("blank inside") << "anna maria@klinik.at" << "Ungültige E-Mail-Adresse.";
-    QTest::newRow("two at") << "anna@@klinik.at" << "Ungültige E-Mail-Adresse.";
-    QTest::newRow("blanks only") << "   " << "Bitte E-Mail-Adresse eingeben.";
-}
-
-void AuthFeatureTest::validateEmail()
-{
-    QFETCH(QString, value);
-    QFETCH(QString, error);
-    QCOMPARE(::validateEmail(value).value_or(QString()), error);
-}
 
 void AuthFeatureTest::validateNewPassword_data()
 {
@@ -75,21 +54,6 @@ void AuthFeatureTest::validateNewPassword()
     QFETCH(QString, value);
     QFETCH(QString, error);
     QCOMPARE(::validateNewPassword(value).value_or(QString()), error);
-}
-
-void AuthFeatureTest::formErrorTextTakesNoSpaceWithoutMessage()
-{
-    QWidget page;
-    auto *layout = new QVBoxLayout(&page);
-    auto *error = new FormErrorText(std::nullopt, &page);
-    layout->addWidget(error);
-    page.show();
-    QVERIFY(!error->isVisible());
-    error->setMessage(QStringLiteral("<b>Server</b> sagt nein"));
-    QVERIFY(error->isVisible());
-    auto *text = findWidget<QLabel>(error, QStringLiteral("formErrorMessage"));
-    QVERIFY(text);
-    QCOMPARE(text->textFormat(), Qt::PlainText);
 }
 
 void AuthFeatureTest::codeFieldKeepsDigitsAndFirstSix()

@@ -1,10 +1,11 @@
 // The login-code form, the welcome screen and the QR page, driven as a user
 // drives them, against the loopback server.
 
+#include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
-#include "core/join/join_platform.h"
-#include "core/join/join_platform_plugins.h"
+#include "core/qr/join_platform.h"
+#include "core/qr/join_platform_plugins.h"
 #include "core/router/app_router.h"
 #include "core/settings/preference_keys.h"
 #include "core/widgets/snack_bar.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-// URI helpers shared by the two payload parsers.
+// Reading URIs as typed: the payload parsers and the comparison of server
+// addresses share these.
 
 #include <QString>
 #include <QStringList>

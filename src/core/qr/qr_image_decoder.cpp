@@ -1,4 +1,4 @@
-#include "core/join/qr_image_decoder.h"
+#include "core/qr/qr_image_decoder.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 // The platform's implementations of the join services.
 
-#include "core/join/join_platform.h"
+#include "core/qr/join_platform.h"
 
 // Picks with the file dialog and searches on a background worker.
 class PluginQrImageScanner : public QrImageScanner {

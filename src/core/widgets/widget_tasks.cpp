@@ -1,6 +1,5 @@
-#include "features/auth/auth_tasks_p.h"
+#include "core/widgets/widget_tasks.h"
 
-#include "core/widgets/dialogs.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 
@@ -10,7 +9,7 @@
 
 namespace {
 
-struct PendingAnswer {
+struct PendingConfirmAnswer {
     bool done = false;
     bool value = false;
     std::coroutine_handle<> waiting;
@@ -26,14 +25,14 @@ struct PendingAnswer {
     }
 };
 
-struct PendingAnswerAwaiter {
-    std::shared_ptr<PendingAnswer> pending;
+struct PendingConfirmAwaiter {
+    std::shared_ptr<PendingConfirmAnswer> pending;
     [[nodiscard]] bool await_ready() const noexcept { return pending->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiting = handle; }
     [[nodiscard]] bool await_resume() const noexcept { return pending->value; }
 };
 
-QCoro::Task<void> runReportedTask(QPointer<QWidget> context, AuthWork work, std::function<void()> done)
+QCoro::Task<void> runReportedTask(QPointer<QWidget> context, ReportedWork work, std::function<void()> done)
 {
     std::exception_ptr error;
     try {
@@ -51,21 +50,22 @@ QCoro::Task<void> runReportedTask(QPointer<QWidget> context, AuthWork work, std:
 
 } // namespace
 
-void runReported(QWidget *context, AuthWork work, std::function<void()> done)
+void runReported(QWidget *context, ReportedWork work, std::function<void()> done)
 {
     auto task = runReportedTask(QPointer<QWidget>(context), std::move(work), std::move(done));
     Q_UNUSED(task); // runs to its end by itself
 }
 
-QCoro::Task<bool> confirmDestructive(QWidget *context, QString title, QString message, QString confirmLabel)
+QCoro::Task<bool> awaitConfirmDialog(QWidget *context, QString title, QString message, QString confirmLabel,
+                                     ConfirmDialogOptions options)
 {
-    auto pending = std::make_shared<PendingAnswer>();
-    ModalOverlay *overlay = showConfirmDialog(context, title, message, confirmLabel, {.destructive = true},
+    auto pending = std::make_shared<PendingConfirmAnswer>();
+    ModalOverlay *overlay = showConfirmDialog(context, title, message, confirmLabel, options,
                                               [pending](bool confirmed) { pending->answer(confirmed); });
     if (!overlay)
         co_return false;
     QObject::connect(overlay, &QObject::destroyed, [pending] { pending->answer(false); });
     // Named: GCC 12 destroys a temporary awaiter with members twice.
-    PendingAnswerAwaiter awaiter{pending};
+    PendingConfirmAwaiter awaiter{pending};
     co_return co_await awaiter;
 }

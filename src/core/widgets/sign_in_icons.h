@@ -1,6 +1,6 @@
 #pragma once
-// The symbols of the sign-in form, the login-code form and the e-mail
-// waiting view, painted so that they take any colour and stay sharp.
+// The symbols of the sign-in form, the login-code form, the e-mail waiting
+// view and the QR page, painted so that they take any colour and stay sharp.
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>

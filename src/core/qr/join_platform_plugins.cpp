@@ -1,6 +1,6 @@
-#include "core/join/join_platform_plugins.h"
+#include "core/qr/join_platform_plugins.h"
 
-#include "core/join/qr_image_decoder.h"
+#include "core/qr/qr_image_decoder.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>

@@ -1,6 +1,6 @@
-#include "core/join/join_platform.h"
+#include "core/qr/join_platform.h"
 
-#include "core/join/join_platform_plugins.h"
+#include "core/qr/join_platform_plugins.h"
 #include "core/widgets/snack_bar.h"
 
 JoinCapabilities JoinCapabilities::of()

@@ -1,4 +1,4 @@
-#include "features/auth/sign_in_icons.h"
+#include "core/widgets/sign_in_icons.h"
 
 #include "core/widgets/painted_icons.h"
 

@@ -1,9 +1,9 @@
 // QR pictures are generated here with zxing's own writer, then searched the
 // way the login-code form does it.
 
-#include "core/join/join_platform.h"
-#include "core/join/join_platform_plugins.h"
-#include "core/join/qr_image_decoder.h"
+#include "core/qr/join_platform.h"
+#include "core/qr/join_platform_plugins.h"
+#include "core/qr/qr_image_decoder.h"
 #include "core/widgets/snack_bar.h"
 
 #include <QBuffer>

@@ -1,0 +1,44 @@
+#include "core/api/server_address.h"
+
+#include "core/api/api_client.h"
+#include "core/api/link_uri.h"
+
+namespace {
+
+int serverAddressEffectivePort(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    const int fallback = scheme == u"http" ? 80 : scheme == u"https" ? 443 : 0;
+    return url.port(fallback);
+}
+
+} // namespace
+
+bool sameServer(const QString &a, const QString &b)
+{
+    const auto left = link_uri::parse(ApiClient::normalizeBaseUrl(a));
+    const auto right = link_uri::parse(ApiClient::normalizeBaseUrl(b));
+    if (!left || !right)
+        return a == b;
+    return left->url.scheme() == right->url.scheme() && left->host == right->host
+        && serverAddressEffectivePort(left->url) == serverAddressEffectivePort(right->url)
+        && left->url.path() == right->url.path();
+}
+
+QString serverLabel(const QString &address)
+{
+    const auto url = link_uri::parse(address);
+    if (!url || url->host.isEmpty())
+        return address;
+    return url->url.port() >= 0 ? url->host + u':' + QString::number(url->url.port()) : url->host;
+}
+
+bool isLocalOnlyServer(const QString &address)
+{
+    const auto url = link_uri::parse(address.trimmed());
+    const QString host = link_uri::bareHost(url ? url->host : QString());
+    if (host.isEmpty())
+        return true;
+    return host == u"localhost" || host.endsWith(QStringLiteral(".localhost")) || host.startsWith(QStringLiteral("127."))
+        || host == u"::1" || host == u"0:0:0:0:0:0:0:1" || host == u"0.0.0.0" || host == u"10.0.2.2";
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// Comparing and labelling server addresses: the accounts, the server
+// switcher and the payloads of links all decide "same server?" here.
+
+#include <QString>
+
+// Same scheme, host (any case), effective port and path after normalising;
+// plain text equality when either does not parse.
+[[nodiscard]] bool sameServer(const QString &a, const QString &b);
+// The host, with ":" and the port when the address states one; the text
+// itself when it has no host.
+[[nodiscard]] QString serverLabel(const QString &address);
+// Reachable only from this machine (loopback names and addresses, the
+// emulator's host alias); true for an empty or unparsable address.
+[[nodiscard]] bool isLocalOnlyServer(const QString &address);

@@ -1,0 +1,60 @@
+#include "core/widgets/form_errors.h"
+
+#include "core/theme/design_tokens.h"
+#include "core/widgets/painted_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kFormErrorIconSize = 20;
+
+} // namespace
+
+std::optional<QString> validateEmail(const std::optional<QString> &value)
+{
+    const QString text = value.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("Bitte E-Mail-Adresse eingeben.");
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!pattern.match(text).hasMatch())
+        return QStringLiteral("Ungültige E-Mail-Adresse.");
+    return std::nullopt;
+}
+
+FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *parent)
+    : QFrame(parent), m_text(nullptr)
+{
+    setObjectName(QStringLiteral("formErrorText"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    setStyleSheet(QStringLiteral("#formErrorText { background: %1; border-radius: %2px; margin-bottom: %3px; }"
+                                 " #formErrorText QLabel { color: %4; background: transparent; }")
+                      .arg(tokens.scheme().errorContainer.name(QColor::HexArgb))
+                      .arg(DesignTokens::kRadius)
+                      .arg(DesignTokens::kSpaceM)
+                      .arg(tokens.scheme().onErrorContainer.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceM + DesignTokens::kSpaceM);
+    row->setSpacing(DesignTokens::kSpaceS);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(paintedIcon(PaintedIcon::ErrorOutline, tokens.scheme().error, kFormErrorIconSize)
+                        .pixmap(kFormErrorIconSize, kFormErrorIconSize));
+    icon->setFixedSize(kFormErrorIconSize, kFormErrorIconSize);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("formErrorMessage"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+    setMessage(message);
+}
+
+void FormErrorText::setMessage(const std::optional<QString> &message)
+{
+    m_message = message;
+    m_text->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}

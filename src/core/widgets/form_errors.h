@@ -1,0 +1,30 @@
+#pragma once
+
+// The error line of forms and the shared field checks that feed it.
+//
+//   auto *error = new FormErrorText(std::nullopt, form);
+//   error->setMessage(validateEmail(m_email->text()));   // hidden again for none
+
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+
+// Trimmed; empty gives "Bitte E-Mail-Adresse eingeben.", a malformed address "Ungültige E-Mail-Adresse.".
+[[nodiscard]] std::optional<QString> validateEmail(const std::optional<QString> &value);
+
+// A red box with an error icon and the message as plain text; takes no space
+// while there is no message.
+class FormErrorText final : public QFrame {
+    Q_OBJECT
+public:
+    explicit FormErrorText(const std::optional<QString> &message = std::nullopt, QWidget *parent = nullptr);
+    void setMessage(const std::optional<QString> &message);
+    [[nodiscard]] std::optional<QString> message() const { return m_message; }
+
+private:
+    QLabel *m_text;
+    std::optional<QString> m_message;
+};
