@@ -93,19 +93,16 @@ private:
     [[nodiscard]] QCoro::Task<StoredAccounts> takeOverLegacy();
     [[nodiscard]] QCoro::Task<void> set(AccountsState next);
     [[nodiscard]] QCoro::Task<void> persist();
-    static QCoro::Task<void> runWrite(QPointer<QObject> guard, AccountsController *self, std::shared_ptr<AccountStore> store,
-                                      StoredAccounts snapshot, std::shared_ptr<AsyncLatch> previous,
+    static QCoro::Task<void> runWrite(ControllerToken life, AccountsController *self, std::shared_ptr<AccountStore> store,
+                                      StoredAccounts snapshot, bool knownReadable, std::shared_ptr<AsyncLatch> previous,
                                       std::shared_ptr<AsyncLatch> mine);
     void moveLegacySelection(const QString &accountId);
     void forgetPreferences(const QString &accountId);
     void recordUse(const StoredAccount &account);
     void syncServers();
     [[nodiscard]] QDateTime now() const;
-    [[nodiscard]] bool alive() const;
 
     ProviderScope *m_scope = nullptr;
-    // Gone with the controller: coroutines test it after every wait.
-    QObject *m_guard = nullptr;
     std::shared_ptr<AsyncLatch> m_load;
     std::optional<AccountsState> m_loadResult;
     std::shared_ptr<AsyncLatch> m_writeTail;
