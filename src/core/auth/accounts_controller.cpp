@@ -576,26 +576,11 @@ void AccountsController::recordUse(const StoredAccount &account)
 
 // ---------------------------------------------------------------------------
 
-std::optional<QString> ActiveAccountId::build(Ref &ref)
+QString activeServerBaseUrl(Ref &ref)
 {
-    ProviderScope &scope = ref.scope();
-    m_accounts = scope.listen(accountsControllerProvider, [this](const AccountsState &accounts) { setState(accounts.activeId); });
-    return scope.read(accountsControllerProvider).activeId;
-}
-
-QString ServerBaseUrl::build(Ref &ref)
-{
-    m_scope = &ref.scope();
-    m_accounts = m_scope->listen(accountsControllerProvider, [this](const AccountsState &) { setState(compute()); });
-    m_loginServer = m_scope->listen(loginServerBaseUrlProvider, [this](const QString &) { setState(compute()); });
-    return compute();
-}
-
-QString ServerBaseUrl::compute() const
-{
-    if (const auto active = m_scope->read(accountsControllerProvider).active())
+    if (const auto active = ref.watch(accountsControllerProvider).active())
         return active->serverBaseUrl;
-    return m_scope->read(loginServerBaseUrlProvider);
+    return ref.watch(loginServerBaseUrlProvider);
 }
 
 // ---------------------------------------------------------------------------
