@@ -20,6 +20,7 @@ struct Counters {
     int fetches = 0;
     int familyBuilds = 0;
     int familyDisposals = 0;
+    int familyFetchesEnded = 0;
     int attempts = 0;
     int failuresBeforeSuccess = 0;
 };
@@ -65,6 +66,7 @@ const FutureProviderFamily<QString, int> stationProvider("station", [](Ref ref, 
     ++counters.familyBuilds;
     ref.onDispose([] { ++counters.familyDisposals; });
     co_await QCoro::sleepFor(1ms);
+    ++counters.familyFetchesEnded;
     co_return QStringLiteral("Station %1").arg(id);
 });
 
@@ -448,6 +450,7 @@ private Q_SLOTS:
             auto two = scope.listen(stationProvider(2), [](const auto &) {});
             QVERIFY(&stationProvider(1) == &stationProvider(1));
             QTRY_VERIFY(scope.read(stationProvider(1)).hasData());
+            QTRY_VERIFY(scope.read(stationProvider(2)).hasData());
             QCOMPARE(scope.read(stationProvider(2)).value(), QStringLiteral("Station 2"));
             QCOMPARE(counters.familyBuilds, 2);
             one.reset();
@@ -936,6 +939,8 @@ private Q_SLOTS:
             QCOMPARE(counters.familyBuilds, 1);
             QTRY_VERIFY(!scope->exists(stationProvider(5)));
         }
+        // No fetch outlives the test, not even one whose scope is gone.
+        QTRY_COMPARE(counters.familyFetchesEnded, counters.familyBuilds);
     }
 };
 
