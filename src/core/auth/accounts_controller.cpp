@@ -172,33 +172,23 @@ AccountsState AccountsState::copyWith(const AccountsStateChanges &changes) const
 // AccountsController
 
 AccountsController::AccountsController()
-    : m_guard(new QObject)
 {
     m_writeTail = std::make_shared<AsyncLatch>();
     m_writeTail->open = true;
 }
 
-AccountsController::~AccountsController()
-{
-    delete m_guard;
-}
+AccountsController::~AccountsController() = default;
 
 AccountsState AccountsController::build(Ref &ref)
 {
     m_scope = &ref.scope();
-    QPointer<QObject> guard = m_guard;
-    QTimer::singleShot(0, m_guard, [this, guard] {
-        if (guard && alive()) {
+    QTimer::singleShot(0, m_scope, [this, life = token()] {
+        if (life.alive()) {
             auto loading = ensureLoaded();
             Q_UNUSED(loading);
         }
     });
     return AccountsState{};
-}
-
-bool AccountsController::alive() const
-{
-    return m_element && m_element->scope();
 }
 
 QDateTime AccountsController::now() const
@@ -208,34 +198,34 @@ QDateTime AccountsController::now() const
 
 QCoro::Task<AccountsState> AccountsController::ensureLoaded()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     if (!m_load) {
         m_load = std::make_shared<AsyncLatch>();
         auto latch = m_load;
-        auto running = [](AccountsController *self, QPointer<QObject> guard, std::shared_ptr<AsyncLatch> latch)
+        auto running = [](AccountsController *self, ControllerToken life, std::shared_ptr<AsyncLatch> latch)
             -> QCoro::Task<void> {
             try {
                 AccountsState result = co_await self->load();
-                if (guard)
+                if (life.exists())
                     self->m_loadResult = std::move(result);
             } catch (...) {
                 warnAccounts(QStringLiteral("Konten konnten nicht geladen werden: "), std::current_exception());
             }
             latch->release();
-        }(this, guard, latch);
+        }(this, life, latch);
         Q_UNUSED(running);
     }
     const auto latch = m_load;
     LatchAwaiter wait1{latch};
     co_await wait1;
-    if (!guard)
+    if (!life.exists())
         co_return AccountsState{};
-    co_return alive() ? state() : m_loadResult.value_or(AccountsState{});
+    co_return life.alive() ? state() : m_loadResult.value_or(AccountsState{});
 }
 
 QCoro::Task<AccountsState> AccountsController::load()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const auto store = m_scope->read(accountStoreProvider);
     std::optional<StoredAccounts> stored;
     bool readFailed = false;
@@ -245,7 +235,7 @@ QCoro::Task<AccountsState> AccountsController::load()
         warnAccounts(QStringLiteral("Konten konnten nicht gelesen werden: "), std::current_exception());
         readFailed = true;
     }
-    if (!guard || !alive())
+    if (!life.alive())
         co_return AccountsState{};
     m_storeState = readFailed ? StoreState::Unreadable : StoreState::Readable;
 
@@ -254,7 +244,7 @@ QCoro::Task<AccountsState> AccountsController::load()
         list = *stored;
     } else if (!readFailed) {
         list = co_await takeOverLegacy();
-        if (!guard || !alive())
+        if (!life.alive())
             co_return AccountsState{};
     }
 
@@ -271,7 +261,7 @@ QCoro::Task<AccountsState> AccountsController::load()
     setState(next);
     if (next.activeId != list.activeId && !readFailed) {
         co_await persist();
-        if (!guard || !alive())
+        if (!life.alive())
             co_return AccountsState{};
     }
     syncServers();
@@ -280,7 +270,7 @@ QCoro::Task<AccountsState> AccountsController::load()
 
 QCoro::Task<StoredAccounts> AccountsController::takeOverLegacy()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const auto store = m_scope->read(accountStoreProvider);
     std::optional<StoredTokens> legacy;
     try {
@@ -288,7 +278,7 @@ QCoro::Task<StoredAccounts> AccountsController::takeOverLegacy()
     } catch (...) {
         warnAccounts(QStringLiteral("Bisherige Anmeldung unlesbar: "), std::current_exception());
     }
-    if (!guard || !alive())
+    if (!life.alive())
         co_return StoredAccounts{};
 
     StoredAccounts list;
@@ -353,21 +343,25 @@ QCoro::Task<void> AccountsController::persist()
     const auto mine = std::make_shared<AsyncLatch>();
     m_writeTail = mine;
     const AccountsState current = state();
-    auto running = runWrite(m_guard, this, m_scope->read(accountStoreProvider),
-                            StoredAccounts{current.accounts, current.activeId}, previous, mine);
+    auto running = runWrite(token(), this, m_scope->read(accountStoreProvider),
+                            StoredAccounts{current.accounts, current.activeId},
+                            m_storeState == StoreState::Readable, previous, mine);
     Q_UNUSED(running);
     LatchAwaiter wait2{mine};
     co_await wait2;
 }
 
-QCoro::Task<void> AccountsController::runWrite(QPointer<QObject> guard, AccountsController *self,
+QCoro::Task<void> AccountsController::runWrite(ControllerToken life, AccountsController *self,
                                                std::shared_ptr<AccountStore> store, StoredAccounts snapshot,
-                                               std::shared_ptr<AsyncLatch> previous, std::shared_ptr<AsyncLatch> mine)
+                                               bool knownReadable, std::shared_ptr<AsyncLatch> previous,
+                                               std::shared_ptr<AsyncLatch> mine)
 {
     LatchAwaiter wait3{previous};
     co_await wait3;
     bool writable = true;
-    if (guard && self->m_storeState == StoreState::Unreadable) {
+    // Without the controller, what is stored is known only from the time of the change.
+    const bool unreadable = life.exists() ? self->m_storeState == StoreState::Unreadable : !knownReadable;
+    if (unreadable) {
         // The first read failed: what is stored is unknown, so first read it
         // again and keep it; never overwrite it blind.
         std::optional<StoredAccounts> stored;
@@ -379,12 +373,12 @@ QCoro::Task<void> AccountsController::runWrite(QPointer<QObject> guard, Accounts
         }
         if (!readOk) {
             writable = false;
-        } else if (guard) {
+        } else if (life.exists()) {
             const AccountsState current = self->state();
             const StoredAccounts merged = mergeLateRead(stored.value_or(StoredAccounts{}),
                                                         StoredAccounts{current.accounts, current.activeId});
             self->m_storeState = StoreState::Readable;
-            if (self->alive())
+            if (life.alive())
                 self->setState(current.copyWith({.accounts = merged.accounts, .activeId = merged.activeId}));
             snapshot = merged;
         } else {
@@ -392,7 +386,7 @@ QCoro::Task<void> AccountsController::runWrite(QPointer<QObject> guard, Accounts
         }
     }
     // Each step writes the newest state, so the last write is the last change.
-    if (guard && writable && self->alive()) {
+    if (writable && life.alive()) {
         const AccountsState current = self->state();
         snapshot = StoredAccounts{current.accounts, current.activeId};
     }
@@ -437,19 +431,19 @@ QCoro::Task<void> AccountsController::activateLoaded(QString accountId)
     const auto account = state().byId(accountId);
     if (!account)
         co_return;
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const StoredAccount used = account->copyWith({.lastUsedAt = now()});
     AccountsState next6 = state().replaced(used).copyWith({.activeId = used.id, .adding = false, .clearReturnTo = true});
     co_await set(std::move(next6));
-    if (guard && alive())
+    if (life.alive())
         recordUse(used);
 }
 
 QCoro::Task<void> AccountsController::startAdding(bool adding)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const AccountsState current = state();
     std::optional<StoredAccount> back;
@@ -470,9 +464,9 @@ QCoro::Task<void> AccountsController::startAdding(bool adding)
 
 QCoro::Task<StoredAccount> AccountsController::signIn(AuthResponse answer, QString serverBaseUrl)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         throw std::runtime_error("Konten nicht mehr verfügbar");
     const AccountsState current = state();
     std::optional<StoredAccount> existing;
@@ -501,7 +495,7 @@ QCoro::Task<StoredAccount> AccountsController::signIn(AuthResponse answer, QStri
         next.accounts.push_back(account);
     AccountsState next8 = next.copyWith({.activeId = account.id, .adding = false, .clearReturnTo = true});
     co_await set(std::move(next8));
-    if (guard && alive())
+    if (life.alive())
         recordUse(account);
     co_return account;
 }
@@ -537,9 +531,9 @@ QCoro::Task<void> AccountsController::updateProfile(QString accountId, MeDto me)
 
 QCoro::Task<std::optional<StoredAccount>> AccountsController::remove(QString accountId)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return std::nullopt;
     const AccountsState current = state();
     const auto account = current.byId(accountId);
@@ -582,26 +576,11 @@ void AccountsController::recordUse(const StoredAccount &account)
 
 // ---------------------------------------------------------------------------
 
-std::optional<QString> ActiveAccountId::build(Ref &ref)
+QString activeServerBaseUrl(Ref &ref)
 {
-    ProviderScope &scope = ref.scope();
-    m_accounts = scope.listen(accountsControllerProvider, [this](const AccountsState &accounts) { setState(accounts.activeId); });
-    return scope.read(accountsControllerProvider).activeId;
-}
-
-QString ServerBaseUrl::build(Ref &ref)
-{
-    m_scope = &ref.scope();
-    m_accounts = m_scope->listen(accountsControllerProvider, [this](const AccountsState &) { setState(compute()); });
-    m_loginServer = m_scope->listen(loginServerBaseUrlProvider, [this](const QString &) { setState(compute()); });
-    return compute();
-}
-
-QString ServerBaseUrl::compute() const
-{
-    if (const auto active = m_scope->read(accountsControllerProvider).active())
+    if (const auto active = ref.watch(accountsControllerProvider).active())
         return active->serverBaseUrl;
-    return m_scope->read(loginServerBaseUrlProvider);
+    return ref.watch(loginServerBaseUrlProvider);
 }
 
 // ---------------------------------------------------------------------------

@@ -93,19 +93,16 @@ private:
     [[nodiscard]] QCoro::Task<StoredAccounts> takeOverLegacy();
     [[nodiscard]] QCoro::Task<void> set(AccountsState next);
     [[nodiscard]] QCoro::Task<void> persist();
-    static QCoro::Task<void> runWrite(QPointer<QObject> guard, AccountsController *self, std::shared_ptr<AccountStore> store,
-                                      StoredAccounts snapshot, std::shared_ptr<AsyncLatch> previous,
+    static QCoro::Task<void> runWrite(ControllerToken life, AccountsController *self, std::shared_ptr<AccountStore> store,
+                                      StoredAccounts snapshot, bool knownReadable, std::shared_ptr<AsyncLatch> previous,
                                       std::shared_ptr<AsyncLatch> mine);
     void moveLegacySelection(const QString &accountId);
     void forgetPreferences(const QString &accountId);
     void recordUse(const StoredAccount &account);
     void syncServers();
     [[nodiscard]] QDateTime now() const;
-    [[nodiscard]] bool alive() const;
 
     ProviderScope *m_scope = nullptr;
-    // Gone with the controller: coroutines test it after every wait.
-    QObject *m_guard = nullptr;
     std::shared_ptr<AsyncLatch> m_load;
     std::optional<AccountsState> m_loadResult;
     std::shared_ptr<AsyncLatch> m_writeTail;
@@ -114,33 +111,16 @@ private:
 
 inline const ControllerProvider<AccountsController> accountsControllerProvider(QStringLiteral("accountsController"));
 
-// The active account's id alone, republished only when it changes, so that
-// what depends on the account (its client, its selection) is rebuilt only
-// on a switch.
-class ActiveAccountId final : public Controller<std::optional<QString>> {
-public:
-    std::optional<QString> build(Ref &ref) override;
-
-private:
-    ProviderSubscription m_accounts;
-};
-
-inline const ControllerProvider<ActiveAccountId> activeAccountIdProvider(QStringLiteral("activeAccountId"));
+// The active account's id alone: what depends on the account (its client,
+// its selection) is rebuilt only on a switch, not on every change of the list.
+inline const Provider<std::optional<QString>> activeAccountIdProvider(QStringLiteral("activeAccountId"), [](Ref &ref) {
+    return ref.watch(accountsControllerProvider).activeId;
+});
 
 // The server every request of the active account goes to: its server, else
-// the sign-in server. Republished only when the address changes.
-class ServerBaseUrl final : public Controller<QString> {
-public:
-    QString build(Ref &ref) override;
-
-private:
-    [[nodiscard]] QString compute() const;
-    ProviderScope *m_scope = nullptr;
-    ProviderSubscription m_accounts;
-    ProviderSubscription m_loginServer;
-};
-
-inline const ControllerProvider<ServerBaseUrl> serverBaseUrlProvider(QStringLiteral("serverBaseUrl"));
+// the sign-in server.
+[[nodiscard]] QString activeServerBaseUrl(Ref &ref);
+inline const Provider<QString> serverBaseUrlProvider(QStringLiteral("serverBaseUrl"), activeServerBaseUrl);
 
 // One account's tokens inside the account list: what its token holder reads
 // and writes. Clearing marks the account expired; it stays on the device.

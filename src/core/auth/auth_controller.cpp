@@ -79,38 +79,21 @@ AuthState AuthState::unreachable(ApiException error)
     return out;
 }
 
-AuthController::AuthController()
-    : m_guard(new QObject)
-{
-}
+AuthController::AuthController() = default;
 
-AuthController::~AuthController()
-{
-    delete m_guard;
-}
+AuthController::~AuthController() = default;
 
 AuthState AuthController::build(Ref &ref)
 {
     m_scope = &ref.scope();
-    QPointer<QObject> guard = m_guard;
-    QTimer::singleShot(0, m_guard, [this, guard] {
-        if (!guard || !alive())
+    QTimer::singleShot(0, m_scope, [this, life = token()] {
+        if (!life.alive())
             return;
         publishReadiness();
         auto restoring = restore();
         Q_UNUSED(restoring);
     });
     return AuthState::initializing();
-}
-
-bool AuthController::alive() const
-{
-    return m_element && m_element->scope();
-}
-
-bool AuthController::isCurrent(const QPointer<QObject> &guard, int run) const
-{
-    return guard && alive() && m_run == run;
 }
 
 AccountsController &AuthController::accounts() const
@@ -156,10 +139,9 @@ QCoro::Task<void> AuthController::restoreSession()
 
 QCoro::Task<void> AuthController::restore()
 {
-    QPointer<QObject> guard = m_guard;
-    const int run = ++m_run;
+    const ControllerToken run = beginRun();
     co_await accounts().ensureLoaded();
-    if (!isCurrent(guard, run))
+    if (!run.isCurrent())
         co_return;
     const auto active = accountsState().active();
     if (!active || !active->isSignedIn()) {
@@ -169,7 +151,7 @@ QCoro::Task<void> AuthController::restore()
     const auto holder = m_scope->read(accountSessionsProvider)->of(active->id);
     if (!holder->hasTokens())
         (void)co_await holder->restore();
-    if (!isCurrent(guard, run))
+    if (!run.isCurrent())
         co_return;
     if (!holder->hasTokens()) {
         publish(AuthState::unauthenticated());
@@ -178,9 +160,8 @@ QCoro::Task<void> AuthController::restore()
     co_await loadMe(run, active->id);
 }
 
-QCoro::Task<void> AuthController::loadMe(int run, QString accountId)
+QCoro::Task<void> AuthController::loadMe(ControllerToken run, QString accountId)
 {
-    QPointer<QObject> guard = m_guard;
     std::optional<MeDto> me;
     std::optional<ApiException> failure;
     try {
@@ -193,7 +174,7 @@ QCoro::Task<void> AuthController::loadMe(int run, QString accountId)
         // (initializing for ever after a start): the server is not usable.
         failure = ApiException::invalidResponse(200, QString(), std::current_exception());
     }
-    if (!isCurrent(guard, run))
+    if (!run.isCurrent())
         co_return;
     if (me) {
         auto copying = accounts().updateProfile(accountId, *me);
@@ -204,7 +185,7 @@ QCoro::Task<void> AuthController::loadMe(int run, QString accountId)
     if (failure->statusCode() == 401) {
         const auto holder = m_scope->read(accountSessionsProvider)->of(accountId);
         co_await holder->clear();
-        if (isCurrent(guard, run))
+        if (run.isCurrent())
             publish(AuthState::unauthenticated(true));
         co_return;
     }
@@ -214,24 +195,23 @@ QCoro::Task<void> AuthController::loadMe(int run, QString accountId)
 
 QCoro::Task<void> AuthController::acceptAuthResponse(AuthResponse answer, QString serverBaseUrl)
 {
-    QPointer<QObject> guard = m_guard;
-    const int run = ++m_run;
+    const ControllerToken run = beginRun();
     const StoredAccount account = co_await accounts().signIn(answer, serverBaseUrl);
-    if (!guard || !alive())
+    if (!run.alive())
         co_return;
     const auto holder = m_scope->read(accountSessionsProvider)->of(account.id);
     co_await holder->accept(answer);
-    if (isCurrent(guard, run))
+    if (run.isCurrent())
         co_await loadMe(run, account.id);
 }
 
 QCoro::Task<MeDto> AuthController::refreshMe()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const std::optional<QString> accountId = accountsState().activeId;
     const auto repository = authRepository();
     const MeDto me = co_await repository->getMe();
-    if (guard && alive() && accountId && accountsState().activeId == accountId) {
+    if (life.alive() && accountId && accountsState().activeId == accountId) {
         auto copying = accounts().updateProfile(*accountId, me);
         Q_UNUSED(copying);
         publish(AuthState::authenticated(me, *accountId));
@@ -244,7 +224,7 @@ QCoro::Task<MeDto> AuthController::refreshMe()
 
 void AuthController::handleUnauthorized(const QString &accountId)
 {
-    if (!alive())
+    if (!token().alive())
         return;
     auto clearing = clearHolder(m_scope->read(accountSessionsProvider)->of(accountId));
     Q_UNUSED(clearing);
@@ -253,24 +233,24 @@ void AuthController::handleUnauthorized(const QString &accountId)
 
 void AuthController::handleSessionExpired(const QString &accountId)
 {
-    if (!alive() || accountsState().activeId != accountId)
+    if (!token().alive() || accountsState().activeId != accountId)
         return;
     const AuthStatus status = state().status;
     if (status != AuthStatus::Authenticated && status != AuthStatus::Unreachable)
         return;
-    ++m_run;
+    endRuns();
     publish(AuthState::unauthenticated(true));
 }
 
 void AuthController::leave()
 {
-    ++m_run;
+    endRuns();
     publish(AuthState::unauthenticated());
 }
 
 void AuthController::syncLoginServer(const QString &address)
 {
-    if (!alive() || sameServer(m_scope->read(loginServerBaseUrlProvider), address))
+    if (!token().alive() || sameServer(m_scope->read(loginServerBaseUrlProvider), address))
         return;
     try {
         m_scope->controller(settingsControllerProvider).setServerBaseUrl(address);
@@ -295,29 +275,28 @@ void AuthController::recordServerUse(const QString &address)
 
 QCoro::Task<void> AuthController::switchAccount(QString accountId)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     (void)co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const auto account = accountsState().byId(accountId);
     if (!account)
         co_return;
     if (accountsState().activeId == accountId && state().status == AuthStatus::Authenticated && state().me)
         co_return;
-    ++m_run;
+    endRuns();
     publish(AuthState::initializing());
     co_await accounts().activateLoaded(accountId);
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     syncLoginServer(account->serverBaseUrl);
-    if (guard && alive())
+    if (life.alive())
         co_await restore();
 }
 
 QCoro::Task<void> AuthController::addAccount(std::optional<QString> onServer)
 {
-    QPointer<QObject> guard = m_guard;
-    ++m_run;
+    endRuns();
     const QString server = onServer ? *onServer : signInServer();
     publish(AuthState::unauthenticated());
     syncLoginServer(server);
@@ -326,9 +305,9 @@ QCoro::Task<void> AuthController::addAccount(std::optional<QString> onServer)
 
 QCoro::Task<void> AuthController::cancelAddAccount()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     if (const auto back = accountsState().returnTo())
         co_await switchAccount(back->id);
@@ -336,33 +315,33 @@ QCoro::Task<void> AuthController::cancelAddAccount()
 
 QCoro::Task<void> AuthController::showServerAccounts()
 {
-    ++m_run;
+    endRuns();
     publish(AuthState::unauthenticated());
     co_await accounts().startAdding(false);
 }
 
 QCoro::Task<void> AuthController::useLoginServer(QString address)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString normalized = ApiClient::normalizeBaseUrl(address);
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const auto active = accountsState().active();
     if (!active || sameServer(active->serverBaseUrl, normalized))
         syncLoginServer(normalized);
     else
         co_await addAccount(normalized);
-    if (guard && alive())
+    if (life.alive())
         recordServerUse(normalized);
 }
 
 QCoro::Task<ServerSwitchOutcome> AuthController::switchServer(QString address)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString normalized = ApiClient::normalizeBaseUrl(address);
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return ServerSwitchOutcome::Login;
     const auto profile = m_scope->read(serverProfilesProvider).of(normalized);
     const auto preferred = accountsState().preferredOn(normalized, profile ? profile->lastActiveAccountId : std::nullopt);
@@ -370,7 +349,7 @@ QCoro::Task<ServerSwitchOutcome> AuthController::switchServer(QString address)
         co_await switchAccount(preferred->id);
         co_return ServerSwitchOutcome::Switched;
     }
-    ++m_run;
+    endRuns();
     publish(AuthState::unauthenticated());
     recordServerUse(normalized);
     syncLoginServer(normalized);
@@ -380,9 +359,9 @@ QCoro::Task<ServerSwitchOutcome> AuthController::switchServer(QString address)
 
 QCoro::Task<void> AuthController::logout(bool endSession)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const AccountsState current = accountsState();
     const auto active = current.active();
@@ -393,21 +372,21 @@ QCoro::Task<void> AuthController::logout(bool endSession)
         if (active) {
             co_await removeAccount(*active, endSession);
             // The sign-in screen then offers the server of the account just left.
-            if (guard && alive())
+            if (life.alive())
                 syncLoginServer(active->serverBaseUrl);
         }
         co_return;
     }
     co_await switchAccount(next->id);
-    if (active && guard && alive())
+    if (active && life.alive())
         co_await removeAccount(*active, endSession);
 }
 
 QCoro::Task<void> AuthController::logoutAccount(QString accountId)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     if (accountsState().activeId == accountId) {
         co_await logout();
@@ -419,14 +398,14 @@ QCoro::Task<void> AuthController::logoutAccount(QString accountId)
 
 QCoro::Task<void> AuthController::logoutAll()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     (void)co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const QList<StoredAccount> all = accountsState().accounts;
     leave();
     for (const StoredAccount &account : all) {
-        if (!guard || !alive())
+        if (!life.alive())
             co_return;
         co_await removeAccount(account);
     }
@@ -434,9 +413,9 @@ QCoro::Task<void> AuthController::logoutAll()
 
 QCoro::Task<void> AuthController::logoutServer(QString address)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const AccountsState current = accountsState();
     const QList<StoredAccount> onThatServer = current.onServer(address);
@@ -457,7 +436,7 @@ QCoro::Task<void> AuthController::logoutServer(QString address)
         }
     }
     for (const StoredAccount &account : onThatServer) {
-        if (!guard || !alive())
+        if (!life.alive())
             co_return;
         co_await removeAccount(account);
     }
@@ -465,9 +444,9 @@ QCoro::Task<void> AuthController::logoutServer(QString address)
 
 QCoro::Task<void> AuthController::forgetAccount(QString accountId)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     co_await accounts().ensureLoaded();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const AccountsState current = accountsState();
     const auto account = current.byId(accountId);
@@ -479,13 +458,12 @@ QCoro::Task<void> AuthController::forgetAccount(QString accountId)
         co_return;
     }
     co_await removeAccount(*account);
-    if (wasActive && guard && alive())
+    if (wasActive && life.alive())
         syncLoginServer(account->serverBaseUrl);
 }
 
 QCoro::Task<void> AuthController::removeAccount(StoredAccount account, bool endSession)
 {
-    QPointer<QObject> guard = m_guard;
     const auto sessions = m_scope->read(accountSessionsProvider);
     const auto holder = sessions->of(account.id);
     sessions->forget(account.id);
@@ -505,7 +483,7 @@ QCoro::Task<void> AuthController::removeAccount(StoredAccount account, bool endS
 
 QCoro::Task<void> AuthController::login(QString email, QString password)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString trimmed = email.trimmed();
     const QString server = signInServer();
     const auto repository = authRepository();
@@ -517,11 +495,11 @@ QCoro::Task<void> AuthController::login(QString email, QString password)
         failure = e;
     }
     if (failure) {
-        if (failure->code() == u"EMAIL_NOT_VERIFIED" && guard && alive())
+        if (failure->code() == u"EMAIL_NOT_VERIFIED" && life.alive())
             publish(AuthState::unauthenticated(false, PendingVerification{trimmed, std::nullopt}));
         throw *failure;
     }
-    if (guard && alive())
+    if (life.alive())
         co_await acceptAuthResponse(*answer, server);
 }
 
@@ -533,12 +511,12 @@ QCoro::Task<MagicLinkStartResponse> AuthController::startMagicLink(QString email
 
 QCoro::Task<bool> AuthController::pollMagicLink(MagicLinkStartResponse start)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString server = signInServer();
     const auto repository = authRepository();
     const MagicLinkPollResponse poll = co_await repository->pollMagicLink(start.pollToken, start.requestId);
     // A sign-in confirmed for a server the user has left meanwhile is dropped.
-    if (poll.status != MagicLinkStatus::Confirmed || !poll.auth || !guard || !alive() || !sameServer(signInServer(), server))
+    if (poll.status != MagicLinkStatus::Confirmed || !poll.auth || !life.alive() || !sameServer(signInServer(), server))
         co_return false;
     co_await acceptAuthResponse(*poll.auth, server);
     co_return true;
@@ -546,33 +524,33 @@ QCoro::Task<bool> AuthController::pollMagicLink(MagicLinkStartResponse start)
 
 QCoro::Task<void> AuthController::loginWithMagicCode(QString code, QString email)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString server = signInServer();
     const auto repository = authRepository();
     const AuthResponse answer = co_await repository->exchangeMagicLinkCode(withoutWhitespace(code), email.trimmed());
-    if (guard && alive())
+    if (life.alive())
         co_await acceptAuthResponse(answer, server);
 }
 
 QCoro::Task<void> AuthController::loginWithMagicToken(QString token)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = this->token(); // the parameter hides the member
     const QString server = signInServer();
     const auto repository = authRepository();
     const AuthResponse answer = co_await repository->exchangeMagicLinkToken(token.trimmed());
-    if (guard && alive())
+    if (life.alive())
         co_await acceptAuthResponse(answer, server);
 }
 
 QCoro::Task<bool> AuthController::confirmWithMagicToken(QString token)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = this->token(); // the parameter hides the member
     const std::optional<QString> activeId = accountsState().activeId;
     const std::optional<qint64> userId = state().me ? std::optional<qint64>(state().me->user.id) : std::nullopt;
     const QString server = signInServer();
     const auto repository = authRepository();
     const AuthResponse answer = co_await repository->exchangeMagicLinkToken(token.trimmed());
-    if (!guard || !alive() || !activeId || accountsState().activeId != activeId || !userId || answer.user.id != *userId)
+    if (!life.alive() || !activeId || accountsState().activeId != activeId || !userId || answer.user.id != *userId)
         co_return false;
     co_await acceptAuthResponse(answer, server);
     co_return true;
@@ -581,32 +559,32 @@ QCoro::Task<bool> AuthController::confirmWithMagicToken(QString token)
 QCoro::Task<RegisterResponse> AuthController::registerAccount(QString email, QString firstName, QString lastName,
                                                               QString password)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const auto repository = authRepository();
     const RegisterResponse answer
         = co_await repository->registerAccount(email.trimmed(), firstName.trimmed(), lastName.trimmed(), password);
-    if (guard && alive())
+    if (life.alive())
         publish(AuthState::unauthenticated(false, PendingVerification{answer.email, answer.devVerificationCode}));
     co_return answer;
 }
 
 QCoro::Task<void> AuthController::verify(QString code, QString email)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString server = signInServer();
     const auto repository = authRepository();
     const AuthResponse answer = co_await repository->verify(code.trimmed(), email.trimmed());
-    if (guard && alive())
+    if (life.alive())
         co_await acceptAuthResponse(answer, server);
 }
 
 QCoro::Task<std::optional<QString>> AuthController::resendCode(QString email)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString trimmed = email.trimmed();
     const auto repository = authRepository();
     const ResendResponse answer = co_await repository->resendCode(trimmed);
-    if (guard && alive() && state().status == AuthStatus::Unauthenticated)
+    if (life.alive() && state().status == AuthStatus::Unauthenticated)
         publish(AuthState::unauthenticated(false, PendingVerification{trimmed, answer.devVerificationCode}));
     co_return answer.devVerificationCode;
 }
@@ -626,13 +604,13 @@ QCoro::Task<LoginCodeRedeemResponse> AuthController::postLoginCode(QString path,
 
 QCoro::Task<LoginCodeRedeemResponse> AuthController::redeemLoginCode(QString code)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString server = signInServer();
     Json body = Json::object();
     body["code"] = toStd(code);
     body["deviceName"] = kDeviceName;
     const LoginCodeRedeemResponse answer = co_await postLoginCode(QStringLiteral("/auth/login-code"), std::move(body));
-    if (answer.auth && guard && alive())
+    if (answer.auth && life.alive())
         co_await acceptAuthResponse(*answer.auth, server);
     co_return answer;
 }
@@ -640,7 +618,7 @@ QCoro::Task<LoginCodeRedeemResponse> AuthController::redeemLoginCode(QString cod
 QCoro::Task<void> AuthController::completeLoginCode(QString code, QString email, QString firstName,
                                                     std::optional<Gender> gender, QString lastName)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const QString trimmedEmail = email.trimmed();
     const QString server = signInServer();
     Json body = Json::object();
@@ -656,7 +634,7 @@ QCoro::Task<void> AuthController::completeLoginCode(QString code, QString email,
     if (!answer.auth)
         throw ApiException(200, QStringLiteral("INVALID_RESPONSE"), QStringLiteral("Unerwartete Antwort vom Server."), {},
                            QString());
-    if (guard && alive())
+    if (life.alive())
         co_await acceptAuthResponse(*answer.auth, server);
 }
 
@@ -665,16 +643,16 @@ QCoro::Task<void> AuthController::completeLoginCode(QString code, QString email,
 
 QCoro::Task<void> AuthController::changePassword(std::optional<QString> currentPassword, QString newPassword)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const auto repository = authRepository();
     co_await repository->changePassword(currentPassword, newPassword);
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     const std::optional<QString> email = state().me ? state().me->user.email : std::nullopt;
     // The server has ended the old session.
     const auto holder = m_scope->read(sessionTokensProvider);
     co_await holder->clear();
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     if (!email || email->isEmpty()) {
         publish(AuthState::unauthenticated(true));
@@ -688,7 +666,7 @@ QCoro::Task<void> AuthController::changePassword(std::optional<QString> currentP
     } catch (const ApiException &e) {
         warnAuth(QStringLiteral("Neuanmeldung nach Passwortänderung fehlgeschlagen: ") + e.message());
     }
-    if (!guard || !alive())
+    if (!life.alive())
         co_return;
     if (!answer) {
         publish(AuthState::unauthenticated(true));
@@ -699,7 +677,7 @@ QCoro::Task<void> AuthController::changePassword(std::optional<QString> currentP
 
 void AuthController::applyUserChange(const std::optional<QString> &accountId, const UserDto &user)
 {
-    if (!alive() || !state().me || !accountId || accountsState().activeId != accountId)
+    if (!token().alive() || !state().me || !accountId || accountsState().activeId != accountId)
         return;
     const MeDto me = state().me->copyWith(user);
     auto copying = accounts().updateProfile(*accountId, me);
@@ -709,43 +687,43 @@ void AuthController::applyUserChange(const std::optional<QString> &accountId, co
 
 QCoro::Task<UserDto> AuthController::updateOwnEmail(QString email)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const std::optional<QString> accountId = accountsState().activeId;
     const auto repository = authRepository();
     const UserDto user = co_await repository->updateMyEmail(email.trimmed());
-    if (guard)
+    if (life.alive())
         applyUserChange(accountId, user);
     co_return user;
 }
 
 QCoro::Task<UserDto> AuthController::updatePhone(std::optional<QString> phone)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const std::optional<QString> accountId = accountsState().activeId;
     const QString trimmed = phone.value_or(QString()).trimmed();
     const auto repository = authRepository();
     const UserDto user = co_await repository->updateMyPhone(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-    if (guard)
+    if (life.alive())
         applyUserChange(accountId, user);
     co_return user;
 }
 
 QCoro::Task<void> AuthController::updateProfile(QString firstName, std::optional<Gender> gender, QString lastName)
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const std::optional<QString> accountId = accountsState().activeId;
     const auto repository = authRepository();
     const UserDto user = co_await repository->updateMe(firstName.trimmed(), gender, lastName.trimmed());
-    if (guard)
+    if (life.alive())
         applyUserChange(accountId, user);
 }
 
 QCoro::Task<void> AuthController::deleteAccount()
 {
-    QPointer<QObject> guard = m_guard;
+    const ControllerToken life = token();
     const auto repository = authRepository();
     co_await repository->deleteMe();
     // The server has deleted the account: no logout request.
-    if (guard && alive())
+    if (life.alive())
         co_await logout(false);
 }

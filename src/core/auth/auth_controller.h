@@ -111,7 +111,7 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<void> restore();
-    [[nodiscard]] QCoro::Task<void> loadMe(int run, QString accountId);
+    [[nodiscard]] QCoro::Task<void> loadMe(ControllerToken run, QString accountId);
     [[nodiscard]] QCoro::Task<void> acceptAuthResponse(AuthResponse answer, QString serverBaseUrl);
     [[nodiscard]] QCoro::Task<void> removeAccount(StoredAccount account, bool endSession = true);
     [[nodiscard]] QCoro::Task<LoginCodeRedeemResponse> postLoginCode(QString path, Json body);
@@ -122,16 +122,12 @@ private:
     void publish(AuthState next);
     void publishReadiness();
 
-    [[nodiscard]] bool alive() const;
-    [[nodiscard]] bool isCurrent(const QPointer<QObject> &guard, int run) const;
     [[nodiscard]] AccountsController &accounts() const;
     [[nodiscard]] AccountsState accountsState() const;
     [[nodiscard]] std::shared_ptr<AuthRepository> authRepository() const;
     [[nodiscard]] QString signInServer() const;
 
     ProviderScope *m_scope = nullptr;
-    QObject *m_guard = nullptr;
-    int m_run = 0;
 };
 
 inline const ControllerProvider<AuthController> authControllerProvider(QStringLiteral("authController"));

@@ -109,16 +109,6 @@ std::optional<StationChoice> resolveCurrentStation(const QList<StationChoice> &a
     return available.first();
 }
 
-std::optional<qint64> CurrentOrganizationId::build(Ref &ref)
-{
-    ProviderScope &scope = ref.scope();
-    m_organization = scope.listen(currentOrganizationProvider, [this](const std::optional<MeOrganization> &organization) {
-        setState(organization ? std::optional<qint64>(organization->organizationId) : std::nullopt);
-    });
-    const auto organization = scope.read(currentOrganizationProvider);
-    return organization ? std::optional<qint64>(organization->organizationId) : std::nullopt;
-}
-
 QCoro::Task<QList<StationDto>> loadOrganizationStations(Ref ref)
 {
     const std::optional<qint64> organizationId = ref.watch(currentOrganizationIdProvider);

@@ -84,17 +84,13 @@ inline const Provider<std::optional<MeOrganization>> currentOrganizationProvider
         return resolveCurrentOrganization(ref.watch(meProvider), ref.watch(sessionControllerProvider));
     });
 
-// The current organisation's id, republished only when it changes, so that
-// its station list is fetched again only then.
-class CurrentOrganizationId final : public Controller<std::optional<qint64>> {
-public:
-    std::optional<qint64> build(Ref &ref) override;
-
-private:
-    ProviderSubscription m_organization;
-};
-
-inline const ControllerProvider<CurrentOrganizationId> currentOrganizationIdProvider(QStringLiteral("currentOrganizationId"));
+// The current organisation's id alone, so that its station list is fetched
+// again only when the organisation changes.
+inline const Provider<std::optional<qint64>> currentOrganizationIdProvider(
+    QStringLiteral("currentOrganizationId"), [](Ref &ref) {
+        const auto organization = ref.watch(currentOrganizationProvider);
+        return organization ? std::optional<qint64>(organization->organizationId) : std::nullopt;
+    });
 
 [[nodiscard]] QCoro::Task<QList<StationDto>> loadOrganizationStations(Ref ref);
 

@@ -65,6 +65,14 @@ public:
         return onLoading();
     }
 
+    // Equal when the status, the data and the very same error agree: a
+    // provider that settles to an equal value tells nobody.
+    friend bool operator==(const AsyncValue &a, const AsyncValue &b)
+        requires requires(const T &value) { bool(value == value); }
+    {
+        return a.m_status == b.m_status && a.m_error == b.m_error && a.m_value == b.m_value;
+    }
+
 private:
     Status m_status = Status::Loading;
     std::optional<T> m_value;

@@ -1,10 +1,146 @@
 #include "core/state/provider.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcState, "velmoranthix.state")
+
+using state_detail::ElementBase;
+using state_detail::Freshness;
+
+namespace {
+std::string cycleText(const QString &reader, const QString &read)
+{
+    return QStringLiteral("dependency cycle: %1 reads %2, which depends on %1").arg(reader, read).toStdString();
+}
+
+[[noreturn]] void failCycle(const ElementBase &reader, const ElementBase &read)
+{
+    qCWarning(lcState).noquote() << QStringLiteral("Zyklische Abhängigkeit: %1 liest %2, das von %1 abhängt")
+                                        .arg(reader.provider().name(), read.provider().name());
+    throw ProviderCycleError(reader.provider().name(), read.provider().name());
+}
+
+// Keeps a subscription for as long as its QObject parent lives.
+class StateSubscriptionHolder final : public QObject {
+public:
+    StateSubscriptionHolder(QObject *parent, ProviderSubscription subscription)
+        : QObject(parent), m_subscription(std::move(subscription)) {}
+
+private:
+    ProviderSubscription m_subscription;
+};
+} // namespace
+
+ProviderCycleError::ProviderCycleError(const QString &reader, const QString &read)
+    : std::runtime_error(cycleText(reader, read))
+{
+}
+
+// ---------------------------------------------------------------------------
+// Ref
+
+bool Ref::isCurrent() const
+{
+    const auto element = m_element.lock();
+    return element && element->scope() && element->run() == m_run;
+}
+
+std::shared_ptr<ElementBase> Ref::lockCurrent() const
+{
+    auto element = m_element.lock();
+    if (!element || !element->scope() || element->run() != m_run)
+        throw StaleRefError();
+    return element;
+}
+
+ProviderScope &Ref::scope() const
+{
+    return *lockCurrent()->scope();
+}
+
+void Ref::onDispose(std::function<void()> callback) const
+{
+    lockCurrent()->addDisposeCallback(std::move(callback));
+}
+
+// ---------------------------------------------------------------------------
+// Controllers
+
+bool ControllerToken::alive() const
+{
+    const auto life = m_life.lock();
+    return life && life->element && life->element->scope();
+}
+
+bool ControllerToken::isCurrent() const
+{
+    const auto life = m_life.lock();
+    return life && life->element && life->element->scope() && life->run == m_run;
+}
+
+ControllerBase::ControllerBase()
+    : m_life(std::make_shared<state_detail::ControllerLife>())
+{
+}
+
+ControllerBase::~ControllerBase() = default;
+
+ControllerToken ControllerBase::token() const
+{
+    return ControllerToken(m_life, m_life->run);
+}
+
+ControllerToken ControllerBase::beginRun()
+{
+    ++m_life->run;
+    return token();
+}
+
+void ControllerBase::endRuns()
+{
+    ++m_life->run;
+}
+
+// ---------------------------------------------------------------------------
+// Subscriptions
+
+ProviderSubscription::ProviderSubscription(ProviderSubscription &&other) noexcept
+    : m_element(std::move(other.m_element)), m_id(other.m_id)
+{
+    other.m_element.reset();
+}
+
+ProviderSubscription &ProviderSubscription::operator=(ProviderSubscription &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_element = std::move(other.m_element);
+        m_id = other.m_id;
+        other.m_element.reset();
+    }
+    return *this;
+}
+
+void ProviderSubscription::reset()
+{
+    if (const auto element = m_element.lock())
+        element->removeListener(m_id);
+    m_element.reset();
+}
+
+bool ProviderSubscription::isActive() const
+{
+    return !m_element.expired();
+}
+
+// ---------------------------------------------------------------------------
+// Elements
+
+namespace state_detail {
 
 ElementBase::ElementBase(ProviderScope &scope, const ProviderBase &provider)
     : m_scope(&scope), m_provider(&provider)
@@ -23,8 +159,39 @@ ElementBase::~ElementBase()
 
 void ElementBase::ensureBuilt()
 {
-    if (m_dirty && m_scope && !m_building)
+    if (!m_scope || m_building)
+        return;
+    if (m_freshness == Freshness::Check) {
+        // Something further up changed: rebuild only when a dependency
+        // really changed on the way here.
+        const auto dependencies = m_dependencies;
+        for (const auto &weak : dependencies) {
+            const auto dependency = weak.lock();
+            if (!dependency)
+                continue;
+            try {
+                dependency->ensureBuilt();
+            } catch (...) {
+                // Rebuilt below, where the failure reaches the state the way a build reports it.
+                m_freshness = Freshness::Dirty;
+            }
+            if (m_freshness == Freshness::Dirty)
+                break;
+        }
+        if (m_freshness == Freshness::Check)
+            m_freshness = Freshness::Clean;
+    }
+    if (m_freshness == Freshness::Dirty)
         rebuild();
+}
+
+void ElementBase::ensureReadable()
+{
+    if (m_building && m_scope) {
+        const ElementBase *reader = m_scope->m_building.empty() ? this : m_scope->m_building.back();
+        failCycle(*reader, *this);
+    }
+    ensureBuilt();
 }
 
 void ElementBase::rebuild()
@@ -32,30 +199,69 @@ void ElementBase::rebuild()
     clearDependencies();
     runDisposeCallbacks();
     ++m_run;
-    m_dirty = false;
+    m_freshness = Freshness::Clean;
+    const quint64 before = m_version;
     m_building = true;
+    ProviderScope *scope = m_scope;
+    scope->m_building.push_back(this);
+    const auto finish = [this, scope] {
+        m_building = false;
+        std::erase(scope->m_building, this);
+    };
     try {
         performBuild();
     } catch (...) {
         // A failed synchronous build is tried again on the next read.
-        m_building = false;
-        m_dirty = true;
+        finish();
+        m_freshness = Freshness::Dirty;
         throw;
     }
-    m_building = false;
+    finish();
+    if (m_version == before)
+        return;
+    // The dependents still waiting for a check must now rebuild. None is
+    // clean except one whose build is running and has read the new state.
+    for (ElementBase *dependent : m_dependents)
+        if (dependent->m_freshness == Freshness::Check)
+            dependent->m_freshness = Freshness::Dirty;
 }
 
 void ElementBase::addDependency(ElementBase &dependency, bool watchesState)
 {
     if (&dependency == this)
-        return;
+        failCycle(*this, dependency);
+    const bool known = std::any_of(m_dependencies.begin(), m_dependencies.end(),
+                                   [&](const auto &weak) { return weak.lock().get() == &dependency; });
+    if (!known) {
+        if (dependency.dependsOn(*this))
+            failCycle(*this, dependency);
+        m_dependencies.push_back(dependency.weak_from_this());
+        dependency.m_dependents.push_back(this);
+    }
     if (watchesState && std::find(dependency.m_stateWatchers.begin(), dependency.m_stateWatchers.end(), this) == dependency.m_stateWatchers.end())
         dependency.m_stateWatchers.push_back(this);
-    for (const auto &weak : m_dependencies)
-        if (weak.lock().get() == &dependency)
-            return;
-    m_dependencies.push_back(dependency.shared_from_this());
-    dependency.m_dependents.push_back(this);
+}
+
+bool ElementBase::dependsOn(const ElementBase &other) const
+{
+    std::vector<const ElementBase *> pending{this};
+    std::vector<const ElementBase *> seen;
+    while (!pending.empty()) {
+        const ElementBase *current = pending.back();
+        pending.pop_back();
+        for (const auto &weak : current->m_dependencies) {
+            const auto dependency = weak.lock();
+            if (!dependency)
+                continue;
+            if (dependency.get() == &other)
+                return true;
+            if (std::find(seen.begin(), seen.end(), dependency.get()) == seen.end()) {
+                seen.push_back(dependency.get());
+                pending.push_back(dependency.get());
+            }
+        }
+    }
+    return false;
 }
 
 void ElementBase::clearDependencies()
@@ -80,6 +286,25 @@ void ElementBase::runDisposeCallbacks()
         callback();
 }
 
+quint64 ElementBase::addListener(std::shared_ptr<const void> callback)
+{
+    const quint64 id = ++m_nextListenerId;
+    m_listeners.push_back(std::make_shared<ListenerSlot>(ListenerSlot{id, std::move(callback)}));
+    return id;
+}
+
+void ElementBase::removeListener(quint64 id)
+{
+    const auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [id](const auto &slot) { return slot->id == id; });
+    if (it == m_listeners.end())
+        return;
+    // A notification under way holds a copy of the list: the mark keeps it from calling this one.
+    (*it)->removed = true;
+    m_listeners.erase(it);
+    if (m_scope)
+        m_scope->scheduleReleaseCheck(*this);
+}
+
 void ElementBase::stateChanged(bool settledByBuild)
 {
     if (m_scope)
@@ -94,11 +319,42 @@ void ElementBase::resumeSettleWaiters()
         handle.resume();
 }
 
-void Ref::onDispose(std::function<void()> callback) const
+bool ElementBase::retryLater(std::exception_ptr error, int attempt, std::function<void(ElementBase &)> again)
 {
-    requireCurrent();
-    m_element->m_onDispose.push_back(std::move(callback));
+    const ProviderScope &scope = *m_scope;
+    if (!scope.m_retryPolicy || std::size_t(attempt) >= scope.m_retryDelays.size() || !scope.m_retryPolicy(error))
+        return false;
+    const quint64 run = m_run;
+    std::weak_ptr<ElementBase> weak = weak_from_this();
+    QTimer::singleShot(scope.m_retryDelays[std::size_t(attempt)], m_scope, [weak, run, again = std::move(again)] {
+        const auto self = weak.lock();
+        if (!self || !self->scope() || self->run() != run || !self->isClean())
+            return;
+        again(*self);
+    });
+    return true;
 }
+
+void keepFor(QObject *owner, ProviderSubscription subscription)
+{
+    new StateSubscriptionHolder(owner, std::move(subscription));
+}
+
+std::function<bool()> ownerAlive(QObject *owner)
+{
+    return [guard = QPointer<QObject>(owner)] { return !guard.isNull(); };
+}
+
+} // namespace state_detail
+
+// ---------------------------------------------------------------------------
+// The scope
+
+// An element to bring up to date, with the version its listeners last heard of.
+struct ProviderScope::Pending {
+    std::shared_ptr<ElementBase> element;
+    quint64 version;
+};
 
 ProviderScope::ProviderScope(QObject *parent)
     : QObject(parent)
@@ -134,24 +390,29 @@ ElementBase &ProviderScope::element(const ProviderBase &provider)
     return *created;
 }
 
-void ProviderScope::markDirty(ElementBase &element, std::vector<std::shared_ptr<ElementBase>> &collected)
+void ProviderScope::markDirty(ElementBase &element, bool direct, std::vector<Pending> &collected)
 {
-    if (element.m_dirty)
+    const Freshness level = direct ? Freshness::Dirty : Freshness::Check;
+    if (element.m_freshness >= level)
         return;
-    element.m_dirty = true;
+    const bool wasClean = element.m_freshness == Freshness::Clean;
+    element.m_freshness = level;
+    // Its dependents were marked when it stopped being clean.
+    if (!wasClean)
+        return;
     if (element.hasListeners())
-        collected.push_back(element.shared_from_this());
+        collected.push_back(Pending{element.shared_from_this(), element.m_version});
     const auto dependents = element.m_dependents;
     for (ElementBase *dependent : dependents)
-        markDirty(*dependent, collected);
+        markDirty(*dependent, false, collected);
 }
 
-namespace {
-// Watched elements rebuild in the order they were reached, which puts a
-// provider before those that depend on it; each is told once.
-void rebuildAndNotify(const std::vector<std::shared_ptr<ElementBase>> &collected)
+// Watched elements are brought up to date in the order they were reached,
+// which puts a provider before those that depend on it; each is told once,
+// and only when its state really changed.
+void ProviderScope::rebuildAndNotify(const std::vector<Pending> &collected)
 {
-    for (const auto &element : collected) {
+    for (const auto &[element, version] : collected) {
         if (!element->scope())
             continue;
         try {
@@ -159,23 +420,23 @@ void rebuildAndNotify(const std::vector<std::shared_ptr<ElementBase>> &collected
         } catch (const std::exception &e) {
             qCWarning(lcState) << "Neuaufbau fehlgeschlagen:" << element->provider().name() << e.what();
             continue;
+        } catch (...) {
+            qCWarning(lcState) << "Neuaufbau fehlgeschlagen:" << element->provider().name();
+            continue;
         }
-        struct Notify : ElementBase {
-            static void call(ElementBase &e) { static_cast<Notify &>(e).notifyListeners(); }
-        };
-        Notify::call(*element);
+        if (element->m_version != version)
+            element->notifyListeners();
     }
 }
-} // namespace
 
 void ProviderScope::propagateChange(ElementBase &changed, bool settledByBuild)
 {
-    std::vector<std::shared_ptr<ElementBase>> collected;
+    std::vector<Pending> collected;
     const auto keepAlive = changed.shared_from_this();
     // Those awaiting the fetch that just settled are resumed, not rebuilt.
     const auto dependents = settledByBuild ? changed.m_stateWatchers : changed.m_dependents;
     for (ElementBase *dependent : dependents)
-        markDirty(*dependent, collected);
+        markDirty(*dependent, true, collected);
     changed.notifyListeners();
     rebuildAndNotify(collected);
 }
@@ -186,8 +447,12 @@ void ProviderScope::invalidate(const ProviderBase &provider)
     if (it == m_elements.cend())
         return;
     const auto element = *it;
-    std::vector<std::shared_ptr<ElementBase>> collected;
-    markDirty(*element, collected);
+    std::vector<Pending> collected;
+    // An element that is not clean already has its dependents marked, but
+    // is itself brought up to date now when someone listens.
+    if (!element->isClean() && element->hasListeners())
+        collected.push_back(Pending{element, element->m_version});
+    markDirty(*element, true, collected);
     // A provider that only others watch is rebuilt by them.
     rebuildAndNotify(collected);
 }
