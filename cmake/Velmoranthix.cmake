@@ -1,32 +1,72 @@
 # Shared build helpers: every library and test is declared through these, so
-# warnings, precompiled headers and unity batching stay the same everywhere.
+# warnings, linker, debug information and unity batching stay the same everywhere.
 
 set(VELMORANTHIX_WARNINGS -Wall -Wextra -Wpedantic -Werror
     -Wno-error=deprecated-declarations -Wno-error=restrict
     # GCC 12 flags coroutine frames that hold file-local types; harmless in .cpp files.
     -Wno-subobject-linkage)
 
-# Headers every Qt-facing target precompiles; the core list stays QtCore-only
-# so core/models cannot lean on GUI classes by accident.
-set(VELMORANTHIX_PCH_CORE <QtCore/QtCore> <nlohmann/json.hpp> <memory> <optional> <vector>)
-set(VELMORANTHIX_PCH_UI ${VELMORANTHIX_PCH_CORE} <QtGui/QtGui> <QtWidgets/QtWidgets>)
+include(CheckLinkerFlag)
 
-# velmoranthix_add_library(NAME SOURCES ... DEPS ... [CORE_ONLY])
-# A static, position-independent library that `app` links in.
+# The linker: mold, else lld (both far faster than ld.bfd on the tests' debug
+# information); "default" keeps the toolchain's.
+set(VELMORANTHIX_LINKER auto CACHE STRING "Linker: auto (mold, then lld), mold, lld or default")
+set_property(CACHE VELMORANTHIX_LINKER PROPERTY STRINGS auto mold lld default)
+if(NOT VELMORANTHIX_LINKER STREQUAL "default")
+    if(VELMORANTHIX_LINKER STREQUAL "auto")
+        set(velmoranthix_linkers mold lld)
+    else()
+        set(velmoranthix_linkers ${VELMORANTHIX_LINKER})
+    endif()
+    set(velmoranthix_linker "")
+    foreach(candidate IN LISTS velmoranthix_linkers)
+        check_linker_flag(CXX -fuse-ld=${candidate} VELMORANTHIX_HAS_LD_${candidate})
+        if(VELMORANTHIX_HAS_LD_${candidate})
+            set(velmoranthix_linker ${candidate})
+            break()
+        endif()
+    endforeach()
+    if(velmoranthix_linker)
+        add_link_options(-fuse-ld=${velmoranthix_linker})
+        message(STATUS "Linker: ${velmoranthix_linker}")
+    else()
+        message(STATUS "Linker: the toolchain's (${velmoranthix_linkers} not found)")
+    endif()
+endif()
+
+# Debug information goes to .dwo files beside the objects: the objects, the
+# archives and every link stay small. The default preset switches it on.
+option(VELMORANTHIX_SPLIT_DWARF "Split debug information (-gsplit-dwarf)" OFF)
+if(VELMORANTHIX_SPLIT_DWARF)
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+endif()
+
+# No precompiled headers: with GCC at -O2 a TU that loads one instantiates
+# every template the header left pending (about 12 s even for an empty file),
+# which costs more than the parsing it saves once unity batching is on.
+
+# velmoranthix_add_library(NAME [CORE_ONLY | GUI] SOURCES ... DEPS ... [PRIVATE_DEPS ...])
+# A static, position-independent library that `app` links in. The level says
+# which Qt its headers may use: CORE_ONLY QtCore (plus what DEPS add, such as
+# Qt6::Network), GUI adds Qt6::Gui, the default Qt6::Widgets. PRIVATE_DEPS are
+# for the sources only and do not reach the library's users' compiles.
 function(velmoranthix_add_library name)
-    cmake_parse_arguments(ARG "CORE_ONLY" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE_ONLY;GUI" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    if(ARG_CORE_ONLY AND ARG_GUI)
+        message(FATAL_ERROR "${name}: CORE_ONLY or GUI, not both")
+    endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    if(NOT ARG_CORE_ONLY)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(ARG_CORE_ONLY)
+        target_link_libraries(${name} PUBLIC Qt6::Core)
+    elseif(ARG_GUI)
+        target_link_libraries(${name} PUBLIC Qt6::Gui)
+    else()
         target_link_libraries(${name} PUBLIC Qt6::Widgets)
     endif()
     target_compile_options(${name} PRIVATE ${VELMORANTHIX_WARNINGS})
-    if(ARG_CORE_ONLY)
-        target_precompile_headers(${name} PRIVATE ${VELMORANTHIX_PCH_CORE})
-    else()
-        target_precompile_headers(${name} PRIVATE ${VELMORANTHIX_PCH_UI})
-    endif()
     if(VELMORANTHIX_UNITY)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
@@ -47,9 +87,6 @@ function(velmoranthix_add_test name)
     target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS})
     target_compile_options(${name} PRIVATE ${VELMORANTHIX_WARNINGS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    if(TARGET test_pch)
-        target_precompile_headers(${name} REUSE_FROM test_pch)
-    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;VELMORANTHIX_DATA_DIR=${VELMORANTHIX_DATA_DIR}"

@@ -11,9 +11,11 @@
 # A screen opens another feature's screen by its route and another feature's
 # dialog or sheet through a hook declared in core (ShellServices is the model).
 
-# velmoranthix_add_feature(<name> [STATE] SOURCES ... DEPS ...)
+# velmoranthix_add_feature(<name> [STATE] [CORE_ONLY | GUI] SOURCES ... DEPS ...)
+# CORE_ONLY and GUI are the levels of velmoranthix_add_library(): a state
+# library that needs no widgets says so and keeps Widgets out of its compiles.
 function(velmoranthix_add_feature feature)
-    cmake_parse_arguments(ARG "STATE" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "STATE;CORE_ONLY;GUI" "" "SOURCES;DEPS" ${ARGN})
     set(deps ${ARG_DEPS})
     if(ARG_STATE)
         set(name feature_${feature}_state)
@@ -23,7 +25,13 @@ function(velmoranthix_add_feature feature)
             list(PREPEND deps feature_${feature}_state)
         endif()
     endif()
-    velmoranthix_add_library(${name} SOURCES ${ARG_SOURCES} DEPS ${deps})
+    set(level "")
+    if(ARG_CORE_ONLY)
+        set(level CORE_ONLY)
+    elseif(ARG_GUI)
+        set(level GUI)
+    endif()
+    velmoranthix_add_library(${name} ${level} SOURCES ${ARG_SOURCES} DEPS ${deps})
 endfunction()
 
 # Fails the configuration when a library breaks the layers: core_* linking a

@@ -1,5 +1,7 @@
 #include "core/models/accrual_models.h"
 
+#include "model_test_helpers.h"
+
 #include <QTest>
 
 #include <set>

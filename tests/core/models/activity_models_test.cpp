@@ -1,5 +1,7 @@
 #include "core/models/activity_models.h"
 
+#include "model_test_helpers.h"
+
 #include <QTest>
 
 namespace {

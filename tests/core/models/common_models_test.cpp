@@ -1,5 +1,7 @@
 #include "core/models/common_models.h"
 
+#include "model_test_helpers.h"
+
 #include <QHash>
 #include <QTest>
 

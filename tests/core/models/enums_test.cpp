@@ -1,5 +1,7 @@
 #include "core/models/enums.h"
 
+#include "model_test_helpers.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>

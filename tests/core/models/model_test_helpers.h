@@ -1,11 +1,14 @@
 #pragma once
 
 // Small helpers for the record tests: JSON from text, and the model error a
-// reading raises.
+// reading raises. Include it wherever QCOMPARE takes Json: QtTest declares a
+// qCompare for qfloat16, and trying Json's converting operator against it
+// needs the complete class.
 
 #include "core/models/json_utils.h"
 
 #include <QString>
+#include <QtCore/qfloat16.h>
 
 #include <optional>
 

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>

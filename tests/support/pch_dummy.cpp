@@ -1,5 +1,0 @@
-// Carrier of the tests' shared precompiled header.
-int main()
-{
-    return 0;
-}
