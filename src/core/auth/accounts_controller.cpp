@@ -6,6 +6,7 @@
 #include "core/settings/program_clock.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <coroutine>
