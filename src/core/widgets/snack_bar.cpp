@@ -67,7 +67,7 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
     if (m_message.icon) {
         auto *icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("snack-bar-icon"));
-        icon->setPixmap(paintedIcon(*m_message.icon, textColor, 20).pixmap(20, 20));
+        icon->setPixmap(iconPixmap(*m_message.icon, textColor, 20, icon->devicePixelRatioF()));
         icon->setFixedSize(20, 20);
         layout->addWidget(icon, 0, Qt::AlignVCenter);
     }
@@ -172,7 +172,7 @@ void showErrorMessage(QWidget *context, const QString &text)
     message.text = text;
     message.background = widgetColors().darkRed;
     message.textColor = widgetColors().white;
-    message.icon = PaintedIcon::ErrorOutline;
+    message.icon = Icon::Error;
     showSnackBar(context, std::move(message));
 }
 
