@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIcon>
 #include <QIconEngine>
 #include <QImage>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QSvgRenderer>
 

@@ -13,14 +13,14 @@
 // damaged installation costs the symbol, never the screen.
 
 #include <QColor>
-#include <QIcon>
-#include <QList>
-#include <QPixmap>
-#include <QString>
+#include <QtCore/qcontainerfwd.h>
 
+class QIcon;
 class QLabel;
 class QPainter;
+class QPixmap;
 class QRectF;
+class QString;
 class QWidget;
 
 enum class Icon {
