@@ -16,6 +16,7 @@
 #include "core/shell/shell_services.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
@@ -142,6 +143,8 @@ int runApplication(const AppLaunch &launch)
     initializeFormatting();
     (void)loadApplicationFonts(dataDir);
     addLicense(QString::fromLatin1(kUiFontLicenseName), [dataDir] { return uiFontLicenseText(dataDir); });
+    setIconDataDir(dataDir);
+    addLicense(QString::fromLatin1(kIconLicenseName), [dataDir] { return iconLicenseText(dataDir); });
 
     std::shared_ptr<PreferencesStore> preferences;
     try {

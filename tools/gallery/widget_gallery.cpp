@@ -10,6 +10,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/pill_tabs.h"
@@ -196,7 +197,7 @@ QWidget *writingOrderSection()
 
 QWidget *smallControlsSection()
 {
-    const QList<PillTab> tabs{{0, QStringLiteral("Monat"), PaintedIcon::CalendarMonth, QStringLiteral("tab-month")},
+    const QList<PillTab> tabs{{0, QStringLiteral("Monat"), Icon::CalendarMonth, QStringLiteral("tab-month")},
                               {1, QStringLiteral("Woche"), std::nullopt, QStringLiteral("tab-week")},
                               {2, QStringLiteral("Tag"), std::nullopt, QStringLiteral("tab-day")}};
     QList<QWidget *> statuses;
@@ -212,9 +213,9 @@ QWidget *smallControlsSection()
                          new MinutesText(0, {.signedValue = true, .coloured = true})},
                         16);
     auto *danger = new DangerZone(QStringLiteral("Gefahrenbereich"),
-                                  {new DangerTile(PaintedIcon::Warning, QStringLiteral("Konto löschen"),
+                                  {new DangerTile(Icon::Warning, QStringLiteral("Konto löschen"),
                                                   QStringLiteral("Alle Daten werden entfernt."), [] {}),
-                                   new DangerTile(PaintedIcon::Warning, QStringLiteral("Organisation löschen"),
+                                   new DangerTile(Icon::Warning, QStringLiteral("Organisation löschen"),
                                                   QStringLiteral("Läuft …"), [] {}, true)});
     danger->setFixedWidth(380);
     auto *consequences = new ConsequenceList({QStringLiteral("Alle Dienstpläne"), QStringLiteral("Alle Zeitkonten")});
@@ -242,7 +243,7 @@ QWidget *skeletonSection()
 
 QWidget *statesSection()
 {
-    auto *empty = new EmptyState(PaintedIcon::Inbox, QStringLiteral("Noch keine Tauschanfragen"),
+    auto *empty = new EmptyState(Icon::Inbox, QStringLiteral("Noch keine Tauschanfragen"),
                                  QStringLiteral("Sobald jemand tauschen möchte, steht es hier."));
     empty->setFixedSize(320, 230);
     auto *offline = new ErrorView(std::make_exception_ptr(ApiException::network(nullptr)), [] {});
@@ -260,6 +261,35 @@ QWidget *statesSection()
     refreshRow->setContentsMargins(0, 0, 0, 0);
     refreshRow->addWidget(refresh->button());
     return column({row({empty, offline, forbidden}), row({month, first}, 16), row({formError, refreshHost}, 16)});
+}
+
+// Every icon of the catalogue at its common size, with the name it is filed under.
+QWidget *iconsSection()
+{
+    constexpr int kGalleryIconColumns = 12;
+    const DesignTokens &t = DesignTokens::of();
+    auto *box = new QWidget;
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(12);
+    const QList<Icon> &icons = catalogueIcons();
+    for (qsizetype i = 0; i < icons.size(); ++i) {
+        auto *cell = new QWidget;
+        auto *layout = new QVBoxLayout(cell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        layout->addWidget(iconLabel(icons[i], t.textPrimary(), 24, cell), 0, Qt::AlignHCenter);
+        auto *name = new QLabel(iconName(icons[i]), cell);
+        name->setFont(t.textStyle(TextRole::BodySmall).font());
+        name->setAlignment(Qt::AlignHCenter);
+        QPalette palette = name->palette();
+        palette.setColor(QPalette::WindowText, t.textSecondary());
+        name->setPalette(palette);
+        layout->addWidget(name);
+        grid->addWidget(cell, int(i / kGalleryIconColumns), int(i % kGalleryIconColumns));
+    }
+    return box;
 }
 
 QWidget *pageBackground(QWidget *content)
@@ -313,6 +343,7 @@ QWidget *buildWidgetGallery()
     grid->addWidget(section(QStringLiteral("Kleine Bausteine"), smallControlsSection()), 1, 1);
     grid->addWidget(section(QStringLiteral("Platzhalter"), skeletonSection()), 2, 0);
     grid->addWidget(section(QStringLiteral("Zustände und Monat"), statesSection()), 2, 1);
+    grid->addWidget(section(QStringLiteral("Symbole"), iconsSection()), 3, 0, 1, 2);
     return page;
 }
 

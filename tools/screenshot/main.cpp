@@ -14,6 +14,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
 #include "support/app_fixture.h"
 #include "support/wait.h"
 
@@ -105,7 +106,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("open"), QStringLiteral("station-menu or account-panel"), QStringLiteral("what")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
-    parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts"), QStringLiteral("dir"),
+    parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
                       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"))});
     parser.process(application);
 
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
 
     initializeFormatting();
     (void)loadApplicationFonts(parser.value(QStringLiteral("data")));
+    setIconDataDir(parser.value(QStringLiteral("data")));
     installAppTheme(buildAppTheme());
 
     AppFixture app;

@@ -1,9 +1,9 @@
 #include "core/router/navigator_stack.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
-#include "core/widgets/painted_icons.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -125,7 +125,7 @@ NavigatorBackButton::NavigatorBackButton(QWidget *parent) : QToolButton(parent)
     setText(QStringLiteral("Zurück"));
     setToolTip(QStringLiteral("Zurück (Esc)"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setIcon(paintedIcon(PaintedIcon::ChevronLeft, DesignTokens::of(this).textPrimary()));
+    setIcon(tintedIcon(Icon::ChevronLeft, DesignTokens::of(this).textPrimary()));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setVisible(false);

@@ -59,8 +59,7 @@ PlaceholderPage::PlaceholderPage(const QString &location, QWidget *parent) : QWi
 
 QWidget *NotFoundPage::body(const QString &location, std::function<void()> toPlan, QWidget *parent)
 {
-    // EmptyState has no compass: the circled exclamation mark stands in for it.
-    auto *state = new EmptyState(PaintedIcon::ErrorOutline, QStringLiteral("Diese Seite gibt es nicht."), location,
+    auto *state = new EmptyState(Icon::ExploreOff, QStringLiteral("Diese Seite gibt es nicht."), location,
                                  EmptyState::Action{QStringLiteral("Zum Dienstplan"), std::move(toPlan)}, parent);
     state->setObjectName(QStringLiteral("not-found"));
     return state;

@@ -2,7 +2,7 @@
 
 namespace {
 
-ShellDestination destination(int branch, const char *path, const char *label, ShellIcon icon, bool adminOnly,
+ShellDestination destination(int branch, const char *path, const char *label, Icon icon, bool adminOnly,
                              bool footer, bool inBar, bool inAdminBar)
 {
     ShellDestination d;
@@ -24,14 +24,14 @@ ShellDestination destination(int branch, const char *path, const char *label, Sh
 const QList<ShellDestination> &shellDestinations()
 {
     static const QList<ShellDestination> destinations = {
-        destination(0, "/plan", "Dienstplan", ShellIcon::Plan, false, false, true, true),
-        destination(1, "/my-shifts", "Meine Dienste", ShellIcon::MyShifts, false, false, true, true),
-        destination(7, "/market", "Forum", ShellIcon::Forum, false, false, true, true),
-        destination(2, "/accounts", "Konten", ShellIcon::Accounts, false, false, true, true),
-        destination(6, "/log", "Log", ShellIcon::Log, false, false, true, true),
-        destination(3, "/admin", "Verwaltung", ShellIcon::Admin, true, false, true, true),
-        destination(5, "/notifications", "Mitteilungen", ShellIcon::Notifications, false, true, false, true),
-        destination(4, "/settings", "Einstellungen", ShellIcon::Settings, false, true, false, false),
+        destination(0, "/plan", "Dienstplan", Icon::CalendarMonth, false, false, true, true),
+        destination(1, "/my-shifts", "Meine Dienste", Icon::Schedule, false, false, true, true),
+        destination(7, "/market", "Forum", Icon::Forum, false, false, true, true),
+        destination(2, "/accounts", "Konten", Icon::Inventory, false, false, true, true),
+        destination(6, "/log", "Log", Icon::ReceiptLong, false, false, true, true),
+        destination(3, "/admin", "Verwaltung", Icon::HowToReg, true, false, true, true),
+        destination(5, "/notifications", "Mitteilungen", Icon::Notifications, false, true, false, true),
+        destination(4, "/settings", "Einstellungen", Icon::Settings, false, true, false, false),
     };
     return destinations;
 }

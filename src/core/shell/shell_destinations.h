@@ -5,7 +5,7 @@
 //
 //   visibleShellDestinations(isAdmin, isWide(this), kShellBranchCount);
 
-#include "core/shell/shell_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +16,9 @@ struct ShellDestination {
     int branch = 0;
     QString path;
     QString label;
-    ShellIcon icon = ShellIcon::Plan;
+    Icon icon = Icon::CalendarMonth;
     QString barLabel;
-    ShellIcon barIcon = ShellIcon::Plan;
+    Icon barIcon = Icon::CalendarMonth;
     bool adminOnly = false;
     bool footer = false;     // at the bottom of the rail
     bool inBar = false;      // shown in the bottom bar

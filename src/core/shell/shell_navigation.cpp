@@ -169,7 +169,7 @@ void CountBadge::paintEvent(QPaintEvent *)
 
 // --- BadgedIcon
 
-BadgedIcon::BadgedIcon(ShellIcon icon, int iconSize, int count, bool small, bool dot, QWidget *parent)
+BadgedIcon::BadgedIcon(Icon icon, int iconSize, int count, bool small, bool dot, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_iconSize(iconSize), m_small(small), m_color(navColor())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -201,7 +201,7 @@ void BadgedIcon::setState(int count, bool dot)
     update();
 }
 
-void BadgedIcon::setIcon(ShellIcon icon)
+void BadgedIcon::setIcon(Icon icon)
 {
     m_icon = icon;
     update();
@@ -231,7 +231,7 @@ void BadgedIcon::resizeEvent(QResizeEvent *)
 void BadgedIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintShellIcon(painter, iconRect(), m_icon, m_color);
+    paintIcon(painter, iconRect(), m_icon, m_color);
     if (m_dot->isVisible()) {
         // The dot is drawn here so that its white ring overlaps the icon.
         const DesignTokens &tokens = DesignTokens::of(this);

@@ -46,10 +46,11 @@ private:
 class BadgedIcon final : public QWidget {
     Q_OBJECT
 public:
-    BadgedIcon(ShellIcon icon, int iconSize, int count, bool small, bool dot, QWidget *parent = nullptr);
+    BadgedIcon(Icon icon, int iconSize, int count, bool small, bool dot, QWidget *parent = nullptr);
 
     void setState(int count, bool dot);
-    void setIcon(ShellIcon icon);
+    void setIcon(Icon icon);
+    [[nodiscard]] Icon icon() const { return m_icon; }
     void setColor(const QColor &color);
     [[nodiscard]] CountBadge *badge() const { return m_badge; }
     [[nodiscard]] QWidget *dot() const { return m_dot; }
@@ -63,7 +64,7 @@ private:
     void place();
     [[nodiscard]] QRect iconRect() const;
 
-    ShellIcon m_icon;
+    Icon m_icon;
     int m_iconSize;
     bool m_small;
     QColor m_color;

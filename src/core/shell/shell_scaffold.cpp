@@ -6,7 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +98,7 @@ AppRouter *routerOf(ProviderScope *scope)
 class SwitcherMenuEntry final : public QWidget {
 public:
     SwitcherMenuEntry(QAction *action, const QString &name, const QString &role, bool current,
-                      std::optional<ShellIcon> icon, QMenu *menu)
+                      std::optional<Icon> icon, QMenu *menu)
         : QWidget(menu), m_action(action), m_menu(menu), m_name(name), m_role(role), m_current(current), m_icon(icon)
     {
         setMouseTracking(true);
@@ -138,9 +138,9 @@ protected:
         const QRect check(kMenuPaddingH + (kMenuCheckColumn - kMenuCheckSize) / 2, (height() - kMenuCheckSize) / 2,
                           kMenuCheckSize, kMenuCheckSize);
         if (m_icon)
-            paintShellIcon(painter, check, *m_icon, tokens.textSecondary());
+            paintIcon(painter, check, *m_icon, tokens.textSecondary());
         else if (m_current)
-            paintShellIcon(painter, check, ShellIcon::Check, tokens.scheme().onPrimaryContainer);
+            paintIcon(painter, check, Icon::Check, tokens.scheme().onPrimaryContainer);
         const int textLeft = kMenuPaddingH + kMenuCheckColumn;
         const QRect textRect(textLeft, 0, width() - textLeft - kMenuPaddingH, height());
         TextStyle nameStyle = tokens.textStyle(TextRole::BodyMedium).withWeight(m_current ? QFont::DemiBold : QFont::Normal);
@@ -169,7 +169,7 @@ private:
     QString m_name;
     QString m_role;
     bool m_current;
-    std::optional<ShellIcon> m_icon;
+    std::optional<Icon> m_icon;
     bool m_hover = false;
 };
 
@@ -199,7 +199,7 @@ void addHeading(QMenu *menu, const QString &text)
 }
 
 QAction *addEntry(QMenu *menu, const QString &name, const QString &role, bool current,
-                  std::optional<ShellIcon> icon = std::nullopt)
+                  std::optional<Icon> icon = std::nullopt)
 {
     auto *action = new QWidgetAction(menu);
     action->setText(name);
@@ -221,7 +221,7 @@ NotificationBell::NotificationBell(ProviderScope &scope, QWidget *parent) : QToo
     setToolTip(QStringLiteral("Benachrichtigungen"));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    m_icon = new BadgedIcon(ShellIcon::Notifications, kBellIconSize, 0, false, false, this);
+    m_icon = new BadgedIcon(Icon::Notifications, kBellIconSize, 0, false, false, this);
     setFixedSize(sizeHint());
     m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
     setCount(0);
@@ -251,7 +251,7 @@ void NotificationBell::setCount(int count)
     m_count = count;
     const DesignTokens &tokens = DesignTokens::of(this);
     const bool unread = count >= 1;
-    m_icon->setIcon(unread ? ShellIcon::BellFilled : ShellIcon::Notifications);
+    m_icon->setIcon(unread ? Icon::NotificationsFilled : Icon::Notifications);
     m_icon->setColor(unread ? tokens.textPrimary() : tokens.textSecondary());
     m_icon->setState(count, false);
     setAccessibleName(accessibleLabel(count));
@@ -328,8 +328,8 @@ void OrgStationSwitcher::paintEvent(QPaintEvent *)
     painter.drawText(QRect(content.left(), content.top(), textWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      shown);
     const int arrowLeft = content.left() + std::min(textWidth, metrics.horizontalAdvance(shown)) + m.arrowGap;
-    paintShellIcon(painter, QRectF(arrowLeft, content.center().y() + 1 - m.arrowSize / 2.0, m.arrowSize, m.arrowSize),
-                   ShellIcon::DropDown, tokens.textPrimary());
+    paintIcon(painter, QRectF(arrowLeft, content.center().y() + 1 - m.arrowSize / 2.0, m.arrowSize, m.arrowSize),
+              Icon::ArrowDropDown, tokens.textPrimary());
 }
 
 QMenu *OrgStationSwitcher::buildMenu(QWidget *parent)
@@ -370,7 +370,7 @@ QMenu *OrgStationSwitcher::buildMenu(QWidget *parent)
         });
     }
     menu->addSeparator();
-    QAction *found = addEntry(menu, QStringLiteral("Neue Organisation gründen …"), QString(), false, ShellIcon::GroupAdd);
+    QAction *found = addEntry(menu, QStringLiteral("Neue Organisation gründen …"), QString(), false, Icon::GroupAdd);
     connect(found, &QAction::triggered, menu, [menu, scope] {
         menu->close();
         if (AppRouter *router = routerOf(scope))
@@ -722,7 +722,7 @@ QWidget *ShellScaffold::buildAppBar()
         back->setObjectName(QStringLiteral("app-bar-back"));
         back->setAutoRaise(true);
         back->setToolTip(QStringLiteral("Zurück"));
-        back->setIcon(paintedIcon(PaintedIcon::ChevronLeft, DesignTokens::of().textPrimary()));
+        back->setIcon(tintedIcon(Icon::ChevronLeft, DesignTokens::of().textPrimary()));
         QPointer<ProviderScope> scope = m_scope;
         connect(back, &QToolButton::clicked, back, [scope] {
             if (AppRouter *r = routerOf(scope))

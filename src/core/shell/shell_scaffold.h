@@ -11,7 +11,7 @@
 // Wide windows (at least 840 logical pixels) show the page header above the
 // body, narrow ones the app bar; the page's own controls move between them.
 
-#include "core/shell/shell_icons.h"
+#include "core/widgets/icons.h"
 #include "core/shell/shell_session.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/widgets/app_logo.h"
 
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ void AppLogo::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(0, 0, m_size, m_size);
     if (m_picture.isNull()) {
-        paintIcon(painter, box, PaintedIcon::CalendarMonth, DesignTokens::of().scheme().primary);
+        paintIcon(painter, box, Icon::CalendarMonth, DesignTokens::of().scheme().primary);
         return;
     }
     QPainterPath clip;

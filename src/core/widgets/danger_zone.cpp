@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-DangerTile::DangerTile(PaintedIcon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+DangerTile::DangerTile(Icon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
                        bool busy, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_subtitle(subtitle), m_onTap(std::move(onTap)), m_busy(busy),
       m_spinner(new QTimer(this))
@@ -128,7 +128,7 @@ void DangerTile::paintEvent(QPaintEvent *)
         painter.setPen(QPen(t.scheme().primary, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(end.adjusted(1, 1, -1, -1), -m_spinnerAngle * 16, 270 * 16);
     } else {
-        paintIcon(painter, end, PaintedIcon::ChevronRight, c.slate);
+        paintIcon(painter, end, Icon::ChevronRight, c.slate);
     }
 }
 

@@ -3,7 +3,7 @@
 // The red zone of destructive actions: a heading and a card of tiles, and
 // the list of what such an action takes with it.
 
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -17,7 +17,7 @@ class QTimer;
 class DangerTile final : public QAbstractButton {
     Q_OBJECT
 public:
-    DangerTile(PaintedIcon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+    DangerTile(Icon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
                bool busy = false, QWidget *parent = nullptr);
 
     void setBusy(bool busy);
@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PaintedIcon m_icon;
+    Icon m_icon;
     QString m_subtitle;
     std::function<void()> m_onTap;
     bool m_busy;

@@ -1,7 +1,7 @@
 #include "core/widgets/form_errors.h"
 
 #include "core/theme/design_tokens.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,11 +39,7 @@ FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *par
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
                             DesignTokens::kSpaceM + DesignTokens::kSpaceM);
     row->setSpacing(DesignTokens::kSpaceS);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(paintedIcon(PaintedIcon::ErrorOutline, tokens.scheme().error, kFormErrorIconSize)
-                        .pixmap(kFormErrorIconSize, kFormErrorIconSize));
-    icon->setFixedSize(kFormErrorIconSize, kFormErrorIconSize);
-    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(iconLabel(Icon::Error, tokens.scheme().error, kFormErrorIconSize, this), 0, Qt::AlignTop);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("formErrorMessage"));
     m_text->setTextFormat(Qt::PlainText);

@@ -10,18 +10,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-OutlinedIconButton::OutlinedIconButton(PaintedIcon icon, const QString &tooltip, std::function<void()> action,
+OutlinedIconButton::OutlinedIconButton(Icon icon, const QString &tooltip, std::function<void()> action,
                                        QWidget *parent)
     : QToolButton(parent)
 {
     const WidgetColors &c = widgetColors();
     setFixedSize(32, 32);
     setIconSize(QSize(18, 18));
-    QIcon normal = paintedIcon(icon, c.ink, 18);
-    const QIcon disabled = paintedIcon(icon, c.grey, 18);
-    for (const QSize &size : {QSize(18, 18), QSize(36, 36)})
-        normal.addPixmap(disabled.pixmap(size), QIcon::Disabled);
-    setIcon(normal);
+    setIcon(tintedIcon(icon, c.ink, c.grey));
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
@@ -49,10 +45,10 @@ MonthSwitcher::MonthSwitcher(const YearMonth &month, std::function<void()> onPre
     : QWidget(parent), m_month(month)
 {
     setObjectName(QStringLiteral("month-switcher"));
-    m_previous = new OutlinedIconButton(PaintedIcon::ChevronLeft, QStringLiteral("Vorheriger Monat"),
+    m_previous = new OutlinedIconButton(Icon::ChevronLeft, QStringLiteral("Vorheriger Monat"),
                                         std::move(onPrevious), this);
     m_previous->setObjectName(QStringLiteral("month-previous"));
-    m_next = new OutlinedIconButton(PaintedIcon::ChevronRight, QStringLiteral("Nächster Monat"), std::move(onNext), this);
+    m_next = new OutlinedIconButton(Icon::ChevronRight, QStringLiteral("Nächster Monat"), std::move(onNext), this);
     m_next->setObjectName(QStringLiteral("month-next"));
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("month-label"));

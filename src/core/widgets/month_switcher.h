@@ -7,7 +7,7 @@
 //   watchProvider(bar, scope, monthCursorProvider, [bar](const YearMonth &m) { bar->switcher()->setMonth(m); });
 
 #include "core/models/json_utils.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -20,7 +20,7 @@ class QLabel;
 class OutlinedIconButton final : public QToolButton {
     Q_OBJECT
 public:
-    OutlinedIconButton(PaintedIcon icon, const QString &tooltip, std::function<void()> action = {},
+    OutlinedIconButton(Icon icon, const QString &tooltip, std::function<void()> action = {},
                        QWidget *parent = nullptr);
 
     // A missing action disables the button.

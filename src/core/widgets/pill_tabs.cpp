@@ -71,7 +71,7 @@ protected:
 private:
     static QFont labelFont(bool selected) { return roleFont(TextRole::LabelMedium, 13, selected ? 600 : 500); }
 
-    std::optional<PaintedIcon> m_icon;
+    std::optional<Icon> m_icon;
     bool m_compact;
 };
 

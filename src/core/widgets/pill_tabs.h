@@ -4,7 +4,7 @@
 // type (an enum, an id, a text); a tap reports the tapped value, also when it
 // is selected already.
 
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -17,7 +17,7 @@
 struct PillTab {
     QVariant value;
     QString label;
-    std::optional<PaintedIcon> icon{};
+    std::optional<Icon> icon{};
     QString key{};  // object name of the tab's segment
 };
 

@@ -1,7 +1,7 @@
 #include "core/widgets/refresh_action.h"
 
 #include "core/theme/design_tokens.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/snack_bar.h"
 
 #include <QShortcut>
@@ -27,7 +27,7 @@ RefreshAction::RefreshAction(QWidget *host, Reload reload)
     m_button->setAutoRaise(true);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setIconSize(QSize(kRefreshIconSize, kRefreshIconSize));
-    m_button->setIcon(paintedIcon(PaintedIcon::Refresh, DesignTokens::of(host).textSecondary(), kRefreshIconSize));
+    m_button->setIcon(tintedIcon(Icon::Refresh, DesignTokens::of(host).textSecondary()));
     connect(m_button, &QToolButton::clicked, this, &RefreshAction::trigger);
     // Only the page shown in the active window answers the key.
     m_shortcut->setContext(Qt::WindowShortcut);

@@ -65,10 +65,8 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
     layout->setContentsMargins(16, 10, 8, 10);
     layout->setSpacing(10);
     if (m_message.icon) {
-        auto *icon = new QLabel(this);
+        QLabel *icon = iconLabel(*m_message.icon, textColor, 20, this);
         icon->setObjectName(QStringLiteral("snack-bar-icon"));
-        icon->setPixmap(paintedIcon(*m_message.icon, textColor, 20).pixmap(20, 20));
-        icon->setFixedSize(20, 20);
         layout->addWidget(icon, 0, Qt::AlignVCenter);
     }
     auto *label = new QLabel(m_message.text, this);
@@ -172,7 +170,7 @@ void showErrorMessage(QWidget *context, const QString &text)
     message.text = text;
     message.background = widgetColors().darkRed;
     message.textColor = widgetColors().white;
-    message.icon = PaintedIcon::ErrorOutline;
+    message.icon = Icon::Error;
     showSnackBar(context, std::move(message));
 }
 

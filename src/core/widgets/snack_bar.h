@@ -7,7 +7,7 @@
 //   showInfoSnackBar(this, QStringLiteral("Gespeichert"));
 //   showErrorSnackBar(this, std::current_exception());
 
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QColor>
 #include <QFrame>
@@ -27,7 +27,7 @@ struct SnackBarMessage {
     QString text;
     std::optional<QColor> background;  // else the theme's snack bar colour
     std::optional<QColor> textColor;   // else the snack bar text colour
-    std::optional<PaintedIcon> icon;   // drawn before the text in the text colour
+    std::optional<Icon> icon;   // drawn before the text in the text colour
     QString actionLabel;               // no action when empty
     std::function<void()> action;      // runs after the snack bar closed
     bool persistent = false;           // stays until dismissed or replaced

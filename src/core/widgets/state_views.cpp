@@ -20,7 +20,7 @@ constexpr int kEmptyStateMaxWidth = 420;
 // The white circle with its border and the icon inside.
 class EmptyStateIcon final : public QWidget {
 public:
-    EmptyStateIcon(PaintedIcon icon, QWidget *parent) : QWidget(parent), m_icon(icon) { setFixedSize(56, 56); }
+    EmptyStateIcon(Icon icon, QWidget *parent) : QWidget(parent), m_icon(icon) { setFixedSize(56, 56); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -35,7 +35,7 @@ protected:
     }
 
 private:
-    PaintedIcon m_icon;
+    Icon m_icon;
 };
 
 QLabel *emptyStateLabel(const QString &text, const QFont &font, const QColor &color, const QString &name,
@@ -53,7 +53,7 @@ QLabel *emptyStateLabel(const QString &text, const QFont &font, const QColor &co
 
 } // namespace
 
-EmptyState::EmptyState(PaintedIcon icon, const QString &title, const QString &message, std::optional<Action> action,
+EmptyState::EmptyState(Icon icon, const QString &title, const QString &message, std::optional<Action> action,
                        QWidget *parent)
     : QWidget(parent), m_icon(icon)
 {
@@ -84,7 +84,7 @@ EmptyState::EmptyState(PaintedIcon icon, const QString &title, const QString &me
         m_action->setObjectName(QStringLiteral("empty-state-action"));
         setThemeVariant(m_action, ThemeVariant::FilledButton);
         if (action->icon)
-            m_action->setIcon(paintedIcon(*action->icon, t.textOnAccent(), 18));
+            m_action->setIcon(tintedIcon(*action->icon, t.textOnAccent()));
         connect(m_action, &QPushButton::clicked, this, [onTap = action->onTap] {
             if (onTap)
                 onTap();
@@ -163,12 +163,12 @@ ErrorView::ErrorView(std::exception_ptr error, std::function<void()> retry, cons
     const std::optional<ApiException> api = asApiException(inner);
     const bool network = api && api->isNetworkError();
     const bool forbidden = api && api->statusCode() == 403;
-    const PaintedIcon icon = network ? PaintedIcon::CloudOff : forbidden ? PaintedIcon::Lock : PaintedIcon::ErrorOutline;
+    const Icon icon = network ? Icon::CloudOff : forbidden ? Icon::Lock : Icon::Error;
     QString heading = title;
     if (heading.isEmpty())
         heading = network ? QStringLiteral("Keine Verbindung") : QStringLiteral("Laden fehlgeschlagen");
     m_state = new EmptyState(icon, heading, describeError(inner),
-                             EmptyState::Action{QStringLiteral("Erneut versuchen"), std::move(retry), PaintedIcon::Refresh},
+                             EmptyState::Action{QStringLiteral("Erneut versuchen"), std::move(retry), Icon::Refresh},
                              this);
     if (m_state->actionButton())
         m_state->actionButton()->setObjectName(QStringLiteral("error-retry"));

@@ -10,7 +10,7 @@
 //       this);
 
 #include "core/state/provider.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/skeletons.h"
 
 #include <QPointer>
@@ -33,19 +33,19 @@ public:
     struct Action {
         QString label;
         std::function<void()> onTap;
-        std::optional<PaintedIcon> icon{};
+        std::optional<Icon> icon{};
     };
 
-    EmptyState(PaintedIcon icon, const QString &title, const QString &message = {},
+    EmptyState(Icon icon, const QString &title, const QString &message = {},
                std::optional<Action> action = std::nullopt, QWidget *parent = nullptr);
 
-    [[nodiscard]] PaintedIcon icon() const { return m_icon; }
+    [[nodiscard]] Icon icon() const { return m_icon; }
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString message() const;
     [[nodiscard]] QPushButton *actionButton() const { return m_action; }
 
 private:
-    PaintedIcon m_icon;
+    Icon m_icon;
     QPushButton *m_action = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/paint_helpers.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QHBoxLayout>
@@ -93,14 +93,14 @@ protected:
         const QRectF bottomRight(avatar.right() + out - s, avatar.bottom() + out - s, s, s);
         if (m_entry.state == WritingOrderState::Done) {
             paintBadge(painter, bottomRight, c.green);
-            paintIcon(painter, centred(bottomRight, 0.75 * s), PaintedIcon::Check, c.white);
+            paintIcon(painter, centred(bottomRight, 0.75 * s), Icon::Check, c.white);
         } else if (m_entry.state == WritingOrderState::Skipped) {
             paintBadge(painter, bottomRight, c.grey);
-            paintIcon(painter, centred(bottomRight, 0.75 * s), PaintedIcon::Redo, c.white);
+            paintIcon(painter, centred(bottomRight, 0.75 * s), Icon::Redo, c.white);
         } else if (current) {
             const QRectF topRight(avatar.right() + out - s, avatar.top() - out, s, s);
             paintBadge(painter, topRight, t.scheme().primary);
-            paintIcon(painter, centred(topRight, 0.7 * s), PaintedIcon::Pencil, c.white);
+            paintIcon(painter, centred(topRight, 0.7 * s), Icon::Edit, c.white);
         }
     }
 

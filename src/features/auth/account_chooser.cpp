@@ -5,10 +5,9 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/account_switcher.h"
-#include "features/auth/auth_icons.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/login_layout.h"
@@ -89,7 +88,7 @@ LoginAccountsView::LoginAccountsView(ProviderScope &scope, QWidget *parent) : QW
     m_list->setSpacing(0);
     column->addWidget(card);
 
-    auto *add = new QPushButton(authIcon(AuthIcon::Plus, tokens.scheme().primary), QStringLiteral("Anderes Konto hinzufügen"),
+    auto *add = new QPushButton(tintedIcon(Icon::Add, tokens.scheme().primary), QStringLiteral("Anderes Konto hinzufügen"),
                                 body);
     add->setObjectName(QStringLiteral("addAccountButton"));
     add->setCursor(Qt::PointingHandCursor);
@@ -145,7 +144,7 @@ void LoginAccountsView::rebuildList()
         row->setSpacing(DesignTokens::kSpaceXs);
         if (account.isSignedIn()) {
             auto *chevron = new QLabel(trailing);
-            chevron->setPixmap(paintedIcon(PaintedIcon::ChevronRight, tokens.textSecondary(), 20).pixmap(20, 20));
+            chevron->setPixmap(iconPixmap(Icon::ChevronRight, tokens.textSecondary(), 20, chevron->devicePixelRatioF()));
             chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(chevron);
         } else {
@@ -232,7 +231,7 @@ NoAccountOnServerHint::NoAccountOnServerHint(ProviderScope &scope, QWidget *pare
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
     row->setSpacing(DesignTokens::kSpaceM);
     auto *icon = new QLabel(card);
-    icon->setPixmap(authPixmap(AuthIcon::Server, tokens.severityText(Severity::Info), 20));
+    icon->setPixmap(iconPixmap(Icon::Dns, tokens.severityText(Severity::Info), 20, icon->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(DesignTokens::kSpaceXs);
@@ -277,7 +276,7 @@ ReturnToAccountButton::ReturnToAccountButton(ProviderScope &scope, QWidget *pare
             co_await scopePtr->controller(authControllerProvider).cancelAddAccount();
         });
     }, this);
-    m_link->setIcon(paintedIcon(PaintedIcon::ChevronLeft, DesignTokens::of(this).scheme().primary, 18));
+    m_link->setIcon(tintedIcon(Icon::ChevronLeft, DesignTokens::of(this).scheme().primary));
     layout->addWidget(m_link, 0, Qt::AlignLeft);
     watchProvider(this, scope, addingAccountReturnToProvider, [this](const std::optional<StoredAccount> &account) {
         m_link->setText(account ? QStringLiteral("Zurück zu ") + account->label() : QString());
@@ -308,6 +307,6 @@ BackToAccountsButton::BackToAccountsButton(ProviderScope &scope, QWidget *parent
             co_await scopePtr->controller(authControllerProvider).showServerAccounts();
         });
     }, this);
-    link->setIcon(paintedIcon(PaintedIcon::ChevronLeft, DesignTokens::of(this).scheme().primary, 18));
+    link->setIcon(tintedIcon(Icon::ChevronLeft, DesignTokens::of(this).scheme().primary));
     layout->addWidget(link, 0, Qt::AlignLeft);
 }

@@ -8,9 +8,8 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_icons.h"
 #include "features/auth/elided_label_p.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/server_switcher.h"
@@ -296,7 +295,7 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
         auto *expired = new QHBoxLayout();
         expired->setSpacing(DesignTokens::kSpaceXs);
         auto *mark = new QLabel(this);
-        mark->setPixmap(paintedIcon(PaintedIcon::ErrorOutline, tokens.scheme().error, 14).pixmap(14, 14));
+        mark->setPixmap(iconPixmap(Icon::Error, tokens.scheme().error, 14, mark->devicePixelRatioF()));
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         expired->addWidget(mark);
         auto *text = switcherText(QStringLiteral("Anmeldung abgelaufen"), this);
@@ -313,7 +312,7 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
     } else if (options.active) {
         auto *check = new QLabel(this);
         check->setObjectName(QStringLiteral("accountTileCheck"));
-        check->setPixmap(paintedIcon(PaintedIcon::Check, tokens.scheme().primary, 20).pixmap(20, 20));
+        check->setPixmap(iconPixmap(Icon::Check, tokens.scheme().primary, 20, check->devicePixelRatioF()));
         check->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(check, 0, Qt::AlignVCenter);
     }
@@ -416,7 +415,7 @@ void AccountSwitcherPanel::rebuild()
                                          DesignTokens::kSpaceXs);
             groupRow->setSpacing(DesignTokens::kSpaceS);
             auto *icon = new QLabel(group);
-            icon->setPixmap(authPixmap(AuthIcon::Server, tokens.textSecondary(), 16));
+            icon->setPixmap(iconPixmap(Icon::Dns, tokens.textSecondary(), 16, icon->devicePixelRatioF()));
             groupRow->addWidget(icon);
             QString text = entry.displayName;
             if (entry.hostLabel != entry.displayName)
@@ -435,27 +434,27 @@ void AccountSwitcherPanel::rebuild()
 
     auto pick = [this](AccountAction action) { return [this, action] { emit picked(action); }; };
     const QColor errorColour = tokens.scheme().error;
-    auto *add = actionRow(authIcon(AuthIcon::Plus, tokens.scheme().primary), QStringLiteral("Konto hinzufügen"),
+    auto *add = actionRow(tintedIcon(Icon::Add, tokens.scheme().primary), QStringLiteral("Konto hinzufügen"),
                           tokens.scheme().primary, m_body);
     connect(add, &QPushButton::clicked, this, pick({.kind = AccountActionKind::Add}));
     column->addWidget(add);
     column->addWidget(switcherDivider(m_body));
-    auto *settings = actionRow(authIcon(AuthIcon::Settings, tokens.textSecondary()), QStringLiteral("Einstellungen"),
+    auto *settings = actionRow(tintedIcon(Icon::Settings, tokens.textSecondary()), QStringLiteral("Einstellungen"),
                                tokens.textPrimary(), m_body);
     connect(settings, &QPushButton::clicked, this, pick({.kind = AccountActionKind::Settings}));
     column->addWidget(settings);
-    auto *logout = actionRow(authIcon(AuthIcon::Logout, errorColour), QStringLiteral("Abmelden"), errorColour, m_body);
+    auto *logout = actionRow(tintedIcon(Icon::Logout, errorColour), QStringLiteral("Abmelden"), errorColour, m_body);
     connect(logout, &QPushButton::clicked, this, pick({.kind = AccountActionKind::Logout}));
     column->addWidget(logout);
     if (advanced && shown.size() >= 2 && others >= 1) {
-        auto *row = actionRow(authIcon(AuthIcon::Logout, errorColour), QStringLiteral("Alle auf diesem Server abmelden"),
+        auto *row = actionRow(tintedIcon(Icon::Logout, errorColour), QStringLiteral("Alle auf diesem Server abmelden"),
                               errorColour, m_body);
         connect(row, &QPushButton::clicked, this,
                 pick({.kind = AccountActionKind::LogoutServer, .serverBaseUrl = current.baseUrl}));
         column->addWidget(row);
     }
     if (accounts.accounts.size() >= 2) {
-        auto *row = actionRow(authIcon(AuthIcon::Logout, errorColour), QStringLiteral("Alle abmelden"), errorColour, m_body);
+        auto *row = actionRow(tintedIcon(Icon::Logout, errorColour), QStringLiteral("Alle abmelden"), errorColour, m_body);
         connect(row, &QPushButton::clicked, this, pick({.kind = AccountActionKind::LogoutAll}));
         column->addWidget(row);
     }

@@ -136,7 +136,7 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
     auto *hintRow = new QHBoxLayout(m_stationHint);
     hintRow->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
     hintRow->setSpacing(DesignTokens::kSpaceS);
-    hintRow->addWidget(signInIconLabel(SignInIcon::Building, tokens.severityText(Severity::Warning), 20, m_stationHint), 0,
+    hintRow->addWidget(iconLabel(Icon::Domain, tokens.severityText(Severity::Warning), 20, m_stationHint), 0,
                        Qt::AlignTop);
     m_stationHintText = signInLabel(QString(), m_stationHint, tokens.textPrimary());
     m_stationHintText->setObjectName(QStringLiteral("stationCodeHintText"));
@@ -151,7 +151,7 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
 
     m_openImage = new LoginTextLink(QStringLiteral("Bild mit QR-Code öffnen …"), [this] { openImage(); }, this);
     m_openImage->setObjectName(QStringLiteral("loginCodeOpenImage"));
-    m_openImage->setIcon(signInIcon(SignInIcon::Image, tokens.scheme().primary, 18));
+    m_openImage->setIcon(tintedIcon(Icon::Image, tokens.scheme().primary));
     m_openImage->setVisible(!cameraScan);
     auto *linkRow = new QHBoxLayout();
     alignLinkStart(m_openImage);

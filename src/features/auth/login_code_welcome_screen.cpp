@@ -46,7 +46,7 @@ QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool
     field->setReadOnly(locked);
     if (locked) {
         field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(tokens.textSecondary().name()));
-        auto *lock = field->addAction(signInIcon(SignInIcon::Lock, tokens.textSecondary(), 18), QLineEdit::TrailingPosition);
+        auto *lock = field->addAction(tintedIcon(Icon::Lock, tokens.textSecondary()), QLineEdit::TrailingPosition);
         lock->setText(QStringLiteral("von der Stationsleitung eingetragen"));
         lock->setToolTip(lock->text());
     }
@@ -99,7 +99,7 @@ void LoginCodeWelcomeScreen::buildForm()
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
     badgeRow->setSpacing(DesignTokens::kSpaceM);
-    badgeRow->addWidget(signInIconLabel(SignInIcon::MailRead, tokens.scheme().primary, 24, badge), 0, Qt::AlignTop);
+    badgeRow->addWidget(iconLabel(Icon::Drafts, tokens.scheme().primary, 24, badge), 0, Qt::AlignTop);
     auto *badgeText = new QVBoxLayout();
     badgeText->setSpacing(2);
     badgeText->addWidget(signInLabel(QStringLiteral("Persönliche Einladung"), badge, tokens.textPrimary(), 0, true));
@@ -145,7 +145,7 @@ void LoginCodeWelcomeScreen::buildForm()
         lockedColumn->addWidget(new LoginFieldLabel(QStringLiteral("Geschlecht"), locked));
         auto *row = new QHBoxLayout();
         row->addWidget(signInLabel(enumLabel(*m_gender), locked, tokens.textSecondary()));
-        auto *lock = signInIconLabel(SignInIcon::Lock, tokens.textSecondary(), 16, locked);
+        auto *lock = iconLabel(Icon::Lock, tokens.textSecondary(), 16, locked);
         lock->setAccessibleName(QStringLiteral("von der Stationsleitung eingetragen"));
         row->addWidget(lock);
         row->addStretch(1);
@@ -192,12 +192,12 @@ void LoginCodeWelcomeScreen::buildForm()
 
     m_startButton = new LoginPrimaryButton(QStringLiteral("Loslegen"));
     m_startButton->setObjectName(QStringLiteral("welcomeStart"));
-    m_startButton->setIcon(signInIcon(SignInIcon::ArrowForward, tokens.textOnAccent(), 18));
+    m_startButton->setIcon(tintedIcon(Icon::ArrowForward, tokens.textOnAccent()));
     m_startButton->setLayoutDirection(Qt::RightToLeft);
     connect(m_startButton, &QPushButton::clicked, this, &LoginCodeWelcomeScreen::start);
 
     m_backLink = new LoginTextLink(QStringLiteral("Anderen Code eingeben"), [this] { back(); });
-    m_backLink->setIcon(signInIcon(SignInIcon::ArrowBack, tokens.scheme().primary, 18));
+    m_backLink->setIcon(tintedIcon(Icon::ArrowBack, tokens.scheme().primary));
 
     auto *layout = new LoginLayout(LoginLayoutParts{.topLink = m_backLink, .body = body, .primaryAction = m_startButton},
                                    this);

@@ -2,7 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -31,14 +31,6 @@ QString colourCss(const QColor &colour)
     return colour.name(QColor::HexArgb);
 }
 
-QLabel *iconLabel(PaintedIcon icon, const QColor &colour, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(paintedIcon(icon, colour, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 } // namespace
 
 std::optional<QString> validateNewPassword(const std::optional<QString> &value)
@@ -64,7 +56,7 @@ LoginInlineError::LoginInlineError(const QString &message, QWidget *parent) : QW
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DesignTokens::kSpaceXs);
-    row->addWidget(iconLabel(PaintedIcon::ErrorOutline, tokens.scheme().error, 16, this), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(Icon::Error, tokens.scheme().error, 16, this), 0, Qt::AlignTop);
     auto *text = plainLabel(message, this);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.fieldErrorText())));
     row->addWidget(text, 1);

@@ -3,7 +3,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -90,7 +90,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
                                 QStringLiteral("Urlaub und Stunden immer im Blick")}) {
         auto *row = new QHBoxLayout();
         auto *mark = new QLabel(this);
-        mark->setPixmap(paintedIcon(PaintedIcon::Check, ink, 18).pixmap(18, 18));
+        mark->setPixmap(iconPixmap(Icon::Check, ink, 18, mark->devicePixelRatioF()));
         mark->setFixedSize(26, 26);
         mark->setAlignment(Qt::AlignCenter);
         mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 13px;")

@@ -217,7 +217,8 @@ QWidget *MagicLoginScreen::buildFormView()
     m_password = magicField(QStringLiteral("loginPasswordField"), m_passwordBlock);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_passwordToggle = m_password->addAction(signInIcon(SignInIcon::Eye, tokens.textSecondary()), QLineEdit::TrailingPosition);
+    m_passwordToggle =
+        m_password->addAction(tintedIcon(Icon::Visibility, tokens.textSecondary()), QLineEdit::TrailingPosition);
     m_passwordToggle->setObjectName(QStringLiteral("passwordVisibilityToggle"));
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_passwordHidden = !m_passwordHidden;
@@ -254,7 +255,7 @@ QWidget *MagicLoginScreen::buildFormView()
     auto *hintRow = new QHBoxLayout(m_linkHint);
     hintRow->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceXs);
     hintRow->setSpacing(DesignTokens::kSpaceS);
-    hintRow->addWidget(signInIconLabel(SignInIcon::Mail, tokens.textSecondary(), 18, m_linkHint), 0, Qt::AlignTop);
+    hintRow->addWidget(iconLabel(Icon::Mail, tokens.textSecondary(), 18, m_linkHint), 0, Qt::AlignTop);
     hintRow->addWidget(signInLabel(QStringLiteral("Wir schicken dir einen Link – kein Passwort nötig. Du kannst ihn auch am "
                                                   "Handy öffnen."),
                                    m_linkHint, tokens.textSecondary()),
@@ -350,7 +351,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
                            tokens.severityRing(Severity::Info), body);
     auto *devRow = new QHBoxLayout(m_devHint);
     devRow->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceS);
-    devRow->addWidget(signInIconLabel(SignInIcon::DevMode, tokens.scheme().primary, 20, m_devHint), 0, Qt::AlignTop);
+    devRow->addWidget(iconLabel(Icon::Code, tokens.scheme().primary, 20, m_devHint), 0, Qt::AlignTop);
     auto *devColumn = new QVBoxLayout();
     m_devCodeText = new QLabel(m_devHint);
     m_devCodeText->setTextFormat(Qt::RichText);
@@ -362,7 +363,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
     devRow->addLayout(devColumn, 1);
     m_devCopy = new QPushButton(m_devHint);
     m_devCopy->setFlat(true);
-    m_devCopy->setIcon(signInIcon(SignInIcon::Copy, tokens.textSecondary()));
+    m_devCopy->setIcon(tintedIcon(Icon::ContentCopy, tokens.textSecondary()));
     m_devCopy->setToolTip(QStringLiteral("Link kopieren"));
     m_devCopy->setAccessibleName(QStringLiteral("Link kopieren"));
     connect(m_devCopy, &QPushButton::clicked, this, [this] {
@@ -401,7 +402,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
         refresh();
         m_codeField->setFocus(Qt::OtherFocusReason);
     }, body);
-    m_showCodeLink->setIcon(signInIcon(SignInIcon::Pin, tokens.scheme().primary, 18));
+    m_showCodeLink->setIcon(tintedIcon(Icon::Pin, tokens.scheme().primary));
     auto *codeLinkRow = new QHBoxLayout();
     alignLinkStart(m_showCodeLink);
     codeLinkRow->addWidget(m_showCodeLink);
@@ -415,7 +416,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
     actions->setSpacing(DesignTokens::kSpaceM);
     m_newLinkButton = new LoginPrimaryButton(QStringLiteral("Neuen Link senden"), m_waitingActions);
     m_newLinkButton->setObjectName(QStringLiteral("magicNewLink"));
-    m_newLinkButton->setIcon(signInIcon(SignInIcon::Refresh, tokens.textOnAccent(), 18));
+    m_newLinkButton->setIcon(tintedIcon(Icon::Refresh, tokens.textOnAccent()));
     connect(m_newLinkButton, &QPushButton::clicked, this, &MagicLoginScreen::send);
     actions->addWidget(m_newLinkButton);
     m_resendRow = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -536,7 +537,8 @@ void MagicLoginScreen::refreshForm()
     m_password->setEnabled(!m_busy);
     m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     const DesignTokens &tokens = DesignTokens::of(this);
-    m_passwordToggle->setIcon(signInIcon(m_passwordHidden ? SignInIcon::Eye : SignInIcon::EyeOff, tokens.textSecondary()));
+    m_passwordToggle->setIcon(
+        tintedIcon(m_passwordHidden ? Icon::Visibility : Icon::VisibilityOff, tokens.textSecondary()));
     m_passwordToggle->setToolTip(m_passwordHidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
     m_passwordToggle->setText(m_passwordToggle->toolTip());
     setMagicFieldError(m_emailError, m_emailValidation ? m_emailValidation : m_emailFieldError);
@@ -557,7 +559,8 @@ void MagicLoginScreen::refreshWaiting()
     m_waitingTopLink->setVisible(m_scope.read(addingAccountReturnToProvider).has_value());
 
     const QColor symbolColour = expired ? tokens.textSecondary() : tokens.scheme().primary;
-    m_mailSymbol->setPixmap(signInPixmap(expired ? SignInIcon::MailUnread : SignInIcon::Mail, symbolColour, 32));
+    m_mailSymbol->setPixmap(
+        iconPixmap(expired ? Icon::MarkEmailUnread : Icon::Mail, symbolColour, 32, m_mailSymbol->devicePixelRatioF()));
     m_mailSymbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
                                     .arg((expired ? tokens.scheme().surfaceContainerHigh
                                                   : tokens.severityFill(Severity::Info))

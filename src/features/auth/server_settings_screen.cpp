@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/server_switcher.h"
 
@@ -38,7 +38,7 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderScope &scope, QWidget *parent
     barRow->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("serverScreenBack"));
-    back->setIcon(paintedIcon(PaintedIcon::ChevronLeft, tokens.textPrimary(), 22));
+    back->setIcon(tintedIcon(Icon::ChevronLeft, tokens.textPrimary()));
     back->setIconSize(QSize(22, 22));
     back->setToolTip(QStringLiteral("Zurück"));
     back->setAccessibleName(QStringLiteral("Zurück"));

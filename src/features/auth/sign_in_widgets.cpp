@@ -32,14 +32,6 @@ QFrame *signInCard(const QString &objectName, const QColor &fill, const QColor &
     return card;
 }
 
-QLabel *signInIconLabel(SignInIcon icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(signInPixmap(icon, color, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 QPushButton *signInOutlinedButton(const QString &text, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);

@@ -1,7 +1,7 @@
 #pragma once
 // Small building blocks shared by the sign-in form, the login-code form, the
 // welcome screen and the e-mail waiting view.
-#include "core/widgets/sign_in_icons.h"
+#include "core/widgets/icons.h"
 
 #include <QColor>
 #include <QFrame>
@@ -14,7 +14,6 @@
                                   int pixelSize = 0, bool bold = false);
 // A card frame with its own object name so that its look does not leak into children.
 [[nodiscard]] QFrame *signInCard(const QString &objectName, const QColor &fill, const QColor &border, QWidget *parent);
-[[nodiscard]] QLabel *signInIconLabel(SignInIcon icon, const QColor &color, int size, QWidget *parent);
 // The outlined full-width button of the sign-in pages (secondary actions).
 [[nodiscard]] QPushButton *signInOutlinedButton(const QString &text, QWidget *parent);
 // A text link that starts exactly at the edge of the fields above it.

@@ -14,8 +14,8 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_icons.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/loading_mark.h"
 
@@ -57,7 +57,7 @@ SlowStartHint::SlowStartHint(ProviderScope &scope, std::function<void()> retry, 
     auto *row = new QHBoxLayout();
     row->setSpacing(DesignTokens::kSpaceM);
     auto *icon = new QLabel(this);
-    icon->setPixmap(authPixmap(AuthIcon::Clock, tone, 22));
+    icon->setPixmap(iconPixmap(Icon::Schedule, tone, 22, icon->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(DesignTokens::kSpaceXs);
@@ -226,7 +226,7 @@ QWidget *SplashScreen::buildPlanSkeleton(const StoredAccount &account)
     setThemeVariant(title, ThemeVariant::AppBarTitle);
     barRow->addWidget(title, 1);
     auto *bell = new QLabel(bar);
-    bell->setPixmap(authPixmap(AuthIcon::Bell, tokens.textSecondary(), 22));
+    bell->setPixmap(iconPixmap(Icon::Notifications, tokens.textSecondary(), 22, bell->devicePixelRatioF()));
     barRow->addWidget(bell);
     barRow->addSpacing(DesignTokens::kSpaceS);
     barRow->addWidget(new AvatarInitials(account.label(), 32, std::nullopt, false, bar));

@@ -3,6 +3,7 @@
 // loading mark, or on narrow windows for a signed-in account the skeleton of
 // the plan page. After a wait (5 s) it adds a hint with retry and a way to
 // change the server. It never navigates by itself.
+#include <QFrame>
 #include <QTimer>
 #include <QWidget>
 

@@ -8,10 +8,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
-#include "core/widgets/painted_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_icons.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/elided_label_p.h"
 
@@ -336,8 +335,8 @@ void UnreachableScreen::refresh()
     const QColor grey = tokens.textSecondary();
     const QColor blue = tokens.scheme().primary;
     const QColor badgeTone = m_offline ? grey : amber;
-    m_badge->setPixmap(m_offline ? authPixmap(AuthIcon::WifiOff, badgeTone, 36)
-                                 : paintedIcon(PaintedIcon::CloudOff, badgeTone, 36).pixmap(36, 36));
+    m_badge->setPixmap(
+        iconPixmap(m_offline ? Icon::WifiOff : Icon::CloudOff, badgeTone, 36, m_badge->devicePixelRatioF()));
     m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
                                .arg((m_offline ? tokens.scheme().surfaceContainerHigh : tokens.severityFill(Severity::Warning))
                                         .name()));
@@ -375,9 +374,9 @@ void UnreachableScreen::refresh()
     setThemeVariant(m_retryButton, m_offline ? ThemeVariant::None : ThemeVariant::FilledButton);
     const QColor retryInk = m_offline || m_retrying ? tokens.scheme().primary : tokens.textOnAccent();
     m_retryButton->setIcon(m_retrying ? unreachableSpinnerIcon(tokens.textDisabled())
-                                      : paintedIcon(PaintedIcon::Refresh, retryInk, 18));
+                                      : tintedIcon(Icon::Refresh, retryInk));
     setThemeVariant(m_serverButton, m_offline ? ThemeVariant::TextButton : ThemeVariant::None);
-    m_serverButton->setIcon(m_offline ? QIcon() : authIcon(AuthIcon::Server, tokens.scheme().primary, 18));
+    m_serverButton->setIcon(m_offline ? QIcon() : tintedIcon(Icon::Dns, tokens.scheme().primary));
     m_checklist->setVisible(!m_offline);
     refreshFooter();
 }

@@ -2,7 +2,7 @@
 
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/sign_in_icons.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
 
 #include <QHBoxLayout>
@@ -41,9 +41,9 @@ QLabel *joinQrLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *joinQrButton(const QString &text, SignInIcon icon, QWidget *parent)
+QPushButton *joinQrButton(const QString &text, Icon icon, QWidget *parent)
 {
-    auto *button = new QPushButton(signInIcon(icon, kJoinQrText, 20), text, parent);
+    auto *button = new QPushButton(tintedIcon(icon, kJoinQrText), text, parent);
     button->setMinimumHeight(48);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: %4px; font-weight: 600; padding: 0 12px; }")
@@ -62,7 +62,7 @@ QWidget *cameraFailurePanel(QrCameraFailure failure, ProviderScope &scope, QWidg
     auto *column = new QVBoxLayout(panel);
     column->addStretch(1);
     auto *icon = new QLabel(panel);
-    icon->setPixmap(signInPixmap(SignInIcon::CameraOff, kJoinQrText, 40));
+    icon->setPixmap(iconPixmap(Icon::NoPhotography, kJoinQrText, 40, icon->devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *text = joinQrLabel(cameraFailureText(failure), panel);
     text->setObjectName(QStringLiteral("joinQrCameraFailureText"));
@@ -124,7 +124,7 @@ JoinQrPage::JoinQrPage(ProviderScope &scope, QWidget *parent)
     auto *close = new QPushButton(this);
     close->setObjectName(QStringLiteral("joinQrClose"));
     close->setFlat(true);
-    close->setIcon(signInIcon(SignInIcon::Close, kJoinQrText, 22));
+    close->setIcon(tintedIcon(Icon::Close, kJoinQrText));
     close->setToolTip(QStringLiteral("Schließen"));
     close->setAccessibleName(QStringLiteral("Schließen"));
     connect(close, &QPushButton::clicked, this, [this] { finish({}); });
@@ -175,10 +175,10 @@ JoinQrPage::JoinQrPage(ProviderScope &scope, QWidget *parent)
 
     auto *bottom = new QHBoxLayout();
     bottom->setSpacing(DesignTokens::kSpaceM);
-    auto *photos = joinQrButton(QStringLiteral("Aus Fotos"), SignInIcon::Photo, this);
+    auto *photos = joinQrButton(QStringLiteral("Aus Fotos"), Icon::PhotoLibrary, this);
     photos->setObjectName(QStringLiteral("joinQrFromPhotos"));
     connect(photos, &QPushButton::clicked, this, &JoinQrPage::fromPhotos);
-    auto *type = joinQrButton(QStringLiteral("Code eingeben"), SignInIcon::Keyboard, this);
+    auto *type = joinQrButton(QStringLiteral("Code eingeben"), Icon::Keyboard, this);
     type->setObjectName(QStringLiteral("joinQrTypeCode"));
     connect(type, &QPushButton::clicked, this, [this] { JoinQrResult result;
         result.typeCode = true;
@@ -226,7 +226,7 @@ void JoinQrPage::refresh()
         m_messageText->setStyleSheet(QStringLiteral("color: %1;").arg(kJoinQrText.name()));
     }
     const bool lit = m_torch->on();
-    m_torchButton->setIcon(signInIcon(lit ? SignInIcon::TorchOff : SignInIcon::Torch, kJoinQrText, 22));
+    m_torchButton->setIcon(tintedIcon(lit ? Icon::FlashlightOff : Icon::FlashlightOn, kJoinQrText));
     m_torchButton->setToolTip(lit ? QStringLiteral("Taschenlampe ausschalten") : QStringLiteral("Taschenlampe einschalten"));
     m_torchButton->setAccessibleName(m_torchButton->toolTip());
     m_torchButton->setEnabled(m_torch->hasAction());

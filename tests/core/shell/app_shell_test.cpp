@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <utility>
+
 using namespace testing_support;
 
 namespace {
@@ -71,21 +73,44 @@ MeDto employee(std::optional<Gender> gender = std::nullopt)
     return me;
 }
 
+// Whether column x of the row shows something other than the row's own background.
+bool columnMarked(const QImage &image, const QRect &row, int x)
+{
+    const QColor background = image.pixelColor(row.right() - 3, row.center().y());
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                + std::abs(c.blue() - background.blue())
+            > 60)
+            return true;
+    }
+    return false;
+}
+
 // The first column from the left (after the frame) in which the row shows
 // something other than its own background.
 int firstMarkedColumn(const QImage &image, const QRect &row)
 {
-    const QColor background = image.pixelColor(row.right() - 3, row.center().y());
     for (int x = row.left() + 2; x < row.center().x(); ++x) {
-        for (int y = row.top(); y <= row.bottom(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60)
-                return x;
-        }
+        if (columnMarked(image, row, x))
+            return x;
     }
     return -1;
+}
+
+// The columns of the leading mark of a menu row: from its first marked column
+// to the last one before a gap of four unmarked columns (the gap before the text).
+std::pair<int, int> leadingMarkColumns(const QImage &image, const QRect &row)
+{
+    const int first = firstMarkedColumn(image, row);
+    if (first < 0)
+        return {-1, -1};
+    int last = first;
+    for (int x = first + 1; x < row.center().x() && x - last <= 4; ++x) {
+        if (columnMarked(image, row, x))
+            last = x;
+    }
+    return {first, last};
 }
 
 ShellScaffoldOptions titled(const QString &title)
@@ -338,8 +363,11 @@ private Q_SLOTS:
         QVERIFY(bell);
         QCOMPARE(bell->count(), 120);
         QCOMPARE(bell->accessibleName(), QStringLiteral("Benachrichtigungen, 120 ungelesen"));
+        QCOMPARE(bell->badgedIcon()->icon(), Icon::NotificationsFilled);
+        QCOMPARE(notifications->badgedIcon()->icon(), Icon::Notifications);
         fixture().update([](ShellFixtureState &s) { s.unread = 0; });
         QTRY_COMPARE(bell->accessibleName(), QStringLiteral("Benachrichtigungen"));
+        QCOMPARE(bell->badgedIcon()->icon(), Icon::Notifications);
         QVERIFY(!notifications->badgedIcon()->badge()->isVisible());
     }
 
@@ -478,11 +506,15 @@ private Q_SLOTS:
         }
         QVERIFY(current && found);
         const QImage image = menu->grab().toImage();
-        const int check = firstMarkedColumn(image, menu->actionGeometry(current));
-        const int icon = firstMarkedColumn(image, menu->actionGeometry(found));
-        QVERIFY(check > 4);
-        // The icon stands in the column of the check mark.
-        QVERIFY2(std::abs(icon - check) <= 2, qPrintable(QStringLiteral("icon at %1, check at %2").arg(icon).arg(check)));
+        const auto [checkLeft, checkRight] = leadingMarkColumns(image, menu->actionGeometry(current));
+        const auto [iconLeft, iconRight] = leadingMarkColumns(image, menu->actionGeometry(found));
+        QVERIFY(checkLeft > 4);
+        // The icon stands in the column of the check mark: the symbols share one
+        // box, so their middles line up while their edges differ by design.
+        const qreal check = (checkLeft + checkRight) / 2.0;
+        const qreal icon = (iconLeft + iconRight) / 2.0;
+        QVERIFY2(std::abs(icon - check) <= 2, qPrintable(QStringLiteral("icon at %1-%2, check at %3-%4")
+                                                              .arg(iconLeft).arg(iconRight).arg(checkLeft).arg(checkRight)));
         QCOMPARE(menu->actionGeometry(found).height(), menu->actionGeometry(current).height());
     }
 

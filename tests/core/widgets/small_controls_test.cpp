@@ -141,7 +141,7 @@ void SmallControlsTest::planStatusChipReadsItsStatus()
 void SmallControlsTest::busyDangerTileIgnoresTaps()
 {
     int taps = 0;
-    auto *tile = new DangerTile(PaintedIcon::Warning, QStringLiteral("Konto löschen"), QStringLiteral("Endgültig"),
+    auto *tile = new DangerTile(Icon::Warning, QStringLiteral("Konto löschen"), QStringLiteral("Endgültig"),
                                 [&taps] { ++taps; }, true);
     DangerZone zone(QStringLiteral("Gefahrenbereich"), {tile});
     zone.resize(400, 200);

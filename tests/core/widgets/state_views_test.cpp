@@ -250,17 +250,17 @@ void StateViewsTest::errorViewPicksIconTitleAndText_data()
     const auto forbidden = std::make_exception_ptr(ApiException::fromResponse(403, QString()));
     const auto server = std::make_exception_ptr(ApiException::fromResponse(500, QString()));
     const auto plain = std::make_exception_ptr(std::runtime_error("kaputt"));
-    QTest::newRow("connection failure") << network << QString() << int(PaintedIcon::CloudOff)
+    QTest::newRow("connection failure") << network << QString() << int(Icon::CloudOff)
                                         << QStringLiteral("Keine Verbindung");
-    QTest::newRow("time-out") << timeout << QString() << int(PaintedIcon::CloudOff) << QStringLiteral("Keine Verbindung");
-    QTest::newRow("forbidden") << forbidden << QString() << int(PaintedIcon::Lock)
+    QTest::newRow("time-out") << timeout << QString() << int(Icon::CloudOff) << QStringLiteral("Keine Verbindung");
+    QTest::newRow("forbidden") << forbidden << QString() << int(Icon::Lock)
                                << QStringLiteral("Laden fehlgeschlagen");
-    QTest::newRow("wrapped forbidden") << wrapped(forbidden) << QString() << int(PaintedIcon::Lock)
+    QTest::newRow("wrapped forbidden") << wrapped(forbidden) << QString() << int(Icon::Lock)
                                        << QStringLiteral("Laden fehlgeschlagen");
-    QTest::newRow("server error") << server << QString() << int(PaintedIcon::ErrorOutline)
+    QTest::newRow("server error") << server << QString() << int(Icon::Error)
                                   << QStringLiteral("Laden fehlgeschlagen");
     QTest::newRow("other failure, own title") << plain << QStringLiteral("Dienstplan nicht geladen")
-                                              << int(PaintedIcon::ErrorOutline)
+                                              << int(Icon::Error)
                                               << QStringLiteral("Dienstplan nicht geladen");
 }
 
