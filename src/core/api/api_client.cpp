@@ -34,12 +34,22 @@ const QByteArray kAcceptPdf = QByteArrayLiteral("application/pdf, application/js
 const QByteArray kAcceptLanguage = QByteArrayLiteral("de-AT");
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
 
+struct MultipartForm {
+    QByteArray contentType;
+    QByteArray body;
+};
+
 struct OutgoingRequest {
     QString method;
     QString path;
     ApiQuery query;
     QByteArray accept = kAcceptJson;
     std::optional<Json> body;
+    // An upload: sent instead of a JSON body, reporting its progress.
+    std::optional<MultipartForm> form;
+    ApiClient::Progress progress;
+    // Each of the two waits lasts this many times the client's time-out.
+    int timeoutFactor = 1;
     bool authenticated = true;
 };
 
@@ -63,6 +73,13 @@ void logRefusal(const QString &method, const QString &path, const ApiException &
 bool isInvalidCredentials(const ApiException &error)
 {
     return error.code() == QLatin1String("INVALID_CREDENTIALS");
+}
+
+// The account-change gate: asked before the first send and again before a
+// resend, since the account may change while a token is renewed.
+bool mayBeSent(const ApiClient::Config &config, const OutgoingRequest &outgoing)
+{
+    return !outgoing.authenticated || !config.canSend || config.canSend(outgoing.method, outgoing.path);
 }
 
 QUrl resolveUrl(const QString &baseUrl, const QString &path, const ApiQuery &query)
@@ -243,8 +260,12 @@ void setToken(QNetworkRequest &request, const std::optional<QString> &token)
 QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &outgoing, const std::optional<QString> &token)
 {
     QNetworkRequest request(resolveUrl(config->baseUrl, outgoing.path, outgoing.query));
+    if (outgoing.form)
+        request.setRawHeader("Content-Type", outgoing.form->contentType);
     request.setRawHeader("Accept", outgoing.accept);
     request.setRawHeader("Accept-Language", kAcceptLanguage);
+    if (outgoing.form)
+        request.setRawHeader("Content-Length", QByteArray::number(outgoing.form->body.size()));
     setToken(request, token);
     QByteArray payload;
     if (outgoing.body) {
@@ -253,19 +274,33 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
     }
     const QByteArray method = outgoing.method.toLatin1();
     QNetworkReply *reply = nullptr;
-    if (method == "GET" && !outgoing.body)
+    if (outgoing.form) {
+        // A resend reports its progress from the start again.
+        if (outgoing.progress)
+            outgoing.progress(0.0);
+        reply = config->http->post(request, outgoing.form->body);
+        const qint64 total = outgoing.form->body.size();
+        if (outgoing.progress && total > 0) {
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                             [progress = outgoing.progress, total](qint64 sent, qint64) {
+                                 if (sent > 0)
+                                     progress(double(qMin(sent, total)) / double(total));
+                             });
+        }
+    } else if (method == "GET" && !outgoing.body) {
         reply = config->http->get(request);
-    else if (method == "DELETE" && !outgoing.body)
+    } else if (method == "DELETE" && !outgoing.body) {
         reply = config->http->deleteResource(request);
-    else
+    } else {
         reply = config->http->sendCustomRequest(request, method, payload);
-    return awaitReply(reply, config->timeout);
+    }
+    return awaitReply(reply, config->timeout * outgoing.timeoutFactor);
 }
 
 // The gate, the token, one resend after a 401, and the error mapping.
 QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
 {
-    if (outgoing.authenticated && config->canSend && !config->canSend(outgoing.method, outgoing.path))
+    if (!mayBeSent(*config, outgoing))
         throw ApiException::accountChanged();
     std::optional<QString> token;
     if (outgoing.authenticated && config->authenticator) {
@@ -284,6 +319,8 @@ QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
             const auto renewed = co_await authenticator->renewAfterUnauthorized(*token);
             if (!renewed || renewed->isEmpty())
                 throw first;
+            if (!mayBeSent(*config, outgoing))
+                throw ApiException::accountChanged();
             reply = co_await perform(config, outgoing, renewed);
         }
     }
@@ -299,14 +336,29 @@ QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
 
 Json decodeJson(const RawReply &reply)
 {
+    const QByteArray &body = reply.body;
+    if (body.trimmed().isEmpty())
+        return nullptr;
+    std::exception_ptr failure;
+    try {
+        // Straight from the reply's bytes: large bodies are not copied into texts first.
+        return Json::parse(body.cbegin(), body.cend());
+    } catch (const Json::parse_error &) {
+        failure = std::current_exception();
+    }
+    // What the parser refused is read as text: blanks beyond ASCII still make
+    // an empty body, and malformed UTF-8 is replaced, not refused.
     const QString text = reply.text();
     if (text.trimmed().isEmpty())
         return nullptr;
-    try {
-        return Json::parse(text.toStdString());
-    } catch (const Json::parse_error &) {
-        throw ApiException::invalidResponse(reply.status, text, std::current_exception());
+    if (!body.isValidUtf8()) {
+        try {
+            return Json::parse(text.toStdString());
+        } catch (const Json::parse_error &) {
+            failure = std::current_exception();
+        }
     }
+    throw ApiException::invalidResponse(reply.status, text, failure);
 }
 
 QCoro::Task<Json> sendJson(ConfigPtr config, OutgoingRequest outgoing)
@@ -345,11 +397,6 @@ QByteArray quotedFileName(const QString &fileName)
     return out;
 }
 
-struct MultipartForm {
-    QByteArray contentType;
-    QByteArray body;
-};
-
 MultipartForm buildForm(const QByteArray &bytes, const QString &fileName)
 {
     const QByteArray boundary = QByteArrayLiteral("velmoranthix-")
@@ -364,64 +411,6 @@ MultipartForm buildForm(const QByteArray &bytes, const QString &fileName)
     form.body += bytes;
     form.body += "\r\n--" + boundary + "--\r\n";
     return form;
-}
-
-QCoro::Task<RawReply> performUpload(ConfigPtr config, QUrl url, QByteArray bytes, QString fileName,
-                                    std::optional<QString> token, ApiClient::Progress progress)
-{
-    const MultipartForm form = buildForm(bytes, fileName);
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", form.contentType);
-    request.setRawHeader("Accept", kAcceptJson);
-    request.setRawHeader("Accept-Language", kAcceptLanguage);
-    request.setRawHeader("Content-Length", QByteArray::number(form.body.size()));
-    setToken(request, token);
-    if (progress)
-        progress(0.0);
-    QNetworkReply *reply = config->http->post(request, form.body);
-    const qint64 total = form.body.size();
-    if (progress && total > 0) {
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progress, total](qint64 sent, qint64) {
-            if (sent > 0)
-                progress(double(qMin(sent, total)) / double(total));
-        });
-    }
-    const auto limit = config->timeout * ApiClient::kUploadTimeoutFactor;
-    RawReply raw = co_await awaitReply(reply, limit);
-    co_return raw;
-}
-
-QCoro::Task<Json> upload(ConfigPtr config, QString path, QByteArray bytes, QString fileName, ApiClient::Progress progress)
-{
-    const QString method = QStringLiteral("POST");
-    if (config->canSend && !config->canSend(method, path))
-        throw ApiException::accountChanged();
-    std::optional<QString> token;
-    if (config->authenticator) {
-        const auto authenticator = config->authenticator;
-        token = co_await authenticator->accessToken();
-    }
-    const bool sentToken = token && !token->isEmpty();
-    if (!sentToken)
-        token.reset();
-    const QUrl url = resolveUrl(config->baseUrl, path, {});
-
-    RawReply reply = co_await performUpload(config, url, bytes, fileName, token, progress);
-    if (reply.status == 401 && sentToken && config->authenticator) {
-        const ApiException first = ApiException::fromResponse(reply.status, reply.text());
-        const auto authenticator = config->authenticator;
-        const auto renewed = co_await authenticator->renewAfterUnauthorized(*token);
-        if (!renewed || renewed->isEmpty())
-            throw first;
-        reply = co_await performUpload(config, url, bytes, fileName, renewed, progress);
-    }
-    if (reply.isSuccess())
-        co_return decodeJson(reply);
-    ApiException error = ApiException::fromResponse(reply.status, reply.text());
-    logRefusal(method, path, error);
-    if (reply.status == 401 && sentToken && config->onUnauthorized)
-        config->onUnauthorized();
-    throw error;
 }
 
 } // namespace
@@ -556,5 +545,11 @@ QCoro::Task<QByteArray> ApiClient::postForBytes(QString path, Json body) const
 
 QCoro::Task<Json> ApiClient::postMultipart(QString path, QByteArray bytes, QString fileName, Progress progress) const
 {
-    return upload(m_config, std::move(path), std::move(bytes), std::move(fileName), std::move(progress));
+    OutgoingRequest outgoing;
+    outgoing.method = QStringLiteral("POST");
+    outgoing.path = std::move(path);
+    outgoing.form = buildForm(bytes, fileName);
+    outgoing.progress = std::move(progress);
+    outgoing.timeoutFactor = kUploadTimeoutFactor;
+    return sendJson(m_config, std::move(outgoing));
 }

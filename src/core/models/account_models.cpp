@@ -12,18 +12,6 @@ Json accountTextOrNull(const std::optional<QString> &text)
     return text ? accountText(*text) : Json(nullptr);
 }
 
-qint64 accountIntOr0(const Json &value)
-{
-    return readIntOrNull(value).value_or(0);
-}
-
-std::optional<QString> accountRawText(const Json &value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    return QString::fromStdString(value.get_ref<const std::string &>());
-}
-
 template<typename T>
 Json accountList(const QList<T> &items)
 {
@@ -44,7 +32,7 @@ AccountTypeDto AccountTypeDto::fromJson(const Json &json)
     type.name = readString(field(json, "name"));
     type.description = readStringOrNull(field(json, "description"));
     type.color = readStringOr(field(json, "color"), QString::fromUtf16(kAccountDefaultColor));
-    type.nightCreditMinutes = accountIntOr0(field(json, "nightCreditMinutes"));
+    type.nightCreditMinutes = readIntOr(field(json, "nightCreditMinutes"), 0);
     type.nightCreditCondition = enumFromJson<NightCreditCondition>(
         readableMembers<NightCreditCondition>(), field(json, "nightCreditCondition"), NightCreditCondition::None);
     type.expiryMonths = readIntOrNull(field(json, "expiryMonths"));
@@ -52,7 +40,7 @@ AccountTypeDto AccountTypeDto::fromJson(const Json &json)
     type.capMinutes = readIntOrNull(field(json, "capMinutes"));
     type.payable = readBoolOr(field(json, "payable"), false);
     type.allowNegative = readBoolOr(field(json, "allowNegative"), false);
-    type.sortOrder = accountIntOr0(field(json, "sortOrder"));
+    type.sortOrder = readIntOr(field(json, "sortOrder"), 0);
     type.active = readBoolOr(field(json, "active"), true);
     type.timeOffUsable = readBoolOr(field(json, "timeOffUsable"), false);
     type.timeOffLabel = readStringOrNull(field(json, "timeOffLabel"));
@@ -159,7 +147,7 @@ ForecastEffectDto ForecastEffectDto::fromJson(const Json &json)
                                                  std::nullopt);
     const Json &kind = field(json, "kind");
     effect.kind = enumFromJson<AccountEntryKind>(kind);
-    effect.kindWire = accountRawText(kind);
+    effect.kindWire = rawWire(kind);
     effect.minutes = readInt(field(json, "minutes"));
     effect.comment = readStringOr(field(json, "comment"), QString());
     effect.ruleId = readIntOrNull(field(json, "ruleId"));
@@ -184,8 +172,8 @@ AccountBalanceDto AccountBalanceDto::fromJson(const Json &json)
 {
     AccountBalanceDto balance;
     balance.accountType = AccountTypeDto::fromJson(asJsonMap(field(json, "accountType")));
-    balance.balanceMinutes = accountIntOr0(field(json, "balanceMinutes"));
-    balance.projectedMinutes = accountIntOr0(field(json, "projectedMinutes"));
+    balance.balanceMinutes = readIntOr(field(json, "balanceMinutes"), 0);
+    balance.projectedMinutes = readIntOr(field(json, "projectedMinutes"), 0);
     balance.expiring = decodeList<ExpiringCreditDto>(field(json, "expiring"), ExpiringCreditDto::fromJson);
     balance.capExceeded = readBoolOr(field(json, "capExceeded"), false);
     balance.warnings = decodeStringList(field(json, "warnings"));
@@ -230,7 +218,7 @@ AccountEntryDto AccountEntryDto::fromJson(const Json &json)
     entry.minutes = readInt(field(json, "minutes"));
     const Json &kind = field(json, "kind");
     entry.kind = enumFromJson<AccountEntryKind>(kind);
-    entry.kindWire = accountRawText(kind);
+    entry.kindWire = rawWire(kind);
     entry.comment = readStringOrNull(field(json, "comment"));
     entry.planId = readIntOrNull(field(json, "planId"));
     entry.expiresOn = parseDateOrNull(field(json, "expiresOn"));
@@ -286,8 +274,8 @@ StationAccountBalanceDto StationAccountBalanceDto::fromJson(const Json &json)
     StationAccountBalanceDto balance;
     balance.accountTypeId = readInt(field(json, "accountTypeId"));
     balance.code = readString(field(json, "code"));
-    balance.balanceMinutes = accountIntOr0(field(json, "balanceMinutes"));
-    balance.projectedMinutes = accountIntOr0(field(json, "projectedMinutes"));
+    balance.balanceMinutes = readIntOr(field(json, "balanceMinutes"), 0);
+    balance.projectedMinutes = readIntOr(field(json, "projectedMinutes"), 0);
     return balance;
 }
 

@@ -53,11 +53,6 @@ Json accrualMembersThenUnknown(const QList<E> &members, const QStringList &unkno
     return out;
 }
 
-qint64 accrualIntOr0(const Json &value)
-{
-    return readIntOrNull(value).value_or(0);
-}
-
 int accrualMonthPiece(const QString &piece, const QString &text)
 {
     // Plain decimal digits only: no sign, no blanks, and short enough for an int.
@@ -75,7 +70,7 @@ AccrualRuleDto AccrualRuleDto::fromJson(const Json &json)
 {
     AccrualRuleDto rule;
     rule.id = readInt(field(json, "id"));
-    rule.organizationId = accrualIntOr0(field(json, "organizationId"));
+    rule.organizationId = readIntOr(field(json, "organizationId"), 0);
     rule.name = readStringOr(field(json, "name"), QString());
     rule.accountTypeId = readInt(field(json, "accountTypeId"));
     rule.accountTypeCode = readStringOr(field(json, "accountTypeCode"), QString());
@@ -83,7 +78,7 @@ AccrualRuleDto AccrualRuleDto::fromJson(const Json &json)
     rule.active = readBoolOr(field(json, "active"), true);
     rule.validFrom = parseDateOrNull(field(json, "validFrom"));
     rule.validUntil = parseDateOrNull(field(json, "validUntil"));
-    rule.sortOrder = accrualIntOr0(field(json, "sortOrder"));
+    rule.sortOrder = readIntOr(field(json, "sortOrder"), 0);
     rule.note = readStringOrNull(field(json, "note"));
     rule.trigger = enumFromJson<AccrualTrigger>(readableMembers<AccrualTrigger>(), field(json, "trigger"),
                                                 AccrualTrigger::ShiftCategory);
@@ -95,7 +90,7 @@ AccrualRuleDto AccrualRuleDto::fromJson(const Json &json)
     rule.windowEnd = LocalTime::fromJsonOrNull(field(json, "windowEnd"));
     rule.amountMode = enumFromJson<AccrualAmountMode>(readableMembers<AccrualAmountMode>(), field(json, "amountMode"),
                                                       AccrualAmountMode::PerShift);
-    rule.amountValue = accrualIntOr0(field(json, "amountValue"));
+    rule.amountValue = readIntOr(field(json, "amountValue"), 0);
     rule.minMinutes = readIntOrNull(field(json, "minMinutes"));
     const Json &weekdays = field(json, "weekdays");
     rule.weekdays = weekdays.is_null() ? accrualAllWeekdays() : decodeStringList(weekdays);
@@ -270,8 +265,8 @@ AccrualPreviewExampleDto AccrualPreviewExampleDto::fromJson(const Json &json)
     example.label = readStringOr(field(json, "label"), QString());
     example.shiftCode = readStringOrNull(field(json, "shiftCode"));
     example.date = parseDate(readString(field(json, "date")));
-    example.minutesInScope = accrualIntOr0(field(json, "minutesInScope"));
-    example.creditMinutes = accrualIntOr0(field(json, "creditMinutes"));
+    example.minutesInScope = readIntOr(field(json, "minutesInScope"), 0);
+    example.creditMinutes = readIntOr(field(json, "creditMinutes"), 0);
     example.note = readStringOrNull(field(json, "note"));
     return example;
 }
@@ -293,8 +288,8 @@ AccrualPreviewPersonDto AccrualPreviewPersonDto::fromJson(const Json &json)
     AccrualPreviewPersonDto person;
     person.userId = readInt(field(json, "userId"));
     person.displayName = readStringOr(field(json, "displayName"), QString());
-    person.count = accrualIntOr0(field(json, "count"));
-    person.creditMinutes = accrualIntOr0(field(json, "creditMinutes"));
+    person.count = readIntOr(field(json, "count"), 0);
+    person.creditMinutes = readIntOr(field(json, "creditMinutes"), 0);
     return person;
 }
 

@@ -49,21 +49,20 @@ bool activityNonEmpty(const std::optional<QString> &text)
 
 } // namespace
 
-QString jsonValueAsText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    if (value.is_null())
-        return QString();
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
 ActivityPerson ActivityPerson::fromJson(const Json &json)
 {
     ActivityPerson person;
     person.id = readInt(field(json, "id"));
     person.displayName = readStringOr(field(json, "displayName"), QString());
     return person;
+}
+
+std::optional<ActivityPerson> ActivityPerson::fromJsonOrNull(const Json &json)
+{
+    const auto id = lenientInt(lenientField(json, "id"));
+    if (!id)
+        return std::nullopt;
+    return ActivityPerson{*id, lenientString(lenientField(json, "displayName")).value_or(QString())};
 }
 
 Json ActivityPerson::toJson() const
@@ -82,6 +81,14 @@ ActivityStation ActivityStation::fromJson(const Json &json)
     return station;
 }
 
+std::optional<ActivityStation> ActivityStation::fromJsonOrNull(const Json &json)
+{
+    const auto id = lenientInt(lenientField(json, "id"));
+    if (!id)
+        return std::nullopt;
+    return ActivityStation{*id, lenientString(lenientField(json, "name")).value_or(QString())};
+}
+
 Json ActivityStation::toJson() const
 {
     Json out = Json::object();
@@ -97,6 +104,17 @@ ActivityActor ActivityActor::fromJson(const Json &json)
     actor.displayName = readStringOr(field(json, "displayName"), QString());
     actor.role = enumFromJson<ActivityActorRole>(readableMembers<ActivityActorRole>(), field(json, "role"),
                                                  ActivityActorRole::Employee);
+    return actor;
+}
+
+ActivityActor ActivityActor::fromJsonLenient(const Json &json)
+{
+    if (!json.is_object())
+        return ActivityActor{std::nullopt, QString(), ActivityActorRole::System};
+    ActivityActor actor;
+    actor.id = lenientInt(lenientField(json, "id"));
+    actor.displayName = lenientString(lenientField(json, "displayName")).value_or(QString());
+    actor.role = findWireMember<ActivityActorRole>(lenientField(json, "role")).value_or(ActivityActorRole::Employee);
     return actor;
 }
 
@@ -190,15 +208,11 @@ std::optional<ActivitySwapDay> ActivitySwapDay::fromJsonOrNull(const Json &json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const Json &date = field(json, "date");
-    if (!date.is_string())
+    const auto date = lenientDate(field(json, "date"));
+    if (!date)
         return std::nullopt;
     ActivitySwapDay day;
-    try {
-        day.date = parseDate(QString::fromStdString(date.get_ref<const std::string &>()));
-    } catch (const ModelError &) {
-        return std::nullopt;
-    }
+    day.date = *date;
     day.before = ActivityValue::fromJsonOrNull(field(json, "before"));
     day.after = ActivityValue::fromJsonOrNull(field(json, "after"));
     if (const Json &v = field(json, "beforeDuty"); v.is_boolean())
@@ -226,9 +240,7 @@ std::optional<ActivitySwapInfo> ActivitySwapInfo::fromJsonOrNull(const Json &jso
     if (!json.is_object())
         return std::nullopt;
     ActivitySwapInfo info;
-    if (const Json &counterpart = field(json, "counterpart");
-        counterpart.is_object() && field(counterpart, "id").is_number())
-        info.counterpart = ActivityPerson::fromJson(counterpart);
+    info.counterpart = ActivityPerson::fromJsonOrNull(field(json, "counterpart"));
     if (const Json &status = field(json, "status"); status.is_string() && !status.get_ref<const std::string &>().empty())
         info.status = QString::fromStdString(status.get_ref<const std::string &>());
     info.requiresApproval = field(json, "requiresApproval") == Json(true);

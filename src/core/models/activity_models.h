@@ -20,6 +20,8 @@ struct ActivityPerson {
     QString displayName;
 
     [[nodiscard]] static ActivityPerson fromJson(const Json &json);
+    // Lenient: absent without a whole-number id, a name of the wrong kind is empty.
+    [[nodiscard]] static std::optional<ActivityPerson> fromJsonOrNull(const Json &json);
     [[nodiscard]] Json toJson() const;
     friend bool operator==(const ActivityPerson &, const ActivityPerson &) = default;
 };
@@ -29,6 +31,8 @@ struct ActivityStation {
     QString name;
 
     [[nodiscard]] static ActivityStation fromJson(const Json &json);
+    // Lenient: absent without a whole-number id, a name of the wrong kind is empty.
+    [[nodiscard]] static std::optional<ActivityStation> fromJsonOrNull(const Json &json);
     [[nodiscard]] Json toJson() const;
     friend bool operator==(const ActivityStation &, const ActivityStation &) = default;
 };
@@ -39,6 +43,8 @@ struct ActivityActor {
     ActivityActorRole role = ActivityActorRole::Employee;
 
     [[nodiscard]] static ActivityActor fromJson(const Json &json);
+    // Never fails: anything but an object is the system, an unknown role an employee.
+    [[nodiscard]] static ActivityActor fromJsonLenient(const Json &json);
     [[nodiscard]] Json toJson() const;
     friend bool operator==(const ActivityActor &, const ActivityActor &) = default;
 };
@@ -135,7 +141,3 @@ struct ActivityPage {
     [[nodiscard]] static ActivityPage fromJson(const Json &json);
     [[nodiscard]] Json toJson() const;
 };
-
-// Any JSON value as text: a text as it is, a number in its decimal digits,
-// null as the empty text, anything else in its JSON form.
-[[nodiscard]] QString jsonValueAsText(const Json &value);

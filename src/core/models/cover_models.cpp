@@ -13,7 +13,7 @@ CoverShiftDto CoverShiftDto::fromJson(const Json &json)
     out.category = enumFromJsonOrNull<ShiftCategory>(field(json, "category"));
     out.start = LocalTime::fromJsonOrNull(field(json, "start"));
     out.end = LocalTime::fromJsonOrNull(field(json, "end"));
-    out.workMinutes = record_json::readIntOr0(field(json, "workMinutes"));
+    out.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     return out;
 }
 
@@ -95,9 +95,9 @@ CoverCandidateDto CoverCandidateDto::fromJson(const Json &json)
     out.result = coverResultFromJson(field(json, "result"));
     out.summary = readStringOr(field(json, "summary"), {});
     out.findings = decodeList<Finding>(field(json, "findings"), Finding::fromJson);
-    out.plannedMinutes = record_json::readIntOr0(field(json, "plannedMinutes"));
-    out.targetMinutes = record_json::readIntOr0(field(json, "targetMinutes"));
-    out.differenceMinutes = record_json::readIntOr0(field(json, "differenceMinutes"));
+    out.plannedMinutes = readIntOr(field(json, "plannedMinutes"), 0);
+    out.targetMinutes = readIntOr(field(json, "targetMinutes"), 0);
+    out.differenceMinutes = readIntOr(field(json, "differenceMinutes"), 0);
     out.pendingRequestId = readIntOrNull(field(json, "pendingRequestId"));
     out.declined = readBoolOr(field(json, "declined"), false);
     return out;

@@ -7,7 +7,7 @@ BlockingOrganizationDto BlockingOrganizationDto::fromJson(const Json &json)
     BlockingOrganizationDto out;
     out.id = readInt(field(json, "id"));
     out.name = readString(field(json, "name"));
-    out.otherMembers = record_json::readIntOr0(field(json, "otherMembers"));
+    out.otherMembers = readIntOr(field(json, "otherMembers"), 0);
     return out;
 }
 

@@ -279,6 +279,16 @@ template<WireEnum E>
     return unknownWires(raw, readableMembers<E>());
 }
 
+// The text of a single value when it names no member (and so read as the
+// fallback); absent for a member's text and for anything but a text.
+template<WireEnum E>
+[[nodiscard]] std::optional<QString> unmatchedWire(const Json &raw)
+{
+    if (!raw.is_string() || findWireMember<E>(raw))
+        return std::nullopt;
+    return QString::fromStdString(raw.get_ref<const std::string &>());
+}
+
 // ---------------------------------------------------------------------------
 // The enumerations most records carry.
 

@@ -30,6 +30,29 @@ const Json &jsonNull()
     return kJsonUtilsNull;
 }
 
+// The whole number of a JSON number, decimals toward zero; absent for other
+// kinds and outside 64 bits. readInt and lenientInt share it.
+std::optional<qint64> jsonInteger(const Json &value)
+{
+    // is_number_integer() is true for unsigned values too: test those first.
+    if (value.is_number_unsigned()) {
+        const quint64 unsignedValue = value.get<quint64>();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(unsignedValue);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        // Outside the 64-bit range (or NaN) a cast would be undefined.
+        const double truncated = std::trunc(value.get<double>());
+        if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+            return std::nullopt;
+        return qint64(truncated);
+    }
+    return std::nullopt;
+}
+
 int parseDatePart(const QString &part)
 {
     bool ok = false;
@@ -77,22 +100,8 @@ const Json &asJsonMap(const Json &value)
 
 qint64 readInt(const Json &value)
 {
-    // is_number_integer() is true for unsigned values too: test those first.
-    if (value.is_number_unsigned()) {
-        const quint64 unsignedValue = value.get<quint64>();
-        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
-            throw ModelError::typeError(QStringLiteral("Zahl"), value);
-        return qint64(unsignedValue);
-    }
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        // Outside the 64-bit range (or NaN) a cast would be undefined.
-        const double truncated = std::trunc(value.get<double>());
-        if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
-            throw ModelError::typeError(QStringLiteral("Zahl"), value);
-        return qint64(truncated);
-    }
+    if (const auto integer = jsonInteger(value))
+        return *integer;
     throw ModelError::typeError(QStringLiteral("Zahl"), value);
 }
 
@@ -101,6 +110,11 @@ std::optional<qint64> readIntOrNull(const Json &value)
     if (value.is_null())
         return std::nullopt;
     return readInt(value);
+}
+
+qint64 readIntOr(const Json &value, qint64 fallback)
+{
+    return value.is_null() ? fallback : readInt(value);
 }
 
 double readDouble(const Json &value)
@@ -115,6 +129,11 @@ std::optional<double> readDoubleOrNull(const Json &value)
     if (value.is_null())
         return std::nullopt;
     return readDouble(value);
+}
+
+double readDoubleOr(const Json &value, double fallback)
+{
+    return value.is_null() ? fallback : readDouble(value);
 }
 
 QString readString(const Json &value)
@@ -155,6 +174,13 @@ bool readBoolOr(const Json &value, bool fallback)
     return value.is_null() ? fallback : readBool(value);
 }
 
+std::optional<QString> rawWire(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
 QStringList decodeStringList(const Json &value)
 {
     if (value.is_null())
@@ -166,6 +192,88 @@ QStringList decodeStringList(const Json &value)
     for (const Json &element : value)
         out.push_back(readString(element));
     return out;
+}
+
+QString jsonValueAsText(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    if (value.is_null())
+        return QString();
+    // Replace rather than throw on broken UTF-8: a text must always come out.
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+const Json *lenientMap(const Json &value)
+{
+    return value.is_object() ? &value : nullptr;
+}
+
+const Json &lenientField(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        return jsonNull();
+    const auto it = object.find(key);
+    return it == object.end() ? jsonNull() : *it;
+}
+
+std::optional<qint64> lenientInt(const Json &value)
+{
+    return jsonInteger(value);
+}
+
+bool lenientBool(const Json &value)
+{
+    return value.is_boolean() && value.get<bool>();
+}
+
+std::optional<QString> lenientString(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    QString text = QString::fromStdString(value.get_ref<const std::string &>());
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+// The strict text parser's result, or absent where it would fail.
+template<typename T>
+std::optional<T> lenientlyParsed(const Json &value, T (*parse)(const QString &))
+{
+    if (!value.is_string())
+        return std::nullopt;
+    try {
+        return parse(QString::fromStdString(value.get_ref<const std::string &>()));
+    } catch (const ModelError &) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+std::optional<QDate> lenientDate(const Json &value)
+{
+    return lenientlyParsed<QDate>(value, parseDate);
+}
+
+std::optional<QDateTime> lenientTimestamp(const Json &value)
+{
+    return lenientlyParsed<QDateTime>(value, parseTimestamp);
+}
+
+std::optional<LocalTime> lenientTime(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    return LocalTime::tryParse(QString::fromStdString(value.get_ref<const std::string &>()));
+}
+
+std::optional<QString> lenientId(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return jsonValueAsText(value);
 }
 
 QDate parseDate(const QString &text)

@@ -25,6 +25,8 @@
 
 using Json = nlohmann::ordered_json;
 
+class LocalTime;
+
 // The one failure type of the domain model.
 class ModelError final : public std::exception {
 public:
@@ -66,8 +68,11 @@ private:
 
 [[nodiscard]] qint64 readInt(const Json &value);
 [[nodiscard]] std::optional<qint64> readIntOrNull(const Json &value);
+// Absent or null gives the fallback; any other non-number is a type error.
+[[nodiscard]] qint64 readIntOr(const Json &value, qint64 fallback);
 [[nodiscard]] double readDouble(const Json &value);
 [[nodiscard]] std::optional<double> readDoubleOrNull(const Json &value);
+[[nodiscard]] double readDoubleOr(const Json &value, double fallback);
 [[nodiscard]] QString readString(const Json &value);
 [[nodiscard]] std::optional<QString> readStringOrNull(const Json &value);
 // Absent or null gives the fallback; any other non-text is a type error.
@@ -77,7 +82,14 @@ private:
 // Absent or null gives the fallback (false for server permissions).
 [[nodiscard]] bool readBoolOr(const Json &value, bool fallback);
 
+// The text as sent, also empty; absent for anything else. Records keep it
+// beside an enumeration so that a value this client does not know goes back unchanged.
+[[nodiscard]] std::optional<QString> rawWire(const Json &value);
+
 [[nodiscard]] QStringList decodeStringList(const Json &value);
+// Any JSON value as text: a text as it is, a number in its decimal digits,
+// null as the empty text, anything else in its JSON form.
+[[nodiscard]] QString jsonValueAsText(const Json &value);
 
 template<typename T, typename Decoder>
 [[nodiscard]] QList<T> decodeList(const Json &value, Decoder &&decode)
@@ -99,6 +111,44 @@ template<typename T, typename Decoder>
     if (value.is_null())
         return std::nullopt;
     return decode(asJsonMap(value));
+}
+
+// Lenient readers, for bodies that are shown as far as they can be read
+// (the plan-change log): they never throw. A value of the wrong kind or a
+// malformed text gives absent, a list element that is not an object or that
+// its reader refuses is dropped.
+
+// The object, or nullptr for anything else.
+[[nodiscard]] const Json *lenientMap(const Json &value);
+// The value under key, or null; null also for anything that is not an object.
+[[nodiscard]] const Json &lenientField(const Json &object, std::string_view key);
+// Whole numbers, and decimals toward zero; absent outside 64 bits.
+[[nodiscard]] std::optional<qint64> lenientInt(const Json &value);
+// True only for true.
+[[nodiscard]] bool lenientBool(const Json &value);
+// Absent also for an empty or blank text.
+[[nodiscard]] std::optional<QString> lenientString(const Json &value);
+[[nodiscard]] std::optional<QDate> lenientDate(const Json &value);
+[[nodiscard]] std::optional<QDateTime> lenientTimestamp(const Json &value);
+// Only "H:MM" or "HH:MM" within one day (LocalTime::tryParse).
+[[nodiscard]] std::optional<LocalTime> lenientTime(const Json &value);
+// Any present, non-null value as text (jsonValueAsText): ids come as numbers or texts.
+[[nodiscard]] std::optional<QString> lenientId(const Json &value);
+
+// read(element) returns std::optional<T>; absent drops the element.
+template<typename T, typename Reader>
+[[nodiscard]] QList<T> lenientList(const Json &value, Reader &&read)
+{
+    QList<T> out;
+    if (!value.is_array())
+        return out;
+    for (const Json &element : value) {
+        if (!element.is_object())
+            continue;
+        if (std::optional<T> record = read(element))
+            out.push_back(std::move(*record));
+    }
+    return out;
 }
 
 // Dates are local calendar dates; out-of-range months and days carry over

@@ -11,9 +11,9 @@ MarketCheckDto MarketCheckDto::fromJson(const Json &json)
     out.blockers = decodeStringList(field(json, "blockers"));
     out.findings = decodeList<Finding>(field(json, "findings"), Finding::fromJson);
     out.qualificationOk = readBoolOr(field(json, "qualificationOk"), true);
-    out.plannedMinutes = record_json::readIntOr0(field(json, "plannedMinutes"));
-    out.targetMinutes = record_json::readIntOr0(field(json, "targetMinutes"));
-    out.differenceMinutes = record_json::readIntOr0(field(json, "differenceMinutes"));
+    out.plannedMinutes = readIntOr(field(json, "plannedMinutes"), 0);
+    out.targetMinutes = readIntOr(field(json, "targetMinutes"), 0);
+    out.differenceMinutes = readIntOr(field(json, "differenceMinutes"), 0);
     return out;
 }
 
@@ -49,8 +49,8 @@ MarketShiftDto MarketShiftDto::fromJson(const Json &json)
     out.description = CustomTime::withoutName(readStringOr(field(json, "description"), label.value_or(QString())));
     out.color = readStringOrNull(field(json, "color"));
     out.category = enumFromJsonOrNull<ShiftCategory>(field(json, "category"));
-    out.breakMinutes = record_json::readIntOr0(field(json, "breakMinutes"));
-    out.workMinutes = record_json::readIntOr0(field(json, "workMinutes"));
+    out.breakMinutes = readIntOr(field(json, "breakMinutes"), 0);
+    out.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     out.requiredQualification = enumFromJsonOrNull<Qualification>(field(json, "requiredQualification"));
     return out;
 }

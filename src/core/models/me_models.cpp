@@ -141,8 +141,8 @@ MyShiftStaffingDto MyShiftStaffingDto::fromJson(const Json &json)
 {
     MyShiftStaffingDto s;
     s.shiftCode = readStringOrNull(field(json, "shiftCode"));
-    s.required = readIntOr0(field(json, "required"));
-    s.actual = readIntOr0(field(json, "actual"));
+    s.required = readIntOr(field(json, "required"), 0);
+    s.actual = readIntOr(field(json, "actual"), 0);
     s.ok = readBoolOr(field(json, "ok"), true);
     s.rules = decodeList<StaffingStatusDto>(field(json, "rules"), StaffingStatusDto::fromJson);
     return s;
@@ -177,7 +177,7 @@ ColleagueDto ColleagueDto::fromJson(const Json &json)
     c.relation = enumFromJson<ColleagueRelation>(field(json, "relation"));
     c.overlapFrom = LocalTime::fromJsonOrNull(field(json, "overlapFrom"));
     c.overlapUntil = LocalTime::fromJsonOrNull(field(json, "overlapUntil"));
-    c.overlapMinutes = readIntOr0(field(json, "overlapMinutes"));
+    c.overlapMinutes = readIntOr(field(json, "overlapMinutes"), 0);
     return c;
 }
 
@@ -220,7 +220,7 @@ MyShiftDto MyShiftDto::fromJson(const Json &json)
                       : readStringOr(field(json, "name"), QStringLiteral("Eigene Zeit"));
     s.category = enumFromJson<ShiftCategory>(field(json, "category"));
     s.color = readString(field(json, "color"));
-    s.workMinutes = readIntOr0(field(json, "workMinutes"));
+    s.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     s.additional = readBoolOr(field(json, "additional"), false);
     s.planStatus = enumFromJson<PlanStatus>(field(json, "planStatus"));
     s.findings = decodeList<Finding>(field(json, "findings"), Finding::fromJson);

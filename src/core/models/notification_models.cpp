@@ -10,11 +10,6 @@ Json notificationText(const QString &text)
     return Json(text.toStdString());
 }
 
-qint64 notificationIntOr0(const Json &value)
-{
-    return readIntOrNull(value).value_or(0);
-}
-
 // Cover requests that were closed elsewhere are news, not an alert.
 bool notificationDefaultPush(const std::optional<QString> &typeWire)
 {
@@ -127,10 +122,10 @@ NotificationPageDto NotificationPageDto::fromJson(const Json &json)
 {
     NotificationPageDto page;
     page.items = decodeList<NotificationDto>(field(json, "items"), NotificationDto::fromJson);
-    page.unreadCount = notificationIntOr0(field(json, "unreadCount"));
-    page.page = notificationIntOr0(field(json, "page"));
-    page.size = notificationIntOr0(field(json, "size"));
-    page.total = notificationIntOr0(field(json, "total"));
+    page.unreadCount = readIntOr(field(json, "unreadCount"), 0);
+    page.page = readIntOr(field(json, "page"), 0);
+    page.size = readIntOr(field(json, "size"), 0);
+    page.total = readIntOr(field(json, "total"), 0);
     return page;
 }
 
@@ -151,7 +146,7 @@ Json NotificationPageDto::toJson() const
 UnreadCountDto UnreadCountDto::fromJson(const Json &json)
 {
     UnreadCountDto count;
-    count.unreadCount = notificationIntOr0(field(json, "unreadCount"));
+    count.unreadCount = readIntOr(field(json, "unreadCount"), 0);
     count.latestId = readIntOrNull(field(json, "latestId"));
     return count;
 }

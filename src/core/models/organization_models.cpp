@@ -10,8 +10,8 @@ OrganizationDto OrganizationDto::fromJson(const Json &json)
     out.id = readInt(field(json, "id"));
     out.name = readString(field(json, "name"));
     out.inviteCode = readStringOrNull(field(json, "inviteCode"));
-    out.memberCount = record_json::readIntOr0(field(json, "memberCount"));
-    out.stationCount = record_json::readIntOr0(field(json, "stationCount"));
+    out.memberCount = readIntOr(field(json, "memberCount"), 0);
+    out.stationCount = readIntOr(field(json, "stationCount"), 0);
     out.createdAt = readTimestamp(field(json, "createdAt"));
     return out;
 }

@@ -5,155 +5,11 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
-// The lenient readers below never throw: each gives absent, a default or
-// drops the element, whatever the JSON holds.
 namespace {
 
-const Json *lenientMap(const Json &value)
-{
-    return value.is_object() ? &value : nullptr;
-}
-
-// A field of an object, or null for anything that is not an object.
-const Json &lenientField(const Json &object, std::string_view key)
-{
-    static const Json kLenientNull = nullptr;
-    if (!object.is_object())
-        return kLenientNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kLenientNull : *it;
-}
-
-template<typename T, typename Reader>
-QList<T> lenientList(const Json &value, Reader &&read)
-{
-    QList<T> out;
-    if (!value.is_array())
-        return out;
-    for (const Json &element : value) {
-        if (!element.is_object())
-            continue;
-        if (std::optional<T> record = read(element))
-            out.push_back(std::move(*record));
-    }
-    return out;
-}
-
-std::optional<qint64> lenientInt(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_unsigned()) {
-        const quint64 n = value.get<quint64>();
-        if (n > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(n);
-    }
-    if (value.is_number_float()) {
-        const double n = std::trunc(value.get<double>());
-        // Outside this range the conversion would be undefined.
-        if (!std::isfinite(n) || n < -9.2e18 || n > 9.2e18)
-            return std::nullopt;
-        return qint64(n);
-    }
-    return std::nullopt;
-}
-
-bool lenientBool(const Json &value)
-{
-    return value.is_boolean() && value.get<bool>();
-}
-
-std::optional<QString> lenientString(const Json &value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    const QString text = QString::fromStdString(value.get_ref<const std::string &>());
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QDate> lenientDate(const Json &value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    try {
-        return parseDate(QString::fromStdString(value.get_ref<const std::string &>()));
-    } catch (const ModelError &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<QDateTime> lenientTimestamp(const Json &value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    try {
-        return parseTimestamp(QString::fromStdString(value.get_ref<const std::string &>()));
-    } catch (const ModelError &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<LocalTime> lenientTime(const Json &value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    return LocalTime::tryParse(QString::fromStdString(value.get_ref<const std::string &>()));
-}
-
-std::optional<ActivityPerson> lenientPerson(const Json &value)
-{
-    const Json *object = lenientMap(value);
-    if (!object)
-        return std::nullopt;
-    const auto id = lenientInt(lenientField(*object, "id"));
-    if (!id)
-        return std::nullopt;
-    return ActivityPerson{*id, lenientString(lenientField(*object, "displayName")).value_or(QString())};
-}
-
-std::optional<ActivityStation> lenientStation(const Json &value)
-{
-    const Json *object = lenientMap(value);
-    if (!object)
-        return std::nullopt;
-    const auto id = lenientInt(lenientField(*object, "id"));
-    if (!id)
-        return std::nullopt;
-    return ActivityStation{*id, lenientString(lenientField(*object, "name")).value_or(QString())};
-}
-
-ActivityActor lenientActor(const Json &value)
-{
-    const Json *object = lenientMap(value);
-    if (!object)
-        return ActivityActor{std::nullopt, QString(), ActivityActorRole::System};
-    ActivityActor actor;
-    actor.id = lenientInt(lenientField(*object, "id"));
-    actor.displayName = lenientString(lenientField(*object, "displayName")).value_or(QString());
-    actor.role = findWireMember<ActivityActorRole>(lenientField(*object, "role")).value_or(ActivityActorRole::Employee);
-    return actor;
-}
-
-// Where the strict PlanStatus reader would fail, this gives absent.
-std::optional<PlanStatus> lenientPhase(const Json &value)
-{
-    return findWireMember<PlanStatus>(wireMembers<PlanStatus>(), value);
-}
-
-// Any present, non-null value as text; absent for null.
-std::optional<QString> lenientId(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    return jsonValueAsText(value);
-}
-
+// Where the strict reader would fail, this gives Unknown.
 PlanChangeKind lenientKind(const Json &value)
 {
     return findWireMember<PlanChangeKind>(value).value_or(PlanChangeKind::Unknown);
@@ -286,7 +142,7 @@ std::optional<PlanChangeSwap> PlanChangeSwap::fromJsonOrNull(const Json &json)
         return std::nullopt;
     PlanChangeSwap swap;
     swap.swapId = lenientInt(lenientField(*object, "swapId"));
-    swap.counterpart = lenientPerson(lenientField(*object, "counterpart"));
+    swap.counterpart = ActivityPerson::fromJsonOrNull(lenientField(*object, "counterpart"));
     swap.otherDate = lenientDate(lenientField(*object, "otherDate"));
     swap.otherBefore = PlanCellValue::fromJsonOrNull(lenientField(*object, "otherBefore"));
     swap.otherAfter = PlanCellValue::fromJsonOrNull(lenientField(*object, "otherAfter"));
@@ -370,11 +226,11 @@ std::optional<PlanDayHistoryEntry> PlanDayHistoryEntry::fromJsonOrNull(const Jso
     entry.before = PlanCellValue::fromJsonOrNull(lenientField(*object, "before"));
     entry.after = PlanCellValue::fromJsonOrNull(lenientField(*object, "after"));
     entry.deltaMinutes = lenientInt(lenientField(*object, "deltaMinutes")).value_or(0);
-    entry.actor = lenientActor(lenientField(*object, "actor"));
-    entry.phase = lenientPhase(lenientField(*object, "phase"));
+    entry.actor = ActivityActor::fromJsonLenient(lenientField(*object, "actor"));
+    entry.phase = findWireMember<PlanStatus>(lenientField(*object, "phase"));
     entry.afterRelease = lenientBool(lenientField(*object, "afterRelease"));
     entry.comment = lenientString(lenientField(*object, "comment"));
-    entry.commentBy = lenientPerson(lenientField(*object, "commentBy"));
+    entry.commentBy = ActivityPerson::fromJsonOrNull(lenientField(*object, "commentBy"));
     entry.changeId = lenientId(lenientField(*object, "changeId"));
     return entry;
 }
@@ -410,18 +266,18 @@ std::optional<PlanChange> PlanChange::fromJsonOrNull(const Json &json)
     change.id = *id;
     change.date = *date;
     change.at = *at;
-    change.station = lenientStation(lenientField(*object, "station"));
-    change.user = lenientPerson(lenientField(*object, "user")).value_or(ActivityPerson{0, QString()});
+    change.station = ActivityStation::fromJsonOrNull(lenientField(*object, "station"));
+    change.user = ActivityPerson::fromJsonOrNull(lenientField(*object, "user")).value_or(ActivityPerson{0, QString()});
     change.kind = lenientKind(lenientField(*object, "kind"));
     change.status = findWireMember<PlanChangeStatus>(lenientField(*object, "status")).value_or(PlanChangeStatus::Applied);
     change.title = lenientString(lenientField(*object, "title")).value_or(QString());
     change.before = PlanCellValue::fromJsonOrNull(lenientField(*object, "before"));
     change.after = PlanCellValue::fromJsonOrNull(lenientField(*object, "after"));
     change.deltaMinutes = lenientInt(lenientField(*object, "deltaMinutes")).value_or(0);
-    change.actor = lenientActor(lenientField(*object, "actor"));
+    change.actor = ActivityActor::fromJsonLenient(lenientField(*object, "actor"));
     change.afterRelease = lenientBool(lenientField(*object, "afterRelease"));
     change.comment = lenientString(lenientField(*object, "comment"));
-    change.commentBy = lenientPerson(lenientField(*object, "commentBy"));
+    change.commentBy = ActivityPerson::fromJsonOrNull(lenientField(*object, "commentBy"));
     change.note = lenientString(lenientField(*object, "note"));
     change.swap = PlanChangeSwap::fromJsonOrNull(lenientField(*object, "swap"));
     change.timeOff = PlanChangeTimeOff::fromJsonOrNull(lenientField(*object, "timeOff"));
@@ -513,8 +369,8 @@ std::optional<PlanRef> PlanRef::fromJsonOrNull(const Json &json)
         return std::nullopt;
     PlanRef plan;
     plan.planId = *planId;
-    plan.station = lenientStation(lenientField(*object, "station"));
-    plan.status = lenientPhase(lenientField(*object, "status"));
+    plan.station = ActivityStation::fromJsonOrNull(lenientField(*object, "station"));
+    plan.status = findWireMember<PlanStatus>(lenientField(*object, "status"));
     plan.releasedAt = lenientTimestamp(lenientField(*object, "releasedAt"));
     return plan;
 }
@@ -557,7 +413,7 @@ std::optional<PlanOpenSwap> PlanOpenSwap::fromJsonOrNull(const Json &json)
         return std::nullopt;
     PlanOpenSwap swap;
     swap.swapId = lenientInt(lenientField(*object, "swapId"));
-    swap.counterpart = lenientPerson(lenientField(*object, "counterpart"));
+    swap.counterpart = ActivityPerson::fromJsonOrNull(lenientField(*object, "counterpart"));
     swap.sentByMe = lenientBool(lenientField(*object, "sentByMe"));
     swap.days = lenientList<PlanOpenSwapDay>(lenientField(*object, "days"), PlanOpenSwapDay::fromJsonOrNull);
     std::stable_sort(swap.days.begin(), swap.days.end(),
@@ -611,7 +467,7 @@ std::optional<PlanOpenRequest> PlanOpenRequest::fromJsonOrNull(const Json &json)
                        .value_or(PlanOpenRequestType::Unknown);
     request.status = findWireMember<PlanOpenRequestStatus>(lenientField(*object, "status"))
                          .value_or(PlanOpenRequestStatus::Unknown);
-    request.station = lenientStation(lenientField(*object, "station"));
+    request.station = ActivityStation::fromJsonOrNull(lenientField(*object, "station"));
     request.createdAt = lenientTimestamp(lenientField(*object, "createdAt"));
     request.swap = PlanOpenSwap::fromJsonOrNull(lenientField(*object, "swap"));
     request.timeOff = PlanChangeTimeOff::fromJsonOrNull(lenientField(*object, "timeOff"));

@@ -42,7 +42,7 @@ TimeOffMarkerDto TimeOffMarkerDto::fromJson(const Json &json)
     m.date = planReadDate(json, "date");
     m.kind = enumFromJson<TimeOffKind>(field(json, "kind"));
     m.status = enumFromJson<TimeOffStatus>(field(json, "status"));
-    m.minutes = readIntOr0(field(json, "minutes"));
+    m.minutes = readIntOr(field(json, "minutes"), 0);
     m.newEnd = LocalTime::fromJsonOrNull(field(json, "newEnd"));
     m.label = readStringOr(field(json, "label"), QStringLiteral("NG"));
     m.stationId = readIntOrNull(field(json, "stationId"));
@@ -93,8 +93,8 @@ AssignmentDto AssignmentDto::fromJson(const Json &json)
     a.category = enumFromJsonOrNull<ShiftCategory>(field(json, "category"));
     a.startTime = LocalTime::fromJsonOrNull(field(json, "startTime"));
     a.endTime = LocalTime::fromJsonOrNull(field(json, "endTime"));
-    a.breakMinutes = readIntOr0(field(json, "breakMinutes"));
-    a.workMinutes = readIntOr0(field(json, "workMinutes"));
+    a.breakMinutes = readIntOr(field(json, "breakMinutes"), 0);
+    a.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     a.overridden = readBoolOr(field(json, "overridden"), false);
     a.additional = readBoolOr(field(json, "additional"), false);
     a.note = readStringOrNull(field(json, "note"));
@@ -231,7 +231,7 @@ ReleaseAcknowledgementDto ReleaseAcknowledgementDto::fromJson(const Json &json)
 {
     ReleaseAcknowledgementDto r;
     r.comment = readStringOr(field(json, "comment"), QString());
-    r.violationCount = readIntOr0(field(json, "violationCount"));
+    r.violationCount = readIntOr(field(json, "violationCount"), 0);
     r.by = decodeOptional<UserRef>(field(json, "by"), UserRef::fromJson);
     r.at = readTimestamp(field(json, "at"));
     return r;
@@ -276,7 +276,7 @@ MarketOfferMarkerDto MarketOfferMarkerDto::fromJson(const Json &json)
     m.category = enumFromJsonOrNull<ShiftCategory>(field(json, "category"));
     m.startTime = LocalTime::fromJsonOrNull(field(json, "startTime"));
     m.endTime = LocalTime::fromJsonOrNull(field(json, "endTime"));
-    m.applicants = readIntOr0(field(json, "applicants"));
+    m.applicants = readIntOr(field(json, "applicants"), 0);
     return m;
 }
 
@@ -334,7 +334,7 @@ MonthPlanDto MonthPlanDto::fromJson(const Json &json)
     f.year = readInt(field(json, "year"));
     f.month = readInt(field(json, "month"));
     f.status = enumFromJson<PlanStatus>(field(json, "status"));
-    f.version = readIntOr0(field(json, "version"));
+    f.version = readIntOr(field(json, "version"), 0);
     f.deadline = parseDateOrNull(field(json, "deadline"));
     f.statusChangedAt = parseTimestampOrNull(field(json, "statusChangedAt"));
     f.statusChangedBy = decodeOptional<UserRef>(field(json, "statusChangedBy"), UserRef::fromJson);
@@ -342,7 +342,7 @@ MonthPlanDto MonthPlanDto::fromJson(const Json &json)
     f.releaseAcknowledgement = decodeOptional<ReleaseAcknowledgementDto>(field(json, "releaseAcknowledgement"),
                                                                          ReleaseAcknowledgementDto::fromJson);
     f.days = decodeList<CalendarDayDto>(field(json, "days"), CalendarDayDto::fromJson);
-    f.workingDays = readIntOr0(field(json, "workingDays"));
+    f.workingDays = readIntOr(field(json, "workingDays"), 0);
     f.employees = decodeList<PlanEmployeeDto>(field(json, "employees"), PlanEmployeeDto::fromJson);
     f.writingOrder = decodeList<WritingTurnDto>(field(json, "writingOrder"), WritingTurnDto::fromJson);
     f.currentWriterUserId = readIntOrNull(field(json, "currentWriterUserId"));
@@ -830,8 +830,8 @@ PlanSummaryDto PlanSummaryDto::fromJson(const Json &json)
     s.year = readInt(field(json, "year"));
     s.month = readInt(field(json, "month"));
     s.status = enumFromJson<PlanStatus>(field(json, "status"));
-    s.violations = readIntOr0(field(json, "violations"));
-    s.warnings = readIntOr0(field(json, "warnings"));
+    s.violations = readIntOr(field(json, "violations"), 0);
+    s.warnings = readIntOr(field(json, "warnings"), 0);
     return s;
 }
 

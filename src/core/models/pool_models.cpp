@@ -40,7 +40,7 @@ PoolDutyDto PoolDutyDto::fromJson(const Json &json)
     d.category = enumFromJsonOrNull<ShiftCategory>(field(json, "category"));
     d.startTime = LocalTime::fromJsonOrNull(field(json, "startTime"));
     d.endTime = LocalTime::fromJsonOrNull(field(json, "endTime"));
-    d.workMinutes = readIntOr0(field(json, "workMinutes"));
+    d.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     d.note = readStringOrNull(field(json, "note"));
     d.updatedBy = decodeOptional<UserRef>(field(json, "updatedBy"), UserRef::fromJson);
     d.updatedAt = parseTimestampOrNull(field(json, "updatedAt"));
@@ -88,7 +88,7 @@ PoolPersonDto PoolPersonDto::fromJson(const Json &json)
     p.lastName = readStringOr(field(json, "lastName"), QString());
     p.displayName = poolDefaultDisplayName(json, p.firstName, p.lastName);
     p.qualification = enumFromJson<Qualification>(field(json, "qualification"));
-    p.dutiesHere = readIntOr0(field(json, "dutiesHere"));
+    p.dutiesHere = readIntOr(field(json, "dutiesHere"), 0);
     p.lastUsedHere = parseDateOrNull(field(json, "lastUsedHere"));
     p.active = readBoolOr(field(json, "active"), true);
     p.createdAt = parseTimestampOrNull(field(json, "createdAt"));

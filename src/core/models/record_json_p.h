@@ -12,20 +12,6 @@
 
 namespace record_json {
 
-// Absent or null gives 0, otherwise readInt.
-[[nodiscard]] inline qint64 readIntOr0(const Json &value)
-{
-    return value.is_null() ? 0 : readInt(value);
-}
-
-// The raw text of an enumeration key, kept so that unknown values go back unchanged.
-[[nodiscard]] inline std::optional<QString> rawWire(const Json &value)
-{
-    if (!value.is_string())
-        return std::nullopt;
-    return QString::fromStdString(value.get_ref<const std::string &>());
-}
-
 // The "custom" flag of a duty: explicit when given, else a duty without a shift type.
 [[nodiscard]] inline bool readCustom(const Json &object)
 {

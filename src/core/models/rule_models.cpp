@@ -14,16 +14,6 @@ Json ruleTextOrNull(const std::optional<QString> &text)
     return text ? ruleText(*text) : Json(nullptr);
 }
 
-// The text of an enumeration key when it named no member: a fallback member
-// is then written back as the text the server sent.
-template<WireEnum E>
-std::optional<QString> ruleUnmatchedWire(const Json &raw)
-{
-    if (!raw.is_string() || findWireMember<E>(raw))
-        return std::nullopt;
-    return QString::fromStdString(raw.get_ref<const std::string &>());
-}
-
 template<WireEnum E>
 Json ruleWireKeeping(E value, const std::optional<QString> &raw)
 {
@@ -178,7 +168,7 @@ CustomRuleDto CustomRuleDto::fromJson(const Json &json)
     CustomRuleDto rule;
     const Json &templ = field(json, "template");
     rule.ruleTemplate = enumFromJson<CustomRuleTemplate>(templ);
-    rule.templateWire = ruleUnmatchedWire<CustomRuleTemplate>(templ);
+    rule.templateWire = unmatchedWire<CustomRuleTemplate>(templ);
     rule.shift = decodeOptional<ShiftMatch>(field(json, "shift"), ShiftMatch::fromJson).value_or(ShiftMatch());
     rule.next = decodeOptional<ShiftMatch>(field(json, "next"), ShiftMatch::fromJson).value_or(ShiftMatch());
     rule.amount = readIntOrNull(field(json, "amount")).value_or(0);
@@ -186,7 +176,7 @@ CustomRuleDto CustomRuleDto::fromJson(const Json &json)
     const Json &period = field(json, "period");
     rule.period = enumFromJsonOrNull<CustomRulePeriod>(readableMembers<CustomRulePeriod>(), period,
                                                        CustomRulePeriod::Month);
-    rule.periodWire = ruleUnmatchedWire<CustomRulePeriod>(period);
+    rule.periodWire = unmatchedWire<CustomRulePeriod>(period);
     rule.weekdays = decodeStringList(field(json, "weekdays"));
     rule.holidays = readBoolOr(field(json, "holidays"), false);
     rule.qualifications = decodeStringList(field(json, "qualifications"));
@@ -383,12 +373,12 @@ RuleConfigDto RuleConfigDto::fromJson(const Json &json)
     rule.enabled = readBoolOr(field(json, "enabled"), true);
     const Json &severity = field(json, "severity");
     rule.severity = enumFromJson<RuleSeverity>(readableMembers<RuleSeverity>(), severity, RuleSeverity::Violation);
-    rule.severityWire = ruleUnmatchedWire<RuleSeverity>(severity);
+    rule.severityWire = unmatchedWire<RuleSeverity>(severity);
     const Json &given = field(json, "defaultSeverity");
     const Json &defaultSeverity = given.is_null() ? severity : given;
     rule.defaultSeverity = enumFromJson<RuleSeverity>(readableMembers<RuleSeverity>(), defaultSeverity,
                                                       RuleSeverity::Violation);
-    rule.defaultSeverityWire = ruleUnmatchedWire<RuleSeverity>(defaultSeverity);
+    rule.defaultSeverityWire = unmatchedWire<RuleSeverity>(defaultSeverity);
     rule.params = decodeList<RuleParamDto>(field(json, "params"), RuleParamDto::fromJson);
     rule.history = decodeList<RuleChangeDto>(field(json, "history"), RuleChangeDto::fromJson);
     rule.custom = decodeOptional<CustomRuleDto>(field(json, "custom"), CustomRuleDto::fromJson);

@@ -16,7 +16,7 @@ ShiftTypeDto ShiftTypeDto::fromJson(const Json &json)
     t.categoryWire = rawWire(category);
     t.startTime = LocalTime::fromJsonOrNull(field(json, "startTime"));
     t.endTime = LocalTime::fromJsonOrNull(field(json, "endTime"));
-    t.breakMinutes = readIntOr0(field(json, "breakMinutes"));
+    t.breakMinutes = readIntOr(field(json, "breakMinutes"), 0);
     t.color = readString(field(json, "color"));
     const Json &absenceKind = field(json, "absenceKind");
     t.absenceKind = enumFromJsonOrNull<AbsenceKind>(absenceKind);
@@ -28,10 +28,10 @@ ShiftTypeDto ShiftTypeDto::fromJson(const Json &json)
     const Json &qualification = field(json, "requiredQualification");
     t.requiredQualification = enumFromJsonOrNull<Qualification>(qualification);
     t.requiredQualificationWire = rawWire(qualification);
-    t.sortOrder = readIntOr0(field(json, "sortOrder"));
+    t.sortOrder = readIntOr(field(json, "sortOrder"), 0);
     t.active = readBoolOr(field(json, "active"), true);
-    t.durationMinutes = readIntOr0(field(json, "durationMinutes"));
-    t.workMinutes = readIntOr0(field(json, "workMinutes"));
+    t.durationMinutes = readIntOr(field(json, "durationMinutes"), 0);
+    t.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     t.catalogWarnings = decodeStringList(field(json, "catalogWarnings"));
     // Training is entered with a note and free times but without a break.
     const bool training = t.category == ShiftCategory::Training;
@@ -97,7 +97,7 @@ StaffingRequirementDto StaffingRequirementDto::fromJson(const Json &json)
     r.shiftTypeId = readIntOrNull(field(json, "shiftTypeId"));
     r.shiftCode = readStringOrNull(field(json, "shiftCode"));
     r.dayType = enumFromJsonOrNull<DayType>(field(json, "dayType")); // strict for present texts
-    r.minCount = readIntOr0(field(json, "minCount"));
+    r.minCount = readIntOr(field(json, "minCount"), 0);
     const Json &qualification = field(json, "qualification");
     r.qualification = enumFromJsonOrNull<Qualification>(qualification);
     r.qualificationWire = rawWire(qualification);

@@ -69,7 +69,7 @@ SickDayDto SickDayDto::fromJson(const Json &json)
     out.originalCategory = enumFromJsonOrNull<ShiftCategory>(field(json, "originalCategory"));
     out.start = LocalTime::fromJsonOrNull(field(json, "start"));
     out.end = LocalTime::fromJsonOrNull(field(json, "end"));
-    out.workMinutes = record_json::readIntOr0(field(json, "workMinutes"));
+    out.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     out.coveredBy = decodeOptional<UserRef>(field(json, "coveredBy"), UserRef::fromJson);
     out.staffing = decodeOptional<StaffingInfoDto>(field(json, "staffing"), StaffingInfoDto::fromJson);
     if (const Json &requests = field(json, "coverRequests"); !requests.is_null())
@@ -125,7 +125,7 @@ SickAttachmentDto SickAttachmentDto::fromJson(const Json &json)
     out.sickReportId = readInt(field(json, "sickReportId"));
     out.fileName = readStringOr(field(json, "fileName"), {});
     out.contentType = readStringOr(field(json, "contentType"), QStringLiteral("application/octet-stream"));
-    out.size = record_json::readIntOr0(field(json, "size"));
+    out.size = readIntOr(field(json, "size"), 0);
     out.uploadedAt = parseTimestampOrNull(field(json, "uploadedAt"));
     out.uploadedBy = decodeOptional<UserRef>(field(json, "uploadedBy"), UserRef::fromJson);
     out.deletable = readBoolOr(field(json, "deletable"), false);
@@ -227,10 +227,10 @@ SickReportDto SickReportDto::fromJson(const Json &json)
     out.endedBy = decodeOptional<UserRef>(field(json, "endedBy"), UserRef::fromJson);
     out.confirmationReceivedAt = parseTimestampOrNull(field(json, "confirmationReceivedAt"));
     out.confirmationReceivedBy = decodeOptional<UserRef>(field(json, "confirmationReceivedBy"), UserRef::fromJson);
-    out.attachmentCount = record_json::readIntOr0(field(json, "attachmentCount"));
-    out.affectedShifts = record_json::readIntOr0(field(json, "affectedShifts"));
-    out.openShifts = record_json::readIntOr0(field(json, "openShifts"));
-    out.understaffedShifts = record_json::readIntOr0(field(json, "understaffedShifts"));
+    out.attachmentCount = readIntOr(field(json, "attachmentCount"), 0);
+    out.affectedShifts = readIntOr(field(json, "affectedShifts"), 0);
+    out.openShifts = readIntOr(field(json, "openShifts"), 0);
+    out.understaffedShifts = readIntOr(field(json, "understaffedShifts"), 0);
     out.days = decodeList<SickDayDto>(field(json, "days"), SickDayDto::fromJson);
     out.permissions = decodeOptional<SickPermissionsDto>(field(json, "permissions"), SickPermissionsDto::fromJson)
                           .value_or(SickPermissionsDto::none());

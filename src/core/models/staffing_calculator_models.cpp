@@ -19,16 +19,6 @@ Json calcNumberOrNull(const std::optional<double> &value)
     return value ? calculatorNumber(*value) : Json(nullptr);
 }
 
-double calcDoubleOr(const Json &value, double fallback)
-{
-    return readDoubleOrNull(value).value_or(fallback);
-}
-
-qint64 calcIntOr0(const Json &value)
-{
-    return readIntOrNull(value).value_or(0);
-}
-
 template<typename T>
 Json calcList(const QList<T> &items)
 {
@@ -61,9 +51,9 @@ CalculatorInput CalculatorInput::fromJson(const Json &json)
         input.residents.push_back(element.is_null() ? 0 : readInt(element));
     for (const Json &element : calcArrayOrNull(field(json, "ratios")))
         input.ratios.push_back(readDoubleOrNull(element));
-    input.additionalFte = calcDoubleOr(field(json, "additionalFte"), 0);
+    input.additionalFte = readDoubleOr(field(json, "additionalFte"), 0);
     input.additionalFteNote = readStringOrNull(field(json, "additionalFteNote"));
-    input.reductionPercent = calcDoubleOr(field(json, "reductionPercent"), 0);
+    input.reductionPercent = readDoubleOr(field(json, "reductionPercent"), 0);
     input.reductionReason = readStringOrNull(field(json, "reductionReason"));
     input.overrideLimits = readBoolOr(field(json, "overrideLimits"), false);
     input.dgkpMinShare = readDoubleOrNull(field(json, "dgkpMinShare"));
@@ -106,11 +96,11 @@ CalculatorDefaults CalculatorDefaults::fromJson(const Json &json)
         throw ModelError::typeError(QStringLiteral("Array"), ratios);
     for (const Json &element : ratios)
         defaults.ratios.push_back(readDouble(element));
-    defaults.reductionPercent = calcDoubleOr(field(json, "reductionPercent"), 0);
-    defaults.maxReductionPercent = calcDoubleOr(field(json, "maxReductionPercent"), 10);
-    defaults.dgkpMinShare = calcDoubleOr(field(json, "dgkpMinShare"), 30);
-    defaults.supportMaxShare = calcDoubleOr(field(json, "supportMaxShare"), 20);
-    defaults.fullTimeHoursPerWeek = calcDoubleOr(field(json, "fullTimeHoursPerWeek"), 40);
+    defaults.reductionPercent = readDoubleOr(field(json, "reductionPercent"), 0);
+    defaults.maxReductionPercent = readDoubleOr(field(json, "maxReductionPercent"), 10);
+    defaults.dgkpMinShare = readDoubleOr(field(json, "dgkpMinShare"), 30);
+    defaults.supportMaxShare = readDoubleOr(field(json, "supportMaxShare"), 20);
+    defaults.fullTimeHoursPerWeek = readDoubleOr(field(json, "fullTimeHoursPerWeek"), 40);
     return defaults;
 }
 
@@ -139,9 +129,9 @@ CalculatorLevelDto CalculatorLevelDto::fromJson(const Json &json)
 {
     CalculatorLevelDto level;
     level.level = readInt(field(json, "level"));
-    level.residents = calcIntOr0(field(json, "residents"));
+    level.residents = readIntOr(field(json, "residents"), 0);
     level.ratio = readDouble(field(json, "ratio"));
-    level.fte = calcDoubleOr(field(json, "fte"), 0);
+    level.fte = readDoubleOr(field(json, "fte"), 0);
     return level;
 }
 
@@ -158,22 +148,22 @@ Json CalculatorLevelDto::toJson() const
 CalculatorResultDto CalculatorResultDto::fromJson(const Json &json)
 {
     CalculatorResultDto r;
-    r.totalResidents = calcIntOr0(field(json, "totalResidents"));
-    r.minFte = calcDoubleOr(field(json, "minFte"), 0);
-    r.reductionPercent = calcDoubleOr(field(json, "reductionPercent"), 0);
-    r.reductionFte = calcDoubleOr(field(json, "reductionFte"), 0);
-    r.additionalFte = calcDoubleOr(field(json, "additionalFte"), 0);
-    r.requiredFte = calcDoubleOr(field(json, "requiredFte"), 0);
-    r.weeklyHours = calcDoubleOr(field(json, "weeklyHours"), 0);
-    r.dgkpMinFte = calcDoubleOr(field(json, "dgkpMinFte"), 0);
-    r.dgkpMinWeeklyHours = calcDoubleOr(field(json, "dgkpMinWeeklyHours"), 0);
-    r.supportMaxFte = calcDoubleOr(field(json, "supportMaxFte"), 0);
-    r.supportMaxWeeklyHours = calcDoubleOr(field(json, "supportMaxWeeklyHours"), 0);
-    r.careMinFte = calcDoubleOr(field(json, "careMinFte"), 0);
-    r.careMinWeeklyHours = calcDoubleOr(field(json, "careMinWeeklyHours"), 0);
-    r.perDayHours = calcDoubleOr(field(json, "perDayHours"), 0);
-    r.perDay8h = calcDoubleOr(field(json, "perDay8h"), 0);
-    r.perDay12h = calcDoubleOr(field(json, "perDay12h"), 0);
+    r.totalResidents = readIntOr(field(json, "totalResidents"), 0);
+    r.minFte = readDoubleOr(field(json, "minFte"), 0);
+    r.reductionPercent = readDoubleOr(field(json, "reductionPercent"), 0);
+    r.reductionFte = readDoubleOr(field(json, "reductionFte"), 0);
+    r.additionalFte = readDoubleOr(field(json, "additionalFte"), 0);
+    r.requiredFte = readDoubleOr(field(json, "requiredFte"), 0);
+    r.weeklyHours = readDoubleOr(field(json, "weeklyHours"), 0);
+    r.dgkpMinFte = readDoubleOr(field(json, "dgkpMinFte"), 0);
+    r.dgkpMinWeeklyHours = readDoubleOr(field(json, "dgkpMinWeeklyHours"), 0);
+    r.supportMaxFte = readDoubleOr(field(json, "supportMaxFte"), 0);
+    r.supportMaxWeeklyHours = readDoubleOr(field(json, "supportMaxWeeklyHours"), 0);
+    r.careMinFte = readDoubleOr(field(json, "careMinFte"), 0);
+    r.careMinWeeklyHours = readDoubleOr(field(json, "careMinWeeklyHours"), 0);
+    r.perDayHours = readDoubleOr(field(json, "perDayHours"), 0);
+    r.perDay8h = readDoubleOr(field(json, "perDay8h"), 0);
+    r.perDay12h = readDoubleOr(field(json, "perDay12h"), 0);
     r.perDayNote = readStringOr(field(json, "perDayNote"), QString());
     r.byLevel = decodeList<CalculatorLevelDto>(field(json, "byLevel"), CalculatorLevelDto::fromJson);
     return r;
@@ -209,9 +199,9 @@ ActualGroupDto ActualGroupDto::fromJson(const Json &json)
     group.group = readString(field(json, "group"));
     group.label = readStringOr(field(json, "label"), group.group);
     group.qualifications = decodeStringList(field(json, "qualifications"));
-    group.members = calcIntOr0(field(json, "members"));
-    group.fte = calcDoubleOr(field(json, "fte"), 0);
-    group.weeklyHours = calcDoubleOr(field(json, "weeklyHours"), 0);
+    group.members = readIntOr(field(json, "members"), 0);
+    group.fte = readDoubleOr(field(json, "fte"), 0);
+    group.weeklyHours = readDoubleOr(field(json, "weeklyHours"), 0);
     return group;
 }
 
@@ -232,9 +222,9 @@ UnmappedQualificationDto UnmappedQualificationDto::fromJson(const Json &json)
     UnmappedQualificationDto unmapped;
     unmapped.qualification = readStringOrNull(field(json, "qualification"));
     unmapped.label = readStringOr(field(json, "label"), QString());
-    unmapped.members = calcIntOr0(field(json, "members"));
-    unmapped.fte = calcDoubleOr(field(json, "fte"), 0);
-    unmapped.weeklyHours = calcDoubleOr(field(json, "weeklyHours"), 0);
+    unmapped.members = readIntOr(field(json, "members"), 0);
+    unmapped.fte = readDoubleOr(field(json, "fte"), 0);
+    unmapped.weeklyHours = readDoubleOr(field(json, "weeklyHours"), 0);
     unmapped.hint = readStringOr(field(json, "hint"), QString());
     return unmapped;
 }
@@ -256,10 +246,10 @@ CalculatorActualDto CalculatorActualDto::fromJson(const Json &json)
     CalculatorActualDto actual;
     actual.groups = decodeList<ActualGroupDto>(field(json, "groups"), ActualGroupDto::fromJson);
     actual.unmapped = decodeList<UnmappedQualificationDto>(field(json, "unmapped"), UnmappedQualificationDto::fromJson);
-    actual.totalFte = calcDoubleOr(field(json, "totalFte"), 0);
-    actual.countableFte = calcDoubleOr(field(json, "countableFte"), 0);
-    actual.nursingFte = calcDoubleOr(field(json, "nursingFte"), 0);
-    actual.weeklyHours = calcDoubleOr(field(json, "weeklyHours"), 0);
+    actual.totalFte = readDoubleOr(field(json, "totalFte"), 0);
+    actual.countableFte = readDoubleOr(field(json, "countableFte"), 0);
+    actual.nursingFte = readDoubleOr(field(json, "nursingFte"), 0);
+    actual.weeklyHours = readDoubleOr(field(json, "weeklyHours"), 0);
     actual.dgkpSharePercent = readDoubleOrNull(field(json, "dgkpSharePercent"));
     return actual;
 }
@@ -283,8 +273,8 @@ CalculatorCheckDto CalculatorCheckDto::fromJson(const Json &json)
     check.id = readString(field(json, "id"));
     check.ok = readBoolOr(field(json, "ok"), false);
     check.label = readStringOr(field(json, "label"), QString());
-    check.target = calcDoubleOr(field(json, "target"), 0);
-    check.actual = calcDoubleOr(field(json, "actual"), 0);
+    check.target = readDoubleOr(field(json, "target"), 0);
+    check.actual = readDoubleOr(field(json, "actual"), 0);
     check.message = readStringOr(field(json, "message"), QString());
     return check;
 }

@@ -10,7 +10,7 @@ StationContactDto StationContactDto::fromJson(const Json &json)
     out.phone = readStringOr(field(json, "phone"), {});
     out.phoneDisplay = readStringOr(field(json, "phoneDisplay"), out.phone);
     out.availability = readStringOrNull(field(json, "availability"));
-    out.sortOrder = record_json::readIntOr0(field(json, "sortOrder"));
+    out.sortOrder = readIntOr(field(json, "sortOrder"), 0);
     return out;
 }
 

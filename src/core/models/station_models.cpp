@@ -6,15 +6,6 @@
 
 namespace {
 
-// The text read for an enumeration when it named no member (and so fell back).
-template<WireEnum E>
-std::optional<QString> unmatchedStationWire(const Json &raw)
-{
-    if (!raw.is_string() || findWireMember<E>(raw))
-        return std::nullopt;
-    return QString::fromStdString(raw.get_ref<const std::string &>());
-}
-
 // The kept raw text when there is one, else the member's wire.
 template<WireEnum E>
 Json keptStationWire(E value, const std::optional<QString> &raw)
@@ -66,11 +57,11 @@ StationDto StationDto::fromJson(const Json &json)
     out.organizationId = readInt(field(json, "organizationId"));
     out.name = readString(field(json, "name"));
     out.description = readStringOrNull(field(json, "description"));
-    out.memberCount = record_json::readIntOr0(field(json, "memberCount"));
+    out.memberCount = readIntOr(field(json, "memberCount"), 0);
     out.admins = decodeList<UserRef>(field(json, "admins"), UserRef::fromJson);
     out.inviteCode = readStringOrNull(field(json, "inviteCode"));
     out.inviteCodeExpiresAt = parseTimestampOrNull(field(json, "inviteCodeExpiresAt"));
-    out.inviteCodeUses = record_json::readIntOr0(field(json, "inviteCodeUses"));
+    out.inviteCodeUses = readIntOr(field(json, "inviteCodeUses"), 0);
     return out;
 }
 
@@ -106,14 +97,14 @@ StationMemberDto StationMemberDto::fromJson(const Json &json)
     out.email = readStringOrNull(field(json, "email"));
     const Json &role = field(json, "role");
     out.role = enumFromJson<StationRole>(role);
-    out.roleWire = unmatchedStationWire<StationRole>(role);
+    out.roleWire = unmatchedWire<StationRole>(role);
     out.weeklyMinutes = readIntOrNull(field(json, "weeklyMinutes"));
     const Json &qualification = field(json, "qualification");
     out.qualification = enumFromJsonOrNull<Qualification>(qualification);
-    out.qualificationWire = record_json::rawWire(qualification);
+    out.qualificationWire = rawWire(qualification);
     const Json &law = field(json, "employmentLaw");
     out.employmentLaw = enumFromJsonOrNull<EmploymentLaw>(law);
-    out.employmentLawWire = unmatchedStationWire<EmploymentLaw>(law);
+    out.employmentLawWire = unmatchedWire<EmploymentLaw>(law);
     out.pregnant = readBoolOrNull(field(json, "pregnant"));
     out.nursing = readBoolOrNull(field(json, "nursing"));
     out.youth = readBoolOrNull(field(json, "youth"));

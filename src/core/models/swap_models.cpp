@@ -61,7 +61,7 @@ SwapShiftDto SwapShiftDto::fromJson(const Json &json)
     s.name = s.custom ? CustomTime::entryName(s.startTime, s.endTime) : readStringOr(field(json, "name"), QString());
     s.color = readStringOr(field(json, "color"), QStringLiteral("#7C8FA3"));
     s.category = enumFromJson<ShiftCategory>(field(json, "category"));
-    s.workMinutes = readIntOr0(field(json, "workMinutes"));
+    s.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     return s;
 }
 

@@ -98,7 +98,7 @@ TimeOffRequestDto TimeOffRequestDto::fromJson(const Json &json)
     out.user = UserRef::fromJson(asJsonMap(field(json, "user")));
     out.station = TimeOffStationRef::fromJson(asJsonMap(field(json, "station")));
     out.accountType = TimeOffAccountRef::fromJson(asJsonMap(field(json, "accountType")));
-    out.minutes = record_json::readIntOr0(field(json, "minutes"));
+    out.minutes = readIntOr(field(json, "minutes"), 0);
     out.originalShift = decodeOptional<TimeOffShiftDto>(field(json, "originalShift"), TimeOffShiftDto::fromJson);
     out.newEnd = LocalTime::fromJsonOrNull(field(json, "newEnd"));
     out.status = enumFromJson<TimeOffStatus>(field(json, "status"));
@@ -216,7 +216,7 @@ StationPendingTimeOffDto StationPendingTimeOffDto::fromJson(const Json &json)
     StationPendingTimeOffDto out;
     out.stationId = readInt(field(json, "stationId"));
     out.stationName = readStringOr(field(json, "stationName"), {});
-    out.openTimeOffRequests = record_json::readIntOr0(field(json, "openTimeOffRequests"));
+    out.openTimeOffRequests = readIntOr(field(json, "openTimeOffRequests"), 0);
     return out;
 }
 
@@ -232,7 +232,7 @@ Json StationPendingTimeOffDto::toJson() const
 PendingApprovalsDto PendingApprovalsDto::fromJson(const Json &json)
 {
     PendingApprovalsDto out;
-    out.openTimeOffRequests = record_json::readIntOr0(field(json, "openTimeOffRequests"));
+    out.openTimeOffRequests = readIntOr(field(json, "openTimeOffRequests"), 0);
     out.stations = decodeList<StationPendingTimeOffDto>(field(json, "stations"), StationPendingTimeOffDto::fromJson);
     return out;
 }

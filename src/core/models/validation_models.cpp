@@ -7,10 +7,10 @@ using namespace record_json;
 ValidationSummaryDto ValidationSummaryDto::fromJson(const Json &json)
 {
     ValidationSummaryDto s;
-    s.violations = readIntOr0(field(json, "violations"));
-    s.warnings = readIntOr0(field(json, "warnings"));
-    s.unclear = readIntOr0(field(json, "unclear"));
-    s.infos = readIntOr0(field(json, "infos"));
+    s.violations = readIntOr(field(json, "violations"), 0);
+    s.warnings = readIntOr(field(json, "warnings"), 0);
+    s.unclear = readIntOr(field(json, "unclear"), 0);
+    s.infos = readIntOr(field(json, "infos"), 0);
     return s;
 }
 
@@ -30,7 +30,7 @@ WeekSummaryDto WeekSummaryDto::fromJson(const Json &json)
     w.isoWeek = readInt(field(json, "isoWeek"));
     w.from = parseDate(readString(field(json, "from")));
     w.to = parseDate(readString(field(json, "to")));
-    w.workMinutes = readIntOr0(field(json, "workMinutes"));
+    w.workMinutes = readIntOr(field(json, "workMinutes"), 0);
     w.maxMinutes = readIntOrNull(field(json, "maxMinutes"));
     // Absent means within limits, but an unknown text is an error, not "ok".
     const Json &status = field(json, "status");
@@ -57,14 +57,14 @@ EmployeeSummaryDto EmployeeSummaryDto::fromJson(const Json &json)
 {
     EmployeeSummaryDto e;
     e.userId = readInt(field(json, "userId"));
-    e.targetMinutes = readIntOr0(field(json, "targetMinutes"));
-    e.plannedWorkMinutes = readIntOr0(field(json, "plannedWorkMinutes"));
-    e.absenceCreditMinutes = readIntOr0(field(json, "absenceCreditMinutes"));
-    e.differenceMinutes = readIntOr0(field(json, "differenceMinutes"));
-    e.nightShifts = readIntOr0(field(json, "nightShifts"));
-    e.weekendsWithShiftStart = readIntOr0(field(json, "weekendsWithShiftStart"));
-    e.weekendsInMonth = readIntOr0(field(json, "weekendsInMonth"));
-    e.onCallCount = readIntOr0(field(json, "onCallCount"));
+    e.targetMinutes = readIntOr(field(json, "targetMinutes"), 0);
+    e.plannedWorkMinutes = readIntOr(field(json, "plannedWorkMinutes"), 0);
+    e.absenceCreditMinutes = readIntOr(field(json, "absenceCreditMinutes"), 0);
+    e.differenceMinutes = readIntOr(field(json, "differenceMinutes"), 0);
+    e.nightShifts = readIntOr(field(json, "nightShifts"), 0);
+    e.weekendsWithShiftStart = readIntOr(field(json, "weekendsWithShiftStart"), 0);
+    e.weekendsInMonth = readIntOr(field(json, "weekendsInMonth"), 0);
+    e.onCallCount = readIntOr(field(json, "onCallCount"), 0);
     // Older servers send only the difference: below zero is time still missing.
     const Json &remaining = field(json, "remainingMinutes");
     e.remainingMinutes = remaining.is_null() ? (e.differenceMinutes < 0 ? -e.differenceMinutes : 0) : readInt(remaining);
@@ -97,7 +97,7 @@ StaffingGapDto StaffingGapDto::fromJson(const Json &json)
     StaffingGapDto g;
     g.from = LocalTime::parse(readString(field(json, "from")));
     g.to = LocalTime::parse(readString(field(json, "to")));
-    g.actual = readIntOr0(field(json, "actual"));
+    g.actual = readIntOr(field(json, "actual"), 0);
     const Json &qualified = field(json, "qualifiedActual");
     g.qualifiedActual = qualified.is_null() ? g.actual : readInt(qualified);
     return g;
@@ -118,10 +118,10 @@ StaffingStatusDto StaffingStatusDto::fromJson(const Json &json)
     StaffingStatusDto s;
     s.label = readStringOr(field(json, "label"), QString());
     s.shiftCode = readStringOrNull(field(json, "shiftCode"));
-    s.required = readIntOr0(field(json, "required"));
-    s.actual = readIntOr0(field(json, "actual"));
+    s.required = readIntOr(field(json, "required"), 0);
+    s.actual = readIntOr(field(json, "actual"), 0);
     s.qualification = enumFromJsonOrNull<Qualification>(field(json, "qualification"));
-    s.qualifiedActual = readIntOr0(field(json, "qualifiedActual"));
+    s.qualifiedActual = readIntOr(field(json, "qualifiedActual"), 0);
     s.ok = readBoolOr(field(json, "ok"), true);
     s.windowStart = LocalTime::fromJsonOrNull(field(json, "windowStart"));
     s.windowEnd = LocalTime::fromJsonOrNull(field(json, "windowEnd"));

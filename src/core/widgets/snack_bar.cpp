@@ -17,12 +17,6 @@ std::chrono::milliseconds g_snackBarDisplayTime{4000};
 constexpr int kSnackBarMargin = 16;
 constexpr int kSnackBarMaxWidth = 640;
 
-// The message of ApiException::accountChanged(), which is never shown.
-bool isAccountChangedMessage(const QString &text)
-{
-    return text == QStringLiteral("Das Konto wurde gewechselt – bitte neu laden.");
-}
-
 } // namespace
 
 std::chrono::milliseconds SnackBar::displayTime()
@@ -164,8 +158,6 @@ void showInfoSnackBar(QWidget *context, const QString &text)
 
 void showErrorMessage(QWidget *context, const QString &text)
 {
-    if (isAccountChangedMessage(text))
-        return;
     SnackBarMessage message;
     message.text = text;
     message.background = widgetColors().darkRed;

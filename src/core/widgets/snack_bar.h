@@ -66,7 +66,8 @@ SnackBar *showSnackBar(QWidget *context, SnackBarMessage message);
 void hideCurrentSnackBar(QWidget *context);
 
 void showInfoSnackBar(QWidget *context, const QString &text);
-// A red message with a white exclamation mark; silent for the account-change text.
+// A red message with a white exclamation mark.
 void showErrorMessage(QWidget *context, const QString &text);
-// describeError of the failure; silent for the account-change failure.
+// describeError of the failure in the red message; silent for the account-change
+// failure (isAccountChanged), however it is wrapped.
 void showErrorSnackBar(QWidget *context, std::exception_ptr error);

@@ -225,6 +225,7 @@ void ApiClientTest::blankBodies_data()
     QTest::newRow("204 empty") << 204 << QByteArray();
     QTest::newRow("200 empty") << 200 << QByteArray();
     QTest::newRow("200 blanks") << 200 << QByteArray(" \r\n\t ");
+    QTest::newRow("200 no-break spaces") << 200 << QByteArray("\xc2\xa0 \xc2\xa0");
 }
 
 void ApiClientTest::blankBodies()
@@ -275,6 +276,14 @@ void ApiClientTest::nonJsonBodyIsInvalidResponse()
     const auto replaced = run(api->get(QStringLiteral("/bad-utf8")));
     QVERIFY(replaced.ok());
     QCOMPARE(toQString((*replaced.value)["a"].get<std::string>()), QString(QChar::ReplacementCharacter));
+
+    // ... but replacing it does not make broken JSON readable.
+    m_server->on("GET", "/api/bad-both", Reply::bytes(200, QByteArray("{\"a\":\"\xff\""), "application/json"));
+    const auto broken = run(api->get(QStringLiteral("/bad-both"))).apiError();
+    QVERIFY(broken);
+    QCOMPARE(broken->code(), QStringLiteral("INVALID_RESPONSE"));
+    QCOMPARE(broken->body(), std::optional<QString>(QStringLiteral("{\"a\":\"") + QChar::ReplacementCharacter + u'"'));
+    QVERIFY(broken->cause());
 }
 
 void ApiClientTest::refusalsCarryTheServerError()

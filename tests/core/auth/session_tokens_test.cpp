@@ -90,7 +90,10 @@ private slots:
     void unauthenticatedRequestIsNotRenewed();
     void replacedTokenIsResentWithoutRenewal();
     void noRefreshTokenEndsTheSessionOnUnauthorized();
-    void uploadRenewsAfterUnauthorized();
+    void uploadRenewsOnlyAnExpiredToken_data();
+    void uploadRenewsOnlyAnExpiredToken();
+    void gateIsAskedAgainBeforeTheResend_data();
+    void gateIsAskedAgainBeforeTheResend();
 
     void failingStoreKeepsTheSignIn();
     void restoreAndEndForLogout();
@@ -110,10 +113,11 @@ private:
         return std::make_shared<SessionTokens>(store, refresher, [this] { return m_now; },
                                                [this] { ++m_expiredCalls; }, tokens);
     }
-    std::shared_ptr<ApiClient> clientFor(std::shared_ptr<SessionTokens> tokens)
+    std::shared_ptr<ApiClient> clientFor(std::shared_ptr<SessionTokens> tokens, ApiClient::SendGate gate = {})
     {
         ApiClient::Options options;
         options.authenticator = std::move(tokens);
+        options.canSend = std::move(gate);
         options.onUnauthorized = [this] { ++m_unauthorizedCalls; };
         return std::make_shared<ApiClient>(m_server->url("/api"), m_http, std::move(options));
     }
@@ -382,20 +386,76 @@ void SessionTokensTest::noRefreshTokenEndsTheSessionOnUnauthorized()
     QCOMPARE(m_server->count("GET", "/api/data"), 1);
 }
 
-void SessionTokensTest::uploadRenewsAfterUnauthorized()
+void SessionTokensTest::uploadRenewsOnlyAnExpiredToken_data()
 {
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::addColumn<bool>("renews");
+    QTest::newRow("expired token") << QByteArray("TOKEN_EXPIRED") << true;
+    // A refused password is the answer itself: renewing would only send it again.
+    QTest::newRow("invalid credentials") << QByteArray("INVALID_CREDENTIALS") << false;
+}
+
+void SessionTokensTest::uploadRenewsOnlyAnExpiredToken()
+{
+    QFETCH(QByteArray, refusal);
+    QFETCH(bool, renews);
     m_server->on("POST", "/api/auth/refresh", Reply::json(authAnswer("NEW", "R2")));
-    m_server->on("POST", "/api/files", [](const HttpTestServer::Request &request) {
-        return request.header("Authorization") == "Bearer NEW" ? Reply::json(201, Json{{"id", 1}})
-                                                                : Reply::json(401, Json{{"error", "INVALID_CREDENTIALS"}});
+    m_server->on("POST", "/api/files", [refusal](const HttpTestServer::Request &request) {
+        return request.header("Authorization") == "Bearer NEW"
+            ? Reply::json(201, Json{{"id", 1}})
+            : Reply::json(401, Json{{"error", refusal.toStdString()}, {"message", "Abgelehnt."}});
     });
     QList<double> progress;
     const auto outcome = run(clientFor(holder(tokensExpiringIn("OLD", 3600)))->postMultipart(
         "/files", "abc", "a.txt", [&progress](double fraction) { progress << fraction; }));
-    QVERIFY(outcome.ok());
-    QCOMPARE(m_server->count("POST", "/api/files"), 2);
-    QCOMPARE(progress.count(0.0), 2); // progress starts again for the resend
-    QCOMPARE(m_server->last("POST", "/api/files")->parts.size(), 1);
+    QCOMPARE(m_server->count("POST", "/api/auth/refresh"), renews ? 1 : 0);
+    QCOMPARE(m_unauthorizedCalls, 0);
+    if (renews) {
+        QVERIFY(outcome.ok());
+        QCOMPARE(m_server->count("POST", "/api/files"), 2);
+        QCOMPARE(progress.count(0.0), 2); // progress starts again for the resend
+        QCOMPARE(m_server->last("POST", "/api/files")->parts.size(), 1);
+    } else {
+        QCOMPARE(outcome.errorCode(), QString::fromLatin1(refusal));
+        QCOMPARE(outcome.apiError()->message(), QStringLiteral("Abgelehnt."));
+        QCOMPARE(m_server->count("POST", "/api/files"), 1);
+    }
+}
+
+void SessionTokensTest::gateIsAskedAgainBeforeTheResend_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("json request") << false;
+    QTest::newRow("upload") << true;
+}
+
+void SessionTokensTest::gateIsAskedAgainBeforeTheResend()
+{
+    QFETCH(bool, upload);
+    // The account is switched while the refused token is renewed.
+    bool sameAccount = true;
+    m_server->on("POST", "/api/auth/refresh", [&sameAccount](const HttpTestServer::Request &) {
+        sameAccount = false;
+        return Reply::json(authAnswer("NEW", "R2"));
+    });
+    routeDataAcceptingOnly("NEW");
+    m_server->on("POST", "/api/files", [](const HttpTestServer::Request &request) {
+        return request.header("Authorization") == "Bearer NEW" ? Reply::json(201, Json{{"id", 1}})
+                                                                : Reply::json(401, Json{{"error", "TOKEN_EXPIRED"}});
+    });
+    QStringList asked;
+    const auto api = clientFor(holder(tokensExpiringIn("OLD", 3600)),
+                               [&](const QString &method, const QString &path) {
+                                   asked << method + u' ' + path;
+                                   return sameAccount;
+                               });
+    const auto outcome = upload ? run(api->postMultipart("/files", "abc", "a.txt")) : run(api->get("/data"));
+    QCOMPARE(outcome.errorCode(), QStringLiteral("ACCOUNT_CHANGED"));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.first(), asked.last());
+    QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 1);
+    QCOMPARE(m_server->count(upload ? "POST" : "GET", upload ? "/api/files" : "/api/data"), 1);
+    QCOMPARE(m_unauthorizedCalls, 0);
 }
 
 void SessionTokensTest::failingStoreKeepsTheSignIn()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QTest>
+#include <QVariant>
 
 #include <limits>
 
@@ -61,6 +62,116 @@ private Q_SLOTS:
         } catch (const ModelError &e) {
             QVERIFY(e.message().startsWith(QStringLiteral("JSON-Objekt erwartet, erhalten: ")));
         }
+    }
+
+    void readersWithFallbacks()
+    {
+        QCOMPARE(readIntOr(Json(nullptr), 3), qint64(3));
+        QCOMPARE(readIntOr(Json(2.9), 3), qint64(2));
+        QCOMPARE(readDoubleOr(Json(nullptr), 1.5), 1.5);
+        QCOMPARE(readDoubleOr(Json(7), 1.5), 7.0);
+        for (const Json &wrong : {Json("7"), Json(true), Json::array()}) {
+            const auto intError = modelErrorOf([&] { return readIntOr(wrong, 0); });
+            QVERIFY(intError && intError->isTypeError());
+            const auto doubleError = modelErrorOf([&] { return readDoubleOr(wrong, 0); });
+            QVERIFY(doubleError && doubleError->isTypeError());
+        }
+        // Kept as sent: the empty text too, so that it goes back unchanged.
+        QCOMPARE(rawWire(Json("")), std::optional<QString>(QString()));
+        QCOMPARE(rawWire(Json("NURSE")), std::optional<QString>("NURSE"));
+        QCOMPARE(rawWire(Json(1)), std::nullopt);
+        QCOMPARE(rawWire(Json(nullptr)), std::nullopt);
+    }
+
+    // One input per row, and what each lenient reader makes of it; an invalid
+    // QVariant, QDate or QDateTime, or an empty time, stands for absent.
+    void lenientReaders_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QVariant>("integer");
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QDateTime>("timestamp");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QVariant>("id");
+
+        const QVariant none;
+        QTest::newRow("null") << "null" << none << false << none << QDate() << QDateTime() << "" << none;
+        QTest::newRow("whole number") << "7" << QVariant(qint64(7)) << false << none << QDate() << QDateTime() << ""
+                                      << QVariant("7");
+        QTest::newRow("decimal toward zero") << "-2.9" << QVariant(qint64(-2)) << false << none << QDate()
+                                             << QDateTime() << "" << QVariant("-2.9");
+        QTest::newRow("beyond 64 bits") << "18446744073709551615" << none << false << none << QDate() << QDateTime()
+                                        << "" << QVariant("18446744073709551615");
+        QTest::newRow("true") << "true" << none << true << none << QDate() << QDateTime() << "" << QVariant("true");
+        QTest::newRow("false") << "false" << none << false << none << QDate() << QDateTime() << ""
+                               << QVariant("false");
+        QTest::newRow("date") << R"("2025-03-02")" << none << false << QVariant("2025-03-02") << QDate(2025, 3, 2)
+                              << QDateTime(QDate(2025, 3, 2), QTime(0, 0), Qt::LocalTime) << ""
+                              << QVariant("2025-03-02");
+        QTest::newRow("malformed date") << R"("2025-02-xx")" << none << false << QVariant("2025-02-xx") << QDate()
+                                        << QDateTime() << "" << QVariant("2025-02-xx");
+        QTest::newRow("timestamp") << R"("2025-03-02T07:15:00Z")" << none << false
+                                   << QVariant("2025-03-02T07:15:00Z") << QDate()
+                                   << QDateTime(QDate(2025, 3, 2), QTime(7, 15), Qt::UTC) << ""
+                                   << QVariant("2025-03-02T07:15:00Z");
+        QTest::newRow("time") << R"("8:30")" << none << false << QVariant("8:30") << QDate() << QDateTime() << "08:30"
+                              << QVariant("8:30");
+        QTest::newRow("time beyond the day") << R"("24:00")" << none << false << QVariant("24:00") << QDate()
+                                             << QDateTime() << "" << QVariant("24:00");
+        QTest::newRow("blank text") << R"(" ")" << none << false << none << QDate() << QDateTime() << ""
+                                    << QVariant(" ");
+        QTest::newRow("empty text") << R"("")" << none << false << none << QDate() << QDateTime() << ""
+                                    << QVariant("");
+        QTest::newRow("number as text") << R"("7")" << none << false << QVariant("7") << QDate() << QDateTime() << ""
+                                        << QVariant("7");
+        QTest::newRow("object") << R"({"id":1})" << none << false << none << QDate() << QDateTime() << ""
+                                << QVariant(R"({"id":1})");
+        QTest::newRow("array") << "[1]" << none << false << none << QDate() << QDateTime() << "" << QVariant("[1]");
+    }
+    void lenientReaders()
+    {
+        QFETCH(QString, json);
+        QFETCH(QVariant, integer);
+        QFETCH(bool, flag);
+        QFETCH(QVariant, text);
+        QFETCH(QDate, date);
+        QFETCH(QDateTime, timestamp);
+        QFETCH(QString, time);
+        QFETCH(QVariant, id);
+        const Json value = Json::parse(json.toStdString());
+
+        const auto asInt = lenientInt(value);
+        QCOMPARE(asInt.has_value(), integer.isValid());
+        if (asInt)
+            QCOMPARE(*asInt, integer.toLongLong());
+        QCOMPARE(lenientBool(value), flag);
+        QCOMPARE(lenientString(value), text.isValid() ? std::optional<QString>(text.toString()) : std::nullopt);
+        QCOMPARE(lenientDate(value), date.isValid() ? std::optional<QDate>(date) : std::nullopt);
+        QCOMPARE(lenientTimestamp(value), timestamp.isValid() ? std::optional<QDateTime>(timestamp) : std::nullopt);
+        const auto asTime = lenientTime(value);
+        QCOMPARE(asTime ? asTime->toString() : QString(), time);
+        QCOMPARE(lenientId(value), id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    }
+
+    void lenientFieldsAndLists()
+    {
+        const Json object = Json::parse(R"({"a":1,"n":null})");
+        QCOMPARE(lenientField(object, "a"), Json(1));
+        QVERIFY(lenientField(object, "n").is_null());
+        QVERIFY(lenientField(object, "missing").is_null());
+        // Where the strict field() fails, a non-object has no fields.
+        QVERIFY(lenientField(Json::array(), "a").is_null());
+        QVERIFY(lenientField(Json("a"), "a").is_null());
+        QCOMPARE(lenientMap(object), &object);
+        QCOMPARE(lenientMap(Json::array()), nullptr);
+
+        const auto idOf = [](const Json &element) { return lenientInt(lenientField(element, "id")); };
+        const Json list = Json::parse(R"([{"id":3}, 4, {"id":"x"}, null, {"id":1}, [{"id":9}]])");
+        QCOMPARE(lenientList<qint64>(list, idOf), (QList<qint64>{3, 1}));
+        QVERIFY(lenientList<qint64>(Json::parse(R"({"id":3})"), idOf).isEmpty());
+        QVERIFY(lenientList<qint64>(Json(nullptr), idOf).isEmpty());
     }
 
     void parseDateCarriesOverAndRejectsShapes_data()

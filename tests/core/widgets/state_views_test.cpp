@@ -18,7 +18,9 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <exception>
 #include <memory>
+#include <stdexcept>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -337,8 +339,22 @@ void StateViewsTest::accountChangedNeverReachesASnackBar()
     SnackBar *shown = SnackBar::current(m_window.get());
     showErrorSnackBar(m_window.get(), std::make_exception_ptr(ApiException::accountChanged()));
     QCOMPARE(SnackBar::current(m_window.get()), shown);
-    showErrorMessage(m_window.get(), QStringLiteral("Das Konto wurde gewechselt – bitte neu laden."));
+    // Recognised by its kind, not its words: also when passed on wrapped.
+    try {
+        try {
+            throw ApiException::accountChanged();
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("reload"));
+        }
+    } catch (...) {
+        showErrorSnackBar(m_window.get(), std::current_exception());
+    }
     QCOMPARE(SnackBar::current(m_window.get()), shown);
+    // A text is only a text: the same words from elsewhere are shown.
+    showErrorMessage(m_window.get(), QStringLiteral("Das Konto wurde gewechselt – bitte neu laden."));
+    QVERIFY(SnackBar::current(m_window.get()) != shown);
+    showInfoSnackBar(m_window.get(), QStringLiteral("Gespeichert"));
+    shown = SnackBar::current(m_window.get());
 
     const auto conflict = std::make_exception_ptr(ApiException::fromResponse(409, QString()));
     showErrorSnackBar(m_window.get(), conflict);
