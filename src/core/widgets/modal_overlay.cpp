@@ -1,6 +1,7 @@
 #include "core/widgets/modal_overlay.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QApplication>
@@ -126,12 +127,8 @@ void ModalOverlay::setContent(QWidget *content)
         return;
     if (m_options.scrollable) {
         if (!m_scroll) {
-            m_scroll = new QScrollArea(m_panel);
+            m_scroll = verticalScrollArea(nullptr, m_panel);
             m_scroll->setObjectName(QStringLiteral("overlay-scroll"));
-            m_scroll->setWidgetResizable(true);
-            m_scroll->setFrameShape(QFrame::NoFrame);
-            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m_scroll->viewport()->setAutoFillBackground(false);
             m_panelLayout->addWidget(m_scroll);
         }
         m_scroll->setWidget(content);
@@ -139,6 +136,9 @@ void ModalOverlay::setContent(QWidget *content)
     } else {
         m_panelLayout->addWidget(content);
     }
+    // The panel is placed by hand, not by a layout above it: when the content
+    // grows or shrinks (a form revealed), place it again.
+    content->installEventFilter(this);
 }
 
 void ModalOverlay::open()
@@ -188,6 +188,8 @@ bool ModalOverlay::isTopmost() const
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        relayout();
+    else if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible())
         relayout();
     return QWidget::eventFilter(watched, event);
 }
