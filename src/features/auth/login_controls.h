@@ -2,6 +2,7 @@
 // The small controls and validators the sign-in pages share. The error line
 // of forms and the e-mail check are core/widgets/form_errors.h.
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class ProviderScope;
 class QLabel;
 
 enum class LoginMode { Password, Link, Code };
@@ -20,10 +22,14 @@ enum class LoginMode { Password, Link, Code };
 // 48 on wide windows, 52 on narrow ones.
 [[nodiscard]] int loginControlHeight(const QWidget *context);
 
+// Read out by assistive technology each time it appears.
 class LoginInlineError final : public QWidget {
     Q_OBJECT
 public:
     explicit LoginInlineError(const QString &message, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 class LoginHeading final : public QWidget {
@@ -33,10 +39,15 @@ public:
                           QWidget *parent = nullptr);
 };
 
+// The caption above a field; setField ties it to the field it names.
 class LoginFieldLabel final : public QWidget {
     Q_OBJECT
 public:
     explicit LoginFieldLabel(const QString &label, QWidget *parent = nullptr);
+    void setField(QWidget *field);
+
+private:
+    QLabel *m_text;
 };
 
 // Full width; while busy it is disabled and shows only its progress mark.
@@ -55,6 +66,14 @@ private:
     void updateText();
     QString m_label;
     bool m_busy = false;
+};
+
+// The note under the sign-in button while sign-ins cannot be stored (no
+// keyring): they last only until the program ends. Takes no space otherwise.
+class LoginStorageNote final : public QLabel {
+    Q_OBJECT
+public:
+    explicit LoginStorageNote(ProviderScope &scope, QWidget *parent = nullptr);
 };
 
 // A text button in the link colour; disabled without an action.

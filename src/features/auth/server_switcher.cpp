@@ -5,7 +5,9 @@
 #include "core/settings/settings_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
@@ -299,12 +301,18 @@ void ServerSwitcherPanel::rebuildList()
 QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
 {
     const DesignTokens &tokens = DesignTokens::of(this);
-    auto *row = new QPushButton();
+    auto *row = new ContentButton();
     row->setObjectName(QStringLiteral("serverRow"));
+    row->setCursor(Qt::PointingHandCursor);
     row->setCheckable(true);
     row->setChecked(entry.current);
-    row->setStyleSheet(QStringLiteral("QPushButton#serverRow { text-align: left; border: none; padding: 0; background: %1; }")
-                           .arg(entry.current ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent")));
+    exposeAsSelectable(row, SelectableRole::Button);
+    row->setStyleSheet(QStringLiteral("QPushButton#serverRow { text-align: left; border: none; border-radius: 0; padding: 0;"
+                                      " background: %1; }"
+                                      " QPushButton#serverRow:hover { background: %2; }")
+                           .arg(entry.current ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent"),
+                                entry.current ? tokens.scheme().primaryContainer.name()
+                                              : tokens.hoverOverlay().name(QColor::HexArgb)));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM);
     auto *mark = new QLabel(entry.current ? QStringLiteral("◉") : QStringLiteral("○"), row);
@@ -370,7 +378,10 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     }
     menuButton->setMenu(menu);
     layout->addWidget(menuButton);
-    connect(row, &QPushButton::clicked, this, [this, baseUrl] { emit picked(ServerPick{baseUrl}); });
+    connect(row, &QPushButton::clicked, this, [this, row, baseUrl, current = entry.current] {
+        row->setChecked(current); // the mark follows the current server, not the tap
+        emit picked(ServerPick{baseUrl});
+    });
     return row;
 }
 
