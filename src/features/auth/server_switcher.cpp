@@ -12,6 +12,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_timings.h"
+#include "features/auth/elided_label_p.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
 
@@ -149,7 +150,8 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("knownServers"));
     card->setAccessibleName(QStringLiteral("Bekannte Server"));
-    card->setStyleSheet(tokens.cardDecoration().styleSheet());
+    // Scoped to the card: a rule without selector would frame every label of every row.
+    card->setStyleSheet(QStringLiteral("QFrame#knownServers { %1 }").arg(tokens.cardDecoration().styleSheet()));
     m_list = new QVBoxLayout(card);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -324,7 +326,8 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     texts->addWidget(name);
     QStringList spoken{entry.displayName};
     if (entry.hostLabel != entry.displayName) {
-        auto *host = switcherLabel(entry.hostLabel, row);
+        // A host has few places to break: cut it rather than clip it beside the badge.
+        auto *host = new ElidedTextLabel(entry.hostLabel, row);
         host->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
         texts->addWidget(host);
         spoken << entry.hostLabel;

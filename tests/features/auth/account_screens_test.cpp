@@ -668,8 +668,13 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
         QStringList texts{entry.displayName, accountCountLabel(int(entry.accounts.size()))};
         if (entry.hostLabel != entry.displayName)
             texts << entry.hostLabel;
-        for (const QString &text : std::as_const(texts))
-            QVERIFY2(findByText(row, text) && findByText(row, text)->isVisible(), qPrintable(text));
+        for (const QString &text : std::as_const(texts)) {
+            // A long host may be cut with an ellipsis; its accessible name keeps it whole.
+            bool shown = false;
+            for (QLabel *label : row->findChildren<QLabel *>())
+                shown = shown || (label->isVisible() && (label->text() == text || label->accessibleName() == text));
+            QVERIFY2(shown, qPrintable(text));
+        }
         auto *menu = findWidget<QToolButton>(row, QStringLiteral("serverMenu"));
         QVERIFY(menu && menu->isVisible());
         QCOMPARE(menu->toolTip(), QStringLiteral("Aktionen für ") + entry.displayName);
@@ -684,6 +689,9 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
             const QByteArray what = part->metaObject()->className() + QByteArray(" in ") + entry.displayName.toUtf8();
             QVERIFY2(row->rect().contains(box), what.constData());
             QVERIFY2(part->height() >= needed, what.constData());
+            // No frame leaks in from the card's look: a text is drawn without border or padding.
+            if (auto *label = qobject_cast<QLabel *>(part))
+                QVERIFY2(label->contentsRect() == label->rect(), what.constData());
         }
 
         // For assistive technology: one selectable button that picks on press.
