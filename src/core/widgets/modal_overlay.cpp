@@ -137,7 +137,8 @@ void ModalOverlay::setContent(QWidget *content)
         m_panelLayout->addWidget(content);
     }
     // The panel is placed by hand, not by a layout above it: when the content
-    // grows or shrinks (a form revealed), place it again.
+    // grows or shrinks (a form revealed) or the scroll area gives it another
+    // height than it was placed for, place it again.
     content->installEventFilter(this);
 }
 
@@ -189,7 +190,8 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         relayout();
-    else if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible())
+    else if (watched == m_content && isVisible()
+             && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         relayout();
     return QWidget::eventFilter(watched, event);
 }
@@ -209,6 +211,10 @@ void ModalOverlay::relayout()
     const int innerWidth = qMax(0, width - margins.left() - margins.right());
     const int wanted = naturalHeight(m_content, innerWidth) + margins.top() + margins.bottom();
     const int height = qMax(0, qMin(maxHeight, wanted));
+    // A scroll bar once shown narrows the content, which then wraps taller
+    // and keeps the bar with a few pixels to scroll: when all fits, nothing scrolls.
+    if (m_scroll)
+        m_scroll->setVerticalScrollBarPolicy(wanted <= maxHeight ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 
     if (m_options.form == Form::Dialog)
         m_panel->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);

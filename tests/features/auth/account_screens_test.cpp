@@ -758,7 +758,7 @@ void AccountScreensTest::addServerFormGrowsTheDialog()
     if (!scrolls) {
         // Grown with its content: everything in sight without scrolling.
         QTRY_VERIFY(inSight(field) && inSight(submit));
-        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
         return;
     }
     // At its limit the rest scrolls into sight.
@@ -820,7 +820,9 @@ void AccountScreensTest::splashHintAfterWaitAndRetry()
     QTRY_COMPARE(splash->shown(), SplashScreen::Shown::Brand);
     QVERIFY(!splash->isSlow());
     QVERIFY(!findWidget(splash, QStringLiteral("slowStartHint")));
-    QTRY_VERIFY(findWidget(splash, QStringLiteral("slowStartHint")));
+    // A hint built into the shown page shows on the next turn.
+    QTRY_VERIFY(findWidget(splash, QStringLiteral("slowStartRetry"))
+                && findWidget(splash, QStringLiteral("slowStartRetry"))->isVisible());
     QVERIFY(splash->isSlow());
     QCOMPARE(findWidget<QLabel>(splash, QStringLiteral("slowStartServer"))->text(),
              QStringLiteral("Server: 127.0.0.1:%1").arg(m_server->port()));
