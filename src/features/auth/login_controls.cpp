@@ -13,9 +13,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -186,6 +188,28 @@ LoginStorageNote::LoginStorageNote(ProviderScope &scope, QWidget *parent)
     watchProvider(this, scope, secureStoragePersistentProvider, [this](const AsyncValue<bool> &persistent) {
         setVisible(persistent.hasValue() && !persistent.value());
     });
+}
+
+// --- rowMenuButton
+
+QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(QStringLiteral("⋮"));
+    button->setToolTip(QStringLiteral("Aktionen für ") + name);
+    button->setAccessibleName(button->toolTip());
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(36, 36);
+    // The dots say it opens a menu; the style's arrow beside them would only crowd them.
+    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
+                                         " QToolButton::menu-indicator { image: none; width: 0; }"));
+    if (menu) {
+        menu->setParent(button, menu->windowFlags());
+        button->setMenu(menu);
+    }
+    return button;
 }
 
 // --- LoginTextLink

@@ -13,6 +13,8 @@
 
 class ProviderScope;
 class QLabel;
+class QMenu;
+class QToolButton;
 
 enum class LoginMode { Password, Link, Code };
 
@@ -82,6 +84,10 @@ class LoginTextLink final : public QPushButton {
 public:
     LoginTextLink(const QString &label, std::function<void()> action, QWidget *parent = nullptr);
 };
+
+// The three-dot button at the end of a row that opens menu; tool tip and
+// accessible name "Aktionen für " + name.
+[[nodiscard]] QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent);
 
 // "Neu bei Velmoranthix?" and the link "Konto erstellen".
 class LoginRegisterPrompt final : public QWidget {

@@ -345,12 +345,7 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     spoken << count << reachabilityText(state);
     row->setAccessibleName(spoken.join(QStringLiteral(", ")));
 
-    auto *menuButton = new QToolButton(row);
-    menuButton->setObjectName(QStringLiteral("serverMenu"));
-    menuButton->setText(QStringLiteral("⋮"));
-    menuButton->setToolTip(QStringLiteral("Aktionen für ") + entry.displayName);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(menuButton);
+    auto *menu = new QMenu(row);
     const QString baseUrl = entry.baseUrl;
     menu->addAction(QStringLiteral("Umbenennen"), this, [this, entry] {
         QPointer<ServerSwitcherPanel> self(this);
@@ -379,7 +374,8 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
                               });
         });
     }
-    menuButton->setMenu(menu);
+    QToolButton *menuButton = rowMenuButton(entry.displayName, menu, row);
+    menuButton->setObjectName(QStringLiteral("serverMenu"));
     layout->addWidget(menuButton);
     connect(row, &QPushButton::clicked, this, [this, row, baseUrl, current = entry.current] {
         row->setChecked(current); // the mark follows the current server, not the tap

@@ -678,6 +678,7 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
         auto *menu = findWidget<QToolButton>(row, QStringLiteral("serverMenu"));
         QVERIFY(menu && menu->isVisible());
         QCOMPARE(menu->toolTip(), QStringLiteral("Aktionen für ") + entry.displayName);
+        QCOMPARE(accessibleName(menu), menu->toolTip()); // not the dots it shows
         QVERIFY(findWidget(row, QStringLiteral("reachabilityBadge"))->isVisible());
         // Every part lies inside its row at no less than the height it needs.
         for (QWidget *part : row->findChildren<QWidget *>()) {
