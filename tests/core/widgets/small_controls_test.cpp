@@ -36,6 +36,7 @@ private slots:
 
     void pillTabsSelection();
     void pillTabsArePageTabsThatPress();
+    void monthBarTabStopsAreItsArrows();
     void planStatusChipReadsItsStatus();
     void busyDangerTileIgnoresTaps();
     void genderSelectorStartsWithoutAnswer();
@@ -152,6 +153,19 @@ void SmallControlsTest::pillTabsArePageTabsThatPress()
     bar.setSelected(2);
     QVERIFY(week->state().selected);
     QVERIFY(!month->state().selected);
+}
+
+void SmallControlsTest::monthBarTabStopsAreItsArrows()
+{
+    // The strip's scroll area was an unnamed Tab stop in front of the arrows.
+    MonthBar bar(YearMonth(2026, 3), [] {}, [] {});
+    bar.resize(600, 80);
+    bar.show();
+    const QList<QWidget *> stops = tabStops(&bar);
+    QCOMPARE(stops.size(), 2);
+    for (QWidget *stop : stops)
+        QVERIFY2(!accessibleName(stop).isEmpty(), stop->metaObject()->className());
+    QCOMPARE(accessibleName(stops.at(0)), QStringLiteral("Vorheriger Monat"));
 }
 
 void SmallControlsTest::planStatusChipReadsItsStatus()
