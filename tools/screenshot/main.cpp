@@ -6,17 +6,24 @@
 // States: admin, member (signed in, with an organisation), pending (a join
 // request waits), login (no stored account), offline (the server does not answer),
 // slow (the server never answers the restore: the start page with its hint),
-// accounts (two stored accounts, the active one signed out: the account chooser).
+// accounts (two stored accounts, the active one signed out: the account chooser),
+// servers (the sign-in page with the server switcher open on two servers; with
+// --location that page instead, e.g. /server) and servers-add (the same with
+// the form for another address filled in).
 // --push puts a page above the one shown; --open station-menu or account-panel opens the header's station menu or the
 // panel of the user badge before the picture is taken.
 
+#include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
 #include "core/router/app_router.h"
+#include "core/state/provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
+#include "features/auth/server_switcher.h"
 #include "support/app_fixture.h"
 #include "support/wait.h"
+#include "support/widget_helpers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,7 +42,7 @@ namespace {
 
 const QStringList kScreenshotStates{QStringLiteral("admin"),   QStringLiteral("member"), QStringLiteral("pending"),
                                     QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("slow"),
-                                    QStringLiteral("accounts")};
+                                    QStringLiteral("accounts"), QStringLiteral("servers"), QStringLiteral("servers-add")};
 
 FixtureUser screenshotUser(const QString &state)
 {
@@ -50,7 +57,9 @@ FixtureUser screenshotUser(const QString &state)
 // The state's server routes and stored accounts.
 void prepare(AppFixture &app, const QString &state)
 {
-    if (state == QStringLiteral("login"))
+    if (state.startsWith(QStringLiteral("servers")))
+        app.server().on("GET", QStringLiteral("/api/health"), HttpTestServer::Reply::json({{"status", "UP"}}));
+    if (state == QStringLiteral("login") || state.startsWith(QStringLiteral("servers")))
         return;
     app.signIn(screenshotUser(state));
     if (state == QStringLiteral("offline")) {
@@ -138,6 +147,21 @@ int main(int argc, char **argv)
         app.router().go(parser.value(QStringLiteral("location")));
     if (parser.isSet(QStringLiteral("push")))
         app.router().push(parser.value(QStringLiteral("push")));
+    if (state.startsWith(QStringLiteral("servers"))) {
+        // A second server remembered by its own name; it does not answer from here.
+        app.scope()
+            .controller(serverProfilesProvider)
+            .rename(QStringLiteral("https://dienstplan.klinikum-sued.example/api"), QStringLiteral("Klinikum Süd"));
+        // Over the sign-in page, or on the page given (e.g. the server page "/server").
+        if (!parser.isSet(QStringLiteral("location")))
+            showServerSwitcher(app.window(), app.scope());
+        if (state == QStringLiteral("servers-add")) {
+            (void)testing_support::clickText(app.window(), QStringLiteral("Anderen Server hinzufügen"));
+            (void)testing_support::typeIntoNamed(app.window(), QStringLiteral("serverAddressField"),
+                                                 QStringLiteral("https://dienstplan.lkh-nord.example/api"));
+        }
+        (void)testing_support::waitUntil([] { return false; }, 1500);
+    }
     // Lets the last layout and paint settle.
     (void)testing_support::waitUntil([] { return false; }, 300);
     const QString open = parser.value(QStringLiteral("open"));

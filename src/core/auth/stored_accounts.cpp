@@ -276,5 +276,7 @@ std::shared_ptr<SecureStorage> registeredSecureStorage(PlatformRegistry *registr
     }
     qCWarning(lcStoredAccounts).noquote()
         << QStringLiteral("Kein sicherer Speicher verfügbar – Anmeldungen bleiben nur bis zum Beenden im Arbeitsspeicher.");
-    return std::make_shared<InMemorySecureStorage>();
+    auto memory = std::make_shared<InMemorySecureStorage>();
+    memory->setPersistent(false);
+    return memory;
 }

@@ -141,6 +141,13 @@ inline const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider(
     QStringLiteral("secureStorage"),
     [](Ref &ref) { return registeredSecureStorage(ref.watch(platformRegistryProvider)); });
 
+// Whether sign-ins are still there at the next start (see SecureStorage::isPersistent).
+inline const FutureProvider<bool> secureStoragePersistentProvider(
+    QStringLiteral("secureStoragePersistent"), [](Ref ref) -> QCoro::Task<bool> {
+        const std::shared_ptr<SecureStorage> storage = ref.watch(secureStorageProvider);
+        co_return co_await storage->isPersistent();
+    });
+
 inline const Provider<std::shared_ptr<AccountStore>> accountStoreProvider(
     QStringLiteral("accountStore"), [](Ref &ref) -> std::shared_ptr<AccountStore> {
         return std::make_shared<SecureAccountStore>(ref.watch(secureStorageProvider));

@@ -8,6 +8,11 @@ void throwIfFailing(bool failing)
 }
 } // namespace
 
+QCoro::Task<bool> SecureStorage::isPersistent()
+{
+    co_return true;
+}
+
 QCoro::Task<std::optional<QString>> InMemorySecureStorage::read(QString key)
 {
     throwIfFailing(m_failing);
@@ -27,4 +32,9 @@ QCoro::Task<void> InMemorySecureStorage::remove(QString key)
     throwIfFailing(m_failing);
     m_values.remove(key);
     co_return;
+}
+
+QCoro::Task<bool> InMemorySecureStorage::isPersistent()
+{
+    co_return m_persistent;
 }

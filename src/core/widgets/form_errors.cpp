@@ -1,6 +1,7 @@
 #include "core/widgets/form_errors.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -45,12 +46,16 @@ FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *par
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);
+    exposeAsAlert(this);
     setMessage(message);
 }
 
 void FormErrorText::setMessage(const std::optional<QString> &message)
 {
+    const bool news = message && message != m_message;
     m_message = message;
     m_text->setText(message.value_or(QString()));
     setVisible(message.has_value());
+    if (news)
+        announceAlert(this, *message);
 }

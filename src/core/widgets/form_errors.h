@@ -16,7 +16,7 @@ class QLabel;
 [[nodiscard]] std::optional<QString> validateEmail(const std::optional<QString> &value);
 
 // A red box with an error icon and the message as plain text; takes no space
-// while there is no message.
+// while there is no message. A new message is read out by assistive technology.
 class FormErrorText final : public QFrame {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 
 bool isWideWidth(qreal width)
@@ -19,6 +20,21 @@ bool isWide(const QWidget *context)
 {
     const QWidget *window = context ? context->window() : nullptr;
     return window && isWideWidth(window->width());
+}
+
+QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (content) {
+        scroll->setWidget(content);
+        content->setAutoFillBackground(false);
+    }
+    return scroll;
 }
 
 MinutesText::MinutesText(qint64 minutes, MinutesTextOptions options, QWidget *parent)

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QScrollArea;
 
 // Wide layouts start at this window width in logical pixels.
 inline constexpr qreal kWideLayoutMinWidth = 840;
@@ -19,6 +20,11 @@ inline constexpr qreal kWideLayoutMinWidth = 840;
 [[nodiscard]] bool isWideWidth(qreal width);
 // True when the window of context is at least 840 logical pixels wide.
 [[nodiscard]] bool isWide(const QWidget *context);
+
+// A frameless, transparent area that scrolls content vertically and fits it
+// to its width. It takes no keyboard focus itself: Tab goes to the controls
+// inside, and the area follows the focus.
+[[nodiscard]] QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent = nullptr);
 
 struct MinutesTextOptions {
     bool withUnit = false;

@@ -1,6 +1,7 @@
 #include "core/widgets/modal_overlay.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QApplication>
@@ -126,12 +127,8 @@ void ModalOverlay::setContent(QWidget *content)
         return;
     if (m_options.scrollable) {
         if (!m_scroll) {
-            m_scroll = new QScrollArea(m_panel);
+            m_scroll = verticalScrollArea(nullptr, m_panel);
             m_scroll->setObjectName(QStringLiteral("overlay-scroll"));
-            m_scroll->setWidgetResizable(true);
-            m_scroll->setFrameShape(QFrame::NoFrame);
-            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m_scroll->viewport()->setAutoFillBackground(false);
             m_panelLayout->addWidget(m_scroll);
         }
         m_scroll->setWidget(content);
@@ -139,6 +136,10 @@ void ModalOverlay::setContent(QWidget *content)
     } else {
         m_panelLayout->addWidget(content);
     }
+    // The panel is placed by hand, not by a layout above it: when the content
+    // grows or shrinks (a form revealed) or the scroll area gives it another
+    // height than it was placed for, place it again.
+    content->installEventFilter(this);
 }
 
 void ModalOverlay::open()
@@ -189,6 +190,9 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         relayout();
+    else if (watched == m_content && isVisible()
+             && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        relayout();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -207,6 +211,10 @@ void ModalOverlay::relayout()
     const int innerWidth = qMax(0, width - margins.left() - margins.right());
     const int wanted = naturalHeight(m_content, innerWidth) + margins.top() + margins.bottom();
     const int height = qMax(0, qMin(maxHeight, wanted));
+    // A scroll bar once shown narrows the content, which then wraps taller
+    // and keeps the bar with a few pixels to scroll: when all fits, nothing scrolls.
+    if (m_scroll)
+        m_scroll->setVerticalScrollBarPolicy(wanted <= maxHeight ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 
     if (m_options.form == Form::Dialog)
         m_panel->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);

@@ -1,5 +1,6 @@
 #include "core/widgets/pill_tabs.h"
 
+#include "core/widgets/accessibility.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
 
@@ -26,6 +27,7 @@ public:
         if (!tab.key.isEmpty())
             setObjectName(tab.key);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        exposeAsSelectable(this, SelectableRole::PageTab);
     }
 
     [[nodiscard]] QSize sizeHint() const override

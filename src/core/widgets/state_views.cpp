@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
 
@@ -101,12 +102,7 @@ EmptyState::EmptyState(Icon icon, const QString &title, const QString &message, 
     holderLayout->addWidget(column, 0, Qt::AlignHCenter);
     holderLayout->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(holder);
+    auto *scroll = verticalScrollArea(holder, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -179,20 +179,10 @@ void LoginAccountsView::open(const StoredAccount &account)
 
 QWidget *LoginAccountsView::removeMenu(const StoredAccount &account, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("removeAccountMenu"));
-    button->setText(QStringLiteral("⋮"));
-    button->setToolTip(QStringLiteral("Aktionen für ") + account.label());
-    button->setAccessibleName(button->toolTip());
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(36, 36);
-    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
-                                         " QToolButton::menu-indicator { image: none; width: 0; }"));
-    auto *menu = new QMenu(button);
+    auto *menu = new QMenu(parent);
     menu->addAction(QStringLiteral("Von diesem Gerät entfernen"), this, [this, account] { confirmRemoval(account); });
-    button->setMenu(menu);
+    QToolButton *button = rowMenuButton(account.label(), menu, parent);
+    button->setObjectName(QStringLiteral("removeAccountMenu"));
     return button;
 }
 

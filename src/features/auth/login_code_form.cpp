@@ -67,7 +67,6 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
         this, tokens.textSecondary()));
 
     m_errorText = new FormErrorText(std::nullopt, this);
-    m_errorText->setAccessibleDescription(QStringLiteral("live"));
     column->addWidget(m_errorText);
 
     const QColor cardFill = tokens.severityFill(Severity::Info);
@@ -114,8 +113,10 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
     const bool cameraScan = scope.read(joinCapabilitiesProvider).cameraScan;
 
     column->addSpacing(DesignTokens::kSpaceXs);
-    column->addWidget(new LoginFieldLabel(QStringLiteral("Login-Code"), this));
+    auto *fieldLabel = new LoginFieldLabel(QStringLiteral("Login-Code"), this);
+    column->addWidget(fieldLabel);
     m_field = new QLineEdit(this);
+    fieldLabel->setField(m_field);
     m_field->setObjectName(QStringLiteral("loginCodeField"));
     m_field->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX"));
     m_field->setMinimumHeight(loginControlHeight(this));
@@ -285,6 +286,7 @@ QCoro::Task<void> LoginCodeForm::redeemTask(QString code)
     QPointer<LoginCodeForm> self(this);
     setBusy(true);
     ProviderScope *scope = &m_scope;
+    const QString server = scope->read(serverBaseUrlProvider);
     std::exception_ptr failure;
     std::optional<LoginCodeOutcome> outcome;
     try {
@@ -294,6 +296,7 @@ QCoro::Task<void> LoginCodeForm::redeemTask(QString code)
     }
     if (!self)
         co_return;
+    noteSignInAttempt(*scope, server, failure);
     if (failure) {
         m_error = describeLoginCodeError(failure);
     } else if (outcome == LoginCodeOutcome::Invite) {

@@ -118,16 +118,19 @@ void LoginCodeWelcomeScreen::buildForm()
     column->addWidget(new LoginHeading(QStringLiteral("Willkommen bei ") + greeting, subtitle, body));
 
     m_errorText = new FormErrorText(std::nullopt, body);
-    m_errorText->setAccessibleDescription(QStringLiteral("live"));
     column->addWidget(m_errorText);
 
-    column->addWidget(new LoginFieldLabel(QStringLiteral("Vorname"), body));
+    auto *firstNameLabel = new LoginFieldLabel(QStringLiteral("Vorname"), body);
+    column->addWidget(firstNameLabel);
     m_firstName = welcomeNameField(QStringLiteral("welcomeFirstName"), firstName, m_firstLocked, body);
+    firstNameLabel->setField(m_firstName);
     column->addWidget(m_firstName);
     m_firstNameError = welcomeFieldError(body);
     column->addWidget(m_firstNameError);
-    column->addWidget(new LoginFieldLabel(QStringLiteral("Nachname"), body));
+    auto *lastNameLabel = new LoginFieldLabel(QStringLiteral("Nachname"), body);
+    column->addWidget(lastNameLabel);
     m_lastName = welcomeNameField(QStringLiteral("welcomeLastName"), lastName, m_lastLocked, body);
+    lastNameLabel->setField(m_lastName);
     column->addWidget(m_lastName);
     m_lastNameError = welcomeFieldError(body);
     column->addWidget(m_lastNameError);
@@ -168,8 +171,10 @@ void LoginCodeWelcomeScreen::buildForm()
     }
 
     column->addSpacing(DesignTokens::kSpaceXs);
-    column->addWidget(new LoginFieldLabel(QStringLiteral("E-Mail-Adresse (optional)"), body));
+    auto *emailLabel = new LoginFieldLabel(QStringLiteral("E-Mail-Adresse (optional)"), body);
+    column->addWidget(emailLabel);
     m_email = new QLineEdit(body);
+    emailLabel->setField(m_email);
     m_email->setObjectName(QStringLiteral("welcomeEmail"));
     m_email->setPlaceholderText(QStringLiteral("name@klinik.at"));
     m_email->setMinimumHeight(loginControlHeight(body));

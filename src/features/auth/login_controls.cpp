@@ -1,6 +1,8 @@
 #include "features/auth/login_controls.h"
 
+#include "core/auth/stored_accounts.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
 
@@ -11,9 +13,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +65,14 @@ LoginInlineError::LoginInlineError(const QString &message, QWidget *parent) : QW
     text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.fieldErrorText())));
     row->addWidget(text, 1);
     setAccessibleName(message);
-    setAccessibleDescription(QStringLiteral("live"));
+    exposeAsAlert(this);
+}
+
+void LoginInlineError::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        announceAlert(this, accessibleName());
 }
 
 // --- LoginHeading
@@ -88,13 +99,18 @@ LoginHeading::LoginHeading(const QString &title, const std::optional<QString> &s
 
 // --- LoginFieldLabel
 
-LoginFieldLabel::LoginFieldLabel(const QString &label, QWidget *parent) : QWidget(parent)
+LoginFieldLabel::LoginFieldLabel(const QString &label, QWidget *parent)
+    : QWidget(parent), m_text(plainLabel(label, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXs);
-    auto *text = plainLabel(label, this);
-    text->setFont(DesignTokens::of(this).textStyle(TextRole::LabelLarge).font(font()));
-    column->addWidget(text);
+    m_text->setFont(DesignTokens::of(this).textStyle(TextRole::LabelLarge).font(font()));
+    column->addWidget(m_text);
+}
+
+void LoginFieldLabel::setField(QWidget *field)
+{
+    tieLabelToField(m_text, field);
 }
 
 // --- LoginPrimaryButton
@@ -152,6 +168,48 @@ void LoginPrimaryButton::paintEvent(QPaintEvent *event)
     painter.setPen(pen);
     const QRectF circle(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
     painter.drawArc(circle, 90 * 16, -270 * 16);
+}
+
+// --- LoginStorageNote
+
+LoginStorageNote::LoginStorageNote(ProviderScope &scope, QWidget *parent)
+    : QLabel(QStringLiteral("Die Anmeldung bleibt nur erhalten, bis das Programm beendet wird, weil kein Schlüsselbund "
+                            "verfügbar ist."),
+             parent)
+{
+    setObjectName(QStringLiteral("loginStorageNote"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignHCenter);
+    const DesignTokens &tokens = DesignTokens::of(this);
+    setFont(tokens.textStyle(TextRole::BodySmall).font(font()));
+    setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.textSecondary())));
+    hide();
+    watchProvider(this, scope, secureStoragePersistentProvider, [this](const AsyncValue<bool> &persistent) {
+        setVisible(persistent.hasValue() && !persistent.value());
+    });
+}
+
+// --- rowMenuButton
+
+QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(QStringLiteral("⋮"));
+    button->setToolTip(QStringLiteral("Aktionen für ") + name);
+    button->setAccessibleName(button->toolTip());
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(36, 36);
+    // The dots say it opens a menu; the style's arrow beside them would only crowd them.
+    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
+                                         " QToolButton::menu-indicator { image: none; width: 0; }"));
+    if (menu) {
+        menu->setParent(button, menu->windowFlags());
+        button->setMenu(menu);
+    }
+    return button;
 }
 
 // --- LoginTextLink
@@ -226,6 +284,7 @@ LoginModeSwitch::LoginModeSwitch(LoginMode selected, QWidget *parent) : QFrame(p
         segment->setAccessibleName(label);
         segment->setMinimumHeight(36);
         segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        exposeAsSelectable(segment, SelectableRole::PageTab);
         row->addWidget(segment, 1);
         m_segments.append({mode, segment});
         connect(segment, &QPushButton::clicked, this, [this, mode = mode] {

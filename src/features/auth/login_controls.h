@@ -2,6 +2,7 @@
 // The small controls and validators the sign-in pages share. The error line
 // of forms and the e-mail check are core/widgets/form_errors.h.
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -10,7 +11,10 @@
 #include <functional>
 #include <optional>
 
+class ProviderScope;
 class QLabel;
+class QMenu;
+class QToolButton;
 
 enum class LoginMode { Password, Link, Code };
 
@@ -20,10 +24,14 @@ enum class LoginMode { Password, Link, Code };
 // 48 on wide windows, 52 on narrow ones.
 [[nodiscard]] int loginControlHeight(const QWidget *context);
 
+// Read out by assistive technology each time it appears.
 class LoginInlineError final : public QWidget {
     Q_OBJECT
 public:
     explicit LoginInlineError(const QString &message, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 class LoginHeading final : public QWidget {
@@ -33,10 +41,15 @@ public:
                           QWidget *parent = nullptr);
 };
 
+// The caption above a field; setField ties it to the field it names.
 class LoginFieldLabel final : public QWidget {
     Q_OBJECT
 public:
     explicit LoginFieldLabel(const QString &label, QWidget *parent = nullptr);
+    void setField(QWidget *field);
+
+private:
+    QLabel *m_text;
 };
 
 // Full width; while busy it is disabled and shows only its progress mark.
@@ -57,12 +70,24 @@ private:
     bool m_busy = false;
 };
 
+// The note under the sign-in button while sign-ins cannot be stored (no
+// keyring): they last only until the program ends. Takes no space otherwise.
+class LoginStorageNote final : public QLabel {
+    Q_OBJECT
+public:
+    explicit LoginStorageNote(ProviderScope &scope, QWidget *parent = nullptr);
+};
+
 // A text button in the link colour; disabled without an action.
 class LoginTextLink final : public QPushButton {
     Q_OBJECT
 public:
     LoginTextLink(const QString &label, std::function<void()> action, QWidget *parent = nullptr);
 };
+
+// The three-dot button at the end of a row that opens menu; tool tip and
+// accessible name "Aktionen für " + name.
+[[nodiscard]] QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent);
 
 // "Neu bei Velmoranthix?" and the link "Konto erstellen".
 class LoginRegisterPrompt final : public QWidget {

@@ -27,18 +27,6 @@ QLabel *brandLabel(const QString &text, const QFont &font, const QColor &colour,
     return label;
 }
 
-QScrollArea *fillScroll(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
-}
-
 // Moves a text link left by its own padding so its text lines up with the fields.
 QWidget *linkStart(QWidget *link, QWidget *parent)
 {
@@ -146,7 +134,7 @@ LoginLayout::LoginLayout(LoginLayoutParts parts, QWidget *parent)
     centre->addStretch(1);
     centre->addWidget(m_column, 100);
     centre->addStretch(1);
-    m_scroll = fillScroll(content, this);
+    m_scroll = verticalScrollArea(content, this);
 
     if (m_parts.topLink)
         m_topLinkBox = linkStart(m_parts.topLink, m_column);
@@ -267,5 +255,5 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     centre->addWidget(column, 0, 0, Qt::AlignCenter);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(fillScroll(content, this));
+    outer->addWidget(verticalScrollArea(content, this));
 }

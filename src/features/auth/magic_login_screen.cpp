@@ -9,6 +9,7 @@
 #include "core/session/deep_link_handler.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_chooser.h"
@@ -19,7 +20,6 @@
 #include "features/auth/server_pill.h"
 #include "features/auth/sign_in_widgets_p.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QTextDocumentFragment>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -171,7 +173,6 @@ QWidget *MagicLoginScreen::buildFormView()
     column->addWidget(new NoAccountOnServerHint(m_scope, body));
 
     m_formError = new FormErrorText(std::nullopt, body);
-    m_formError->setAccessibleDescription(QStringLiteral("live"));
     column->addWidget(m_formError);
 
     m_deepLinkBusy = new QWidget(body);
@@ -194,8 +195,10 @@ QWidget *MagicLoginScreen::buildFormView()
     auto *fields = new QVBoxLayout(m_credentials);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(DesignTokens::kSpaceXs);
-    fields->addWidget(new LoginFieldLabel(QStringLiteral("E-Mail-Adresse"), m_credentials));
+    auto *emailLabel = new LoginFieldLabel(QStringLiteral("E-Mail-Adresse"), m_credentials);
+    fields->addWidget(emailLabel);
     m_email = magicField(QStringLiteral("loginEmailField"), m_credentials);
+    emailLabel->setField(m_email);
     m_email->setPlaceholderText(QStringLiteral("name@klinik.at"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     connect(m_email, &QLineEdit::textChanged, this, &MagicLoginScreen::onEmailChanged);
@@ -213,14 +216,28 @@ QWidget *MagicLoginScreen::buildFormView()
     auto *passwordColumn = new QVBoxLayout(m_passwordBlock);
     passwordColumn->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     passwordColumn->setSpacing(DesignTokens::kSpaceXs);
-    passwordColumn->addWidget(new LoginFieldLabel(QStringLiteral("Passwort"), m_passwordBlock));
+    auto *passwordLabel = new LoginFieldLabel(QStringLiteral("Passwort"), m_passwordBlock);
+    passwordColumn->addWidget(passwordLabel);
     m_password = magicField(QStringLiteral("loginPasswordField"), m_passwordBlock);
+    passwordLabel->setField(m_password);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_passwordToggle =
-        m_password->addAction(tintedIcon(Icon::Visibility, tokens.textSecondary()), QLineEdit::TrailingPosition);
+    // A button of its own inside the field: a line-edit action never takes the keyboard focus.
+    m_passwordToggle = new QToolButton(m_password);
     m_passwordToggle->setObjectName(QStringLiteral("passwordVisibilityToggle"));
-    connect(m_passwordToggle, &QAction::triggered, this, [this] {
+    m_passwordToggle->setCursor(Qt::ArrowCursor);
+    m_passwordToggle->setFocusPolicy(Qt::StrongFocus);
+    m_passwordToggle->setAutoRaise(true);
+    m_passwordToggle->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_passwordToggle->setIconSize(QSize(20, 20));
+    m_passwordToggle->setStyleSheet(
+        QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(tokens.scheme().primary.name()));
+    auto *toggleRow = new QHBoxLayout(m_password);
+    toggleRow->setContentsMargins(0, 0, DesignTokens::kSpaceXs, 0);
+    toggleRow->addStretch(1);
+    toggleRow->addWidget(m_passwordToggle);
+    m_password->setTextMargins(0, 0, m_passwordToggle->sizeHint().width() + DesignTokens::kSpaceXs, 0);
+    connect(m_passwordToggle, &QToolButton::clicked, this, [this] {
         m_passwordHidden = !m_passwordHidden;
         refresh();
     });
@@ -274,6 +291,13 @@ QWidget *MagicLoginScreen::buildFormView()
     connect(m_sendButton, &QPushButton::clicked, this, &MagicLoginScreen::submit);
     primary->addWidget(m_loginButton);
     primary->addWidget(m_sendButton);
+    // Under the buttons, and under the code form's own button in the code mode.
+    auto *primarySlot = new QWidget();
+    auto *slot = new QVBoxLayout(primarySlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(DesignTokens::kSpaceS);
+    slot->addWidget(m_primaryHolder);
+    slot->addWidget(new LoginStorageNote(m_scope, primarySlot));
 
     m_registerPrompt = new LoginRegisterPrompt([this] { m_scope.read(appRouterProvider)->go(QStringLiteral("/register")); },
                                                isWide(this));
@@ -288,7 +312,7 @@ QWidget *MagicLoginScreen::buildFormView()
 
     return new LoginLayout(LoginLayoutParts{.topLink = top,
                                             .body = body,
-                                            .primaryAction = m_primaryHolder,
+                                            .primaryAction = primarySlot,
                                             .registerPrompt = m_registerPrompt,
                                             .serverPill = new ServerPill(m_scope)},
                            this);
@@ -317,8 +341,8 @@ QWidget *MagicLoginScreen::buildWaitingView()
     m_waitingMessage->setObjectName(QStringLiteral("magicWaitingMessage"));
     m_waitingMessage->setTextFormat(Qt::RichText); // the address is escaped; only the bold tag is ours
     m_waitingMessage->setWordWrap(true);
-    m_waitingMessage->setAccessibleDescription(QStringLiteral("live"));
     m_waitingMessage->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    exposeAsAlert(m_waitingMessage);
     column->addWidget(m_waitingMessage);
 
     m_waitingCard = signInCard(QStringLiteral("magicWaitingCard"), tokens.canvas(), tokens.border(), body);
@@ -343,7 +367,6 @@ QWidget *MagicLoginScreen::buildWaitingView()
 
     m_waitingError = new FormErrorText(std::nullopt, body);
     m_waitingError->setObjectName(QStringLiteral("magicWaitingError"));
-    m_waitingError->setAccessibleDescription(QStringLiteral("live"));
     column->addWidget(m_waitingError);
 
     // Only a development server sends a code or link along; nothing of it is stored.
@@ -386,8 +409,10 @@ QWidget *MagicLoginScreen::buildWaitingView()
     auto *codeColumn = new QVBoxLayout(m_codeEntry);
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(DesignTokens::kSpaceS);
-    codeColumn->addWidget(new LoginFieldLabel(QStringLiteral("6-stelliger Code aus der E-Mail"), m_codeEntry));
+    auto *codeLabel = new LoginFieldLabel(QStringLiteral("6-stelliger Code aus der E-Mail"), m_codeEntry);
+    codeColumn->addWidget(codeLabel);
     m_codeField = new VerificationCodeField(m_codeEntry);
+    codeLabel->setField(m_codeField);
     m_codeField->setObjectName(QStringLiteral("magicCodeField"));
     connect(m_codeField, &VerificationCodeField::completed, this, [this] { submitCode(); });
     codeColumn->addWidget(m_codeField);
@@ -577,6 +602,12 @@ void MagicLoginScreen::refreshWaiting()
                                         .arg(minutes)
                                         .arg(minutes == 1 ? QStringLiteral("Minute") : QStringLiteral("Minuten")));
     }
+    // Read out when it changes (sent, expired), not on every tick.
+    const QString spoken = QTextDocumentFragment::fromHtml(m_waitingMessage->text()).toPlainText();
+    if (spoken != m_waitingSpoken) {
+        m_waitingSpoken = spoken;
+        announceAlert(m_waitingMessage, spoken);
+    }
     m_waitingCard->setVisible(!expired);
     m_waitingError->setMessage(m_error);
 
@@ -709,6 +740,7 @@ QCoro::Task<void> MagicLoginScreen::loginTask(QString email, QString password)
 {
     QPointer<MagicLoginScreen> self(this);
     ProviderScope *scope = &m_scope;
+    const QString server = scope->read(serverBaseUrlProvider);
     std::exception_ptr failure;
     try {
         co_await scope->controller(authControllerProvider).login(std::move(email), std::move(password));
@@ -717,6 +749,7 @@ QCoro::Task<void> MagicLoginScreen::loginTask(QString email, QString password)
     }
     if (!self)
         co_return;
+    noteSignInAttempt(*scope, server, failure);
     if (failure) {
         const std::optional<ApiException> api = asApiException(unwrapError(failure));
         if (api && api->code() == QLatin1String("EMAIL_NOT_VERIFIED")) {
@@ -785,6 +818,7 @@ QCoro::Task<void> MagicLoginScreen::sendTask(QString email, QString server)
     }
     if (!self)
         co_return;
+    noteSignInAttempt(*scope, server, failure);
     if (answer) {
         scope->controller(deepLinkLoginProvider).clear();
         m_sentLink = *answer;
@@ -903,6 +937,7 @@ QCoro::Task<void> MagicLoginScreen::submitCodeTask(QString code, QString email)
     }
     if (!self)
         co_return;
+    noteSignInAttempt(*scope, m_sentServer.value_or(scope->read(serverBaseUrlProvider)), failure);
     if (!failure) {
         stopTimers();
     } else {

@@ -35,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class VerificationCodeField;
 
 // The route's "tab": "password" and "code" choose their modes, anything else the link.
@@ -141,7 +142,7 @@ private:
     QLabel *m_emailError = nullptr;
     QWidget *m_passwordBlock = nullptr;
     QLineEdit *m_password = nullptr;
-    class QAction *m_passwordToggle = nullptr;
+    QToolButton *m_passwordToggle = nullptr;
     QLabel *m_passwordValidationText = nullptr;
     LoginInlineError *m_passwordInlineError = nullptr;
     QPushButton *m_forgotLink = nullptr;
@@ -157,6 +158,7 @@ private:
     QLabel *m_mailSymbol = nullptr;
     QLabel *m_waitingTitle = nullptr;
     QLabel *m_waitingMessage = nullptr;
+    QString m_waitingSpoken;
     QWidget *m_waitingCard = nullptr;
     FormErrorText *m_waitingError = nullptr;
     QWidget *m_devHint = nullptr;

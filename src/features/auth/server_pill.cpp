@@ -1,6 +1,7 @@
 #include "features/auth/server_pill.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/server_address.h"
 #include "core/auth/auth_controller.h"
 #include "core/settings/settings_controller.h"
@@ -38,6 +39,16 @@ bool loginServerPillVisible(ProviderScope &scope)
     return scope.read(loginServerPillVisibleProvider);
 }
 
+void noteSignInAttempt(ProviderScope &scope, const QString &server, std::exception_ptr failure)
+{
+    const std::optional<ApiException> api = failure ? asApiException(unwrapError(failure)) : std::nullopt;
+    auto &unreachable = scope.controller(signInServerUnreachableProvider);
+    if (api && api->isNetworkError())
+        unreachable.set(server);
+    else if (scope.read(signInServerUnreachableProvider))
+        unreachable.set(std::nullopt);
+}
+
 QCoro::Task<void> applyLoginServer(ProviderScope &scope, QString address)
 {
     co_await scope.controller(authControllerProvider).useLoginServer(ApiClient::normalizeBaseUrl(address));
@@ -48,7 +59,7 @@ ServerPill::ServerPill(ProviderScope &scope, QWidget *parent) : QPushButton(pare
     setObjectName(QStringLiteral("serverPill"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    watchProvider(this, scope, loginServerPillVisibleProvider, [this](const bool &) { refresh(); });
+    watchProvider(this, scope, serverPillShownProvider, [this](const bool &) { refresh(); });
     watchProvider(this, scope, currentServerProvider, [this](const ServerEntry &) { refresh(); });
     watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
     connect(this, &QPushButton::clicked, this, [this] { showServerSwitcher(this, m_scope); });
@@ -68,5 +79,5 @@ void ServerPill::refresh()
     setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 14px;"
                                  " padding: 4px 12px; background: %3; }")
                       .arg(tone.name(), (m_info.noteworthy ? tone : tokens.border()).name(), tokens.canvas().name()));
-    setVisible(m_scope.read(loginServerPillVisibleProvider));
+    setVisible(m_scope.read(serverPillShownProvider));
 }

@@ -2,6 +2,7 @@
 // The server label of the sign-in pages: shown only when the server matters
 // (another server than production, several known servers, or adding an
 // account without an active one). Tapping it opens the server switcher.
+#include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/server_profiles.h"
 #include "core/state/provider.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class ProviderScope;
@@ -33,6 +35,30 @@ inline const Provider<bool> loginServerPillVisibleProvider(QStringLiteral("login
 });
 
 [[nodiscard]] bool loginServerPillVisible(ProviderScope &scope);
+
+// The server whose last sign-in attempt got no answer, for this run only.
+class SignInServerUnreachable final : public Controller<std::optional<QString>> {
+public:
+    std::optional<QString> build(Ref &) override { return std::nullopt; }
+    void set(std::optional<QString> server) { setState(std::move(server)); }
+};
+
+inline const ControllerProvider<SignInServerUnreachable> signInServerUnreachableProvider(
+    QStringLiteral("signInServerUnreachable"));
+
+// Called by the sign-in forms after each attempt on server: remembers
+// whether it failed because no answer came.
+void noteSignInAttempt(ProviderScope &scope, const QString &server, std::exception_ptr failure);
+
+// Where the pill is shown: by its rule, and also after a sign-in on the
+// server in use got no answer, so that the advice to check the server's
+// address can be followed even with only the built-in server known.
+inline const Provider<bool> serverPillShownProvider(QStringLiteral("serverPillShown"), [](Ref &ref) {
+    if (ref.watch(loginServerPillVisibleProvider))
+        return true;
+    const std::optional<QString> unreachable = ref.watch(signInServerUnreachableProvider);
+    return unreachable && sameServer(*unreachable, ref.watch(serverBaseUrlProvider));
+});
 
 // Moves signing in to the address (normalised).
 [[nodiscard]] QCoro::Task<void> applyLoginServer(ProviderScope &scope, QString address);

@@ -51,11 +51,7 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderScope &scope, QWidget *parent
     column->addWidget(bar);
 
     auto *panel = new ServerSwitcherPanel(scope);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new ResponsiveCenter(panel, kServerPageMaxWidth));
-    column->addWidget(scroll, 1);
+    column->addWidget(verticalScrollArea(new ResponsiveCenter(panel, kServerPageMaxWidth), this), 1);
 
     connect(panel, &ServerSwitcherPanel::picked, this, [this](const ServerPick &pick) {
         // The page goes first; the window reports a failure of the switch.

@@ -5,11 +5,14 @@
 #include "core/settings/settings_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_timings.h"
+#include "features/auth/elided_label_p.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
 
@@ -147,7 +150,8 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("knownServers"));
     card->setAccessibleName(QStringLiteral("Bekannte Server"));
-    card->setStyleSheet(tokens.cardDecoration().styleSheet());
+    // Scoped to the card: a rule without selector would frame every label of every row.
+    card->setStyleSheet(QStringLiteral("QFrame#knownServers { %1 }").arg(tokens.cardDecoration().styleSheet()));
     m_list = new QVBoxLayout(card);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -299,12 +303,18 @@ void ServerSwitcherPanel::rebuildList()
 QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
 {
     const DesignTokens &tokens = DesignTokens::of(this);
-    auto *row = new QPushButton();
+    auto *row = new ContentButton();
     row->setObjectName(QStringLiteral("serverRow"));
+    row->setCursor(Qt::PointingHandCursor);
     row->setCheckable(true);
     row->setChecked(entry.current);
-    row->setStyleSheet(QStringLiteral("QPushButton#serverRow { text-align: left; border: none; padding: 0; background: %1; }")
-                           .arg(entry.current ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent")));
+    exposeAsSelectable(row, SelectableRole::Button);
+    row->setStyleSheet(QStringLiteral("QPushButton#serverRow { text-align: left; border: none; border-radius: 0; padding: 0;"
+                                      " background: %1; }"
+                                      " QPushButton#serverRow:hover { background: %2; }")
+                           .arg(entry.current ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent"),
+                                entry.current ? tokens.scheme().primaryContainer.name()
+                                              : tokens.hoverOverlay().name(QColor::HexArgb)));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM);
     auto *mark = new QLabel(entry.current ? QStringLiteral("◉") : QStringLiteral("○"), row);
@@ -316,7 +326,8 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     texts->addWidget(name);
     QStringList spoken{entry.displayName};
     if (entry.hostLabel != entry.displayName) {
-        auto *host = switcherLabel(entry.hostLabel, row);
+        // A host has few places to break: cut it rather than clip it beside the badge.
+        auto *host = new ElidedTextLabel(entry.hostLabel, row);
         host->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
         texts->addWidget(host);
         spoken << entry.hostLabel;
@@ -334,12 +345,7 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     spoken << count << reachabilityText(state);
     row->setAccessibleName(spoken.join(QStringLiteral(", ")));
 
-    auto *menuButton = new QToolButton(row);
-    menuButton->setObjectName(QStringLiteral("serverMenu"));
-    menuButton->setText(QStringLiteral("⋮"));
-    menuButton->setToolTip(QStringLiteral("Aktionen für ") + entry.displayName);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(menuButton);
+    auto *menu = new QMenu(row);
     const QString baseUrl = entry.baseUrl;
     menu->addAction(QStringLiteral("Umbenennen"), this, [this, entry] {
         QPointer<ServerSwitcherPanel> self(this);
@@ -368,9 +374,13 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
                               });
         });
     }
-    menuButton->setMenu(menu);
+    QToolButton *menuButton = rowMenuButton(entry.displayName, menu, row);
+    menuButton->setObjectName(QStringLiteral("serverMenu"));
     layout->addWidget(menuButton);
-    connect(row, &QPushButton::clicked, this, [this, baseUrl] { emit picked(ServerPick{baseUrl}); });
+    connect(row, &QPushButton::clicked, this, [this, row, baseUrl, current = entry.current] {
+        row->setChecked(current); // the mark follows the current server, not the tap
+        emit picked(ServerPick{baseUrl});
+    });
     return row;
 }
 

@@ -167,6 +167,7 @@ QWidget *SplashScreen::buildBrandPage()
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("splashBrandPage"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget();
     content->setObjectName(QStringLiteral("splashBrandContent"));

@@ -9,6 +9,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_timings.h"
@@ -126,10 +127,6 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *scrolled = new QWidget();
     scrolled->setObjectName(QStringLiteral("unreachableContent"));
     scrolled->setStyleSheet(QStringLiteral("#unreachableContent { background: %1; }").arg(tokens.pageBackground().name()));
@@ -161,7 +158,6 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
 
     m_card = new QFrame(column);
     m_card->setObjectName(QStringLiteral("unreachableStatus"));
-    m_card->setAccessibleDescription(QStringLiteral("live"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
     cardLayout->setSpacing(DesignTokens::kSpaceS);
@@ -249,8 +245,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     centre->addStretch(1);
     scrolledLayout->addLayout(centre);
     scrolledLayout->addStretch(1);
-    scroll->setWidget(scrolled);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(verticalScrollArea(scrolled, this), 1);
 
     auto *footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("unreachableFooter"));

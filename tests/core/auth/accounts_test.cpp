@@ -5,6 +5,7 @@
 #include "core/auth/accounts_controller.h"
 #include "core/auth/server_profiles.h"
 #include "core/auth/stored_accounts.h"
+#include "core/platform/linux/keychain_secure_storage.h"
 #include "core/settings/preference_keys.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -149,6 +150,8 @@ private slots:
     void serverInUseFollowsActiveAccount();
     void activeIdIsRepublishedOnlyOnChange();
     void neverLogsTokens();
+    void storageSaysWhetherSignInsLast_data();
+    void storageSaysWhetherSignInsLast();
 };
 
 void AccountsTest::readsAccountDefaults()
@@ -588,6 +591,43 @@ void AccountsTest::neverLogsTokens()
     for (const QString &line : log.lines()) {
         QVERIFY2(!line.contains(QStringLiteral("secret")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("tok-a")), qPrintable(line));
+    }
+}
+
+void AccountsTest::storageSaysWhetherSignInsLast_data()
+{
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<bool>("persistent");
+    QTest::newRow("keyring stand-in") << "memory" << true;
+    QTest::newRow("no keyring registered") << "fallback" << false;
+    QTest::newRow("keyring without a session bus") << "keyring" << false;
+}
+
+void AccountsTest::storageSaysWhetherSignInsLast()
+{
+    // Without a keyring, sign-ins were kept in memory with nothing but a debug line to say so.
+    QFETCH(QString, storage);
+    QFETCH(bool, persistent);
+    std::shared_ptr<SecureStorage> chosen;
+    if (storage == QLatin1String("memory")) {
+        chosen = std::make_shared<InMemorySecureStorage>();
+    } else if (storage == QLatin1String("fallback")) {
+        LogCapture log;
+        chosen = registeredSecureStorage(nullptr);
+        QVERIFY(log.mentions(QStringLiteral("Kein sicherer Speicher verfügbar")));
+    } else {
+        // No Secret Service can answer on a bus that is not there.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmoranthix-test-bus");
+        chosen = std::make_shared<KeychainSecureStorage>(QStringLiteral("Velmoranthix-Test"));
+    }
+    ProviderScope scope;
+    scope.overrideWithValue(secureStorageProvider, chosen);
+    QVERIFY(testing_support::waitUntil([&] { return scope.read(secureStoragePersistentProvider).hasValue(); }, 10000));
+    QCOMPARE(scope.read(secureStoragePersistentProvider).value(), persistent);
+    if (storage == QLatin1String("keyring")) {
+        // Its reads fail too, which the accounts controller survives with an empty list.
+        const auto read = task_runner::run(chosen->read(kAccountsKey));
+        QVERIFY(!read.ok());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/widget_palette.h"
+#include "support/accessibility_probe.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -34,6 +35,8 @@ private slots:
     void avatarReadsAsTheFullName();
 
     void pillTabsSelection();
+    void pillTabsArePageTabsThatPress();
+    void monthBarTabStopsAreItsArrows();
     void planStatusChipReadsItsStatus();
     void busyDangerTileIgnoresTaps();
     void genderSelectorStartsWithoutAnswer();
@@ -126,6 +129,43 @@ void SmallControlsTest::pillTabsSelection()
     QCOMPARE(changes, (QList<QVariant>{2, 1}));
     // The caller decides the selection.
     QVERIFY(findWidget<QAbstractButton>(&bar, QStringLiteral("tab-week"))->isChecked());
+}
+
+void SmallControlsTest::pillTabsArePageTabsThatPress()
+{
+    // Exposed as check boxes, their toggle action ticked a tab and told the caller nothing.
+    QList<QVariant> changes;
+    const QList<PillTab> tabs{{1, QStringLiteral("Monat"), std::nullopt, QStringLiteral("tab-month")},
+                              {2, QStringLiteral("Woche"), std::nullopt, QStringLiteral("tab-week")}};
+    PillTabs bar(tabs, 1, [&changes](const QVariant &value) { changes << value; });
+    bar.show();
+    QAccessibleInterface *month = accessibleOf(findWidget(&bar, QStringLiteral("tab-month")));
+    QAccessibleInterface *week = accessibleOf(findWidget(&bar, QStringLiteral("tab-week")));
+    QVERIFY(month && week);
+    QCOMPARE(week->role(), QAccessible::PageTab);
+    QCOMPARE(week->text(QAccessible::Name), QStringLiteral("Woche"));
+    QVERIFY(month->state().selected);
+    QVERIFY(!week->state().selected);
+    QVERIFY(!week->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    week->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(changes, (QList<QVariant>{2}));
+    QVERIFY(!week->state().selected); // until the caller selects it
+    bar.setSelected(2);
+    QVERIFY(week->state().selected);
+    QVERIFY(!month->state().selected);
+}
+
+void SmallControlsTest::monthBarTabStopsAreItsArrows()
+{
+    // The strip's scroll area was an unnamed Tab stop in front of the arrows.
+    MonthBar bar(YearMonth(2026, 3), [] {}, [] {});
+    bar.resize(600, 80);
+    bar.show();
+    const QList<QWidget *> stops = tabStops(&bar);
+    QCOMPARE(stops.size(), 2);
+    for (QWidget *stop : stops)
+        QVERIFY2(!accessibleName(stop).isEmpty(), stop->metaObject()->className());
+    QCOMPARE(accessibleName(stops.at(0)), QStringLiteral("Vorheriger Monat"));
 }
 
 void SmallControlsTest::planStatusChipReadsItsStatus()

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +70,23 @@ private:
     int m_height;
 };
 
+// Text that wraps onto one more line when it gets less than its full width.
+class RewrappingText final : public QWidget {
+public:
+    explicit RewrappingText(int fullWidth) : m_fullWidth(fullWidth)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return width >= m_fullWidth ? 400 : 420; }
+    [[nodiscard]] QSize sizeHint() const override { return {300, 400}; }
+
+private:
+    int m_fullWidth;
+};
+
 } // namespace
 
 class StateViewsTest : public QObject {
@@ -93,6 +112,8 @@ private slots:
     void adaptiveSheetForms();
     void adaptiveSheetReturnsItsValue();
     void adaptiveSheetOfAGoneScreenReportsNothing();
+    void adaptiveSheetFollowsItsContent_data();
+    void adaptiveSheetFollowsItsContent();
 
     void confirmDialogAnswers_data();
     void confirmDialogAnswers();
@@ -455,6 +476,52 @@ void StateViewsTest::adaptiveSheetOfAGoneScreenReportsNothing()
     delete screen;
     QCOMPARE(calls, 0);
     QTRY_VERIFY(!sheet);
+}
+
+void StateViewsTest::adaptiveSheetFollowsItsContent_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("innerWidth"); // the panel's width less its padding
+    QTest::newRow("bottom sheet") << 400 << 400 - 2 * 16;
+    QTest::newRow("dialog") << 1280 << 460 - 2 * 20;
+}
+
+void StateViewsTest::adaptiveSheetFollowsItsContent()
+{
+    // A sheet once kept the height it opened with: a part revealed later was cut off. And a
+    // scroll bar, once shown, narrowed the text so that it wrapped taller and kept the bar.
+    QFETCH(int, windowWidth);
+    QFETCH(int, innerWidth);
+    m_window->resize(windowWidth, 700);
+    QTRY_COMPARE(m_window->width(), windowWidth);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new RewrappingText(innerWidth));
+    auto *revealed = new QWidget;
+    revealed->setFixedHeight(600);
+    revealed->hide();
+    column->addWidget(revealed);
+    ModalOverlay *sheet = showAdaptiveSheet(
+        m_window.get(), [content](ModalOverlay *, std::function<void()>) { return content; }, {.maxWidth = 460});
+    QVERIFY(sheet);
+    auto *scroll = findWidget<QScrollArea>(sheet, QStringLiteral("overlay-scroll"));
+    QVERIFY(scroll);
+    const int limit = int(700 * (sheet->form() == ModalOverlay::Form::Dialog ? 0.88 : 0.92));
+    const int opened = sheet->panel()->height();
+    QVERIFY(opened >= 400 && opened < limit);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+
+    revealed->show();
+    QTRY_COMPARE(sheet->panel()->height(), limit);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+
+    revealed->hide();
+    QTRY_COMPARE(sheet->panel()->height(), opened);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(content->height(), 400);
 }
 
 void StateViewsTest::confirmDialogAnswers_data()

@@ -18,6 +18,7 @@
 #include "features/auth/server_switcher.h"
 #include "features/auth/splash_screen.h"
 #include "features/auth/unreachable_screen.h"
+#include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -134,6 +137,8 @@ private slots:
     void unnamedAccountIsLabelledKonto();
     void hintNamesServerWithoutAccounts();
     void pillShownWhileAddingWithoutActive();
+    void pillOffersServerChangeAfterUnansweredSignIn_data();
+    void pillOffersServerChangeAfterUnansweredSignIn();
 
     void switcherSummaryForOneAccount();
     void logoutDialogNamesNextAccountAndServer();
@@ -141,6 +146,10 @@ private slots:
     void switchToSignedOutSkipsChooser();
     void pickingServerWithoutAccountsLeadsToSignIn();
     void renameToEmptyRestoresDefaultName();
+    void knownServerRowsShowTheirContent_data();
+    void knownServerRowsShowTheirContent();
+    void addServerFormGrowsTheDialog_data();
+    void addServerFormGrowsTheDialog();
 
     void splashShowsWhatFitsTheAccount();
     void splashHintAfterWaitAndRetry();
@@ -155,6 +164,8 @@ private slots:
 private:
     void storeAccounts(const QList<AccountSeed> &seeds, const std::optional<QString> &activeId);
     void startAuth();
+    // Signed in on api(), with other() remembered as "Klinikum Süd"; the switcher open in window.
+    ModalOverlay *openSwitcherWithTwoServers(QWidget &window, QSize size);
     [[nodiscard]] QString api() const { return m_server->url(QStringLiteral("/api")); }
     [[nodiscard]] QString other() const { return m_server->url(QStringLiteral("/other/api")); }
     ProviderScope &scope() { return m_env->scope(); }
@@ -408,6 +419,51 @@ void AccountScreensTest::pillShownWhileAddingWithoutActive()
     QVERIFY(!pill->info().noteworthy);
 }
 
+void AccountScreensTest::pillOffersServerChangeAfterUnansweredSignIn_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("serverInUse");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no answer from the server in use") << false << true << true;
+    QTest::newRow("a refusal from the server in use") << true << true << false;
+    QTest::newRow("no answer from another server") << false << false << false;
+}
+
+void AccountScreensTest::pillOffersServerChangeAfterUnansweredSignIn()
+{
+    // With only the built-in server known, an unreachable server left no way to change the address.
+    QFETCH(bool, answered);
+    QFETCH(bool, serverInUse);
+    QFETCH(bool, shown);
+    m_env->preferences()->setString(PreferenceKeys::serverBaseUrl(), defaultServerBaseUrl());
+    m_env->restart();
+    storeAccounts({}, std::nullopt);
+    startAuth();
+    QWidget page;
+    page.resize(1280, 820);
+    auto *pill = new ServerPill(scope(), &page);
+    page.show();
+    QVERIFY(!pill->isVisible());
+
+    const ApiException failure = answered
+        ? ApiException(503, QStringLiteral("UNAVAILABLE"), QStringLiteral("Wartung."))
+        : ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("Connection refused"))));
+    noteSignInAttempt(scope(), serverInUse ? defaultServerBaseUrl() : other(), std::make_exception_ptr(failure));
+    QTRY_COMPARE(pill->isVisible(), shown);
+    QVERIFY(!loginServerPillVisible(scope())); // the pill's own rule is unchanged
+    if (!shown)
+        return;
+    QCOMPARE(pill->info().label, QStringLiteral("Produktion"));
+    QCOMPARE(pill->actionWord(), QStringLiteral("Ändern"));
+    QVERIFY(click(pill));
+    QTRY_VERIFY(openDialog(&page) && findWidget(openDialog(&page), QStringLiteral("serverSwitcherPanel")));
+    openDialog(&page)->dismiss();
+
+    // The next attempt that gets an answer hides it again.
+    noteSignInAttempt(scope(), defaultServerBaseUrl(), nullptr);
+    QTRY_VERIFY(!pill->isVisible());
+}
+
 // --- the account switcher and its runner
 
 void AccountScreensTest::switcherSummaryForOneAccount()
@@ -564,6 +620,157 @@ void AccountScreensTest::renameToEmptyRestoresDefaultName()
     QTRY_COMPARE(scope().read(currentServerProvider).displayName, serverDisplayName(api()));
 }
 
+ModalOverlay *AccountScreensTest::openSwitcherWithTwoServers(QWidget &window, QSize size)
+{
+    for (const QString &path : {QStringLiteral("/api/health"), QStringLiteral("/other/api/health")})
+        m_server->on("GET", path, Reply::json({{"status", "UP"}}));
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    startAuth();
+    scope().controller(serverProfilesProvider).rename(other(), QStringLiteral("Klinikum Süd"));
+    window.resize(size);
+    window.show();
+    showServerSwitcher(&window, scope());
+    ModalOverlay *sheet = openDialog(&window);
+    if (!sheet || !findWidget(sheet, QStringLiteral("serverSwitcherPanel")))
+        return nullptr;
+    return sheet;
+}
+
+void AccountScreensTest::knownServerRowsShowTheirContent_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("dialog") << QSize(1280, 820);
+    QTest::newRow("bottom sheet") << QSize(400, 700);
+}
+
+void AccountScreensTest::knownServerRowsShowTheirContent()
+{
+    // The rows once were thin tinted strips: a push button sizes itself to its own (empty) text and
+    // ignores the layout of its children, and no test measured what was shown.
+    QFETCH(QSize, size);
+    QWidget window;
+    ModalOverlay *sheet = openSwitcherWithTwoServers(window, size);
+    QVERIFY(sheet);
+    QWidget *card = findWidget(sheet, QStringLiteral("knownServers"));
+    QVERIFY(card);
+    QTRY_COMPARE(card->findChildren<QPushButton *>(QStringLiteral("serverRow")).size(), 3);
+    // The two loopback servers answer; the built-in one may not be reachable from here.
+    QTRY_COMPARE(findAllByText(card, QStringLiteral("erreichbar")).size(), 2);
+
+    for (const ServerEntry &entry : scope().read(knownServersProvider)) {
+        QPushButton *row = nullptr;
+        for (QPushButton *candidate : card->findChildren<QPushButton *>(QStringLiteral("serverRow"))) {
+            if (findByText(candidate, entry.displayName))
+                row = candidate;
+        }
+        QVERIFY2(row, qPrintable(entry.displayName));
+        QVERIFY(row->isVisible());
+        QStringList texts{entry.displayName, accountCountLabel(int(entry.accounts.size()))};
+        if (entry.hostLabel != entry.displayName)
+            texts << entry.hostLabel;
+        for (const QString &text : std::as_const(texts)) {
+            // A long host may be cut with an ellipsis; its accessible name keeps it whole.
+            bool shown = false;
+            for (QLabel *label : row->findChildren<QLabel *>())
+                shown = shown || (label->isVisible() && (label->text() == text || label->accessibleName() == text));
+            QVERIFY2(shown, qPrintable(text));
+        }
+        auto *menu = findWidget<QToolButton>(row, QStringLiteral("serverMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menu->toolTip(), QStringLiteral("Aktionen für ") + entry.displayName);
+        QCOMPARE(accessibleName(menu), menu->toolTip()); // not the dots it shows
+        QVERIFY(findWidget(row, QStringLiteral("reachabilityBadge"))->isVisible());
+        // Every part lies inside its row at no less than the height it needs.
+        for (QWidget *part : row->findChildren<QWidget *>()) {
+            if (!part->isVisibleTo(row))
+                continue;
+            const QRect box(part->mapTo(row, QPoint(0, 0)), part->size());
+            const int needed = part->hasHeightForWidth() ? part->heightForWidth(part->width())
+                                                          : part->minimumSizeHint().height();
+            const QByteArray what = part->metaObject()->className() + QByteArray(" in ") + entry.displayName.toUtf8();
+            QVERIFY2(row->rect().contains(box), what.constData());
+            QVERIFY2(part->height() >= needed, what.constData());
+            // No frame leaks in from the card's look: a text is drawn without border or padding.
+            if (auto *label = qobject_cast<QLabel *>(part))
+                QVERIFY2(label->contentsRect() == label->rect(), what.constData());
+        }
+
+        // For assistive technology: one selectable button that picks on press.
+        QAccessibleInterface *iface = accessibleOf(row);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QVERIFY(iface->text(QAccessible::Name).startsWith(entry.displayName + QStringLiteral(", ")));
+        QVERIFY(iface->state().selectable);
+        QCOMPARE(bool(iface->state().selected), entry.current);
+        QVERIFY(!iface->state().checkable);
+        const QStringList actions = iface->actionInterface()->actionNames();
+        QVERIFY(actions.contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(!actions.contains(QAccessibleActionInterface::toggleAction()));
+    }
+
+    // Its press action picks the server, as a tap does.
+    QPushButton *south = nullptr;
+    for (QPushButton *candidate : card->findChildren<QPushButton *>(QStringLiteral("serverRow"))) {
+        if (findByText(candidate, QStringLiteral("Klinikum Süd")))
+            south = candidate;
+    }
+    QVERIFY(south);
+    QCOMPARE(accessibleOf(south)->text(QAccessible::Name),
+             QStringLiteral("Klinikum Süd, %1, 0 Konten, erreichbar").arg(serverLabel(other())));
+    accessibleOf(south)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(scope().read(serverBaseUrlProvider), other());
+    QTRY_VERIFY(!openDialog(&window));
+}
+
+void AccountScreensTest::addServerFormGrowsTheDialog_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("dialog with room") << QSize(1280, 820) << false;
+    QTest::newRow("bottom sheet with room") << QSize(400, 700) << false;
+    QTest::newRow("low dialog") << QSize(1280, 420) << true;
+}
+
+void AccountScreensTest::addServerFormGrowsTheDialog()
+{
+    // The dialog kept the height it opened with: the field was clipped and the button out of sight.
+    QFETCH(QSize, size);
+    QFETCH(bool, scrolls);
+    QWidget window;
+    ModalOverlay *sheet = openSwitcherWithTwoServers(window, size);
+    QVERIFY(sheet);
+    auto *scroll = findWidget<QScrollArea>(sheet, QStringLiteral("overlay-scroll"));
+    QVERIFY(scroll);
+    const int limit = int(size.height() * (sheet->form() == ModalOverlay::Form::Dialog ? 0.88 : 0.92));
+    const int before = sheet->panel()->height();
+
+    QVERIFY(clickText(sheet, QStringLiteral("Anderen Server hinzufügen")));
+    auto *field = findWidget<QLineEdit>(sheet, QStringLiteral("serverAddressField"));
+    QWidget *submit = findByText(sheet, QStringLiteral("Hinzufügen und wechseln"));
+    QVERIFY(field && submit);
+    QTRY_VERIFY(field->isVisible() && submit->isVisible());
+    QTRY_VERIFY(sheet->panel()->height() > before || sheet->panel()->height() >= limit);
+    QVERIFY(sheet->panel()->height() <= limit);
+    QCOMPARE(window.focusWidget(), field);
+
+    auto inSight = [scroll](QWidget *widget) {
+        const QRect box(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        return scroll->viewport()->rect().contains(box);
+    };
+    if (!scrolls) {
+        // Grown with its content: everything in sight without scrolling.
+        QTRY_VERIFY(inSight(field) && inSight(submit));
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        return;
+    }
+    // At its limit the rest scrolls into sight.
+    QTRY_COMPARE(sheet->panel()->height(), limit);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->ensureWidgetVisible(submit, 0, 0);
+    QVERIFY(inSight(submit));
+    scroll->ensureWidgetVisible(field, 0, 0);
+    QVERIFY(inSight(field));
+}
+
 // --- splash
 
 void AccountScreensTest::splashShowsWhatFitsTheAccount()
@@ -614,7 +821,9 @@ void AccountScreensTest::splashHintAfterWaitAndRetry()
     QTRY_COMPARE(splash->shown(), SplashScreen::Shown::Brand);
     QVERIFY(!splash->isSlow());
     QVERIFY(!findWidget(splash, QStringLiteral("slowStartHint")));
-    QTRY_VERIFY(findWidget(splash, QStringLiteral("slowStartHint")));
+    // A hint built into the shown page shows on the next turn.
+    QTRY_VERIFY(findWidget(splash, QStringLiteral("slowStartRetry"))
+                && findWidget(splash, QStringLiteral("slowStartRetry"))->isVisible());
     QVERIFY(splash->isSlow());
     QCOMPARE(findWidget<QLabel>(splash, QStringLiteral("slowStartServer"))->text(),
              QStringLiteral("Server: 127.0.0.1:%1").arg(m_server->port()));

@@ -14,6 +14,7 @@
 #include "features/auth/login_code_welcome_screen.h"
 #include "features/auth/login_controls.h"
 #include "features/onboarding/join_qr.h"
+#include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
@@ -97,6 +98,8 @@ private slots:
     void inviteLeadsToWelcomeAndCompletes();
     void welcomeLocksPrefilledNames();
     void welcomeShowsTakenEmailUnderField();
+    void welcomeFieldsAreNamedByTheirCaptions_data();
+    void welcomeFieldsAreNamedByTheirCaptions();
     void welcomeWithoutInviteGoesBack();
     void qrPageWithoutCamera();
 
@@ -436,6 +439,34 @@ void LoginCodeTest::welcomeShowsTakenEmailUnderField()
     QTRY_VERIFY(!screen->isBusy());
     QCOMPARE(findWidget<QLineEdit>(screen, QStringLiteral("welcomeEmail"))->text(), QStringLiteral("nora@klinik.at"));
     QVERIFY(scope().read(loginCodeInviteProvider));
+}
+
+void LoginCodeTest::welcomeFieldsAreNamedByTheirCaptions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first name") << "welcomeFirstName" << "Vorname";
+    QTest::newRow("last name") << "welcomeLastName" << "Nachname";
+    QTest::newRow("e-mail") << "welcomeEmail" << "E-Mail-Adresse (optional)";
+}
+
+void LoginCodeTest::welcomeFieldsAreNamedByTheirCaptions()
+{
+    // A screen reader once met the fields with no name, only the placeholder as description.
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    setInvite({{"kind", "PERSONAL_INVITE"}, {"organizationName", "Haus"}});
+    auto *screen = new LoginCodeWelcomeScreen(scope(), m_window.get());
+    m_window->layout()->addWidget(screen);
+    m_window->show();
+    auto *input = findWidget<QLineEdit>(screen, field);
+    QVERIFY(input && input->isVisible());
+    QCOMPARE(accessibleName(input), caption);
+    auto *label = findByText<QLabel>(screen, caption);
+    QVERIFY(label);
+    QCOMPARE(label->buddy(), input);
+    for (QWidget *stop : tabStops(screen))
+        QVERIFY2(!accessibleName(stop).isEmpty(), stop->metaObject()->className());
 }
 
 void LoginCodeTest::welcomeWithoutInviteGoesBack()

@@ -5,18 +5,23 @@
 
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/stored_accounts.h"
 #include "core/settings/preference_keys.h"
 #include "features/auth/auth_timings.h"
 #include "features/auth/login_code_form.h"
 #include "features/auth/magic_login_screen.h"
+#include "features/auth/server_pill.h"
+#include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -74,6 +79,20 @@ private slots:
     void emailCodeEntry();
     void confirmedLinkSignsInWithoutOverlap();
     void otherAddressReturnsToForm();
+
+    void tabStopsAreNamedControls_data();
+    void tabStopsAreNamedControls();
+    void fieldsAreTiedToTheirLabels_data();
+    void fieldsAreTiedToTheirLabels();
+    void passwordToggleTakesKeyboardFocus();
+    void modeTabsSwitchOnTheirPressAction_data();
+    void modeTabsSwitchOnTheirPressAction();
+    void errorsAreAnnounced_data();
+    void errorsAreAnnounced();
+    void unansweredSignInMarksTheServer_data();
+    void unansweredSignInMarksTheServer();
+    void storageNoteOnlyWithoutKeyring_data();
+    void storageNoteOnlyWithoutKeyring();
 
 private:
     MagicLoginScreen *showScreen(LoginMode mode, AuthTimings timings = {});
@@ -362,6 +381,253 @@ void SignInScreenTest::otherAddressReturnsToForm()
     QCOMPARE(screen->mode(), LoginMode::Password);
     QCOMPARE(findWidget<QLineEdit>(screen, QStringLiteral("loginEmailField"))->text(), QStringLiteral("  anna@klinik.at "));
     QVERIFY(findWidget(screen, QStringLiteral("loginPasswordField"))->isVisible());
+}
+
+// --- Keyboard and assistive technology
+
+void SignInScreenTest::tabStopsAreNamedControls_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("e-mail link") << int(LoginMode::Link);
+    QTest::newRow("password") << int(LoginMode::Password);
+    QTest::newRow("login code") << int(LoginMode::Code);
+}
+
+void SignInScreenTest::tabStopsAreNamedControls()
+{
+    // The form pane (a scroll area) once was the first Tab stop, and the fields had no names.
+    QFETCH(int, mode);
+    MagicLoginScreen *screen = showScreen(LoginMode(mode), steppedTimings());
+    const QList<QWidget *> stops = tabStops(screen);
+    QVERIFY(!stops.isEmpty());
+    for (QWidget *stop : stops) {
+        const QByteArray what = stop->metaObject()->className() + QByteArray(" ") + stop->objectName().toUtf8();
+        QVERIFY2(!qobject_cast<QAbstractScrollArea *>(stop), what.constData());
+        QVERIFY2(!accessibleName(stop).isEmpty(), what.constData());
+    }
+}
+
+void SignInScreenTest::fieldsAreTiedToTheirLabels_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("e-mail") << int(LoginMode::Link) << false << "loginEmailField" << "E-Mail-Adresse";
+    QTest::newRow("password") << int(LoginMode::Password) << false << "loginPasswordField" << "Passwort";
+    QTest::newRow("login code") << int(LoginMode::Code) << false << "loginCodeField" << "Login-Code";
+    QTest::newRow("code from the e-mail") << int(LoginMode::Link) << true << "magicCodeField"
+                                          << "6-stelliger Code aus der E-Mail";
+}
+
+void SignInScreenTest::fieldsAreTiedToTheirLabels()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, waiting);
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    MagicLoginScreen *screen = showScreen(LoginMode(mode), steppedTimings());
+    if (waiting) {
+        sendLink(screen, kSignInStart.addSecs(15 * 60));
+        QVERIFY(clickText(screen, QStringLiteral("Code aus der E-Mail eingeben")));
+    }
+    QWidget *input = findWidget(screen, field);
+    QVERIFY(input && input->isVisible());
+    QCOMPARE(accessibleName(input), label);
+    auto *caption = findByText<QLabel>(screen, label);
+    QVERIFY(caption);
+    QCOMPARE(caption->buddy(), input);
+}
+
+void SignInScreenTest::passwordToggleTakesKeyboardFocus()
+{
+    MagicLoginScreen *screen = showScreen(LoginMode::Password, steppedTimings());
+    auto *password = findWidget<QLineEdit>(screen, QStringLiteral("loginPasswordField"));
+    auto *toggle = findWidget<QToolButton>(screen, QStringLiteral("passwordVisibilityToggle"));
+    QVERIFY(toggle);
+    QVERIFY(typeInto(password, QStringLiteral("geheim-Passwort1")));
+    // The next Tab stop after the field.
+    const QList<QWidget *> stops = tabStops(screen);
+    QCOMPARE(stops.value(stops.indexOf(password) + 1), toggle);
+    QVERIFY(pressKey(password, Qt::Key_Tab));
+    QCOMPARE(screen->focusWidget(), toggle);
+    QCOMPARE(accessibleName(toggle), QStringLiteral("Passwort anzeigen"));
+
+    QVERIFY(pressKey(toggle, Qt::Key_Space));
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    QCOMPARE(accessibleName(toggle), QStringLiteral("Passwort verbergen"));
+    QCOMPARE(screen->focusWidget(), toggle);
+    QVERIFY(pressKey(toggle, Qt::Key_Space));
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->text(), QStringLiteral("geheim-Passwort1"));
+}
+
+void SignInScreenTest::modeTabsSwitchOnTheirPressAction_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("to");
+    QTest::newRow("link to password") << int(LoginMode::Link) << "Passwort" << int(LoginMode::Password);
+    QTest::newRow("link to code") << int(LoginMode::Link) << "Mit Code" << int(LoginMode::Code);
+    QTest::newRow("password to link") << int(LoginMode::Password) << "E-Mail-Link" << int(LoginMode::Link);
+}
+
+void SignInScreenTest::modeTabsSwitchOnTheirPressAction()
+{
+    // Exposed as check boxes, their toggle action once ticked a second tab and switched nothing.
+    QFETCH(int, from);
+    QFETCH(QString, tab);
+    QFETCH(int, to);
+    MagicLoginScreen *screen = showScreen(LoginMode(from), steppedTimings());
+    QWidget *tabs = findWidget(screen, QStringLiteral("loginModeSwitch"));
+    QVERIFY(tabs);
+    auto *target = findByText<QPushButton>(tabs, tab);
+    QVERIFY(target);
+    QAccessibleInterface *iface = accessibleOf(target);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::PageTab);
+    QCOMPARE(iface->text(QAccessible::Name), tab);
+    QVERIFY(!iface->state().selected);
+    QVERIFY(!iface->state().checkable);
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(screen->mode(), LoginMode(to));
+    int selected = 0;
+    for (QPushButton *segment : tabs->findChildren<QPushButton *>()) {
+        QAccessibleInterface *segmentIface = accessibleOf(segment);
+        QCOMPARE(segmentIface->role(), QAccessible::PageTab);
+        if (segmentIface->state().selected) {
+            ++selected;
+            QCOMPARE(segment, target);
+        }
+    }
+    QCOMPARE(selected, 1);
+}
+
+void SignInScreenTest::errorsAreAnnounced_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("wrong password: the line under the field")
+        << 401 << "INVALID_CREDENTIALS" << "Falsche Zugangsdaten." << "E-Mail oder Passwort stimmt nicht.";
+    QTest::newRow("refusal: the message above the form")
+        << 423 << "ACCOUNT_LOCKED" << "Das Konto ist gesperrt." << "Das Konto ist gesperrt.";
+}
+
+void SignInScreenTest::errorsAreAnnounced()
+{
+    // The error lines once were plain groups whose description read "live", which no screen reader
+    // takes as a cue: an alert is read out when it is shown.
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    const Reply refusal = Reply::json(status, {{"error", toStd(code)}, {"message", toStd(message)}});
+    m_server->on("POST", "/api/auth/login", refusal);
+    MagicLoginScreen *screen = showScreen(LoginMode::Password, steppedTimings());
+    QVERIFY(typeIntoNamed(screen, QStringLiteral("loginEmailField"), QStringLiteral("anna@klinik.at")));
+    QVERIFY(typeIntoNamed(screen, QStringLiteral("loginPasswordField"), QStringLiteral("falsch")));
+    QVERIFY(clickNamed(screen, QStringLiteral("loginSubmit")));
+    QTRY_VERIFY(m_server->count("POST", "/api/auth/login") == 1 && !screen->isBusy());
+
+    QWidget *line = nullptr;
+    for (QWidget *candidate : {findWidget(screen, QStringLiteral("loginPasswordInlineError")),
+                               findWidget(screen, QStringLiteral("formErrorText"))}) {
+        if (candidate && candidate->isVisible())
+            line = candidate;
+    }
+    QVERIFY(line);
+    QVERIFY(findByText(line, shown));
+    QAccessibleInterface *iface = accessibleOf(line);
+    QCOMPARE(iface->role(), QAccessible::AlertMessage);
+    QCOMPARE(iface->text(QAccessible::Name), shown);
+    QCOMPARE(iface->text(QAccessible::Description), QString());
+
+    // Each new attempt that fails shows it anew, so it is read out again.
+    m_server->on("POST", "/api/auth/login", Reply(refusal).delayed(300));
+    QVERIFY(clickNamed(screen, QStringLiteral("loginSubmit")));
+    QTRY_VERIFY(!line->isVisible());
+    QTRY_VERIFY(line->isVisible());
+    QCOMPARE(accessibleName(line), shown);
+}
+
+// --- Ways out
+
+void SignInScreenTest::unansweredSignInMarksTheServer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("password") << int(LoginMode::Password) << "/api/auth/login";
+    QTest::newRow("e-mail link") << int(LoginMode::Link) << "/api/auth/magic-link";
+    QTest::newRow("login code") << int(LoginMode::Code) << "/api/auth/login-code";
+}
+
+void SignInScreenTest::unansweredSignInMarksTheServer()
+{
+    // "Server nicht erreichbar … Server-Adresse prüfen." must come with a way to another server.
+    QFETCH(int, mode);
+    QFETCH(QString, path);
+    Reply drop;
+    drop.dropConnection = true;
+    m_server->on("POST", path, drop);
+    MagicLoginScreen *screen = showScreen(LoginMode(mode), steppedTimings());
+    auto attempt = [&] {
+        if (LoginMode(mode) == LoginMode::Code) {
+            QVERIFY(typeIntoNamed(screen, QStringLiteral("loginCodeField"), QStringLiteral("ABCDEFGH1234")));
+            QVERIFY(clickNamed(screen, QStringLiteral("loginCodeSubmit")));
+            return;
+        }
+        QVERIFY(typeIntoNamed(screen, QStringLiteral("loginEmailField"), QStringLiteral("anna@klinik.at")));
+        if (LoginMode(mode) == LoginMode::Password) {
+            QVERIFY(typeIntoNamed(screen, QStringLiteral("loginPasswordField"), QStringLiteral("geheim-Passwort1")));
+            QVERIFY(clickNamed(screen, QStringLiteral("loginSubmit")));
+        } else {
+            QVERIFY(clickNamed(screen, QStringLiteral("loginSendLink")));
+        }
+    };
+    attempt();
+    QTRY_COMPARE(scope().read(signInServerUnreachableProvider), std::optional(api()));
+    QVERIFY(scope().read(serverPillShownProvider));
+    QVERIFY(waitForWidget(screen, QStringLiteral("serverPill")));
+
+    // An answer, even a refusal, ends it.
+    m_server->on("POST", path, Reply::json(429, {{"error", "TOO_MANY_REQUESTS"}, {"message", "Zu viele Versuche."}}));
+    QTRY_VERIFY(!screen->isBusy() && (!screen->codeForm() || !screen->codeForm()->isBusy()));
+    attempt();
+    QTRY_COMPARE(scope().read(signInServerUnreachableProvider), std::optional<QString>());
+}
+
+void SignInScreenTest::storageNoteOnlyWithoutKeyring_data()
+{
+    QTest::addColumn<bool>("persistent");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("keyring, e-mail link") << true << int(LoginMode::Link);
+    QTest::newRow("keyring, login code") << true << int(LoginMode::Code);
+    QTest::newRow("no keyring, e-mail link") << false << int(LoginMode::Link);
+    QTest::newRow("no keyring, password") << false << int(LoginMode::Password);
+    QTest::newRow("no keyring, login code") << false << int(LoginMode::Code);
+}
+
+void SignInScreenTest::storageNoteOnlyWithoutKeyring()
+{
+    // Without a keyring the sign-in was forgotten at the next start with no word about it.
+    QFETCH(bool, persistent);
+    QFETCH(int, mode);
+    m_env->secureStorage().setPersistent(persistent);
+    MagicLoginScreen *screen = showScreen(LoginMode(mode), steppedTimings());
+    auto *note = findWidget<QLabel>(screen, QStringLiteral("loginStorageNote"));
+    QVERIFY(note);
+    QTRY_VERIFY(scope().read(secureStoragePersistentProvider).hasValue());
+    QCOMPARE(note->isVisible(), !persistent);
+    QCOMPARE(note->text(), QStringLiteral("Die Anmeldung bleibt nur erhalten, bis das Programm beendet wird, weil kein "
+                                          "Schlüsselbund verfügbar ist."));
+    QCOMPARE(screen->findChildren<LoginStorageNote *>().size(), 1);
 }
 
 QTEST_MAIN(SignInScreenTest)

@@ -1,0 +1,34 @@
+#pragma once
+
+// How our own controls present themselves to assistive technology where Qt
+// cannot tell from their class what they are.
+
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+// What a checkable button that selects something is.
+enum class SelectableRole {
+    PageTab,  // a segment of a tab bar
+    Button,   // a row of a list of choices
+};
+
+// Exposes a checkable button that selects something with its real role,
+// selected (not checked) while it is checked, and press as its only action,
+// which clicks it as a tap does. Qt would expose it as a check box whose
+// toggle action ticks it without anything being chosen.
+void exposeAsSelectable(QAbstractButton *button, SelectableRole role);
+
+// An error or status line that assistive technology reads out when it
+// appears: exposed as an alert (screen readers on Linux present an alert as
+// soon as it is shown), never as text with a made-up description.
+void exposeAsAlert(QWidget *widget);
+// For a line exposed as an alert whose news changed: names it by text and
+// sends an alert event (which Windows screen readers read out).
+void announceAlert(QWidget *widget, const QString &text);
+
+// Ties a visible label to its field: the field is the label's buddy and is
+// named by the label's text (a placeholder is no name).
+void tieLabelToField(QLabel *label, QWidget *field);
