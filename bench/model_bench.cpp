@@ -2,6 +2,7 @@
 // duty per cell, 400 findings, 40 pool duties, time-off and sick marks.
 // Prints, last, how much building the records adds to parsing the text.
 
+#include "core/models/json_utils.h"
 #include "core/models/plan_models.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,14 @@
 // common records. Reading may fail only with ModelError; any other exception,
 // a crash or undefined behaviour is a finding.
 
+#include "core/models/absence_enums.h"
 #include "core/models/calendar_models.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
 #include "core/models/custom_time.h"
-#include "core/models/enums.h"
 #include "core/models/json_utils.h"
+#include "core/models/plan_enums.h"
+#include "core/models/rule_enums.h"
 #include "core/models/system_models.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 // They must never fail on a document's content: any exception at all, a
 // crash or undefined behaviour is a finding.
 
+#include "core/models/json_utils.h"
 #include "core/models/plan_change_models.h"
 
 #include <cstddef>

@@ -18,8 +18,8 @@
 // that only needs a few areas is cheaper with TestScope.
 
 #include "core/auth/stored_accounts.h"
-#include "core/models/enums.h"
 #include "core/models/me_models.h"
+#include "core/models/organization_enums.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 

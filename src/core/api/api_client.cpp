@@ -1,5 +1,7 @@
 #include "core/api/api_client.h"
 
+#include "core/models/json_utils.h"
+
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -506,7 +508,12 @@ QCoro::Task<Json> ApiClient::send(QString method, QString path, ApiQuery query, 
 
 QCoro::Task<Json> ApiClient::get(QString path, ApiQuery query) const
 {
-    return send(QStringLiteral("GET"), std::move(path), std::move(query));
+    return send(QStringLiteral("GET"), std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::post(QString path) const
+{
+    return post(std::move(path), std::nullopt);
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, ApiQuery query, bool authenticated) const
@@ -517,6 +524,11 @@ QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, ApiQue
 QCoro::Task<Json> ApiClient::put(QString path, Json body) const
 {
     return send(QStringLiteral("PUT"), std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<Json> ApiClient::del(QString path) const
+{
+    return del(std::move(path), std::nullopt);
 }
 
 QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body, ApiQuery query) const

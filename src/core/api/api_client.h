@@ -14,7 +14,7 @@
 // change which resource is called.
 
 #include "core/api/api_exception.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/state/provider.h"
 
 #include <QByteArray>
@@ -116,15 +116,19 @@ public:
     [[nodiscard]] QUrl resolve(const QString &path, const ApiQuery &query = {}) const;
 
     // The decoded reply; JSON null when its body is empty or blank.
-    [[nodiscard]] QCoro::Task<Json> send(QString method, QString path, ApiQuery query = {},
-                                         std::optional<Json> body = std::nullopt, bool authenticated = true) const;
+    // (No default for a body: an optional Json would need the full JSON
+    // header here. The overloads without one stand in for it.)
+    [[nodiscard]] QCoro::Task<Json> send(QString method, QString path, ApiQuery query, std::optional<Json> body,
+                                         bool authenticated = true) const;
     [[nodiscard]] QCoro::Task<Json> get(QString path, ApiQuery query = {}) const;
+    [[nodiscard]] QCoro::Task<Json> post(QString path) const;
     // authenticated false: no gate, no token, no renewal (the sign-in endpoints).
-    [[nodiscard]] QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, ApiQuery query = {},
+    [[nodiscard]] QCoro::Task<Json> post(QString path, std::optional<Json> body, ApiQuery query = {},
                                          bool authenticated = true) const;
     [[nodiscard]] QCoro::Task<Json> put(QString path, Json body) const;
     // DELETE ("delete" is taken by the language).
-    [[nodiscard]] QCoro::Task<Json> del(QString path, std::optional<Json> body = std::nullopt, ApiQuery query = {}) const;
+    [[nodiscard]] QCoro::Task<Json> del(QString path) const;
+    [[nodiscard]] QCoro::Task<Json> del(QString path, std::optional<Json> body, ApiQuery query = {}) const;
 
     // The body as it came (also empty) with its content type.
     [[nodiscard]] QCoro::Task<ByteReply> getBytes(QString path) const;

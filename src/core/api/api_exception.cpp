@@ -1,5 +1,8 @@
 #include "core/api/api_exception.h"
 
+#include "core/models/json_utils.h"
+#include "core/models/system_models.h"
+
 #include <QRegularExpression>
 
 namespace {

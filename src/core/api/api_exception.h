@@ -11,8 +11,6 @@
 // The text form (what()) carries status, code and message only: never the
 // body, which may echo what the user sent.
 
-#include "core/models/json_utils.h"
-#include "core/models/system_models.h"
 #include "core/models/validation_models.h"
 
 #include <QByteArray>

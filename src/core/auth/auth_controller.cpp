@@ -6,6 +6,7 @@
 #include "core/auth/server_profiles.h"
 #include "core/auth/session_providers.h"
 #include "core/auth/session_readiness.h"
+#include "core/models/json_utils.h"
 #include "core/settings/settings_controller.h"
 
 #include <QLoggingCategory>

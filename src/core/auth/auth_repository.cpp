@@ -1,5 +1,7 @@
 #include "core/auth/auth_repository.h"
 
+#include "core/models/json_utils.h"
+
 namespace {
 
 // The sign-in endpoints: no token, no gate, no renewal.

@@ -7,9 +7,9 @@
 
 #include "core/api/api_client.h"
 #include "core/models/auth_models.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
 #include "core/models/deletion_models.h"
-#include "core/models/enums.h"
 #include "core/models/me_models.h"
 
 #include <QDate>

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/server_address.h"
+#include "core/models/json_utils.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/program_clock.h"
 #include "core/settings/settings_controller.h"

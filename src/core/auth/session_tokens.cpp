@@ -1,5 +1,7 @@
 #include "core/auth/session_tokens.h"
 
+#include "core/models/json_utils.h"
+
 #include <QLoggingCategory>
 
 #include <coroutine>

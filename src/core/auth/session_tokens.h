@@ -15,7 +15,7 @@
 
 #include "core/api/api_client.h"
 #include "core/models/auth_models.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QHash>

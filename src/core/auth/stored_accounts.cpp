@@ -1,6 +1,7 @@
 #include "core/auth/stored_accounts.h"
 
 #include "core/api/api_exception.h"
+#include "core/models/json_utils.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>

@@ -9,7 +9,7 @@
 // or a parser message quoting one to the debug output.
 
 #include "core/auth/session_tokens.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/secure_storage.h"
 #include "core/state/provider.h"

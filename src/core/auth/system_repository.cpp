@@ -1,5 +1,7 @@
 #include "core/auth/system_repository.h"
 
+#include "core/models/json_utils.h"
+
 QCoro::Task<HealthDto> SystemRepository::getHealth() const
 {
     const auto client = m_client;

@@ -11,7 +11,7 @@
 //   formatDateWithWeekday(QDate(2026, 3, 5))        // "Do, 05.03.2026"
 //   parseDurationInput(u"−2,5"_s)                   // -150
 
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
 
 #include <QDate>
 #include <QDateTime>

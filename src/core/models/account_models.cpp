@@ -1,5 +1,7 @@
 #include "core/models/account_models.h"
 
+#include "core/models/json_utils.h"
+
 namespace {
 
 Json accountText(const QString &text)

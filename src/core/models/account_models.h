@@ -6,8 +6,9 @@
 
 #include "core/models/accrual_models.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/plan_enums.h"
+#include "core/models/time_account_enums.h"
 
 #include <QDate>
 #include <QDateTime>

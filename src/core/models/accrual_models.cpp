@@ -1,5 +1,7 @@
 #include "core/models/accrual_models.h"
 
+#include "core/models/json_utils.h"
+
 namespace {
 
 Json accrualText(const QString &text)

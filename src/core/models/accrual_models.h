@@ -5,8 +5,10 @@
 // Category and qualification texts this client does not know are kept beside
 // the known members and written back after them.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
+#include "core/models/json_fwd.h"
+#include "core/models/time_account_enums.h"
 
 #include <QDate>
 #include <QList>

@@ -1,5 +1,7 @@
 #include "core/models/activity_models.h"
 
+#include "core/models/json_utils.h"
+
 #include <algorithm>
 
 namespace {

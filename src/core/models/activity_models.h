@@ -5,8 +5,9 @@
 // small person, station and actor records are shared with the plan-change
 // log, which reads them leniently.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/activity_enums.h"
+#include "core/models/calendar_types.h"
+#include "core/models/json_fwd.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,7 @@
 #include "core/models/auth_models.h"
 
+#include "core/models/json_utils.h"
+
 #include <QDebug>
 
 namespace {

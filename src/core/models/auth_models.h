@@ -3,9 +3,9 @@
 // Answers of the sign-in endpoints. Tokens and the e-mail sign-in's poll token
 // are secrets: the text forms and debug output of these records show "***".
 
+#include "core/models/auth_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

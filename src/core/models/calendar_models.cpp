@@ -1,5 +1,7 @@
 #include "core/models/calendar_models.h"
 
+#include "core/models/json_utils.h"
+
 CalendarDayDto CalendarDayDto::fromJson(const Json &json)
 {
     CalendarDayDto day;

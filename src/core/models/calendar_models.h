@@ -2,7 +2,7 @@
 
 // One day of a plan month as the server describes it.
 
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QDate>
 #include <QString>

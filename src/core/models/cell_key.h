@@ -4,8 +4,6 @@
 // Its text form (42|2025-03-03) is for diagnostics only; lookups hash the
 // two values directly.
 
-#include "core/models/json_utils.h"
-
 #include <QDate>
 #include <QHashFunctions>
 #include <QString>
@@ -14,7 +12,7 @@ struct CellKey {
     qint64 personId = 0;
     QDate date;
 
-    [[nodiscard]] QString toString() const { return QString::number(personId) + u'|' + dateToJson(date); }
+    [[nodiscard]] QString toString() const { return QString::number(personId) + u'|' + date.toString(Qt::ISODate); }
     friend bool operator==(const CellKey &, const CellKey &) = default;
 };
 

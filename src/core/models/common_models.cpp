@@ -1,5 +1,7 @@
 #include "core/models/common_models.h"
 
+#include "core/models/json_utils.h"
+
 #include <QHashFunctions>
 
 namespace {

@@ -3,8 +3,8 @@
 // Records that many others embed: a person as other records name one, the
 // signed-in user's own account, and one result of the rule checks.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/common_enums.h"
+#include "core/models/json_fwd.h"
 
 #include <QDate>
 #include <QDateTime>

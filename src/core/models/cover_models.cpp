@@ -1,6 +1,29 @@
 #include "core/models/cover_models.h"
 
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
+
+// ---------------------------------------------------------------------------
+// Check results
+
+CoverResult coverResultFromJson(const Json &raw)
+{
+    if (wire_enum_detail::wireMatches(raw, "VIOLATION"))
+        return CoverResult::Violation;
+    if (wire_enum_detail::wireMatches(raw, "WARNING"))
+        return CoverResult::Warning;
+    return CoverResult::Ok;
+}
+
+QString coverResultName(CoverResult value)
+{
+    switch (value) {
+    case CoverResult::Ok: return QStringLiteral("OK");
+    case CoverResult::Warning: return QStringLiteral("WARNING");
+    case CoverResult::Violation: return QStringLiteral("VIOLATION");
+    }
+    return QStringLiteral("OK");
+}
 
 CoverShiftDto CoverShiftDto::fromJson(const Json &json)
 {

@@ -3,9 +3,11 @@
 // Cover for a duty whose holder reported sick: the suggestions a lead gets
 // for one sick day, and the request sent to one colleague.
 
+#include "core/models/absence_enums.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/sick_models.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #include "core/models/custom_time.h"
 
+#include "core/models/json_utils.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // Own times ("Eigene Zeit"): a start and an end typed by hand instead of a
 // shift type. An end earlier than or equal to the start ends on the next day.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "core/models/deletion_models.h"
 
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
 
 BlockingOrganizationDto BlockingOrganizationDto::fromJson(const Json &json)

@@ -3,7 +3,7 @@
 // The check that runs before the signed-in user deletes the account: the
 // organisations that would be left without an administrator or a member.
 
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QList>
 #include <QString>

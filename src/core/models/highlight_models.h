@@ -5,8 +5,8 @@
 // or as an exception for one shift type. Kinds the station has not set come
 // from the built-in rules.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/plan_enums.h"
 
 #include <QList>
 #include <QString>

@@ -1,17 +1,23 @@
 #pragma once
 
-// Readers for the server's JSON bodies. Every record's fromJson() goes through
-// these, so a wrong kind or a malformed text fails the same way everywhere:
-// with a ModelError that carries a German message and the offending text.
+// Readers and writers for the server's JSON bodies, with the full JSON header.
+// Every record's fromJson() goes through these, so a wrong kind or a malformed
+// text fails the same way everywhere: with a ModelError that carries a German
+// message and the offending text. Headers that only name Json include
+// json_fwd.h; the calendar values are in calendar_types.h, the enumeration
+// tables in wire_enum.h and the area headers (*_enums.h).
 //
 //   const Json body = Json::parse(bytes);
 //   const auto id = readInt(field(body, "id"));
 //   const auto day = parseDateOrNull(field(body, "day"));   // std::optional<QDate>
 //   const auto items = decodeList<ItemDto>(field(body, "items"), ItemDto::fromJson);
 
+#include "core/models/calendar_types.h"
+#include "core/models/json_fwd.h"
+#include "core/models/wire_enum.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,13 +25,8 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string_view>
-
-using Json = nlohmann::ordered_json;
-
-class LocalTime;
 
 // The one failure type of the domain model.
 class ModelError final : public std::exception {
@@ -151,6 +152,9 @@ template<typename T, typename Reader>
     return out;
 }
 
+// A whole decimal number in a text (a part of a date or a time); anything else
+// is the format error "Ungültige Zahl".
+[[nodiscard]] int parseDatePart(const QString &text);
 // Dates are local calendar dates; out-of-range months and days carry over
 // the way calendar arithmetic does (2025-02-30 is 2 March 2025).
 [[nodiscard]] QDate parseDate(const QString &text);
@@ -167,11 +171,6 @@ template<typename T, typename Reader>
 [[nodiscard]] QString timestampToJson(const QDateTime &timestamp);
 [[nodiscard]] Json timestampToJsonOrNull(const std::optional<QDateTime> &timestamp);
 
-[[nodiscard]] QDate mondayOf(const QDate &date);
-[[nodiscard]] QDate addDays(const QDate &date, qint64 days);
-[[nodiscard]] bool isSameDay(const QDate &a, const QDate &b);
-[[nodiscard]] bool isSameDay(const QDateTime &a, const QDateTime &b);
-
 // Conversions between the two text types at the JSON boundary.
 [[nodiscard]] inline QString toQString(const std::string &text) { return QString::fromStdString(text); }
 [[nodiscard]] inline std::string toStd(const QString &text) { return text.toStdString(); }
@@ -186,93 +185,128 @@ template<typename T, typename Reader>
 }
 [[nodiscard]] Json toJsonValue(const QStringList &texts);
 
-// ---------------------------------------------------------------------------
-// Month and time of day.
-
-// A calendar month: the key of month plans, month cursors and month-keyed
-// providers. The constructor takes any numbers; every operation yields months 1–12.
-class YearMonth final {
-public:
-    constexpr YearMonth(int year, int month) : m_year(year), m_month(month) {}
-
-    [[nodiscard]] static YearMonth fromDate(const QDate &date);
-    [[nodiscard]] static YearMonth fromDate(const QDateTime &dateTime);
-
-    [[nodiscard]] constexpr int year() const { return m_year; }
-    [[nodiscard]] constexpr int month() const { return m_month; }
-
-    [[nodiscard]] QDate firstDay() const;
-    [[nodiscard]] QDate lastDay() const;
-    [[nodiscard]] bool contains(const QDate &date) const;
-    [[nodiscard]] bool contains(const QDateTime &dateTime) const;
-    [[nodiscard]] YearMonth next() const { return addMonths(1); }
-    [[nodiscard]] YearMonth previous() const { return addMonths(-1); }
-    [[nodiscard]] YearMonth addMonths(qint64 months) const;
-    // Negative, zero or positive, by year × 12 + month.
-    [[nodiscard]] int compareTo(const YearMonth &other) const;
-    // "2025-03".
-    [[nodiscard]] QString toString() const;
-
-    friend constexpr bool operator==(const YearMonth &, const YearMonth &) = default;
-    friend bool operator<(const YearMonth &a, const YearMonth &b) { return a.compareTo(b) < 0; }
-    friend bool operator>(const YearMonth &a, const YearMonth &b) { return a.compareTo(b) > 0; }
-    friend bool operator<=(const YearMonth &a, const YearMonth &b) { return a.compareTo(b) <= 0; }
-    friend bool operator>=(const YearMonth &a, const YearMonth &b) { return a.compareTo(b) >= 0; }
-
-private:
-    int m_year;
-    int m_month;
-};
-
-[[nodiscard]] inline size_t qHash(const YearMonth &key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.year(), key.month());
-}
-
-template<>
-struct std::hash<YearMonth> {
-    size_t operator()(const YearMonth &key) const noexcept { return qHash(key); }
-};
-
-// A time of day without a date; in JSON the text "HH:MM". Only parse() can
-// make one outside 00:00–23:59 (it checks no range, like the server).
-class LocalTime final {
-public:
-    constexpr LocalTime(int hour, int minute) : m_hour(hour), m_minute(minute) {}
-
-    // Fails with "Ungültige Uhrzeit" without a colon, or the number error for a
-    // part that is not a whole number; seconds are ignored (08:30:00 is 8:30).
-    [[nodiscard]] static LocalTime parse(const QString &text);
-    // Strict "H:MM" or "HH:MM" within one day, blanks trimmed; never fails.
-    [[nodiscard]] static std::optional<LocalTime> tryParse(const QString &text);
-    [[nodiscard]] static std::optional<LocalTime> fromJsonOrNull(const Json &value);
-    // Wrapped into one day: 1500 is 01:00, −30 is 23:30.
-    [[nodiscard]] static LocalTime fromMinutes(qint64 minutes);
-
-    [[nodiscard]] constexpr int hour() const { return m_hour; }
-    [[nodiscard]] constexpr int minute() const { return m_minute; }
-    [[nodiscard]] int minutesSinceMidnight() const;
-
-    [[nodiscard]] Json toJson() const;
-    [[nodiscard]] QString toString() const;
-
-    [[nodiscard]] int compareTo(const LocalTime &other) const;
-    [[nodiscard]] bool isBefore(const LocalTime &other) const { return compareTo(other) < 0; }
-    [[nodiscard]] bool isAfter(const LocalTime &other) const { return compareTo(other) > 0; }
-
-    friend constexpr bool operator==(const LocalTime &, const LocalTime &) = default;
-
-private:
-    int m_hour;
-    int m_minute;
-};
-
-[[nodiscard]] inline size_t qHash(const LocalTime &key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.hour(), key.minute());
-}
-
 [[nodiscard]] inline Json toJsonValue(const std::optional<LocalTime> &time)
 {
     return time ? time->toJson() : Json(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Wire enumerations (their tables: wire_enum.h).
+
+namespace wire_enum_detail {
+inline bool wireMatches(const Json &raw, std::string_view wire)
+{
+    return raw.is_string() && raw.get_ref<const std::string &>() == wire;
+}
+
+[[nodiscard]] QString rawSource(const Json &raw);
+[[nodiscard]] ModelError unknownValue(std::string_view typeName, const Json &raw);
+} // namespace wire_enum_detail
+
+// The member's wire text as a JSON value.
+template<WireEnum E>
+[[nodiscard]] Json enumToJson(E value)
+{
+    return Json(std::string(wireMember(value).wire));
+}
+
+// The member whose wire equals the raw value, searching the given members in
+// order; case-sensitive, and a raw value that is not a text matches nothing.
+template<WireEnum E, typename Members>
+[[nodiscard]] std::optional<E> findWireMember(const Members &members, const Json &raw)
+{
+    for (const auto &member : members) {
+        if (wire_enum_detail::wireMatches(raw, member.wire))
+            return E(member.value);
+    }
+    return std::nullopt;
+}
+
+template<WireEnum E>
+[[nodiscard]] std::optional<E> findWireMember(const Json &raw)
+{
+    return findWireMember<E>(readableMembers<E>(), raw);
+}
+
+// A match, else the fallback, else the format error "Unbekannter Wert für <Type>".
+template<WireEnum E, typename Members>
+[[nodiscard]] E enumFromJson(const Members &members, const Json &raw, std::optional<E> fallback)
+{
+    if (const auto found = findWireMember<E>(members, raw))
+        return *found;
+    if (fallback)
+        return *fallback;
+    throw wire_enum_detail::unknownValue(WireEnumTraits<E>::kTypeName, raw);
+}
+
+template<WireEnum E>
+[[nodiscard]] E enumFromJson(const Json &raw)
+{
+    if constexpr (requires { WireEnumTraits<E>::kAbsentValue; }) {
+        if (raw.is_null())
+            return E(WireEnumTraits<E>::kAbsentValue);
+    }
+    return enumFromJson<E>(readableMembers<E>(), raw, defaultFallback<E>());
+}
+
+// Absent or null gives absent; anything else reads as enumFromJson.
+template<WireEnum E, typename Members>
+[[nodiscard]] std::optional<E> enumFromJsonOrNull(const Members &members, const Json &raw, std::optional<E> fallback)
+{
+    if (raw.is_null())
+        return std::nullopt;
+    return enumFromJson<E>(members, raw, fallback);
+}
+
+template<WireEnum E>
+[[nodiscard]] std::optional<E> enumFromJsonOrNull(const Json &raw)
+{
+    if constexpr (requires { WireEnumTraits<E>::kUnknownReadsAbsent; }) {
+        if (WireEnumTraits<E>::kUnknownReadsAbsent)
+            return findWireMember<E>(raw);
+    }
+    return enumFromJsonOrNull<E>(readableMembers<E>(), raw, defaultFallback<E>());
+}
+
+// The texts of a JSON array that name none of the given members, in order,
+// duplicates kept. Non-text elements are skipped; absent counts as empty; any
+// other non-array is a type error.
+template<typename Members>
+[[nodiscard]] QStringList unknownWires(const Json &raw, const Members &known)
+{
+    QStringList out;
+    if (raw.is_null())
+        return out;
+    if (!raw.is_array())
+        throw ModelError::typeError(QStringLiteral("Array"), raw);
+    for (const Json &element : raw) {
+        if (!element.is_string())
+            continue;
+        bool matched = false;
+        for (const auto &member : known) {
+            if (wire_enum_detail::wireMatches(element, member.wire)) {
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out.push_back(QString::fromStdString(element.get_ref<const std::string &>()));
+    }
+    return out;
+}
+
+template<WireEnum E>
+[[nodiscard]] QStringList unknownWires(const Json &raw)
+{
+    return unknownWires(raw, readableMembers<E>());
+}
+
+// The text of a single value when it names no member (and so read as the
+// fallback); absent for a member's text and for anything but a text.
+template<WireEnum E>
+[[nodiscard]] std::optional<QString> unmatchedWire(const Json &raw)
+{
+    if (!raw.is_string() || findWireMember<E>(raw))
+        return std::nullopt;
+    return QString::fromStdString(raw.get_ref<const std::string &>());
 }

@@ -5,10 +5,11 @@
 // prefilled profile data. The secret reaches the client only in the answer
 // that creates a code; the text forms and debug output never show it.
 
+#include "core/models/auth_enums.h"
 #include "core/models/auth_models.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,9 +3,11 @@
 // The market of a station: duties a lead offers, members' applications, and
 // the server's check of whether a person may take a duty.
 
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/swap_enums.h"
 
 #include <QDate>
 #include <QDateTime>

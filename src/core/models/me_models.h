@@ -2,9 +2,12 @@
 
 // The signed-in user with their memberships, and the user's own duties.
 
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/organization_enums.h"
+#include "core/models/plan_enums.h"
 #include "core/models/plan_models.h"
 #include "core/models/validation_models.h"
 

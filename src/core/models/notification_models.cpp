@@ -1,5 +1,7 @@
 #include "core/models/notification_models.h"
 
+#include "core/models/json_utils.h"
+
 #include <algorithm>
 #include <limits>
 

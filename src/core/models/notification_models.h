@@ -5,8 +5,9 @@
 // server sent; its JSON form is also the payload of a system notification and
 // must read back into an equal record.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/activity_enums.h"
+#include "core/models/calendar_types.h"
+#include "core/models/json_fwd.h"
 
 #include <QDate>
 #include <QDateTime>

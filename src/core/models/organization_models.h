@@ -4,10 +4,11 @@
 // invitations into it. The organisation's invite code is a secret: the text
 // form and debug output show "***".
 
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/me_models.h"
+#include "core/models/organization_enums.h"
 
 #include <QDateTime>
 #include <QList>

@@ -6,9 +6,12 @@
 // wrong kind gives absent or a default, and an entry that lacks what it needs
 // (an id, a date, a timestamp) is dropped. Reading a log never fails on its content.
 
+#include "core/models/absence_enums.h"
 #include "core/models/activity_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
+#include "core/models/json_fwd.h"
+#include "core/models/plan_enums.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -4,12 +4,16 @@
 // assignments, the writing order, sick days, market offers, and the answers
 // that a saved cell patches into a held plan.
 
+#include "core/models/absence_enums.h"
 #include "core/models/calendar_models.h"
+#include "core/models/calendar_types.h"
 #include "core/models/cell_key.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/lazy_index.h"
+#include "core/models/organization_enums.h"
+#include "core/models/plan_enums.h"
 #include "core/models/pool_models.h"
 #include "core/models/shift_type_models.h"
 #include "core/models/swap_models.h"

@@ -2,9 +2,10 @@
 
 // Pool people (outside staff shown as extra plan rows) and their duties.
 
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/validation_models.h"
 
 #include <QDate>

@@ -3,8 +3,8 @@
 // Small writing and reading helpers shared by the plan-side model files
 // (shift types, validation, pool, swaps, plan, own shifts).
 
-#include "core/models/enums.h"
 #include "core/models/json_utils.h"
+#include "core/models/wire_enum.h"
 
 #include <QList>
 

@@ -3,9 +3,9 @@
 // A station's writing-order rotation: a wheel of members counted from an
 // anchor month, optionally one wheel per writing group of qualifications.
 
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QList>
 #include <QMap>

@@ -1,5 +1,7 @@
 #include "core/models/rule_models.h"
 
+#include "core/models/json_utils.h"
+
 #include <QHashFunctions>
 
 namespace {
@@ -40,6 +42,18 @@ constexpr RuleDayLabel kRuleWeekDays[] = {
 };
 
 } // namespace
+
+Severity ruleSeverityFinding(RuleSeverity value)
+{
+    switch (value) {
+    case RuleSeverity::Block:
+    case RuleSeverity::Violation: return Severity::Violation;
+    case RuleSeverity::Warning: return Severity::Warning;
+    case RuleSeverity::Unclear: return Severity::Unclear;
+    case RuleSeverity::Info: return Severity::Info;
+    }
+    return Severity::Violation;
+}
 
 // ---------------------------------------------------------------------------
 // ShiftMatch

@@ -4,9 +4,10 @@
 // history and, for a custom rule, its definition built from one of 14
 // templates. The German sentence of a definition is the rule's default name.
 
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/rule_enums.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,8 +5,10 @@
 // (the `...Wire` fields), so that a value this client does not know returns
 // to the server unchanged.
 
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
+#include "core/models/json_fwd.h"
+#include "core/models/shift_type_enums.h"
 
 #include <QString>
 #include <QStringList>

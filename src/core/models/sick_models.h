@@ -4,9 +4,11 @@
 // requests and the staffing of a sick day, the certificate attachments, what
 // the server allows on a report, and the bodies and answers of its writes.
 
+#include "core/models/absence_enums.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/validation_models.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #include "core/models/staffing_calculator_models.h"
 
+#include "core/models/json_utils.h"
+
 #include <cmath>
 
 namespace {

@@ -5,9 +5,9 @@
 // basis that the server computes. Decimals that are whole are written as JSON
 // integers (40, not 40.0).
 
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "core/models/station_contact_models.h"
 
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
 
 StationContactDto StationContactDto::fromJson(const Json &json)

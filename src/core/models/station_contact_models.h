@@ -3,7 +3,7 @@
 // A station's telephone contacts, which a member who reports sick is asked to
 // call first, and the flag whether its leads hear of sick reports.
 
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -10,10 +10,11 @@
 // does not know into a fallback, which would silently change the person's
 // rights. The station's invite code is a secret: text forms show "***".
 
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/login_code_models.h"
+#include "core/models/organization_enums.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "core/models/swap_models.h"
 
 #include "core/models/custom_time.h"
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
 
 #include <algorithm>

@@ -3,9 +3,11 @@
 // Swap requests between two members of a station, and the short form the
 // month plan carries.
 
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/swap_enums.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "core/models/swap_option_models.h"
 
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
 
 Json SwapOptionsRequest::toJson() const

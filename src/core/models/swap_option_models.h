@@ -4,8 +4,8 @@
 // colleague, and its preview of one chosen swap before it is sent.
 
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
+#include "core/models/swap_enums.h"
 #include "core/models/swap_models.h"
 
 #include <QDate>

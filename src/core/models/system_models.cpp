@@ -1,5 +1,7 @@
 #include "core/models/system_models.h"
 
+#include "core/models/json_utils.h"
+
 ApiErrorDto ApiErrorDto::fromJson(const Json &json)
 {
     ApiErrorDto dto;

@@ -1,5 +1,6 @@
 #include "core/models/time_off_models.h"
 
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
 
 TimeOffStationRef TimeOffStationRef::fromJson(const Json &json)

@@ -3,9 +3,11 @@
 // Time-off requests (an early end, a whole day or a range of days, paid from a
 // time account), their decisions and the count of requests awaiting a lead.
 
+#include "core/models/absence_enums.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 
 #include <QDate>
 #include <QDateTime>

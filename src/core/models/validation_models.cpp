@@ -1,5 +1,6 @@
 #include "core/models/validation_models.h"
 
+#include "core/models/json_utils.h"
 #include "core/models/record_json_p.h"
 
 using namespace record_json;

@@ -2,11 +2,13 @@
 
 // The result of the server's rule and staffing checks of a month plan.
 
+#include "core/models/calendar_types.h"
 #include "core/models/cell_key.h"
+#include "core/models/common_enums.h"
 #include "core/models/common_models.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/json_fwd.h"
 #include "core/models/lazy_index.h"
+#include "core/models/rule_enums.h"
 
 #include <QDate>
 #include <QHash>

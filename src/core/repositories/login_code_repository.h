@@ -6,7 +6,8 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
-#include "core/models/enums.h"
+#include "core/models/auth_enums.h"
+#include "core/models/common_enums.h"
 #include "core/models/login_code_models.h"
 #include "core/state/provider.h"
 

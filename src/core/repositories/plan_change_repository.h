@@ -4,7 +4,7 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
 #include "core/models/plan_change_models.h"
 #include "core/state/provider.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
-#include "core/models/enums.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
+#include "core/models/common_enums.h"
 #include "core/models/rotation_models.h"
 #include "core/state/provider.h"
 

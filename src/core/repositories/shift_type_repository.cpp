@@ -1,5 +1,6 @@
 #include "core/repositories/shift_type_repository.h"
 
+#include "core/models/json_utils.h"
 #include "core/repositories/repository_p.h"
 
 using namespace repository_detail;

@@ -1,5 +1,6 @@
 #include "core/repositories/station_repository.h"
 
+#include "core/models/json_utils.h"
 #include "core/repositories/repository_p.h"
 
 #include <stdexcept>

@@ -5,7 +5,7 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
-#include "core/models/enums.h"
+#include "core/models/swap_enums.h"
 #include "core/models/swap_models.h"
 #include "core/models/swap_option_models.h"
 #include "core/state/provider.h"

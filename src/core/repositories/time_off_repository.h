@@ -6,7 +6,7 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
-#include "core/models/enums.h"
+#include "core/models/absence_enums.h"
 #include "core/models/time_off_models.h"
 #include "core/state/provider.h"
 

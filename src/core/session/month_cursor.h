@@ -9,7 +9,7 @@
 //   scope.read(planMonthProvider);         // YearMonth(2026, 1)
 
 #include "core/auth/accounts_controller.h"
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 

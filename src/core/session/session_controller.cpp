@@ -1,5 +1,6 @@
 #include "core/session/session_controller.h"
 
+#include "core/models/json_utils.h"
 #include "core/repositories/station_repository.h"
 #include "core/settings/preference_keys.h"
 

@@ -11,10 +11,10 @@
 // The fall-backs never rewrite what is stored: a stale id stays until the
 // next explicit choice.
 
-#include "core/models/enums.h"
-#include "core/models/me_models.h"
-#include "core/auth/auth_controller.h"
 #include "core/auth/accounts_controller.h"
+#include "core/auth/auth_controller.h"
+#include "core/models/me_models.h"
+#include "core/models/organization_enums.h"
 #include "core/models/station_models.h"
 #include "core/settings/preferences_store.h"
 #include "core/state/provider.h"

@@ -1,6 +1,7 @@
 #include "core/settings/settings_controller.h"
 
 #include "core/api/api_client.h"
+#include "core/models/system_models.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/settings_logging.h"
 

@@ -6,7 +6,6 @@
 //   scope.controller(settingsControllerProvider).setServerBaseUrl(QStringLiteral(" https://h/api// "));
 //   scope.read(loginServerBaseUrlProvider);   // "https://h/api"
 
-#include "core/models/system_models.h"
 #include "core/settings/preferences_store.h"
 #include "core/state/provider.h"
 
@@ -17,6 +16,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+struct HealthDto;
 
 // The built-in default endpoint: the production server's HTTPS address.
 [[nodiscard]] QString defaultServerBaseUrl();

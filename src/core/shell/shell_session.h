@@ -3,7 +3,8 @@
 // The part of the session that the header controls show, in one value so
 // that they rebuild only when it changes, and the two choices they make.
 
-#include "core/models/enums.h"
+#include "core/models/common_enums.h"
+#include "core/models/organization_enums.h"
 #include "core/state/provider.h"
 
 #include <QList>

@@ -1,5 +1,7 @@
 #include "core/theme/design_tokens.h"
 
+#include "core/models/common_enums.h"
+
 #include <QPainter>
 #include <QPainterPath>
 

@@ -9,14 +9,15 @@
 //   const ShiftChipPalette chip = tokens.shiftChipPalette(type.code(), parseHexColor(type.color()));
 //   label->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font());
 
-#include "core/models/enums.h"
-
 #include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
 
 #include <optional>
+
+// Declared only: the tokens name it, and every widget includes this header.
+enum class Severity;
 
 class QPainter;
 class QWidget;

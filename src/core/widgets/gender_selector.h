@@ -2,7 +2,7 @@
 
 // The gender choice of profile forms: "Keine Angabe", female, male.
 
-#include "core/models/enums.h"
+#include "core/models/common_enums.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 //   auto *bar = new MonthBar(cursor.state(), [&cursor] { cursor.previous(); }, [&cursor] { cursor.next(); });
 //   watchProvider(bar, scope, monthCursorProvider, [bar](const YearMonth &m) { bar->switcher()->setMonth(m); });
 
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
 #include "core/widgets/icons.h"
 
 #include <QToolButton>

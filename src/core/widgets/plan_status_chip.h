@@ -2,7 +2,7 @@
 
 // The plan's status as an outlined, fully rounded chip.
 
-#include "core/models/enums.h"
+#include "core/models/plan_enums.h"
 
 #include <QColor>
 #include <QRectF>

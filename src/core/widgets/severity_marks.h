@@ -5,7 +5,7 @@
 // Every mark the roster grid draws has a static paint() beside its widget, so
 // the grid paints thousands of cells without a widget per cell.
 
-#include "core/models/enums.h"
+#include "core/models/common_enums.h"
 
 #include <QAbstractButton>
 #include <QColor>

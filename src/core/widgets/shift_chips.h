@@ -10,7 +10,7 @@
 //   const QSizeF size = chip.measure();
 //   chip.paint(painter, QRectF(topLeft, size));
 
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
 
 #include <QColor>
 #include <QMarginsF>

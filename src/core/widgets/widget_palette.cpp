@@ -1,5 +1,7 @@
 #include "core/widgets/widget_palette.h"
 
+#include "core/models/common_enums.h"
+
 namespace {
 
 WidgetColors makeWidgetColors()

@@ -3,7 +3,7 @@
 // person checks or enters the name (locked where the station lead entered
 // it), may choose a gender for the form of address and give an e-mail
 // address; "Loslegen" completes the code, creates the account and signs in.
-#include "core/models/enums.h"
+#include "core/models/common_enums.h"
 
 #include <QString>
 #include <QWidget>

@@ -12,7 +12,7 @@
 //   if (const auto action = scope.controller(pendingQuickActionProvider).take())
 //       co_await runQuickAction(this, scope, *action);
 
-#include "core/models/json_utils.h"
+#include "core/models/calendar_types.h"
 #include "core/state/provider.h"
 
 #include <QDate>

@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/models/json_utils.h"
 #include "core/state/provider.h"
 
 #include "support/wait.h"

@@ -3,6 +3,7 @@
 
 #include "core/api/task_runner.h"
 #include "core/auth/server_profiles.h"
+#include "core/models/json_utils.h"
 #include "core/settings/preference_keys.h"
 #include "support/test_scope.h"
 

@@ -1,4 +1,5 @@
 #include "core/models/calendar_models.h"
+#include "core/models/json_utils.h"
 
 #include <QTest>
 

@@ -1,4 +1,14 @@
-#include "core/models/enums.h"
+#include "core/models/common_enums.h"
+#include "core/models/absence_enums.h"
+#include "core/models/activity_enums.h"
+#include "core/models/auth_enums.h"
+#include "core/models/json_utils.h"
+#include "core/models/organization_enums.h"
+#include "core/models/plan_enums.h"
+#include "core/models/rule_enums.h"
+#include "core/models/shift_type_enums.h"
+#include "core/models/swap_enums.h"
+#include "core/models/time_account_enums.h"
 
 #include "model_test_helpers.h"
 

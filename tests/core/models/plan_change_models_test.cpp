@@ -1,4 +1,5 @@
 #include "core/models/plan_change_models.h"
+#include "core/models/json_utils.h"
 
 #include "model_test_helpers.h"
 

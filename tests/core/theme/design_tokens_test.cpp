@@ -1,3 +1,4 @@
+#include "core/models/common_enums.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
