@@ -50,7 +50,7 @@ StaffingGapDto gap(LocalTime from, LocalTime to, qint64 actual = 0, qint64 quali
 }
 
 // A requirement on a time window with its gaps.
-StaffingStatusDto windowLine(const QString &label, std::optional<LocalTime> start, std::optional<LocalTime> end,
+StaffingStatusDto windowReq(const QString &label, std::optional<LocalTime> start, std::optional<LocalTime> end,
                              qint64 required, qint64 actual, QList<StaffingGapDto> gaps = {})
 {
     StaffingStatusDto s;
@@ -196,10 +196,10 @@ private slots:
         StaffingStatusDto metOver = overQualified;
         metOver.ok = true;
         QTest::newRow("everybody counted when over and ok") << metOver << u"FD 4/2\u20133"_s << u"4/2\u20133"_s;
-        QTest::newRow("window") << windowLine(u"Abend"_s, at(16), at(20), 3, 2, {gap(at(18), at(20), 2)})
+        QTest::newRow("window") << windowReq(u"Abend"_s, at(16), at(20), 3, 2, {gap(at(18), at(20), 2)})
                                 << u"2 von 3"_s << u"2 von 3"_s;
         QTest::newRow("window, qualified")
-            << withQualification(windowLine(u"Abend"_s, at(16), std::nullopt, 2, 3), Qualification::Dgkp, 1)
+            << withQualification(windowReq(u"Abend"_s, at(16), std::nullopt, 2, 3), Qualification::Dgkp, 1)
             << u"1 von 2"_s << u"1 von 2"_s;
     }
 
@@ -220,7 +220,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("note");
         QTest::addColumn<QString>("count");
 
-        const StaffingStatusDto night = windowLine(u"Nacht"_s, at(20), at(6), 2, 1);
+        const StaffingStatusDto night = windowReq(u"Nacht"_s, at(20), at(6), 2, 1);
         QTest::newRow("ends at midnight") << night << gap(at(22), at(0), 1) << std::optional<QString>()
                                           << u"1 von 2"_s;
         QTest::newRow("across midnight") << night << gap(at(23), at(2), 0) << std::optional(u"über Mitternacht"_s)
@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("on the next day") << night << gap(at(2), at(4), 1) << std::optional(u"Folgetag"_s)
                                          << u"1 von 2"_s;
         QTest::newRow("early gap without a window start")
-            << windowLine(u"Früh"_s, std::nullopt, at(12), 2, 1) << gap(at(2), at(4), 1) << std::optional<QString>()
+            << windowReq(u"Früh"_s, std::nullopt, at(12), 2, 1) << gap(at(2), at(4), 1) << std::optional<QString>()
             << u"1 von 2"_s;
         QTest::newRow("qualified") << withQualification(night, Qualification::Dgkp, 0) << gap(at(21), at(22), 3, 1)
                                    << std::optional<QString>() << u"1 von 2 DGKP (gesamt 3)"_s;
@@ -278,10 +278,10 @@ private slots:
         StaffingStatusDto qualified = withQualification(shiftLine(u"ND"_s, 2, 2), Qualification::Dgkp, 1);
         qualified.label = u"Nacht"_s;
         QTest::newRow("with a qualification") << qualified << u"Nacht: 2/2, davon DGKP: 1 \u2717"_s;
-        QTest::newRow("window, met") << windowLine(u"Mittag"_s, at(11), at(14), 2, 2)
+        QTest::newRow("window, met") << windowReq(u"Mittag"_s, at(11), at(14), 2, 2)
                                      << u"Mittag: 2 von 2 \u2713"_s;
         StaffingStatusDto night = withQualification(
-            windowLine(u"Nacht"_s, at(20), at(6), 2, 1, {gap(at(23), at(2), 2, 1), gap(at(3), at(5), 1, 0)}),
+            windowReq(u"Nacht"_s, at(20), at(6), 2, 1, {gap(at(23), at(2), 2, 1), gap(at(3), at(5), 1, 0)}),
             Qualification::Dgkp, 0);
         QTest::newRow("window with gaps")
             << night
@@ -322,7 +322,7 @@ private slots:
         StaffingStatusDto coded = labelLine(u"Alle Nachtdienste: 2"_s, ShiftCategory::Night);
         coded.shiftCode = u"ND"_s;
         QTest::newRow("no category with a code") << coded << u"ND"_s << std::optional<ShiftCategory>();
-        StaffingStatusDto windowed = windowLine(u"Alle Nachtdienste: 2"_s, std::nullopt, at(6), 2, 1);
+        StaffingStatusDto windowed = windowReq(u"Alle Nachtdienste: 2"_s, std::nullopt, at(6), 2, 1);
         windowed.category = ShiftCategory::Night;
         QTest::newRow("no category with a window") << windowed << u"Alle Nachtdienste"_s
                                                    << std::optional<ShiftCategory>();
@@ -358,34 +358,34 @@ private slots:
         QTest::newRow("by category") << labelLine(u"Alle Nachtdienste: 2"_s) << typed << QList<qint64>{1, 3};
         QTest::newRow("no category, no offers") << labelLine(u"Springer: 1"_s) << typed << QList<qint64>{};
 
-        const StaffingStatusDto evening = windowLine(u"Abend"_s, at(19), at(3), 2, 1, {gap(at(23), at(1))});
+        const StaffingStatusDto evening = windowReq(u"Abend"_s, at(19), at(3), 2, 1, {gap(at(23), at(1))});
         QTest::newRow("night offer meets a gap across midnight")
             << evening << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(20), at(2))} << QList<qint64>{1};
-        const StaffingStatusDto lateNight = windowLine(u"Nacht"_s, at(22), at(6), 2, 1, {gap(at(1), at(5))});
+        const StaffingStatusDto lateNight = windowReq(u"Nacht"_s, at(22), at(6), 2, 1, {gap(at(1), at(5))});
         QTest::newRow("offer after midnight misses a next-day gap")
             << lateNight << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(2), at(6))} << QList<qint64>{};
         QTest::newRow("offer from the evening reaches a next-day gap")
             << lateNight << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(22), at(6))} << QList<qint64>{1};
         QTest::newRow("touching ends do not overlap")
-            << windowLine(u"Tag"_s, at(6), at(20), 2, 1, {gap(at(12), at(14))})
+            << windowReq(u"Tag"_s, at(6), at(20), 2, 1, {gap(at(12), at(14))})
             << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(8), at(12)), ownTimeOffer(2, at(14), at(18)),
                                            ownTimeOffer(3, at(13, 59), at(18))}
             << QList<qint64>{3};
         QTest::newRow("a gap of no length is a whole day")
-            << windowLine(u"Ganztag"_s, at(7), at(7), 1, 0, {gap(at(7), at(7))})
+            << windowReq(u"Ganztag"_s, at(7), at(7), 1, 0, {gap(at(7), at(7))})
             << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(5), at(6)), ownTimeOffer(2, at(7), at(8))}
             << QList<qint64>{2};
         QTest::newRow("any of the gaps")
-            << windowLine(u"Tag"_s, at(6), at(20), 2, 1, {gap(at(7), at(8)), gap(at(16), at(18))})
+            << windowReq(u"Tag"_s, at(6), at(20), 2, 1, {gap(at(7), at(8)), gap(at(16), at(18))})
             << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(17), at(19)), ownTimeOffer(2, at(9), at(15))}
             << QList<qint64>{1};
         QTest::newRow("only own-time offers with both times")
-            << windowLine(u"Tag"_s, at(6), at(20), 2, 1, {gap(at(7), at(12))})
+            << windowReq(u"Tag"_s, at(6), at(20), 2, 1, {gap(at(7), at(12))})
             << QList<MarketOfferMarkerDto>{typedOffer(1, u"FD"_s, ShiftCategory::Day),
                                            ownTimeOffer(2, at(8), std::nullopt), ownTimeOffer(3, std::nullopt, at(9)),
                                            ownTimeOffer(4, at(8), at(9))}
             << QList<qint64>{4};
-        QTest::newRow("a window without gaps") << windowLine(u"Tag"_s, at(6), at(20), 2, 2)
+        QTest::newRow("a window without gaps") << windowReq(u"Tag"_s, at(6), at(20), 2, 2)
                                                << QList<MarketOfferMarkerDto>{ownTimeOffer(1, at(8), at(9))}
                                                << QList<qint64>{};
     }

@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, headline);
 
-        QCOMPARE(hoursStateOf(summary), state);
+        QVERIFY(hoursStateOf(summary) == state);
         QCOMPARE(toString(hoursStateOf(summary)), text);
         QCOMPARE(hoursHeadline(summary), headline);
     }
