@@ -70,6 +70,8 @@ private slots:
         QVERIFY(hoursStateOf(summary) == state);
         QCOMPARE(toString(hoursStateOf(summary)), text);
         QCOMPARE(hoursHeadline(summary), headline);
+        QVERIFY(hoursAccessibleText(summary).startsWith(headline + u", "_s));
+        QVERIFY(hoursAccessibleText(summary).endsWith(u" h. Wochen anzeigen"_s));
     }
 
     void progress_data()
@@ -179,6 +181,23 @@ private slots:
 
         QCOMPARE(weekProgress(week), progress);
         QCOMPARE(weekFootnote(week), footnote);
+    }
+
+    void weekPillTooltip_data()
+    {
+        QTest::addColumn<WeekStatus>("status");
+        QTest::addColumn<QString>("tooltip");
+
+        QTest::newRow("over") << WeekStatus::Over << u"KW 11: 50:00 h \u2013 Wochenhöchstarbeitszeit überschritten"_s;
+        QTest::newRow("near") << WeekStatus::Near << u"KW 11: 50:00 h \u2013 Wochenhöchstarbeitszeit fast erreicht"_s;
+    }
+
+    void weekPillTooltip()
+    {
+        QFETCH(WeekStatus, status);
+        QFETCH(QString, tooltip);
+
+        QCOMPARE(::weekPillTooltip(week(11, status, 3000, 2880)), tooltip);
     }
 };
 

@@ -82,6 +82,11 @@ std::optional<WeekSummaryDto> criticalWeek(const EmployeeSummaryDto &summary)
     return std::nullopt;
 }
 
+QString hoursAccessibleText(const EmployeeSummaryDto &summary)
+{
+    return hoursHeadline(summary) + u", "_s + hoursProgressText(summary) + u". Wochen anzeigen"_s;
+}
+
 QString weekLabel(const WeekSummaryDto &week)
 {
     return u"KW "_s + QString::number(week.isoWeek) + u" · "_s + formatDayMonth(week.from) + kHoursEnDash
@@ -114,4 +119,10 @@ QString weekFootnote(const WeekSummaryDto &week)
     if (week.partial)
         parts.append(u"Nachbarmonat noch offen "_s + kHoursEnDash + u" kann noch steigen"_s);
     return parts.join(u" · "_s);
+}
+
+QString weekPillTooltip(const WeekSummaryDto &week)
+{
+    return u"KW "_s + QString::number(week.isoWeek) + u": "_s + hoursWithUnit(week.workMinutes) + u" "_s
+        + kHoursEnDash + u" Wochenhöchstarbeitszeit "_s + enumLabel(week.status);
 }

@@ -32,6 +32,8 @@ enum class HoursState { Remaining, Reached, Over };
 [[nodiscard]] QString hoursHeadline(const EmployeeSummaryDto &summary);
 // The first week over the maximum, else the first one near it.
 [[nodiscard]] std::optional<WeekSummaryDto> criticalWeek(const EmployeeSummaryDto &summary);
+// What assistive technology reads for the hours indicator, which opens the weeks.
+[[nodiscard]] QString hoursAccessibleText(const EmployeeSummaryDto &summary);
 
 [[nodiscard]] QString weekLabel(const WeekSummaryDto &week);
 // Work minutes over the maximum, 0 to 1; full for a maximum of 0 or less; none without one.
@@ -40,3 +42,5 @@ enum class HoursState { Remaining, Reached, Over };
 [[nodiscard]] std::optional<QString> weekNote(const WeekSummaryDto &week);
 // The note and, for a week the neighbour month still fills, that it may rise; empty for neither.
 [[nodiscard]] QString weekFootnote(const WeekSummaryDto &week);
+// "KW 11: 50:00 h – Wochenhöchstarbeitszeit überschritten"
+[[nodiscard]] QString weekPillTooltip(const WeekSummaryDto &week);
