@@ -81,6 +81,13 @@ QString formatMinutes(qint64 minutes, MinutesFormat format)
     return out;
 }
 
+QString formatHoursShort(qint64 minutes)
+{
+    if (minutes % 60 == 0)
+        return QString::number(minutes / 60) + QStringLiteral(" h");
+    return formatMinutes(minutes, {.withUnit = true});
+}
+
 QString formatDecimalHours(double hours)
 {
     const double minutes = hours * 60.0;

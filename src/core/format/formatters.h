@@ -26,6 +26,9 @@ struct MinutesFormat {
 
 // Sign, hours (neither zero-filled nor grouped), ":", two-digit minutes.
 [[nodiscard]] QString formatMinutes(qint64 minutes, MinutesFormat format = {});
+// Whole hours as "8 h" (sign kept, "-2 h"); anything else as formatMinutes with
+// the unit ("7:30 h").
+[[nodiscard]] QString formatHoursShort(qint64 minutes);
 // Hours rounded to whole minutes, half away from zero, with the unit.
 [[nodiscard]] QString formatDecimalHours(double hours);
 // Exactly digits decimals with a comma, no grouping; never "-0,00".

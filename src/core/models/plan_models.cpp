@@ -623,6 +623,13 @@ bool MonthPlanDto::isCurrentWriter(qint64 userId) const
     return m_f.status == PlanStatus::Writing && currentWriterUserIds().contains(userId);
 }
 
+bool MonthPlanDto::hasOpenTurn(qint64 userId) const
+{
+    const auto writers = currentWriters();
+    return std::any_of(writers.cbegin(), writers.cend(),
+                       [userId](const WritingTurnDto &turn) { return turn.userId == userId; });
+}
+
 QList<WritingGroupTurns> MonthPlanDto::writingGroups() const
 {
     QList<WritingGroupTurns> out;

@@ -302,6 +302,8 @@ public:
     [[nodiscard]] std::optional<WritingTurnDto> currentWriter() const;
     // Listed as a current writer, whatever the state of the turn.
     [[nodiscard]] bool isCurrentWriter(qint64 userId) const;
+    // Among currentWriters(): listed and the turn neither completed nor skipped.
+    [[nodiscard]] bool hasOpenTurn(qint64 userId) const;
     [[nodiscard]] QList<WritingGroupTurns> writingGroups() const;
     [[nodiscard]] std::optional<WritingGroupTurns> writingGroupOf(qint64 userId) const;
     [[nodiscard]] WritingLimit writingLimitFor(qint64 userId, bool canAdministerStation) const;

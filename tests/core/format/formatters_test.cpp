@@ -65,6 +65,11 @@ private Q_SLOTS:
         QTest::newRow("decimal hours 7.5") << formatDecimalHours(7.5) << "7:30 h";
         QTest::newRow("decimal hours 0.0083") << formatDecimalHours(0.0083) << "0:00 h";
         QTest::newRow("decimal hours negative half") << formatDecimalHours(-0.5) << "-0:30 h";
+        QTest::newRow("hours short 0") << formatHoursShort(0) << "0 h";
+        QTest::newRow("hours short 480") << formatHoursShort(480) << "8 h";
+        QTest::newRow("hours short 90") << formatHoursShort(90) << "1:30 h";
+        QTest::newRow("hours short -120") << formatHoursShort(-120) << "-2 h";
+        QTest::newRow("hours short -45 keeps its sign") << formatHoursShort(-45) << "-0:45 h";
         QTest::newRow("decimal 1.005") << formatDecimal(1.005, 2) << "1,01";
         QTest::newRow("decimal -0.004 without minus") << formatDecimal(-0.004, 2) << "0,00";
         QTest::newRow("decimal no grouping") << formatDecimal(1234567.891, 1) << "1234567,9";

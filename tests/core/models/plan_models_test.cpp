@@ -473,6 +473,10 @@ private Q_SLOTS:
         QVERIFY(plan.isCurrentWriter(7));
         QVERIFY(plan.isCurrentWriter(9));
         QVERIFY(!plan.isCurrentWriter(8));
+        // Listed but finished (7) or without a turn (11): no open turn.
+        QVERIFY(!plan.hasOpenTurn(7));
+        QVERIFY(plan.hasOpenTurn(9));
+        QVERIFY(!plan.hasOpenTurn(11));
 
         Json review = planBase();
         review["status"] = "IN_REVIEW";
@@ -482,6 +486,7 @@ private Q_SLOTS:
         QVERIFY(inReview.currentWriters().isEmpty());
         QVERIFY(!inReview.currentWriter());
         QVERIFY(!inReview.isCurrentWriter(9));
+        QVERIFY(!inReview.hasOpenTurn(9));
         QCOMPARE(inReview.writingLimitFor(9, false), WritingLimit::Locked);
         QCOMPARE(inReview.writingLimitFor(9, true), WritingLimit::None);
     }
