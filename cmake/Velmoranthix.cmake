@@ -6,6 +6,12 @@ set(VELMORANTHIX_WARNINGS -Wall -Wextra -Wpedantic -Werror
     # GCC 12 flags coroutine frames that hold file-local types; harmless in .cpp files.
     -Wno-subobject-linkage)
 
+# Test programs and their support code are compiled without optimisation in
+# the optimised presets: their compiles cost a quarter to two fifths less,
+# and they spend their run time waiting on the loopback server and the event
+# loop. The libraries under test keep the preset's optimisation.
+set(VELMORANTHIX_TEST_OPTIONS ${VELMORANTHIX_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+
 include(CheckLinkerFlag)
 
 # The linker: mold, else lld (both far faster than ld.bfd on the tests' debug
@@ -85,7 +91,7 @@ function(velmoranthix_add_test name)
     endforeach()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS})
-    target_compile_options(${name} PRIVATE ${VELMORANTHIX_WARNINGS})
+    target_compile_options(${name} PRIVATE ${VELMORANTHIX_TEST_OPTIONS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
