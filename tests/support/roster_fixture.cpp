@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ShiftTypeDto shiftType(qint64 id, const QString &code, ShiftCategory category, LocalTime start, LocalTime end,
+ShiftTypeDto shiftType(qint64 id, const QString &code, ShiftCategory category, std::optional<LocalTime> start,
+                       std::optional<LocalTime> end,
                        const QString &color)
 {
     ShiftTypeDto t;

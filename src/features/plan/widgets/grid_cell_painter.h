@@ -23,21 +23,21 @@
 class QPainter;
 
 struct GridCellPainter {
-    QColor fill;                          // the inner rectangle
-    std::optional<QColor> rightEdge;
+    QColor fill{};                        // the inner rectangle
+    std::optional<QColor> rightEdge{};
     qreal rightEdgeWidth = 1;
-    std::optional<QColor> leftEdge;
+    std::optional<QColor> leftEdge{};
     qreal leftEdgeWidth = 1;
-    std::optional<QColor> bottomEdge;     // 1 px
-    std::optional<QColor> topEdge;        // 1 px
-    std::optional<QColor> stripes;        // 45° hatching over the inner rectangle
+    std::optional<QColor> bottomEdge{};     // 1 px
+    std::optional<QColor> topEdge{};        // 1 px
+    std::optional<QColor> stripes{};        // 45° hatching over the inner rectangle
     bool dashedStripes = false;
-    std::optional<QColor> outline;        // 2 px just inside the inner rectangle
+    std::optional<QColor> outline{};        // 2 px just inside the inner rectangle
     bool dashedOutline = false;
-    std::optional<QColor> ring;           // 2 px, set in by ringInset: the selection
-    std::optional<QColor> band;           // along the bottom of the inner rectangle
+    std::optional<QColor> ring{};           // 2 px, set in by ringInset: the selection
+    std::optional<QColor> band{};           // along the bottom of the inner rectangle
     qreal bandHeight = 3;
-    std::optional<QColor> innerBorder;    // 1 px on the inner rectangle's edge
+    std::optional<QColor> innerBorder{};    // 1 px on the inner rectangle's edge
     qreal ringInset = 4;
 
     // The cell less its edges: what the fill covers.

@@ -971,7 +971,9 @@ CellLook RosterCellStyle::staffing(const StaffingCellInput &input, bool overflow
     std::optional<GapButton> button;
     if (!gaps.isEmpty() && !dense && input.gapAction)
         button = GapButton{gapFullyOffered(gaps.first(), input.offers), false};
-    const QSizeF buttonSize = button ? button->measure() : QSizeF();
+    // "Markt" may be wider than a narrow day column: it keeps a pixel to each side.
+    const QSizeF buttonSize = button ? QSizeF(qMin(button->measure().width(), inner.width() - 2), button->measure().height())
+                                     : QSizeF();
     const qreal blockHeight = labelHeight + (button ? 2 + buttonSize.height() : 0);
     const qreal top = inner.top() + (inner.height() - blockHeight) / 2;
     CellText label = text(staffingShortLabel(*shown), QRectF(inner.left() + 2, top, inner.width() - 4, labelHeight),

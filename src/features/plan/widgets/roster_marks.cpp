@@ -87,7 +87,7 @@ void GhostPlus::paint(QPainter &painter, const QRectF &box)
 QSizeF GapButton::measure() const
 {
     if (fullyOffered)
-        return QSizeF(qCeil(textAdvance(markFont(10, QFont::Bold), u"Markt"_s)) + 10, 16);
+        return QSizeF(qCeil(textAdvance(markFont(10, QFont::Bold), u"Markt"_s)) + 6, 16);
     return QSizeF(18, 18);
 }
 

@@ -87,11 +87,11 @@ struct CellElement {
 };
 
 struct RosterSnapshotInputs {
-    MonthPlanPtr plan;
-    QList<RosterDay> days;
+    MonthPlanPtr plan{};
+    QList<RosterDay> days{};
     RosterMetrics metrics = RosterMetrics::wide();
     qint64 currentUserId = -1;
-    QDate today;
+    QDate today{};
     HighlightRules highlights = builtInHighlightRules();
     bool poolsShown = false;
     bool overflowing = false;  // the content is taller than the card
