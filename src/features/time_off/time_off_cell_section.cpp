@@ -47,17 +47,8 @@ void TimeOffCellBadge::paint(QPainter &painter, const QRectF &box) const
     const QSizeF size = measure();
     const QRectF shape(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
                        size.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (requested) {
-        painter.setPen(QPen(c.timeOffInk, 0.8));
-        painter.setBrush(c.timeOffRequestFill);
-        painter.drawRoundedRect(shape.adjusted(0.4, 0.4, -0.4, -0.4), 3, 3);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.timeOffInk);
-        painter.drawRoundedRect(shape, 3, 3);
-    }
-    painter.restore();
+    // A request waits in a white label with a thin border; a decision fills it.
+    CardDecoration{requested ? c.timeOffRequestFill : c.timeOffInk, c.timeOffInk, requested ? 0.8 : 0, 3}.paint(
+        painter, shape);
     drawCentredLine(painter, shape, text, badgeFont(compact), requested ? c.timeOffRequestText : c.timeOffDecidedText);
 }

@@ -740,6 +740,16 @@ void poolBar(CellLook &look, const QSizeF &size, bool firstPoolRow)
         look.marks.push_back(mark(CellMarkKind::Bar, QRectF(0, 0, size.width(), 2), styleColors().poolBar));
 }
 
+// The name and count columns of the pool rows: lilac with the name column's line.
+void poolNameFrame(CellLook &look, bool bottomEdge)
+{
+    const RosterColors &c = styleColors();
+    look.background.fill = c.poolFill;
+    look.background.rightEdge = c.frame;
+    if (bottomEdge)
+        look.background.bottomEdge = c.line;
+}
+
 QRectF poolContent(const GridCellPainter &p, const QSizeF &size, bool firstPoolRow)
 {
     return p.innerRect(QRectF(QPointF(0, 0), size)).adjusted(0, firstPoolRow ? 2 : 0, 0, 0);
@@ -752,10 +762,7 @@ CellLook RosterCellStyle::poolName(const PoolCellInput &input, const QSizeF &siz
     const RosterColors &c = styleColors();
     const PoolPersonRow &person = *input.person;
     CellLook look;
-    look.background.fill = c.poolFill;
-    look.background.rightEdge = c.frame;
-    if (input.bottomEdge)
-        look.background.bottomEdge = c.line;
+    poolNameFrame(look, input.bottomEdge);
     const QRectF inner = poolContent(look.background, size, input.firstPoolRow);
     const QString qualification = enumLabel(person.qualification) + u" · extern"_s;
     qreal left = inner.left() + (m_metrics.compact ? 6 : kTextPadding);
@@ -783,10 +790,7 @@ CellLook RosterCellStyle::poolCount(const PoolCellInput &input, const QSizeF &si
 {
     const RosterColors &c = styleColors();
     CellLook look;
-    look.background.fill = c.poolFill;
-    look.background.rightEdge = c.frame;
-    if (input.bottomEdge)
-        look.background.bottomEdge = c.line;
+    poolNameFrame(look, input.bottomEdge);
     const QRectF inner = poolContent(look.background, size, input.firstPoolRow);
     poolBar(look, size, input.firstPoolRow);
     look.texts.push_back(text(poolCountText(input.person ? input.person->dutyCount : 0), inner.adjusted(2, 0, -2, 0),
@@ -822,10 +826,7 @@ CellLook RosterCellStyle::poolAddName(const PoolCellInput &input, const QSizeF &
 {
     const RosterColors &c = styleColors();
     CellLook look;
-    look.background.fill = c.poolFill;
-    look.background.rightEdge = c.frame;
-    if (input.bottomEdge)
-        look.background.bottomEdge = c.line;
+    poolNameFrame(look, input.bottomEdge);
     const QRectF inner = poolContent(look.background, size, input.firstPoolRow);
     qreal left = inner.left() + (m_metrics.compact ? 6 : kTextPadding);
     look.marks.push_back(iconMark(Icon::Add, QRectF(left, inner.center().y() - 8, 16, 16), c.poolText));

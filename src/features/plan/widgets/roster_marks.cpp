@@ -59,20 +59,9 @@ QSizeF SwapMark::measure() const
 void SwapMark::paint(QPainter &painter, const QRectF &box) const
 {
     const RosterColors &c = markColors();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (open) {
-        QColor border = c.swapBlue;
-        border.setAlphaF(0.35f);
-        painter.setPen(QPen(border, 0.8));
-        painter.setBrush(c.openSwapFill);
-        painter.drawRoundedRect(box.adjusted(0.4, 0.4, -0.4, -0.4), 4, 4);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.appliedSwapFill);
-        painter.drawRoundedRect(box, 4, 4);
-    }
-    painter.restore();
+    QColor border = c.swapBlue;
+    border.setAlphaF(0.35f);
+    CardDecoration{open ? c.openSwapFill : c.appliedSwapFill, border, open ? 0.8 : 0, 4}.paint(painter, box);
     paintIcon(painter, centred(box, QSizeF(iconSize, iconSize)), Icon::SwapHoriz, c.swapBlue);
 }
 
