@@ -339,7 +339,10 @@ QSizeF RosterCellStyle::chipSize(const ShiftChipData &chip) const
     return size;
 }
 
-CellLook RosterCellStyle::corner(const QSizeF &size) const
+namespace {
+
+// The two constant cells of the header row: a grey label at the bottom.
+CellLook headerLabelCell(const QSizeF &size, const QString &label, Qt::Alignment side)
 {
     const RosterColors &c = styleColors();
     CellLook look;
@@ -347,21 +350,20 @@ CellLook RosterCellStyle::corner(const QSizeF &size) const
     look.background.rightEdge = c.frame;
     look.background.bottomEdge = c.frame;
     const QRectF area(kTextPadding, 0, size.width() - 2 * kTextPadding, size.height() - 1 - 6);
-    look.texts.push_back(text(m_metrics.compact ? u"Team"_s : u"Reihenfolge · Name"_s, area, font(11), c.headerText,
-                              Qt::AlignLeft | Qt::AlignBottom));
+    look.texts.push_back(text(label, area, font(11), c.headerText, side | Qt::AlignBottom));
     return look;
+}
+
+} // namespace
+
+CellLook RosterCellStyle::corner(const QSizeF &size) const
+{
+    return headerLabelCell(size, m_metrics.compact ? u"Team"_s : u"Reihenfolge · Name"_s, Qt::AlignLeft);
 }
 
 CellLook RosterCellStyle::differenceHeader(const QSizeF &size) const
 {
-    const RosterColors &c = styleColors();
-    CellLook look;
-    look.background.fill = c.plainFill;
-    look.background.rightEdge = c.frame;
-    look.background.bottomEdge = c.frame;
-    const QRectF area(kTextPadding, 0, size.width() - 2 * kTextPadding, size.height() - 1 - 6);
-    look.texts.push_back(text(u"Soll ±"_s, area, font(11), c.headerText, Qt::AlignRight | Qt::AlignBottom));
-    return look;
+    return headerLabelCell(size, u"Soll ±"_s, Qt::AlignRight);
 }
 
 CellLook RosterCellStyle::dayHeader(const DayHeaderInput &input, const QSizeF &size) const
