@@ -45,6 +45,26 @@ constexpr QRgb kAmber = opaque(0xF0A020);
 constexpr QRgb kDarkAmber = opaque(0x7A4D00);
 constexpr QRgb kAmberFill = opaque(0xFFF2D9);
 constexpr QRgb kUnclearText = opaque(0x3E4C5A);
+constexpr QRgb kSkyWhite = opaque(0xF3F8FE);
+constexpr QRgb kBandWhite = opaque(0xFAFBFD);
+constexpr QRgb kHatchGrey = opaque(0xDCE2E9);
+constexpr QRgb kPaleRose = opaque(0xFCF4F4);
+constexpr QRgb kGreyMid = opaque(0x8A99A8);
+constexpr QRgb kDarkGreen = opaque(0x1B6A3C);
+constexpr QRgb kMintFill = opaque(0xE8F5EC);
+constexpr QRgb kMintBorder = opaque(0xA7D8B8);
+constexpr QRgb kSeaGreen = opaque(0x2E8B57);
+constexpr QRgb kGapRed = opaque(0xC4262E);
+constexpr QRgb kChipBlue = opaque(0xDCEBFB);
+constexpr QRgb kMistGrey = opaque(0xEEF1F4);
+constexpr QRgb kSteelBlue = opaque(0x4A6A8A);
+constexpr QRgb kSteelInk = opaque(0x2F4A63);
+constexpr QRgb kLilacFill = opaque(0xFBF7FF);
+constexpr QRgb kLilacHover = opaque(0xF3ECFC);
+constexpr QRgb kLilacBar = opaque(0xD9C9F0);
+constexpr QRgb kPlum = opaque(0x4E2A7A);
+constexpr QRgb kLilacStroke = opaque(0x8A63C2);
+constexpr QRgb kLilacGhost = opaque(0xA98BD6);
 constexpr QRgb kScrimInk = 0x66000000u | 0x1F2D3A;
 
 constexpr std::array<QRgb, 6> kAvatarColors = {
@@ -256,6 +276,85 @@ std::optional<QColor> DesignTokens::cellRing(std::optional<Severity> severity) c
     if (!severity || *severity == Severity::Info)
         return std::nullopt;
     return severityRing(*severity);
+}
+
+namespace {
+
+RosterColors makeRosterColors()
+{
+    RosterColors c;
+    c.plainFill = QColor(kWhite);
+    c.ownRowFill = QColor(kSkyWhite);
+    c.weekendFill = QColor(kWeekendRose);
+    c.neighbourFill = QColor(kNeighbourGrey);
+    c.bandFill = QColor(kBandWhite);
+    c.line = QColor(kDividerGrey);
+    c.frame = QColor(kBorderGrey);
+    c.separator = QColor(kGreyLight);
+    c.missingHatch = QColor(kHatchGrey);
+    c.selection = QColor(kBrandBlue);
+    c.todayBlue = QColor(kBrandBlue);
+    c.holidayRed = QColor(kErrorRed);
+    c.holidayBand = QColor(kRed);
+    c.holidayFill = QColor(kPaleRose);
+    c.selectedDayFill = QColor(kPaleBlue);
+    c.headerText = QColor(kSlate);
+    c.neighbourText = QColor(kGrey);
+    c.dayNumber = QColor(kInk);
+    c.nameText = QColor(kInk);
+    c.subtitleText = QColor(kSlate);
+    c.positionText = QColor(kGrey);
+    c.headingText = QColor(kSlate);
+    c.toneText = QColor(kInk);
+    c.pendingText = QColor(kGreyMid);
+    c.warningToneFill = QColor(kAmberFill);
+    c.warningToneText = QColor(kDarkAmber);
+    c.violationToneFill = QColor(kRoseFill);
+    c.violationToneText = QColor(kDarkRed);
+    c.tagDone = QColor(kDarkGreen);
+    c.tagWritingFill = QColor(kBrandBlueDark);
+    c.tagWritingText = QColor(kWhite);
+    c.tagUnclearText = QColor(kUnclearText);
+    c.tagUnclearFrame = QColor(kGrey);
+    c.tagSkipped = QColor(kGrey);
+    c.noteCorner = QColor(kGrey);
+    c.sickRed = QColor(kRed);
+    c.afterRelease = QColor(kAmber);
+    c.swapBlue = QColor(kBrandBlueDark);
+    c.openSwapFill = QColor(kChipBlue);
+    c.appliedSwapFill = QColor(kMistGrey);
+    c.timeOffInk = QColor(kSteelBlue);
+    c.timeOffRequestText = QColor(kSteelInk);
+    c.timeOffDecidedText = QColor(kWhite);
+    c.timeOffRequestFill = QColor(kWhite);
+    c.staffingMet = QColor(kSeaGreen);
+    c.staffingEmpty = QColor(kGrey);
+    c.gapRed = QColor(kGapRed);
+    c.marketBlue = QColor(kBrandBlueDark);
+    c.gapButtonText = QColor(kWhite);
+    c.focusFrame = QColor(kInk);
+    c.badgeMetText = QColor(kDarkGreen);
+    c.badgeMetFill = QColor(kMintFill);
+    c.badgeMetBorder = QColor(kMintBorder);
+    c.badgeGapText = QColor(kDarkRed);
+    c.badgeGapFill = QColor(kRoseFill);
+    c.badgeGapBorder = QColor(kRoseBorder);
+    c.poolFill = QColor(kLilacFill);
+    c.poolHoverFill = QColor(kLilacHover);
+    c.poolBar = QColor(kLilacBar);
+    c.poolText = QColor(kPlum);
+    c.poolChipStroke = QColor(kLilacStroke);
+    c.poolChipFill = QColor(kWhite);
+    c.poolGhostStroke = QColor(kLilacGhost);
+    return c;
+}
+
+} // namespace
+
+const RosterColors &DesignTokens::roster() const
+{
+    static const RosterColors colors = makeRosterColors();
+    return colors;
 }
 
 QColor DesignTokens::primaryButton() const { return QColor(kBrandBlueDark); }

@@ -132,6 +132,81 @@ struct ColorScheme {
     QColor scrim;
 };
 
+// The roster grid's colours by use: member, header, name and difference
+// cells, the staffing footer, the pool rows and the marks inside cells.
+struct RosterColors {
+    // Cells and lines.
+    QColor plainFill;        // any cell without a state of its own
+    QColor ownRowFill;       // the signed-in user's row
+    QColor weekendFill;      // member cells of weekends and holidays
+    QColor neighbourFill;    // neighbour-month cells and headers
+    QColor bandFill;         // group heading band, footer cells without problem
+    QColor line;             // 1 px lines between cells
+    QColor frame;            // lines of the header row and the name column
+    QColor separator;        // 2 px line between the month and a neighbour column
+    QColor missingHatch;     // hatch of a neighbour month without plan
+    QColor selection;        // frame of the selected cell
+    // Day headers.
+    QColor todayBlue;        // today's weekday and day number, its band, the selected day
+    QColor holidayRed;       // weekday of a weekend day or holiday
+    QColor holidayBand;      // band under a weekend day or holiday
+    QColor holidayFill;      // header of a weekend day or holiday
+    QColor selectedDayFill;  // header of the selected day
+    QColor headerText;       // weekday, corner and column labels
+    QColor neighbourText;    // texts of neighbour-month headers
+    QColor dayNumber;        // day of the month
+    // Names and balances.
+    QColor nameText;
+    QColor subtitleText;
+    QColor positionText;     // the writing position number
+    QColor headingText;      // group heading labels
+    QColor toneText;         // a plain balance
+    QColor pendingText;      // a balance while the person still writes
+    QColor warningToneFill;
+    QColor warningToneText;
+    QColor violationToneFill;
+    QColor violationToneText;
+    // Row tags.
+    QColor tagDone;
+    QColor tagWritingFill;
+    QColor tagWritingText;
+    QColor tagUnclearText;
+    QColor tagUnclearFrame;
+    QColor tagSkipped;
+    // Marks inside member cells.
+    QColor noteCorner;       // note corner; shift chip without shift type
+    QColor sickRed;          // the "K" chip when no sick rule applies
+    QColor afterRelease;     // dot of a duty changed after release
+    QColor swapBlue;         // swap icon, border of an open swap
+    QColor openSwapFill;
+    QColor appliedSwapFill;
+    QColor timeOffInk;       // time-off badge: border of a request, fill of a decision
+    QColor timeOffRequestText;
+    QColor timeOffDecidedText;
+    QColor timeOffRequestFill;
+    // Staffing footer.
+    QColor staffingMet;      // check mark of a fulfilled day
+    QColor staffingEmpty;    // "–" of a day without requirement
+    QColor gapRed;           // round gap button
+    QColor marketBlue;       // "Markt" button of a fully offered gap
+    QColor gapButtonText;    // plus and "Markt"
+    QColor focusFrame;       // keyboard focus frame of a gap button
+    QColor badgeMetText;
+    QColor badgeMetFill;
+    QColor badgeMetBorder;
+    QColor badgeGapText;
+    QColor badgeGapFill;
+    QColor badgeGapBorder;
+    // Pool rows.
+    QColor poolFill;
+    QColor poolHoverFill;    // a tappable pool day cell under the pointer
+    QColor poolBar;          // 2 px bar above the first pool row
+    QColor poolText;         // pool texts, chip text, "Pool" under a check mark
+    QColor poolChipStroke;
+    QColor poolChipFill;
+    QColor poolGhostStroke;  // the dashed "+" of the add row
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -145,6 +220,9 @@ public:
     // Roster cell marks: none for info and for no severity (the cell keeps its look).
     [[nodiscard]] std::optional<QColor> cellFill(std::optional<Severity> severity) const;
     [[nodiscard]] std::optional<QColor> cellRing(std::optional<Severity> severity) const;
+
+    // The roster grid's colours.
+    [[nodiscard]] const RosterColors &roster() const;
 
     // Primary buttons that a screen paints itself.
     [[nodiscard]] QColor primaryButton() const;

@@ -19,6 +19,9 @@
 
 class MonthPlanDto;
 class QDate;
+class QPainter;
+class QRectF;
+class QSizeF;
 struct AssignmentDto;
 struct CalendarDayDto;
 struct Finding;
@@ -73,6 +76,10 @@ struct PoolDutyChip {
     bool dense = false;
 
     [[nodiscard]] static PoolDutyChip of(const PoolDutyDto &duty, bool dense = false);
+    // A dashed lilac outline around the text, at least 28 × 22 (22 × 16 dense).
+    [[nodiscard]] QSizeF measure() const;
+    // Centred in box at its measured size.
+    void paint(QPainter &painter, const QRectF &box) const;
     friend bool operator==(const PoolDutyChip &, const PoolDutyChip &) = default;
 };
 
@@ -107,5 +114,10 @@ struct StaffingBadge {
     // None when no day of the plan has a staffing line (so nothing was
     // checked); a badge of 0 when every checked day is fully staffed.
     [[nodiscard]] static std::optional<StaffingBadge> of(const MonthPlanDto &plan);
+    // "Besetzung überall erfüllt", "1 Tag unterbesetzt", "3 Tage unterbesetzt".
+    [[nodiscard]] QString text() const;
+    // Green when every day is staffed, else red; 30 px high.
+    [[nodiscard]] QSizeF measure() const;
+    void paint(QPainter &painter, const QRectF &box) const;
     friend bool operator==(const StaffingBadge &, const StaffingBadge &) = default;
 };

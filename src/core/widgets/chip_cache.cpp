@@ -1,0 +1,61 @@
+#include "core/widgets/chip_cache.h"
+
+#include <QPainter>
+#include <QRectF>
+
+#include <cmath>
+
+size_t qHash(const ChipCacheKey &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.kind, key.inputs, key.box.width(), key.box.height());
+}
+
+ChipPixmapCache::ChipPixmapCache(int capacity)
+    : m_capacity(qMax(1, capacity))
+{
+}
+
+const QPixmap &ChipPixmapCache::pixmap(const ChipCacheKey &key, qreal devicePixelRatio, const PaintFunction &paint)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const Slot slot{key, ratio};
+    if (const auto found = m_index.constFind(slot); found != m_index.constEnd()) {
+        m_entries.splice(m_entries.begin(), m_entries, *found);
+        return m_entries.front().pixmap;
+    }
+
+    const QSize device(qMax(1, int(std::ceil(key.box.width() * ratio))),
+                       qMax(1, int(std::ceil(key.box.height() * ratio))));
+    QPixmap picture(device);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paint(p, QRectF(QPointF(0, 0), key.box));
+    }
+    ++m_renders;
+
+    if (int(m_entries.size()) >= m_capacity) {
+        const Entry &last = m_entries.back();
+        m_index.remove(Slot{last.key, last.ratio});
+        m_entries.pop_back();
+    }
+    m_entries.push_front(Entry{key, ratio, std::move(picture)});
+    m_index.insert(slot, m_entries.begin());
+    return m_entries.front().pixmap;
+}
+
+void ChipPixmapCache::draw(QPainter &painter, const QPointF &topLeft, const ChipCacheKey &key,
+                           const PaintFunction &paint)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    painter.drawPixmap(topLeft, pixmap(key, ratio, paint));
+}
+
+void ChipPixmapCache::clear()
+{
+    m_index.clear();
+    m_entries.clear();
+}

@@ -1,0 +1,54 @@
+#include "features/time_off/time_off_cell_section.h"
+
+#include "core/models/plan_models.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/paint_helpers.h"
+#include "features/time_off/time_off_texts.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont badgeFont(bool compact)
+{
+    return styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::LabelSmall)), compact ? 7.5 : 8.5,
+                     QFont::Bold);
+}
+
+} // namespace
+
+QString TimeOffCellBadge::textOf(const TimeOffMarkerDto &marker)
+{
+    if (marker.status == TimeOffStatus::Requested)
+        return marker.label + u"?"_s;
+    if (marker.kind != TimeOffKind::EarlyEnd)
+        return marker.label;
+    return marker.label + u" "_s + formatShortHours(marker.minutes);
+}
+
+TimeOffCellBadge TimeOffCellBadge::of(const TimeOffMarkerDto &marker, bool compact)
+{
+    return TimeOffCellBadge{textOf(marker), marker.status == TimeOffStatus::Requested, compact};
+}
+
+QSizeF TimeOffCellBadge::measure() const
+{
+    const QFont font = badgeFont(compact);
+    return QSizeF(std::ceil(textAdvance(font, text)) + (compact ? 4 : 6), compact ? 10 : 12);
+}
+
+void TimeOffCellBadge::paint(QPainter &painter, const QRectF &box) const
+{
+    const RosterColors &c = DesignTokens::of().roster();
+    const QSizeF size = measure();
+    const QRectF shape(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                       size.height());
+    // A request waits in a white label with a thin border; a decision fills it.
+    CardDecoration{requested ? c.timeOffRequestFill : c.timeOffInk, c.timeOffInk, requested ? 0.8 : 0, 3}.paint(
+        painter, shape);
+    drawCentredLine(painter, shape, text, badgeFont(compact), requested ? c.timeOffRequestText : c.timeOffDecidedText);
+}
