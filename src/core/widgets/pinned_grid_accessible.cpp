@@ -225,10 +225,11 @@ void PinnedGridAccessibleCells::viewChanged()
     dispatch(&event);
 }
 
-void PinnedGridAccessibleCells::selectionMoved(const GridCell &cell)
+void PinnedGridAccessibleCells::selectionMoved(const GridCell &cell, bool focused)
 {
     QAccessibleInterface *iface = interfaceOf(cell);
-    send(iface, QAccessible::Focus);
+    if (focused)
+        send(iface, QAccessible::Focus);
     send(iface, QAccessible::Selection);
 }
 

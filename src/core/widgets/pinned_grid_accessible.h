@@ -91,7 +91,8 @@ public:
     void reset();
     // A scroll or resize: other cells in view; ObjectReorder.
     void viewChanged();
-    void selectionMoved(const GridCell &cell);
+    // Selection, and Focus while the grid's own focus is on the selection.
+    void selectionMoved(const GridCell &cell, bool focused);
     void focusMoved(const GridCell &cell);
 
 private:

@@ -21,12 +21,12 @@ namespace {
 constexpr std::array kGridRegions{GridRegion::HeaderCorner, GridRegion::Header, GridRegion::Leading,
                                   GridRegion::Body,         GridRegion::FooterCorner, GridRegion::Footer};
 
-QRect rectFromEdges(int left, int top, int right, int bottom)
+QRect gridRectFromEdges(int left, int top, int right, int bottom)
 {
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-GridAxis::Range clampRange(GridAxis::Range range, int begin, int end)
+GridAxis::Range clampGridRange(GridAxis::Range range, int begin, int end)
 {
     range.begin = std::max(range.begin, begin);
     range.end = std::min(range.end, end);
@@ -49,7 +49,7 @@ void revealGridSpan(QScrollBar &bar, int start, int length, int visible)
     bar.setValue(std::clamp(target, bar.minimum(), bar.maximum()));
 }
 
-bool isLeading(GridRegion region)
+bool isLeadingRegion(GridRegion region)
 {
     return region == GridRegion::HeaderCorner || region == GridRegion::Leading || region == GridRegion::FooterCorner;
 }
@@ -214,17 +214,17 @@ QRect PinnedGridView::regionRect(GridRegion region) const
     const int footer = footerTop();
     switch (region) {
     case GridRegion::HeaderCorner:
-        return rectFromEdges(0, 0, leading, header);
+        return gridRectFromEdges(0, 0, leading, header);
     case GridRegion::Header:
-        return rectFromEdges(leading, 0, right, header);
+        return gridRectFromEdges(leading, 0, right, header);
     case GridRegion::Leading:
-        return rectFromEdges(0, header, leading, bodyBottom());
+        return gridRectFromEdges(0, header, leading, bodyBottom());
     case GridRegion::Body:
-        return rectFromEdges(leading, header, right, bodyBottom());
+        return gridRectFromEdges(leading, header, right, bodyBottom());
     case GridRegion::FooterCorner:
-        return rectFromEdges(0, footer, leading, footer + footerBand());
+        return gridRectFromEdges(0, footer, leading, footer + footerBand());
     case GridRegion::Footer:
-        return rectFromEdges(leading, footer, right, footer + footerBand());
+        return gridRectFromEdges(leading, footer, right, footer + footerBand());
     }
     return {};
 }
@@ -261,7 +261,7 @@ GridAxis::Range PinnedGridView::rowsIn(GridRegion region, int top, int bottom) c
 {
     const int firstFooter = firstFooterRow();
     if (region == GridRegion::HeaderCorner || region == GridRegion::Header)
-        return clampRange(m_rows.rangeIn(top, bottom), 0, m_headerRows);
+        return clampGridRange(m_rows.rangeIn(top, bottom), 0, m_headerRows);
     if (region == GridRegion::FooterCorner || region == GridRegion::Footer) {
         const int footer = footerTop();
         if (m_footerRows == 0 || bottom <= footer)
@@ -270,18 +270,18 @@ GridAxis::Range PinnedGridView::rowsIn(GridRegion region, int top, int bottom) c
         const int extra = footerExtra();
         const int start = base + std::max(0, top - footer - extra);
         const int end = base + std::max(1, bottom - footer - extra);
-        return clampRange(m_rows.rangeIn(start, end), firstFooter, m_rows.count());
+        return clampGridRange(m_rows.rangeIn(start, end), firstFooter, m_rows.count());
     }
     const int scroll = verticalScrollBar()->value();
-    return clampRange(m_rows.rangeIn(top + scroll, bottom + scroll), m_headerRows, firstFooter);
+    return clampGridRange(m_rows.rangeIn(top + scroll, bottom + scroll), m_headerRows, firstFooter);
 }
 
 GridAxis::Range PinnedGridView::columnsIn(GridRegion region, int left, int right) const
 {
-    if (isLeading(region))
-        return clampRange(m_columns.rangeIn(left, right), 0, m_leadingColumns);
+    if (isLeadingRegion(region))
+        return clampGridRange(m_columns.rangeIn(left, right), 0, m_leadingColumns);
     const int scroll = horizontalScrollBar()->value();
-    return clampRange(m_columns.rangeIn(left + scroll, right + scroll), m_leadingColumns, m_columns.count());
+    return clampGridRange(m_columns.rangeIn(left + scroll, right + scroll), m_leadingColumns, m_columns.count());
 }
 
 GridCell PinnedGridView::cellAt(const QPoint &pos) const
@@ -358,7 +358,7 @@ void PinnedGridView::paintRegions(QPainter &painter, const QRect &dirty)
 
     paintRegion(painter, GridRegion::Body, area);
     paintRegion(painter, GridRegion::Leading, area);
-    const QRect band = area & rectFromEdges(0, headerBand(), viewport()->width(), footerTop());
+    const QRect band = area & gridRectFromEdges(0, headerBand(), viewport()->width(), footerTop());
     if (!band.isEmpty()) {
         painter.setClipRect(band);
         paintBandOverlay(painter, band);
@@ -403,7 +403,7 @@ void PinnedGridView::setSelectedCell(const GridCell &cell)
     updateCell(previous);
     updateCell(cell);
     if (cell.isValid())
-        m_accessible->selectionMoved(cell);
+        m_accessible->selectionMoved(cell, hasFocus() && !m_focusedItem.isValid());
 }
 
 void PinnedGridView::setFocusedItem(const GridTarget &item)
@@ -587,7 +587,7 @@ void PinnedGridView::placeOverlayBars()
     // Over the scrolling band: the vertical bar beside the body rows, the horizontal one below them.
     m_vBar->setGeometry(width - vThick, bodyTop, vThick, std::max(0, bodyEnd - bodyTop));
     const int hRight = width - (m_vBar->isHidden() ? 0 : vThick);
-    m_hBar->setGeometry(rectFromEdges(leadingBand(), bodyEnd - hThick, hRight, bodyEnd));
+    m_hBar->setGeometry(gridRectFromEdges(leadingBand(), bodyEnd - hThick, hRight, bodyEnd));
 }
 
 void PinnedGridView::setHovered(const GridTarget &target, const QPoint &globalPos)
@@ -694,13 +694,13 @@ void PinnedGridView::scrollContentsBy(int dx, int dy)
     const int clearBottom = hBar.isNull() ? bottom : hBar.top();
     // Body and leading column move vertically; body, header and footer strips horizontally.
     if (dy != 0) {
-        port->scroll(0, dy, rectFromEdges(0, top, leading, bottom));
-        port->scroll(0, dy, rectFromEdges(leading, top, clearRight, clearBottom));
+        port->scroll(0, dy, gridRectFromEdges(0, top, leading, bottom));
+        port->scroll(0, dy, gridRectFromEdges(leading, top, clearRight, clearBottom));
     }
     if (dx != 0) {
-        port->scroll(dx, 0, rectFromEdges(leading, 0, width, top));
-        port->scroll(dx, 0, rectFromEdges(leading, top, clearRight, clearBottom));
-        port->scroll(dx, 0, rectFromEdges(leading, bottom, width, port->height()));
+        port->scroll(dx, 0, gridRectFromEdges(leading, 0, width, top));
+        port->scroll(dx, 0, gridRectFromEdges(leading, top, clearRight, clearBottom));
+        port->scroll(dx, 0, gridRectFromEdges(leading, bottom, width, port->height()));
     }
     // Overlays that stay where they are left their pixels moved by the scroll.
     const QRegion overlays = overlayRegion();
@@ -807,9 +807,14 @@ void PinnedGridView::focusInEvent(QFocusEvent *event)
     // Coming back with Shift+Tab lands on the last item, as Tab walks them.
     if (event->reason() == Qt::BacktabFocusReason) {
         const QList<GridTarget> items = focusItems();
-        if (!items.isEmpty())
+        if (!items.isEmpty()) {
             setFocusedItem(items.last());
+            return;
+        }
     }
+    const GridCell current = m_focusedItem.isValid() ? m_focusedItem.cell : m_selected;
+    if (current.isValid())
+        m_accessible->focusMoved(current);
 }
 
 void PinnedGridView::focusOutEvent(QFocusEvent *event)

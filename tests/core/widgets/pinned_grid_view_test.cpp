@@ -1180,14 +1180,22 @@ void PinnedGridViewTest::accessibleEvents()
         return found;
     };
 
+    // Selected before the grid has the focus: the focus follows when it comes.
     g_seenEvents.clear();
     grid->setSelectedCell(grid->cellForKey(QStringLiteral("cell-3-2")));
-    QCOMPARE(seen(QAccessible::Focus).size(), 1);
-    QCOMPARE(seen(QAccessible::Focus).at(0).name, QStringLiteral("Zelle 3/2"));
+    QCOMPARE(seen(QAccessible::Focus).size(), 0);
     QCOMPARE(seen(QAccessible::Selection).size(), 1);
     QCOMPARE(seen(QAccessible::Selection).at(0).name, QStringLiteral("Zelle 3/2"));
-
     grid->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(seen(QAccessible::Focus).size(), 1);
+    QCOMPARE(seen(QAccessible::Focus).at(0).name, QStringLiteral("Zelle 3/2"));
+
+    g_seenEvents.clear();
+    grid->setSelectedCell(grid->cellForKey(QStringLiteral("cell-4-2")));
+    QCOMPARE(seen(QAccessible::Focus).size(), 1);
+    QCOMPARE(seen(QAccessible::Focus).at(0).name, QStringLiteral("Zelle 4/2"));
+    QCOMPARE(seen(QAccessible::Selection).size(), 1);
+
     g_seenEvents.clear();
     QTest::keyClick(grid, Qt::Key_Tab);
     QCOMPARE(seen(QAccessible::Focus).size(), 1);
