@@ -33,20 +33,13 @@ GridAxis::Range clampGridRange(GridAxis::Range range, int begin, int end)
     return range.isEmpty() ? GridAxis::Range{} : range;
 }
 
-// The least jump of bar that shows [start, start + length) in visible pixels.
+// The least jump of bar that shows [start, start + length) in visible
+// pixels; of a longer span the start.
 void revealGridSpan(QScrollBar &bar, int start, int length, int visible)
 {
-    if (visible <= 0)
-        return;
-    const int offset = bar.value();
-    int target = 0;
-    if (start < offset)
-        target = start;
-    else if (start + length > offset + visible)
-        target = start + length - visible;
-    else
-        return;
-    bar.setValue(std::clamp(target, bar.minimum(), bar.maximum()));
+    if (visible > 0)
+        bar.setValue(std::clamp(std::min(std::max(bar.value(), start + length - visible), start), bar.minimum(),
+                                bar.maximum()));
 }
 
 bool isLeadingRegion(GridRegion region)

@@ -254,6 +254,12 @@ QAccessibleInterface *accessibleCell(FixtureGrid *grid, const QString &key)
     return nullptr;
 }
 
+void scrollTo(PinnedGridView *grid, QPoint offsets)
+{
+    grid->horizontalScrollBar()->setValue(offsets.x());
+    grid->verticalScrollBar()->setValue(offsets.y());
+}
+
 // Paints what is pending now, then forgets it: what follows is the step under test.
 void settlePaint(PinnedGridView *grid, QList<QRect> &dirty)
 {
@@ -330,8 +336,19 @@ private slots:
     void accessibleEvents();
 
 private:
+    // A new window with the grid, exposed, and active where focus matters; nullptr when it never shows.
+    FixtureGrid *openGrid(int footer = 50, bool active = false);
+
     std::unique_ptr<GridWindow> m_window;
 };
+
+FixtureGrid *PinnedGridViewTest::openGrid(int footer, bool active)
+{
+    m_window = std::make_unique<GridWindow>(footer);
+    const bool shown = active ? QTest::qWaitForWindowActive(&m_window->window)
+                              : QTest::qWaitForWindowExposed(&m_window->window);
+    return shown ? m_window->grid : nullptr;
+}
 
 void PinnedGridViewTest::initTestCase()
 {
@@ -460,12 +477,10 @@ void PinnedGridViewTest::hitTest()
     QFETCH(QPoint, scroll);
     QFETCH(QPoint, point);
     QFETCH(QString, key);
-    m_window = std::make_unique<GridWindow>(footer);
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid(footer);
+    QVERIFY(grid);
     grid->setOverflowing(overflowing);
-    grid->horizontalScrollBar()->setValue(scroll.x());
-    grid->verticalScrollBar()->setValue(scroll.y());
+    scrollTo(grid, scroll);
     QCOMPARE(grid->horizontalScrollBar()->value(), scroll.x());
     QCOMPARE(grid->verticalScrollBar()->value(), scroll.y());
     QCOMPARE(grid->keyAt(point), key);
@@ -497,12 +512,10 @@ void PinnedGridViewTest::paintVisitsOnlyDirtyCells()
     QFETCH(QPoint, scroll);
     QFETCH(QRect, dirty);
     QFETCH(QStringList, painted);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     grid->setOverflowing(true);
-    grid->horizontalScrollBar()->setValue(scroll.x());
-    grid->verticalScrollBar()->setValue(scroll.y());
+    scrollTo(grid, scroll);
     QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     (void)grid->takePainted();
@@ -513,13 +526,11 @@ void PinnedGridViewTest::paintVisitsOnlyDirtyCells()
 
 void PinnedGridViewTest::bandsHideTheBodyBeneath()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     grid->setOverflowing(true);
     // Half a row and half a column scrolled: body cells lie partly under every band.
-    grid->horizontalScrollBar()->setValue(20);
-    grid->verticalScrollBar()->setValue(18);
+    scrollTo(grid, {20, 18});
     QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     grid->paintRegions(painter, image.rect());
@@ -555,18 +566,15 @@ void PinnedGridViewTest::scrollRepaintsOnlyExposedStrips()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     QFETCH(QRect, exposed);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     grid->setOverflowing(true);
-    grid->horizontalScrollBar()->setValue(from.x());
-    grid->verticalScrollBar()->setValue(from.y());
+    scrollTo(grid, from);
     QList<QRect> dirty;
     grid->setPaintRecorder([&dirty](const QRect &rect) { dirty << rect; });
     settlePaint(grid, dirty);
 
-    grid->horizontalScrollBar()->setValue(to.x());
-    grid->verticalScrollBar()->setValue(to.y());
+    scrollTo(grid, to);
     QTRY_VERIFY(!dirty.isEmpty());
 
     // Besides the strip: the thin bars lying over the content (the pixels
@@ -622,9 +630,8 @@ void PinnedGridViewTest::moveRepaintsOnlyOldAndNewCell()
     QFETCH(bool, focusItem);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     const auto move = [&](const QString &key) {
         if (focusItem)
             grid->setFocusedItem({grid->cellForKey(key), {}});
@@ -649,9 +656,8 @@ void PinnedGridViewTest::moveRepaintsOnlyOldAndNewCell()
 
 void PinnedGridViewTest::overlayBarsLeaveViewportWhole()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     QCOMPARE(grid->viewport()->geometry(), grid->rect());
     QScrollBar *vertical = grid->overlayScrollBar(Qt::Vertical);
     QScrollBar *horizontal = grid->overlayScrollBar(Qt::Horizontal);
@@ -704,9 +710,8 @@ void PinnedGridViewTest::taps()
     QFETCH(QPoint, release);
     QFETCH(bool, doubleClick);
     QFETCH(QList<GridTarget>, activated);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     grid->setOverflowing(true);
     QSignalSpy spy(grid, &PinnedGridView::targetActivated);
     QWidget *port = grid->viewport();
@@ -732,9 +737,8 @@ void PinnedGridViewTest::taps()
 
 void PinnedGridViewTest::clickKeyScrollsTheCellIntoView()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     grid->setOverflowing(true);
     QSignalSpy spy(grid, &PinnedGridView::targetActivated);
     QVERIFY(clickKey(grid, QStringLiteral("cell-40-32")));
@@ -764,9 +768,8 @@ void PinnedGridViewTest::hoverShowsHandWhereTappable()
 {
     QFETCH(QString, key);
     QFETCH(bool, hand);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     QVERIFY(hoverKey(grid, key));
     QCOMPARE(grid->hoveredTarget().cell, grid->cellForKey(key));
     QCOMPARE(grid->viewport()->cursor().shape(), hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -796,9 +799,8 @@ void PinnedGridViewTest::wheelScrollsBothAxes()
     QFETCH(bool, shift);
     QFETCH(QPoint, notches);
     QFETCH(QPoint, moved);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     QWidget *port = grid->viewport();
     const QPoint pos(300, 200);
     QWheelEvent wheel(pos, port->mapToGlobal(pos), pixels, angle, Qt::NoButton,
@@ -833,9 +835,8 @@ void PinnedGridViewTest::toolTipKindsAndDelays()
     QFETCH(QString, element);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     QPoint pos = grid->visibleCellRect(grid->cellForKey(cellKey)).center();
     for (const GridElement &e : grid->elementsIn(cellKey)) {
         if (e.key == element)
@@ -866,9 +867,8 @@ void PinnedGridViewTest::toolTipHides_data()
 void PinnedGridViewTest::toolTipHides()
 {
     QFETCH(QString, cause);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     HoverTip *tip = grid->hoverTip();
     QVERIFY(hoverKey(grid, QStringLiteral("head-4")));
     if (cause == QLatin1String("leave pending")) {
@@ -897,9 +897,8 @@ void PinnedGridViewTest::toolTipHides()
 
 void PinnedGridViewTest::tabWalksFocusItemsThenLeaves()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
+    FixtureGrid *grid = openGrid(50, true);
+    QVERIFY(grid);
     grid->setOverflowing(true);
     grid->setFocus(Qt::TabFocusReason);
     QVERIFY(grid->hasFocus());
@@ -947,9 +946,8 @@ void PinnedGridViewTest::activationKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, activates);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
+    FixtureGrid *grid = openGrid(50, true);
+    QVERIFY(grid);
     QList<int> handled;
     grid->setKeyHandler([&handled](const QKeyEvent &event, PinnedGridView::KeyStage stage) {
         // QTest presses the modifier keys first.
@@ -993,11 +991,9 @@ void PinnedGridViewTest::navigationKeysReachTheHandler_data()
 void PinnedGridViewTest::navigationKeysReachTheHandler()
 {
     QFETCH(int, key);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
-    grid->horizontalScrollBar()->setValue(200);
-    grid->verticalScrollBar()->setValue(200);
+    FixtureGrid *grid = openGrid(50, true);
+    QVERIFY(grid);
+    scrollTo(grid, {200, 200});
     QList<int> handled;
     grid->setKeyHandler([&handled](const QKeyEvent &event, PinnedGridView::KeyStage stage) {
         if (stage == PinnedGridView::KeyStage::Press)
@@ -1013,9 +1009,8 @@ void PinnedGridViewTest::navigationKeysReachTheHandler()
 
 void PinnedGridViewTest::shortcutsLeaveTakenKeysToTheGrid()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
+    FixtureGrid *grid = openGrid(50, true);
+    QVERIFY(grid);
     QStringList log;
     for (const auto key : {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_F9}) {
         auto *action = new QAction(&m_window->window);
@@ -1063,12 +1058,10 @@ void PinnedGridViewTest::shortcutsLeaveTakenKeysToTheGrid()
 
 void PinnedGridViewTest::accessibleChildrenAreTheCellsInView()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     grid->setOverflowing(true);
-    grid->horizontalScrollBar()->setValue(100);
-    grid->verticalScrollBar()->setValue(500);
+    scrollTo(grid, {100, 500});
     QAccessibleInterface *iface = gridInterface(grid);
     QVERIFY(iface);
 
@@ -1118,9 +1111,8 @@ void PinnedGridViewTest::accessibleRolesAndNames()
     QFETCH(QString, key);
     QFETCH(int, role);
     QFETCH(QString, name);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+    FixtureGrid *grid = openGrid();
+    QVERIFY(grid);
     QAccessibleInterface *cell = accessibleCell(grid, key);
     QVERIFY(cell);
     QVERIFY(cell->isValid());
@@ -1140,9 +1132,8 @@ void PinnedGridViewTest::accessibleRolesAndNames()
 
 void PinnedGridViewTest::accessibleStatesFollowSelectionAndFocus()
 {
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
+    FixtureGrid *grid = openGrid(50, true);
+    QVERIFY(grid);
     QAccessibleInterface *selected = accessibleCell(grid, QStringLiteral("cell-3-2"));
     QAccessibleInterface *other = accessibleCell(grid, QStringLiteral("cell-3-3"));
     QVERIFY(selected && other);
@@ -1168,9 +1159,8 @@ void PinnedGridViewTest::accessibleStatesFollowSelectionAndFocus()
 void PinnedGridViewTest::accessibleEvents()
 {
     setPinnedGridEventObserver(recordAccessibleEvent);
-    m_window = std::make_unique<GridWindow>();
-    FixtureGrid *grid = m_window->grid;
-    QVERIFY(QTest::qWaitForWindowActive(&m_window->window));
+    FixtureGrid *grid = openGrid(50, true);
+    QVERIFY(grid);
     const auto seen = [](QAccessible::Event type) {
         QList<SeenEvent> found;
         for (const SeenEvent &event : std::as_const(g_seenEvents)) {
