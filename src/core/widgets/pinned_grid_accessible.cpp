@@ -1,0 +1,259 @@
+#include "core/widgets/pinned_grid_accessible.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+PinnedGridEventObserver &pinnedGridEventObserver()
+{
+    static PinnedGridEventObserver observer;
+    return observer;
+}
+
+PinnedGridView *gridOfViewport(QObject *object)
+{
+    auto *view = object ? qobject_cast<PinnedGridView *>(object->parent()) : nullptr;
+    return view && view->viewport() == object ? view : nullptr;
+}
+
+QAccessibleInterface *pinnedGridAccessibleFactory(const QString &className, QObject *object)
+{
+    // The viewport is a plain QWidget; only the one of a grid is ours.
+    if (className != QLatin1String("QWidget"))
+        return nullptr;
+    if (PinnedGridView *view = gridOfViewport(object))
+        return new PinnedGridAccessible(static_cast<QWidget *>(object), view);
+    return nullptr;
+}
+
+} // namespace
+
+void installPinnedGridAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(pinnedGridAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void setPinnedGridEventObserver(PinnedGridEventObserver observer)
+{
+    pinnedGridEventObserver() = std::move(observer);
+}
+
+// --- PinnedGridAccessible
+
+PinnedGridAccessible::PinnedGridAccessible(QWidget *viewport, PinnedGridView *view)
+    : QAccessibleWidget(viewport, QAccessible::Grouping), m_view(view)
+{
+}
+
+int PinnedGridAccessible::childCount() const
+{
+    return m_view && m_view->m_accessible ? static_cast<int>(m_view->m_accessible->children().size()) : 0;
+}
+
+QAccessibleInterface *PinnedGridAccessible::child(int index) const
+{
+    if (!m_view || !m_view->m_accessible)
+        return nullptr;
+    const QList<GridCell> &cells = m_view->m_accessible->children();
+    return index >= 0 && index < cells.size() ? m_view->m_accessible->interfaceOf(cells.at(index)) : nullptr;
+}
+
+int PinnedGridAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    const auto *cell = dynamic_cast<const PinnedGridCellAccessible *>(child);
+    if (!cell || !cell->isValid() || !m_view || !m_view->m_accessible)
+        return -1;
+    return static_cast<int>(m_view->m_accessible->children().indexOf(cell->cell()));
+}
+
+QAccessibleInterface *PinnedGridAccessible::childAt(int x, int y) const
+{
+    if (!m_view || !m_view->m_accessible)
+        return nullptr;
+    const GridCell cell = m_view->cellAt(m_view->viewport()->mapFromGlobal(QPoint(x, y)));
+    if (!m_view->m_accessible->children().contains(cell))
+        return nullptr;
+    return m_view->m_accessible->interfaceOf(cell);
+}
+
+QAccessibleInterface *PinnedGridAccessible::focusChild() const
+{
+    if (!m_view || !m_view->m_accessible || !m_view->hasFocus())
+        return nullptr;
+    const GridCell cell = m_view->focusedItem().isValid() ? m_view->focusedItem().cell : m_view->selectedCell();
+    return cell.isValid() ? m_view->m_accessible->interfaceOf(cell) : nullptr;
+}
+
+QString PinnedGridAccessible::text(QAccessible::Text t) const
+{
+    const QString own = QAccessibleWidget::text(t);
+    if (own.isEmpty() && t == QAccessible::Name && m_view)
+        return m_view->accessibleName();
+    return own;
+}
+
+// --- PinnedGridCellAccessible
+
+PinnedGridCellAccessible::PinnedGridCellAccessible(PinnedGridView *view, GridCell cell, int generation)
+    : m_view(view), m_cell(cell), m_generation(generation)
+{
+}
+
+bool PinnedGridCellAccessible::isValid() const
+{
+    // Stale once the view is gone or shows new content.
+    return m_view && m_view->m_accessible && m_view->m_accessible->generation() == m_generation
+           && m_cell.row < m_view->rowAxis().count() && m_cell.column < m_view->columnAxis().count();
+}
+
+QWindow *PinnedGridCellAccessible::window() const
+{
+    return m_view ? m_view->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *PinnedGridCellAccessible::parent() const
+{
+    return m_view ? QAccessible::queryAccessibleInterface(m_view->viewport()) : nullptr;
+}
+
+QString PinnedGridCellAccessible::text(QAccessible::Text t) const
+{
+    if (t != QAccessible::Name || !isValid())
+        return {};
+    return m_view->cellAccessibleName(m_cell);
+}
+
+QRect PinnedGridCellAccessible::rect() const
+{
+    if (!isValid())
+        return {};
+    const QRect local = m_view->visibleCellRect(m_cell);
+    return local.isEmpty() ? QRect() : local.translated(m_view->viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+QAccessible::Role PinnedGridCellAccessible::role() const
+{
+    return takesTaps() ? QAccessible::Button : QAccessible::StaticText;
+}
+
+QAccessible::State PinnedGridCellAccessible::state() const
+{
+    QAccessible::State s;
+    if (!isValid()) {
+        s.invalid = true;
+        return s;
+    }
+    const bool tappable = takesTaps();
+    const GridTarget focused = m_view->focusedItem();
+    s.focusable = tappable;
+    s.selectable = tappable;
+    s.selected = m_view->isCellSelected(m_cell);
+    s.focused = m_view->hasFocus() && (focused.isValid() ? focused.cell == m_cell : m_view->selectedCell() == m_cell);
+    s.offscreen = m_view->visibleCellRect(m_cell).isEmpty();
+    s.invisible = !m_view->isVisible();
+    return s;
+}
+
+void *PinnedGridCellAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::ActionInterface && takesTaps())
+        return static_cast<QAccessibleActionInterface *>(this);
+    return nullptr;
+}
+
+QStringList PinnedGridCellAccessible::actionNames() const
+{
+    return takesTaps() ? QStringList{pressAction()} : QStringList();
+}
+
+void PinnedGridCellAccessible::doAction(const QString &actionName)
+{
+    if (actionName == pressAction() && takesTaps())
+        m_view->activate({m_cell, {}});
+}
+
+bool PinnedGridCellAccessible::takesTaps() const
+{
+    return isValid() && m_view->cellTakesTaps(m_cell);
+}
+
+// --- PinnedGridAccessibleCells
+
+PinnedGridAccessibleCells::~PinnedGridAccessibleCells()
+{
+    dropInterfaces();
+}
+
+const QList<GridCell> &PinnedGridAccessibleCells::children()
+{
+    if (!m_childrenKnown) {
+        m_children = m_view->accessibleCells();
+        m_childrenKnown = true;
+    }
+    return m_children;
+}
+
+QAccessibleInterface *PinnedGridAccessibleCells::interfaceOf(const GridCell &cell)
+{
+    const auto it = m_ids.constFind(cell);
+    if (it != m_ids.constEnd()) {
+        if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*it))
+            return iface;
+    }
+    auto *iface = new PinnedGridCellAccessible(m_view, cell, m_generation);
+    m_ids.insert(cell, QAccessible::registerAccessibleInterface(iface));
+    return iface;
+}
+
+void PinnedGridAccessibleCells::reset()
+{
+    dropInterfaces();
+    ++m_generation;
+    viewChanged();
+}
+
+void PinnedGridAccessibleCells::viewChanged()
+{
+    m_childrenKnown = false;
+    m_children.clear();
+    QAccessibleEvent event(m_view->viewport(), QAccessible::ObjectReorder);
+    dispatch(&event);
+}
+
+void PinnedGridAccessibleCells::selectionMoved(const GridCell &cell, bool focused)
+{
+    QAccessibleInterface *iface = interfaceOf(cell);
+    if (focused)
+        send(iface, QAccessible::Focus);
+    send(iface, QAccessible::Selection);
+}
+
+void PinnedGridAccessibleCells::focusMoved(const GridCell &cell)
+{
+    send(interfaceOf(cell), QAccessible::Focus);
+}
+
+void PinnedGridAccessibleCells::send(QAccessibleInterface *iface, QAccessible::Event type)
+{
+    QAccessibleEvent event(iface, type);
+    dispatch(&event);
+}
+
+void PinnedGridAccessibleCells::dispatch(QAccessibleEvent *event)
+{
+    QAccessible::updateAccessibility(event);
+    if (const PinnedGridEventObserver &observer = pinnedGridEventObserver())
+        observer(event);
+}
+
+void PinnedGridAccessibleCells::dropInterfaces()
+{
+    for (const QAccessible::Id id : std::as_const(m_ids))
+        QAccessible::deleteAccessibleInterface(id);
+    m_ids.clear();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// What assistive technology sees of a PinnedGridView, which has no widget
+// per cell: its viewport is a container whose children are the cells in
+// view (pinned ones included) in reading order, each made when first asked
+// for and deleted with the content it described. A cell that takes taps is
+// a button with a press action, any other static text.
+
+#include "core/widgets/pinned_grid_view.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+// Installs the factory that gives grid viewports their interface; once per run.
+void installPinnedGridAccessible();
+
+// Sees every event the grids send. QAccessible drops events while no
+// assistive technology listens (always on the offscreen platform), so tests
+// watch here.
+using PinnedGridEventObserver = std::function<void(QAccessibleEvent *event)>;
+void setPinnedGridEventObserver(PinnedGridEventObserver observer);
+
+class PinnedGridAccessible final : public QAccessibleWidget {
+public:
+    PinnedGridAccessible(QWidget *viewport, PinnedGridView *view);
+
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] QAccessibleInterface *child(int index) const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override;
+    [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override;
+    [[nodiscard]] QAccessibleInterface *focusChild() const override;
+    [[nodiscard]] QString text(QAccessible::Text t) const override;
+
+private:
+    QPointer<PinnedGridView> m_view;
+};
+
+class PinnedGridCellAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PinnedGridCellAccessible(PinnedGridView *view, GridCell cell, int generation);
+
+    [[nodiscard]] GridCell cell() const { return m_cell; }
+
+    [[nodiscard]] bool isValid() const override;
+    [[nodiscard]] QObject *object() const override { return nullptr; }
+    [[nodiscard]] QWindow *window() const override;
+    [[nodiscard]] QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    [[nodiscard]] QAccessibleInterface *parent() const override;
+    [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    [[nodiscard]] QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    [[nodiscard]] QRect rect() const override;
+    [[nodiscard]] QAccessible::Role role() const override;
+    [[nodiscard]] QAccessible::State state() const override;
+    [[nodiscard]] void *interface_cast(QAccessible::InterfaceType type) override;
+
+    [[nodiscard]] QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
+    [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    [[nodiscard]] bool takesTaps() const;
+
+    QPointer<PinnedGridView> m_view;
+    GridCell m_cell;
+    int m_generation = 0;
+};
+
+// The view's record of its cell interfaces and the events it sends.
+class PinnedGridAccessibleCells {
+public:
+    explicit PinnedGridAccessibleCells(PinnedGridView *view) : m_view(view) {}
+    ~PinnedGridAccessibleCells();
+    PinnedGridAccessibleCells(const PinnedGridAccessibleCells &) = delete;
+    PinnedGridAccessibleCells &operator=(const PinnedGridAccessibleCells &) = delete;
+
+    [[nodiscard]] int generation() const { return m_generation; }
+    // The cells in view, in reading order.
+    [[nodiscard]] const QList<GridCell> &children();
+    [[nodiscard]] QAccessibleInterface *interfaceOf(const GridCell &cell);
+
+    // New content: every cell interface goes; ObjectReorder.
+    void reset();
+    // A scroll or resize: other cells in view; ObjectReorder.
+    void viewChanged();
+    // Selection, and Focus while the grid's own focus is on the selection.
+    void selectionMoved(const GridCell &cell, bool focused);
+    void focusMoved(const GridCell &cell);
+
+private:
+    void send(QAccessibleInterface *iface, QAccessible::Event type);
+    void dispatch(QAccessibleEvent *event);
+    void dropInterfaces();
+
+    PinnedGridView *m_view;
+    QHash<GridCell, QAccessible::Id> m_ids;
+    QList<GridCell> m_children;
+    bool m_childrenKnown = false;
+    int m_generation = 0;
+};

@@ -1,0 +1,86 @@
+#include "support/grid_helpers.h"
+
+#include "core/widgets/pinned_grid_view.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace testing_support {
+
+namespace {
+
+// The centre of what shows of the cell after scrolling it into view; null when nothing does.
+QRect shownCellRect(PinnedGridView *view, const QString &key)
+{
+    if (!view) {
+        qWarning("no grid");
+        return {};
+    }
+    const GridCell cell = view->cellForKey(key);
+    if (!cell.isValid()) {
+        qWarning("no cell with the key %s", qPrintable(key));
+        return {};
+    }
+    view->scrollCellIntoView(cell);
+    const QRect shown = view->visibleCellRect(cell);
+    if (shown.isEmpty())
+        qWarning("the cell %s cannot be seen", qPrintable(key));
+    return shown;
+}
+
+bool clickAt(PinnedGridView *view, const QPoint &pos)
+{
+    if (!view->isVisible() || !view->isEnabled()) {
+        qWarning("the grid is hidden or disabled");
+        return false;
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    return true;
+}
+
+} // namespace
+
+bool clickKey(PinnedGridView *view, const QString &key)
+{
+    const QRect shown = shownCellRect(view, key);
+    return !shown.isEmpty() && clickAt(view, shown.center());
+}
+
+bool clickElement(PinnedGridView *view, const QString &cellKey, const QString &elementKey)
+{
+    const QRect shown = shownCellRect(view, cellKey);
+    if (shown.isEmpty())
+        return false;
+    for (const GridElement &element : view->elementsIn(cellKey)) {
+        const QRect rect = element.rect & shown;
+        if (element.key == elementKey && !rect.isEmpty())
+            return clickAt(view, rect.center());
+    }
+    qWarning("the cell %s shows no %s", qPrintable(cellKey), qPrintable(elementKey));
+    return false;
+}
+
+void hoverAt(PinnedGridView *view, const QPoint &pos)
+{
+    QWidget *port = view->viewport();
+    QMouseEvent move(QEvent::MouseMove, pos, port->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &move);
+}
+
+bool hoverKey(PinnedGridView *view, const QString &key)
+{
+    const QRect shown = shownCellRect(view, key);
+    if (shown.isEmpty())
+        return false;
+    hoverAt(view, shown.center());
+    return true;
+}
+
+void leaveGrid(PinnedGridView *view)
+{
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view->viewport(), &leave);
+}
+
+} // namespace testing_support
