@@ -69,6 +69,15 @@ AssignmentDto assignment(qint64 userId, const QDate &date, qint64 shiftTypeId)
     return a;
 }
 
+AssignmentUpsert upsertOf(qint64 userId, int day, qint64 shiftTypeId)
+{
+    AssignmentUpsert upsert;
+    upsert.userId = userId;
+    upsert.date = march(day);
+    upsert.shiftTypeId = shiftTypeId;
+    return upsert;
+}
+
 // The summary's violation count tags whose validation a plan holds.
 ValidationDto validationTagged(qint64 tag)
 {
@@ -334,13 +343,8 @@ void PlanControllerTest::repliesOutOfOrder()
     QVERIFY(loadMarch());
 
     QList<std::shared_ptr<task_runner::Outcome<AssignmentChangeResponse>>> outcomes;
-    for (const Save &save : saves) {
-        AssignmentUpsert upsert;
-        upsert.userId = save.userId;
-        upsert.date = march(save.day);
-        upsert.shiftTypeId = save.shiftTypeId;
-        outcomes.push_back(task_runner::start(plan().saveAssignment(upsert)));
-    }
+    for (const Save &save : saves)
+        outcomes.push_back(task_runner::start(plan().saveAssignment(upsertOf(save.userId, save.day, save.shiftTypeId))));
     for (const auto &outcome : outcomes) {
         QVERIFY(task_runner::waitDone(outcome));
         QVERIFY2(outcome->ok(), qPrintable(describeError(outcome->error)));
@@ -361,11 +365,7 @@ void PlanControllerTest::reloadOvertakenBySave()
     // The reload is answered with the plan as it was before the save.
     m_plans.insert(planPath(kMarch), Reply::json(planWith([](PlanSpec &) {})).delayed(300));
     const auto reload = task_runner::start(plan().reload());
-    AssignmentUpsert upsert;
-    upsert.userId = 8;
-    upsert.date = march(4);
-    upsert.shiftTypeId = 2;
-    QVERIFY(task_runner::run(plan().saveAssignment(upsert)).ok());
+    QVERIFY(task_runner::run(plan().saveAssignment(upsertOf(8, 4, 2))).ok());
     QVERIFY(task_runner::waitDone(reload));
     QCOMPARE(m_server->count("GET", planPath(kMarch)), 2);
     QCOMPARE(cellsOf(*held()), describe(Cells{{7, 3, 5}, {8, 4, 2}}));
@@ -379,8 +379,7 @@ void PlanControllerTest::reloadOvertakenBySave()
     QVERIFY(task_runner::run(plan().reload()).ok());
     QCOMPARE(cellsOf(*held()), describe(Cells{{7, 3, 5}, {9, 6, 3}}));
     answerSaves(Saves{Save{8, 4, 4, 12, 0}});
-    upsert.shiftTypeId = 4;
-    QVERIFY(task_runner::run(plan().saveAssignment(upsert)).ok());
+    QVERIFY(task_runner::run(plan().saveAssignment(upsertOf(8, 4, 4))).ok());
     QCOMPARE(cellsOf(*held()), describe(Cells{{7, 3, 5}, {9, 6, 3}}));
     QCOMPARE(held()->version(), qint64(13));
 }
@@ -407,11 +406,7 @@ void PlanControllerTest::replyAfterTheControllerWentAway()
             && hasData(myPlanChangesProvider(kMarch.month))
             && hasData(stationPlanChangesProvider(StationPlanChangesKey{kMarch.month, kMarch.stationId})));
 
-    AssignmentUpsert upsert;
-    upsert.userId = 8;
-    upsert.date = march(4);
-    upsert.shiftTypeId = 2;
-    const auto save = task_runner::start(plan().saveAssignment(upsert));
+    const auto save = task_runner::start(plan().saveAssignment(upsertOf(8, 4, 2)));
     if (released) {
         marchWatch.reset();
         QTRY_VERIFY(!scope().exists(planControllerProvider(kMarch)));
@@ -464,15 +459,10 @@ void PlanControllerTest::edgeDaysRefreshTheNeighbourMonth()
     QVERIFY(loadMarch());
     QVERIFY(hasData(planControllerProvider(kFebruary)) && hasData(planControllerProvider(kApril)));
 
-    if (clear) {
+    if (clear)
         QVERIFY(task_runner::run(plan().clearAssignment(7, march(day))).ok());
-    } else {
-        AssignmentUpsert upsert;
-        upsert.userId = 7;
-        upsert.date = march(day);
-        upsert.shiftTypeId = 2;
-        QVERIFY(task_runner::run(plan().saveAssignment(upsert)).ok());
-    }
+    else
+        QVERIFY(task_runner::run(plan().saveAssignment(upsertOf(7, day, 2))).ok());
     QCOMPARE(*february, previousReloads);
     QCOMPARE(*april, nextReloads);
     QTRY_COMPARE(m_server->count("GET", planPath(kFebruary)), 1 + previousReloads);
@@ -520,13 +510,7 @@ void PlanControllerTest::writesBeforeTheFirstLoadSendNothing_data()
 {
     QTest::addColumn<Write>("write");
     const auto row = [](const char *name, Write write) { QTest::newRow(name) << write; };
-    row("saveAssignment", [](PlanController &plan) -> QCoro::Task<void> {
-        AssignmentUpsert upsert;
-        upsert.userId = 7;
-        upsert.date = march(3);
-        upsert.shiftTypeId = 2;
-        (void)co_await plan.saveAssignment(upsert);
-    });
+    row("saveAssignment", [](PlanController &plan) -> QCoro::Task<void> { (void)co_await plan.saveAssignment(upsertOf(7, 3, 2)); });
     row("clearAssignment", [](PlanController &plan) -> QCoro::Task<void> { (void)co_await plan.clearAssignment(7, march(3)); });
     row("changeStatus", [](PlanController &plan) -> QCoro::Task<void> {
         (void)co_await plan.changeStatus(PlanStatus::InReview, std::nullopt);
@@ -650,7 +634,6 @@ void PlanControllerTest::reloadsOnNewerActivityByOthers()
     // A reload of our own goes out after any the change started.
     QVERIFY(task_runner::run(plan().reload()).ok());
     QTRY_COMPARE(m_server->count("GET", planPath(kMarch)), 2 + reloads);
-    QCOMPARE(m_server->count("GET", planPath(kMarch)), 2 + reloads);
 }
 
 void PlanControllerTest::neighbours_data()
