@@ -242,6 +242,11 @@ private:
     }
     // Keeps the provider alive; counts how often it started to load again.
     template<typename P>
+    [[nodiscard]] bool settled(const P &provider)
+    {
+        return !scope().exists(provider) || !scope().read(provider).isLoading();
+    }
+    template<typename P>
     [[nodiscard]] bool hasData(const P &provider)
     {
         return waitUntil([&] { return scope().read(provider).hasData(); });
@@ -292,6 +297,15 @@ void PlanControllerTest::init()
 
 void PlanControllerTest::cleanup()
 {
+    // No fetch outlives its test: a request cut off with the scope would leave its coroutine waiting.
+    QVERIFY(waitUntil([this] {
+        return settled(activityNewestByOthersProvider) && settled(planControllerProvider(kFebruary))
+            && settled(planControllerProvider(kMarch)) && settled(planControllerProvider(kApril))
+            && settled(planNeighboursProvider(kMarch)) && settled(planHistoryProvider(kMarchPlanId))
+            && settled(myShiftsProvider(kMarch.month)) && settled(myPlanChangesProvider(kMarch.month))
+            && settled(stationPlanChangesProvider(StationPlanChangesKey{kMarch.month, kMarch.stationId}))
+            && settled(userAccountsProvider(AccountOwner{1, 7}));
+    }));
     m_held.clear();
     m_env.reset();
     m_server.reset();
@@ -529,9 +543,8 @@ void PlanControllerTest::writesBeforeTheFirstLoadSendNothing_data()
 void PlanControllerTest::writesBeforeTheFirstLoadSendNothing()
 {
     QFETCH(Write, write);
-    Reply stalled = Reply::empty(200);
-    stalled.stall = true;
-    m_plans.insert(planPath(kMarch), stalled);
+    // Answered long after the write was refused.
+    m_plans.insert(planPath(kMarch), Reply::json(planWith([](PlanSpec &) {})).delayed(400));
     (void)hold(planControllerProvider(kMarch));
     QTRY_COMPARE(m_server->count("GET", planPath(kMarch)), 1);
 
