@@ -20,6 +20,7 @@
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
+#include "features/plan/plan_controller.h"
 #include "features/quick_actions/quick_action.h"
 
 #include <QLayout>
@@ -101,6 +102,14 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         ShellServices services;
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
         return services;
+    });
+    // One field per feature: each fills the step of the quick actions it owns.
+    scope.overrideWith(quickActionTargetsProvider, [](Ref &) {
+        QuickActionTargets targets;
+        targets.holdPlan = [](ProviderScope &scope, QuickActionPlanKey key) {
+            return holdPlanLoaded(scope, PlanKey(key.stationId, key.month));
+        };
+        return targets;
     });
     scope.overrideWith(deepLinkNavigatorProvider, [](Ref &ref) -> std::shared_ptr<DeepLinkNavigator> {
         return std::make_shared<RouterDeepLinkNavigator>(ref.scope());

@@ -11,11 +11,5 @@ bool buildRouterAdminFlag(Ref &ref)
 
 bool canSeePlanHistoryNow(ProviderScope &scope, qint64 stationId)
 {
-    const auto organization = scope.read(currentOrganizationProvider);
-    if (!organization)
-        return false;
-    if (organization->isOrgAdmin())
-        return true;
-    const StationRoleRef *station = organization->stationById(stationId);
-    return station && station->role == StationRole::StationAdmin;
+    return canSeePlanHistory(scope.read(sessionProvider), stationId);
 }

@@ -25,6 +25,18 @@ bool Session::canAdministerStation() const
     return isOrgAdmin() || (station && station->role == StationRole::StationAdmin);
 }
 
+bool canSeePlanHistory(const std::optional<Session> &session, qint64 stationId)
+{
+    if (!session)
+        return false;
+    if (session->isOrgAdmin())
+        return true;
+    if (session->station && session->station->id == stationId)
+        return session->station->role == StationRole::StationAdmin;
+    const StationRoleRef *entry = session->organization ? session->organization->stationById(stationId) : nullptr;
+    return entry && entry->role == StationRole::StationAdmin;
+}
+
 bool operator==(const Session &a, const Session &b)
 {
     if (!(a.user == b.user) || !(a.station == b.station) || a.organization.has_value() != b.organization.has_value())

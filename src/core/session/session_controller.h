@@ -53,6 +53,11 @@ struct Session {
     friend bool operator==(const Session &a, const Session &b);
 };
 
+// Who may open a station's plan history: an organisation administrator, or
+// the station's administrator. For the selected station its resolved role
+// counts, for any other the membership's entry of that station.
+[[nodiscard]] bool canSeePlanHistory(const std::optional<Session> &session, qint64 stationId);
+
 class SessionController final : public Controller<SessionSelection> {
 public:
     SessionSelection build(Ref &ref) override;
@@ -105,6 +110,12 @@ inline const Provider<QList<StationChoice>> availableStationsProvider(QStringLit
 
 inline const Provider<std::optional<StationChoice>> currentStationProvider(QStringLiteral("currentStation"), [](Ref &ref) {
     return resolveCurrentStation(ref.watch(availableStationsProvider), ref.watch(sessionControllerProvider));
+});
+
+// The selected station's id alone: a new name or role of the same station is no change.
+inline const Provider<std::optional<qint64>> currentStationIdProvider(QStringLiteral("currentStationId"), [](Ref &ref) {
+    const auto station = ref.watch(currentStationProvider);
+    return station ? std::optional<qint64>(station->id) : std::nullopt;
 });
 
 inline const Provider<std::optional<Session>> sessionProvider(QStringLiteral("session"), [](Ref &ref) -> std::optional<Session> {

@@ -42,7 +42,7 @@
 //   inline const ControllerProviderFamily<PlanController, PlanKey> planControllerProvider("planController");
 //   scope.controller(planControllerProvider(key)).setCell(...);
 //
-//   // A command waits for fetched data outside a build:
+//   // A command waits for fetched data outside a build (also of an async controller):
 //   const QList<Item> items = co_await scope.future(itemsProvider);
 //
 //   // A widget follows a provider for as long as it lives:
@@ -282,8 +282,18 @@ protected:
     void setData(T value) { setState(AsyncValue<T>::data(std::move(value))); }
 };
 
+namespace state_detail {
+// An async controller's data type, so that future() waits for it like a future provider.
+template<typename C, bool = C::kIsAsync>
+struct ControllerValue {};
 template<typename C>
-class ControllerProviderBase : public ProviderBase {
+struct ControllerValue<C, true> {
+    using Value = typename C::Value;
+};
+} // namespace state_detail
+
+template<typename C>
+class ControllerProviderBase : public ProviderBase, public state_detail::ControllerValue<C> {
 public:
     using State = typename C::State;
     using Factory = std::function<std::unique_ptr<C>()>;

@@ -16,4 +16,5 @@ struct PlanNeighbours {
     // No plans, both months taken to exist: the plan list could not be read.
     [[nodiscard]] static PlanNeighbours unknown() { return {}; }
     [[nodiscard]] bool isUnknown() const { return !previous && !next && previousExists && nextExists; }
+    friend bool operator==(const PlanNeighbours &, const PlanNeighbours &) = default;
 };

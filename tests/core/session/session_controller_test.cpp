@@ -40,7 +40,22 @@ Json stationJson(qint64 id, qint64 orgId)
     return Json{{"id", id}, {"organizationId", orgId}, {"name", toStd(QStringLiteral("Station %1").arg(id))}};
 }
 
+// A session of user 1 in organisation 3, whose membership lists these stations.
+Session sessionWith(OrgRole role, MembershipStatus status, QList<StationRoleRef> stations, std::optional<StationChoice> current)
+{
+    MeOrganization organization;
+    organization.organizationId = 3;
+    organization.role = role;
+    organization.status = status;
+    organization.stations = std::move(stations);
+    UserDto user;
+    user.id = 1;
+    return Session{user, organization, std::move(current)};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<Session>)
 
 class SessionControllerTest final : public QObject {
     Q_OBJECT
@@ -58,6 +73,8 @@ private slots:
     void monthCursorArithmetic();
     void monthCursorFollowsTheAccount();
     void resumesRaiseTheTick();
+    void canSeePlanHistory_data();
+    void canSeePlanHistory();
 
 private:
     // Signs user `id` in with these memberships; stations answers the list.
@@ -281,6 +298,40 @@ void SessionControllerTest::resumesRaiseTheTick()
     QCOMPARE(scope().read(appResumeTickProvider), 2);
     QCOMPARE(scope().read(watcher), 2);
     QCOMPARE(rebuilds, 3);
+}
+
+void SessionControllerTest::canSeePlanHistory_data()
+{
+    QTest::addColumn<std::optional<Session>>("session");
+    QTest::addColumn<qint64>("stationId");
+    QTest::addColumn<bool>("allowed");
+    const QList<StationRoleRef> leadOf3{{3, QStringLiteral("Station 3"), StationRole::StationAdmin},
+                                        {5, QStringLiteral("Station 5"), StationRole::Employee}};
+    const StationChoice current5{5, QStringLiteral("Station 5"), StationRole::Employee};
+    const auto member = [&](std::optional<StationChoice> current) {
+        return std::optional<Session>(sessionWith(OrgRole::Member, MembershipStatus::Active, leadOf3, std::move(current)));
+    };
+    QTest::newRow("no session") << std::optional<Session>() << qint64(3) << false;
+    QTest::newRow("lead of another station than the selected one") << member(current5) << qint64(3) << true;
+    QTest::newRow("member of the selected station") << member(current5) << qint64(5) << false;
+    QTest::newRow("the selected station's role wins over the membership")
+        << member(StationChoice{3, QStringLiteral("Station 3"), StationRole::Employee}) << qint64(3) << false;
+    QTest::newRow("selected station led, without a membership entry")
+        << member(StationChoice{8, QStringLiteral("Station 8"), StationRole::StationAdmin}) << qint64(8) << true;
+    QTest::newRow("a station the membership does not list") << member(current5) << qint64(9) << false;
+    QTest::newRow("organisation administrator") << std::optional<Session>(sessionWith(OrgRole::OrgAdmin, MembershipStatus::Active, {}, std::nullopt))
+                                                << qint64(9) << true;
+    QTest::newRow("pending organisation administrator")
+        << std::optional<Session>(sessionWith(OrgRole::OrgAdmin, MembershipStatus::Pending, {}, std::nullopt)) << qint64(9)
+        << false;
+}
+
+void SessionControllerTest::canSeePlanHistory()
+{
+    QFETCH(std::optional<Session>, session);
+    QFETCH(qint64, stationId);
+    QFETCH(bool, allowed);
+    QCOMPARE(::canSeePlanHistory(session, stationId), allowed);
 }
 
 QTEST_MAIN(SessionControllerTest)

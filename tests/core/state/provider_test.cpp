@@ -345,6 +345,12 @@ QCoro::Task<void> awaitFlaky(ProviderScope *scope, FutureOutcome *outcome)
     outcome->done = true;
 }
 
+QCoro::Task<void> awaitTodos(ProviderScope *scope, QStringList *items, bool *done)
+{
+    *items = co_await scope->future(todoProvider);
+    *done = true;
+}
+
 bool isNetworkFailure(std::exception_ptr error)
 {
     try {
@@ -941,6 +947,16 @@ private Q_SLOTS:
         }
         // No fetch outlives the test, not even one whose scope is gone.
         QTRY_COMPARE(counters.familyFetchesEnded, counters.familyBuilds);
+    }
+
+    void commandsWaitForAnAsyncController()
+    {
+        ProviderScope scope;
+        QStringList items;
+        bool done = false;
+        auto command = awaitTodos(&scope, &items, &done);
+        QTRY_VERIFY(done);
+        QCOMPARE(items, QStringList{QStringLiteral("a")});
     }
 };
 

@@ -1,0 +1,9 @@
+#include "core/repositories/account_providers.h"
+
+#include "core/repositories/account_repository.h"
+
+QCoro::Task<QList<AccountBalanceDto>> loadUserAccounts(Ref ref, AccountOwner owner)
+{
+    const auto repository = ref.watch(accountRepositoryProvider);
+    co_return co_await repository->getUserAccounts(owner.organizationId, owner.userId);
+}
