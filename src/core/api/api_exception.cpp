@@ -213,6 +213,8 @@ QString describeError(std::exception_ptr error)
         return QStringLiteral("Unerwartete Antwort vom Server.");
     } catch (const TimeoutFailure &) {
         return QStringLiteral("Zeitüberschreitung – der Server antwortet nicht.");
+    } catch (const UserFacingError &failure) {
+        return QString::fromUtf8(failure.what());
     } catch (...) {
     }
     return QStringLiteral("Ein unerwarteter Fehler ist aufgetreten.");

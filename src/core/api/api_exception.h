@@ -26,6 +26,13 @@
 // Field name to message, in the order the server sent them.
 using FieldErrors = QList<std::pair<QString, QString>>;
 
+// A failure whose text is already written for the user, in German: shown as
+// it is (a write refused before the data it needs has arrived, say).
+class UserFacingError : public std::runtime_error {
+public:
+    explicit UserFacingError(const char *text) : std::runtime_error(text) {}
+};
+
 // The cause of an ApiException.network: what the network layer reported.
 class NetworkFailure final : public std::runtime_error {
 public:

@@ -69,7 +69,7 @@ QCoro::Task<std::shared_ptr<void>> keepWhenLoaded(QCoro::Task<MonthPlanPtr> load
 
 } // namespace
 
-PlanNotLoadedError::PlanNotLoadedError() : std::logic_error("Der Plan ist noch nicht geladen.") {}
+PlanNotLoadedError::PlanNotLoadedError() : UserFacingError("Der Plan ist noch nicht geladen.") {}
 
 QCoro::Task<MonthPlanPtr> PlanController::build(Ref ref)
 {

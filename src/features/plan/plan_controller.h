@@ -16,6 +16,7 @@
 // keeps the held validation and version. A reload older than the held plan
 // is dropped.
 
+#include "core/api/api_exception.h"
 #include "core/models/calendar_types.h"
 #include "core/models/cell_key.h"
 #include "core/models/plan_enums.h"
@@ -38,7 +39,7 @@
 class PlanRepository;
 
 // A write while no plan is held: "Der Plan ist noch nicht geladen."
-class PlanNotLoadedError final : public std::logic_error {
+class PlanNotLoadedError final : public UserFacingError {
 public:
     PlanNotLoadedError();
 };

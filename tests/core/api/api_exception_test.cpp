@@ -194,6 +194,8 @@ void ApiExceptionTest::describeError_data()
     QTest::newRow("json syntax") << syntax << "Unerwartete Antwort vom Server.";
     QTest::newRow("wait timed out") << std::make_exception_ptr(TimeoutFailure(std::chrono::milliseconds(5)))
                                     << "Zeitüberschreitung – der Server antwortet nicht.";
+    QTest::newRow("written for the user") << std::make_exception_ptr(UserFacingError("Der Plan ist noch nicht geladen."))
+                                          << "Der Plan ist noch nicht geladen.";
     QTest::newRow("anything else") << std::make_exception_ptr(std::logic_error("boom"))
                                    << "Ein unerwarteter Fehler ist aufgetreten.";
     QTest::newRow("none") << std::exception_ptr() << "Ein unerwarteter Fehler ist aufgetreten.";

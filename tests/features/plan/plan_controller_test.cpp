@@ -554,7 +554,7 @@ void PlanControllerTest::writesBeforeTheFirstLoadSendNothing()
     try {
         std::rethrow_exception(outcome.error);
     } catch (const PlanNotLoadedError &error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Der Plan ist noch nicht geladen."));
+        QCOMPARE(describeError(std::current_exception()), QStringLiteral("Der Plan ist noch nicht geladen."));
     } catch (...) {
         QFAIL(qPrintable(describeError(std::current_exception())));
     }
