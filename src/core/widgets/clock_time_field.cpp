@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kClockErrorLines = 3;
 constexpr int kClockPickerWidth = 320;
+// Padding, frame and the clock button inside the field.
+constexpr int kClockFieldExtra = 56;
 
 QLabel *clockErrorLine(const QString &name, QWidget *parent)
 {
@@ -116,6 +118,8 @@ ClockTimeField::ClockTimeField(const QString &key, const QString &label, std::fu
     m_edit->setPlaceholderText(QStringLiteral("HH:mm"));
     m_edit->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).font(m_edit->font()));
     m_edit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhTime);
+    // Room for "00:00" beside the clock, however narrow the form.
+    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + kClockFieldExtra);
     tieLabelToField(caption, m_edit);
     m_clock = m_edit->addAction(tintedIcon(Icon::Schedule, t.textSecondary()), QLineEdit::TrailingPosition);
     m_clock->setObjectName(key + QStringLiteral("-clock"));

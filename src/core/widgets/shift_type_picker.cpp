@@ -26,7 +26,7 @@ constexpr int kOptionMaxWidth = 240;
 constexpr int kOptionMinHeight = 48;
 constexpr int kOptionPadX = 10;
 constexpr int kOptionPadY = 7;
-constexpr int kOptionGap = 10;
+constexpr int kOptionGap = 8;
 constexpr int kOptionCheck = 18;
 constexpr qreal kOptionRadius = 6;
 constexpr qreal kChipMinWidth = 30;
@@ -100,14 +100,17 @@ void ShiftTypeOption::setSelected(bool selected)
 
 QSize ShiftTypeOption::sizeHint() const
 {
-    const QFontMetrics name(optionNameFont());
-    const QFontMetrics detail(optionDetailFont());
-    int textWidth = name.horizontalAdvance(m_type.name);
-    int textHeight = name.height();
+    // Measured as painted (fractional metrics), rounded up.
+    const QFontMetricsF name(optionNameFont());
+    const QFontMetricsF detail(optionDetailFont());
+    qreal textWidthF = name.horizontalAdvance(m_type.name);
+    qreal textHeightF = name.height();
     if (m_detail) {
-        textWidth = std::max(textWidth, detail.horizontalAdvance(*m_detail));
-        textHeight += detail.height();
+        textWidthF = std::max(textWidthF, detail.horizontalAdvance(*m_detail));
+        textHeightF += detail.height();
     }
+    const int textWidth = qCeil(textWidthF) + 1;
+    const int textHeight = qCeil(textHeightF);
     const QSizeF chip = m_chip.measure();
     const int width = kOptionPadX + qCeil(chip.width()) + kOptionGap + textWidth + kOptionGap + kOptionCheck + kOptionPadX;
     const int height = std::max({kOptionMinHeight, textHeight + 2 * kOptionPadY, qCeil(chip.height()) + 2 * kOptionPadY});

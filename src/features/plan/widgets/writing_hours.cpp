@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kHoursTextPx = 13;
 constexpr int kCardTextLines = 4;
 constexpr int kStripTextLines = 2;
 constexpr int kStripBarWidth = 220;
+constexpr int kStripTextMaxWidth = 300;
 constexpr int kIndicatorIcon = 18;
 constexpr int kLineIcon = 16;
 constexpr QChar kNoBreakSpace(0x00A0);
@@ -175,7 +178,9 @@ WritingHoursIndicator::WritingHoursIndicator(ProviderScope &scope, PlanKey key, 
 {
     setObjectName(QStringLiteral("writing-hours"));
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(card ? DesignTokens::kSpaceM : DesignTokens::kSpaceS, card ? 10 : 6,
                               card ? DesignTokens::kSpaceM : DesignTokens::kSpaceS, card ? 10 : 6);
@@ -191,6 +196,29 @@ void WritingHoursIndicator::setPlan(MonthPlanPtr plan)
 {
     m_plan = std::move(plan);
     rebuild();
+}
+
+int WritingHoursIndicator::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+QSize WritingHoursIndicator::sizeHint() const
+{
+    QSize size = ContentButton::sizeHint();
+    if (m_hintWidth > 0)
+        size.setHeight(heightForWidth(m_hintWidth));
+    return size;
+}
+
+void WritingHoursIndicator::resizeEvent(QResizeEvent *event)
+{
+    ContentButton::resizeEvent(event);
+    if (width() != m_hintWidth) {
+        m_hintWidth = width();
+        if (heightForWidth(m_hintWidth) != height())
+            updateGeometry();
+    }
 }
 
 QColor WritingHoursIndicator::cardFill() const
@@ -254,6 +282,11 @@ void WritingHoursIndicator::rebuild()
                                                             : t.border();
         m_colors->moveTo(fill, border);
     } else {
+        // The strip's text takes its one line while it can, then wraps to two.
+        QTextDocument document;
+        document.setDefaultFont(text->font());
+        document.setHtml(text->text());
+        text->setMinimumWidth(std::min(qCeil(document.idealWidth()), kStripTextMaxWidth));
         row->addWidget(text, 0);
         bar->setFixedWidth(kStripBarWidth);
         row->addWidget(bar, 0, Qt::AlignVCenter);

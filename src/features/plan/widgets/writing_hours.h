@@ -66,8 +66,15 @@ public:
     [[nodiscard]] QColor cardFill() const;
     [[nodiscard]] QColor cardBorder() const;
 
+    // The text wraps, so the height follows the width.
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    // At its present width: layouts that size by hint still give it every line.
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
@@ -82,6 +89,7 @@ private:
     QString m_hoursText;
     ColorTransition *m_colors;
     QWidget *m_body = nullptr;
+    int m_hintWidth = 0;
 };
 
 // The hours headline and figures above a 4 px bar, at the top of the weeks sheet.
