@@ -1,5 +1,7 @@
 #include "gallery/plan_gallery.h"
 
+#include "gallery/widget_gallery.h"
+
 #include "core/models/plan_models.h"
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
@@ -155,20 +157,6 @@ ProviderScope &galleryScope()
     return *scope;
 }
 
-QWidget *gallerySection(const QString &title, QWidget *body)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    auto *label = new QLabel(title);
-    label->setFont(DesignTokens::of().textStyle(TextRole::TitleMedium).font());
-    layout->addWidget(label);
-    layout->addWidget(body);
-    layout->addStretch(1);
-    return box;
-}
-
 QWidget *galleryColumn(const QList<QWidget *> &widgets)
 {
     auto *box = new QWidget;
@@ -224,15 +212,6 @@ QWidget *noticesSection()
                           new ReleaseAcknowledgementNote(ack)});
 }
 
-QWidget *pageBackground(QWidget *content)
-{
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, DesignTokens::of().pageBackground());
-    content->setPalette(palette);
-    return content;
-}
-
 QImage grabWindow(QWidget &window)
 {
     for (int i = 0; i < 4; ++i)
@@ -251,7 +230,7 @@ QStringList planGalleryPages()
 QWidget *buildPlanFormsGallery(int width)
 {
     auto *page = new QWidget;
-    pageBackground(page);
+    galleryPageBackground(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
     auto *title = new QLabel(QStringLiteral("Plan: Formulare"));
@@ -295,7 +274,7 @@ QImage renderPlanGalleryPage(const QString &page, QSize windowSize)
         picture = grabWindow(*content);
     } else if (planGalleryPages().contains(page)) {
         QWidget window;
-        pageBackground(&window);
+        galleryPageBackground(&window);
         window.resize(windowSize);
         auto *title = new QLabel(QStringLiteral("Dienstplan · März 2026"), &window);
         title->setFont(DesignTokens::of().textStyle(TextRole::TitleLarge).font());
