@@ -34,20 +34,6 @@
 
 namespace {
 
-QWidget *section(const QString &title, QWidget *body)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    auto *label = new QLabel(title);
-    label->setFont(DesignTokens::of().textStyle(TextRole::TitleMedium).font());
-    layout->addWidget(label);
-    layout->addWidget(body);
-    layout->addStretch(1);
-    return box;
-}
-
 QWidget *row(const QList<QWidget *> &widgets, int spacing = 8)
 {
     auto *box = new QWidget;
@@ -292,20 +278,11 @@ QWidget *iconsSection()
     return box;
 }
 
-QWidget *pageBackground(QWidget *content)
-{
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, DesignTokens::of().pageBackground());
-    content->setPalette(palette);
-    return content;
-}
-
 // A small window showing one overlay; returns its picture.
 QImage overlaySample(int width, int height, const std::function<void(QWidget *)> &open)
 {
     QWidget window;
-    pageBackground(&window);
+    galleryPageBackground(&window);
     window.resize(width, height);
     auto *title = new QLabel(QStringLiteral("Seite"), &window);
     title->move(16, 12);
@@ -330,20 +307,43 @@ QWidget *sheetContent(const QString &text)
 
 } // namespace
 
+QWidget *gallerySection(const QString &title, QWidget *body)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    auto *label = new QLabel(title);
+    label->setFont(DesignTokens::of().textStyle(TextRole::TitleMedium).font());
+    layout->addWidget(label);
+    layout->addWidget(body);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget *galleryPageBackground(QWidget *content)
+{
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, DesignTokens::of().pageBackground());
+    content->setPalette(palette);
+    return content;
+}
+
 QWidget *buildWidgetGallery()
 {
     auto *page = new QWidget;
-    pageBackground(page);
+    galleryPageBackground(page);
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setSpacing(8);
-    grid->addWidget(section(QStringLiteral("Dienst-Chips"), chipsSection()), 0, 0);
-    grid->addWidget(section(QStringLiteral("Schweregrade und Befunde"), severitySection()), 0, 1);
-    grid->addWidget(section(QStringLiteral("Schreibreihenfolge"), writingOrderSection()), 1, 0);
-    grid->addWidget(section(QStringLiteral("Kleine Bausteine"), smallControlsSection()), 1, 1);
-    grid->addWidget(section(QStringLiteral("Platzhalter"), skeletonSection()), 2, 0);
-    grid->addWidget(section(QStringLiteral("Zustände und Monat"), statesSection()), 2, 1);
-    grid->addWidget(section(QStringLiteral("Symbole"), iconsSection()), 3, 0, 1, 2);
+    grid->addWidget(gallerySection(QStringLiteral("Dienst-Chips"), chipsSection()), 0, 0);
+    grid->addWidget(gallerySection(QStringLiteral("Schweregrade und Befunde"), severitySection()), 0, 1);
+    grid->addWidget(gallerySection(QStringLiteral("Schreibreihenfolge"), writingOrderSection()), 1, 0);
+    grid->addWidget(gallerySection(QStringLiteral("Kleine Bausteine"), smallControlsSection()), 1, 1);
+    grid->addWidget(gallerySection(QStringLiteral("Platzhalter"), skeletonSection()), 2, 0);
+    grid->addWidget(gallerySection(QStringLiteral("Zustände und Monat"), statesSection()), 2, 1);
+    grid->addWidget(gallerySection(QStringLiteral("Symbole"), iconsSection()), 3, 0, 1, 2);
     return page;
 }
 

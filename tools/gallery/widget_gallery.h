@@ -8,6 +8,13 @@
 
 class QWidget;
 
+class QString;
+
+// A titled block of the gallery, and the page background under it; shared
+// by the gallery's pages.
+[[nodiscard]] QWidget *gallerySection(const QString &title, QWidget *body);
+QWidget *galleryPageBackground(QWidget *content);
+
 // The page of inline controls; the caller owns it.
 [[nodiscard]] QWidget *buildWidgetGallery();
 // The page plus the overlays, drawn into one picture.

@@ -90,6 +90,16 @@ constexpr std::array<FixedChipPalette, 7> kFixedChipPalettes = {{
     {"K", opaque(0xE8343A), opaque(0xFEE4E2), opaque(0xB42318)},
 }};
 
+// The panels' own shades (see PanelColors).
+constexpr QRgb kPanelMist = opaque(0xEEF1F4);
+constexpr QRgb kPanelMint = opaque(0xF2F8F4);
+constexpr QRgb kPanelMintBorder = opaque(0xA7D8B8);
+constexpr QRgb kPanelAmberBorder = opaque(0xF0C27A);
+constexpr QRgb kPanelBoxFill = opaque(0xFAFBFD);
+constexpr QRgb kPanelBoxBorder = opaque(0x9CC3F0);
+constexpr QRgb kPanelAlertFill = opaque(0xFFF7F7);
+constexpr QRgb kPanelGreenText = opaque(0x1B6A3C);
+
 constexpr double kChipFillOpacity = 0.16;
 constexpr double kChipDarkLuminance = 0.25;
 constexpr double kChipMinContrast = 4.5;
@@ -452,6 +462,76 @@ const ColorScheme &DesignTokens::scheme() const
 {
     static const ColorScheme scheme = makeScheme();
     return scheme;
+}
+
+namespace {
+
+// Green at 10 % over white and at 50 %: the success notice.
+QColor overWhite(QRgb rgb, double opacity)
+{
+    const QColor c(rgb);
+    const auto mix = [opacity](int channel) { return qRound(channel * opacity + 255 * (1.0 - opacity)); };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+PanelColors makePanelColors()
+{
+    PanelColors c;
+    c.infoFill = QColor(kInfoFill);
+    c.infoBorder = QColor(kBorderGrey);
+    c.infoIcon = QColor(kBrandBlue);
+    c.warningFill = QColor(kAmberFill);
+    c.warningBorder = QColor(kAmber);
+    c.warningIcon = QColor(kDarkAmber);
+    c.violationFill = QColor(kPanelAlertFill);
+    c.violationBorder = QColor(kRoseBorder);
+    c.violationIcon = QColor(kRed);
+    c.successFill = overWhite(kGreen, 0.10);
+    c.successBorder = withAlpha(kGreen, 0.5);
+    c.successIcon = QColor(kPanelGreenText);
+    c.optionBorder = QColor(kBorderGrey);
+    c.optionFill = QColor(kWhite);
+    c.optionSelectedBorder = QColor(kBrandBlue);
+    c.optionSelectedFill = QColor(kPaleBlue);
+    c.optionCheck = QColor(kNavy);
+    c.timeBoxFill = QColor(kPanelBoxFill);
+    c.timeBoxBorder = QColor(kPanelBoxBorder);
+    c.hoursRemainingAccent = QColor(kBrandBlueDark);
+    c.hoursRemainingText = QColor(kInk);
+    c.hoursRemainingIcon = QColor(kBrandBlue);
+    c.hoursReachedAccent = QColor(kGreen);
+    c.hoursReachedText = QColor(kPanelGreenText);
+    c.hoursOverAccent = QColor(kAmber);
+    c.hoursOverText = QColor(kDarkAmber);
+    c.hoursTrack = QColor(kDividerGrey);
+    c.hoursReachedCardFill = QColor(kPanelMint);
+    c.hoursReachedCardBorder = QColor(kPanelMintBorder);
+    c.hoursOverCardBorder = QColor(kPanelAmberBorder);
+    c.hoursLink = QColor(kBrandBlue);
+    c.weekOkAccent = QColor(kBrandBlueDark);
+    c.weekOkFill = QColor(kPanelMist);
+    c.weekOkText = QColor(kSlate);
+    c.weekNearAccent = QColor(kAmber);
+    c.weekNearFill = QColor(kAmberFill);
+    c.weekNearText = QColor(kDarkAmber);
+    c.weekOverAccent = QColor(kRed);
+    c.weekOverFill = QColor(kRoseFill);
+    c.weekOverText = QColor(kDarkRed);
+    c.weekFigure = QColor(kInk);
+    c.weekLine = QColor(kDividerGrey);
+    c.quietText = QColor(kGrey);
+    c.savedCheck = QColor(kGreen);
+    c.alertFill = QColor(kPanelAlertFill);
+    c.gavel = QColor(kRed);
+    return c;
+}
+
+} // namespace
+
+const PanelColors &DesignTokens::panels() const
+{
+    static const PanelColors colors = makePanelColors();
+    return colors;
 }
 
 QColor DesignTokens::pageBackground() const { return QColor(kPageGrey); }

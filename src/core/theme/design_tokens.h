@@ -96,6 +96,40 @@ struct CardDecoration {
     [[nodiscard]] QString styleSheet() const;
 };
 
+// The colours of the forms, notices and panels around the roster by use:
+// notices in four tones, the shift-type options, the time box, the hours of
+// the writing phase and the weeks against their maximum, the save feedback.
+struct PanelColors {
+    // Notices: fill, border and icon per tone.
+    QColor infoFill, infoBorder, infoIcon;
+    QColor warningFill, warningBorder, warningIcon;
+    QColor violationFill, violationBorder, violationIcon;
+    QColor successFill, successBorder, successIcon;
+    // Shift-type options of the picker.
+    QColor optionBorder, optionFill;
+    QColor optionSelectedBorder, optionSelectedFill, optionCheck;
+    // The framed box of own times.
+    QColor timeBoxFill, timeBoxBorder;
+    // Hours against the target: accent (bar), text and icon per state, the bar's track.
+    QColor hoursRemainingAccent, hoursRemainingText, hoursRemainingIcon;
+    QColor hoursReachedAccent, hoursReachedText;
+    QColor hoursOverAccent, hoursOverText;
+    QColor hoursTrack;
+    QColor hoursReachedCardFill, hoursReachedCardBorder, hoursOverCardBorder;
+    QColor hoursLink;  // "Meine Wochen" and its chevron
+    // A week against its maximum: accent, fill and text per status.
+    QColor weekOkAccent, weekOkFill, weekOkText;
+    QColor weekNearAccent, weekNearFill, weekNearText;
+    QColor weekOverAccent, weekOverFill, weekOverText;
+    QColor weekFigure;   // work time of an ok week
+    QColor weekLine;     // border and separators of the weeks card
+    QColor quietText;    // partial-week notes and the counting note
+    // Save feedback and the release note.
+    QColor savedCheck;   // the check mark of a save without findings
+    QColor alertFill;    // cards that report a violation (with violationCardBorder)
+    QColor gavel;        // the release note's icon
+};
+
 // The colour roles of the light scheme, seeded from the brand blue.
 struct ColorScheme {
     QColor primary;
@@ -257,6 +291,8 @@ public:
     [[nodiscard]] TextStyle textStyle(TextRole role) const;
 
     [[nodiscard]] const ColorScheme &scheme() const;
+    // The forms, notices and panels around the roster.
+    [[nodiscard]] const PanelColors &panels() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 QLabel *findingLabel(const QString &text, const QFont &font, const QColor &color, const QString &name, QWidget *parent)
@@ -129,4 +132,26 @@ void FindingTile::paintEvent(QPaintEvent *)
     if (hasFocus())
         painter.fillRect(rect(), DesignTokens::of().focusOverlay());
     painter.fillRect(QRect(0, height() - 1, width(), 1), c.divider);
+}
+
+QList<Finding> sortedBySeverity(QList<Finding> findings)
+{
+    std::ranges::stable_sort(findings, std::greater<>(), [](const Finding &f) { return severityRank(f.severity); });
+    return findings;
+}
+
+FindingCardList::FindingCardList(const QList<Finding> &findings, const QString &emptyText, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("finding-card-list"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (findings.isEmpty()) {
+        const QFont font = DesignTokens::of().textStyle(TextRole::BodyMedium).withPixelSize(13).font();
+        column->addWidget(findingLabel(emptyText, font, widgetColors().greenText, QStringLiteral("findings-empty"), this));
+        return;
+    }
+    for (const Finding &finding : sortedBySeverity(findings))
+        column->addWidget(new FindingCard(finding, false, this));
 }

@@ -37,6 +37,17 @@ private:
     Severity m_severity;
 };
 
+// Worst first (violation, warning, unclear, info); equal severities keep their order.
+[[nodiscard]] QList<Finding> sortedBySeverity(QList<Finding> findings);
+
+// The findings as cards, worst first, 10 px apart; for none the empty text in green.
+class FindingCardList final : public QWidget {
+    Q_OBJECT
+public:
+    FindingCardList(const QList<Finding> &findings, const QString &emptyText = QStringLiteral("Keine Auffälligkeiten."),
+                    QWidget *parent = nullptr);
+};
+
 class FindingTile final : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,0 +1,89 @@
+#include "core/widgets/notice_box.h"
+
+#include "core/theme/design_tokens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+struct NoticeLook {
+    QColor fill;
+    QColor border;
+    QColor icon;
+    Icon symbol;
+};
+
+NoticeLook noticeLook(NoticeTone tone)
+{
+    const PanelColors &c = DesignTokens::of().panels();
+    switch (tone) {
+    case NoticeTone::Info:
+        return {c.infoFill, c.infoBorder, c.infoIcon, Icon::Info};
+    case NoticeTone::Warning:
+        return {c.warningFill, c.warningBorder, c.warningIcon, Icon::Warning};
+    case NoticeTone::Violation:
+        return {c.violationFill, c.violationBorder, c.violationIcon, Icon::Error};
+    case NoticeTone::Success:
+        break;
+    }
+    return {c.successFill, c.successBorder, c.successIcon, Icon::CheckCircle};
+}
+
+QLabel *noticeLabel(const QString &text, const TextStyle &style, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font(label->font()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                             .arg(style.color.value_or(DesignTokens::of().textPrimary()).name(QColor::HexArgb)));
+    return label;
+}
+
+constexpr int kNoticeIconSize = 20;
+
+} // namespace
+
+NoticeBox::NoticeBox(const QString &message, NoticeTone tone, const QString &title, std::optional<Icon> icon,
+                     QWidget *parent)
+    : QFrame(parent), m_tone(tone)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const NoticeLook look = noticeLook(tone);
+    setObjectName(QStringLiteral("notice-box"));
+    setAttribute(Qt::WA_StyledBackground);
+    // By class: the object name belongs to the caller's key.
+    setStyleSheet(QStringLiteral("NoticeBox { background-color: %1; border: 1px solid %2; border-radius: %3px; }")
+                      .arg(look.fill.name(QColor::HexArgb), look.border.name(QColor::HexArgb))
+                      .arg(DesignTokens::kRadius));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM - 2, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceM - 2);
+    row->setSpacing(DesignTokens::kSpaceS + 2);
+    QLabel *symbol = iconLabel(icon.value_or(look.symbol), look.icon, kNoticeIconSize, this);
+    symbol->setObjectName(QStringLiteral("notice-icon"));
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    if (!title.isEmpty()) {
+        texts->addWidget(noticeLabel(title, t.textStyle(TextRole::TitleSmall).withColor(t.textPrimary()),
+                                     QStringLiteral("notice-title"), this));
+    }
+    m_message = noticeLabel(message, t.textStyle(TextRole::BodyMedium).withPixelSize(13).withColor(t.textPrimary()),
+                            QStringLiteral("notice-message"), this);
+    texts->addWidget(m_message);
+    row->addLayout(texts, 1);
+}
+
+QString NoticeBox::message() const
+{
+    return m_message->text();
+}
+
+void NoticeBox::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}

@@ -1,0 +1,78 @@
+#include "core/widgets/panel_titles.h"
+
+#include "core/theme/design_tokens.h"
+#include "core/widgets/icons.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *panelLabel(const QString &text, const TextStyle &style, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color.value_or(DesignTokens::of().textPrimary()));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    setObjectName(QStringLiteral("detail-section-title"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(t.textStyle(TextRole::BodyMedium).withPixelSize(13).font(font()));
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, t.textSecondary());
+    setPalette(p);
+    setContentsMargins(0, DesignTokens::kSpaceL, 0, DesignTokens::kSpaceS);
+}
+
+PanelHeading::PanelHeading(const QString &eyebrow, const QString &title, std::function<void()> onClose,
+                           QWidget *parent)
+    : QWidget(parent)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    setObjectName(QStringLiteral("panel-heading"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceS);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_eyebrow = panelLabel(eyebrow, t.textStyle(TextRole::BodySmall), QStringLiteral("panel-eyebrow"), this);
+    m_title = panelLabel(title, t.textStyle(TextRole::TitleLarge).withPixelSize(17), QStringLiteral("panel-title"),
+                         this);
+    texts->addWidget(m_eyebrow);
+    texts->addWidget(m_title);
+    row->addLayout(texts, 1);
+    if (onClose) {
+        auto *close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("panel-close"));
+        close->setIcon(tintedIcon(Icon::Close, t.textSecondary()));
+        close->setIconSize(QSize(20, 20));
+        close->setToolTip(QStringLiteral("Schließen"));
+        close->setAccessibleName(QStringLiteral("Schließen"));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
+        row->addWidget(close, 0, Qt::AlignTop);
+    }
+}
+
+QString PanelHeading::eyebrow() const
+{
+    return m_eyebrow->text();
+}
+
+QString PanelHeading::title() const
+{
+    return m_title->text();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The titles of detail panels and sheets: the heading with its small line
+// above the title and a close button, and the grey caption that opens each
+// section. Texts are plain text (names of people and stations).
+
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+
+// A 13 px grey caption with 16 px of space above and 8 px below.
+class DetailSectionTitle final : public QLabel {
+    Q_OBJECT
+public:
+    explicit DetailSectionTitle(const QString &text, QWidget *parent = nullptr);
+};
+
+// A small grey line above a 17 px title, 2 px apart; with a close action a
+// compact close button ("Schließen") at the right, aligned to the top.
+class PanelHeading final : public QWidget {
+    Q_OBJECT
+public:
+    PanelHeading(const QString &eyebrow, const QString &title, std::function<void()> onClose = {},
+                 QWidget *parent = nullptr);
+
+    [[nodiscard]] QString eyebrow() const;
+    [[nodiscard]] QString title() const;
+
+private:
+    QLabel *m_eyebrow;
+    QLabel *m_title;
+};
