@@ -131,6 +131,9 @@ QStringList markKeys(const CellLook &look)
     return keys;
 }
 
+// A mark of a temporary look would dangle at once.
+const CellMark *findMark(const CellLook &&look, CellMarkKind kind) = delete;
+
 const CellMark *findMark(const CellLook &look, CellMarkKind kind)
 {
     for (const CellMark &m : look.marks) {
@@ -689,10 +692,12 @@ private slots:
         in.person = nullptr;
         in.duty = nullptr;
         in.firstPoolRow = false;
-        const CellMark *ghost = findMark(style.poolAdd(in, size), CellMarkKind::GhostPlus);
+        const CellLook add = style.poolAdd(in, size);
+        const CellMark *ghost = findMark(add, CellMarkKind::GhostPlus);
         QVERIFY(ghost);
         QVERIFY(ghost->alternateOnly);
-        QVERIFY(!findMark(RosterCellStyle(RosterMetrics::month()).poolAdd(in, QSizeF(34, 33)), CellMarkKind::GhostPlus));
+        const CellLook monthAdd = RosterCellStyle(RosterMetrics::month()).poolAdd(in, QSizeF(34, 33));
+        QVERIFY(!findMark(monthAdd, CellMarkKind::GhostPlus));
         in.date.reset();
         QVERIFY(!style.poolAdd(in, QSizeF(64, 37)).tappable);
     }
