@@ -13,25 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-// -- Axis ------------------------------------------------------------------------
-
-RosterAxis RosterAxis::of(const std::vector<int> &extents)
-{
-    RosterAxis axis;
-    axis.offsets.reserve(extents.size() + 1);
-    for (const int extent : extents)
-        axis.offsets.push_back(axis.offsets.back() + extent);
-    return axis;
-}
-
-int RosterAxis::indexAt(int position) const
-{
-    if (position < 0 || position >= total())
-        return -1;
-    const auto it = std::upper_bound(offsets.cbegin(), offsets.cend(), position);
-    return int(it - offsets.cbegin()) - 1;
-}
-
 // -- Builder ---------------------------------------------------------------------
 
 // The tables of one snapshot under construction, each value stored once.
@@ -154,18 +135,18 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
 
     // Axes.
     s.m_firstDayColumn = m.diffWidth > 0 ? 2 : 1;
-    std::vector<int> columns{m.nameWidth};
+    QList<int> columns{m.nameWidth};
     if (m.diffWidth > 0)
         columns.push_back(m.diffWidth);
     for (qsizetype i = 0; i < in.days.size(); ++i)
         columns.push_back(m.dayWidth);
-    s.m_columns = RosterAxis::of(columns);
-    std::vector<int> rows{m.headerHeight + 1};
+    s.m_columns = GridAxis(columns);
+    QList<int> rows{m.headerHeight + 1};
     for (const RosterRow &row : s.m_rows)
         rows.push_back(m.extentOf(row));
     if (m.footerHeight > 0)
         rows.push_back(m.footerHeight + (in.overflowing ? 1 : 0));
-    s.m_rowAxis = RosterAxis::of(rows);
+    s.m_rowAxis = GridAxis(rows);
 
     for (int r = 0; r < s.m_rows.size(); ++r) {
         if (s.m_rows[r].employee)
@@ -305,6 +286,28 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
 }
 
 // -- Reading ---------------------------------------------------------------------
+
+namespace {
+
+// "Di 03.03."
+QString shortDayLabel(const QDate &date)
+{
+    return weekdayShortName(date.dayOfWeek()) + u' ' + formatDayMonth(date);
+}
+
+const PoolDutyDto *poolDutyOf(const MonthPlanDto &plan, const RosterRow &row, const RosterDay &day)
+{
+    return day.isNeighbour() ? nullptr : plan.poolDutyFor(row.pool->poolPersonId, day.day.date);
+}
+
+// "Pool-Dienst eintragen: Maria Huber, Di 03.03."
+QString poolDutyAction(const PoolPersonRow &person, const RosterDay &day, bool hasDuty)
+{
+    return (hasDuty ? u"Pool-Dienst ändern: "_s : u"Pool-Dienst eintragen: "_s) + person.displayName + u", "_s +
+           shortDayLabel(day.day.date);
+}
+
+} // namespace
 
 RosterRowKind RosterSnapshot::rowKind(int row) const
 {
@@ -565,20 +568,15 @@ QString RosterSnapshot::describe(int row, int column) const
         return person.displayName + u" · "_s + enumLabel(person.qualification) + u" · Pool (extern)"_s;
     }
     case RosterCellKind::PoolDuty: {
-        const PoolPersonRow &person = *layoutRow->pool;
-        const PoolDutyDto *duty = day->isNeighbour() ? nullptr : plan.poolDutyFor(person.poolPersonId, day->day.date);
+        const PoolDutyDto *duty = poolDutyOf(plan, *layoutRow, *day);
         if (duty)
             return describePoolDuty(*duty);
-        if (!v.tappable)
-            return {};
-        return u"Pool-Dienst eintragen: "_s + person.displayName + u", "_s +
-               weekdayShortName(day->day.date.dayOfWeek()) + u' ' + formatDayMonth(day->day.date);
+        return v.tappable ? poolDutyAction(*layoutRow->pool, *day, false) : QString();
     }
     case RosterCellKind::PoolAdd:
         if (!v.tappable)
             return {};
-        return u"Pool-Dienst eintragen am "_s + weekdayShortName(day->day.date.dayOfWeek()) + u' ' +
-               formatDayMonth(day->day.date);
+        return u"Pool-Dienst eintragen am "_s + shortDayLabel(day->day.date);
     case RosterCellKind::Corner:
     case RosterCellKind::DifferenceHeader:
     case RosterCellKind::GroupHeading:
@@ -589,4 +587,44 @@ QString RosterSnapshot::describe(int row, int column) const
     case RosterCellKind::NeighbourStaffing: return {};
     }
     return {};
+}
+
+QString RosterSnapshot::accessibleName(int row, int column) const
+{
+    const CellVisual &v = visual(row, column);
+    const RosterRow *layoutRow = layoutRowOf(row);
+    switch (v.kind) {
+    case RosterCellKind::EmployeeName: {
+        const PlanEmployeeDto &e = *layoutRow->employee;
+        return e.displayName + (e.userId == m_inputs.currentUserId ? u" (du)"_s : QString());
+    }
+    case RosterCellKind::PoolName: {
+        const PoolPersonRow &person = *layoutRow->pool;
+        return person.displayName + u", Pool-Kraft, "_s + enumLabel(person.qualification);
+    }
+    case RosterCellKind::PoolDuty:
+        if (v.tappable) {
+            const RosterDay &day = *dayOf(column);
+            return poolDutyAction(*layoutRow->pool, day, poolDutyOf(*m_inputs.plan, *layoutRow, day) != nullptr);
+        }
+        return describe(row, column);
+    default: return describe(row, column);
+    }
+}
+
+std::optional<StaffingStatusDto> RosterSnapshot::firstGap(int column) const
+{
+    const RosterDay *day = dayOf(column);
+    const MonthPlanDto *p = day ? day->plan.get() : nullptr;
+    const DaySummaryDto *summary = p ? p->validation().daySummaryFor(day->day.date) : nullptr;
+    if (!summary)
+        return std::nullopt;
+    const QList<StaffingStatusDto> gaps = staffingGaps(summary->staffing);
+    return gaps.isEmpty() ? std::nullopt : std::optional<StaffingStatusDto>(gaps.first());
+}
+
+bool RosterSnapshot::staffingHasPeople(int column) const
+{
+    const RosterDay *day = dayOf(column);
+    return day && !day->isNeighbour() && day->plan && !m_inputs.metrics.dense;
 }
