@@ -5,7 +5,8 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/default/bench/roster_grid_bench
 //
 // The last line is "full repaint ms X": the whole content painted at device
-// pixel ratio 1, the figure to keep below 8.
+// pixel ratio 1, the figure to keep below 8. BM_SnapshotBuild is a rebuild
+// (after a save); the first build of the run is printed before the table.
 
 #include "core/format/formatters.h"
 #include "core/theme/app_fonts.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -186,6 +188,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The first build of a run measures every text; later ones find them measured.
+    QElapsedTimer cold;
+    cold.start();
+    (void)RosterSnapshotBuilder::build(benchInputs());
+    std::printf("first snapshot build ms %.2f\n", double(cold.nsecsElapsed()) / 1e6);
     RepaintReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -15,13 +15,63 @@ using namespace Qt::StringLiterals;
 
 // -- Builder ---------------------------------------------------------------------
 
+namespace {
+
+// A mark's picture and its key for tests: equal ones share one spec.
+struct MarkSpecId {
+    ChipCacheKey picture;
+    QString key;
+    friend bool operator==(const MarkSpecId &, const MarkSpecId &) = default;
+};
+
+size_t qHash(const MarkSpecId &id, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, id.picture, id.key);
+}
+
+// Prepared texts by font and text, across builds: a plan rebuilt after a
+// save shows nearly the same names, days and figures again. Bounded; the UI
+// thread alone builds snapshots.
+class PreparedTexts {
+public:
+    const QStaticText &of(const QFont &font, const QString &text)
+    {
+        Key key{font, text};
+        if (const auto it = m_texts.constFind(key); it != m_texts.constEnd())
+            return *it;
+        if (m_texts.size() >= kCapacity)
+            m_texts.clear();
+        QStaticText prepared(text);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+        prepared.prepare(QTransform(), font);
+        (void)prepared.size();  // lays it out now, not in the first paint
+        return *m_texts.insert(std::move(key), prepared);
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 8192;
+    using Key = std::pair<QFont, QString>;
+    QHash<Key, QStaticText> m_texts;
+};
+
+PreparedTexts &preparedTexts()
+{
+    static PreparedTexts texts;
+    return texts;
+}
+
+} // namespace
+
 // The tables of one snapshot under construction, each value stored once.
+// Measuring and laying out text is the expensive part of a build: a text is
+// measured and prepared once per font, however many cells show it.
 struct RosterSnapshotBuild {
     RosterSnapshot &s;
     const RosterCellStyle style;
     QHash<GridCellPainter, quint32> painterIndex;
-    QHash<QString, quint32> markIndex;
-    QHash<QString, quint16> fontIndex;
+    QHash<MarkSpecId, quint32> markIndex;
+    std::vector<QFontMetricsF> metrics;  // per font
 
     quint32 painter(const GridCellPainter &p)
     {
@@ -36,28 +86,28 @@ struct RosterSnapshotBuild {
 
     quint32 markSpec(const CellMark &mark)
     {
-        const ChipCacheKey key = mark.cacheKey();
-        const QString id = QString::number(key.kind) + u'|' + key.inputs + u'|' + QString::number(key.box.width()) +
-                           u'x' + QString::number(key.box.height()) + u'|' + mark.key;
+        MarkSpecId id{mark.cacheKey(), mark.key};
         if (const auto it = markIndex.constFind(id); it != markIndex.constEnd())
             return *it;
         const quint32 index = quint32(s.m_markSpecs.size());
         CellMark spec = mark;
         spec.rect = QRectF(QPointF(0, 0), mark.rect.size());
         s.m_markSpecs.push_back(spec);
-        markIndex.insert(id, index);
+        s.m_markKeys.push_back(id.picture);
+        markIndex.insert(std::move(id), index);
         return index;
     }
 
+    // A handful of fonts: comparing them is cheaper than their key().
     quint16 font(const QFont &f)
     {
-        const QString id = f.key();
-        if (const auto it = fontIndex.constFind(id); it != fontIndex.constEnd())
-            return *it;
-        const quint16 index = quint16(s.m_fonts.size());
+        for (size_t i = 0; i < s.m_fonts.size(); ++i) {
+            if (s.m_fonts[i] == f)
+                return quint16(i);
+        }
         s.m_fonts.push_back(f);
-        fontIndex.insert(id, index);
-        return index;
+        metrics.emplace_back(f);
+        return quint16(s.m_fonts.size() - 1);
     }
 
     PlacedText placed(const CellText &t)
@@ -69,19 +119,21 @@ struct RosterSnapshotBuild {
         out.color = t.color;
         out.alternateColor = t.alternateColor;
         out.opacity = float(t.opacity);
-        const QFontMetricsF metrics(t.font);
-        QString shown = t.text;
-        qreal advance = metrics.horizontalAdvance(shown);
-        const qreal width = qMax<qreal>(0, t.rect.width());
+        const QFontMetricsF &fm = metrics[out.font];
+        const QFont &font = s.m_fonts[out.font];
+        // The prepared text knows its width: one shaping per text.
+        out.text = preparedTexts().of(font, t.text);
+        qreal width = out.text.size().width();
+        const qreal room = qMax<qreal>(0, t.rect.width());
         if (t.fit) {
-            if (advance > width && advance > 0)
-                out.scale = width / advance;
-        } else if (advance > width) {
-            shown = metrics.elidedText(shown, Qt::ElideRight, width);
-            advance = metrics.horizontalAdvance(shown);
+            if (width > room && width > 0)
+                out.scale = room / width;
+        } else if (width > room) {
+            out.text = preparedTexts().of(font, fm.elidedText(t.text, Qt::ElideRight, room));
+            width = out.text.size().width();
         }
-        const qreal w = advance * out.scale;
-        const qreal h = metrics.height() * out.scale;
+        const qreal w = width * out.scale;
+        const qreal h = fm.height() * out.scale;
         qreal x = t.rect.left();
         if (t.alignment & Qt::AlignRight)
             x = t.rect.right() - w;
@@ -93,10 +145,6 @@ struct RosterSnapshotBuild {
         else if (t.alignment & Qt::AlignBottom)
             y = t.rect.bottom() - h;
         out.position = QPointF(x, y);
-        out.text = QStaticText(shown);
-        out.text.setTextFormat(Qt::PlainText);
-        out.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        out.text.prepare(QTransform(), t.font);
         return out;
     }
 
@@ -493,7 +541,7 @@ void RosterSnapshot::paintCell(QPainter &painter, int row, int column, const QRe
         if (placed.opacity < 1)
             painter.setOpacity(placed.opacity);
         if (spec.cached())
-            cache.draw(painter, box.topLeft(), spec.cacheKey(),
+            cache.draw(painter, box.topLeft(), m_markKeys[placed.spec],
                        [&spec](QPainter &p, const QRectF &r) { spec.paint(p, r); });
         else
             spec.paint(painter, box);

@@ -14,6 +14,7 @@
 //   snapshot->paintCell(painter, row, column, snapshot->cellRect(row, column), cache);
 
 #include "core/models/highlight_models.h"
+#include "core/widgets/chip_cache.h"
 #include "core/widgets/grid_axis.h"
 #include "features/plan/roster_layout.h"
 #include "features/plan/widgets/grid_cell_painter.h"
@@ -30,7 +31,6 @@
 #include <optional>
 #include <vector>
 
-class ChipPixmapCache;
 class QPainter;
 
 // One cell, a few words: indexes into the snapshot's tables.
@@ -168,6 +168,7 @@ private:
     std::vector<GridCellPainter> m_painters;
     std::vector<GridCellPainter> m_selectedPainters;  // the selection ring over painters(), same index
     std::vector<CellMark> m_markSpecs;
+    std::vector<ChipCacheKey> m_markKeys;  // of each spec, worked out once
     std::vector<PlacedMark> m_marks;
     std::vector<PlacedText> m_texts;
     std::vector<QFont> m_fonts;
