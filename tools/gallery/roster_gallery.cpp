@@ -46,8 +46,9 @@ QImage renderRosterGallery(RosterGalleryPage page)
     QApplication::processEvents();
 
     RosterGridView *grid = card->grid();
-    const qint64 selected = kRosterFixtureFirstUser + 2;
-    grid->setSelectedCellRef(CellRef(selected, kRosterFixtureFirstDay.addDays(4)));
+    // A cell in view selected: a person of the last group in the wide picture.
+    const qint64 selected = kRosterFixtureFirstUser + (wide ? 62 : 3);
+    grid->setSelectedCellRef(CellRef(selected, kRosterFixtureFirstDay.addDays(wide ? 11 : 3)));
     if (wide) {
         // The last group, the pool rows and the footer in one view; a code being typed.
         grid->setFocusDay(kRosterFixtureFirstDay.addDays(4));
