@@ -16,11 +16,11 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -144,22 +144,6 @@ QRect elementRect(RosterGridView *grid, const QString &cellKey, const QString &e
 QString keyOf(RosterGridView *grid, const GridTarget &target)
 {
     return target.element.isEmpty() ? grid->cellKey(target.cell) : target.element;
-}
-
-qint64 area(const QRegion &region)
-{
-    qint64 sum = 0;
-    for (const QRect &rect : region)
-        sum += qint64(rect.width()) * rect.height();
-    return sum;
-}
-
-QRegion unite(const QList<QRect> &rects)
-{
-    QRegion region;
-    for (const QRect &rect : rects)
-        region += rect;
-    return region;
 }
 
 QImage paintedViewport(RosterGridView *grid)
@@ -399,11 +383,7 @@ private slots:
         QTRY_VERIFY(!dirty.isEmpty());
 
         // Besides the strip only the thin bars, the heading labels and the corner wedges.
-        QRegion extras;
-        for (const Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) {
-            if (QScrollBar *bar = grid->overlayScrollBar(o); bar->isVisible())
-                extras += bar->geometry();
-        }
+        QRegion extras = overlayBarsRegion(grid);
         const int top = -grid->verticalScrollBar()->value();
         for (const PlacedText &label : grid->snapshot()->headingLabels()) {
             const QRect rect = QRectF(label.position + QPointF(0, top), label.text.size()).toAlignedRect();
@@ -415,30 +395,13 @@ private slots:
             extras += QRect(corner, QSize(5, 5));
         const qint64 strip = by.y() != 0 ? qint64(grid->viewport()->width()) * 37
                                          : qint64(grid->viewport()->height()) * 40;
-        const QRegion painted = unite(dirty);
-        QVERIFY2(area(painted - extras) <= strip,
-                 qPrintable(u"%1 pixels painted for a strip of %2"_s.arg(area(painted - extras)).arg(strip)));
+        const QRegion painted = uniteRects(dirty);
+        QVERIFY2(regionArea(painted - extras) <= strip,
+                 qPrintable(u"%1 pixels painted for a strip of %2"_s.arg(regionArea(painted - extras)).arg(strip)));
 
         // What the window shows is what a fresh paint gives.
-        const QPoint origin = grid->viewport()->mapTo(&w.window, QPoint(0, 0));
-        const QImage shown = w.window.screen()
-                                 ->grabWindow(w.window.winId(), origin.x(), origin.y(), grid->viewport()->width(),
-                                              grid->viewport()->height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage fresh = paintedViewport(grid);
-        QCOMPARE(shown.size(), fresh.size());
-        QRegion bars;
-        for (const Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) {
-            if (QScrollBar *bar = grid->overlayScrollBar(o); bar->isVisible())
-                bars += bar->geometry();
-        }
-        for (int y = 0; y < fresh.height(); ++y) {
-            for (int x = 0; x < fresh.width(); ++x) {
-                if (!bars.contains(QPoint(x, y)) && shown.pixel(x, y) != fresh.pixel(x, y))
-                    QFAIL(qPrintable(u"stale pixel at %1, %2"_s.arg(x).arg(y)));
-            }
-        }
+        const std::optional<QPoint> stale = stalePixel(grid);
+        QVERIFY2(!stale, qPrintable(stale ? u"stale pixel at %1, %2"_s.arg(stale->x()).arg(stale->y()) : QString()));
     }
 
     void moveRepaintsOnlyTheOldAndNewCell_data()
@@ -476,7 +439,7 @@ private slots:
 
         move(to);
         QTRY_VERIFY(!dirty.isEmpty());
-        QCOMPARE(unite(dirty), QRegion(grid->rectForKey(from)) + QRegion(grid->rectForKey(to)));
+        QCOMPARE(uniteRects(dirty), QRegion(grid->rectForKey(from)) + QRegion(grid->rectForKey(to)));
         grid->setPaintRecorder({});
         // And the two cells do look different afterwards.
         const QImage after = paintedViewport(grid);
@@ -535,6 +498,8 @@ private slots:
         const GridCell cell = grid->cellForKey(key);
         grid->scrollCellIntoView(cell);
         // Away from the gap button of the staffing cell.
+        QElapsedTimer clock;
+        clock.start();
         hoverAt(grid, grid->visibleCellRect(cell).topLeft() + QPoint(3, 3));
         HoverTip *tip = grid->hoverTip();
         QVERIFY(tip->isPending());
@@ -542,6 +507,8 @@ private slots:
         const QString text = grid->snapshot()->describe(cell.row, cell.column);
         QVERIFY(!text.isEmpty());
         QTRY_VERIFY(tip->isShown());
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= HoverTip::delay(TipKind(kind)).count() * 9 / 10);
         QCOMPARE(QToolTip::text(), plainToolTip(text));
     }
 

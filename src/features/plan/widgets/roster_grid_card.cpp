@@ -154,6 +154,8 @@ RosterGridCard::Geometry RosterGridCard::geometryIn(const QSize &space) const
 void RosterGridCard::setInputs(RosterSnapshotInputs inputs)
 {
     m_inputs = std::move(inputs);
+    // The space seldom changes with the plan: built once, with the overflow it had.
+    m_inputs.overflowing = m_geometry.scrolls;
     m_grid->setSnapshot(RosterSnapshotBuilder::build(m_inputs));
     relayout();
 }
