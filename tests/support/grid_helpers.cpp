@@ -1,5 +1,6 @@
 #include "support/grid_helpers.h"
 
+#include "core/widgets/hover_tip.h"
 #include "core/widgets/pinned_grid_view.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,15 @@ void leaveGrid(PinnedGridView *view)
 {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(view->viewport(), &leave);
+}
+
+void shortenHoverTipDelays()
+{
+    using namespace std::chrono_literals;
+    HoverTip::setDelay(TipKind::Header, 40ms);
+    HoverTip::setDelay(TipKind::Label, 60ms);
+    HoverTip::setDelay(TipKind::Control, 80ms);
+    HoverTip::setDelay(TipKind::Cell, 100ms);
 }
 
 QRegion uniteRects(const QList<QRect> &rects)

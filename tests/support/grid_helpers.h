@@ -33,6 +33,10 @@ void hoverAt(PinnedGridView *view, const QPoint &pos);
 // The pointer leaves the grid.
 void leaveGrid(PinnedGridView *view);
 
+// Tooltips after 40, 60, 80 and 100 ms instead of 400 to 700: the kinds
+// keep their order.
+void shortenHoverTipDelays();
+
 // What a paint recorder saw, as one region, and how many pixels a region covers.
 [[nodiscard]] QRegion uniteRects(const QList<QRect> &rects);
 [[nodiscard]] qint64 regionArea(const QRegion &region);

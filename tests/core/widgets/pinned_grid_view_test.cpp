@@ -338,10 +338,7 @@ void PinnedGridViewTest::initTestCase()
     loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
     static const AppTheme theme = buildAppTheme();
     installAppTheme(theme);
-    HoverTip::setDelay(TipKind::Header, 40ms);
-    HoverTip::setDelay(TipKind::Label, 60ms);
-    HoverTip::setDelay(TipKind::Control, 80ms);
-    HoverTip::setDelay(TipKind::Cell, 100ms);
+    shortenHoverTipDelays();
     qRegisterMetaType<GridTarget>();
 }
 
