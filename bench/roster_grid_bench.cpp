@@ -154,21 +154,29 @@ void BM_HitTest(benchmark::State &state)
 }
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 
-// Keeps the whole repaint at ratio 1 for the last line.
+// Keeps the whole repaint at ratio 1 for the last line: the median of
+// repetitions when there are some, else the one run.
 class RepaintReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.benchmark_name() == "BM_PaintWholePlan/1")
+            if (run.run_name.str() != "BM_PaintWholePlan/1")
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 m_fullRepaintMs = run.GetAdjustedRealTime();
+                m_median = true;
+            } else if (run.run_type == Run::RT_Iteration && !m_median) {
+                m_fullRepaintMs = run.GetAdjustedRealTime();
+            }
         }
     }
     [[nodiscard]] double fullRepaintMs() const { return m_fullRepaintMs; }
 
 private:
     double m_fullRepaintMs = -1;
+    bool m_median = false;
 };
 
 } // namespace
@@ -188,9 +196,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The first build of a run measures every text; later ones find them measured.
+    // The first build of a run measures every text; later ones find them
+    // measured. Loading the fonts (a small plan first) is the program's start, not the build's.
     QElapsedTimer cold;
     cold.start();
+    RosterSnapshotInputs tiny = benchInputs();
+    tiny.plan = rosterFixturePlan({.people = 1, .groups = 1, .poolPeople = 1});
+    (void)RosterSnapshotBuilder::build(tiny);
+    std::printf("fonts and first small build ms %.2f\n", double(cold.nsecsElapsed()) / 1e6);
+    cold.restart();
     (void)RosterSnapshotBuilder::build(benchInputs());
     std::printf("first snapshot build ms %.2f\n", double(cold.nsecsElapsed()) / 1e6);
     RepaintReporter reporter;

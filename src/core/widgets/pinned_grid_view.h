@@ -149,7 +149,8 @@ public:
     // Scrolls the item into view; an invalid target gives the focus back to the grid.
     void setFocusedItem(const GridTarget &item);
 
-    // Jumps without animation the least distance that shows the cell.
+    // Jumps without animation the least distance that shows the cell (of one
+    // longer than the view, its end): scrollSpanIntoView on each axis.
     void scrollCellIntoView(const GridCell &cell);
 
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
