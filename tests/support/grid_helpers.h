@@ -9,8 +9,13 @@
 //
 // The tests that use these link core_widgets.
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
+#include <QRegion>
 #include <QString>
+
+#include <optional>
 
 class PinnedGridView;
 
@@ -27,5 +32,19 @@ void hoverAt(PinnedGridView *view, const QPoint &pos);
 [[nodiscard]] bool hoverKey(PinnedGridView *view, const QString &key);
 // The pointer leaves the grid.
 void leaveGrid(PinnedGridView *view);
+
+// Tooltips after 40, 60, 80 and 100 ms instead of 400 to 700: the kinds
+// keep their order.
+void shortenHoverTipDelays();
+
+// What a paint recorder saw, as one region, and how many pixels a region covers.
+[[nodiscard]] QRegion uniteRects(const QList<QRect> &rects);
+[[nodiscard]] qint64 regionArea(const QRegion &region);
+// The thin scroll bars over the viewport, where they show.
+[[nodiscard]] QRegion overlayBarsRegion(PinnedGridView *view);
+// The first pixel (viewport coordinates) where the window shows something
+// else than a fresh paintRegions of the whole viewport; the thin bars are
+// left out. None when all agree.
+[[nodiscard]] std::optional<QPoint> stalePixel(PinnedGridView *view);
 
 } // namespace testing_support

@@ -94,7 +94,16 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
         const qint64 userId = kRosterFixtureFirstUser + p;
         PlanEmployeeDto e;
         e.userId = userId;
-        e.displayName = u"Person %1 Beispiel"_s.arg(p);
+        // 16 first names (women at even places, as the genders below) by 20
+        // last names: 80 different people, short names that differ too.
+        static const QStringList firstNames{
+            u"Anna"_s,  u"Lukas"_s,  u"Sophie"_s, u"David"_s,   u"Lena"_s,      u"Florian"_s, u"Marie"_s, u"Stefan"_s,
+            u"Julia"_s, u"Tobias"_s, u"Katharina"_s, u"Michael"_s, u"Sarah"_s, u"Matthias"_s, u"Elisabeth"_s, u"Jakob"_s};
+        static const QStringList lastNames{u"Gruber"_s,  u"Huber"_s,   u"Bauer"_s,  u"Wagner"_s, u"Müller"_s,
+                                           u"Pichler"_s, u"Steiner"_s, u"Moser"_s,  u"Mayer"_s,  u"Hofer"_s,
+                                           u"Leitner"_s, u"Berger"_s,  u"Fuchs"_s,  u"Eder"_s,   u"Fischer"_s,
+                                           u"Schmid"_s,  u"Winkler"_s, u"Weber"_s,  u"Schwarz"_s, u"Maier"_s};
+        e.displayName = firstNames[p % firstNames.size()] + u' ' + lastNames[p % lastNames.size()];
         e.qualification = p % 3 ? Qualification::Pfa : Qualification::Dgkp;
         e.gender = p % 2 ? Gender::Male : Gender::Female;
         e.weeklyMinutes = p % 4 ? 2400 : 1800;
@@ -227,9 +236,11 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
             PoolDutyDto duty;
             duty.id = 300 + q * 100 + d;
             duty.poolPersonId = 40 + q;
-            duty.firstName = u"Eva"_s;
-            duty.lastName = u"Pool %1"_s.arg(q);
-            duty.displayName = u"Eva Pool %1"_s.arg(q);
+            static const QStringList poolFirst{u"Sabine"_s, u"Karl"_s, u"Ines"_s, u"Georg"_s};
+            static const QStringList poolLast{u"Wurm"_s, u"Lechner"_s, u"Koller"_s, u"Haas"_s};
+            duty.firstName = poolFirst[q % poolFirst.size()];
+            duty.lastName = poolLast[q % poolLast.size()];
+            duty.displayName = duty.firstName + u' ' + duty.lastName;
             duty.qualification = Qualification::Dgkp;
             duty.date = kRosterFixtureFirstDay.addDays(d);
             if (d % 3 == 0) {

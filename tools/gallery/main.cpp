@@ -1,8 +1,10 @@
-// Renders every shared control into one PNG for review:
+// Renders every shared control into one PNG for review, one page of the
+// plan's forms and panels at a window size, or a page of the roster grid on
+// the fixture plan (built with the tests, whose fixture it borrows):
 //   gallery [output.png]
-// or one page of the plan's forms and panels at a window size:
 //   gallery --page weeks-sheet --size 400x700 weeks.png
-// (pages: plan-forms, weeks-sheet, quick-save, save-feedback).
+//     (pages: plan-forms, weeks-sheet, quick-save, save-feedback)
+//   gallery --roster wide|month [output.png]
 
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
@@ -11,11 +13,31 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
+#ifdef VELMORANTHIX_GALLERY_ROSTER
+#include "gallery/roster_gallery.h"
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
+
+namespace {
+
+QImage renderRosterPage(const QString &page)
+{
+#ifdef VELMORANTHIX_GALLERY_ROSTER
+    if (page == QStringLiteral("wide"))
+        return renderRosterGallery(RosterGalleryPage::Wide);
+    if (page == QStringLiteral("month"))
+        return renderRosterGallery(RosterGalleryPage::Month);
+#else
+    Q_UNUSED(page);
+#endif
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -23,21 +45,31 @@ int main(int argc, char *argv[])
     QString dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
     if (dataDir.isEmpty())
         dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    initializeFormatting();
     loadApplicationFonts(dataDir);
+    setIconDataDir(dataDir);
     installAppTheme(buildAppTheme());
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"), planGalleryPages().join(QStringLiteral(", ")), QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
                       QStringLiteral("1280x820")});
+    parser.addOption({QStringLiteral("roster"), QStringLiteral("wide, month"), QStringLiteral("page")});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("PNG file to write"));
     parser.process(app);
-    initializeFormatting();
-    setIconDataDir(dataDir);
     const QStringList positional = parser.positionalArguments();
-    const QString output = positional.isEmpty() ? QStringLiteral("widget_gallery.png") : positional.first();
+    const QString roster = parser.value(QStringLiteral("roster"));
+    const QString output = !positional.isEmpty() ? positional.first()
+                           : roster.isEmpty()    ? QStringLiteral("widget_gallery.png")
+                                                 : QStringLiteral("roster-grid-%1.png").arg(roster);
     QImage picture;
-    if (parser.isSet(QStringLiteral("page"))) {
+    if (parser.isSet(QStringLiteral("roster"))) {
+        picture = renderRosterPage(roster);
+        if (picture.isNull()) {
+            QTextStream(stderr) << "Unbekannte Dienstplan-Seite: " << roster << " (wide, month; mit den Tests gebaut)\n";
+            return 2;
+        }
+    } else if (parser.isSet(QStringLiteral("page"))) {
         const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
         if (size.size() != 2 || size.at(0).toInt() <= 0 || size.at(1).toInt() <= 0) {
             QTextStream(stderr) << "--size erwartet BREITExHÖHE, z. B. 1280x820\n";

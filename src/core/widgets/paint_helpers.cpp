@@ -1,6 +1,7 @@
 #include "core/widgets/paint_helpers.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -27,7 +28,19 @@ qreal fontPixelSize(const QFont &font)
 
 qreal textAdvance(const QFont &font, const QString &text)
 {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    // Painted tables measure the same few texts again on every rebuild;
+    // shaping them is what costs. Bounded, one cache per thread.
+    using Key = std::pair<QFont, QString>;
+    static constexpr qsizetype kCapacity = 8192;
+    thread_local QHash<Key, qreal> advances;
+    Key key{font, text};
+    if (const auto it = advances.constFind(key); it != advances.constEnd())
+        return *it;
+    if (advances.size() >= kCapacity)
+        advances.clear();
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    advances.insert(std::move(key), advance);
+    return advance;
 }
 
 QString plainToolTip(const QString &text)

@@ -33,49 +33,12 @@ GridAxis::Range clampGridRange(GridAxis::Range range, int begin, int end)
     return range.isEmpty() ? GridAxis::Range{} : range;
 }
 
-// The least jump of bar that shows [start, start + length) in visible
-// pixels; of a longer span the start.
-void revealGridSpan(QScrollBar &bar, int start, int length, int visible)
-{
-    if (visible > 0)
-        bar.setValue(std::clamp(std::min(std::max(bar.value(), start + length - visible), start), bar.minimum(),
-                                bar.maximum()));
-}
-
 bool isLeadingRegion(GridRegion region)
 {
     return region == GridRegion::HeaderCorner || region == GridRegion::Leading || region == GridRegion::FooterCorner;
 }
 
 } // namespace
-
-// --- GridAxis
-
-GridAxis::GridAxis(const QList<int> &extents)
-{
-    m_offsets.reserve(extents.size() + 1);
-    for (const int extent : extents)
-        m_offsets.push_back(m_offsets.back() + std::max(0, extent));
-}
-
-int GridAxis::indexAt(int position) const
-{
-    if (position < 0 || position >= total())
-        return -1;
-    return static_cast<int>(std::upper_bound(m_offsets.begin(), m_offsets.end(), position) - m_offsets.begin()) - 1;
-}
-
-GridAxis::Range GridAxis::rangeIn(int start, int end) const
-{
-    start = std::max(start, 0);
-    end = std::min(end, total());
-    if (start >= end)
-        return {};
-    // The first span that ends after start, and past the last that begins before end.
-    const auto first = std::upper_bound(m_offsets.begin() + 1, m_offsets.end(), start);
-    const auto last = std::lower_bound(m_offsets.begin(), m_offsets.end() - 1, end);
-    return {static_cast<int>(first - m_offsets.begin()) - 1, static_cast<int>(last - m_offsets.begin())};
-}
 
 // --- PinnedGridView
 
@@ -419,13 +382,14 @@ void PinnedGridView::scrollCellIntoView(const GridCell &cell)
 {
     if (!cell.isValid() || cell.row >= m_rows.count() || cell.column >= m_columns.count())
         return;
+    // The bars' page is the viewport's extent, the pinned bands included.
     if (cell.row >= m_headerRows && cell.row < firstFooterRow()) {
-        revealGridSpan(*verticalScrollBar(), m_rows.offset(cell.row) - headerBand(), m_rows.extent(cell.row),
-                       viewport()->height() - headerBand() - footerBand());
+        scrollSpanIntoView(*verticalScrollBar(), m_rows.offset(cell.row) - headerBand(), m_rows.extent(cell.row),
+                           headerBand() + footerBand());
     }
     if (cell.column >= m_leadingColumns) {
-        revealGridSpan(*horizontalScrollBar(), m_columns.offset(cell.column) - leadingBand(),
-                       m_columns.extent(cell.column), viewport()->width() - leadingBand());
+        scrollSpanIntoView(*horizontalScrollBar(), m_columns.offset(cell.column) - leadingBand(),
+                           m_columns.extent(cell.column), leadingBand());
     }
 }
 

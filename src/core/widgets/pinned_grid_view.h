@@ -20,6 +20,8 @@
 // items and the keyboard. Subclasses describe cells through the hooks below;
 // coordinates are the viewport's.
 
+#include "core/widgets/grid_axis.h"
+
 #include <QAbstractScrollArea>
 #include <QHashFunctions>
 #include <QList>
@@ -29,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class HoverTip;
 class PinnedGridAccessibleCells;
@@ -38,38 +39,6 @@ class QPainter;
 class QRegion;
 class QScrollBar;
 enum class TipKind;
-
-// Whole-pixel extents along one axis with their prefix sums.
-class GridAxis {
-public:
-    // Indexes [begin, end).
-    struct Range {
-        int begin = 0;
-        int end = 0;
-        [[nodiscard]] bool isEmpty() const { return end <= begin; }
-        friend bool operator==(const Range &, const Range &) = default;
-    };
-
-    GridAxis() = default;
-    // Negative extents count as 0.
-    explicit GridAxis(const QList<int> &extents);
-
-    [[nodiscard]] int count() const { return static_cast<int>(m_offsets.size()) - 1; }
-    [[nodiscard]] int extent(int index) const { return m_offsets[index + 1] - m_offsets[index]; }
-    // Start of index; offset(count()) is the total.
-    [[nodiscard]] int offset(int index) const { return m_offsets[index]; }
-    [[nodiscard]] int total() const { return m_offsets.back(); }
-    // The index whose span holds position; -1 before 0 or from the total on.
-    // Spans of extent 0 hold nothing.
-    [[nodiscard]] int indexAt(int position) const;
-    // The indexes whose spans meet [start, end).
-    [[nodiscard]] Range rangeIn(int start, int end) const;
-
-    friend bool operator==(const GridAxis &, const GridAxis &) = default;
-
-private:
-    std::vector<int> m_offsets{0};
-};
 
 struct GridCell {
     int row = -1;
@@ -180,7 +149,8 @@ public:
     // Scrolls the item into view; an invalid target gives the focus back to the grid.
     void setFocusedItem(const GridTarget &item);
 
-    // Jumps without animation the least distance that shows the cell.
+    // Jumps without animation the least distance that shows the cell (of one
+    // longer than the view, its end): scrollSpanIntoView on each axis.
     void scrollCellIntoView(const GridCell &cell);
 
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }

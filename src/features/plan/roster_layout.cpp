@@ -1,6 +1,5 @@
 #include "features/plan/roster_layout.h"
 
-#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -194,20 +193,4 @@ std::optional<int> rosterRowOffset(const QList<RosterRow> &rows, const RosterMet
         offset += metrics.extentOf(row);
     }
     return std::nullopt;
-}
-
-void scrollSpanIntoView(QScrollBar &bar, int start, int length, int fixedExtent)
-{
-    if (bar.pageStep() <= 0)
-        return;
-    const int visible = std::max(0, bar.pageStep() - fixedExtent);
-    const int offset = bar.value();
-    int target = 0;
-    if (start < offset)
-        target = start;
-    else if (start + length > offset + visible)
-        target = start + length - visible;
-    else
-        return;
-    bar.setValue(std::clamp(target, bar.minimum(), bar.maximum()));
 }

@@ -8,7 +8,7 @@
 //   const RosterMetrics metrics = RosterMetrics::wide();
 //   const QList<RosterRow> rows = rosterLayout(*plan, /*withPool*/ true);
 //   const QList<RosterDay> days = rosterDaysOf(key, plan, neighbours);  // days.size() == plan->days().size() + 2
-//   if (const auto top = rosterRowOffset(rows, metrics, userId))
+//   if (const auto top = rosterRowOffset(rows, metrics, userId))  // scrollSpanIntoView of core/widgets/grid_axis.h
 //       scrollSpanIntoView(*verticalScrollBar(), *top, metrics.rowHeight + 1, headerBand + footerBand);
 
 #include "core/models/calendar_models.h"
@@ -20,8 +20,6 @@
 #include <QString>
 
 #include <optional>
-
-class QScrollBar;
 
 // Wide on windows of at least 840 logical pixels, month otherwise.
 enum class GridMode { Wide, Month };
@@ -108,9 +106,3 @@ struct RosterDay {
 // Top of the person's row below the pinned header; none when no row has them.
 [[nodiscard]] std::optional<int> rosterRowOffset(const QList<RosterRow> &rows, const RosterMetrics &metrics,
                                                  qint64 userId);
-
-// Jumps the bar the least distance that shows [start, start + length); a span
-// longer than the visible length ends up with its end visible. The visible
-// length is the bar's pageStep (the viewport's extent, as the scroll area sets
-// it) less fixedExtent, the pinned bands. A bar without a page does nothing.
-void scrollSpanIntoView(QScrollBar &bar, int start, int length, int fixedExtent);

@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -267,22 +266,6 @@ void settlePaint(PinnedGridView *grid, QList<QRect> &dirty)
     dirty.clear();
 }
 
-qint64 area(const QRegion &region)
-{
-    qint64 sum = 0;
-    for (const QRect &rect : region)
-        sum += qint64(rect.width()) * rect.height();
-    return sum;
-}
-
-QRegion unite(const QList<QRect> &rects)
-{
-    QRegion region;
-    for (const QRect &rect : rects)
-        region += rect;
-    return region;
-}
-
 } // namespace
 
 class PinnedGridViewTest : public QObject {
@@ -355,10 +338,7 @@ void PinnedGridViewTest::initTestCase()
     loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
     static const AppTheme theme = buildAppTheme();
     installAppTheme(theme);
-    HoverTip::setDelay(TipKind::Header, 40ms);
-    HoverTip::setDelay(TipKind::Label, 60ms);
-    HoverTip::setDelay(TipKind::Control, 80ms);
-    HoverTip::setDelay(TipKind::Cell, 100ms);
+    shortenHoverTipDelays();
     qRegisterMetaType<GridTarget>();
 }
 
@@ -580,38 +560,21 @@ void PinnedGridViewTest::scrollRepaintsOnlyExposedStrips()
     // Besides the strip: the thin bars lying over the content (the pixels
     // beneath them stay put, so the strip beside a bar lies a bar's width
     // off) and the heading labels.
-    QRegion bars;
-    for (const Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) {
-        if (QScrollBar *bar = grid->overlayScrollBar(o); bar->isVisible())
-            bars += bar->geometry();
-    }
+    const QRegion bars = overlayBarsRegion(grid);
     QRegion labels;
     for (const int row : {1, 21})
         labels += grid->headingLabelRect(row) & grid->viewport()->rect();
-    const QRegion painted = unite(dirty);
-    QVERIFY2(area(painted - bars - labels) <= area(exposed),
+    const QRegion painted = uniteRects(dirty);
+    QVERIFY2(regionArea(painted - bars - labels) <= regionArea(exposed),
              qPrintable(QStringLiteral("%1 pixels painted for a strip of %2")
-                            .arg(area(painted - bars - labels))
-                            .arg(area(exposed))));
+                            .arg(regionArea(painted - bars - labels))
+                            .arg(regionArea(exposed))));
     QVERIFY(painted.intersects(exposed));
 
     // What the window shows is what a fresh paint gives.
-    const QPoint origin = grid->viewport()->mapTo(&m_window->window, QPoint(0, 0));
-    const QImage shown = m_window->window.screen()
-                             ->grabWindow(m_window->window.winId(), origin.x(), origin.y(), 600, 400)
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage fresh(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&fresh);
-    grid->paintRegions(painter, fresh.rect());
-    painter.end();
-    QCOMPARE(shown.size(), fresh.size());
-    for (int y = 0; y < fresh.height(); ++y) {
-        for (int x = 0; x < fresh.width(); ++x) {
-            if (!bars.contains(QPoint(x, y)) && shown.pixel(x, y) != fresh.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("stale pixel at %1, %2").arg(x).arg(y)));
-        }
-    }
+    const std::optional<QPoint> stale = stalePixel(grid);
+    QVERIFY2(!stale, qPrintable(stale ? QStringLiteral("stale pixel at %1, %2").arg(stale->x()).arg(stale->y())
+                                      : QString()));
 }
 
 void PinnedGridViewTest::moveRepaintsOnlyOldAndNewCell_data()
@@ -648,7 +611,7 @@ void PinnedGridViewTest::moveRepaintsOnlyOldAndNewCell()
     QTRY_VERIFY(!dirty.isEmpty());
     const QRegion expected =
         QRegion(grid->rectForKey(from)) + QRegion(grid->rectForKey(to));
-    QCOMPARE(unite(dirty), expected);
+    QCOMPARE(uniteRects(dirty), expected);
     QStringList both{from, to};
     both.sort();
     QCOMPARE(grid->takePainted(), both);

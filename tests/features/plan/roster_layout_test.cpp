@@ -1,5 +1,7 @@
 #include "features/plan/roster_layout.h"
 
+#include "core/widgets/grid_axis.h"
+
 #include <QScrollBar>
 #include <QTest>
 

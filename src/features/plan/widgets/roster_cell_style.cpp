@@ -28,14 +28,23 @@ const RosterColors &styleColors()
     return DesignTokens::of().roster();
 }
 
+// Every cell asks for the same few fonts and their heights: made once.
 QFont font(qreal size, int weight = QFont::Normal)
 {
-    return styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodySmall)), size, weight);
+    thread_local QHash<std::pair<qreal, int>, QFont> fonts;
+    const std::pair key{size, weight};
+    if (const auto it = fonts.constFind(key); it != fonts.constEnd())
+        return *it;
+    return *fonts.insert(key, styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodySmall)),
+                                        size, weight));
 }
 
 qreal lineHeight(const QFont &f)
 {
-    return QFontMetricsF(f).height();
+    thread_local QHash<QFont, qreal> heights;
+    if (const auto it = heights.constFind(f); it != heights.constEnd())
+        return *it;
+    return *heights.insert(f, QFontMetricsF(f).height());
 }
 
 QColor withOpacity(QColor color, qreal opacity)
@@ -120,6 +129,16 @@ QString boolText(bool value)
     return value ? u"1"_s : u"0"_s;
 }
 
+// What a custom-time chip's text and size depend on, in numbers: cheaper than its lines.
+QString customChipText(const CustomTimeChipData &chip)
+{
+    const auto minutes = [](const std::optional<LocalTime> &time) {
+        return time ? QString::number(time->hour() * 60 + time->minute()) : u"?"_s;
+    };
+    return minutes(chip.start) + u'-' + minutes(chip.end) + u'|' + boolText(chip.additional) +
+           QString::number(int(chip.layout)) + (chip.fontSize ? u'|' + QString::number(*chip.fontSize) : QString());
+}
+
 } // namespace
 
 // -- Marks ---------------------------------------------------------------------
@@ -137,8 +156,7 @@ ChipCacheKey CellMark::cacheKey() const
     }
     case CellMarkKind::CustomTimeChip: {
         const auto &chip = std::get<CustomTimeChipData>(data);
-        inputs = chip.lines().join(u'|') + u'|' + boolText(chip.night) + boolText(chip.additional) +
-                 QString::number(int(chip.layout));
+        inputs = customChipText(chip) + u'|' + boolText(chip.night);
         break;
     }
     case CellMarkKind::TimeOffBadge: {
@@ -336,6 +354,16 @@ QSizeF RosterCellStyle::chipSize(const ShiftChipData &chip) const
         return *found;
     const QSizeF size = chip.measure();
     m_chipSizes.insert(key, size);
+    return size;
+}
+
+QSizeF RosterCellStyle::customChipSize(const CustomTimeChipData &chip) const
+{
+    const QString key = customChipText(chip);
+    if (const auto found = m_customChipSizes.constFind(key); found != m_customChipSizes.constEnd())
+        return *found;
+    const QSizeF size = chip.measure();
+    m_customChipSizes.insert(key, size);
     return size;
 }
 
@@ -638,7 +666,7 @@ CellLook RosterCellStyle::member(const MemberCellInput &in, const QSizeF &size) 
         chip.additional = a->additional;
         chip.layout = dense ? CustomTimeLayout::Compact : CustomTimeLayout::Stacked;
         const QRectF box = area.adjusted(1, 1, -1, -1);
-        const QSizeF natural = chip.measure();
+        const QSizeF natural = customChipSize(chip);
         content = mark(CellMarkKind::CustomTimeChip,
                        QRectF(QPointF(), QSizeF(qMin(natural.width(), box.width()), qMin(natural.height(), box.height()))),
                        chip, u"cell-custom-time"_s, fade);

@@ -261,7 +261,10 @@ public:
 
 private:
     [[nodiscard]] QSizeF chipSize(const ShiftChipData &chip) const;
+    [[nodiscard]] QSizeF customChipSize(const CustomTimeChipData &chip) const;
 
     RosterMetrics m_metrics;
-    mutable QHash<QString, QSizeF> m_chipSizes;  // measuring text is the expensive part
+    // Measuring text is the expensive part.
+    mutable QHash<QString, QSizeF> m_chipSizes;
+    mutable QHash<QString, QSizeF> m_customChipSizes;
 };

@@ -13,34 +13,65 @@
 
 using namespace Qt::StringLiterals;
 
-// -- Axis ------------------------------------------------------------------------
-
-RosterAxis RosterAxis::of(const std::vector<int> &extents)
-{
-    RosterAxis axis;
-    axis.offsets.reserve(extents.size() + 1);
-    for (const int extent : extents)
-        axis.offsets.push_back(axis.offsets.back() + extent);
-    return axis;
-}
-
-int RosterAxis::indexAt(int position) const
-{
-    if (position < 0 || position >= total())
-        return -1;
-    const auto it = std::upper_bound(offsets.cbegin(), offsets.cend(), position);
-    return int(it - offsets.cbegin()) - 1;
-}
-
 // -- Builder ---------------------------------------------------------------------
 
+namespace {
+
+// A mark's picture and its key for tests: equal ones share one spec.
+struct MarkSpecId {
+    ChipCacheKey picture;
+    QString key;
+    friend bool operator==(const MarkSpecId &, const MarkSpecId &) = default;
+};
+
+size_t qHash(const MarkSpecId &id, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, id.picture, id.key);
+}
+
+// Prepared texts by font and text, across builds: a plan rebuilt after a
+// save shows nearly the same names, days and figures again. Bounded; the UI
+// thread alone builds snapshots.
+class PreparedTexts {
+public:
+    const QStaticText &of(const QFont &font, const QString &text)
+    {
+        Key key{font, text};
+        if (const auto it = m_texts.constFind(key); it != m_texts.constEnd())
+            return *it;
+        if (m_texts.size() >= kCapacity)
+            m_texts.clear();
+        QStaticText prepared(text);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+        prepared.prepare(QTransform(), font);
+        (void)prepared.size();  // lays it out now, not in the first paint
+        return *m_texts.insert(std::move(key), prepared);
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 8192;
+    using Key = std::pair<QFont, QString>;
+    QHash<Key, QStaticText> m_texts;
+};
+
+PreparedTexts &preparedTexts()
+{
+    static PreparedTexts texts;
+    return texts;
+}
+
+} // namespace
+
 // The tables of one snapshot under construction, each value stored once.
+// Measuring and laying out text is the expensive part of a build: a text is
+// measured and prepared once per font, however many cells show it.
 struct RosterSnapshotBuild {
     RosterSnapshot &s;
     const RosterCellStyle style;
     QHash<GridCellPainter, quint32> painterIndex;
-    QHash<QString, quint32> markIndex;
-    QHash<QString, quint16> fontIndex;
+    QHash<MarkSpecId, quint32> markIndex;
+    std::vector<QFontMetricsF> metrics;  // per font
 
     quint32 painter(const GridCellPainter &p)
     {
@@ -55,28 +86,28 @@ struct RosterSnapshotBuild {
 
     quint32 markSpec(const CellMark &mark)
     {
-        const ChipCacheKey key = mark.cacheKey();
-        const QString id = QString::number(key.kind) + u'|' + key.inputs + u'|' + QString::number(key.box.width()) +
-                           u'x' + QString::number(key.box.height()) + u'|' + mark.key;
+        MarkSpecId id{mark.cacheKey(), mark.key};
         if (const auto it = markIndex.constFind(id); it != markIndex.constEnd())
             return *it;
         const quint32 index = quint32(s.m_markSpecs.size());
         CellMark spec = mark;
         spec.rect = QRectF(QPointF(0, 0), mark.rect.size());
         s.m_markSpecs.push_back(spec);
-        markIndex.insert(id, index);
+        s.m_markKeys.push_back(id.picture);
+        markIndex.insert(std::move(id), index);
         return index;
     }
 
+    // A handful of fonts: comparing them is cheaper than their key().
     quint16 font(const QFont &f)
     {
-        const QString id = f.key();
-        if (const auto it = fontIndex.constFind(id); it != fontIndex.constEnd())
-            return *it;
-        const quint16 index = quint16(s.m_fonts.size());
+        for (size_t i = 0; i < s.m_fonts.size(); ++i) {
+            if (s.m_fonts[i] == f)
+                return quint16(i);
+        }
         s.m_fonts.push_back(f);
-        fontIndex.insert(id, index);
-        return index;
+        metrics.emplace_back(f);
+        return quint16(s.m_fonts.size() - 1);
     }
 
     PlacedText placed(const CellText &t)
@@ -88,19 +119,21 @@ struct RosterSnapshotBuild {
         out.color = t.color;
         out.alternateColor = t.alternateColor;
         out.opacity = float(t.opacity);
-        const QFontMetricsF metrics(t.font);
-        QString shown = t.text;
-        qreal advance = metrics.horizontalAdvance(shown);
-        const qreal width = qMax<qreal>(0, t.rect.width());
+        const QFontMetricsF &fm = metrics[out.font];
+        const QFont &font = s.m_fonts[out.font];
+        // The prepared text knows its width: one shaping per text.
+        out.text = preparedTexts().of(font, t.text);
+        qreal width = out.text.size().width();
+        const qreal room = qMax<qreal>(0, t.rect.width());
         if (t.fit) {
-            if (advance > width && advance > 0)
-                out.scale = width / advance;
-        } else if (advance > width) {
-            shown = metrics.elidedText(shown, Qt::ElideRight, width);
-            advance = metrics.horizontalAdvance(shown);
+            if (width > room && width > 0)
+                out.scale = room / width;
+        } else if (width > room) {
+            out.text = preparedTexts().of(font, fm.elidedText(t.text, Qt::ElideRight, room));
+            width = out.text.size().width();
         }
-        const qreal w = advance * out.scale;
-        const qreal h = metrics.height() * out.scale;
+        const qreal w = width * out.scale;
+        const qreal h = fm.height() * out.scale;
         qreal x = t.rect.left();
         if (t.alignment & Qt::AlignRight)
             x = t.rect.right() - w;
@@ -112,10 +145,6 @@ struct RosterSnapshotBuild {
         else if (t.alignment & Qt::AlignBottom)
             y = t.rect.bottom() - h;
         out.position = QPointF(x, y);
-        out.text = QStaticText(shown);
-        out.text.setTextFormat(Qt::PlainText);
-        out.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        out.text.prepare(QTransform(), t.font);
         return out;
     }
 
@@ -154,18 +183,18 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
 
     // Axes.
     s.m_firstDayColumn = m.diffWidth > 0 ? 2 : 1;
-    std::vector<int> columns{m.nameWidth};
+    QList<int> columns{m.nameWidth};
     if (m.diffWidth > 0)
         columns.push_back(m.diffWidth);
     for (qsizetype i = 0; i < in.days.size(); ++i)
         columns.push_back(m.dayWidth);
-    s.m_columns = RosterAxis::of(columns);
-    std::vector<int> rows{m.headerHeight + 1};
+    s.m_columns = GridAxis(columns);
+    QList<int> rows{m.headerHeight + 1};
     for (const RosterRow &row : s.m_rows)
         rows.push_back(m.extentOf(row));
     if (m.footerHeight > 0)
         rows.push_back(m.footerHeight + (in.overflowing ? 1 : 0));
-    s.m_rowAxis = RosterAxis::of(rows);
+    s.m_rowAxis = GridAxis(rows);
 
     for (int r = 0; r < s.m_rows.size(); ++r) {
         if (s.m_rows[r].employee)
@@ -305,6 +334,28 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
 }
 
 // -- Reading ---------------------------------------------------------------------
+
+namespace {
+
+// "Di 03.03."
+QString shortDayLabel(const QDate &date)
+{
+    return weekdayShortName(date.dayOfWeek()) + u' ' + formatDayMonth(date);
+}
+
+const PoolDutyDto *poolDutyOf(const MonthPlanDto &plan, const RosterRow &row, const RosterDay &day)
+{
+    return day.isNeighbour() ? nullptr : plan.poolDutyFor(row.pool->poolPersonId, day.day.date);
+}
+
+// "Pool-Dienst eintragen: Maria Huber, Di 03.03."
+QString poolDutyAction(const PoolPersonRow &person, const RosterDay &day, bool hasDuty)
+{
+    return (hasDuty ? u"Pool-Dienst ändern: "_s : u"Pool-Dienst eintragen: "_s) + person.displayName + u", "_s +
+           shortDayLabel(day.day.date);
+}
+
+} // namespace
 
 RosterRowKind RosterSnapshot::rowKind(int row) const
 {
@@ -490,7 +541,7 @@ void RosterSnapshot::paintCell(QPainter &painter, int row, int column, const QRe
         if (placed.opacity < 1)
             painter.setOpacity(placed.opacity);
         if (spec.cached())
-            cache.draw(painter, box.topLeft(), spec.cacheKey(),
+            cache.draw(painter, box.topLeft(), m_markKeys[placed.spec],
                        [&spec](QPainter &p, const QRectF &r) { spec.paint(p, r); });
         else
             spec.paint(painter, box);
@@ -565,20 +616,15 @@ QString RosterSnapshot::describe(int row, int column) const
         return person.displayName + u" · "_s + enumLabel(person.qualification) + u" · Pool (extern)"_s;
     }
     case RosterCellKind::PoolDuty: {
-        const PoolPersonRow &person = *layoutRow->pool;
-        const PoolDutyDto *duty = day->isNeighbour() ? nullptr : plan.poolDutyFor(person.poolPersonId, day->day.date);
+        const PoolDutyDto *duty = poolDutyOf(plan, *layoutRow, *day);
         if (duty)
             return describePoolDuty(*duty);
-        if (!v.tappable)
-            return {};
-        return u"Pool-Dienst eintragen: "_s + person.displayName + u", "_s +
-               weekdayShortName(day->day.date.dayOfWeek()) + u' ' + formatDayMonth(day->day.date);
+        return v.tappable ? poolDutyAction(*layoutRow->pool, *day, false) : QString();
     }
     case RosterCellKind::PoolAdd:
         if (!v.tappable)
             return {};
-        return u"Pool-Dienst eintragen am "_s + weekdayShortName(day->day.date.dayOfWeek()) + u' ' +
-               formatDayMonth(day->day.date);
+        return u"Pool-Dienst eintragen am "_s + shortDayLabel(day->day.date);
     case RosterCellKind::Corner:
     case RosterCellKind::DifferenceHeader:
     case RosterCellKind::GroupHeading:
@@ -589,4 +635,44 @@ QString RosterSnapshot::describe(int row, int column) const
     case RosterCellKind::NeighbourStaffing: return {};
     }
     return {};
+}
+
+QString RosterSnapshot::accessibleName(int row, int column) const
+{
+    const CellVisual &v = visual(row, column);
+    const RosterRow *layoutRow = layoutRowOf(row);
+    switch (v.kind) {
+    case RosterCellKind::EmployeeName: {
+        const PlanEmployeeDto &e = *layoutRow->employee;
+        return e.displayName + (e.userId == m_inputs.currentUserId ? u" (du)"_s : QString());
+    }
+    case RosterCellKind::PoolName: {
+        const PoolPersonRow &person = *layoutRow->pool;
+        return person.displayName + u", Pool-Kraft, "_s + enumLabel(person.qualification);
+    }
+    case RosterCellKind::PoolDuty:
+        if (v.tappable) {
+            const RosterDay &day = *dayOf(column);
+            return poolDutyAction(*layoutRow->pool, day, poolDutyOf(*m_inputs.plan, *layoutRow, day) != nullptr);
+        }
+        return describe(row, column);
+    default: return describe(row, column);
+    }
+}
+
+std::optional<StaffingStatusDto> RosterSnapshot::firstGap(int column) const
+{
+    const RosterDay *day = dayOf(column);
+    const MonthPlanDto *p = day ? day->plan.get() : nullptr;
+    const DaySummaryDto *summary = p ? p->validation().daySummaryFor(day->day.date) : nullptr;
+    if (!summary)
+        return std::nullopt;
+    const QList<StaffingStatusDto> gaps = staffingGaps(summary->staffing);
+    return gaps.isEmpty() ? std::nullopt : std::optional<StaffingStatusDto>(gaps.first());
+}
+
+bool RosterSnapshot::staffingHasPeople(int column) const
+{
+    const RosterDay *day = dayOf(column);
+    return day && !day->isNeighbour() && day->plan && !m_inputs.metrics.dense;
 }

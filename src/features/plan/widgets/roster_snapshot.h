@@ -14,6 +14,8 @@
 //   snapshot->paintCell(painter, row, column, snapshot->cellRect(row, column), cache);
 
 #include "core/models/highlight_models.h"
+#include "core/widgets/chip_cache.h"
+#include "core/widgets/grid_axis.h"
 #include "features/plan/roster_layout.h"
 #include "features/plan/widgets/grid_cell_painter.h"
 #include "features/plan/widgets/roster_cell_style.h"
@@ -29,22 +31,7 @@
 #include <optional>
 #include <vector>
 
-class ChipPixmapCache;
 class QPainter;
-
-// Whole-pixel prefix sums of row or column extents. Stands in for the pinned
-// grid engine's GridAxis until the grid view lands; same questions, same answers.
-struct RosterAxis {
-    std::vector<int> offsets{0};  // offsets[i] is where i starts; back() is the total
-
-    [[nodiscard]] static RosterAxis of(const std::vector<int> &extents);
-    [[nodiscard]] int count() const { return int(offsets.size()) - 1; }
-    [[nodiscard]] int offset(int index) const { return offsets[size_t(index)]; }
-    [[nodiscard]] int extent(int index) const { return offsets[size_t(index) + 1] - offsets[size_t(index)]; }
-    [[nodiscard]] int total() const { return offsets.back(); }
-    // The index whose span holds position; -1 outside.
-    [[nodiscard]] int indexAt(int position) const;
-};
 
 // One cell, a few words: indexes into the snapshot's tables.
 struct CellVisual {
@@ -110,8 +97,8 @@ public:
     [[nodiscard]] const RosterMetrics &metrics() const { return m_inputs.metrics; }
     [[nodiscard]] const QList<RosterDay> &days() const { return m_inputs.days; }
     [[nodiscard]] const QList<RosterRow> &rows() const { return m_rows; }
-    [[nodiscard]] const RosterAxis &columnAxis() const { return m_columns; }
-    [[nodiscard]] const RosterAxis &rowAxis() const { return m_rowAxis; }
+    [[nodiscard]] const GridAxis &columnAxis() const { return m_columns; }
+    [[nodiscard]] const GridAxis &rowAxis() const { return m_rowAxis; }
 
     // Row 0 is the header, rows 1 … rows().size() the layout rows, then the
     // footer when there is one. Column 0 is the names, then the difference
@@ -157,8 +144,16 @@ public:
                    bool alternate = false, bool selected = false) const;
     void paintText(QPainter &painter, const PlacedText &text, const QPointF &origin, bool alternate = false) const;
 
-    // The tooltip and accessible text of a cell, as plain text; empty for none.
+    // The tooltip text of a cell, as plain text; empty for none.
     [[nodiscard]] QString describe(int row, int column) const;
+    // What assistive technology reads for the cell: mostly describe(), the
+    // name, pool name and tappable pool duty cells say what a tap does.
+    [[nodiscard]] QString accessibleName(int row, int column) const;
+    // The first understaffed requirement of a staffing cell's day, the one its gap button opens.
+    [[nodiscard]] std::optional<StaffingStatusDto> firstGap(int column) const;
+    // Whether the staffing cell of the column can show who works that day
+    // (the day card): a loaded plan, and not in the dense preset.
+    [[nodiscard]] bool staffingHasPeople(int column) const;
 
 private:
     friend class RosterSnapshotBuilder;
@@ -166,13 +161,14 @@ private:
 
     RosterSnapshotInputs m_inputs;
     QList<RosterRow> m_rows;
-    RosterAxis m_columns;
-    RosterAxis m_rowAxis;
+    GridAxis m_columns;
+    GridAxis m_rowAxis;
     int m_firstDayColumn = 1;
     std::vector<CellVisual> m_cells;
     std::vector<GridCellPainter> m_painters;
     std::vector<GridCellPainter> m_selectedPainters;  // the selection ring over painters(), same index
     std::vector<CellMark> m_markSpecs;
+    std::vector<ChipCacheKey> m_markKeys;  // of each spec, worked out once
     std::vector<PlacedMark> m_marks;
     std::vector<PlacedText> m_texts;
     std::vector<QFont> m_fonts;

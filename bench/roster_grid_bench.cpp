@@ -1,0 +1,215 @@
+// The roster grid on the fixture plan (80 people in three writing groups ×
+// 31 days, three pool people, the staffing footer, the wide preset),
+// offscreen. Run it on one core:
+//
+//   QT_QPA_PLATFORM=offscreen taskset -c 0 build/default/bench/roster_grid_bench
+//
+// The last line is "full repaint ms X": the whole content painted at device
+// pixel ratio 1, the figure to keep below 8. BM_SnapshotBuild is a rebuild
+// (after a save); the first build of the run is printed before the table.
+
+#include "core/format/formatters.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+#include "features/plan/plan_keys.h"
+#include "features/plan/widgets/roster_grid_view.h"
+#include "support/roster_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+RosterSnapshotInputs benchInputs()
+{
+    static const MonthPlanPtr plan = rosterFixturePlan();
+    const PlanKey key(kRosterFixtureStation, YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
+    RosterSnapshotInputs in;
+    in.plan = plan;
+    in.days = rosterDaysOf(key, plan, PlanNeighbours{plan, plan, true, true});
+    in.metrics = RosterMetrics::wide();
+    in.currentUserId = kRosterFixtureFirstUser + 2;
+    in.today = kRosterFixtureFirstDay.addDays(9);
+    in.poolsShown = true;
+    in.poolTaps = true;
+    in.gapActions = true;
+    in.overflowing = true;
+    return in;
+}
+
+// A shown grid of that size whose resize has landed.
+std::unique_ptr<RosterGridView> benchGrid(const QSize &size)
+{
+    auto grid = std::make_unique<RosterGridView>();
+    grid->setSnapshot(RosterSnapshotBuilder::build(benchInputs()));
+    grid->resize(size);
+    grid->show();
+    QApplication::processEvents();
+    return grid;
+}
+
+QSize wholeContent(const RosterGridView &grid)
+{
+    return {grid.columnAxis().total(), grid.contentHeight()};
+}
+
+void BM_PaintWholePlan(benchmark::State &state)
+{
+    const qreal ratio = qreal(state.range(0));
+    auto grid = benchGrid(QSize(400, 400));
+    const QSize content = wholeContent(*grid);
+    grid->resize(content);
+    QApplication::processEvents();
+    QImage image(content * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    const QRect all(QPoint(0, 0), content);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        grid->paintRegions(painter, all);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["cells"] = double(grid->rowAxis().count() * grid->columnAxis().count());
+}
+BENCHMARK(BM_PaintWholePlan)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the whole viewport; arg 1: one row scrolled, down and back, as the
+// window repaints it (the pixels move, the exposed strip is painted).
+void BM_PaintViewport(benchmark::State &state)
+{
+    auto grid = benchGrid(QSize(1280, 820));
+    const bool scroll = state.range(0) == 1;
+    QScrollBar *bar = grid->verticalScrollBar();
+    const int step = RosterMetrics::wide().personExtent();
+    bar->setValue(10 * step);
+    QApplication::processEvents();
+    QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    bool down = true;
+    for (auto _ : state) {
+        if (scroll) {
+            bar->setValue(bar->value() + (down ? step : -step));
+            down = !down;
+            QApplication::processEvents();
+        } else {
+            QPainter painter(&image);
+            grid->paintRegions(painter, grid->viewport()->rect());
+        }
+    }
+}
+BENCHMARK(BM_PaintViewport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotBuild(benchmark::State &state)
+{
+    const RosterSnapshotInputs inputs = benchInputs();
+    for (auto _ : state) {
+        RosterSnapshotPtr snapshot = RosterSnapshotBuilder::build(inputs);
+        benchmark::DoNotOptimize(snapshot.get());
+    }
+}
+BENCHMARK(BM_SnapshotBuild)->Unit(benchmark::kMillisecond);
+
+// The selection moves a day to the right and back; the window repaints the two cells.
+void BM_SelectionMove(benchmark::State &state)
+{
+    auto grid = benchGrid(QSize(1280, 820));
+    const qint64 user = kRosterFixtureFirstUser + 5;
+    const CellRef first(user, kRosterFixtureFirstDay.addDays(3));
+    const CellRef second(user, kRosterFixtureFirstDay.addDays(4));
+    bool toSecond = true;
+    for (auto _ : state) {
+        grid->setSelectedCellRef(toSecond ? second : first);
+        toSecond = !toSecond;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectionMove)->Unit(benchmark::kMicrosecond);
+
+// Points all over the viewport, each to its target and key.
+void BM_HitTest(benchmark::State &state)
+{
+    auto grid = benchGrid(QSize(1280, 820));
+    grid->verticalScrollBar()->setValue(200);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> x(0, 1279);
+    std::uniform_int_distribution<int> y(0, 819);
+    std::vector<QPoint> points(1024);
+    for (QPoint &point : points)
+        point = QPoint(x(rng), y(rng));
+    for (auto _ : state) {
+        for (const QPoint &point : points)
+            benchmark::DoNotOptimize(grid->targetAt(point));
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(points.size()));
+}
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
+
+// Keeps the whole repaint at ratio 1 for the last line: the median of
+// repetitions when there are some, else the one run.
+class RepaintReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_name.str() != "BM_PaintWholePlan/1")
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_fullRepaintMs = run.GetAdjustedRealTime();
+                m_median = true;
+            } else if (run.run_type == Run::RT_Iteration && !m_median) {
+                m_fullRepaintMs = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    [[nodiscard]] double fullRepaintMs() const { return m_fullRepaintMs; }
+
+private:
+    double m_fullRepaintMs = -1;
+    bool m_median = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QString dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
+    if (dataDir.isEmpty())
+        dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data"));
+    initializeFormatting();
+    (void)loadApplicationFonts(dataDir);
+    setIconDataDir(dataDir);
+    installAppTheme(buildAppTheme());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The first build of a run measures every text; later ones find them
+    // measured. Loading the fonts (a small plan first) is the program's start, not the build's.
+    QElapsedTimer cold;
+    cold.start();
+    RosterSnapshotInputs tiny = benchInputs();
+    tiny.plan = rosterFixturePlan({.people = 1, .groups = 1, .poolPeople = 1});
+    (void)RosterSnapshotBuilder::build(tiny);
+    std::printf("fonts and first small build ms %.2f\n", double(cold.nsecsElapsed()) / 1e6);
+    cold.restart();
+    (void)RosterSnapshotBuilder::build(benchInputs());
+    std::printf("first snapshot build ms %.2f\n", double(cold.nsecsElapsed()) / 1e6);
+    RepaintReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("full repaint ms %.2f\n", reporter.fullRepaintMs());
+    return 0;
+}
