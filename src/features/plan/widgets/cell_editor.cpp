@@ -461,7 +461,12 @@ void CellEditor::rebuild()
         field->hide();
         field->setParent(m_fieldPark);
     }
-    delete m_content;
+    // A tap inside the old content may be what rebuilds: it goes once the tap is done.
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
     m_saveButtons.clear();
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
@@ -474,6 +479,7 @@ void CellEditor::rebuild()
     const std::optional<Session> session = m_scope.read(sessionProvider);
     if (!plan || !session) {
         outer->addWidget(new LoadingView(QString(), SkeletonVariant::Form, std::nullopt, m_content));
+        m_content->show();
         return;
     }
     const auto place = [](QLayout *layout, QWidget *field) {
@@ -682,10 +688,12 @@ void CellEditor::rebuild()
     outer->addWidget(footer);
 
     updateEnabled();
-    if (focused && kept.contains(focused->parentWidget() == m_custom ? m_custom : focused))
-        focused->setFocus();
-    else if (focused && (m_custom->isAncestorOf(focused) || m_inlineStart->isAncestorOf(focused) ||
-                         m_inlineEnd->isAncestorOf(focused)))
+    m_content->show();
+    // A kept field that had the focus keeps it across the rebuild.
+    const bool keptFocus = focused && std::any_of(kept.begin(), kept.end(), [focused](QWidget *field) {
+        return field == focused || field->isAncestorOf(focused);
+    });
+    if (keptFocus && focused->isVisible())
         focused->setFocus();
 }
 

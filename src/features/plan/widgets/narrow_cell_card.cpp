@@ -96,7 +96,12 @@ void NarrowCellCard::watchPlan()
 
 void NarrowCellCard::rebuild()
 {
-    delete m_content;
+    // A tap inside the old content may be what rebuilds: it goes once the tap is done.
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
     auto *outer = new QVBoxLayout(m_content);
@@ -105,6 +110,7 @@ void NarrowCellCard::rebuild()
     const MonthPlanPtr plan = m_scope.read(heldPlanProvider(key));
     if (!plan) {
         setStyleSheet(QString());
+        m_content->show();
         return;
     }
     const DesignTokens &t = DesignTokens::of(this);
@@ -240,4 +246,5 @@ void NarrowCellCard::rebuild()
     }
     column->addStretch(1);
     outer->addWidget(verticalScrollArea(body, m_content));
+    m_content->show();
 }

@@ -704,7 +704,12 @@ void PoolDutyEditor::rebuild()
         field->hide();
         field->setParent(m_fieldPark);
     }
-    delete m_content;
+    // A tap inside the old content may be what rebuilds: it goes once the tap is done.
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
     auto *outer = new QVBoxLayout(m_content);
@@ -715,6 +720,7 @@ void PoolDutyEditor::rebuild()
     const MonthPlanPtr plan = m_scope.read(heldPlanProvider(m_key));
     if (!plan) {
         outer->addWidget(new LoadingView(QString(), SkeletonVariant::Form, std::nullopt, m_content));
+        m_content->show();
         return;
     }
     const auto error = [this](const QString &name) {
@@ -839,6 +845,7 @@ void PoolDutyEditor::rebuild()
     row->addWidget(save);
     outer->addWidget(footer);
 
+    m_content->show();
     if (focused && std::any_of(kept.begin(), kept.end(), [focused](QWidget *w) {
             return w == focused || w->isAncestorOf(focused);
         }) && focused->isVisible())
