@@ -2,7 +2,9 @@
 //   gallery [output.png]
 // or one page of the plan's forms and panels at a window size:
 //   gallery --page weeks-sheet --size 400x700 weeks.png
-// (pages: plan-forms, weeks-sheet, quick-save, save-feedback).
+// (pages: plan-forms, weeks-sheet, quick-save, save-feedback, cell-editor-type,
+// cell-editor-own-time, cell-editor-wish, pool-editor-search, pool-editor-create,
+// pool-editor-picked).
 
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"

@@ -23,6 +23,7 @@
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/widgets/cell_details.h"
+#include "features/plan/widgets/editor_scroll.h"
 #include "features/plan/widgets/save_feedback.h"
 #include "features/swaps/cell_swap_entries.h"
 #include "features/time_off/time_off_cell_section.h"
@@ -566,6 +567,7 @@ void CellEditor::rebuild()
     m_note->setEnabled(!m_busy);
     const auto noteBlock = [&](QLayout *layout, QWidget *parent) {
         auto *label = new QLabel(QStringLiteral("Notiz (optional)"), parent);
+        label->setFont(t.textStyle(TextRole::LabelMedium).font(label->font()));
         label->setBuddy(m_note);
         layout->addWidget(label);
         place(layout, m_note);
@@ -585,6 +587,7 @@ void CellEditor::rebuild()
             auto *pauseRow = new QVBoxLayout(pause);
             pauseRow->setContentsMargins(0, 0, 0, 0);
             auto *caption = new QLabel(QStringLiteral("Pause"), pause);
+            caption->setFont(t.textStyle(TextRole::LabelMedium).font(caption->font()));
             caption->setBuddy(m_inlineBreak);
             pauseRow->addWidget(caption);
             auto *line = new QHBoxLayout;
@@ -663,7 +666,7 @@ void CellEditor::rebuild()
     column->addLayout(actions);
     column->addStretch(1);
 
-    QScrollArea *scroll = verticalScrollArea(body, m_content);
+    QScrollArea *scroll = fittingScrollArea(body, m_content);
     scroll->setObjectName(QStringLiteral("cell-editor-scroll"));
     outer->addWidget(scroll, 1);
 

@@ -23,6 +23,7 @@
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
+#include "features/plan/widgets/editor_scroll.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,7 +144,7 @@ void PoolAvatar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(c.poolChipFill);
+    painter.setBrush(c.poolFill);
     painter.drawEllipse(rect());
     QFont font = painter.font();
     font.setPixelSize(qMax(8, int(m_size * 0.4)));
@@ -206,6 +207,7 @@ PersonOption::PersonOption(const QString &name, const QString &detail, std::func
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(name + QStringLiteral(", ") + detail);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
@@ -614,16 +616,18 @@ QWidget *PoolDutyEditor::searchPanel(QWidget *parent)
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    int listHeight = 0;
     for (const PoolPersonDto &person : shown) {
         auto *option = new PersonOption(person.displayName, poolPersonLine(person), [this, person] { pick(person); }, list);
         option->setObjectName(QStringLiteral("pool-person-") + QString::number(person.id));
         option->setEnabled(!m_busy);
         rows->addWidget(option);
+        listHeight += option->sizeHint().height();
     }
+    rows->addStretch(1);
     if (!shown.isEmpty()) {
         QScrollArea *scroll = verticalScrollArea(list, panel);
-        scroll->setMaximumHeight(220);
-        scroll->setMinimumHeight(qMin(220, list->sizeHint().height()));
+        scroll->setFixedHeight(qMin(220, listHeight));
         column->addWidget(scroll);
     } else {
         delete list;
@@ -812,7 +816,7 @@ void PoolDutyEditor::rebuild()
         column->addWidget(notice);
     }
     column->addStretch(1);
-    QScrollArea *scroll = verticalScrollArea(body, m_content);
+    QScrollArea *scroll = fittingScrollArea(body, m_content);
     scroll->setObjectName(QStringLiteral("pool-editor-scroll"));
     outer->addWidget(scroll, 1);
 
