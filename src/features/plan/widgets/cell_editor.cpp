@@ -23,7 +23,7 @@
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/widgets/cell_details.h"
-#include "features/plan/widgets/editor_scroll.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/plan/widgets/save_feedback.h"
 #include "features/swaps/cell_swap_entries.h"
 #include "features/time_off/time_off_cell_section.h"
@@ -462,12 +462,7 @@ void CellEditor::rebuild()
         field->hide();
         field->setParent(m_fieldPark);
     }
-    // A tap inside the old content may be what rebuilds: it goes once the tap is done.
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     m_saveButtons.clear();
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
@@ -666,18 +661,9 @@ void CellEditor::rebuild()
     column->addLayout(actions);
     column->addStretch(1);
 
-    QScrollArea *scroll = fittingScrollArea(body, m_content);
-    scroll->setObjectName(QStringLiteral("cell-editor-scroll"));
-    outer->addWidget(scroll, 1);
-
-    auto *rule = new QFrame(m_content);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: %1;").arg(t.divider().name()));
-    outer->addWidget(rule);
-    auto *footer = new QWidget(m_content);
-    footer->setObjectName(QStringLiteral("editor-actions"));
-    auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    QHBoxLayout *footerRow = addBodyAndFooter(outer, body, QStringLiteral("cell-editor-scroll"),
+                                              QStringLiteral("editor-actions"), m_content);
+    QWidget *footer = footerRow->parentWidget();
     footerRow->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), footer);
     cancel->setObjectName(QStringLiteral("editor-cancel"));
@@ -688,7 +674,6 @@ void CellEditor::rebuild()
     });
     footerRow->addWidget(cancel);
     footerRow->addWidget(saveButton(QStringLiteral("editor-save"), footer));
-    outer->addWidget(footer);
 
     updateEnabled();
     m_content->show();

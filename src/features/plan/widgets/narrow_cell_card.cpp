@@ -13,6 +13,7 @@
 #include "features/plan/cell_texts.h"
 #include "features/plan/held_plan.h"
 #include "features/plan/widgets/cell_details.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/plan/widgets/neighbour_days.h"
 #include "features/plan/widgets/roster_texts.h"
 #include "features/sick/widgets/sick_cell_note.h"
@@ -96,12 +97,7 @@ void NarrowCellCard::watchPlan()
 
 void NarrowCellCard::rebuild()
 {
-    // A tap inside the old content may be what rebuilds: it goes once the tap is done.
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
     auto *outer = new QVBoxLayout(m_content);

@@ -23,7 +23,7 @@
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
-#include "features/plan/widgets/editor_scroll.h"
+#include "features/plan/widgets/editor_frame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -708,12 +708,7 @@ void PoolDutyEditor::rebuild()
         field->hide();
         field->setParent(m_fieldPark);
     }
-    // A tap inside the old content may be what rebuilds: it goes once the tap is done.
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
     auto *outer = new QVBoxLayout(m_content);
@@ -816,17 +811,9 @@ void PoolDutyEditor::rebuild()
         column->addWidget(notice);
     }
     column->addStretch(1);
-    QScrollArea *scroll = fittingScrollArea(body, m_content);
-    scroll->setObjectName(QStringLiteral("pool-editor-scroll"));
-    outer->addWidget(scroll, 1);
-
-    auto *rule = new QFrame(m_content);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: %1;").arg(t.divider().name()));
-    outer->addWidget(rule);
-    auto *footer = new QWidget(m_content);
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    QHBoxLayout *row = addBodyAndFooter(outer, body, QStringLiteral("pool-editor-scroll"),
+                                        QStringLiteral("pool-actions"), m_content);
+    QWidget *footer = row->parentWidget();
     if (m_existing) {
         auto *remove = new QPushButton(QStringLiteral("Entfernen"), footer);
         remove->setObjectName(QStringLiteral("pool-delete"));
@@ -847,7 +834,6 @@ void PoolDutyEditor::rebuild()
     save->setEnabled(canSave());
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     row->addWidget(save);
-    outer->addWidget(footer);
 
     m_content->show();
     if (focused && std::any_of(kept.begin(), kept.end(), [focused](QWidget *w) {

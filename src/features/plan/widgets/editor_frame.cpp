@@ -1,5 +1,10 @@
-#include "features/plan/widgets/editor_scroll.h"
+#include "features/plan/widgets/editor_frame.h"
 
+#include "core/theme/design_tokens.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -50,4 +55,31 @@ QScrollArea *fittingScrollArea(QWidget *content, QWidget *parent)
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     return scroll;
+}
+
+QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString &scrollKey, const QString &footerKey,
+                              QWidget *parent)
+{
+    QScrollArea *scroll = fittingScrollArea(body, parent);
+    scroll->setObjectName(scrollKey);
+    column->addWidget(scroll, 1);
+    auto *rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).divider().name()));
+    column->addWidget(rule);
+    auto *footer = new QWidget(parent);
+    footer->setObjectName(footerKey);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    column->addWidget(footer);
+    return row;
+}
+
+void retireContent(QWidget *content)
+{
+    if (!content)
+        return;
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
 }
