@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -20,7 +22,9 @@ public:
         if (QWidget *content = widget()) {
             const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
             const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : -1;
-            size.setHeight((height > 0 ? height : content->sizeHint().height()) + 2 * frameWidth());
+            const int wanted = std::max(height > 0 ? height : content->sizeHint().height(),
+                                        content->minimumSizeHint().height());
+            size.setHeight(wanted + 2 * frameWidth());
         }
         return size;
     }

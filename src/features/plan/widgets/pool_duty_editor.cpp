@@ -227,8 +227,11 @@ PersonOption::PersonOption(const QString &name, const QString &detail, std::func
     detailLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(DesignTokens::of(this).textSecondary().name()));
     texts->addWidget(detailLabel);
     row->addLayout(texts, 1);
-    for (QLabel *label : findChildren<QLabel *>())
+    for (QLabel *label : findChildren<QLabel *>()) {
+        // One line each: a wrapping label would ask for more height than it takes.
+        label->setWordWrap(false);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -624,11 +627,14 @@ QWidget *PoolDutyEditor::searchPanel(QWidget *parent)
         rows->addWidget(option);
         listHeight += option->sizeHint().height();
     }
-    rows->addStretch(1);
-    if (!shown.isEmpty()) {
-        QScrollArea *scroll = verticalScrollArea(list, panel);
-        scroll->setFixedHeight(qMin(220, listHeight));
+    if (listHeight > 220) {
+        // A long list of hits scrolls within 220 px.
+        QScrollArea *scroll = fittingScrollArea(list, panel);
+        scroll->setFixedHeight(220);
         column->addWidget(scroll);
+    } else if (!shown.isEmpty()) {
+        list->setParent(panel);
+        column->addWidget(list);
     } else {
         delete list;
     }
