@@ -493,7 +493,7 @@ void CellEditor::rebuild()
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceS);
     column->setSpacing(DesignTokens::kSpaceS);
 
     const PlanEmployeeDto *person = plan->employeeById(m_cell.userId);

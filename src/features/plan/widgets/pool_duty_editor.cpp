@@ -746,7 +746,7 @@ void PoolDutyEditor::rebuild()
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceS);
     column->setSpacing(DesignTokens::kSpaceS);
 
     column->addWidget(caption(QStringLiteral("Poolkraft"), body));
