@@ -3,7 +3,9 @@
 // the fixture plan (built with the tests, whose fixture it borrows):
 //   gallery [output.png]
 //   gallery --page weeks-sheet --size 400x700 weeks.png
-//     (pages: plan-forms, weeks-sheet, quick-save, save-feedback)
+//     (pages: plan-forms, weeks-sheet, quick-save, save-feedback, cell-editor-type,
+//     cell-editor-own-time, cell-editor-wish, pool-editor-search,
+//     pool-editor-create, pool-editor-picked)
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/plan_gallery.h"

@@ -14,6 +14,9 @@
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/held_plan.h"
+#include "features/plan/plan_providers.h"
+#include "features/plan/widgets/plan_sheets.h"
+#include "features/plan/widgets/pool_duty_editor.h"
 #include "features/plan/widgets/neighbour_days.h"
 #include "features/plan/widgets/save_feedback.h"
 #include "features/plan/widgets/weeks_sheet.h"
@@ -22,11 +25,15 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -141,6 +148,124 @@ AssignmentChangeResponse galleryReply()
     return r;
 }
 
+// The editors' plans: station 5 as the user writes, station 6 before the user's turn.
+const PlanKey kEditorKey(5, YearMonth(2026, 3));
+const PlanKey kWishKey(6, YearMonth(2026, 3));
+const QDate kEditorDay(2026, 3, 12);
+
+MonthPlanPtr editorPlan(qint64 stationId, bool wishOnly)
+{
+    MonthPlanDto::Fields f;
+    f.id = 20 + stationId;
+    f.stationId = stationId;
+    f.stationName = QStringLiteral("Chirurgie 2");
+    f.year = 2026;
+    f.month = 3;
+    PlanEmployeeDto me;
+    me.userId = kGalleryUser;
+    me.displayName = QStringLiteral("Anna Huber");
+    me.gender = Gender::Female;
+    PlanEmployeeDto colleague;
+    colleague.userId = 8;
+    colleague.displayName = QStringLiteral("Bernd Koller");
+    f.employees = {me, colleague};
+    QList<ShiftTypeDto> types = galleryShiftTypes();
+    for (ShiftTypeDto &type : types) {
+        type.breakMinutes = type.category == ShiftCategory::Night ? 60 : 30;
+        if (type.code == QStringLiteral("FB")) {
+            type.freeTimes = true;
+            type.noteEntry = true;
+            type.breakMinutes = 0;
+        }
+    }
+    ShiftTypeDto wish = galleryShift(8, QStringLiteral("W"), QStringLiteral("Wunschfrei"), ShiftCategory::Free, 2,
+                                     std::nullopt, std::nullopt, 0, QStringLiteral("#9AA8B6"));
+    types.append(wish);
+    f.shiftTypes = types;
+    if (wishOnly) {
+        WritingTurnDto first;
+        first.userId = 8;
+        first.displayName = colleague.displayName;
+        first.position = 1;
+        WritingTurnDto second;
+        second.userId = kGalleryUser;
+        second.displayName = me.displayName;
+        second.position = 2;
+        f.writingOrder = {first, second};
+        f.currentWriterUserId = 8;
+        f.currentWriterUserIds = QList<qint64>{8};
+    } else {
+        f.currentWriterUserIds = QList<qint64>{};
+        AssignmentDto training;
+        training.id = 301;
+        training.userId = kGalleryUser;
+        training.date = kEditorDay;
+        training.shiftTypeId = 5;
+        training.custom = false;
+        training.startTime = LocalTime(8, 30);
+        training.endTime = LocalTime(15, 0);
+        training.note = QStringLiteral("Wundmanagement, Seminarraum 3");
+        AssignmentDto own;
+        own.id = 302;
+        own.userId = 8;
+        own.date = kEditorDay;
+        own.custom = true;
+        own.startTime = LocalTime(9, 0);
+        own.endTime = LocalTime(15, 0);
+        own.breakMinutes = 45;
+        f.assignments = {training, own};
+        f.validation = ValidationDto(
+            {}, {galleryFinding(QStringLiteral("R05"), Severity::Warning, QStringLiteral("Wunsch nicht erfüllt"),
+                                QStringLiteral("Für diesen Tag war ein freier Tag gewünscht."))},
+            {}, {});
+        PoolDutyDto night;
+        night.id = 401;
+        night.poolPersonId = 31;
+        night.firstName = QStringLiteral("Maria");
+        night.lastName = QStringLiteral("Berger");
+        night.displayName = QStringLiteral("Maria Berger");
+        night.qualification = Qualification::Pfa;
+        night.date = kEditorDay;
+        night.custom = true;
+        night.startTime = LocalTime(22, 0);
+        night.endTime = LocalTime(6, 0);
+        f.poolDuties = {night};
+        f.includesPoolAndMarket = true;
+    }
+    for (int day = 1; day <= 31; ++day) {
+        CalendarDayDto d;
+        d.date = QDate(2026, 3, day);
+        d.weekday = d.date.dayOfWeek();
+        f.days.append(d);
+    }
+    return std::make_shared<const MonthPlanDto>(std::move(f));
+}
+
+QList<PoolPersonDto> galleryPoolPeople()
+{
+    const QList<std::tuple<QString, QString, Qualification, int, int>> rows{
+        {QStringLiteral("Maria"), QStringLiteral("Berger"), Qualification::Pfa, 6, 2},
+        {QStringLiteral("Jonas"), QStringLiteral("Leitner"), Qualification::Dgkp, 3, 27},
+        {QStringLiteral("Sophie"), QStringLiteral("Gruber-Wallner"), Qualification::Dgkp, 1, 14},
+        {QStringLiteral("Emir"), QStringLiteral("Hodžić"), Qualification::Pa, 0, 0},
+        {QStringLiteral("Lena"), QStringLiteral("Moser"), Qualification::Pfa, 2, 9}};
+    QList<PoolPersonDto> people;
+    qint64 id = 31;
+    for (const auto &[first, last, qualification, duties, day] : rows) {
+        PoolPersonDto p;
+        p.id = id++;
+        p.firstName = first;
+        p.lastName = last;
+        p.displayName = first + QLatin1Char(' ') + last;
+        p.qualification = qualification;
+        p.dutiesHere = duties;
+        if (day > 0)
+            p.lastUsedHere = day > 20 ? QDate(2026, 2, day) : QDate(2026, 3, day);
+        people << p;
+    }
+    return people;
+}
+
 // One scope for the whole run of the gallery: the plan and the session are fixed values.
 ProviderScope &galleryScope()
 {
@@ -148,6 +273,12 @@ ProviderScope &galleryScope()
         auto *s = new ProviderScope(qApp);
         const MonthPlanPtr plan = galleryPlan(gallerySummary(7200, 2400, 0));
         s->overrideWith(heldPlanProvider(kGalleryKey), [plan](Ref &) { return plan; });
+        const MonthPlanPtr editing = editorPlan(kEditorKey.stationId, false);
+        s->overrideWith(heldPlanProvider(kEditorKey), [editing](Ref &) { return editing; });
+        const MonthPlanPtr wishes = editorPlan(kWishKey.stationId, true);
+        s->overrideWith(heldPlanProvider(kWishKey), [wishes](Ref &) { return wishes; });
+        s->overrideWith(poolPeopleProvider(kEditorKey.stationId),
+                        [](Ref) -> QCoro::Task<QList<PoolPersonDto>> { co_return galleryPoolPeople(); });
         Session session;
         session.user.id = kGalleryUser;
         session.user.displayName = QStringLiteral("Anna Huber");
@@ -223,8 +354,10 @@ QImage grabWindow(QWidget &window)
 
 QStringList planGalleryPages()
 {
-    return {QStringLiteral("plan-forms"), QStringLiteral("weeks-sheet"), QStringLiteral("quick-save"),
-            QStringLiteral("save-feedback")};
+    return {QStringLiteral("plan-forms"),       QStringLiteral("weeks-sheet"),        QStringLiteral("quick-save"),
+            QStringLiteral("save-feedback"),    QStringLiteral("cell-editor-type"),   QStringLiteral("cell-editor-own-time"),
+            QStringLiteral("cell-editor-wish"), QStringLiteral("pool-editor-search"), QStringLiteral("pool-editor-create"),
+            QStringLiteral("pool-editor-picked")};
 }
 
 QWidget *buildPlanFormsGallery(int width)
@@ -282,6 +415,26 @@ QImage renderPlanGalleryPage(const QString &page, QSize windowSize)
         window.show();
         if (page == QStringLiteral("weeks-sheet")) {
             showWeeksSheet(&window, galleryScope(), kGalleryKey, kGalleryUser);
+        } else if (page == QStringLiteral("cell-editor-type")) {
+            openCellEditor(&window, galleryScope(), kEditorKey, CellRef(kGalleryUser, kEditorDay));
+        } else if (page == QStringLiteral("cell-editor-own-time")) {
+            openCellEditor(&window, galleryScope(), kEditorKey, CellRef(8, kEditorDay));
+        } else if (page == QStringLiteral("cell-editor-wish")) {
+            openCellEditor(&window, galleryScope(), kWishKey, CellRef(kGalleryUser, kEditorDay));
+        } else if (page.startsWith(QStringLiteral("pool-editor"))) {
+            PoolDutyEditorOptions options;
+            if (page == QStringLiteral("pool-editor-picked"))
+                options.poolPersonId = 31;
+            ModalOverlay *sheet = openPoolDutyEditor(&window, galleryScope(), kEditorKey, kEditorDay, options);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            if (page == QStringLiteral("pool-editor-create")) {
+                // As typed into the search and taken as a new person.
+                if (auto *search = sheet->findChild<QLineEdit *>(QStringLiteral("pool-search")))
+                    search->setText(QStringLiteral("Anna Maria Huber"));
+                if (auto *create = sheet->findChild<QPushButton *>(QStringLiteral("pool-create")))
+                    create->click();
+            }
         } else {
             // As after a quick save: "Details" closes the message and opens the panel.
             SnackBar *bar = showQuickSaveFeedback(&window, galleryReply());

@@ -13,7 +13,10 @@
 class QWidget;
 
 // "plan-forms", "weeks-sheet", "quick-save" (the message after a save with
-// findings), "save-feedback" (the panel its "Details" opens).
+// findings), "save-feedback" (the panel its "Details" opens), the cell editor
+// ("cell-editor-type", "cell-editor-own-time", "cell-editor-wish") and the
+// pool duty editor ("pool-editor-search", "pool-editor-create",
+// "pool-editor-picked").
 [[nodiscard]] QStringList planGalleryPages();
 // The page "plan-forms" for a window of that width (one column below 840 px);
 // the caller owns it.

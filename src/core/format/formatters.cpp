@@ -161,6 +161,13 @@ QString formatDayMonth(const QDate &date)
     return twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) + QLatin1Char('.');
 }
 
+QString marketDay(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return weekdayShortName(date.dayOfWeek()) + QLatin1Char(' ') + formatDayMonth(date);
+}
+
 QString formatDateWithWeekday(const QDate &date)
 {
     if (!date.isValid())

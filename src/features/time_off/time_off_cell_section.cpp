@@ -5,7 +5,9 @@
 #include "core/widgets/paint_helpers.h"
 #include "features/time_off/time_off_texts.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -51,4 +53,28 @@ void TimeOffCellBadge::paint(QPainter &painter, const QRectF &box) const
     CardDecoration{requested ? c.timeOffRequestFill : c.timeOffInk, c.timeOffInk, requested ? 0.8 : 0, 3}.paint(
         painter, shape);
     drawCentredLine(painter, shape, text, badgeFont(compact), requested ? c.timeOffRequestText : c.timeOffDecidedText);
+}
+
+TimeOffCellSection::TimeOffCellSection(const TimeOffMarkerDto *marker, TimeOffCellParts parts, bool readOnly,
+                                       bool dense, int topSpacing, QWidget *parent)
+    : QWidget(parent)
+{
+    Q_UNUSED(readOnly)
+    setObjectName(QStringLiteral("time-off-cell-section"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, topSpacing, 0, 0);
+    if (!marker || parts == TimeOffCellParts::RequestOptions) {
+        hide();
+        return;
+    }
+    auto *line = new QLabel(timeOffMarkerLine(*marker), this);
+    line->setObjectName(QStringLiteral("time-off-marker"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    if (dense) {
+        QFont font = line->font();
+        font.setPixelSize(12);
+        line->setFont(font);
+    }
+    column->addWidget(line);
 }

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 struct TimeOffMarkerDto;
@@ -27,4 +28,15 @@ struct TimeOffCellBadge {
     void paint(QPainter &painter, const QRectF &box) const;
 
     friend bool operator==(const TimeOffCellBadge &, const TimeOffCellBadge &) = default;
+};
+
+enum class TimeOffCellParts { RequestOptions, ExistingMarker, Both };
+
+// The time off beside a cell's duty: the existing marker's line. The request
+// options join it when the time-off requests land; until then a section
+// asked only for them stays empty.
+class TimeOffCellSection final : public QWidget {
+public:
+    TimeOffCellSection(const TimeOffMarkerDto *marker, TimeOffCellParts parts, bool readOnly, bool dense,
+                       int topSpacing, QWidget *parent = nullptr);
 };

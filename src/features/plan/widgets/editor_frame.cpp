@@ -1,0 +1,89 @@
+#include "features/plan/widgets/editor_frame.h"
+
+#include "core/theme/design_tokens.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+class FittingScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        QSize size = QScrollArea::sizeHint();
+        if (QWidget *content = widget()) {
+            const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+            const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : -1;
+            const int wanted = std::max(height > 0 ? height : content->sizeHint().height(),
+                                        content->minimumSizeHint().height());
+            size.setHeight(wanted + 2 * frameWidth());
+        }
+        return size;
+    }
+
+protected:
+    // A wrapping content changes its height with the width.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (m_lastWidth != viewport()->width()) {
+            m_lastWidth = viewport()->width();
+            updateGeometry();
+        }
+    }
+
+private:
+    int m_lastWidth = -1;
+
+    [[nodiscard]] QSize minimumSizeHint() const override { return QSize(0, 80); }
+};
+
+} // namespace
+
+QScrollArea *fittingScrollArea(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new FittingScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString &scrollKey, const QString &footerKey,
+                              QWidget *parent)
+{
+    QScrollArea *scroll = fittingScrollArea(body, parent);
+    scroll->setObjectName(scrollKey);
+    column->addWidget(scroll, 1);
+    auto *rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).divider().name()));
+    column->addWidget(rule);
+    auto *footer = new QWidget(parent);
+    footer->setObjectName(footerKey);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    column->addWidget(footer);
+    return row;
+}
+
+void retireContent(QWidget *content)
+{
+    if (!content)
+        return;
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
+}

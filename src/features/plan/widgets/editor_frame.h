@@ -1,0 +1,21 @@
+#pragma once
+
+// The frame of the plan's editors: the body scrolls above a thin rule and a
+// fixed footer row. The scrolling part asks for its content's whole height,
+// so a panel grows with it up to its limit and only then scrolls.
+
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+[[nodiscard]] QScrollArea *fittingScrollArea(QWidget *content, QWidget *parent);
+
+// Adds body (keyed scrollKey) to column, then the rule and the footer
+// (keyed footerKey); returns the footer's empty row.
+QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString &scrollKey, const QString &footerKey,
+                              QWidget *parent);
+
+// The content a panel replaces goes once the event that rebuilds it is done:
+// a tap inside it may be that event.
+void retireContent(QWidget *content);

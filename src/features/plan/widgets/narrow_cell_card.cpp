@@ -1,0 +1,246 @@
+#include "features/plan/widgets/narrow_cell_card.h"
+
+#include "core/format/formatters.h"
+#include "core/models/plan_models.h"
+#include "core/state/provider.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/finding_cards.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/severity_marks.h"
+#include "core/widgets/shift_chips.h"
+#include "features/plan/cell_texts.h"
+#include "features/plan/held_plan.h"
+#include "features/plan/widgets/cell_details.h"
+#include "features/plan/widgets/editor_frame.h"
+#include "features/plan/widgets/neighbour_days.h"
+#include "features/plan/widgets/roster_texts.h"
+#include "features/sick/widgets/sick_cell_note.h"
+#include "features/time_off/time_off_cell_section.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *textLine(const QString &text, const QString &key, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(key);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString findingText(const Finding &finding)
+{
+    QStringList parts;
+    if (!finding.message.isEmpty())
+        parts << finding.message;
+    if (finding.source && !finding.source->isEmpty())
+        parts << QStringLiteral("Quelle: ") + *finding.source + QStringLiteral(".");
+    return parts.join(QStringLiteral(" – "));
+}
+
+// The entry's code and times: "F · 06:00–14:00 (30 min Pause)".
+QString dutyLine(const AssignmentDto &entry)
+{
+    QString line = entry.label();
+    if (entry.startTime && entry.endTime)
+        line += QStringLiteral(" · ") + entry.startTime->toString() + QStringLiteral("–") + entry.endTime->toString();
+    if (entry.breakMinutes > 0)
+        line += QStringLiteral(" (") + QString::number(entry.breakMinutes) + QStringLiteral(" min Pause)");
+    return line;
+}
+
+} // namespace
+
+NarrowCellCard::NarrowCellCard(ProviderScope &scope, CellRef cell, qint64 stationId, std::function<void()> onOpenMonth,
+                               std::function<void()> onClose, QWidget *parent)
+    : QFrame(parent), m_scope(scope), m_cell(cell), m_stationId(stationId), m_onOpenMonth(std::move(onOpenMonth)),
+      m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("cell-card"));
+    setAccessibleDescription(QStringLiteral("Prüfergebnis der gewählten Zelle"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    watchPlan();
+    rebuild();
+}
+
+void NarrowCellCard::setCell(CellRef cell, std::function<void()> onOpenMonth)
+{
+    const bool other = !(cell == m_cell);
+    const bool otherMonth = YearMonth(cell.date.year(), cell.date.month()) !=
+                            YearMonth(m_cell.date.year(), m_cell.date.month());
+    m_cell = cell;
+    m_onOpenMonth = std::move(onOpenMonth);
+    if (other)
+        m_expanded = false;
+    if (otherMonth)
+        watchPlan();
+    rebuild();
+}
+
+void NarrowCellCard::watchPlan()
+{
+    delete m_watch;
+    m_watch = new QObject(this);
+    const PlanKey key(m_stationId, YearMonth(m_cell.date.year(), m_cell.date.month()));
+    watchProvider(m_watch, m_scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { rebuild(); }, false);
+}
+
+void NarrowCellCard::rebuild()
+{
+    retireContent(m_content);
+    m_content = new QWidget(this);
+    m_column->addWidget(m_content);
+    auto *outer = new QVBoxLayout(m_content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const PlanKey key(m_stationId, YearMonth(m_cell.date.year(), m_cell.date.month()));
+    const MonthPlanPtr plan = m_scope.read(heldPlanProvider(key));
+    if (!plan) {
+        setStyleSheet(QString());
+        m_content->show();
+        return;
+    }
+    const DesignTokens &t = DesignTokens::of(this);
+    const PlanEmployeeDto *person = plan->employeeById(m_cell.userId);
+    const AssignmentDto *entry = plan->assignmentFor(m_cell.userId, m_cell.date);
+    const ShiftTypeDto *type = entry ? plan->shiftTypeById(entry->shiftTypeId) : nullptr;
+    const QList<Finding> findings =
+        sortedBySeverity(plan->validation().findingsForCell(m_cell.userId, m_cell.date));
+    const bool many = findings.size() >= 2;
+    const bool neighbour = bool(m_onOpenMonth);
+    const bool violation = std::any_of(findings.begin(), findings.end(),
+                                       [](const Finding &f) { return f.severity == Severity::Violation; });
+    setProperty("alert", violation);
+    setStyleSheet(violation ? QStringLiteral("#cell-card { border: 1px solid %1; border-radius: 8px; }")
+                                  .arg(t.panels().violationBorder.name())
+                            : QString());
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(DesignTokens::kSpaceS);
+    if (entry) {
+        QWidget *chip = nullptr;
+        if (entry->custom) {
+            CustomTimeChipData data;
+            data.start = entry->startTime;
+            data.end = entry->endTime;
+            data.night = entry->effectiveCategory() == ShiftCategory::Night;
+            data.additional = entry->additional;
+            data.layout = CustomTimeLayout::Inline;
+            chip = new CustomTimeChip(data, body);
+        } else if (!type) {
+            chip = ShiftChip::hex(entry->label(), QStringLiteral("#7C8FA3"), ShiftChipSize::Regular, {}, body);
+        } else {
+            chip = ShiftChip::forType(*type, {.code = entry->label(), .additional = entry->additional, .bold = true},
+                                      body);
+        }
+        chip->setObjectName(QStringLiteral("card-chip"));
+        header->addWidget(chip, 0, Qt::AlignVCenter);
+    }
+    auto *title = textLine(cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date),
+                           QStringLiteral("card-title"), body);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    header->addWidget(title, 1);
+    if (findings.size() == 1)
+        header->addWidget(new SeverityPill(findings.first().severity, findings.first().ruleId, body));
+    auto *close = new QToolButton(body);
+    close->setObjectName(QStringLiteral("card-close"));
+    close->setIcon(tintedIcon(Icon::Close, t.textSecondary()));
+    close->setToolTip(QStringLiteral("Schließen"));
+    close->setAccessibleName(QStringLiteral("Schließen"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    header->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    if (entry && findings.isEmpty())
+        column->addWidget(textLine(dutyLine(*entry), QStringLiteral("card-duty"), body));
+    if (const std::optional<qint64> report = plan->sickReportIdFor(m_cell.userId, m_cell.date))
+        column->addWidget(new SickCellNote(*report, m_cell.userId, entry && !entry->custom && type &&
+                                                                         type->category != ShiftCategory::Absence &&
+                                                                         type->category != ShiftCategory::Free,
+                                           body));
+    if (entry && entry->changedAfterRelease)
+        column->addWidget(new AfterReleaseNote(*plan, m_cell, key, body));
+
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const Finding &finding = findings.at(i);
+        auto *block = new QWidget(body);
+        block->setObjectName(QStringLiteral("card-finding-") + QString::number(i));
+        auto *blockColumn = new QVBoxLayout(block);
+        blockColumn->setContentsMargins(0, 0, 0, 0);
+        blockColumn->setSpacing(2);
+        auto *titleRow = new QHBoxLayout;
+        if (many)
+            titleRow->addWidget(new SeverityPill(finding.severity, finding.ruleId, block));
+        auto *findingTitle = textLine(finding.title, QStringLiteral("card-finding-title"), block);
+        findingTitle->setFont(bold);
+        if (many && !m_expanded) {
+            findingTitle->setWordWrap(false);
+            findingTitle->setMinimumWidth(1);
+            findingTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
+        titleRow->addWidget(findingTitle, 1);
+        blockColumn->addLayout(titleRow);
+        const QString text = findingText(finding);
+        if ((!many || m_expanded) && !text.isEmpty())
+            blockColumn->addWidget(textLine(text, QStringLiteral("card-finding-text"), block));
+        column->addWidget(block);
+    }
+
+    column->addWidget(new TimeOffCellSection(plan->timeOffFor(m_cell.userId, m_cell.date),
+                                             TimeOffCellParts::ExistingMarker, true, true, 8, body));
+
+    if (neighbour) {
+        auto *note = textLine(neighbourDayNote(m_cell.date), QStringLiteral("card-note"), body);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+        column->addWidget(note);
+    } else if (entry && findings.isEmpty()) {
+        auto *note = textLine(QStringLiteral("Gespeichert – keine Auffälligkeiten."), QStringLiteral("card-note"), body);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(t.panels().successIcon.name()));
+        column->addWidget(note);
+    }
+
+    if (neighbour || many) {
+        auto *actions = new QHBoxLayout;
+        if (many) {
+            auto *details = new QPushButton(m_expanded ? QStringLiteral("Weniger") : QStringLiteral("Details"), body);
+            details->setObjectName(QStringLiteral("card-details"));
+            setThemeVariant(details, ThemeVariant::TextButton);
+            details->setIcon(tintedIcon(m_expanded ? Icon::ChevronLeft : Icon::ChevronRight, t.primaryButton()));
+            connect(details, &QPushButton::clicked, this, [this] {
+                m_expanded = !m_expanded;
+                rebuild();
+            });
+            actions->addWidget(details);
+        }
+        actions->addStretch(1);
+        if (neighbour) {
+            auto *open = new OpenMonthButton(m_cell.date, m_onOpenMonth, true, body);
+            open->setObjectName(QStringLiteral("card-open-month"));
+            actions->addWidget(open);
+        }
+        column->addLayout(actions);
+    }
+    column->addStretch(1);
+    outer->addWidget(verticalScrollArea(body, m_content));
+    m_content->show();
+}

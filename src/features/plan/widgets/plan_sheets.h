@@ -1,0 +1,26 @@
+#pragma once
+
+// The thin openers of the roster's panels, each in an adaptive sheet of its
+// width. The history of a cell, the day details and the month figures of a
+// person show a short placeholder until the plan review lands.
+
+#include "features/plan/plan_keys.h"
+
+#include <QDate>
+
+#include <functional>
+
+class ModalOverlay;
+class ProviderScope;
+class QWidget;
+
+ModalOverlay *openCellEditor(QWidget *screen, ProviderScope &scope, PlanKey key, CellRef cell);
+ModalOverlay *openCellHistory(QWidget *screen, ProviderScope &scope, PlanKey key, CellRef cell);
+// With an action, the panel's action closes the panel first, then runs it.
+ModalOverlay *openDayDetails(QWidget *screen, ProviderScope &scope, PlanKey key, QDate date,
+                             std::function<void()> action = {});
+// The open button closes the panel first, then runs onOpen.
+ModalOverlay *openNeighbourNoPlan(QWidget *screen, QDate date, std::function<void()> onOpen);
+ModalOverlay *openEmployeeDetails(QWidget *screen, ProviderScope &scope, PlanKey key, qint64 userId);
+// Not a panel: pushes the plan's history page.
+void openPlanHistory(ProviderScope &scope, PlanKey key);
