@@ -17,7 +17,9 @@
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/widgets/cell_editor.h"
+#include "core/widgets/modal_overlay.h"
 #include "features/plan/widgets/narrow_cell_card.h"
+#include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/pool_duty_editor.h"
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
@@ -1052,6 +1054,33 @@ private slots:
         for (const QString &name : {u"card-chip"_s, u"card-duty"_s, u"card-note"_s, u"card-details"_s,
                                     u"card-open-month"_s})
             QVERIFY2(!shown(card, name), qPrintable(name));
+    }
+
+    // --- The openers ----------------------------------------------------------
+
+    void cellEditorOpensWithoutOuterScrolling()
+    {
+        serve({});
+        holdPlan();
+        ModalOverlay *sheet = openCellEditor(m_window.get(), m_env->scope(), kKey, CellRef(kMe, kDay));
+        QVERIFY(sheet);
+        CellEditor *editor = nullptr;
+        QTRY_VERIFY((editor = findWidget<CellEditor>(m_window.get(), u"cell-editor"_s)));
+        QTRY_VERIFY(shown(editor, u"editor-custom"_s));
+        QVERIFY(clickNamed(editor, u"editor-cancel"_s));
+        QTRY_VERIFY(ModalOverlay::openOverlays(m_window.get()).isEmpty());
+    }
+
+    // The open button closes the panel first, then opens the month.
+    void neighbourWithoutPlanClosesBeforeOpening()
+    {
+        int overlaysWhenOpened = -1;
+        openNeighbourNoPlan(m_window.get(), QDate(2026, 4, 2), [this, &overlaysWhenOpened] {
+            overlaysWhenOpened = int(ModalOverlay::openOverlays(m_window.get()).size());
+        });
+        QTRY_VERIFY(findWidget(m_window.get(), u"no-plan-open-month"_s));
+        QVERIFY(clickNamed(m_window.get(), u"no-plan-open-month"_s));
+        QTRY_COMPARE(overlaysWhenOpened, 0);
     }
 
 private:

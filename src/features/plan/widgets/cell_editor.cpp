@@ -458,10 +458,7 @@ void CellEditor::rebuild()
 {
     QWidget *focused = QApplication::focusWidget();
     const QList<QWidget *> kept = {m_note, m_inlineStart, m_inlineEnd, m_inlineBreak, m_custom};
-    for (QWidget *field : kept) {
-        field->hide();
-        field->setParent(m_fieldPark);
-    }
+    parkFields(kept, m_fieldPark);
     retireContent(m_content);
     m_saveButtons.clear();
     m_content = new QWidget(this);
@@ -677,12 +674,7 @@ void CellEditor::rebuild()
 
     updateEnabled();
     m_content->show();
-    // A kept field that had the focus keeps it across the rebuild.
-    const bool keptFocus = focused && std::any_of(kept.begin(), kept.end(), [focused](QWidget *field) {
-        return field == focused || field->isAncestorOf(focused);
-    });
-    if (keptFocus && focused->isVisible())
-        focused->setFocus();
+    restoreFieldFocus(focused, kept);
 }
 
 void CellEditor::updateEnabled()

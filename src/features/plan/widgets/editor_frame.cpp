@@ -87,3 +87,22 @@ void retireContent(QWidget *content)
     content->setParent(nullptr);
     content->deleteLater();
 }
+
+void parkFields(const QList<QWidget *> &fields, QWidget *park)
+{
+    for (QWidget *field : fields) {
+        field->hide();
+        field->setParent(park);
+    }
+}
+
+bool restoreFieldFocus(QWidget *focused, const QList<QWidget *> &fields)
+{
+    const bool kept = focused && std::any_of(fields.begin(), fields.end(), [focused](QWidget *field) {
+        return field == focused || field->isAncestorOf(focused);
+    });
+    if (!kept || !focused->isVisible())
+        return false;
+    focused->setFocus();
+    return true;
+}

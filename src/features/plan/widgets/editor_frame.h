@@ -4,6 +4,8 @@
 // fixed footer row. The scrolling part asks for its content's whole height,
 // so a panel grows with it up to its limit and only then scrolls.
 
+#include <QList>
+
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -15,6 +17,13 @@ class QWidget;
 // (keyed footerKey); returns the footer's empty row.
 QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString &scrollKey, const QString &footerKey,
                               QWidget *parent);
+
+// The text fields outlive every rebuild: they wait hidden in park until the
+// new content places them again.
+void parkFields(const QList<QWidget *> &fields, QWidget *park);
+// Gives the focus back to focused when it is (inside) one of the fields.
+// True when it did.
+bool restoreFieldFocus(QWidget *focused, const QList<QWidget *> &fields);
 
 // The content a panel replaces goes once the event that rebuilds it is done:
 // a tap inside it may be that event.

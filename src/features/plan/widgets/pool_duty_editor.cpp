@@ -710,10 +710,7 @@ void PoolDutyEditor::rebuild()
 {
     QWidget *focused = QApplication::focusWidget();
     const QList<QWidget *> kept = {m_search, m_first, m_last, m_times};
-    for (QWidget *field : kept) {
-        field->hide();
-        field->setParent(m_fieldPark);
-    }
+    parkFields(kept, m_fieldPark);
     retireContent(m_content);
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
@@ -842,11 +839,8 @@ void PoolDutyEditor::rebuild()
     row->addWidget(save);
 
     m_content->show();
-    if (focused && std::any_of(kept.begin(), kept.end(), [focused](QWidget *w) {
-            return w == focused || w->isAncestorOf(focused);
-        }) && focused->isVisible())
-        focused->setFocus();
-    else if (!m_picked && !m_creating && isWide(this) && m_search->isEnabled() && !focused)
+    if (!restoreFieldFocus(focused, kept) && !focused && !m_picked && !m_creating && isWide(this) &&
+        m_search->isEnabled())
         m_search->setFocus();
 }
 
