@@ -6,7 +6,8 @@
 
 #include <QNetworkAccessManager>
 #include <QTcpServer>
-#include <QtTest>
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
+#include <QTest>
 
 using task_runner::run;
 using Reply = HttpTestServer::Reply;

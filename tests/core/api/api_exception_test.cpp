@@ -5,7 +5,7 @@
 
 #include "support/wait.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

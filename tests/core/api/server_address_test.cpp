@@ -2,7 +2,7 @@
 
 #include "core/api/server_address.h"
 
-#include <QtTest>
+#include <QTest>
 
 class ServerAddressTest final : public QObject {
     Q_OBJECT

@@ -12,7 +12,8 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
-#include <QtTest>
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
+#include <QTest>
 
 using testing_support::TestScope;
 

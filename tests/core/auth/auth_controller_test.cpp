@@ -9,7 +9,8 @@
 #include "support/test_scope.h"
 #include "support/wait.h"
 
-#include <QtTest>
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
+#include <QTest>
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;

@@ -7,7 +7,7 @@
 #include "core/settings/preference_keys.h"
 #include "support/test_scope.h"
 
-#include <QtTest>
+#include <QTest>
 
 using testing_support::TestScope;
 

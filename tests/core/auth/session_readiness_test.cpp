@@ -5,7 +5,7 @@
 #include "support/http_test_server.h"
 
 #include <QNetworkAccessManager>
-#include <QtTest>
+#include <QTest>
 
 using task_runner::run;
 using Reply = HttpTestServer::Reply;

@@ -6,7 +6,9 @@
 #include "support/wait.h"
 
 #include <QNetworkAccessManager>
-#include <QtTest>
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
+#include <QTest>
+#include <QTimeZone>
 
 #include <stdexcept>
 

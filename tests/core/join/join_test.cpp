@@ -6,7 +6,7 @@
 #include "core/join/link_server.h"
 #include "core/join/login_code.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(LinkServerTrust)

@@ -4,7 +4,7 @@
 
 #include "core/repositories/repository_test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

@@ -13,7 +13,7 @@
 
 #include <QNetworkAccessManager>
 #include <QTimeZone>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

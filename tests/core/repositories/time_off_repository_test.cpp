@@ -2,7 +2,7 @@
 
 #include "core/repositories/repository_test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;

@@ -8,7 +8,7 @@
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
 
-#include <QtTest>
+#include <QTest>
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;

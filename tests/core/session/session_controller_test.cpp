@@ -11,7 +11,7 @@
 #include "support/wait.h"
 
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;

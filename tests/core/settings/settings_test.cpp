@@ -9,7 +9,7 @@
 #include "support/test_scope.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 using testing_support::TestScope;
 

@@ -31,7 +31,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;

@@ -15,7 +15,7 @@
 #include "support/test_scope.h"
 #include "support/wait.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

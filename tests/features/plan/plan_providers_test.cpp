@@ -7,7 +7,7 @@
 #include "support/test_scope.h"
 
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 
 using testing_support::TestScope;
 using namespace Qt::StringLiterals;
