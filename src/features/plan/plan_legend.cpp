@@ -1,0 +1,6 @@
+#include "features/plan/plan_legend.h"
+
+ModalOverlay *showPlanLegend(QWidget *, ProviderScope &)
+{
+    return nullptr;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// How a station lead moves a month plan through WRITING, IN_REVIEW, RELEASED
+// and CLOSED: the moves each status offers, the confirmation with an
+// optional comment, and the acknowledgement the server asks for before a
+// plan with violations is released. The plan's status changes only through
+// the server's reply.
+//
+//   for (const StatusTransition &move : availableTransitions(plan->status(), session->isOrgAdmin))
+//       ...
+//   co_await runStatusTransition(this, scope, key, move);
+
+#include "core/models/plan_enums.h"
+#include "core/models/plan_models.h"
+#include "core/widgets/icons.h"
+#include "features/plan/plan_keys.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ProviderScope;
+class QHBoxLayout;
+enum class Severity;
+
+namespace QCoro {
+template<typename T>
+class Task;
+}
+
+struct StatusTransition {
+    PlanStatus status;
+    QString label;
+    Icon icon;
+    bool primary = false;
+    QString description;
+};
+
+// The moves of the current status in their order; CLOSED offers its one move
+// only with allowReopen (organisation administrators).
+[[nodiscard]] QList<StatusTransition> availableTransitions(PlanStatus current, bool allowReopen);
+// "Plan enthält 1 Verstoß – trotzdem freigeben?"
+[[nodiscard]] QString violationAckTitle(int violations);
+
+// One move with its dialogs and messages. Ends silently once screen is gone;
+// a request already sent still updates the plan.
+QCoro::Task<void> runStatusTransition(QPointer<QWidget> screen, ProviderScope &scope, PlanKey key,
+                                      StatusTransition transition);
+
+// The row above the wide roster ("plan-action-row"): the finding chips and
+// the staffing badge, "Verlauf" ("open-history"), one button per move
+// ("status-IN_REVIEW", …) and the plan menu.
+class PlanActionRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    PlanActionRow(ProviderScope &scope, PlanKey key, std::function<void(std::optional<Severity>)> openFindings,
+                  std::function<void()> openHistory, QWidget *parent = nullptr);
+
+    void setPlan(MonthPlanPtr plan);
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+// The headers above the roster and the plan's "more" menu: PlanHeaderRow on
+// wide windows, NarrowPlanHeader (a top bar and the month bar) on narrow ones.
+// Both show the organisation and station, the month and the plan's status.
+//
+//   auto *header = new PlanHeaderRow(scope, this);
+//   header->setPlan(plan);                      // null while the plan loads: no status chip
+
+#include "core/models/plan_models.h"
+#include "features/plan/plan_keys.h"
+
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include <optional>
+
+class ProviderScope;
+class QMenu;
+class Ref;
+
+enum class PlanMenuAction { History, WritingOrder, Legend, CurrentMonth, Reload, Print, Csv, SickReport, SickReportFor };
+
+// Tooltip "Weitere Aktionen", key "plan-menu". The compact form (narrow
+// header) also offers the history and the status moves, which the wide
+// action row shows as buttons.
+class PlanMenuButton final : public QToolButton {
+    Q_OBJECT
+
+public:
+    PlanMenuButton(ProviderScope &scope, bool compact, QWidget *parent = nullptr);
+
+    void setPlan(std::optional<PlanKey> key, MonthPlanPtr plan);
+    // The menu as it would open now; the caller owns it. Entries carry their keys as object names.
+    [[nodiscard]] QMenu *buildMenu(QWidget *parent);
+};
+
+class PlanHeaderRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PlanHeaderRow(ProviderScope &scope, QWidget *parent = nullptr);
+    void setPlan(MonthPlanPtr plan);
+};
+
+class NarrowPlanHeader final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NarrowPlanHeader(ProviderScope &scope, QWidget *parent = nullptr);
+    void setPlan(std::optional<PlanKey> key, MonthPlanPtr plan);
+};
+
+// The number of understaffed days; none when no day has staffing lines.
+struct StaffingBadge {
+    int understaffedDays = 0;
+    [[nodiscard]] static std::optional<StaffingBadge> of(const MonthPlanDto &plan);
+};
+
+// "staffing-badge" beside the finding chips of the wide action row.
+class StaffingBadgeView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StaffingBadgeView(StaffingBadge badge, QWidget *parent = nullptr);
+};
+
+// Below the action row when a plan was released despite violations.
+class ReleaseAcknowledgementNote final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReleaseAcknowledgementNote(const ReleaseAcknowledgementDto &acknowledgement, QWidget *parent = nullptr);
+};
+
+// Station administrators always see the station switcher, everybody else
+// with the advanced options.
+[[nodiscard]] bool showPlanStationSwitcher(Ref &ref);
+// "Planungsfrist (R09): Freigabe bis 15.02.2025"; none without a deadline.
+[[nodiscard]] std::optional<QString> deadlineTooltip(const MonthPlanDto &plan);
+// "Wer ist krank?" ("sick-pick-person"), then the sick report of the chosen person.
+void reportSomebodySick(QWidget *screen, ProviderScope &scope, MonthPlanPtr plan);
