@@ -66,14 +66,6 @@ public:
     explicit StaffingBadgeView(StaffingBadge badge, QWidget *parent = nullptr);
 };
 
-// Below the action row when a plan was released despite violations.
-class ReleaseAcknowledgementNote final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit ReleaseAcknowledgementNote(const ReleaseAcknowledgementDto &acknowledgement, QWidget *parent = nullptr);
-};
-
 // Station administrators always see the station switcher, everybody else
 // with the advanced options.
 [[nodiscard]] bool showPlanStationSwitcher(Ref &ref);
