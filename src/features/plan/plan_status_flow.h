@@ -4,7 +4,7 @@
 // and CLOSED: the moves each status offers, the confirmation with an
 // optional comment, and the acknowledgement the server asks for before a
 // plan with violations is released. The plan's status changes only through
-// the server's reply.
+// the server's reply. The moves and their texts are in roster_texts.h.
 //
 //   for (const StatusTransition &move : availableTransitions(plan->status(), session->isOrgAdmin))
 //       ...
@@ -12,8 +12,8 @@
 
 #include "core/models/plan_enums.h"
 #include "core/models/plan_models.h"
-#include "core/widgets/icons.h"
 #include "features/plan/plan_keys.h"
+#include "features/plan/widgets/roster_texts.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,20 +31,6 @@ namespace QCoro {
 template<typename T>
 class Task;
 }
-
-struct StatusTransition {
-    PlanStatus status;
-    QString label;
-    Icon icon;
-    bool primary = false;
-    QString description;
-};
-
-// The moves of the current status in their order; CLOSED offers its one move
-// only with allowReopen (organisation administrators).
-[[nodiscard]] QList<StatusTransition> availableTransitions(PlanStatus current, bool allowReopen);
-// "Plan enthält 1 Verstoß – trotzdem freigeben?"
-[[nodiscard]] QString violationAckTitle(int violations);
 
 // One move with its dialogs and messages. Ends silently once screen is gone;
 // a request already sent still updates the plan.

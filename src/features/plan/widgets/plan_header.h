@@ -9,6 +9,7 @@
 
 #include "core/models/plan_models.h"
 #include "features/plan/plan_keys.h"
+#include "features/plan/widgets/roster_texts.h"
 
 #include <QString>
 #include <QToolButton>
@@ -52,24 +53,24 @@ public:
     void setPlan(std::optional<PlanKey> key, MonthPlanPtr plan);
 };
 
-// The number of understaffed days; none when no day has staffing lines.
-struct StaffingBadge {
-    int understaffedDays = 0;
-    [[nodiscard]] static std::optional<StaffingBadge> of(const MonthPlanDto &plan);
-};
-
 // "staffing-badge" beside the finding chips of the wide action row.
 class StaffingBadgeView final : public QWidget {
     Q_OBJECT
 
 public:
     explicit StaffingBadgeView(StaffingBadge badge, QWidget *parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    StaffingBadge m_badge;
 };
 
 // Station administrators always see the station switcher, everybody else
 // with the advanced options.
 [[nodiscard]] bool showPlanStationSwitcher(Ref &ref);
-// "Planungsfrist (R09): Freigabe bis 15.02.2025"; none without a deadline.
-[[nodiscard]] std::optional<QString> deadlineTooltip(const MonthPlanDto &plan);
 // "Wer ist krank?" ("sick-pick-person"), then the sick report of the chosen person.
 void reportSomebodySick(QWidget *screen, ProviderScope &scope, MonthPlanPtr plan);
