@@ -20,6 +20,7 @@
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
+#include "features/plan/plan_pages.h"
 #include "features/plan/plan_controller.h"
 #include "features/quick_actions/quick_action.h"
 
@@ -78,6 +79,7 @@ RoutePages buildRoutePages()
 {
     RoutePages pages = shellRoutePages();
     registerAuthPages(pages);
+    registerPlanPages(pages);
     return pages;
 }
 

@@ -18,7 +18,7 @@ namespace testing_support {
 MeDto FixtureUser::me() const
 {
     MeDto me;
-    me.user.id = 4;
+    me.user.id = id;
     me.user.firstName = QStringLiteral("Anna");
     me.user.lastName = QStringLiteral("Huber");
     me.user.displayName = displayName;
@@ -91,6 +91,7 @@ void AppFixture::signIn(const FixtureUser &user)
     m_server->on("GET", QStringLiteral("/api/organizations/3/stations"), HttpTestServer::Reply::json(stations));
     StoredAccounts accounts;
     accounts.accounts = {signedInAccount()};
+    accounts.accounts.first().userId = user.id;
     accounts.activeId = accounts.accounts.constFirst().id;
     storeAccounts(accounts);
 }

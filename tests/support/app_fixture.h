@@ -41,6 +41,7 @@ namespace testing_support {
 // Anna Huber (user 4) of "Klinikum Nord" (organisation 3), by default an
 // employee of station 7.
 struct FixtureUser {
+    qint64 id = 4;  // another id puts the user into a row of the roster fixture
     OrgRole role = OrgRole::Member;
     MembershipStatus status = MembershipStatus::Active;
     QList<StationRoleRef> stations{{7, QStringLiteral("Interne 3 – Kardiologie"), StationRole::Employee}};

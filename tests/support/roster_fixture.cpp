@@ -60,18 +60,18 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
     const auto pick = [&rng](int n) { return int(rng() % unsigned(qMax(1, n))); };
 
     MonthPlanDto::Fields f;
-    f.id = kRosterFixturePlanId;
+    f.id = options.planId;
     f.stationId = kRosterFixtureStation;
     f.stationName = u"Station 3B – Innere Medizin"_s;
-    f.year = kRosterFixtureFirstDay.year();
-    f.month = kRosterFixtureFirstDay.month();
+    f.year = options.firstDay.year();
+    f.month = options.firstDay.month();
     f.status = options.status;
     f.version = 57;
-    f.deadline = QDate(2025, 2, 20);
+    f.deadline = options.firstDay.addDays(-9);
 
-    const int dayCount = kRosterFixtureFirstDay.daysInMonth();
+    const int dayCount = options.firstDay.daysInMonth();
     for (int d = 0; d < dayCount; ++d) {
-        const QDate date = kRosterFixtureFirstDay.addDays(d);
+        const QDate date = options.firstDay.addDays(d);
         CalendarDayDto day;
         day.date = date;
         day.weekday = date.dayOfWeek();
@@ -91,7 +91,7 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
     QList<EmployeeSummaryDto> summaries;
     QList<Finding> findings;
     for (int p = 0; p < options.people; ++p) {
-        const qint64 userId = kRosterFixtureFirstUser + p;
+        const qint64 userId = options.firstUser + p;
         PlanEmployeeDto e;
         e.userId = userId;
         // 16 first names (women at even places, as the genders below) by 20
@@ -118,7 +118,7 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
         turn.displayName = e.displayName;
         turn.position = p + 1;
         if (p < options.people / 4)
-            turn.completedAt = QDateTime(QDate(2025, 2, 3), QTime(10, 0), Qt::UTC);
+            turn.completedAt = QDateTime(options.firstDay.addDays(-26), QTime(10, 0), Qt::UTC);
         turn.skipped = p == options.people / 4;
         if (options.groups > 0) {
             const int group = p % options.groups;
@@ -139,15 +139,15 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
     }
     if (options.people > 0) {
         const int writer = qMin(options.people - 1, options.people / 4 + 1);
-        f.currentWriterUserId = kRosterFixtureFirstUser + writer;
-        f.currentWriterUserIds = QList<qint64>{kRosterFixtureFirstUser + writer};
+        f.currentWriterUserId = options.firstUser + writer;
+        f.currentWriterUserIds = QList<qint64>{options.firstUser + writer};
     }
 
     qint64 id = 1;
     for (int p = 0; p < options.people; ++p) {
-        const qint64 userId = kRosterFixtureFirstUser + p;
+        const qint64 userId = options.firstUser + p;
         for (int d = 0; d < dayCount; ++d) {
-            const QDate date = kRosterFixtureFirstDay.addDays(d);
+            const QDate date = options.firstDay.addDays(d);
             const bool sick = chance(0.02);
             if (!chance(options.filled)) {
                 if (sick)
@@ -188,8 +188,8 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
 
     // Findings on cells, of every severity.
     for (int i = 0; i < options.people * 2; ++i) {
-        const qint64 userId = kRosterFixtureFirstUser + pick(options.people);
-        const QDate date = kRosterFixtureFirstDay.addDays(pick(dayCount));
+        const qint64 userId = options.firstUser + pick(options.people);
+        const QDate date = options.firstDay.addDays(pick(dayCount));
         const int kind = pick(8);
         const Severity severity = kind < 2   ? Severity::Violation
                                   : kind < 5 ? Severity::Warning
@@ -203,8 +203,8 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
     for (int t = 0; t < options.people; ++t) {
         TimeOffMarkerDto marker;
         marker.requestId = 700 + t;
-        marker.userId = kRosterFixtureFirstUser + pick(options.people);
-        marker.date = kRosterFixtureFirstDay.addDays(pick(dayCount));
+        marker.userId = options.firstUser + pick(options.people);
+        marker.date = options.firstDay.addDays(pick(dayCount));
         marker.kind = t % 3 == 0 ? TimeOffKind::EarlyEnd : TimeOffKind::FullDay;
         marker.status = t % 2 ? TimeOffStatus::Approved : TimeOffStatus::Requested;
         marker.minutes = marker.kind == TimeOffKind::EarlyEnd ? 120 : 480;
@@ -219,14 +219,14 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
         OpenSwapDto swap;
         swap.id = 1 + w;
         swap.status = SwapStatus::Pending;
-        swap.requesterId = kRosterFixtureFirstUser + pick(options.people);
-        swap.targetId = kRosterFixtureFirstUser + pick(options.people);
-        swap.dates = {kRosterFixtureFirstDay.addDays(pick(dayCount))};
+        swap.requesterId = options.firstUser + pick(options.people);
+        swap.targetId = options.firstUser + pick(options.people);
+        swap.dates = {options.firstDay.addDays(pick(dayCount))};
         f.openSwaps.push_back(swap);
         OpenSwapDto applied = swap;
         applied.id = 100 + w;
         applied.status = SwapStatus::Applied;
-        applied.dates = {kRosterFixtureFirstDay.addDays(pick(dayCount))};
+        applied.dates = {options.firstDay.addDays(pick(dayCount))};
         f.appliedSwaps.push_back(applied);
     }
 
@@ -242,7 +242,7 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
             duty.lastName = poolLast[q % poolLast.size()];
             duty.displayName = duty.firstName + u' ' + duty.lastName;
             duty.qualification = Qualification::Dgkp;
-            duty.date = kRosterFixtureFirstDay.addDays(d);
+            duty.date = options.firstDay.addDays(d);
             if (d % 3 == 0) {
                 duty.custom = true;
                 duty.startTime = LocalTime(6, 30);
@@ -266,7 +266,7 @@ MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options)
     QList<DaySummaryDto> daySummaries;
     if (options.staffing) {
         for (int d = 0; d < dayCount; ++d) {
-            const QDate date = kRosterFixtureFirstDay.addDays(d);
+            const QDate date = options.firstDay.addDays(d);
             DaySummaryDto day;
             day.date = date;
             day.staffing.push_back(status(u"Tagdienst"_s, u"T"_s, 4, 2 + d % 2));

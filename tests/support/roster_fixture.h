@@ -12,6 +12,12 @@
 
 #include "core/models/plan_models.h"
 
+inline constexpr qint64 kRosterFixtureFirstUser = 100;
+inline constexpr qint64 kRosterFixturePlanId = 901;
+inline constexpr qint64 kRosterFixtureStation = 7;
+// March 2025: 31 days starting on a Saturday.
+inline const QDate kRosterFixtureFirstDay(2025, 3, 1);
+
 struct RosterFixtureOptions {
     int people = 80;
     int groups = 3;            // writing groups; 0 for a plan without groups
@@ -20,12 +26,9 @@ struct RosterFixtureOptions {
     bool staffing = true;      // day summaries with a gap on every day
     unsigned seed = 42;
     PlanStatus status = PlanStatus::Writing;
+    qint64 firstUser = kRosterFixtureFirstUser;  // the person ids count up from here
+    QDate firstDay = kRosterFixtureFirstDay;     // the month's first day
+    qint64 planId = kRosterFixturePlanId;
 };
-
-inline constexpr qint64 kRosterFixtureFirstUser = 100;
-inline constexpr qint64 kRosterFixturePlanId = 901;
-inline constexpr qint64 kRosterFixtureStation = 7;
-// March 2025: 31 days starting on a Saturday.
-inline const QDate kRosterFixtureFirstDay(2025, 3, 1);
 
 [[nodiscard]] MonthPlanPtr rosterFixturePlan(const RosterFixtureOptions &options = {});

@@ -1,0 +1,6 @@
+#pragma once
+
+class RoutePages;
+
+// The plan's pages: "/plan".
+void registerPlanPages(RoutePages &pages);
