@@ -354,6 +354,52 @@ private Q_SLOTS:
         }
     }
 
+    void tapsOpenEditorOrCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("cellUser");
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("wide: the first tap only selects") << 1280 << kMe << 1 << QString();
+        QTest::newRow("wide: the second tap edits") << 1280 << kMe << 2 << u"cell-editor"_s;
+        QTest::newRow("wide: another row never edits") << 1280 << kColleague << 2 << QString();
+        QTest::newRow("narrow: the first tap edits") << 400 << kMe << 1 << u"cell-editor"_s;
+        QTest::newRow("narrow: another row shows the card") << 400 << kColleague << 1 << u"cell-card"_s;
+    }
+
+    void tapsOpenEditorOrCard()
+    {
+        QFETCH(int, width);
+        QFETCH(qint64, cellUser);
+        QFETCH(int, taps);
+        QFETCH(QString, opened);
+        QVERIFY(openPlan(member(), {.people = 8, .groups = 2}, QSize(width, 700)));
+        for (int i = 0; i < taps; ++i)
+            QVERIFY(clickKey(m_grid, cellKey(cellUser, kDay)));
+        QCOMPARE(selected(), CellRef(cellUser, kDay));
+        QTest::qWait(50);
+        for (const QString &name : {u"cell-editor"_s, u"cell-card"_s}) {
+            QWidget *sheet = findWidget(m_app->window(), name);
+            QCOMPARE(bool(sheet && sheet->isVisible()), name == opened);
+        }
+        QCOMPARE(server().count("PUT", u"/api/plans/901/assignments"_s), 0);
+    }
+
+    void escapeDropsTypedTextThenTheSelection()
+    {
+        QVERIFY(openPlan(member()));
+        QTest::keyClick(m_grid, Qt::Key_Down);  // without a selection: the first person on the first day
+        QCOMPARE(selected(), CellRef(kMe, kRosterFixtureFirstDay));
+        QTest::keyClicks(m_grid, u"7-13"_s);
+        QCOMPARE(m_view->gridCard()->typedCodeChip()->code(), u"7-13"_s);
+        QTest::keyClick(m_grid, Qt::Key_Escape);
+        QVERIFY(m_view->state().typed().isEmpty());
+        QCOMPARE(selected(), CellRef(kMe, kRosterFixtureFirstDay));
+        QTest::keyClick(m_grid, Qt::Key_Escape);
+        QCOMPARE(selected(), std::nullopt);
+        QCOMPARE(m_view->state().target(), std::nullopt);
+    }
+
     void editRights_data()
     {
         QTest::addColumn<qint64>("userId");
