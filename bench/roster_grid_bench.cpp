@@ -5,16 +5,25 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/default/bench/roster_grid_bench
 //
 // The last line is "full repaint ms X": the whole content painted at device
-// pixel ratio 1, the figure to keep below 8. BM_SnapshotBuild is a rebuild
+// pixel ratio 1, the figure to keep below 8; before it "key move us X", an
+// arrow key through the plan view to the repainted selection (well under a
+// frame of 16 ms). BM_SnapshotBuild is a rebuild
 // (after a save); the first build of the run is printed before the table.
 
 #include "core/format/formatters.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
+#include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
+#include "core/session/session_controller.h"
 #include "features/plan/plan_keys.h"
+#include "features/plan/plan_view.h"
+#include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
+#include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/test_scope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -135,6 +145,42 @@ void BM_SelectionMove(benchmark::State &state)
 }
 BENCHMARK(BM_SelectionMove)->Unit(benchmark::kMicrosecond);
 
+// One arrow key through the plan view's key handler to the repainted
+// selection: the handler, the two cells' repaint and the scroll check. Right
+// and Left alternate, so the grid never scrolls.
+void BM_KeyMove(benchmark::State &state)
+{
+    HttpTestServer server;
+    testing_support::TestScope env;
+    ProviderScope &scope = env.scope();
+    scope.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(server.url(QStringLiteral("/api")), makeHttpClient()));
+    const MonthPlanPtr plan = benchInputs().plan;
+    server.on("GET", QStringLiteral("/api/stations/7/plans/2025/3"), HttpTestServer::Reply::json(plan->toJson()));
+    Session session;
+    session.user.id = kRosterFixtureFirstUser + 2;
+    session.station = StationChoice{kRosterFixtureStation, plan->stationName(), StationRole::StationAdmin};
+    scope.overrideWithValue(sessionProvider, std::optional<Session>(session));
+
+    QWidget window;
+    window.resize(1280, 820);
+    const PlanKey key(kRosterFixtureStation, YearMonth(2025, 3));
+    auto *view = new PlanView(scope, key, plan, &window);
+    view->resize(window.size());
+    window.show();
+    QApplication::processEvents();
+    RosterGridView *grid = view->gridCard()->grid();
+    view->state().select(CellRef(kRosterFixtureFirstUser + 5, kRosterFixtureFirstDay.addDays(3)));
+    QApplication::processEvents();
+    bool right = true;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        right = !right;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_KeyMove)->Unit(benchmark::kMicrosecond);
+
 // Points all over the viewport, each to its target and key.
 void BM_HitTest(benchmark::State &state)
 {
@@ -162,6 +208,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.run_name.str() == "BM_KeyMove" && run.run_type == Run::RT_Iteration)
+                m_keyMoveUs = run.GetAdjustedRealTime();
             if (run.run_name.str() != "BM_PaintWholePlan/1")
                 continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -173,8 +221,10 @@ public:
         }
     }
     [[nodiscard]] double fullRepaintMs() const { return m_fullRepaintMs; }
+    [[nodiscard]] double keyMoveUs() const { return m_keyMoveUs; }
 
 private:
+    double m_keyMoveUs = -1;
     double m_fullRepaintMs = -1;
     bool m_median = false;
 };
@@ -210,6 +260,7 @@ int main(int argc, char **argv)
     RepaintReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("key move us %.1f\n", reporter.keyMoveUs());
     std::printf("full repaint ms %.2f\n", reporter.fullRepaintMs());
     return 0;
 }
