@@ -3,7 +3,8 @@
 //
 //   screenshot --state admin --size 1280x820 --location /plan --out docs/images/shell-wide.png
 //
-// States: admin, member (signed in, with an organisation), pending (a join
+// States: admin, member (signed in, with an organisation; the plan shows the
+// roster fixture of March 2025, the member writing its first row), pending (a join
 // request waits), login (no stored account), offline (the server does not answer),
 // slow (the server never answers the restore: the start page with its hint),
 // accounts (two stored accounts, the active one signed out: the account chooser),
@@ -15,13 +16,16 @@
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
+#include "core/models/plan_models.h"
 #include "core/router/app_router.h"
+#include "core/session/month_cursor.h"
 #include "core/state/provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
 #include "support/app_fixture.h"
+#include "support/roster_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -32,6 +36,8 @@
 #include <QPainter>
 #include <QTextStream>
 #include <QWidget>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -51,7 +57,23 @@ FixtureUser screenshotUser(const QString &state)
     user.status = state == QStringLiteral("pending") ? MembershipStatus::Pending : MembershipStatus::Active;
     user.stations = {{7, QStringLiteral("Interne 3 – Kardiologie"), StationRole::Employee},
                      {9, QStringLiteral("Chirurgie 1"), StationRole::StationAdmin}};
+    // A person of the roster fixture: the member writes the first row.
+    user.id = kRosterFixtureFirstUser + (state == QStringLiteral("admin") ? 2 : 0);
+    user.displayName = state == QStringLiteral("admin") ? QStringLiteral("Sophie Bauer") : QStringLiteral("Anna Gruber");
     return user;
+}
+
+// The roster fixture (March 2025, station 7) and the station's plan list.
+void servePlan(AppFixture &app)
+{
+    const MonthPlanPtr plan = rosterFixturePlan();
+    app.server().on("GET", QStringLiteral("/api/stations/7/plans/2025/3"), HttpTestServer::Reply::json(plan->toJson()));
+    PlanSummaryDto summary;
+    summary.id = plan->id();
+    summary.year = plan->year();
+    summary.month = plan->month();
+    summary.status = plan->status();
+    app.server().on("GET", QStringLiteral("/api/stations/7/plans"), HttpTestServer::Reply::json(Json::array({summary.toJson()})));
 }
 
 // The state's server routes and stored accounts.
@@ -62,6 +84,7 @@ void prepare(AppFixture &app, const QString &state)
     if (state == QStringLiteral("login") || state.startsWith(QStringLiteral("servers")))
         return;
     app.signIn(screenshotUser(state));
+    servePlan(app);
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
@@ -145,6 +168,11 @@ int main(int argc, char **argv)
         err() << "Der Start ist nicht fertig geworden.\n";
     if (parser.isSet(QStringLiteral("location")))
         app.router().go(parser.value(QStringLiteral("location")));
+    // The plan shows the month of the roster fixture.
+    if (settled && app.location().startsWith(QStringLiteral("/plan")) && (state == QStringLiteral("admin") || state == QStringLiteral("member"))) {
+        app.scope().controller(planMonthProvider).set(YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
+        (void)testing_support::waitForWidget(app.window(), QStringLiteral("roster-grid"), 10000);
+    }
     if (parser.isSet(QStringLiteral("push")))
         app.router().push(parser.value(QStringLiteral("push")));
     if (state.startsWith(QStringLiteral("servers"))) {
