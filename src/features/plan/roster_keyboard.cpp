@@ -124,7 +124,9 @@ TypedEntry resolveTypedEntry(const QString &typed, const QList<ShiftTypeDto> &sh
 AssignmentUpsert typedUpsert(const MonthPlanDto &plan, const CellRef &cell, const TypedEntry &entry)
 {
     const AssignmentDto *current = plan.assignmentFor(cell.userId, cell.date);
-    AssignmentUpsert upsert{.userId = cell.userId, .date = cell.date};
+    AssignmentUpsert upsert;
+    upsert.userId = cell.userId;
+    upsert.date = cell.date;
     upsert.shiftTypeId = entry.shiftTypeId;
     if (!entry.shiftTypeId) {
         upsert.startTime = entry.start;
