@@ -91,13 +91,13 @@ private slots:
         QCOMPARE(labels.mid(0, 4), (QStringList{u"Verstoß"_s, u"Warnung"_s, u"Ungeklärt"_s, u"Hinweis"_s}));
         QVERIFY(labels.contains(u"Krank gemeldet"_s));
         QVERIFY(findWidget(legend, u"legend-sick"_s));
-        QCOMPARE(labels.size(), admin ? 17 : 13);
+        QCOMPARE(labels.size(), admin ? 16 : 12);
         for (const QString &label : kStaffingLabels)
             QCOMPARE(labels.contains(label), admin);
         for (const QString &key : kStaffingKeys)
             QCOMPARE(findWidget(legend, key) != nullptr, admin);
         if (admin)
-            QCOMPARE(labels.mid(13), kStaffingLabels);
+            QCOMPARE(labels.mid(12), kStaffingLabels);
 
         // Texts are the legend's, never rich text.
         for (QLabel *label : legend->findChildren<QLabel *>())
