@@ -14,6 +14,7 @@
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/held_plan.h"
+#include "features/plan/plan_legend.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/pool_duty_editor.h"
@@ -288,6 +289,21 @@ ProviderScope &galleryScope()
     return *scope;
 }
 
+// The legend as a station administrator sees it, with the staffing entries.
+ProviderScope &legendScope()
+{
+    static ProviderScope *scope = [] {
+        auto *s = new ProviderScope(qApp);
+        Session session;
+        session.user.id = kGalleryUser;
+        session.user.displayName = QStringLiteral("Anna Huber");
+        session.station = StationChoice{kGalleryKey.stationId, QStringLiteral("Chirurgie 2"), StationRole::StationAdmin};
+        s->overrideWithValue(sessionProvider, std::optional<Session>(session));
+        return s;
+    }();
+    return *scope;
+}
+
 QWidget *galleryColumn(const QList<QWidget *> &widgets)
 {
     auto *box = new QWidget;
@@ -357,7 +373,7 @@ QStringList planGalleryPages()
     return {QStringLiteral("plan-forms"),       QStringLiteral("weeks-sheet"),        QStringLiteral("quick-save"),
             QStringLiteral("save-feedback"),    QStringLiteral("cell-editor-type"),   QStringLiteral("cell-editor-own-time"),
             QStringLiteral("cell-editor-wish"), QStringLiteral("pool-editor-search"), QStringLiteral("pool-editor-create"),
-            QStringLiteral("pool-editor-picked")};
+            QStringLiteral("pool-editor-picked"), QStringLiteral("plan-legend")};
 }
 
 QWidget *buildPlanFormsGallery(int width)
@@ -415,6 +431,8 @@ QImage renderPlanGalleryPage(const QString &page, QSize windowSize)
         window.show();
         if (page == QStringLiteral("weeks-sheet")) {
             showWeeksSheet(&window, galleryScope(), kGalleryKey, kGalleryUser);
+        } else if (page == QStringLiteral("plan-legend")) {
+            showPlanLegend(&window, legendScope());
         } else if (page == QStringLiteral("cell-editor-type")) {
             openCellEditor(&window, galleryScope(), kEditorKey, CellRef(kGalleryUser, kEditorDay));
         } else if (page == QStringLiteral("cell-editor-own-time")) {

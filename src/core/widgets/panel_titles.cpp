@@ -51,6 +51,8 @@ PanelHeading::PanelHeading(const QString &eyebrow, const QString &title, std::fu
     m_eyebrow = panelLabel(eyebrow, t.textStyle(TextRole::BodySmall), QStringLiteral("panel-eyebrow"), this);
     m_title = panelLabel(title, t.textStyle(TextRole::TitleLarge).withPixelSize(17), QStringLiteral("panel-title"),
                          this);
+    // A title without eyebrow starts at the top.
+    m_eyebrow->setVisible(!eyebrow.isEmpty());
     texts->addWidget(m_eyebrow);
     texts->addWidget(m_title);
     row->addLayout(texts, 1);

@@ -22,13 +22,13 @@
 // One key event as the handler sees it.
 struct RosterKeyPress {
     int key = 0;  // Qt::Key
-    QString text;
+    QString text{};
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool release = false;  // key-up: never looked at
 };
 
 struct RosterKeyContext {
-    QString typed;
+    QString typed{};
     bool hasSelection = false;
     bool selectionOnNeighbourDay = false;
 };
@@ -48,7 +48,7 @@ struct RosterKeyOutcome {
     RosterKeyCommand command = RosterKeyCommand::Ignore;
     int rowStep = 0;
     int dayStep = 0;
-    QString typed;
+    QString typed{};
 
     [[nodiscard]] bool handled() const { return command != RosterKeyCommand::Ignore; }
 };
@@ -69,10 +69,10 @@ inline constexpr int kRosterTypedMax = 11;
 // What typed text names: a shift type (its code, ignoring case), else an own
 // time range; otherwise the German message to show.
 struct TypedEntry {
-    std::optional<qint64> shiftTypeId;
-    std::optional<LocalTime> start;
-    std::optional<LocalTime> end;
-    QString error;  // "Unbekanntes Kürzel „XY“." or "Ungültige Zeit „7X“ – …"
+    std::optional<qint64> shiftTypeId{};
+    std::optional<LocalTime> start{};
+    std::optional<LocalTime> end{};
+    QString error{};  // "Unbekanntes Kürzel „XY“." or "Ungültige Zeit „7X“ – …"
 
     [[nodiscard]] bool isValid() const { return error.isEmpty(); }
 };
