@@ -69,11 +69,15 @@ private:
 
     [[nodiscard]] QString location() const { return m_app->location(); }
 
-    // Signed in as that user, with the plan shown.
+    // Signed in as that user, on a shell page whose header has the station
+    // switcher for everybody ("Meine Dienste"; the plan shows it to leads only).
     [[nodiscard]] bool signIn(const FixtureUser &user)
     {
         m_app->signIn(user);
-        return m_app->start() && waitUntil([this] { return location() == QStringLiteral("/plan"); }, 10000);
+        if (!m_app->start() || !waitUntil([this] { return location() == QStringLiteral("/plan"); }, 10000))
+            return false;
+        m_app->router().go(QStringLiteral("/my-shifts"));
+        return location() == QStringLiteral("/my-shifts");
     }
 
     // Opens the station switcher's menu in the page header.
@@ -115,8 +119,8 @@ private Q_SLOTS:
         const auto me = m_app->server().last("GET", QStringLiteral("/api/me"));
         QVERIFY(me);
         QCOMPARE(me->header("Authorization"), QByteArray("Bearer access-1"));
-        // The plan's screen is not built yet: its branch shows the shared placeholder.
-        QVERIFY(waitForText(m_app->window(), QStringLiteral("Dieser Bereich ist in Arbeit.")));
+        // The roster is the main screen.
+        QVERIFY(m_app->waitForScreen(QStringLiteral("plan-screen")));
         QVERIFY(waitForText(m_app->window(), QStringLiteral("Dienstplan")));
     }
 
@@ -191,6 +195,7 @@ private Q_SLOTS:
                  std::optional<qint64>(9));
         QVERIFY(m_app->restart());
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/plan"), 10000);
+        m_app->router().go(QStringLiteral("/my-shifts"));
         switcher = waitForWidget<OrgStationSwitcher>(m_app->window(), QStringLiteral("station-switcher"));
         QVERIFY(switcher);
         QTRY_COMPARE(switcher->buttonText(), target);
@@ -244,7 +249,7 @@ private Q_SLOTS:
             QTest::keyClick(keys, Qt::Key_Back);
         else
             QTest::mouseClick(findByText(page, QStringLiteral("Dieser Bereich ist in Arbeit.")), Qt::BackButton);
-        QTRY_COMPARE(location(), QStringLiteral("/plan"));
+        QTRY_COMPARE(location(), QStringLiteral("/my-shifts"));
         QTRY_VERIFY(m_app->root()->frame()->shell()->isVisible());
         // On the first page outside the shell there is nowhere to go back to.
         m_app->router().go(QStringLiteral("/onboarding"));
