@@ -3,6 +3,8 @@
 #include "core/models/activity_models.h"
 #include "core/models/plan_change_models.h"
 #include "core/models/plan_models.h"
+#include "core/models/swap_enums.h"
+#include "core/models/swap_models.h"
 #include "core/session/session_controller.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -123,6 +125,8 @@ struct PlanSpec {
     PlanStatus status = PlanStatus::Writing;
     bool myTurnAhead = false; // a colleague writes first: wishes only
     QList<ShiftTypeDto> types = stationTypes();
+    QList<OpenSwapDto> openSwaps = {};
+    QList<OpenSwapDto> appliedSwaps = {};
 };
 
 MonthPlanDto planOf(const PlanSpec &spec)
@@ -143,6 +147,8 @@ MonthPlanDto planOf(const PlanSpec &spec)
     colleague.userId = kColleague;
     colleague.displayName = u"Bernd Koller"_s;
     f.employees = {me, colleague};
+    f.openSwaps = spec.openSwaps;
+    f.appliedSwaps = spec.appliedSwaps;
     for (int day = 1; day <= 31; ++day) {
         CalendarDayDto d;
         d.date = QDate(2026, 3, day);
@@ -1054,6 +1060,61 @@ private slots:
         for (const QString &name : {u"card-chip"_s, u"card-duty"_s, u"card-note"_s, u"card-details"_s,
                                     u"card-open-month"_s})
             QVERIFY2(!shown(card, name), qPrintable(name));
+    }
+
+    // The notes of the swaps of the cell: who the other party is, and who may open them.
+    void cardShowsTheSwapsOfItsDay_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("appliedOpens");
+        QTest::newRow("a party opens both") << false << true;
+        QTest::newRow("the lead opens both") << true << true;
+    }
+
+    void cardShowsTheSwapsOfItsDay()
+    {
+        QFETCH(bool, admin);
+        QFETCH(bool, appliedOpens);
+        setSession(admin);
+        const auto swap = [](qint64 id, SwapStatus status, qint64 requester, qint64 target) {
+            OpenSwapDto s;
+            s.id = id;
+            s.status = status;
+            s.requesterId = requester;
+            s.targetId = target;
+            s.dates = {kDay};
+            return s;
+        };
+        serve({.openSwaps = {swap(31, SwapStatus::Pending, kMe, kColleague), swap(32, SwapStatus::AwaitingApproval, kColleague, kMe)},
+               .appliedSwaps = {swap(33, SwapStatus::Applied, 99, kMe)}});
+        NarrowCellCard *card = openCard(CellRef(kMe, kDay));
+        QTRY_VERIFY(findWidget(card, u"open-swap-31"_s));
+        const auto rowText = [card](const QString &key) {
+            QStringList texts;
+            for (const QLabel *label : findWidget(card, key)->findChildren<QLabel *>())
+                texts << label->text();
+            return texts.join(QString()).trimmed();
+        };
+        QCOMPARE(rowText(u"open-swap-31"_s), u"Offener Tausch mit Bernd Koller"_s);
+        QCOMPARE(rowText(u"open-swap-32"_s), u"Tausch in Prüfung – wird erst mit Bestätigung der Stationsleitung übernommen"_s);
+        // The other party is not in the plan.
+        QCOMPARE(rowText(u"applied-swap-33"_s), u"Getauscht mit Kollege"_s);
+        QCOMPARE(findWidget(card, u"applied-swap-33"_s)->cursor().shape() == Qt::PointingHandCursor, appliedOpens);
+    }
+
+    void appliedSwapOfAColleagueIsPlainTextForOthers()
+    {
+        OpenSwapDto applied;
+        applied.id = 34;
+        applied.status = SwapStatus::Applied;
+        applied.requesterId = kColleague;
+        applied.targetId = 99;
+        applied.dates = {kDay};
+        serve({.appliedSwaps = {applied}});
+        NarrowCellCard *card = openCard(CellRef(kColleague, kDay));
+        QTRY_VERIFY(findWidget(card, u"applied-swap-34"_s));
+        QVERIFY(findWidget(card, u"applied-swap-34"_s)->cursor().shape() != Qt::PointingHandCursor);
+        QVERIFY(!shown(card, u"open-swaps-note"_s));
     }
 
     // --- The openers ----------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "features/plan/widgets/neighbour_days.h"
 #include "features/plan/widgets/roster_texts.h"
 #include "features/sick/widgets/sick_cell_note.h"
+#include "features/swaps/cell_swap_entries.h"
 #include "features/time_off/time_off_cell_section.h"
 
 #include <QHBoxLayout>
@@ -208,6 +209,8 @@ void NarrowCellCard::rebuild()
 
     column->addWidget(new TimeOffCellSection(plan->timeOffFor(m_cell.userId, m_cell.date),
                                              TimeOffCellParts::ExistingMarker, true, true, 8, body));
+    column->addWidget(new OpenSwapsNote(m_scope, *plan, m_cell, body));
+    column->addWidget(new AppliedSwapsNote(m_scope, *plan, m_cell, body));
 
     if (neighbour) {
         auto *note = textLine(neighbourDayNote(m_cell.date), QStringLiteral("card-note"), body);
