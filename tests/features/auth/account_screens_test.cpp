@@ -24,6 +24,8 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -657,6 +659,12 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
     QTRY_COMPARE(card->findChildren<QPushButton *>(QStringLiteral("serverRow")).size(), 3);
     // The two loopback servers answer; the built-in one may not be reachable from here.
     QTRY_COMPARE(findAllByText(card, QStringLiteral("erreichbar")).size(), 2);
+    // Each probe's answer rebuilds the list; the new rows show one event-loop turn later
+    // and the old ones linger until deleted. The built-in server's answer may come any time.
+    QTRY_VERIFY([card] {
+        const auto rows = card->findChildren<QPushButton *>(QStringLiteral("serverRow"));
+        return rows.size() == 3 && std::all_of(rows.cbegin(), rows.cend(), [](QWidget *row) { return row->isVisible(); });
+    }());
 
     for (const ServerEntry &entry : scope().read(knownServersProvider)) {
         QPushButton *row = nullptr;
