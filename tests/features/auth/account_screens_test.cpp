@@ -659,12 +659,15 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
     QTRY_COMPARE(card->findChildren<QPushButton *>(QStringLiteral("serverRow")).size(), 3);
     // The two loopback servers answer; the built-in one may not be reachable from here.
     QTRY_COMPARE(findAllByText(card, QStringLiteral("erreichbar")).size(), 2);
-    // Each probe's answer rebuilds the list; the new rows show one event-loop turn later
-    // and the old ones linger until deleted. The built-in server's answer may come any time.
+    // Each probe's answer rebuilds the list, the built-in server's at any time: wait for the
+    // last one, for its rows to show (one event-loop turn later, the old ones deleted) and
+    // for their layout.
+    QTRY_VERIFY_WITH_TIMEOUT(findAllByText(card, QStringLiteral("prüfe …")).isEmpty(), 15000);
     QTRY_VERIFY([card] {
         const auto rows = card->findChildren<QPushButton *>(QStringLiteral("serverRow"));
         return rows.size() == 3 && std::all_of(rows.cbegin(), rows.cend(), [](QWidget *row) { return row->isVisible(); });
     }());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     for (const ServerEntry &entry : scope().read(knownServersProvider)) {
         QPushButton *row = nullptr;
