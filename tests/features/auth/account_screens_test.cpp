@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -839,9 +840,13 @@ void AccountScreensTest::splashHintAfterWaitAndRetry()
     QVERIFY(splash->isSlow());
     QCOMPARE(findWidget<QLabel>(splash, QStringLiteral("slowStartServer"))->text(),
              QStringLiteral("Server: 127.0.0.1:%1").arg(m_server->port()));
+    // The hint goes with the page it was built into; waiting for no hint at all would race
+    // the next one, due after only 60 ms.
+    const QPointer<QWidget> hint = findWidget(splash, QStringLiteral("slowStartHint"));
+    QVERIFY(hint);
     QVERIFY(clickNamed(splash, QStringLiteral("slowStartRetry")));
     QVERIFY(!splash->isSlow());
-    QTRY_VERIFY(!findWidget(splash, QStringLiteral("slowStartHint")));
+    QTRY_VERIFY(!hint);
     // It returns after the wait while the page is still shown.
     QTRY_VERIFY(splash->isSlow());
 }
