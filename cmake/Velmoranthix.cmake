@@ -94,7 +94,9 @@ function(velmoranthix_add_test name)
     target_compile_options(${name} PRIVATE ${VELMORANTHIX_TEST_OPTIONS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;VELMORANTHIX_DATA_DIR=${VELMORANTHIX_DATA_DIR}"
-        TIMEOUT 300)
+    set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;VELMORANTHIX_DATA_DIR=${VELMORANTHIX_DATA_DIR}")
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()

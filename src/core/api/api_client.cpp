@@ -35,6 +35,8 @@ const QByteArray kAcceptAny = QByteArrayLiteral("*/*");
 const QByteArray kAcceptPdf = QByteArrayLiteral("application/pdf, application/json");
 const QByteArray kAcceptLanguage = QByteArrayLiteral("de-AT");
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
+// Set on an HTTP client once it is closed.
+constexpr const char *kClosedProperty = "velmoranthixClosed";
 
 struct MultipartForm {
     QByteArray contentType;
@@ -261,6 +263,8 @@ void setToken(QNetworkRequest &request, const std::optional<QString> &token)
 // Not a coroutine: the request is built and handed on before it returns.
 QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &outgoing, const std::optional<QString> &token)
 {
+    if (config->http->property(kClosedProperty).toBool())
+        throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the HTTP client was closed"))));
     QNetworkRequest request(resolveUrl(config->baseUrl, outgoing.path, outgoing.query));
     if (outgoing.form)
         request.setRawHeader("Content-Type", outgoing.form->contentType);
@@ -451,6 +455,16 @@ std::shared_ptr<QNetworkAccessManager> makeHttpClient()
 
 void closeHttpClient(QNetworkAccessManager &http)
 {
+    // A request still waiting would keep its coroutine, and with it this
+    // client, alive for good: each ends now as an aborted transfer (a
+    // network failure to its caller), and nothing new goes out.
+    http.setProperty(kClosedProperty, true);
+    QList<QPointer<QNetworkReply>> open;
+    for (QNetworkReply *reply : http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        open.push_back(reply);
+    for (const QPointer<QNetworkReply> &reply : open)
+        if (reply && !reply->isFinished())
+            reply->abort();
     http.clearConnectionCache();
 }
 

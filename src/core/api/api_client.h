@@ -150,7 +150,8 @@ private:
 
 // The HTTP client that every ApiClient of the run shares.
 [[nodiscard]] std::shared_ptr<QNetworkAccessManager> makeHttpClient();
-// Drops its open connections; requests under way end as network failures.
+// Ends the requests under way at once (aborted: network failures to their
+// callers), refuses new ones as network failures and drops its connections.
 void closeHttpClient(QNetworkAccessManager &http);
 
 // The one HTTP connection pool of the run, shared by every ApiClient.

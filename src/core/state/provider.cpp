@@ -363,6 +363,7 @@ ProviderScope::ProviderScope(QObject *parent)
 
 ProviderScope::~ProviderScope()
 {
+    m_ending = true;
     const auto elements = elementsSnapshot();
     for (const auto &element : elements) {
         element->m_scope = nullptr;
@@ -381,6 +382,8 @@ ProviderScope::~ProviderScope()
 
 ElementBase &ProviderScope::element(const ProviderBase &provider)
 {
+    if (m_ending)
+        throw StaleRefError();
     if (auto it = m_elements.constFind(&provider); it != m_elements.cend())
         return **it;
     auto created = provider.createElement(*this);

@@ -511,6 +511,9 @@ private:
     // The builds running now, innermost last: the reader when a cycle is found.
     std::vector<state_detail::ElementBase *> m_building;
     RetryPolicy m_retryPolicy;
+    // Set when the destructor begins: work resumed while it runs (a request
+    // ended by the disposal, a waiter let go) gets StaleRefError, no new element.
+    bool m_ending = false;
     std::vector<std::chrono::milliseconds> m_retryDelays{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
 };
 

@@ -5,6 +5,7 @@
 #include "support/wait.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTcpServer>
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
@@ -33,6 +34,55 @@ QByteArrayList ourHeaders(const HttpTestServer::Request &request)
         if (kOurs.contains(name))
             out.push_back(name);
     return out;
+}
+
+// What the build and the command below saw once their request had ended.
+struct AfterTheEnd {
+    QString failure;
+    bool refStale = false;
+    bool scopeStale = false;
+    bool frameGone = false;
+};
+AfterTheEnd afterTheEnd;
+
+// Notes when the coroutine frame that holds it is freed.
+struct FrameMark {
+    ~FrameMark() { afterTheEnd.frameGone = true; }
+};
+
+const Provider<QString> stalledServerProvider(QStringLiteral("stalledServer"), [](Ref &) { return QString(); });
+const Provider<int> laterReadProvider(QStringLiteral("laterRead"), [](Ref &) { return 1; });
+
+// A build waiting on a request that never gets an answer.
+const FutureProvider<int> stalledFetchProvider(QStringLiteral("stalledFetch"), [](Ref ref) -> QCoro::Task<int> {
+    const FrameMark mark;
+    const auto api = std::make_shared<ApiClient>(ref.watch(stalledServerProvider), ref.watch(httpClientProvider));
+    try {
+        (void)co_await api->get(QStringLiteral("/stalled/build"));
+    } catch (const ApiException &error) {
+        afterTheEnd.failure = error.code();
+    }
+    try {
+        (void)ref.watch(laterReadProvider);
+    } catch (const StaleRefError &) {
+        afterTheEnd.refStale = true;
+    }
+    co_return 0;
+});
+
+// A command that holds the scope the way widgets and sessions do.
+QCoro::Task<void> commandOnStalledRequest(std::shared_ptr<ApiClient> api, QPointer<ProviderScope> scope)
+{
+    try {
+        (void)co_await api->get(QStringLiteral("/stalled/command"));
+    } catch (const ApiException &) {
+    }
+    try {
+        if (scope)
+            (void)scope->read(laterReadProvider);
+    } catch (const StaleRefError &) {
+        afterTheEnd.scopeStale = true;
+    }
 }
 
 } // namespace
@@ -69,6 +119,9 @@ private slots:
     void droppedConnectionIsNetworkFailure();
     void refusedConnectionIsNetworkFailure();
     void requestOutlivesItsClient();
+    void closingEndsOpenRequests_data();
+    void closingEndsOpenRequests();
+    void requestsEndWithTheirScope();
 
     void uploadSendsOnePartWithProgress();
     void uploadFileNameCannotBreakTheHeader();
@@ -440,6 +493,66 @@ void ApiClientTest::requestOutlivesItsClient()
     QVERIFY(task_runner::waitDone(outcome));
     QVERIFY(outcome->ok());
     QCOMPARE((*outcome->value)["done"], true);
+}
+
+void ApiClientTest::closingEndsOpenRequests_data()
+{
+    QTest::addColumn<bool>("headersSent");
+    QTest::newRow("no answer yet") << false;
+    QTest::newRow("headers, no body") << true;
+}
+
+void ApiClientTest::closingEndsOpenRequests()
+{
+    QFETCH(bool, headersSent);
+    Reply stalled = Reply::json(Json{{"a", 1}});
+    stalled.stall = !headersSent;
+    stalled.stallBody = headersSent;
+    m_server->on("GET", "/api/slow", stalled);
+    const auto api = client();
+    const auto outcome = task_runner::start(api->get(QStringLiteral("/slow")));
+    QTRY_COMPARE(m_server->count("GET", "/api/slow"), 1);
+    if (headersSent)
+        QTest::qWait(50);
+
+    closeHttpClient(*m_http);
+    // Ended at once: a scope being torn down runs no event loop any more.
+    QVERIFY(outcome->done);
+    const auto error = outcome->apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("NETWORK_ERROR"));
+    QTRY_COMPARE(m_server->openConnections(), 0);
+
+    // A closed client sends nothing more.
+    const auto later = task_runner::start(api->get(QStringLiteral("/slow")));
+    QVERIFY(later->done);
+    QCOMPARE(later->errorCode(), QStringLiteral("NETWORK_ERROR"));
+    QCOMPARE(m_server->count("GET", "/api/slow"), 1);
+}
+
+void ApiClientTest::requestsEndWithTheirScope()
+{
+    Reply stalled;
+    stalled.stall = true;
+    m_server->on("GET", "/api/stalled/build", stalled);
+    m_server->on("GET", "/api/stalled/command", stalled);
+    afterTheEnd = {};
+    auto scope = std::make_unique<ProviderScope>();
+    scope->overrideWithValue(stalledServerProvider, m_server->url("/api"));
+    const auto subscription = scope->listen(stalledFetchProvider, [](const AsyncValue<int> &) {});
+    const auto api = std::make_shared<ApiClient>(m_server->url("/api"), scope->read(httpClientProvider));
+    auto command = commandOnStalledRequest(api, scope.get());
+    Q_UNUSED(command);
+    QTRY_COMPARE(m_server->requests().size(), 2);
+
+    // Disposing the shared HTTP client ends both requests; what runs on
+    // afterwards finds the scope gone instead of using it.
+    scope.reset();
+    QCOMPARE(afterTheEnd.failure, QStringLiteral("NETWORK_ERROR"));
+    QVERIFY(afterTheEnd.refStale);
+    QVERIFY(afterTheEnd.scopeStale);
+    QVERIFY(afterTheEnd.frameGone);
+    QTRY_COMPARE(m_server->openConnections(), 0);
 }
 
 void ApiClientTest::uploadSendsOnePartWithProgress()

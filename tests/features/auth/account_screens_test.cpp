@@ -24,9 +24,12 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -657,6 +660,15 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
     QTRY_COMPARE(card->findChildren<QPushButton *>(QStringLiteral("serverRow")).size(), 3);
     // The two loopback servers answer; the built-in one may not be reachable from here.
     QTRY_COMPARE(findAllByText(card, QStringLiteral("erreichbar")).size(), 2);
+    // Each probe's answer rebuilds the list, the built-in server's at any time: wait for the
+    // last one, for its rows to show (one event-loop turn later, the old ones deleted) and
+    // for their layout.
+    QTRY_VERIFY_WITH_TIMEOUT(findAllByText(card, QStringLiteral("prüfe …")).isEmpty(), 15000);
+    QTRY_VERIFY([card] {
+        const auto rows = card->findChildren<QPushButton *>(QStringLiteral("serverRow"));
+        return rows.size() == 3 && std::all_of(rows.cbegin(), rows.cend(), [](QWidget *row) { return row->isVisible(); });
+    }());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     for (const ServerEntry &entry : scope().read(knownServersProvider)) {
         QPushButton *row = nullptr;
@@ -828,9 +840,13 @@ void AccountScreensTest::splashHintAfterWaitAndRetry()
     QVERIFY(splash->isSlow());
     QCOMPARE(findWidget<QLabel>(splash, QStringLiteral("slowStartServer"))->text(),
              QStringLiteral("Server: 127.0.0.1:%1").arg(m_server->port()));
+    // The hint goes with the page it was built into; waiting for no hint at all would race
+    // the next one, due after only 60 ms.
+    const QPointer<QWidget> hint = findWidget(splash, QStringLiteral("slowStartHint"));
+    QVERIFY(hint);
     QVERIFY(clickNamed(splash, QStringLiteral("slowStartRetry")));
     QVERIFY(!splash->isSlow());
-    QTRY_VERIFY(!findWidget(splash, QStringLiteral("slowStartHint")));
+    QTRY_VERIFY(!hint);
     // It returns after the wait while the page is still shown.
     QTRY_VERIFY(splash->isSlow());
 }
