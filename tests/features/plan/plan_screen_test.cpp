@@ -400,6 +400,15 @@ private Q_SLOTS:
         QCOMPARE(m_view->state().target(), std::nullopt);
     }
 
+    void historyButtonOpensThePlanHistory()
+    {
+        QVERIFY(openPlan(lead()));
+        server().on("GET", u"/api/plans/901/history"_s, Reply::json(Json::array()));
+        QVERIFY(waitForWidget(m_app->window(), u"open-history"_s));
+        QVERIFY(clickNamed(m_app->window(), u"open-history"_s));
+        QTRY_COMPARE(m_app->location(), u"/plan/7/2025/3/history"_s);
+    }
+
     void editRights_data()
     {
         QTest::addColumn<qint64>("userId");
