@@ -11,6 +11,7 @@
 #include "core/models/plan_change_models.h"
 #include "core/models/plan_models.h"
 #include "core/session/session_controller.h"
+#include "core/shell/shell_session.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/skeletons.h"
@@ -109,6 +110,14 @@ public:
         session.station = StationChoice{kRosterFixtureStation, QStringLiteral("Chirurgie 2"), stationRole};
         scope().overrideWithValue(sessionProvider, std::optional<Session>(session));
         scope().overrideWithValue(currentOrganizationProvider, std::optional<MeOrganization>(organization));
+        ShellSession shell;
+        shell.hasUser = true;
+        shell.hasSession = true;
+        shell.displayName = session.user.displayName;
+        shell.organizationId = organization.organizationId;
+        shell.station = ShellStationEntry{kRosterFixtureStation, session.station->name, stationRole};
+        shell.stations = {*shell.station};
+        scope().overrideWithValue(shellSessionProvider, shell);
     }
 
     void servePlan(const MonthPlanPtr &plan, const PlanKey &key = kKey)
