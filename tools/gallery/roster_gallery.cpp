@@ -3,6 +3,7 @@
 #include "core/models/me_models.h"
 #include "core/models/plan_models.h"
 #include "core/session/month_cursor.h"
+#include "core/settings/preferences_store.h"
 #include "core/session/session_controller.h"
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
@@ -15,6 +16,7 @@
 #include "support/roster_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScrollBar>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -52,6 +54,9 @@ ProviderScope &headerScope()
 {
     static ProviderScope *scope = [] {
         auto *s = new ProviderScope(qApp);
+        // The settings of a fresh install.
+        s->overrideWithValue(sharedPreferencesProvider,
+                             PreferencesStore::openAt(QDir::temp().filePath(QStringLiteral("velmoranthix-gallery.ini"))));
         MeOrganization organization;
         organization.organizationId = 3;
         organization.organizationName = QStringLiteral("Klinikum Nord");

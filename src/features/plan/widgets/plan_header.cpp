@@ -384,10 +384,7 @@ void PlanHeaderRow::rebuild()
         return;
     ProviderScope &scope = *m_scope;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    if (m_group) {
-        row->removeWidget(m_group);
-        m_group->deleteLater();
-    }
+    retireWidget(m_group);
     m_group = new QWidget(this);
     m_group->setObjectName(QStringLiteral("plan-header-group"));
     auto *flow = new FlowLayout(kPlanHeaderGroupGap, kPlanHeaderGroupLineGap, m_group);
@@ -470,8 +467,7 @@ void NarrowPlanHeader::rebuild()
     if (!m_scope)
         return;
     ProviderScope &scope = *m_scope;
-    if (m_barContent)
-        m_barContent->deleteLater();
+    retireWidget(m_barContent);
     m_barContent = new QWidget(m_bar);
     m_bar->layout()->addWidget(m_barContent);
     auto *row = new QHBoxLayout(m_barContent);
