@@ -191,5 +191,6 @@ void retireWidget(QWidget *widget)
     if (QWidget *parent = widget->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(widget);
     widget->hide();
+    widget->setParent(nullptr);
     widget->deleteLater();
 }

@@ -174,12 +174,9 @@ bool showPlanStationSwitcher(Ref &ref)
 
 namespace {
 
-// The same rule outside a build.
-bool readShowsSwitcher(ProviderScope &scope)
-{
-    const std::optional<Session> session = scope.read(sessionProvider);
-    return (session && session->canAdministerStation()) || scope.read(advancedOptionsProvider);
-}
+// The rule as a value the headers follow.
+const Provider<bool> stationSwitcherShownProvider(QStringLiteral("planStationSwitcherShown"), showPlanStationSwitcher,
+                                                  ProviderBase::Lifetime::AutoDispose);
 
 } // namespace
 
@@ -366,8 +363,7 @@ PlanHeaderRow::PlanHeaderRow(ProviderScope &scope, QWidget *parent) : QWidget(pa
     row->addSpacing(kPlanHeaderBadgeGap);
     row->addWidget(new UserBadge(scope, false, this), 0, Qt::AlignVCenter);
     const auto rebuildNow = [this](const auto &) { rebuild(); };
-    watchProvider(this, scope, sessionProvider, rebuildNow, false);
-    watchProvider(this, scope, advancedOptionsProvider, rebuildNow, false);
+    watchProvider(this, scope, stationSwitcherShownProvider, rebuildNow, false);
     watchProvider(this, scope, currentOrganizationProvider, rebuildNow, false);
     rebuild();
 }
@@ -389,7 +385,7 @@ void PlanHeaderRow::rebuild()
     m_group->setObjectName(QStringLiteral("plan-header-group"));
     auto *flow = new FlowLayout(kPlanHeaderGroupGap, kPlanHeaderGroupLineGap, m_group);
     flow->setContentsMargins(0, 0, 0, 0);
-    if (readShowsSwitcher(scope)) {
+    if (scope.read(stationSwitcherShownProvider)) {
         flow->addWidget(new OrgStationSwitcher(scope, SwitcherStyle::Outlined, m_group));
         if (const std::optional<MeOrganization> organization = scope.read(currentOrganizationProvider)) {
             auto *name = headerLabel(organization->organizationName, QStringLiteral("plan-header-organization"), m_group);
@@ -450,8 +446,9 @@ NarrowPlanHeader::NarrowPlanHeader(ProviderScope &scope, QWidget *parent)
     column->addWidget(monthBar);
 
     const auto rebuildNow = [this](const auto &) { rebuild(); };
+    watchProvider(this, scope, stationSwitcherShownProvider, rebuildNow, false);
+    // The menu is offered to those who may administer the station.
     watchProvider(this, scope, sessionProvider, rebuildNow, false);
-    watchProvider(this, scope, advancedOptionsProvider, rebuildNow, false);
     rebuild();
 }
 
@@ -473,7 +470,7 @@ void NarrowPlanHeader::rebuild()
     auto *row = new QHBoxLayout(m_barContent);
     row->setContentsMargins(16, 0, 8, 1);
     row->setSpacing(4);
-    if (readShowsSwitcher(scope)) {
+    if (scope.read(stationSwitcherShownProvider)) {
         row->addWidget(new OrgStationSwitcher(scope, SwitcherStyle::Text, m_barContent), 0, Qt::AlignVCenter);
     } else {
         auto *title = headerLabel(QStringLiteral("Dienstplan"), QStringLiteral("plan-title"), m_barContent);
