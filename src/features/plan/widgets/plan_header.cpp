@@ -78,23 +78,24 @@ PlanStatusChip *statusChip(const MonthPlanDto &plan, bool compact, QWidget *pare
     return chip;
 }
 
-MonthSwitcher *planMonthSwitcher(ProviderScope &scope, QWidget *parent)
+// The arrows of both headers step the plan month.
+std::pair<std::function<void()>, std::function<void()>> monthSteps(ProviderScope &scope)
 {
     QPointer<ProviderScope> guard(&scope);
-    auto *switcher = new MonthSwitcher(
-        scope.read(planMonthProvider),
-        [guard] {
-            if (guard)
-                guard->controller(planMonthProvider).previous();
-        },
-        [guard] {
-            if (guard)
-                guard->controller(planMonthProvider).next();
-        },
-        parent);
+    return {[guard] {
+                if (guard)
+                    guard->controller(planMonthProvider).previous();
+            },
+            [guard] {
+                if (guard)
+                    guard->controller(planMonthProvider).next();
+            }};
+}
+
+void followPlanMonth(MonthSwitcher *switcher, ProviderScope &scope)
+{
     watchProvider(switcher, scope, planMonthProvider,
                   [switcher](const CursorMonth &month) { switcher->setMonth(month); }, false);
-    return switcher;
 }
 
 QAction *addEntry(QMenu *menu, Icon icon, const QString &label, const QString &key)
@@ -398,7 +399,10 @@ void PlanHeaderRow::rebuild()
     auto *month = new QWidget(m_group);
     auto *monthRow = new QHBoxLayout(month);
     monthRow->setContentsMargins(8, 0, 0, 0);
-    monthRow->addWidget(planMonthSwitcher(scope, month));
+    auto [previous, next] = monthSteps(scope);
+    auto *switcher = new MonthSwitcher(scope.read(planMonthProvider), std::move(previous), std::move(next), month);
+    followPlanMonth(switcher, scope);
+    monthRow->addWidget(switcher);
     flow->addWidget(month);
     if (m_plan) {
         auto *chipHolder = new QWidget(m_group);
@@ -428,21 +432,9 @@ NarrowPlanHeader::NarrowPlanHeader(ProviderScope &scope, QWidget *parent)
     barRow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bar);
 
-    QPointer<ProviderScope> guard(&scope);
-    auto *monthBar = new MonthBar(
-        scope.read(planMonthProvider),
-        [guard] {
-            if (guard)
-                guard->controller(planMonthProvider).previous();
-        },
-        [guard] {
-            if (guard)
-                guard->controller(planMonthProvider).next();
-        },
-        this);
-    MonthSwitcher *switcher = monthBar->switcher();
-    watchProvider(switcher, scope, planMonthProvider,
-                  [switcher](const CursorMonth &month) { switcher->setMonth(month); }, false);
+    auto [previous, next] = monthSteps(scope);
+    auto *monthBar = new MonthBar(scope.read(planMonthProvider), std::move(previous), std::move(next), this);
+    followPlanMonth(monthBar->switcher(), scope);
     column->addWidget(monthBar);
 
     const auto rebuildNow = [this](const auto &) { rebuild(); };
