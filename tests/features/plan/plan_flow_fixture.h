@@ -14,6 +14,7 @@
 #include "core/shell/shell_session.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/plan_controller.h"
@@ -51,6 +52,16 @@ inline MonthPlanPtr withViolations(const MonthPlanPtr &plan, qint64 violations)
     const ValidationDto &v = plan->validation();
     return std::make_shared<const MonthPlanDto>(plan->copyWith(
         ValidationDto(summary, v.findings(), v.employeeSummaries(), v.daySummaries()), plan->version()));
+}
+
+// The content of the open overlay of that name in root's window, or null.
+inline QWidget *overlayContent(QWidget *root, const QString &name)
+{
+    for (ModalOverlay *overlay : ModalOverlay::openOverlays(root)) {
+        if (!overlay->isFinished() && overlay->content() && overlay->content()->objectName() == name)
+            return overlay->content();
+    }
+    return nullptr;
 }
 
 class Fixture {

@@ -41,15 +41,6 @@ QAction *entry(QMenu *menu, const QString &name)
     return nullptr;
 }
 
-QWidget *overlayContent(QWidget *root, const QString &name)
-{
-    for (ModalOverlay *overlay : ModalOverlay::openOverlays(root)) {
-        if (!overlay->isFinished() && overlay->content() && overlay->content()->objectName() == name)
-            return overlay->content();
-    }
-    return nullptr;
-}
-
 bool visible(QWidget *root, const QString &name)
 {
     QWidget *widget = findWidget(root, name);

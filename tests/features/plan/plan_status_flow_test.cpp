@@ -38,11 +38,7 @@ QStringList statusButtons(QWidget *root)
 
 QWidget *openDialog(QWidget *root)
 {
-    for (ModalOverlay *overlay : ModalOverlay::openOverlays(root)) {
-        if (!overlay->isFinished() && overlay->content() && overlay->content()->objectName() == u"comment-dialog"_s)
-            return overlay->content();
-    }
-    return nullptr;
+    return overlayContent(root, u"comment-dialog"_s);
 }
 
 QString dialogTitle(QWidget *root)
