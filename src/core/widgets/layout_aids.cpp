@@ -5,7 +5,6 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -182,15 +181,4 @@ bool KeyboardDismiss::eventFilter(QObject *watched, QEvent *event)
         return false;
     focused->clearFocus();
     return false;
-}
-
-void retireWidget(QWidget *widget)
-{
-    if (!widget)
-        return;
-    if (QWidget *parent = widget->parentWidget(); parent && parent->layout())
-        parent->layout()->removeWidget(widget);
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }

@@ -26,11 +26,6 @@ inline constexpr qreal kWideLayoutMinWidth = 840;
 // inside, and the area follows the focus.
 [[nodiscard]] QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent = nullptr);
 
-// Takes a replaced widget out of its parent (layout, sight and child
-// lookups) at once, and deletes it later: a handler of one of its buttons
-// may still run.
-void retireWidget(QWidget *widget);
-
 struct MinutesTextOptions {
     bool withUnit = false;
     bool signedValue = false;

@@ -8,7 +8,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/layout_aids.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
@@ -136,7 +136,7 @@ void PlanActionRow::rebuild()
     ProviderScope &scope = *m_scope;
     auto *row = static_cast<QHBoxLayout *>(layout());
     // A press may still be running in a button of the old content.
-    retireWidget(m_content);
+    retireContent(m_content);
     m_content = new QWidget(this);
     auto *content = new QHBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);

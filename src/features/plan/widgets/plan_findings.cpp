@@ -5,7 +5,7 @@
 #include "core/state/provider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/layout_aids.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/widget_tasks.h"
@@ -37,7 +37,7 @@ ValidationChips::ValidationChips(ValidationSummaryDto summary, std::function<voi
 void ValidationChips::setSummary(const ValidationSummaryDto &summary)
 {
     while (QLayoutItem *item = m_flow->takeAt(0)) {
-        retireWidget(item->widget());
+        retireContent(item->widget());
         delete item;
     }
     const std::array counts{std::pair{Severity::Violation, summary.violations},

@@ -15,6 +15,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/widget_tasks.h"
@@ -381,7 +382,7 @@ void PlanHeaderRow::rebuild()
         return;
     ProviderScope &scope = *m_scope;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    retireWidget(m_group);
+    retireContent(m_group);
     m_group = new QWidget(this);
     m_group->setObjectName(QStringLiteral("plan-header-group"));
     auto *flow = new FlowLayout(kPlanHeaderGroupGap, kPlanHeaderGroupLineGap, m_group);
@@ -456,7 +457,7 @@ void NarrowPlanHeader::rebuild()
     if (!m_scope)
         return;
     ProviderScope &scope = *m_scope;
-    retireWidget(m_barContent);
+    retireContent(m_barContent);
     m_barContent = new QWidget(m_bar);
     m_bar->layout()->addWidget(m_barContent);
     auto *row = new QHBoxLayout(m_barContent);
