@@ -5,7 +5,8 @@
 //   gallery --page weeks-sheet --size 400x700 weeks.png
 //     (pages: plan-forms, weeks-sheet, quick-save, save-feedback, cell-editor-type,
 //     cell-editor-own-time, cell-editor-wish, pool-editor-search,
-//     pool-editor-create, pool-editor-picked)
+//     pool-editor-create, pool-editor-picked; with the tests also plan-header,
+//     plan-header-narrow)
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/plan_gallery.h"
@@ -72,13 +73,19 @@ int main(int argc, char *argv[])
             return 2;
         }
     } else if (parser.isSet(QStringLiteral("page"))) {
+        const QString page = parser.value(QStringLiteral("page"));
         const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
         if (size.size() != 2 || size.at(0).toInt() <= 0 || size.at(1).toInt() <= 0) {
             QTextStream(stderr) << "--size erwartet BREITExHÖHE, z. B. 1280x820\n";
             return 2;
         }
-        picture = renderPlanGalleryPage(parser.value(QStringLiteral("page")),
-                                        QSize(size.at(0).toInt(), size.at(1).toInt()));
+        const QSize windowSize(size.at(0).toInt(), size.at(1).toInt());
+#ifdef VELMORANTHIX_GALLERY_ROSTER
+        if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
+            picture = renderPlanHeaderGallery(page == QStringLiteral("plan-header"), windowSize);
+        else
+#endif
+            picture = renderPlanGalleryPage(page, windowSize);
         if (picture.isNull()) {
             QTextStream(stderr) << "Unbekannte Seite: " << parser.value(QStringLiteral("page")) << "\n";
             return 2;

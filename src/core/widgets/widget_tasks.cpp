@@ -9,28 +9,43 @@
 
 namespace {
 
-struct PendingConfirmAnswer {
+// One answer of an overlay, handed to the coroutine that waits for it.
+template<typename T>
+struct PendingAnswer {
     bool done = false;
-    bool value = false;
+    T value{};
     std::coroutine_handle<> waiting;
 
-    void answer(bool given)
+    void answer(T given)
     {
         if (done)
             return;
         done = true;
-        value = given;
+        value = std::move(given);
         if (auto handle = std::exchange(waiting, {}))
             handle.resume();
     }
 };
 
-struct PendingConfirmAwaiter {
-    std::shared_ptr<PendingConfirmAnswer> pending;
+template<typename T>
+struct PendingAwaiter {
+    std::shared_ptr<PendingAnswer<T>> pending;
     [[nodiscard]] bool await_ready() const noexcept { return pending->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiting = handle; }
-    [[nodiscard]] bool await_resume() const noexcept { return pending->value; }
+    [[nodiscard]] T await_resume() const { return pending->value; }
 };
+
+// An overlay that goes without answering (its page went) answers the default.
+template<typename T>
+QCoro::Task<T> awaitOverlay(ModalOverlay *overlay, std::shared_ptr<PendingAnswer<T>> pending)
+{
+    if (!overlay)
+        co_return T{};
+    QObject::connect(overlay, &QObject::destroyed, [pending] { pending->answer(T{}); });
+    // Named: GCC 12 destroys a temporary awaiter with members twice.
+    PendingAwaiter<T> awaiter{pending};
+    co_return co_await awaiter;
+}
 
 QCoro::Task<void> runReportedTask(QPointer<QWidget> context, ReportedWork work, std::function<void()> done)
 {
@@ -59,13 +74,26 @@ void runReported(QWidget *context, ReportedWork work, std::function<void()> done
 QCoro::Task<bool> awaitConfirmDialog(QWidget *context, QString title, QString message, QString confirmLabel,
                                      ConfirmDialogOptions options)
 {
-    auto pending = std::make_shared<PendingConfirmAnswer>();
+    auto pending = std::make_shared<PendingAnswer<bool>>();
     ModalOverlay *overlay = showConfirmDialog(context, title, message, confirmLabel, options,
                                               [pending](bool confirmed) { pending->answer(confirmed); });
-    if (!overlay)
-        co_return false;
-    QObject::connect(overlay, &QObject::destroyed, [pending] { pending->answer(false); });
-    // Named: GCC 12 destroys a temporary awaiter with members twice.
-    PendingConfirmAwaiter awaiter{pending};
-    co_return co_await awaiter;
+    co_return co_await awaitOverlay(overlay, pending);
+}
+
+QCoro::Task<std::optional<QString>> awaitCommentDialog(QWidget *context, QString title, QString message,
+                                                       QString confirmLabel, QString commentLabel,
+                                                       CommentDialogOptions options)
+{
+    auto pending = std::make_shared<PendingAnswer<std::optional<QString>>>();
+    ModalOverlay *overlay = showCommentDialog(context, title, message, confirmLabel, commentLabel, options,
+                                              [pending](std::optional<QString> comment) { pending->answer(std::move(comment)); });
+    co_return co_await awaitOverlay(overlay, pending);
+}
+
+QCoro::Task<std::any> awaitAdaptiveSheet(QWidget *screen, SheetBuilder builder, AdaptiveSheetOptions options)
+{
+    auto pending = std::make_shared<PendingAnswer<std::any>>();
+    ModalOverlay *sheet = showAdaptiveSheet(screen, builder, options,
+                                            [pending](const std::any &result) { pending->answer(result); });
+    co_return co_await awaitOverlay(sheet, pending);
 }

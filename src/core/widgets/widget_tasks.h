@@ -7,12 +7,15 @@
 //   if (co_await awaitConfirmDialog(page, u"Konto abmelden?"_s, message, u"Abmelden"_s, {.destructive = true}))
 //       ...
 
+#include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/dialogs.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <any>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -27,3 +30,14 @@ void runReported(QWidget *context, ReportedWork work, std::function<void()> done
 // goes away with its page answers false, so the waiting coroutine never hangs.
 [[nodiscard]] QCoro::Task<bool> awaitConfirmDialog(QWidget *context, QString title, QString message,
                                                    QString confirmLabel, ConfirmDialogOptions options = {});
+
+// showCommentDialog, awaited: the trimmed comment, or none when cancelled or
+// when the dialog went away with its page.
+[[nodiscard]] QCoro::Task<std::optional<QString>> awaitCommentDialog(QWidget *context, QString title, QString message,
+                                                                     QString confirmLabel, QString commentLabel,
+                                                                     CommentDialogOptions options = {});
+
+// showAdaptiveSheet, awaited: the value the panel closed with, empty when it
+// was dismissed or went away with its screen.
+[[nodiscard]] QCoro::Task<std::any> awaitAdaptiveSheet(QWidget *screen, SheetBuilder builder,
+                                                       AdaptiveSheetOptions options = {});

@@ -48,4 +48,14 @@ public:
                   std::function<void()> openHistory, QWidget *parent = nullptr);
 
     void setPlan(MonthPlanPtr plan);
+
+private:
+    void rebuild();
+
+    QPointer<ProviderScope> m_scope;
+    PlanKey m_key;
+    std::function<void(std::optional<Severity>)> m_openFindings;
+    std::function<void()> m_openHistory;
+    MonthPlanPtr m_plan;
+    QPointer<QWidget> m_content;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class FlowLayout;
 class ProviderScope;
 enum class Severity;
 
@@ -31,6 +32,11 @@ public:
 
     void setSummary(const ValidationSummaryDto &summary);
     [[nodiscard]] static bool hasAny(const ValidationSummaryDto &summary);
+
+private:
+    FlowLayout *m_flow;
+    std::function<void(std::optional<Severity>)> m_onTap;
+    bool m_compact;
 };
 
 // Completes with the finding the user picked, or none.

@@ -11,13 +11,17 @@
 #include "features/plan/plan_keys.h"
 #include "features/plan/widgets/roster_texts.h"
 
+#include <QPointer>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
 
 #include <optional>
 
+class MonthSwitcher;
+class PlanStatusChip;
 class ProviderScope;
+class QLabel;
 class QMenu;
 class Ref;
 
@@ -35,6 +39,19 @@ public:
     void setPlan(std::optional<PlanKey> key, MonthPlanPtr plan);
     // The menu as it would open now; the caller owns it. Entries carry their keys as object names.
     [[nodiscard]] QMenu *buildMenu(QWidget *parent);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void openMenu();
+
+    QPointer<ProviderScope> m_scope;
+    bool m_compact;
+    std::optional<PlanKey> m_key;
+    MonthPlanPtr m_plan;
 };
 
 class PlanHeaderRow final : public QWidget {
@@ -43,6 +60,13 @@ class PlanHeaderRow final : public QWidget {
 public:
     explicit PlanHeaderRow(ProviderScope &scope, QWidget *parent = nullptr);
     void setPlan(MonthPlanPtr plan);
+
+private:
+    void rebuild();
+
+    QPointer<ProviderScope> m_scope;
+    MonthPlanPtr m_plan;
+    QPointer<QWidget> m_group;
 };
 
 class NarrowPlanHeader final : public QWidget {
@@ -51,6 +75,15 @@ class NarrowPlanHeader final : public QWidget {
 public:
     explicit NarrowPlanHeader(ProviderScope &scope, QWidget *parent = nullptr);
     void setPlan(std::optional<PlanKey> key, MonthPlanPtr plan);
+
+private:
+    void rebuild();
+
+    QPointer<ProviderScope> m_scope;
+    std::optional<PlanKey> m_key;
+    MonthPlanPtr m_plan;
+    QWidget *m_bar;
+    QPointer<QWidget> m_barContent;
 };
 
 // "staffing-badge" beside the finding chips of the wide action row.

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ProviderScope;
+class QLabel;
 
 class WritingOrderBar final : public QWidget {
     Q_OBJECT
@@ -18,6 +19,9 @@ class WritingOrderBar final : public QWidget {
 public:
     WritingOrderBar(ProviderScope &scope, PlanKey key, MonthPlanPtr plan, QWidget *parent = nullptr);
     void setPlan(MonthPlanPtr plan);
+
+private:
+    QLabel *m_line;
 };
 
 class NarrowWritingBar final : public QWidget {
@@ -26,6 +30,9 @@ class NarrowWritingBar final : public QWidget {
 public:
     NarrowWritingBar(ProviderScope &scope, PlanKey key, MonthPlanPtr plan, QWidget *parent = nullptr);
     void setPlan(MonthPlanPtr plan);
+
+private:
+    QLabel *m_line;
 };
 
 // An adaptive sheet of at most 520 px; highlights that person's turn.
