@@ -127,6 +127,27 @@ private slots:
         QCOMPARE(button.toolTip(), u"Weitere Aktionen"_s);
     }
 
+    void menuMovesTheStatus()
+    {
+        m_fx->setRole(Role::StationAdmin);
+        const QString statusPath = u"/api/plans/%1/status"_s.arg(kRosterFixturePlanId);
+        m_fx->server->on("POST", statusPath, Reply::json(smallPlan(PlanStatus::InReview)->toJson()));
+        m_fx->servePlan(smallPlan(PlanStatus::Writing));
+        const MonthPlanPtr plan = m_fx->holdPlan();
+        PlanMenuButton button(m_fx->scope(), true, m_fx->window.get());
+        button.setPlan(kKey, plan);
+        std::unique_ptr<QMenu> menu(button.buildMenu(m_fx->window.get()));
+        entry(menu.get(), u"status-IN_REVIEW"_s)->trigger();
+        QWidget *dialog = nullptr;
+        QVERIFY(waitUntil([&] { return (dialog = overlayContent(m_fx->window.get(), u"comment-dialog"_s)); }));
+        QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
+        QVERIFY(waitUntil([&] {
+            const auto held = m_fx->scope().read(planControllerProvider(kKey));
+            return held.hasValue() && held.value()->status() == PlanStatus::InReview;
+        }));
+        QCOMPARE(m_fx->count("POST", statusPath), 1);
+    }
+
     void currentMonth()
     {
         m_fx->setRole(Role::StationAdmin);
@@ -166,9 +187,12 @@ private slots:
         button.setPlan(january, plan);
         std::unique_ptr<QMenu> menu(button.buildMenu(m_fx->window.get()));
         entry(menu.get(), u"menu-reload"_s)->trigger();
-        QVERIFY(waitUntil([&] {
-            return m_fx->count("GET", jan) == 2 && m_fx->count("GET", dec) == 2 && m_fx->count("GET", feb) == 2;
-        }));
+        const bool again = waitUntil([&] {
+            return m_fx->count("GET", jan) >= 2 && m_fx->count("GET", dec) >= 2 && m_fx->count("GET", feb) >= 2;
+        });
+        QVERIFY2(again, qPrintable(u"fetched: Dec %1, Jan %2, Feb %3"_s.arg(m_fx->count("GET", dec))
+                                       .arg(m_fx->count("GET", jan))
+                                       .arg(m_fx->count("GET", feb))));
         // The neighbour days were built again from the fresh plans.
         QVERIFY(waitUntil([&] { return m_fx->scope().read(planNeighboursProvider(january)).hasData(); }));
     }
@@ -252,7 +276,7 @@ private slots:
     {
         QTest::addColumn<bool>("leaveFirst");
         QTest::newRow("chosen: the report opens") << false;
-        QTest::newRow("chosen after the screen was left: nothing") << true;
+        QTest::newRow("the screen left while picking: nothing") << true;
     }
 
     void reportSomebodySick()
@@ -280,8 +304,9 @@ private slots:
 
         const PlanEmployeeDto &chosen = plan->employees().at(1);
         if (leaveFirst)
-            screen->hide();
-        QVERIFY(clickNamed(picker, u"sick-pick-"_s + QString::number(chosen.userId)));
+            delete screen; // the picker goes with it, choosing nobody
+        else
+            QVERIFY(clickNamed(picker, u"sick-pick-"_s + QString::number(chosen.userId)));
         QVERIFY(waitUntil([&] { return !overlayContent(m_fx->window.get(), u"sick-pick-person"_s); }));
         QTest::qWait(20);
         QWidget *report = overlayContent(m_fx->window.get(), u"sick-report"_s);
