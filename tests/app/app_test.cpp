@@ -275,7 +275,9 @@ private Q_SLOTS:
     void accountPanelRowsHaveRoom()
     {
         QVERIFY(signIn(memberOfTwoStations()));
-        QVERIFY(clickNamed(m_app->window(), QStringLiteral("user-badge")));
+        // The badge of the page shown (the plan's header keeps its own).
+        QWidget *badge = waitForWidget(m_app->window(), QStringLiteral("user-badge"));
+        QVERIFY(badge && click(badge));
         QWidget *panel = waitForWidget(m_app->window(), QStringLiteral("accountSwitcherPanel"));
         QVERIFY(panel);
         for (const QString &text : {QStringLiteral("Konto hinzufügen"), QStringLiteral("Einstellungen"), QStringLiteral("Abmelden")}) {

@@ -308,11 +308,16 @@ private slots:
         else
             QVERIFY(clickNamed(picker, u"sick-pick-"_s + QString::number(chosen.userId)));
         QVERIFY(waitUntil([&] { return !overlayContent(m_fx->window.get(), u"sick-pick-person"_s); }));
-        QTest::qWait(20);
-        QWidget *report = overlayContent(m_fx->window.get(), u"sick-report"_s);
-        QCOMPARE(report != nullptr, !leaveFirst);
-        if (report)
-            QVERIFY(findByText(report, chosen.displayName));
+        if (leaveFirst) {
+            QTest::qWait(20);
+            QVERIFY(!overlayContent(m_fx->window.get(), u"sick-report"_s));
+        } else {
+            // The report opens once the picker has gone.
+            QVERIFY(waitUntil([&] {
+                QWidget *report = overlayContent(m_fx->window.get(), u"sick-report"_s);
+                return report && findByText(report, chosen.displayName);
+            }));
+        }
     }
 
 private:

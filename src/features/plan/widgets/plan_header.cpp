@@ -65,6 +65,27 @@ QLabel *headerLabel(const QString &text, const QString &name, QWidget *parent)
     return label;
 }
 
+// One line, cut with an ellipsis when the bar is short; it asks for its whole text.
+class ElidedTitle final : public QLabel {
+public:
+    ElidedTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
 void tintText(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -466,10 +487,9 @@ void NarrowPlanHeader::rebuild()
     if (scope.read(stationSwitcherShownProvider)) {
         row->addWidget(new OrgStationSwitcher(scope, SwitcherStyle::Text, m_barContent), 0, Qt::AlignVCenter);
     } else {
-        auto *title = headerLabel(QStringLiteral("Dienstplan"), QStringLiteral("plan-title"), m_barContent);
+        auto *title = new ElidedTitle(QStringLiteral("Dienstplan"), m_barContent);
+        title->setObjectName(QStringLiteral("plan-title"));
         setThemeVariant(title, ThemeVariant::AppBarTitle);
-        title->setMinimumWidth(0);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title, 0, Qt::AlignVCenter);
     }
     if (m_plan) {
