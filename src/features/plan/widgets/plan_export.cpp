@@ -22,8 +22,10 @@ QCoro::Task<void> exportCsv(QPointer<QWidget> screen, QPointer<ProviderScope> sc
     if (!screen || !scope)
         co_return;
     const auto repository = scope->read(planRepositoryProvider);
+    // Named before the wait: GCC 12 destroys a closure made inside a co_await expression twice.
+    ExportLinkRequest request = [repository, planId]() { return repository->exportLink(planId); };
     const bool opened = co_await downloadViaExportLink(
-        screen, *scope, [repository, planId]() { return repository->exportLink(planId); },
+        screen, *scope, std::move(request),
         QStringLiteral("Kein Browser gefunden, um die CSV-Datei herunterzuladen."),
         QStringLiteral("Die CSV-Datei wird im Browser heruntergeladen (für Excel)."));
     Q_UNUSED(opened);

@@ -78,9 +78,8 @@ QCoro::Task<std::optional<Finding>> showPlanFindings(QPointer<QWidget> context, 
         }
     }
     // Picking a finding comes with the findings view; until then the sheet only lists them.
-    co_await awaitAdaptiveSheet(
-        context,
-        [findings](ModalOverlay *, std::function<void()> close) {
+    // Named before the wait: GCC 12 destroys a closure made inside a co_await expression twice.
+    SheetBuilder builder = [findings](ModalOverlay *, std::function<void()> close) {
             auto *content = new QWidget;
             content->setObjectName(QStringLiteral("plan-findings"));
             auto *column = new QVBoxLayout(content);
@@ -91,7 +90,8 @@ QCoro::Task<std::optional<Finding>> showPlanFindings(QPointer<QWidget> context, 
             column->addWidget(new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten."), content));
             column->addStretch(1);
             return content;
-        },
-        {.maxWidth = kPlanFindingsWidth});
+        };
+    const AdaptiveSheetOptions options{.maxWidth = kPlanFindingsWidth};
+    co_await awaitAdaptiveSheet(context, std::move(builder), options);
     co_return std::nullopt;
 }

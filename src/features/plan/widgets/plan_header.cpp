@@ -129,9 +129,8 @@ QAction *addEntry(QMenu *menu, Icon icon, const QString &label, const QString &k
 
 QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope> scope, MonthPlanPtr plan)
 {
-    const std::any picked = co_await awaitAdaptiveSheet(
-        screen,
-        [plan](ModalOverlay *sheet, std::function<void()>) {
+    // Named before the wait: GCC 12 destroys a closure made inside a co_await expression twice.
+    SheetBuilder builder = [plan](ModalOverlay *sheet, std::function<void()>) {
             const DesignTokens &tokens = DesignTokens::of();
             auto *content = new QWidget;
             content->setObjectName(QStringLiteral("sick-pick-person"));
@@ -174,8 +173,9 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
             scroll->setFixedSize(kPlanHeaderPickWidth, kPlanHeaderPickHeight);
             column->addWidget(scroll);
             return content;
-        },
-        {.maxWidth = kPlanHeaderPickWidth + 48, .scrollable = false});
+        };
+    const AdaptiveSheetOptions options{.maxWidth = kPlanHeaderPickWidth + 48, .scrollable = false};
+    const std::any picked = co_await awaitAdaptiveSheet(screen, std::move(builder), options);
     const std::optional<UserRef> person = sheetResult<UserRef>(picked);
     // Left the plan meanwhile: nothing opens.
     if (!person || !screen || !scope || !screen->isVisible())
