@@ -1,0 +1,93 @@
+#include "features/admin/widgets/section_header.h"
+
+#include "core/theme/design_tokens.h"
+#include "core/widgets/breakpoint_box.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/layout_aids.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+
+SectionHeader::SectionHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions,
+                             QMargins spacing, QWidget *parent)
+    : QWidget(parent)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    setObjectName(QStringLiteral("section-header"));
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_row->setContentsMargins(spacing);
+    m_row->setSpacing(DesignTokens::kSpaceM);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("section-header-title"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setFont(t.textStyle(TextRole::TitleMedium).withWeight(700).font(heading->font()));
+    texts->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle, this);
+        sub->setObjectName(QStringLiteral("section-header-subtitle"));
+        sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
+        sub->setFont(t.textStyle(TextRole::BodySmall).font(sub->font()));
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+        texts->addWidget(sub);
+    }
+    m_row->addLayout(texts, 1);
+
+    if (!actions.isEmpty()) {
+        m_actions = new QWidget(this);
+        m_actions->setObjectName(QStringLiteral("section-header-actions"));
+        auto *flow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, m_actions);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *action : actions)
+            flow->addWidget(action);
+        m_row->addWidget(m_actions, 0, Qt::AlignTop);
+        m_watched = parent;
+        if (parent)
+            parent->installEventFilter(this);
+        decide();
+    }
+}
+
+void SectionHeader::decide()
+{
+    if (!m_actions)
+        return;
+    const bool beside = reachesWidth(availableWidthOf(this), kBreakpoint);
+    if (beside == m_beside && m_row->direction() == (beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+        return;
+    m_beside = beside;
+    m_row->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_row->setAlignment(m_actions, beside ? Qt::AlignTop | Qt::AlignRight : Qt::AlignTop | Qt::AlignLeft);
+    m_row->setStretch(0, beside ? 1 : 0);
+}
+
+void SectionHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    decide();
+}
+
+bool SectionHeader::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange && m_actions) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = parentWidget();
+        if (m_watched)
+            m_watched->installEventFilter(this);
+        decide();
+    }
+    return QWidget::event(event);
+}
+
+bool SectionHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watched && event->type() == QEvent::Resize)
+        decide();
+    return QWidget::eventFilter(watched, event);
+}
