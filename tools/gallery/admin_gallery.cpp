@@ -5,6 +5,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/detail_page.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
@@ -41,15 +42,13 @@ QWidget *column(const QList<QWidget *> &widgets, int spacing = 10)
     return box;
 }
 
-QWidget *row(const QList<QWidget *> &widgets)
+QWidget *flow(const QList<QWidget *> &widgets)
 {
     auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
+    auto *layout = new FlowLayout(8, 8, box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     for (QWidget *widget : widgets)
         layout->addWidget(widget);
-    layout->addStretch(1);
     return box;
 }
 
@@ -95,15 +94,17 @@ QWidget *noticesSection()
 
 QWidget *tagsAndButtonsSection()
 {
-    auto *tags = row({new TagChip(QStringLiteral("Eingeladen")),
+    auto *tags = flow({new TagChip(QStringLiteral("Eingeladen")),
                       new TagChip(QStringLiteral("Stations-Admin"), QColor(0x1E7FE6), Icon::Verified),
                       new TagChip(QStringLiteral("Aktiv"), QColor(0x1B6A3C), std::nullopt, true),
                       fixedWidth(new TagChip(QStringLiteral("Diplomierte Gesundheits- und Krankenpflege"), QColor(0x7B4FC9)), 130)});
-    auto *buttons = row({busyButton(QStringLiteral("Speichern"), std::nullopt, true, false),
+    auto *buttons = flow({busyButton(QStringLiteral("Speichern"), std::nullopt, true, false),
                          busyButton(QStringLiteral("Speichern"), std::nullopt, false, false),
                          busyButton(QStringLiteral("Speichern"), std::nullopt, true, true),
                          busyButton(QStringLiteral("Einladen"), Icon::Mail, true, true)});
-    auto *card = new AdminCard(new QLabel(QStringLiteral("Karte: Inhalt mit innerem Abstand auf der Kartenfläche.")));
+    auto *text = new QLabel(QStringLiteral("Karte: Inhalt mit innerem Abstand auf der Kartenfläche."));
+    text->setWordWrap(true);
+    auto *card = new AdminCard(text);
     return column({tags, buttons, card});
 }
 
@@ -131,17 +132,32 @@ QWidget *fieldsSection()
     return pane;
 }
 
-QWidget *splitSection()
+QWidget *stationList()
 {
     auto *list = column({new QLabel(QStringLiteral("Chirurgie 1")), new QLabel(QStringLiteral("Chirurgie 2")),
                          new QLabel(QStringLiteral("Innere Medizin"))});
     list->layout()->setContentsMargins(12, 12, 12, 12);
     qobject_cast<QVBoxLayout *>(list->layout())->addStretch(1);
-    auto *split = new MasterDetailRow(list, new DetailPlaceholder(Icon::Domain, QStringLiteral("Keine Station gewählt"),
-                                                                  QStringLiteral("Wähle links eine Station.")),
-                                      200);
-    split->setFixedHeight(230);
-    return new AdminCard(split, 0);
+    return list;
+}
+
+QWidget *splitSection()
+{
+    // Wide the list beside the placeholder, narrow the list alone; built anew on every switch.
+    auto *card = new AdminCard(nullptr, 0);
+    auto *split = new SplitBuilder(
+        [](bool wide) -> QWidget * {
+            if (!wide)
+                return stationList();
+            return new MasterDetailRow(stationList(),
+                                       new DetailPlaceholder(Icon::Domain, QStringLiteral("Keine Station gewählt"),
+                                                             QStringLiteral("Wähle links eine Station.")),
+                                       200);
+        },
+        card);
+    card->layout()->addWidget(split);
+    card->setFixedHeight(230);
+    return card;
 }
 
 QWidget *detailPageSection()
@@ -152,9 +168,11 @@ QWidget *detailPageSection()
     auto *branchColumn = new QVBoxLayout(branch);
     branchColumn->addWidget(new QLabel(QStringLiteral("Liste der Stationen")));
     stack->addWidget(branch);
-    stack->setFixedSize(360, 200);
+    stack->setFixedHeight(200);
     pushDetailPage(branch, QStringLiteral("Neue Station"), [](DetailPage *) {
-        return column({new FieldFrame(QStringLiteral("Name"), new QLineEdit(QStringLiteral("Chirurgie 3")))});
+        auto *body = column({new FieldFrame(QStringLiteral("Name"), new QLineEdit(QStringLiteral("Chirurgie 3")))});
+        qobject_cast<QVBoxLayout *>(body->layout())->addStretch(1);
+        return body;
     });
     return new AdminCard(stack, 0);
 }
@@ -215,7 +233,8 @@ QImage renderAdminGalleryPage(const QString &page, QSize windowSize)
     content->show();
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
-    const int needed = content->sizeHint().height();
+    const int needed = content->hasHeightForWidth() ? content->heightForWidth(windowSize.width())
+                                                    : std::max(content->sizeHint().height(), content->minimumSizeHint().height());
     content->resize(windowSize.width(), std::max(windowSize.height(), needed));
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();

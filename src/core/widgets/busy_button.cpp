@@ -106,7 +106,7 @@ void BusyButton::paintEvent(QPaintEvent *event)
         // Where the icon stands: icon and label are centred as a pair.
         const int labelWidth = fontMetrics().horizontalAdvance(m_label);
         const qreal left = (width() - (kIconSize + 4 + labelWidth)) / 2.0;
-        ring.moveCenter(QPointF(left + kIconSize / 2.0, height() / 2.0));
+        ring.moveCenter(QPointF(left + kIconSize / 2.0 - 3, height() / 2.0));
     } else {
         ring.moveCenter(QRectF(rect()).center());
     }

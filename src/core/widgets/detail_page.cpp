@@ -62,8 +62,8 @@ void DetailPage::setBody(QWidget *body)
     m_body = body;
     auto *safe = new QWidget(this);
     auto *inside = new QVBoxLayout(safe);
-    // Clear of the edges except at the top, where the bar is.
-    inside->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
+    // Clear of the window edges; the bar above keeps its own.
+    inside->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     inside->addWidget(body);
     m_column->addWidget(safe, 1);
 }

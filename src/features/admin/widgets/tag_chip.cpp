@@ -26,12 +26,14 @@ TagChip::TagChip(const QString &label, std::optional<QColor> color, std::optiona
 
 QFont TagChip::labelFont() const
 {
-    return DesignTokens::of(this).textStyle(TextRole::LabelSmall).withWeight(600).font(font());
+    // Not the widget's own font: a late polish would change it after the layout measured.
+    return DesignTokens::of(this).textStyle(TextRole::LabelSmall).withWeight(600).font();
 }
 
 QSize TagChip::sizeHint() const
 {
-    int width = 2 * kPadX + QFontMetrics(labelFont()).horizontalAdvance(m_label);
+    // One pixel of slack: eliding measures in fractions, the advance rounds.
+    int width = 2 * kPadX + QFontMetrics(labelFont()).horizontalAdvance(m_label) + 1;
     if (m_icon)
         width += kIconSize + kGap;
     return {width, kHeight};
