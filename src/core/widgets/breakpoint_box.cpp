@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtNumeric>
 
@@ -12,10 +13,7 @@ BreakpointBox::BreakpointBox(qreal breakpoint, Builder builder, QWidget *parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    if (parent) {
-        m_watched = parent;
-        parent->installEventFilter(this);
-    }
+    watchAvailableWidth(this, [this] { decide(); });
     decide();
 }
 
@@ -54,28 +52,48 @@ void BreakpointBox::decide()
     Q_EMIT layoutChanged(wide);
 }
 
-void BreakpointBox::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    decide();
-}
+namespace {
 
-bool BreakpointBox::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (m_watched)
-            m_watched->removeEventFilter(this);
-        m_watched = parentWidget();
-        if (m_watched)
-            m_watched->installEventFilter(this);
-        decide();
+class WidthWatch final : public QObject {
+public:
+    WidthWatch(QWidget *widget, std::function<void()> changed) : QObject(widget), m_widget(widget), m_changed(std::move(changed))
+    {
+        widget->installEventFilter(this);
+        follow();
     }
-    return QWidget::event(event);
-}
 
-bool BreakpointBox::eventFilter(QObject *watched, QEvent *event)
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_widget && type == QEvent::ParentChange) {
+            follow();
+            m_changed();
+        } else if (type == QEvent::Resize && (watched == m_widget || watched == m_parent)) {
+            m_changed();
+        }
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+        m_parent = m_widget->parentWidget();
+        if (m_parent)
+            m_parent->installEventFilter(this);
+    }
+
+    QWidget *m_widget;
+    QPointer<QWidget> m_parent;
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+void watchAvailableWidth(QWidget *widget, std::function<void()> changed)
 {
-    if (watched == m_watched && event->type() == QEvent::Resize)
-        decide();
-    return QWidget::eventFilter(watched, event);
+    if (widget && changed)
+        new WidthWatch(widget, std::move(changed));
 }

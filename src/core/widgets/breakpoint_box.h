@@ -8,7 +8,6 @@
 //
 //   auto *box = new BreakpointBox(760, [this](bool wide) { return wide ? buildRow() : buildList(); });
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +18,9 @@ class QVBoxLayout;
 // The width a widget's parent offers it: the parent's inside its layout's
 // margins; infinity without a parent.
 [[nodiscard]] qreal availableWidthOf(const QWidget *widget);
+// Calls changed whenever that width may have changed: the widget or its
+// parent resized, or the widget moved to another parent. Ends with widget.
+void watchAvailableWidth(QWidget *widget, std::function<void()> changed);
 
 class BreakpointBox : public QWidget {
     Q_OBJECT
@@ -39,16 +41,10 @@ public:
 Q_SIGNALS:
     void layoutChanged(bool wide);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     qreal m_breakpoint;
     Builder m_builder;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
-    QPointer<QWidget> m_watched;
     std::optional<bool> m_wide;
 };

@@ -116,53 +116,60 @@ const QString kDurationHint = QStringLiteral("h:mm oder Stunden, z. B. 38:30 ode
 
 } // namespace
 
-DurationFormField::DurationFormField(DurationFieldOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_edit(numericEdit(this))
+AdminTextField::AdminTextField(const QString &label, const QString &hint, const QString &suffix, TextValidator validator,
+                               std::function<void(const QString &)> onChanged, QWidget *parent)
+    : QWidget(parent), m_edit(numericEdit(this)), m_validator(std::move(validator))
 {
-    setObjectName(QStringLiteral("duration-field"));
-    m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly | (m_options.allowNegative ? Qt::ImhNone : Qt::ImhDigitsOnly));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new FieldFrame(m_options.label, m_edit, {}, suffixLabel(QStringLiteral("h"), this), this);
+    m_frame = new FieldFrame(label, m_edit, hint, suffixLabel(suffix, this), this);
     column->addWidget(m_frame);
-    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        refreshHint();
-        if (m_options.onChanged)
-            m_options.onChanged(text);
-    });
-    refreshHint();
+    if (onChanged)
+        connect(m_edit, &QLineEdit::textChanged, this, std::move(onChanged));
 }
 
-QString DurationFormField::text() const
+QString AdminTextField::text() const
 {
     return m_edit->text();
 }
 
-void DurationFormField::setText(const QString &text)
+void AdminTextField::setText(const QString &text)
 {
     m_edit->setText(text);
 }
 
-void DurationFormField::setErrorText(const std::optional<QString> &error)
+void AdminTextField::setErrorText(const std::optional<QString> &error)
 {
     m_frame->setError(error);
 }
 
-std::optional<QString> DurationFormField::validate()
+std::optional<QString> AdminTextField::validate()
 {
-    const std::optional<QString> error =
-        m_options.validator ? m_options.validator(text())
-                            : validateDurationInput(text(), m_options.maximum,
-                                                    {.allowNegative = m_options.allowNegative,
-                                                     .minMinutes = m_options.minimum,
-                                                     .required = m_options.required});
+    const std::optional<QString> error = m_validator ? m_validator(text()) : check(text());
     m_frame->setError(error);
     return error;
 }
 
+DurationFormField::DurationFormField(DurationFieldOptions options, QWidget *parent)
+    : AdminTextField(options.label, {}, QStringLiteral("h"), options.validator, options.onChanged, parent),
+      m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("duration-field"));
+    lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { refreshHint(); });
+    refreshHint();
+}
+
+std::optional<QString> DurationFormField::check(const QString &text) const
+{
+    return validateDurationInput(text, m_options.maximum,
+                                 {.allowNegative = m_options.allowNegative, .minMinutes = m_options.minimum,
+                                  .required = m_options.required});
+}
+
 QString DurationFormField::hintText() const
 {
-    return m_frame->hint();
+    return frame()->hint();
 }
 
 void DurationFormField::refreshHint()
@@ -171,50 +178,23 @@ void DurationFormField::refreshHint()
     const std::optional<int> minutes = parseDurationInput(typed);
     // Decimal hours read back as h:mm while typing.
     if (minutes && !typed.contains(QLatin1Char(':'))) {
-        m_frame->setHint(QStringLiteral("= ")
+        frame()->setHint(QStringLiteral("= ")
                          + formatMinutes(*minutes, {.signedValue = m_options.allowNegative, .withUnit = true}));
         return;
     }
-    m_frame->setHint(m_options.hint.isEmpty() ? kDurationHint : m_options.hint);
+    frame()->setHint(m_options.hint.isEmpty() ? kDurationHint : m_options.hint);
 }
 
 IntegerFormField::IntegerFormField(IntegerFieldOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_edit(numericEdit(this))
+    : AdminTextField(options.label, options.hint, options.suffix, options.validator, options.onChanged, parent),
+      m_options(std::move(options))
 {
     setObjectName(QStringLiteral("integer-field"));
-    m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_edit->setValidator(new DigitsOnly(m_edit));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new FieldFrame(m_options.label, m_edit, m_options.hint, suffixLabel(m_options.suffix, this), this);
-    column->addWidget(m_frame);
-    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_options.onChanged)
-            m_options.onChanged(text);
-    });
+    lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    lineEdit()->setValidator(new DigitsOnly(lineEdit()));
 }
 
-QString IntegerFormField::text() const
+std::optional<QString> IntegerFormField::check(const QString &text) const
 {
-    return m_edit->text();
-}
-
-void IntegerFormField::setText(const QString &text)
-{
-    m_edit->setText(text);
-}
-
-void IntegerFormField::setErrorText(const std::optional<QString> &error)
-{
-    m_frame->setError(error);
-}
-
-std::optional<QString> IntegerFormField::validate()
-{
-    const std::optional<QString> error = m_options.validator
-                                             ? m_options.validator(text())
-                                             : validateIntegerInput(text(), m_options.maximum, m_options.minimum,
-                                                                    m_options.required);
-    m_frame->setError(error);
-    return error;
+    return validateIntegerInput(text, m_options.maximum, m_options.minimum, m_options.required);
 }

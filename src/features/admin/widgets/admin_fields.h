@@ -38,6 +38,32 @@ struct DurationCheck {
 
 using TextValidator = std::function<std::optional<QString>(const QString &)>;
 
+// What both fields share: a numeric QLineEdit in a FieldFrame (the editor
+// reads and writes the text), an error from outside, and the check.
+class AdminTextField : public QWidget {
+    Q_OBJECT
+public:
+    [[nodiscard]] QLineEdit *lineEdit() const { return m_edit; }
+    [[nodiscard]] FieldFrame *frame() const { return m_frame; }
+    [[nodiscard]] QString text() const;
+    void setText(const QString &text);
+    // An error from outside, such as the server's field message; none clears it.
+    void setErrorText(const std::optional<QString> &error);
+    // Checks the text, shows and returns the result.
+    std::optional<QString> validate();
+
+protected:
+    AdminTextField(const QString &label, const QString &hint, const QString &suffix, TextValidator validator,
+                   std::function<void(const QString &)> onChanged, QWidget *parent);
+    // The built-in check, used without a validator of the caller's.
+    [[nodiscard]] virtual std::optional<QString> check(const QString &text) const = 0;
+
+private:
+    QLineEdit *m_edit;
+    FieldFrame *m_frame;
+    TextValidator m_validator;
+};
+
 struct DurationFieldOptions {
     QString label{};
     QString hint{};  // else the default hint
@@ -49,27 +75,19 @@ struct DurationFieldOptions {
     std::function<void(const QString &)> onChanged{};
 };
 
-class DurationFormField final : public QWidget {
+class DurationFormField final : public AdminTextField {
     Q_OBJECT
 public:
     explicit DurationFormField(DurationFieldOptions options, QWidget *parent = nullptr);
-
-    [[nodiscard]] QLineEdit *lineEdit() const { return m_edit; }
-    [[nodiscard]] FieldFrame *frame() const { return m_frame; }
-    [[nodiscard]] QString text() const;
-    void setText(const QString &text);
-    // An error from outside, such as the server's field message; none clears it.
-    void setErrorText(const std::optional<QString> &error);
-    // Checks the text, shows and returns the result.
-    std::optional<QString> validate();
     [[nodiscard]] QString hintText() const;
+
+protected:
+    [[nodiscard]] std::optional<QString> check(const QString &text) const override;
 
 private:
     void refreshHint();
 
     DurationFieldOptions m_options;
-    QLineEdit *m_edit;
-    FieldFrame *m_frame;
 };
 
 struct IntegerFieldOptions {
@@ -83,20 +101,14 @@ struct IntegerFieldOptions {
     std::function<void(const QString &)> onChanged{};
 };
 
-class IntegerFormField final : public QWidget {
+class IntegerFormField final : public AdminTextField {
     Q_OBJECT
 public:
     explicit IntegerFormField(IntegerFieldOptions options, QWidget *parent = nullptr);
 
-    [[nodiscard]] QLineEdit *lineEdit() const { return m_edit; }
-    [[nodiscard]] FieldFrame *frame() const { return m_frame; }
-    [[nodiscard]] QString text() const;
-    void setText(const QString &text);
-    void setErrorText(const std::optional<QString> &error);
-    std::optional<QString> validate();
+protected:
+    [[nodiscard]] std::optional<QString> check(const QString &text) const override;
 
 private:
     IntegerFieldOptions m_options;
-    QLineEdit *m_edit;
-    FieldFrame *m_frame;
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/form_errors.h"
 
 #include <QAbstractButton>
+#include <QCoro/QCoroTask>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,33 +27,6 @@ QString describeErrorWithFields(std::exception_ptr error)
         return parts.join(QLatin1Char(' '));
     }
     return describeError(inner);
-}
-
-// ---------------------------------------------------------------------------
-
-ErrorLine::ErrorLine(QWidget *parent) : QLabel(parent)
-{
-    const DesignTokens &t = DesignTokens::of(parent);
-    setObjectName(QStringLiteral("field-error"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setFont(t.textStyle(TextRole::BodySmall).font(font()));
-    setStyleSheet(QStringLiteral("color: %1;").arg(t.fieldErrorText().name()));
-    const int lineHeight = fontMetrics().lineSpacing();
-    setMaximumHeight(2 * lineHeight + 2);
-    exposeAsAlert(this);
-    hide();
-}
-
-void ErrorLine::setMessage(const std::optional<QString> &message)
-{
-    const std::optional<QString> shown = message && !message->isEmpty() ? message : std::nullopt;
-    const bool news = shown && shown != m_message;
-    m_message = shown;
-    setText(shown.value_or(QString()));
-    setVisible(bool(shown));
-    if (news)
-        announceAlert(this, *shown);
 }
 
 // ---------------------------------------------------------------------------
@@ -100,6 +74,11 @@ FieldFrame::FieldFrame(const QString &label, QWidget *input, const QString &hint
     m_hint->setMaximumHeight(2 * m_hint->fontMetrics().lineSpacing() + 2);
     column->addWidget(m_hint);
     setHint(hint);
+}
+
+std::optional<QString> FieldFrame::error() const
+{
+    return m_error->message();
 }
 
 QString FieldFrame::label() const

@@ -3,7 +3,7 @@
 // The form kit of every administration editor.
 //
 // - FieldFrame: label, input, hint and the field's own error line
-//   (ErrorLine) under the input, for every kind of field.
+//   (ErrorLine of core/widgets) under the input, for every kind of field.
 // - ValidateOnSubmit: fields register their checks; nothing is checked until
 //   the first validateForm(), which switches the form for good to checking
 //   each field on every change, then checks all.
@@ -24,7 +24,6 @@
 //               [this] { showInfoSnackBar(this, u"Gespeichert"_s); emit saved(); });
 
 #include <QAbstractButton>
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QLabel>
 #include <QList>
@@ -37,24 +36,17 @@
 #include <optional>
 
 class BusyButton;
+class ErrorLine;
 class FormErrorText;
+
+namespace QCoro {
+template<typename T>
+class Task;
+} // namespace QCoro
 
 // The server's message, then the field messages in the server's order, one
 // blank between each; without field errors describeError. Unwraps first.
 [[nodiscard]] QString describeErrorWithFields(std::exception_ptr error);
-
-// The red message under one input; takes no space while empty. Plain text,
-// at most two lines.
-class ErrorLine final : public QLabel {
-    Q_OBJECT
-public:
-    explicit ErrorLine(QWidget *parent = nullptr);
-    void setMessage(const std::optional<QString> &message);
-    [[nodiscard]] std::optional<QString> message() const { return m_message; }
-
-private:
-    std::optional<QString> m_message;
-};
 
 class FieldFrame final : public QWidget {
     Q_OBJECT
@@ -68,7 +60,7 @@ public:
     void setHint(const QString &hint);
     [[nodiscard]] QString hint() const;
     void setError(const std::optional<QString> &message);
-    [[nodiscard]] std::optional<QString> error() const { return m_error->message(); }
+    [[nodiscard]] std::optional<QString> error() const;
     [[nodiscard]] ErrorLine *errorLine() const { return m_error; }
 
 Q_SIGNALS:

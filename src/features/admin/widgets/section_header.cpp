@@ -6,7 +6,6 @@
 #include "core/widgets/layout_aids.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLabel>
 
 SectionHeader::SectionHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions,
@@ -46,9 +45,7 @@ SectionHeader::SectionHeader(const QString &title, const QString &subtitle, cons
         for (QWidget *action : actions)
             flow->addWidget(action);
         m_row->addWidget(m_actions, 0, Qt::AlignTop);
-        m_watched = parent;
-        if (parent)
-            parent->installEventFilter(this);
+        watchAvailableWidth(this, [this] { decide(); });
         decide();
     }
 }
@@ -64,30 +61,4 @@ void SectionHeader::decide()
     m_row->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_row->setAlignment(m_actions, beside ? Qt::AlignTop | Qt::AlignRight : Qt::AlignTop | Qt::AlignLeft);
     m_row->setStretch(0, beside ? 1 : 0);
-}
-
-void SectionHeader::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    decide();
-}
-
-bool SectionHeader::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange && m_actions) {
-        if (m_watched)
-            m_watched->removeEventFilter(this);
-        m_watched = parentWidget();
-        if (m_watched)
-            m_watched->installEventFilter(this);
-        decide();
-    }
-    return QWidget::event(event);
-}
-
-bool SectionHeader::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watched && event->type() == QEvent::Resize)
-        decide();
-    return QWidget::eventFilter(watched, event);
 }

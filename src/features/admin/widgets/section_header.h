@@ -27,16 +27,10 @@ public:
     [[nodiscard]] bool actionsBeside() const { return m_beside; }
     [[nodiscard]] QWidget *actions() const { return m_actions; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void decide();
 
     QBoxLayout *m_row;
     QWidget *m_actions = nullptr;
-    QWidget *m_watched = nullptr;
     bool m_beside = false;
 };
