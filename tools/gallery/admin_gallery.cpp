@@ -199,17 +199,19 @@ QWidget *buildAdminKit(int width)
     const QList<QWidget *> left{gallerySection(QStringLiteral("Kopf, Gruppentitel"), headersSection()),
                                 gallerySection(QStringLiteral("Hinweise"), noticesSection()),
                                 gallerySection(QStringLiteral("Markierungen, Knöpfe, Karte"), tagsAndButtonsSection()),
-                                gallerySection(QStringLiteral("Liste und Detail"), splitSection()),
                                 gallerySection(QStringLiteral("Detailseite"), detailPageSection())};
     const QList<QWidget *> right{gallerySection(QStringLiteral("Formular"), fieldsSection()),
                                  gallerySection(QStringLiteral("Farbpalette"), pickersSection())};
+    // The split decides from its own width: across the page it shows the wide form.
+    QWidget *split = gallerySection(QStringLiteral("Liste und Detail"), splitSection());
     if (wide) {
         grid->addWidget(column(left, 0), 0, 0, Qt::AlignTop);
         grid->addWidget(column(right, 0), 0, 1, Qt::AlignTop);
+        grid->addWidget(split, 1, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
     } else {
-        grid->addWidget(column(left + right, 0), 0, 0);
+        grid->addWidget(column(left + right + QList<QWidget *>{split}, 0), 0, 0);
     }
     layout->addLayout(grid);
     layout->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/skeletons.h"
 
 #include <QEvent>
@@ -100,7 +101,6 @@ void BusyButton::paintEvent(QPaintEvent *event)
     if (!m_busy)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     QRectF ring(0, 0, kRingSize, kRingSize);
     if (m_icon) {
         // Where the icon stands: icon and label are centred as a pair.
@@ -110,8 +110,6 @@ void BusyButton::paintEvent(QPaintEvent *event)
     } else {
         ring.moveCenter(QRectF(rect()).center());
     }
-    QPen pen(palette().color(QPalette::Disabled, QPalette::ButtonText), 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(ring.adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+    paintBusyRing(painter, ring.adjusted(1, 1, -1, -1), palette().color(QPalette::Disabled, QPalette::ButtonText), 2,
+                  90 - m_angle);
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/accessibility.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
+#include "core/widgets/panel_titles.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -268,29 +269,12 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 
 SwitchRow::SwitchRow(const QString &title, const QString &subtitle, bool checked, QWidget *parent) : QWidget(parent)
 {
-    const DesignTokens &t = DesignTokens::of(parent);
     setObjectName(QStringLiteral("switch-row"));
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
     row->setSpacing(DesignTokens::kSpaceM);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("switch-row-title"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    heading->setFont(t.textStyle(TextRole::BodyMedium).font(heading->font()));
-    texts->addWidget(heading);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, this);
-        sub->setObjectName(QStringLiteral("switch-row-subtitle"));
-        sub->setTextFormat(Qt::PlainText);
-        sub->setWordWrap(true);
-        sub->setFont(t.textStyle(TextRole::BodySmall).font(sub->font()));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
-        texts->addWidget(sub);
-    }
+    QVBoxLayout *texts = titleWithSubtitle(title, subtitle, TextRole::BodyMedium, 400, this, QStringLiteral("switch-row-title"));
     row->addLayout(texts, 1);
     m_switch = new ToggleSwitch(this);
     m_switch->setChecked(checked);

@@ -3,6 +3,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/panel_titles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,22 +75,8 @@ FormPane::FormPane(const QList<QWidget *> &fields, const QList<QWidget *> &actio
 
 FormGroupTitle::FormGroupTitle(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
 {
-    const DesignTokens &t = DesignTokens::of(parent);
     setObjectName(QStringLiteral("form-group-title"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
-    column->setSpacing(2);
-    auto *heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    heading->setFont(t.textStyle(TextRole::TitleSmall).withWeight(700).font(heading->font()));
-    column->addWidget(heading);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, this);
-        sub->setTextFormat(Qt::PlainText);
-        sub->setWordWrap(true);
-        sub->setFont(t.textStyle(TextRole::BodySmall).font(sub->font()));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
-        column->addWidget(sub);
-    }
+    column->addLayout(titleWithSubtitle(title, subtitle, TextRole::TitleSmall, 700, this));
 }

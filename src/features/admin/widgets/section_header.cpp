@@ -4,6 +4,7 @@
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/panel_titles.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -12,29 +13,13 @@ SectionHeader::SectionHeader(const QString &title, const QString &subtitle, cons
                              QMargins spacing, QWidget *parent)
     : QWidget(parent)
 {
-    const DesignTokens &t = DesignTokens::of(parent);
     setObjectName(QStringLiteral("section-header"));
     m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_row->setContentsMargins(spacing);
     m_row->setSpacing(DesignTokens::kSpaceM);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("section-header-title"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    heading->setFont(t.textStyle(TextRole::TitleMedium).withWeight(700).font(heading->font()));
-    texts->addWidget(heading);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, this);
-        sub->setObjectName(QStringLiteral("section-header-subtitle"));
-        sub->setTextFormat(Qt::PlainText);
-        sub->setWordWrap(true);
-        sub->setFont(t.textStyle(TextRole::BodySmall).font(sub->font()));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
-        texts->addWidget(sub);
-    }
+    QVBoxLayout *texts = titleWithSubtitle(title, subtitle, TextRole::TitleMedium, 700, this,
+                                           QStringLiteral("section-header-title"));
     m_row->addLayout(texts, 1);
 
     if (!actions.isEmpty()) {
