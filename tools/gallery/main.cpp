@@ -9,6 +9,7 @@
 //     plan-header-narrow)
 //   gallery --roster wide|month [output.png]
 
+#include "gallery/admin_gallery.h"
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
 
@@ -54,7 +55,8 @@ int main(int argc, char *argv[])
     installAppTheme(buildAppTheme());
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), planGalleryPages().join(QStringLiteral(", ")), QStringLiteral("page")});
+    parser.addOption({QStringLiteral("page"), (planGalleryPages() + adminGalleryPages()).join(QStringLiteral(", ")),
+                      QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
                       QStringLiteral("1280x820")});
     parser.addOption({QStringLiteral("roster"), QStringLiteral("wide, month"), QStringLiteral("page")});
@@ -80,11 +82,13 @@ int main(int argc, char *argv[])
             return 2;
         }
         const QSize windowSize(size.at(0).toInt(), size.at(1).toInt());
+        if (adminGalleryPages().contains(page))
+            picture = renderAdminGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ROSTER
-        if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
+        else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
             picture = renderPlanHeaderGallery(page == QStringLiteral("plan-header"), windowSize);
-        else
 #endif
+        else
             picture = renderPlanGalleryPage(page, windowSize);
         if (picture.isNull()) {
             QTextStream(stderr) << "Unbekannte Seite: " << parser.value(QStringLiteral("page")) << "\n";

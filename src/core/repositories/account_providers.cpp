@@ -7,3 +7,10 @@ QCoro::Task<QList<AccountBalanceDto>> loadUserAccounts(Ref ref, AccountOwner own
     const auto repository = ref.watch(accountRepositoryProvider);
     co_return co_await repository->getUserAccounts(owner.organizationId, owner.userId);
 }
+
+QCoro::Task<QList<AccountEntryDto>> loadAccountEntries(Ref ref, AccountRef account)
+{
+    const auto repository = ref.watch(accountRepositoryProvider);
+    co_return co_await repository->getAccountEntries(account.owner.organizationId, account.owner.userId,
+                                                     account.accountTypeId);
+}

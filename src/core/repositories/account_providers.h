@@ -1,8 +1,9 @@
 #pragma once
 
 // A person's time-account balances in one organisation, as the plan's status
-// changes invalidate them. A plain fetch for now; the time-accounts feature
-// takes it over with its order and its other providers.
+// changes invalidate them, and the bookings of one of those accounts, as the
+// administration's bookings invalidate them. Plain fetches for now; the
+// time-accounts feature takes them over with its order and its other providers.
 
 #include "core/models/account_models.h"
 #include "core/state/provider.h"
@@ -25,3 +26,21 @@ struct AccountOwner {
 
 inline const FutureProviderFamily<QList<AccountBalanceDto>, AccountOwner> userAccountsProvider(
     QStringLiteral("userAccounts"), loadUserAccounts);
+
+// One account of one person: the key of its bookings.
+struct AccountRef {
+    AccountOwner owner;
+    qint64 accountTypeId = 0;
+    friend bool operator==(const AccountRef &, const AccountRef &) = default;
+};
+
+[[nodiscard]] inline size_t qHash(const AccountRef &ref, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, ref.owner.organizationId, ref.owner.userId, ref.accountTypeId);
+}
+
+[[nodiscard]] QCoro::Task<QList<AccountEntryDto>> loadAccountEntries(Ref ref, AccountRef account);
+
+// In the server's order.
+inline const FutureProviderFamily<QList<AccountEntryDto>, AccountRef> accountEntriesProvider(
+    QStringLiteral("accountEntries"), loadAccountEntries);

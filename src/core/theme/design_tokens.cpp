@@ -523,6 +523,11 @@ PanelColors makePanelColors()
     c.savedCheck = QColor(kGreen);
     c.alertFill = QColor(kPanelAlertFill);
     c.gavel = QColor(kRed);
+    c.tagDefault = QColor(kSlate);
+    c.swatchBorder = QColor(kBorderGrey);
+    c.actionBarFill = QColor(kWhite);
+    c.switchTrackOff = QColor(kBorderGrey);
+    c.switchThumb = QColor(kWhite);
     return c;
 }
 

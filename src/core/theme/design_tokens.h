@@ -128,6 +128,12 @@ struct PanelColors {
     QColor savedCheck;   // the check mark of a save without findings
     QColor alertFill;    // cards that report a violation (with violationCardBorder)
     QColor gavel;        // the release note's icon
+    // The administration kit.
+    QColor tagDefault;      // a tag chip without a colour of its own
+    QColor swatchBorder;    // an unselected colour swatch
+    QColor actionBarFill;   // the form pane's action bar
+    QColor switchTrackOff;  // a toggle switch that is off
+    QColor switchThumb;
 };
 
 // The colour roles of the light scheme, seeded from the brand blue.

@@ -59,3 +59,27 @@ void FormErrorText::setMessage(const std::optional<QString> &message)
     if (news)
         announceAlert(this, *message);
 }
+
+ErrorLine::ErrorLine(QWidget *parent) : QLabel(parent)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    setObjectName(QStringLiteral("field-error"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(t.textStyle(TextRole::BodySmall).font(font()));
+    setStyleSheet(QStringLiteral("color: %1;").arg(t.fieldErrorText().name()));
+    setMaximumHeight(2 * fontMetrics().lineSpacing() + 2);
+    exposeAsAlert(this);
+    hide();
+}
+
+void ErrorLine::setMessage(const std::optional<QString> &message)
+{
+    const std::optional<QString> shown = message && !message->isEmpty() ? message : std::nullopt;
+    const bool news = shown && shown != m_message;
+    m_message = shown;
+    setText(shown.value_or(QString()));
+    setVisible(bool(shown));
+    if (news)
+        announceAlert(this, *shown);
+}

@@ -6,11 +6,11 @@
 //   error->setMessage(validateEmail(m_email->text()));   // hidden again for none
 
 #include <QFrame>
+#include <QLabel>
 #include <QString>
 
 #include <optional>
 
-class QLabel;
 
 // Trimmed; empty gives "Bitte E-Mail-Adresse eingeben.", a malformed address "Ungültige E-Mail-Adresse.".
 [[nodiscard]] std::optional<QString> validateEmail(const std::optional<QString> &value);
@@ -26,5 +26,18 @@ public:
 
 private:
     QLabel *m_text;
+    std::optional<QString> m_message;
+};
+
+// The red message under one input; takes no space while empty. Plain text,
+// at most two lines; a new message is read out.
+class ErrorLine final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ErrorLine(QWidget *parent = nullptr);
+    void setMessage(const std::optional<QString> &message);
+    [[nodiscard]] std::optional<QString> message() const { return m_message; }
+
+private:
     std::optional<QString> m_message;
 };

@@ -10,10 +10,16 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QtNumeric>
+
+bool reachesWidth(qreal available, qreal breakpoint)
+{
+    return qIsInf(available) || available >= breakpoint;
+}
 
 bool isWideWidth(qreal width)
 {
-    return width >= kWideLayoutMinWidth;
+    return reachesWidth(width, kWideLayoutMinWidth);
 }
 
 bool isWide(const QWidget *context)

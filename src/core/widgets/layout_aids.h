@@ -18,6 +18,9 @@ class QScrollArea;
 inline constexpr qreal kWideLayoutMinWidth = 840;
 
 [[nodiscard]] bool isWideWidth(qreal width);
+// The one rule of every width switch: wide from the breakpoint on; an
+// unbounded width (infinity) is wide.
+[[nodiscard]] bool reachesWidth(qreal available, qreal breakpoint);
 // True when the window of context is at least 840 logical pixels wide.
 [[nodiscard]] bool isWide(const QWidget *context);
 

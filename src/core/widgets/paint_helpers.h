@@ -28,3 +28,7 @@ class QPainter;
 // One line, centred in rect, never wrapped; with strike a line through it in the same colour.
 void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                      const QColor &color, bool strike = false);
+
+// The progress ring of a busy button: a three-quarter arc with round caps in
+// rect, starting at startDegrees (counter-clockwise, 0 at three o'clock).
+void paintBusyRing(QPainter &painter, const QRectF &rect, const QColor &color, qreal width, int startDegrees = 90);

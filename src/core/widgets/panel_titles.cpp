@@ -78,3 +78,29 @@ QString PanelHeading::title() const
 {
     return m_title->text();
 }
+
+QVBoxLayout *titleWithSubtitle(const QString &title, const QString &subtitle, TextRole role, int weight, QWidget *parent,
+                               const QString &titleName)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *heading = new QLabel(title, parent);
+    if (!titleName.isEmpty())
+        heading->setObjectName(titleName);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setFont(t.textStyle(role).withWeight(weight).font(heading->font()));
+    column->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto *sub = new QLabel(subtitle, parent);
+        if (!titleName.isEmpty())
+            sub->setObjectName(titleName + QStringLiteral("-subtitle"));
+        sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
+        sub->setFont(t.textStyle(TextRole::BodySmall).font(sub->font()));
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+        column->addWidget(sub);
+    }
+    return column;
+}

@@ -9,6 +9,9 @@
 
 #include <functional>
 
+class QVBoxLayout;
+enum class TextRole;
+
 // A 13 px grey caption with 16 px of space above and 8 px below.
 class DetailSectionTitle final : public QLabel {
     Q_OBJECT
@@ -31,3 +34,9 @@ private:
     QLabel *m_eyebrow;
     QLabel *m_title;
 };
+
+// A title in role's style at weight, and under it, when given, a subtitle in
+// the small body style in grey; both plain text and wrapping. The labels
+// belong to parent; the title's object name is titleName when given.
+[[nodiscard]] QVBoxLayout *titleWithSubtitle(const QString &title, const QString &subtitle, TextRole role, int weight,
+                                             QWidget *parent, const QString &titleName = {});

@@ -4,6 +4,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/icons.h"
 
 #include <QAccessible>
@@ -162,12 +163,7 @@ void LoginPrimaryButton::paintEvent(QPaintEvent *event)
     if (!m_busy)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(DesignTokens::of(this).textOnAccent(), 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const QRectF circle(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
-    painter.drawArc(circle, 90 * 16, -270 * 16);
+    paintBusyRing(painter, QRectF(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20), DesignTokens::of(this).textOnAccent(), 2.5);
 }
 
 // --- LoginStorageNote

@@ -1,0 +1,154 @@
+#include "core/widgets/detail_page.h"
+
+#include "core/theme/design_tokens.h"
+#include "core/widgets/icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_column(new QVBoxLayout(this))
+{
+    const DesignTokens &t = DesignTokens::of(host);
+    setObjectName(QStringLiteral("detail-page"));
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("DetailPage { background-color: %1; }").arg(t.pageBackground().name()));
+    setFocusPolicy(Qt::StrongFocus);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("detail-page-bar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#detail-page-bar { background-color: %1; border-bottom: 1px solid %2; }")
+                           .arg(t.canvas().name(), t.divider().name()));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
+    row->setSpacing(DesignTokens::kSpaceS);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("detail-page-back"));
+    back->setText(QStringLiteral("Zurück"));
+    back->setToolTip(QStringLiteral("Zurück (Esc)"));
+    back->setAccessibleName(QStringLiteral("Zurück"));
+    back->setIcon(tintedIcon(Icon::ArrowBack, t.textPrimary()));
+    back->setIconSize(QSize(20, 20));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &DetailPage::dismiss);
+    row->addWidget(back);
+    m_title = new QLabel(title, bar);
+    m_title->setObjectName(QStringLiteral("detail-page-title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(t.textStyle(TextRole::TitleLarge).font(m_title->font()));
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.textPrimary().name()));
+    row->addWidget(m_title, 1);
+    m_column->addWidget(bar);
+
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+}
+
+DetailPage::~DetailPage() = default;
+
+void DetailPage::setBody(QWidget *body)
+{
+    if (m_body || !body)
+        return;
+    m_body = body;
+    auto *safe = new QWidget(this);
+    auto *inside = new QVBoxLayout(safe);
+    // Clear of the window edges; the bar above keeps its own.
+    inside->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
+    inside->addWidget(body);
+    m_column->addWidget(safe, 1);
+}
+
+QString DetailPage::title() const
+{
+    return m_title->text();
+}
+
+void DetailPage::finish(std::any value)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    Q_EMIT finished(value);
+    deleteLater();
+}
+
+bool DetailPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void DetailPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QWidget *detailHostOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        // A detail page's context lies on its host: lay the next one there too.
+        if (auto *page = qobject_cast<DetailPage *>(w))
+            return page->host();
+        if (qobject_cast<QStackedWidget *>(w->parentWidget()))
+            return w;
+    }
+    return widget ? widget->window() : nullptr;
+}
+
+QList<DetailPage *> detailPagesOver(const QWidget *page)
+{
+    QList<DetailPage *> pages;
+    if (!page)
+        return pages;
+    for (QObject *child : page->children()) {
+        auto *detail = qobject_cast<DetailPage *>(child);
+        if (detail && !detail->isFinished())
+            pages << detail;
+    }
+    return pages;
+}
+
+void closeDetailPages(QWidget *page)
+{
+    const QList<DetailPage *> pages = detailPagesOver(page);
+    // Top first, as a user going back would.
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        (*it)->dismiss();
+}
+
+DetailPage *pushDetailPage(QWidget *context, const QString &title, const DetailPageBuilder &builder,
+                           DetailPlacement placement, std::function<void(const std::any &)> onClosed)
+{
+    if (!context)
+        return nullptr;
+    QWidget *host = placement == DetailPlacement::Window ? context->window() : detailHostOf(context);
+    auto *page = new DetailPage(host, title);
+    if (builder)
+        page->setBody(builder(page));
+    const QPointer<QWidget> watched = context;
+    QObject::connect(page, &DetailPage::finished, page, [watched, onClosed = std::move(onClosed)](const std::any &value) {
+        if (watched && onClosed)
+            onClosed(value);
+    });
+    page->raise();
+    page->show();
+    page->setFocus(Qt::OtherFocusReason);
+    return page;
+}

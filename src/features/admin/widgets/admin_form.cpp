@@ -1,0 +1,301 @@
+#include "features/admin/widgets/admin_form.h"
+
+#include "core/api/api_exception.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/form_errors.h"
+#include "core/widgets/panel_titles.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QVBoxLayout>
+
+QString describeErrorWithFields(std::exception_ptr error)
+{
+    const std::exception_ptr inner = unwrapError(error);
+    if (const auto api = asApiException(inner); api && !api->fieldErrors().isEmpty()) {
+        QStringList parts{api->message()};
+        for (const auto &[field, message] : api->fieldErrors())
+            parts << message;
+        return parts.join(QLatin1Char(' '));
+    }
+    return describeError(inner);
+}
+
+// ---------------------------------------------------------------------------
+
+FieldFrame::FieldFrame(const QString &label, QWidget *input, const QString &hint, QWidget *trailing, QWidget *parent)
+    : QWidget(parent), m_input(input)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    setObjectName(QStringLiteral("field-frame"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(QStringLiteral("field-label"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setFont(t.textStyle(TextRole::LabelMedium).font(m_label->font()));
+    m_label->setVisible(!label.isEmpty());
+    column->addWidget(m_label);
+    if (input) {
+        tieLabelToField(m_label, input);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(DesignTokens::kSpaceS);
+        row->addWidget(input, 1);
+        if (trailing)
+            row->addWidget(trailing);
+        column->addLayout(row);
+        if (auto *line = qobject_cast<QLineEdit *>(input))
+            connect(line, &QLineEdit::textEdited, this, &FieldFrame::edited);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(input))
+            connect(text, &QPlainTextEdit::textChanged, this, &FieldFrame::edited);
+        else if (auto *combo = qobject_cast<QComboBox *>(input))
+            connect(combo, &QComboBox::activated, this, &FieldFrame::edited);
+        else if (auto *button = qobject_cast<QAbstractButton *>(input))
+            connect(button, &QAbstractButton::clicked, this, &FieldFrame::edited);
+    }
+    m_error = new ErrorLine(this);
+    column->addWidget(m_error);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("field-hint"));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setWordWrap(true);
+    m_hint->setFont(t.textStyle(TextRole::BodySmall).font(m_hint->font()));
+    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+    m_hint->setMaximumHeight(2 * m_hint->fontMetrics().lineSpacing() + 2);
+    column->addWidget(m_hint);
+    setHint(hint);
+}
+
+std::optional<QString> FieldFrame::error() const
+{
+    return m_error->message();
+}
+
+QString FieldFrame::label() const
+{
+    return m_label->text();
+}
+
+void FieldFrame::setHint(const QString &hint)
+{
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty() && !m_error->message());
+}
+
+QString FieldFrame::hint() const
+{
+    return m_hint->text();
+}
+
+void FieldFrame::setError(const std::optional<QString> &message)
+{
+    m_error->setMessage(message);
+    // The error takes the hint's place.
+    m_hint->setVisible(!m_hint->text().isEmpty() && !m_error->message());
+    if (m_input)
+        m_input->setProperty("invalid", bool(m_error->message()));
+}
+
+// ---------------------------------------------------------------------------
+
+ValidateOnSubmit::ValidateOnSubmit(QWidget *form) : QObject(form), m_form(form) {}
+
+void ValidateOnSubmit::addField(FieldFrame *field, FieldValidator validator)
+{
+    if (!field)
+        return;
+    m_fields.push_back({field, std::move(validator)});
+    const Entry entry = m_fields.back();
+    connect(field, &FieldFrame::edited, this, [this, entry] {
+        if (m_onChange && m_form)
+            validate(entry);
+    });
+}
+
+bool ValidateOnSubmit::validate(const Entry &entry)
+{
+    if (!entry.field)
+        return true;
+    const std::optional<QString> error = entry.validator ? entry.validator() : std::nullopt;
+    entry.field->setError(error);
+    return !error;
+}
+
+bool ValidateOnSubmit::validateForm()
+{
+    if (!m_onChange) {
+        m_onChange = true;
+        Q_EMIT modeChanged();
+    }
+    if (!m_form)
+        return false;
+    bool valid = true;
+    for (const Entry &entry : std::as_const(m_fields))
+        valid = validate(entry) && valid;
+    return valid;
+}
+
+// ---------------------------------------------------------------------------
+
+GuardedAction::GuardedAction(QWidget *editor, BusyButton *button, FormErrorText *errorLine, QList<QWidget *> others)
+    : QObject(editor), m_editor(editor), m_button(button), m_errorLine(errorLine)
+{
+    for (QWidget *other : others)
+        m_others << other;
+}
+
+void GuardedAction::bindField(const QString &key, FieldFrame *field)
+{
+    m_fields.insert(key, field);
+}
+
+void GuardedAction::run(Write write, std::function<void()> onSuccess)
+{
+    if (m_busy || !write)
+        return;
+    auto running = guarded(this, std::move(write), std::move(onSuccess));
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> GuardedAction::guarded(QPointer<GuardedAction> self, Write write, std::function<void()> onSuccess)
+{
+    self->setBusy(true);
+    self->clearMessages();
+    std::exception_ptr error;
+    try {
+        co_await write();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The editor went during the wait: nothing to show it on.
+    if (!self || !self->m_editor)
+        co_return;
+    self->setBusy(false);
+    if (error) {
+        self->showFailure(error);
+        Q_EMIT self->completed(false);
+        co_return;
+    }
+    if (onSuccess)
+        onSuccess();
+    if (self)
+        Q_EMIT self->completed(true);
+}
+
+void GuardedAction::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (m_button)
+        m_button->setBusy(busy);
+    for (const QPointer<QWidget> &other : std::as_const(m_others)) {
+        if (other)
+            other->setEnabled(!busy);
+    }
+}
+
+void GuardedAction::clearMessages()
+{
+    if (m_errorLine)
+        m_errorLine->setMessage(std::nullopt);
+    for (const QPointer<FieldFrame> &field : std::as_const(m_fields)) {
+        if (field)
+            field->setError(std::nullopt);
+    }
+}
+
+void GuardedAction::showFailure(std::exception_ptr error)
+{
+    const std::exception_ptr inner = unwrapError(error);
+    if (m_errorLine)
+        m_errorLine->setMessage(m_describe ? m_describe(inner) : describeError(inner));
+    const auto api = asApiException(inner);
+    if (!api)
+        return;
+    for (const auto &[key, message] : api->fieldErrors()) {
+        if (const QPointer<FieldFrame> field = m_fields.value(key))
+            field->setError(message);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("toggle-switch"));
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    return {40, 22};
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = isChecked() ? t.scheme().primary : t.panels().switchTrackOff;
+    if (!isEnabled())
+        fill.setAlphaF(0.4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal d = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - d : track.left() + 2;
+    painter.setBrush(t.panels().switchThumb);
+    painter.drawEllipse(QRectF(x, track.top() + 2, d, d));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(t.scheme().primary, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    }
+}
+
+SwitchRow::SwitchRow(const QString &title, const QString &subtitle, bool checked, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("switch-row"));
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceM);
+    QVBoxLayout *texts = titleWithSubtitle(title, subtitle, TextRole::BodyMedium, 400, this, QStringLiteral("switch-row-title"));
+    row->addLayout(texts, 1);
+    m_switch = new ToggleSwitch(this);
+    m_switch->setChecked(checked);
+    m_switch->setAccessibleName(title);
+    row->addWidget(m_switch, 0, Qt::AlignVCenter);
+    connect(m_switch, &ToggleSwitch::toggled, this, &SwitchRow::toggled);
+}
+
+bool SwitchRow::isChecked() const
+{
+    return m_switch->isChecked();
+}
+
+void SwitchRow::setChecked(bool checked)
+{
+    m_switch->setChecked(checked);
+}
+
+void SwitchRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_switch->isEnabled())
+        m_switch->click();
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+// The form kit of every administration editor.
+//
+// - FieldFrame: label, input, hint and the field's own error line
+//   (ErrorLine of core/widgets) under the input, for every kind of field.
+// - ValidateOnSubmit: fields register their checks; nothing is checked until
+//   the first validateForm(), which switches the form for good to checking
+//   each field on every change, then checks all.
+// - GuardedAction: one write of the editor. Busy button and disabled
+//   actions while it runs, error line and field messages cleared first; on
+//   failure they are filled (the server's message above, each field message
+//   under its field) and the failure goes no further; the success step runs
+//   only after a success. After the wait nothing happens once the editor is
+//   gone. Typed input is never touched.
+// - SwitchRow with its ToggleSwitch.
+//
+//   auto *validation = new ValidateOnSubmit(this);
+//   validation->addField(m_name, [this] { return requiredName(m_name->text()); });
+//   m_save = new GuardedAction(this, saveButton, m_errorLine, {cancelButton});
+//   m_save->bindField(u"name"_s, m_name);
+//   ... on save: if (!validation->validateForm()) return;
+//   m_save->run([=]() -> QCoro::Task<void> { co_await commands->updateStation(id, name, description); },
+//               [this] { showInfoSnackBar(this, u"Gespeichert"_s); emit saved(); });
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class ErrorLine;
+class FormErrorText;
+
+namespace QCoro {
+template<typename T>
+class Task;
+} // namespace QCoro
+
+// The server's message, then the field messages in the server's order, one
+// blank between each; without field errors describeError. Unwraps first.
+[[nodiscard]] QString describeErrorWithFields(std::exception_ptr error);
+
+class FieldFrame final : public QWidget {
+    Q_OBJECT
+public:
+    // input: the field's control (taken over); trailing: e.g. a unit after it.
+    FieldFrame(const QString &label, QWidget *input, const QString &hint = {}, QWidget *trailing = nullptr,
+               QWidget *parent = nullptr);
+
+    [[nodiscard]] QWidget *input() const { return m_input; }
+    [[nodiscard]] QString label() const;
+    void setHint(const QString &hint);
+    [[nodiscard]] QString hint() const;
+    void setError(const std::optional<QString> &message);
+    [[nodiscard]] std::optional<QString> error() const;
+    [[nodiscard]] ErrorLine *errorLine() const { return m_error; }
+
+Q_SIGNALS:
+    // The user changed the input (typing, pasting, choosing).
+    void edited();
+
+private:
+    QLabel *m_label;
+    QWidget *m_input;
+    QLabel *m_hint;
+    ErrorLine *m_error;
+};
+
+using FieldValidator = std::function<std::optional<QString>()>;
+
+class ValidateOnSubmit final : public QObject {
+    Q_OBJECT
+public:
+    // form: the editor the fields belong to; once it is gone nothing validates.
+    explicit ValidateOnSubmit(QWidget *form);
+
+    void addField(FieldFrame *field, FieldValidator validator);
+    [[nodiscard]] bool validatesOnChange() const { return m_onChange; }
+    // Switches to checking on every change (for good), then checks every
+    // field; true when the form exists and every field is valid.
+    [[nodiscard]] bool validateForm();
+
+Q_SIGNALS:
+    void modeChanged();
+
+private:
+    struct Entry {
+        QPointer<FieldFrame> field;
+        FieldValidator validator;
+    };
+    bool validate(const Entry &entry);
+
+    QPointer<QWidget> m_form;
+    QList<Entry> m_fields;
+    bool m_onChange = false;
+};
+
+class GuardedAction final : public QObject {
+    Q_OBJECT
+public:
+    using Write = std::function<QCoro::Task<void>()>;
+    using Describe = std::function<QString(std::exception_ptr)>;
+
+    // editor: the view whose write this is (the action goes with it). others:
+    // the editor's other actions, disabled while the write runs.
+    GuardedAction(QWidget *editor, BusyButton *button, FormErrorText *errorLine, QList<QWidget *> others = {});
+
+    // Where the server's field error of that key is shown.
+    void bindField(const QString &key, FieldFrame *field);
+    // The wording of failures; describeError unless given.
+    void setDescribe(Describe describe) { m_describe = std::move(describe); }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
+
+    // Runs write unless one runs already; onSuccess only after it succeeded.
+    void run(Write write, std::function<void()> onSuccess = {});
+
+Q_SIGNALS:
+    // After each run whose editor still exists.
+    void completed(bool succeeded);
+
+private:
+    static QCoro::Task<void> guarded(QPointer<GuardedAction> self, Write write, std::function<void()> onSuccess);
+    void setBusy(bool busy);
+    void clearMessages();
+    void showFailure(std::exception_ptr error);
+
+    QPointer<QWidget> m_editor;
+    QPointer<BusyButton> m_button;
+    QPointer<FormErrorText> m_errorLine;
+    QList<QPointer<QWidget>> m_others;
+    QHash<QString, QPointer<FieldFrame>> m_fields;
+    Describe m_describe;
+    bool m_busy = false;
+};
+
+// A painted on/off switch; checkable, announced as a check box.
+class ToggleSwitch final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget *parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A switch with a title and an optional second line; a tap anywhere on the row switches it.
+class SwitchRow final : public QWidget {
+    Q_OBJECT
+public:
+    SwitchRow(const QString &title, const QString &subtitle = {}, bool checked = false, QWidget *parent = nullptr);
+
+    [[nodiscard]] ToggleSwitch *toggle() const { return m_switch; }
+    [[nodiscard]] bool isChecked() const;
+    void setChecked(bool checked);
+
+Q_SIGNALS:
+    void toggled(bool checked);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ToggleSwitch *m_switch;
+};
