@@ -7,6 +7,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/flow_layout.h"
@@ -66,6 +67,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(text());
+        exposeAsSelectable(this, SelectableRole::Button);
         connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
     }
 
@@ -225,8 +227,9 @@ private:
         const QRect rect = option.rect;
         FindingTile stamp(*row.finding, row.personName, row.showDate, {});
         stamp.setAttribute(Qt::WA_DontShowOnScreen);
-        stamp.resize(rect.width(), rect.height());
         stamp.ensurePolished();
+        stamp.resize(rect.width(), rect.height());
+        stamp.layout()->activate();
         painter.save();
         painter.translate(rect.topLeft());
         painter.fillRect(QRect(QPoint(), rect.size()), widgetColors().white);
@@ -492,7 +495,7 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
     m_list = new QListView(stackHolder);
     m_list->setObjectName(u"findings-list"_s);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setStyleSheet(u"QListView { border: none; background: white; }"_s);
+    m_list->setStyleSheet(u"QListView { border: none; background: %1; }"_s.arg(DesignTokens::of().canvas().name()));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

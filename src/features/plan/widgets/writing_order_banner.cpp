@@ -530,12 +530,15 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
     if (current && current->userId == me) {
         auto *strip = new QFrame(this);
         strip->setObjectName(u"your-turn"_s);
-        strip->setStyleSheet(u"QFrame#your-turn { background: %1; border-radius: 6px; } QLabel { color: white; }"_s.arg(
-            c.ownTurnStrip.name()));
+        const QColor onStrip = DesignTokens::of().textOnAccent();
+        QColor faded = onStrip;
+        faded.setAlphaF(0.7f);
+        strip->setStyleSheet(u"QFrame#your-turn { background: %1; border-radius: 6px; } QLabel { color: %2; }"_s.arg(
+            c.ownTurnStrip.name(), onStrip.name()));
         auto *row = new QHBoxLayout(strip);
         row->setContentsMargins(12, 6, 8, 6);
         row->setSpacing(8);
-        row->addWidget(iconLabel(Icon::Edit, Qt::white, 16, strip));
+        row->addWidget(iconLabel(Icon::Edit, onStrip, 16, strip));
         auto *area = new OrderArea([this] { openOrder(); }, strip);
         auto *areaRow = new QHBoxLayout(area);
         areaRow->setContentsMargins(0, 0, 0, 0);
@@ -544,9 +547,9 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
         areaRow->addWidget(text);
         row->addWidget(area, 1);
         QPushButton *finish = button(u"Fertig"_s, u"writing-complete"_s, ThemeVariant::None, strip);
-        finish->setStyleSheet(u"QPushButton { color: white; border: 1px solid white; background: transparent; "
-                              "border-radius: 6px; padding: 3px 12px; } QPushButton:disabled { color: #B0FFFFFF; "
-                              "border-color: #B0FFFFFF; }"_s);
+        finish->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; background: transparent; "
+                              "border-radius: 6px; padding: 3px 12px; } QPushButton:disabled { color: %2; "
+                              "border-color: %2; }"_s.arg(onStrip.name(), faded.name(QColor::HexArgb)));
         connect(finish, &QPushButton::clicked, this, [this] { complete(std::nullopt); });
         addActionButton(finish);
         row->addWidget(finish);
