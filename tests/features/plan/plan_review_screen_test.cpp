@@ -191,7 +191,15 @@ private Q_SLOTS:
         QVERIFY(clickNamed(m_view, u"summary-WARNING"_s));
         QWidget *overlay = nullptr;
         QVERIFY(waitUntil([&] { return (overlay = overlayNamed(u"plan-findings-overlay"_s)) && overlay->isVisible(); }));
-        QVERIFY(findWidget(overlay, form));
+        QWidget *panel = findWidget(overlay, form);
+        QVERIFY(panel);
+        if (form == u"overlay-dialog"_s) {
+            // At most 760 wide and 85 % of the window's height; a long list takes all of it.
+            QCOMPARE(panel->width(), 760);
+            QCOMPARE(panel->height(), int(820 * 0.85));
+        } else {
+            QCOMPARE(panel->geometry(), m_app->window()->rect());
+        }
         QCOMPARE(findWidget<QLabel>(overlay, u"findings-title"_s)->text(), u"Befunde – März 2025"_s);
         // Opened from the warning chip: only warnings are on, the others still count.
         QVERIFY(findWidget<QAbstractButton>(overlay, u"filter-WARNING"_s)->isChecked());

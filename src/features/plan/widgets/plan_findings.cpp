@@ -107,6 +107,13 @@ private:
 
 // -- The list: group headers and finding tiles, painted, no widget per row
 
+// Asks for far more height than it gets: the dialog grows to its limit.
+class FindingsList final : public QListView {
+public:
+    using QListView::QListView;
+    [[nodiscard]] QSize sizeHint() const override { return {kPlanFindingsWidth, 4000}; }
+};
+
 struct FindingRow {
     int group = 0;
     std::optional<Finding> finding;  // none for the group's header
@@ -492,7 +499,7 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
 
     auto *stackHolder = new QWidget(this);
     m_stack = new QStackedLayout(stackHolder);
-    m_list = new QListView(stackHolder);
+    m_list = new FindingsList(stackHolder);
     m_list->setObjectName(u"findings-list"_s);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setStyleSheet(u"QListView { border: none; background: %1; }"_s.arg(DesignTokens::of().canvas().name()));
@@ -528,12 +535,6 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
 }
 
 PlanFindingsView::~PlanFindingsView() = default;
-
-QSize PlanFindingsView::sizeHint() const
-{
-    // Tall: the dialog takes the height it may have.
-    return {kPlanFindingsWidth, 4000};
-}
 
 void PlanFindingsView::toggle(Severity severity)
 {

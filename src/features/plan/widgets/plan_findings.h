@@ -86,7 +86,6 @@ public:
     void toggle(Severity severity);
     void setGrouping(FindingGrouping grouping);
 
-    [[nodiscard]] QSize sizeHint() const override;
 
 private:
     void rebuild();

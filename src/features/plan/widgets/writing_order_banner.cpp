@@ -37,8 +37,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWritingOrderSheetWidth = 520;
-constexpr int kGroupLabelWidth = 72;
-constexpr int kNarrowGroupLabelWidth = 56;
+constexpr int kGroupLabelWidth = 80;
+constexpr int kNarrowGroupLabelWidth = 68;
 
 QString bold(const QString &text)
 {
@@ -56,27 +56,20 @@ QLabel *richLabel(const QString &html, QWidget *parent, bool wrap = true)
     return label;
 }
 
-// One line cut with an ellipsis at its width.
-class ElidedLabel final : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget *parent) : QLabel(parent), m_text(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(m_text);
-    }
-    [[nodiscard]] QString fullText() const { return m_text; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_text;
-};
+// The group's label in its narrow column, cut with an ellipsis; the whole name as tooltip.
+QLabel *groupLabel(const QString &text, int width, int weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(u"writing-group-label"_s);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setFixedWidth(width);
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    label->setToolTip(text);
+    return label;
+}
 
 // A clickable area: the order text of the banners.
 class OrderArea final : public QWidget {
@@ -461,11 +454,7 @@ QWidget *WritingOrderBar::groupedRow(const MonthPlanDto &plan, qint64 me, bool l
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(8);
-        auto *label = new ElidedLabel(writingGroupLabel(group), line);
-        label->setObjectName(u"writing-group-label"_s);
-        label->setFixedWidth(kGroupLabelWidth);
-        label->setStyleSheet(u"font-weight: 600;"_s);
-        lineRow->addWidget(label);
+        lineRow->addWidget(groupLabel(writingGroupLabel(group), kGroupLabelWidth, 600, line));
         QString text;
         if (!group.current) {
             text = u"alle fertig"_s;
@@ -612,11 +601,7 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(4, 0, 0, 0);
         lineRow->setSpacing(8);
-        auto *label = new ElidedLabel(writingGroupLabel(group), line);
-        label->setObjectName(u"writing-group-label"_s);
-        label->setFixedWidth(kNarrowGroupLabelWidth);
-        label->setStyleSheet(u"font-weight: 700;"_s);
-        lineRow->addWidget(label);
+        lineRow->addWidget(groupLabel(writingGroupLabel(group), kNarrowGroupLabelWidth, 700, line));
         QString text;
         if (!group.current)
             text = u"alle fertig"_s;
