@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/snack_bar.h"
@@ -40,13 +41,13 @@ QString orientationNote(bool landscape)
 // The dialog's content: the orientation, the explanation and the three actions.
 class PlanPrintDialog final : public QWidget {
 public:
-    PlanPrintDialog(ProviderScope &scope, MonthPlanPtr plan, ModalOverlay *overlay)
+    PlanPrintDialog(ProviderScope &scope, MonthPlanPtr plan, ModalOverlay *overlay, bool wide)
         : m_scope(&scope), m_plan(std::move(plan)), m_overlay(overlay),
           // Kept while the dialog is open.
           m_output(scope.read(pdfOutputProvider))
     {
         setObjectName(u"plan-print-dialog"_s);
-        setFixedWidth(kPrintDialogWidth);
+        setMaximumWidth(kPrintDialogWidth);
         const DesignTokens &t = DesignTokens::of();
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -71,9 +72,11 @@ public:
         m_note->setFont(t.textStyle(TextRole::BodySmall).font());
         column->addWidget(m_note);
 
-        auto *actions = new QHBoxLayout;
+        // Side by side on the right; stacked at full width where the window is too narrow.
+        QBoxLayout *actions = wide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
         actions->setSpacing(8);
-        actions->addStretch(1);
+        if (wide)
+            actions->addStretch(1);
         m_cancel = new QPushButton(u"Abbrechen"_s, this);
         m_cancel->setObjectName(u"plan-print-cancel"_s);
         setThemeVariant(m_cancel, ThemeVariant::TextButton);
@@ -211,7 +214,7 @@ void showPlanPrintDialog(QWidget *screen, ProviderScope &scope, MonthPlanPtr pla
                                               .maxWidth = kPrintDialogWidth + 48,
                                               .padding = QMargins(24, 24, 24, 20)});
     overlay->setObjectName(u"plan-print-overlay"_s);
-    overlay->setContent(new PlanPrintDialog(scope, std::move(plan), overlay));
+    overlay->setContent(new PlanPrintDialog(scope, std::move(plan), overlay, isWide(screen)));
     overlay->open();
 }
 
