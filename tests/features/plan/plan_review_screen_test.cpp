@@ -241,7 +241,8 @@ private Q_SLOTS:
         QVERIFY(!findWidget(m_app->window(), u"staffing-card"_s));
         QWidget *card = nullptr;
         QVERIFY(waitUntil([&] { return (card = waitForWidget(m_app->window(), u"staffing-card"_s, 50)) != nullptr; }));
-        QVERIFY(timer.elapsed() >= 400);
+        // The grid's one 400 ms wait is a coarse timer: it may fire up to 5 % early.
+        QVERIFY(timer.elapsed() >= 380);
         // The footer lies in the lower half: the card opens above the cell and takes no mouse.
         const QRect cell = m_grid->rectForKey(u"staffing-5"_s).translated(m_grid->viewport()->mapTo(m_app->window(), QPoint()));
         QWidget *hover = card->parentWidget();

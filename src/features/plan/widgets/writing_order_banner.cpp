@@ -129,6 +129,23 @@ QLabel *rotationIcon(const QColor &color, QWidget *parent)
     return iconLabel(Icon::Autorenew, color, 18, parent);
 }
 
+// The first of the current writers, the one the plain banner speaks of.
+std::optional<WritingTurnDto> firstWriter(const MonthPlanDto &plan)
+{
+    const QList<WritingTurnDto> writers = plan.currentWriters();
+    return writers.isEmpty() ? std::nullopt : std::optional<WritingTurnDto>(writers.first());
+}
+
+// A row that begins with the rotation icon.
+QHBoxLayout *iconRow(QWidget *rowWidget, Qt::Alignment iconAlignment)
+{
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(rotationIcon(DesignTokens::of().textSecondary(), rowWidget), 0, iconAlignment);
+    return row;
+}
+
 // The first turn after the current one that is not done.
 std::optional<WritingTurnDto> nextTurn(const QList<WritingTurnDto> &turns, const WritingTurnDto &current)
 {
@@ -237,6 +254,15 @@ void WritingBanner::setBusy(bool busy)
         if (button)
             button->setEnabled(!busy);
     }
+}
+
+QPushButton *WritingBanner::skipButton(const WritingTurnDto &turn, bool grouped, ThemeVariant variant, QWidget *parent)
+{
+    const QString key = grouped ? u"writing-skip-%1"_s.arg(turn.group.value_or(0)) : u"writing-skip"_s;
+    QPushButton *b = button(u"Überspringen"_s, key, variant, parent);
+    connect(b, &QPushButton::clicked, this, [this, turn, grouped] { skip(turn, grouped); });
+    addActionButton(b);
+    return b;
 }
 
 void WritingBanner::openOrder()
@@ -366,18 +392,25 @@ QWidget *WritingOrderBar::buildContent(const MonthPlanDto &plan, qint64 me, bool
     return frame;
 }
 
+void WritingOrderBar::addOwnTurn(QHBoxLayout *row, QWidget *parent, std::optional<qint64> group)
+{
+    auto *yours = new QLabel(u"Du bist dran"_s, parent);
+    yours->setObjectName(u"your-turn"_s);
+    yours->setStyleSheet(u"font-weight: 700;"_s);
+    row->addWidget(yours);
+    QPushButton *finish = button(u"Ich bin fertig"_s, u"writing-complete"_s, ThemeVariant::FilledButton, parent);
+    connect(finish, &QPushButton::clicked, this, [this, group] { complete(group); });
+    addActionButton(finish);
+    row->addWidget(finish);
+}
+
 QWidget *WritingOrderBar::plainRow(const MonthPlanDto &plan, qint64 me, bool lead, QWidget *parent)
 {
     auto *rowWidget = new QWidget(parent);
-    auto *row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(rotationIcon(DesignTokens::of().textSecondary(), rowWidget), 0, Qt::AlignVCenter);
+    QHBoxLayout *row = iconRow(rowWidget, Qt::AlignVCenter);
 
     const QList<WritingTurnDto> turns = sortedWritingTurns(plan);
-    const QList<WritingTurnDto> writers = plan.currentWriters();
-    const std::optional<WritingTurnDto> current = writers.isEmpty() ? std::nullopt
-                                                                    : std::optional<WritingTurnDto>(writers.first());
+    const std::optional<WritingTurnDto> current = firstWriter(plan);
     const bool own = current && current->userId == me;
     const QString status = ownTurnStatus(plan, me);
     QString text = (u"Schreibreihenfolge "_s + monthName(plan.month()) + u": "_s).toHtmlEscaped();
@@ -403,19 +436,9 @@ QWidget *WritingOrderBar::plainRow(const MonthPlanDto &plan, qint64 me, bool lea
     row->addWidget(area, 1);
     row->addWidget(progressBar(plan, rowWidget), 0, Qt::AlignVCenter);
     if (own) {
-        auto *yours = new QLabel(u"Du bist dran"_s, rowWidget);
-        yours->setObjectName(u"your-turn"_s);
-        yours->setStyleSheet(u"font-weight: 700;"_s);
-        row->addWidget(yours);
-        QPushButton *finish = button(u"Ich bin fertig"_s, u"writing-complete"_s, ThemeVariant::FilledButton, rowWidget);
-        connect(finish, &QPushButton::clicked, this, [this] { complete(std::nullopt); });
-        addActionButton(finish);
-        row->addWidget(finish);
+        addOwnTurn(row, rowWidget, std::nullopt);
     } else if (lead && current) {
-        QPushButton *skipButton = button(u"Überspringen"_s, u"writing-skip"_s, ThemeVariant::None, rowWidget);
-        connect(skipButton, &QPushButton::clicked, this, [this, turn = *current] { skip(turn, false); });
-        addActionButton(skipButton);
-        row->addWidget(skipButton);
+        row->addWidget(skipButton(*current, false, ThemeVariant::None, rowWidget));
     }
     return rowWidget;
 }
@@ -423,10 +446,7 @@ QWidget *WritingOrderBar::plainRow(const MonthPlanDto &plan, qint64 me, bool lea
 QWidget *WritingOrderBar::groupedRow(const MonthPlanDto &plan, qint64 me, bool lead, QWidget *parent)
 {
     auto *rowWidget = new QWidget(parent);
-    auto *row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(rotationIcon(DesignTokens::of().textSecondary(), rowWidget), 0, Qt::AlignTop);
+    QHBoxLayout *row = iconRow(rowWidget, Qt::AlignTop);
 
     const QList<WritingGroupTurns> groups = plan.writingGroups();
     std::optional<WritingGroupTurns> mine;
@@ -472,25 +492,14 @@ QWidget *WritingOrderBar::groupedRow(const MonthPlanDto &plan, qint64 me, bool l
         textLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lineRow->addWidget(textLabel, 1);
         if (lead && group.current && group.current->userId != me) {
-            QPushButton *skipButton =
-                button(u"Überspringen"_s, u"writing-skip-%1"_s.arg(group.group), ThemeVariant::None, line);
-            connect(skipButton, &QPushButton::clicked, this, [this, turn = *group.current] { skip(turn, true); });
-            addActionButton(skipButton);
-            lineRow->addWidget(skipButton);
+            lineRow->addWidget(skipButton(*group.current, true, ThemeVariant::None, line));
         }
         lines->addWidget(line);
     }
     row->addWidget(area, 1);
     row->addWidget(progressBar(plan, rowWidget), 0, Qt::AlignVCenter);
     if (mine) {
-        auto *yours = new QLabel(u"Du bist dran"_s, rowWidget);
-        yours->setObjectName(u"your-turn"_s);
-        yours->setStyleSheet(u"font-weight: 700;"_s);
-        row->addWidget(yours);
-        QPushButton *finish = button(u"Ich bin fertig"_s, u"writing-complete"_s, ThemeVariant::FilledButton, rowWidget);
-        connect(finish, &QPushButton::clicked, this, [this, group = mine->group] { complete(group); });
-        addActionButton(finish);
-        row->addWidget(finish);
+        addOwnTurn(row, rowWidget, mine->group);
     }
     return rowWidget;
 }
@@ -512,9 +521,7 @@ QWidget *NarrowWritingBar::buildContent(const MonthPlanDto &plan, qint64 me, boo
 QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool lead)
 {
     const qsizetype total = plan.writingOrder().size();
-    const QList<WritingTurnDto> writers = plan.currentWriters();
-    const std::optional<WritingTurnDto> current = writers.isEmpty() ? std::nullopt
-                                                                    : std::optional<WritingTurnDto>(writers.first());
+    const std::optional<WritingTurnDto> current = firstWriter(plan);
     const ReviewColors &c = DesignTokens::of().review();
     if (current && current->userId == me) {
         auto *strip = new QFrame(this);
@@ -571,10 +578,7 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
     areaRow->addWidget(label);
     row->addWidget(area, 1);
     if (lead && current) {
-        QPushButton *skipButton = button(u"Überspringen"_s, u"writing-skip"_s, ThemeVariant::TextButton, frame);
-        connect(skipButton, &QPushButton::clicked, this, [this, turn = *current] { skip(turn, false); });
-        addActionButton(skipButton);
-        row->addWidget(skipButton);
+        row->addWidget(skipButton(*current, false, ThemeVariant::TextButton, frame));
     }
     return frame;
 }
@@ -624,11 +628,7 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
                 addActionButton(finish);
                 lineRow->addWidget(finish);
             } else if (lead) {
-                QPushButton *skipButton =
-                    button(u"Überspringen"_s, u"writing-skip-%1"_s.arg(group.group), ThemeVariant::TextButton, line);
-                connect(skipButton, &QPushButton::clicked, this, [this, turn = *group.current] { skip(turn, true); });
-                addActionButton(skipButton);
-                lineRow->addWidget(skipButton);
+                lineRow->addWidget(skipButton(*group.current, true, ThemeVariant::TextButton, line));
             }
         }
         lines->addWidget(line);

@@ -21,6 +21,9 @@
 #include <optional>
 
 class ProviderScope;
+class QHBoxLayout;
+class QPushButton;
+enum class ThemeVariant;
 class QVBoxLayout;
 
 // The user's own place: "du bist fertig", "du bist Position 4 (noch 2 vor dir)",
@@ -58,6 +61,8 @@ protected:
     void openOrder();
     // A finish or skip button: disabled while busy.
     void addActionButton(QWidget *button) { m_buttons.append(button); }
+    // "Überspringen" for that turn, keyed "writing-skip" or "writing-skip-" and the group.
+    QPushButton *skipButton(const WritingTurnDto &turn, bool grouped, ThemeVariant variant, QWidget *parent);
 
     [[nodiscard]] ProviderScope &scope() const { return m_scope; }
 
@@ -84,6 +89,8 @@ protected:
 private:
     QWidget *plainRow(const MonthPlanDto &plan, qint64 me, bool lead, QWidget *parent);
     QWidget *groupedRow(const MonthPlanDto &plan, qint64 me, bool lead, QWidget *parent);
+    // "Du bist dran" and "Ich bin fertig".
+    void addOwnTurn(QHBoxLayout *row, QWidget *parent, std::optional<qint64> group);
     PlanKey m_key;
 };
 
