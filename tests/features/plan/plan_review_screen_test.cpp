@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
+#include "features/plan/detail_target.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -62,16 +63,20 @@ MonthPlanPtr reviewPlan()
     cell.userId = kColleague;
     cell.date = kFindingDay;
     cell.title = u"Ruhezeit unterschritten"_s;
+    Finding row = cell;
+    row.ruleId = u"R10"_s;
+    row.date = std::nullopt;
+    row.title = u"Monatssoll überschritten"_s;
     Finding plan;
     plan.ruleId = u"R11"_s;
     plan.severity = Severity::Info;
     plan.title = u"Wochenenden ungleich verteilt"_s;
     ValidationSummaryDto summary;
-    summary.warnings = 1;
+    summary.warnings = 2;
     summary.infos = 1;
     const ValidationDto &v = base->validation();
     return std::make_shared<const MonthPlanDto>(
-        base->copyWith(ValidationDto(summary, {cell, plan}, v.employeeSummaries(), v.daySummaries()), base->version()));
+        base->copyWith(ValidationDto(summary, {cell, row, plan}, v.employeeSummaries(), v.daySummaries()), base->version()));
 }
 
 } // namespace
@@ -205,12 +210,29 @@ private Q_SLOTS:
         QVERIFY(findWidget<QAbstractButton>(overlay, u"filter-WARNING"_s)->isChecked());
         QVERIFY(!findWidget<QAbstractButton>(overlay, u"filter-INFO"_s)->isChecked());
         QCOMPARE(findWidget<QAbstractButton>(overlay, u"filter-INFO"_s)->text(), u"1 Hinweis"_s);
+        QCOMPARE(findWidget<QAbstractButton>(overlay, u"filter-WARNING"_s)->text(), u"2 Warnungen"_s);
 
         QVERIFY(clickTile(u"Ruhezeit unterschritten"_s));
         QVERIFY(waitUntil([&] { return !overlayNamed(u"plan-findings-overlay"_s); }));
         QVERIFY(waitUntil([&] { return m_view->state().selected() == CellRef(kColleague, kFindingDay); }));
         QVERIFY(waitUntil([&] { return m_grid->hasFocus(); }));
         QVERIFY(waitUntil([&] { return m_grid->visibleCellRect(m_grid->cellOf(CellRef(kColleague, kFindingDay))).width() > 0; }));
+    }
+
+    // A finding of a person without a day opens that person's row in the panel.
+    void chosenFindingOfAPersonShowsTheRow()
+    {
+        QVERIFY(openPlan());
+        QVERIFY(waitUntil([&] { return findWidget(m_view, u"summary-WARNING"_s) != nullptr; }));
+        QVERIFY(clickNamed(m_view, u"summary-WARNING"_s));
+        QVERIFY(clickTile(u"Monatssoll überschritten"_s));
+        QVERIFY(waitUntil([&] { return !overlayNamed(u"plan-findings-overlay"_s); }));
+        QVERIFY(waitUntil([&] {
+            const auto &target = m_view->state().target();
+            return target && std::holds_alternative<RowTarget>(*target)
+                && std::get<RowTarget>(*target).userId == kColleague;
+        }));
+        QVERIFY(!m_view->state().selected());
     }
 
     void closingTheFindingsHandsBackNothing()
