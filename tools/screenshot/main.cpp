@@ -12,7 +12,8 @@
 // --location that page instead, e.g. /server) and servers-add (the same with
 // the form for another address filled in).
 // --push puts a page above the one shown; --open station-menu or account-panel opens the header's station menu or the
-// panel of the user badge before the picture is taken.
+// panel of the user badge before the picture is taken; on /plan --open findings, print-dialog, staffing-card,
+// writing-order or plain-order open parts of the plan review (plan_review_open.h).
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -24,6 +25,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
+#include "screenshot/plan_review_open.h"
 #include "support/app_fixture.h"
 #include "support/roster_fixture.h"
 #include "support/wait.h"
@@ -135,7 +137,9 @@ int main(int argc, char **argv)
                       QStringLiteral("location")});
     parser.addOption({QStringLiteral("push"), QStringLiteral("a page to open above the one shown"),
                       QStringLiteral("location")});
-    parser.addOption({QStringLiteral("open"), QStringLiteral("station-menu or account-panel"), QStringLiteral("what")});
+    parser.addOption({QStringLiteral("open"),
+                      QStringLiteral("station-menu, account-panel, ") + planReviewOpenings().join(QStringLiteral(", ")),
+                      QStringLiteral("what")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -194,7 +198,12 @@ int main(int argc, char **argv)
     (void)testing_support::waitUntil([] { return false; }, 300);
     const QString open = parser.value(QStringLiteral("open"));
     QWidget *opener = nullptr;
-    if (!open.isEmpty()) {
+    if (planReviewOpenings().contains(open)) {
+        if (!openPlanReview(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (!open.isEmpty()) {
         const QString name = open == QStringLiteral("station-menu") ? QStringLiteral("station-switcher")
                                                                       : QStringLiteral("user-badge");
         QWidget *control = nullptr;

@@ -539,6 +539,40 @@ const PanelColors &DesignTokens::panels() const
     return colors;
 }
 
+namespace {
+
+ReviewColors makeReviewColors()
+{
+    ReviewColors c;
+    c.violationText = QColor(0xFF9B1C1F);
+    c.violationFill = QColor(0xFFFDE3E4);
+    c.violationDot = QColor(0xFFE8343A);
+    c.warningText = QColor(0xFF7A4D00);
+    c.warningFill = QColor(0xFFFFF2D9);
+    c.warningDot = QColor(0xFFF0A020);
+    c.fulfilledText = QColor(0xFF1B6A3C);
+    c.fulfilledFill = QColor(0xFFE8F5EC);
+    c.fulfilledMark = QColor(0xFF2E8B57);
+    c.staffDot = QColor(0xFF5B6B7B);
+    c.coveredWindow = QColor(0xFFCDEBD7);
+    c.windowOutline = QColor(0xFFD5DEE7);
+    c.chipOffBorder = QColor(0xFFD5DEE7);
+    c.chipOffText = QColor(0xFF7C8FA3);
+    c.groupBand = QColor(0xFFF4F7FA);
+    c.groupLine = QColor(0xFFE3E9EF);
+    c.ownTurnStrip = QColor(0xFF1666C2);
+    c.ownGroupFill = QColor(0xFFE6F0FC);
+    return c;
+}
+
+} // namespace
+
+const ReviewColors &DesignTokens::review() const
+{
+    static const ReviewColors colors = makeReviewColors();
+    return colors;
+}
+
 QColor DesignTokens::pageBackground() const { return QColor(kPageGrey); }
 QColor DesignTokens::canvas() const { return QColor(kWhite); }
 QColor DesignTokens::divider() const { return QColor(kDividerGrey); }

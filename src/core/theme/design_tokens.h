@@ -247,6 +247,25 @@ struct RosterColors {
     QColor poolGhostStroke;  // the dashed "+" of the add row
 };
 
+// The plan review's colours: the tones of the staffing day card, the
+// severity filter chips, the writing-order banner.
+struct ReviewColors {
+    // Tones of a staffing verdict: text, background and dot (the check mark when fulfilled).
+    QColor violationText, violationFill, violationDot;
+    QColor warningText, warningFill, warningDot;
+    QColor fulfilledText, fulfilledFill, fulfilledMark;
+    QColor staffDot;         // a filled dot of staff within the bound
+    QColor coveredWindow;    // covered part of a window bar
+    QColor windowOutline;
+    // Severity filter chips that are switched off.
+    QColor chipOffBorder, chipOffText;
+    // Findings list.
+    QColor groupBand, groupLine;
+    // Writing-order banner.
+    QColor ownTurnStrip;     // the narrow own-turn strip (white content)
+    QColor ownGroupFill;     // the own group's line in the narrow grouped banner
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -299,6 +318,8 @@ public:
     [[nodiscard]] const ColorScheme &scheme() const;
     // The forms, notices and panels around the roster.
     [[nodiscard]] const PanelColors &panels() const;
+    // The plan review's tones, chips and banners.
+    [[nodiscard]] const ReviewColors &review() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

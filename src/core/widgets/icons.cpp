@@ -101,6 +101,15 @@ constexpr std::array kIconFiles{
     IconFile{Icon::VisibilityOff, "visibility_off"},
     IconFile{Icon::Warning, "warning"},
     IconFile{Icon::WifiOff, "wifi_off"},
+    // Plan review
+    IconFile{Icon::Autorenew, "autorenew"},
+    IconFile{Icon::CropLandscape, "crop_landscape"},
+    IconFile{Icon::CropPortrait, "crop_portrait"},
+    IconFile{Icon::Event, "event"},
+    IconFile{Icon::Mouse, "mouse"},
+    IconFile{Icon::Person, "person"},
+    IconFile{Icon::PictureAsPdf, "picture_as_pdf"},
+    IconFile{Icon::TaskAlt, "task_alt"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -112,7 +121,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::WifiOff, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::TaskAlt, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -93,6 +93,15 @@ enum class Icon {
     VisibilityOff,
     Warning,
     WifiOff,
+    // Plan review
+    Autorenew,
+    CropLandscape,
+    CropPortrait,
+    Event,
+    Mouse,
+    Person,
+    PictureAsPdf,
+    TaskAlt,
 };
 
 // Every icon of the catalogue, in the enum's order.

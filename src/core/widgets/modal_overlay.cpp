@@ -28,6 +28,7 @@ public:
     OverlayPanel(ModalOverlay::Form form, QWidget *parent) : QWidget(parent), m_form(form)
     {
         setObjectName(form == ModalOverlay::Form::Dialog ? QStringLiteral("overlay-dialog")
+                      : form == ModalOverlay::Form::Page ? QStringLiteral("overlay-page")
                                                          : QStringLiteral("overlay-sheet"));
         setAttribute(Qt::WA_NoSystemBackground);
     }
@@ -40,6 +41,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (m_form == ModalOverlay::Form::Dialog) {
             DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()));
+            return;
+        }
+        if (m_form == ModalOverlay::Form::Page) {
+            painter.fillRect(rect(), DesignTokens::of().pageBackground());
             return;
         }
         const qreal r = DesignTokens::kRadiusSheet;
@@ -210,7 +215,7 @@ void ModalOverlay::relayout()
         width = qMax(0, qMin(m_options.maxWidth, area.width() - 2 * kDialogInset));
     const int innerWidth = qMax(0, width - margins.left() - margins.right());
     const int wanted = naturalHeight(m_content, innerWidth) + margins.top() + margins.bottom();
-    const int height = qMax(0, qMin(maxHeight, wanted));
+    const int height = m_options.form == Form::Page ? area.height() : qMax(0, qMin(maxHeight, wanted));
     // A scroll bar once shown narrows the content, which then wraps taller
     // and keeps the bar with a few pixels to scroll: when all fits, nothing scrolls.
     if (m_scroll)

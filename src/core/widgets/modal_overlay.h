@@ -23,7 +23,8 @@ class QVBoxLayout;
 class ModalOverlay final : public QWidget {
     Q_OBJECT
 public:
-    enum class Form { Dialog, BottomSheet };
+    // Page: a full-window page above everything, without corners or handle.
+    enum class Form { Dialog, BottomSheet, Page };
 
     struct Options {
         Form form = Form::Dialog;

@@ -97,3 +97,14 @@ QCoro::Task<std::any> awaitAdaptiveSheet(QWidget *screen, SheetBuilder builder, 
                                             [pending](const std::any &result) { pending->answer(result); });
     co_return co_await awaitOverlay(sheet, pending);
 }
+
+QCoro::Task<std::any> awaitModalOverlay(ModalOverlay *overlay)
+{
+    auto pending = std::make_shared<PendingAnswer<std::any>>();
+    if (overlay) {
+        QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, pending] {
+            pending->answer(overlay->hasContext() ? overlay->result() : std::any());
+        });
+    }
+    co_return co_await awaitOverlay(overlay, pending);
+}

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class ModalOverlay;
 class QWidget;
 
 using ReportedWork = std::function<QCoro::Task<void>()>;
@@ -41,3 +42,7 @@ void runReported(QWidget *context, ReportedWork work, std::function<void()> done
 // was dismissed or went away with its screen.
 [[nodiscard]] QCoro::Task<std::any> awaitAdaptiveSheet(QWidget *screen, SheetBuilder builder,
                                                        AdaptiveSheetOptions options = {});
+
+// An opened overlay of one's own, awaited: the value it finished with, empty
+// when it was dismissed or went away with its page.
+[[nodiscard]] QCoro::Task<std::any> awaitModalOverlay(ModalOverlay *overlay);

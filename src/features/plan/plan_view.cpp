@@ -26,6 +26,7 @@
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
 #include "features/plan/widgets/save_feedback.h"
+#include "features/plan/widgets/staffing_day_card.h"
 #include "features/plan/widgets/staffing_gap_menu.h"
 #include "features/plan/widgets/writing_hours.h"
 #include "features/plan/widgets/writing_order_banner.h"
@@ -661,6 +662,7 @@ PlanView::PlanView(ProviderScope &scope, PlanKey key, MonthPlanPtr plan, QWidget
     connect(grid, &RosterGridView::dayTapped, m_state, &PlanViewState::showDay);
     connect(grid, &RosterGridView::poolTapped, m_state, &PlanViewState::openPool);
     connect(grid, &RosterGridView::gapActivated, m_state, &PlanViewState::openGapMenu);
+    attachStaffingHover(grid, m_scope, m_key);
     m_emptyCard = new EmptyRosterCard(m_body);
 
     // Pull to refresh on narrow windows becomes the page's refresh action.

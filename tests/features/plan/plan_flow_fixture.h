@@ -104,10 +104,10 @@ public:
     ProviderScope &scope() { return env->scope(); }
 
     // Before anything reads the session.
-    void setRole(Role role, bool stationMember = true)
+    void setRole(Role role, bool stationMember = true, qint64 userId = kMe)
     {
         Session session;
-        session.user.id = kMe;
+        session.user.id = userId;
         session.user.displayName = QStringLiteral("Anna Huber");
         MeOrganization organization;
         organization.organizationId = 3;
