@@ -523,6 +523,26 @@ PanelColors makePanelColors()
     c.savedCheck = QColor(kGreen);
     c.alertFill = QColor(kPanelAlertFill);
     c.gavel = QColor(kRed);
+    c.cellOkText = QColor(kDarkGreen);
+    c.unknownTypeChip = QColor(kGrey);
+    c.noteFill = QColor(kMistGrey);
+    c.noteText = QColor(kInkSoft);
+    c.keyCapFill = QColor(kPageGrey);
+    c.keyCapBorder = QColor(kBorderGrey);
+    c.afterReleaseFill = QColor(opaque(0xFFF6E5));
+    c.afterReleaseBorder = QColor(kPanelAmberBorder);
+    c.afterReleaseDot = QColor(kAmber);
+    c.afterReleaseTitle = QColor(kDarkAmber);
+    c.staffingOkCheck = QColor(kSeaGreen);
+    c.gapHeading = QColor(kDarkRed);
+    c.overdueText = QColor(kDarkAmber);
+    c.tabSelectedText = QColor(kNavy);
+    c.tabUnderline = QColor(kBrandBlue);
+    c.tabCountFill = QColor(kPaleBlue);
+    c.tabCountText = QColor(kNavy);
+    c.marketAccent = QColor(kBrandBlueDark);
+    c.poolAccent = QColor(opaque(0x6B3FA0));
+    c.tileDisabled = QColor(kGreyMid);
     return c;
 }
 

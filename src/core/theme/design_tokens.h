@@ -128,6 +128,17 @@ struct PanelColors {
     QColor savedCheck;   // the check mark of a save without findings
     QColor alertFill;    // cards that report a violation (with violationCardBorder)
     QColor gavel;        // the release note's icon
+    // Detail views of the roster and the staffing gap menu.
+    QColor cellOkText;           // "Keine Auffälligkeiten …"
+    QColor unknownTypeChip;      // the chip of a shift type the plan does not list
+    QColor noteFill, noteText;   // PanelNote
+    QColor keyCapFill, keyCapBorder;  // the keys of the guide's shortcut lines
+    QColor afterReleaseFill, afterReleaseBorder, afterReleaseDot, afterReleaseTitle;
+    QColor staffingOkCheck;      // a met requirement in the day's table
+    QColor gapHeading;           // the heading of a gap's actions and the menu's rule line
+    QColor overdueText;          // an overdue planning deadline
+    QColor tabSelectedText, tabUnderline, tabCountFill, tabCountText;
+    QColor marketAccent, poolAccent, tileDisabled;
 };
 
 // The colour roles of the light scheme, seeded from the brand blue.

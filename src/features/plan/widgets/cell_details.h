@@ -1,11 +1,17 @@
 #pragma once
 
-// Pieces of the panels about one roster cell: the heading and the note of a
-// cell changed after release. The note names the change itself once the
-// cell history lands.
+// What the roster tells about one member cell, and the small pieces that
+// every detail view of the roster shares: the grey note, the cell editor's
+// header and the note on a cell changed after the plan's release. The
+// heading pieces are in core/widgets/panel_titles.h, the findings list in
+// core/widgets/finding_cards.h and the duty line (describeDuty) in
+// features/plan/cell_texts.h.
 
 #include "features/plan/plan_keys.h"
 
+#include <QLabel>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +19,51 @@
 
 class MonthPlanDto;
 class PanelHeading;
+class ProviderScope;
+class QVBoxLayout;
+struct AssignmentDto;
+struct ShiftTypeDto;
+
+// Whether the entry counts as work: its effective category (else the shift
+// type's) is day, night or training. False without an assignment.
+[[nodiscard]] bool isWorkEntry(const AssignmentDto *assignment, const ShiftTypeDto *type);
+// The extra lines of an entry: note, additional duty, overridden times, own times.
+[[nodiscard]] QStringList assignmentFacts(const AssignmentDto &assignment);
+
+// A plain-text label of the detail views: size in pixels, colour, an
+// optional key and weight; wraps.
+[[nodiscard]] QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent,
+                                 const QString &key = {}, int weight = 400);
+
+// Small dark-grey text in a light-grey rounded box; keyed "panel-note".
+class PanelNote final : public QLabel {
+    Q_OBJECT
+public:
+    explicit PanelNote(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The body of the cell panel's "Details" tab, keyed "cell-details". Follows
+// the plan of the cell's month, the session and the clock; a neighbour cell
+// (outside the month on screen) is read-only.
+class CellDetailsView final : public QWidget {
+    Q_OBJECT
+public:
+    CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan);
+
+    QPointer<ProviderScope> m_scope;
+    CellRef m_cell;
+    PlanKey m_key;
+    bool m_neighbour;
+    QVBoxLayout *m_column;
+    QWidget *m_body = nullptr;
+};
 
 // "Dienst ändern" (· the holiday) above cellTitle; keyed "cell-header".
 class CellHeader final : public QWidget {

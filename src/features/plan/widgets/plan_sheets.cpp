@@ -7,6 +7,7 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/panel_titles.h"
 #include "features/plan/widgets/cell_editor.h"
+#include "features/plan/widgets/day_details.h"
 #include "features/plan/widgets/neighbour_days.h"
 
 #include <QLabel>
@@ -66,13 +67,22 @@ ModalOverlay *openCellHistory(QWidget *screen, ProviderScope &, PlanKey, CellRef
         {.maxWidth = 560});
 }
 
-ModalOverlay *openDayDetails(QWidget *screen, ProviderScope &, PlanKey, QDate date, std::function<void()> action)
+ModalOverlay *openDayDetails(QWidget *screen, ProviderScope &scope, PlanKey key, QDate date, std::function<void()> action)
 {
+    QPointer<ProviderScope> guard(&scope);
     return showAdaptiveSheet(
         screen,
-        [date, action](ModalOverlay *, std::function<void()> close) {
-            return placeholderPanel(QStringLiteral("day-details"), formatDateWithWeekday(date), QStringLiteral("Tag"),
-                                    std::move(close), action);
+        [guard, key, date, action](ModalOverlay *, std::function<void()> close) -> QWidget * {
+            if (!guard)
+                return new QWidget;
+            std::function<void()> openMonth;
+            if (action) {
+                openMonth = [close, action] {
+                    close();
+                    action();
+                };
+            }
+            return new DayDetailsView(*guard, key, date, close, std::move(openMonth));
         },
         {.maxWidth = 520});
 }
@@ -94,13 +104,15 @@ ModalOverlay *openNeighbourNoPlan(QWidget *screen, QDate date, std::function<voi
         {.maxWidth = 480});
 }
 
-ModalOverlay *openEmployeeDetails(QWidget *screen, ProviderScope &, PlanKey key, qint64)
+ModalOverlay *openEmployeeDetails(QWidget *screen, ProviderScope &scope, PlanKey key, qint64 userId)
 {
+    QPointer<ProviderScope> guard(&scope);
     return showAdaptiveSheet(
         screen,
-        [key](ModalOverlay *, std::function<void()> close) {
-            return placeholderPanel(QStringLiteral("employee-details"), formatYearMonth(key.month),
-                                    QStringLiteral("Monatswerte"), std::move(close));
+        [guard, key, userId](ModalOverlay *, std::function<void()> close) -> QWidget * {
+            if (!guard)
+                return new QWidget;
+            return new EmployeeMonthDetails(*guard, key, userId, std::move(close));
         },
         {.maxWidth = 520});
 }
