@@ -36,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,17 @@ Json offerReply(qint64 id)
     offer.date = kDay;
     offer.status = MarketOfferStatus::Open;
     return offer.toJson();
+}
+
+// The shown widget of that name: a panel's old content may wait for its deletion.
+template<typename W = QWidget>
+W *shownWidget(QWidget *root, const QString &name)
+{
+    for (W *widget : root->findChildren<W *>(name)) {
+        if (widget->isVisibleTo(root))
+            return widget;
+    }
+    return nullptr;
 }
 
 QString labelText(QWidget *root, const QString &name)
@@ -142,13 +154,20 @@ private:
         server().on("GET", u"/api/stations/7/plans/2025/3"_s, [this](const HttpTestServer::Request &) {
             return Reply::json(planJson());
         });
+        // February has a plan too, so its last day shows in the roster.
+        const MonthPlanPtr february = rosterFixturePlan(
+            {.people = 8, .groups = 2, .firstDay = QDate(2025, 2, 1), .planId = kRosterFixturePlanId - 1});
+        server().on("GET", u"/api/stations/7/plans/2025/2"_s, Reply::json(february->toJson()));
         Json list = Json::array();
-        PlanSummaryDto summary;
-        summary.id = kRosterFixturePlanId;
-        summary.year = 2025;
-        summary.month = 3;
-        summary.status = m_options.status;
-        list.push_back(summary.toJson());
+        for (const auto &[id, month, status] : {std::tuple{kRosterFixturePlanId - 1, 2, PlanStatus::Writing},
+                                                std::tuple{kRosterFixturePlanId, 3, m_options.status}}) {
+            PlanSummaryDto summary;
+            summary.id = id;
+            summary.year = 2025;
+            summary.month = month;
+            summary.status = status;
+            list.push_back(summary.toJson());
+        }
         server().on("GET", u"/api/stations/7/plans"_s, Reply::json(list));
         if (!m_app->start(u"/plan"_s, size))
             return false;
@@ -187,7 +206,10 @@ private:
 
     [[nodiscard]] QWidget *openGapMenu()
     {
-        if (!clickElement(m_grid, u"staffing-%1"_s.arg(kDay.day()), u"staffing-gap-%1"_s.arg(kDay.day())))
+        // A gap whose offers cover it wears the market mark.
+        const QString cell = u"staffing-%1"_s.arg(kDay.day());
+        if (!clickElement(m_grid, cell, u"staffing-gap-%1"_s.arg(kDay.day()))
+            && !clickElement(m_grid, cell, u"staffing-market-%1"_s.arg(kDay.day())))
             return nullptr;
         QWidget *menu = nullptr;
         (void)waitUntil([&] { return (menu = overlayContent(u"gap-menu"_s)) != nullptr; });
@@ -681,30 +703,30 @@ private Q_SLOTS:
     void panelShowsWhatIsSelected()
     {
         QVERIFY(openPlan(lead()));
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"panel-guide"_s) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"panel-guide"_s) != nullptr; }));
         QVERIFY(clickKey(m_grid, u"cell-%1-%2"_s.arg(kColleague).arg(kDay.toString(Qt::ISODate))));
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"cell-details"_s) != nullptr; }));
-        auto *heading = findWidget<PanelHeading>(panel(), u"panel-heading"_s);
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"cell-details"_s) != nullptr; }));
+        auto *heading = shownWidget<PanelHeading>(panel(), u"panel-heading"_s);
         QCOMPARE(heading->eyebrow(), u"Ausgewählt"_s);
         QVERIFY(heading->title().endsWith(u" · Mi 05.03."_s));
-        QVERIFY(findWidget(panel(), u"panel-tab-history"_s));
-        QVERIFY(findWidget(panel(), u"panel-month-history"_s));
+        QVERIFY(shownWidget(panel(), u"panel-tab-history"_s));
+        QVERIFY(shownWidget(panel(), u"panel-month-history"_s));
 
         // The history tab stays chosen from cell to cell, and goes after a day.
         QVERIFY(clickNamed(panel(), u"panel-tab-history"_s));
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"panel-history"_s) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"panel-history"_s) != nullptr; }));
         m_view->state().select(CellRef(kColleague, kDay.addDays(1)));
         QVERIFY(waitUntil([&] {
-            return findWidget(panel(), u"panel-history"_s) && panel()->cellTab() == CellPanelTab::History;
+            return shownWidget(panel(), u"panel-history"_s) && panel()->cellTab() == CellPanelTab::History;
         }));
         m_view->state().showDay(kDay);
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"day-details"_s) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"day-details"_s) != nullptr; }));
         m_view->state().select(CellRef(kColleague, kDay));
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"cell-details"_s) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"cell-details"_s) != nullptr; }));
         QCOMPARE(panel()->cellTab(), CellPanelTab::Details);
 
         m_view->state().showRow(kColleague);
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"employee-details"_s) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"employee-details"_s) != nullptr; }));
     }
 
     void panelFooter_data()
@@ -731,14 +753,14 @@ private Q_SLOTS:
         QFETCH(QStringList, hidden);
         QVERIFY(openPlan(isLead ? lead() : member()));
         m_view->state().select(CellRef(kColleague, date));
-        QVERIFY(waitUntil([&] { return findWidget(panel(), u"panel-cell"_s) != nullptr; }));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"panel-cell"_s) != nullptr; }));
         for (const QString &name : shown)
-            QVERIFY2(findWidget(panel(), name), qPrintable(name));
+            QVERIFY2(shownWidget(panel(), name), qPrintable(name));
         for (const QString &name : hidden)
-            QVERIFY2(!findWidget(panel(), name), qPrintable(name));
-        QCOMPARE(findWidget(panel(), u"panel-tab-history"_s) != nullptr, isLead);
+            QVERIFY2(!shownWidget(panel(), name), qPrintable(name));
+        QCOMPARE(shownWidget(panel(), u"panel-tab-history"_s) != nullptr, isLead);
         if (date.month() != 3) {
-            auto *heading = findWidget<PanelHeading>(panel(), u"panel-heading"_s);
+            auto *heading = shownWidget<PanelHeading>(panel(), u"panel-heading"_s);
             QCOMPARE(heading->eyebrow(), u"Ausgewählt · Februar 2025"_s);
         }
     }

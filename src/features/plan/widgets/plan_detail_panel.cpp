@@ -268,7 +268,9 @@ QWidget *PlanDetailPanel::scrolled(QWidget *content)
 void PlanDetailPanel::rebuild()
 {
     if (m_content) {
+        // Later: the tap that changed the target may come from inside it.
         m_column->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
         m_content = nullptr;
     }

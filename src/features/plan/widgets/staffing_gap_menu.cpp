@@ -50,7 +50,8 @@ QFrame *menuLine(QWidget *parent)
 QRect gapPopupRect(const QRect &anchor, const QSize &window, int height)
 {
     const int maxLeft = std::max(kEdge, window.width() - kGapPopupWidth - kEdge);
-    const int left = std::clamp(anchor.center().x() - kGapPopupWidth / 2, kEdge, maxLeft);
+    // QRect::center() rounds a 24 px wide anchor one pixel to the left.
+    const int left = std::clamp(anchor.x() + anchor.width() / 2 - kGapPopupWidth / 2, kEdge, maxLeft);
     if (anchor.top() > kAboveFrom) {
         const int bottom = anchor.top() - kAboveGap;  // (window height − anchor top + 22) above the window's bottom
         const int h = std::min(height, std::max(0, bottom - kEdge));
