@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/panel_titles.h"
+#include "features/plan/history/cell_history_sheet.h"
 #include "features/plan/widgets/cell_editor.h"
 #include "features/plan/widgets/neighbour_days.h"
 
@@ -55,13 +56,15 @@ ModalOverlay *openCellEditor(QWidget *screen, ProviderScope &scope, PlanKey key,
         {.maxWidth = 600, .scrollable = false});
 }
 
-ModalOverlay *openCellHistory(QWidget *screen, ProviderScope &, PlanKey, CellRef cell)
+ModalOverlay *openCellHistory(QWidget *screen, ProviderScope &scope, PlanKey key, CellRef cell)
 {
+    QPointer<ProviderScope> guard(&scope);
     return showAdaptiveSheet(
         screen,
-        [cell](ModalOverlay *, std::function<void()> close) {
-            return placeholderPanel(QStringLiteral("cell-history"), formatDate(cell.date), QStringLiteral("Verlauf"),
-                                    std::move(close));
+        [guard, key, cell](ModalOverlay *, std::function<void()> close) -> QWidget * {
+            if (!guard)
+                return new QWidget;
+            return new CellHistorySheet(*guard, key, cell, std::move(close));
         },
         {.maxWidth = 560});
 }
