@@ -252,6 +252,31 @@ struct RosterColors {
     QColor poolGhostStroke;  // the dashed "+" of the add row
 };
 
+// The plan history by use: badges by tone, milestone bars, timeline nodes,
+// the summary tile after release, the selected filter chip and avatars.
+struct HistoryColors {
+    // Badges: fill, border and text per tone (after release, swap, time off).
+    QColor afterReleaseFill, afterReleaseBorder, afterReleaseText;
+    QColor swapFill, swapBorder, swapText;
+    QColor timeOffFill, timeOffBorder, timeOffText;
+    // Milestone bars: a status change (green) and a writing turn (grey).
+    QColor statusInk, statusFill, statusBorder;
+    QColor writingInk, writingFill, writingBorder;
+    // Timeline nodes: icon circle fill and icon, and the ring dot, by kind.
+    QColor nodeSwapFill, nodeSwapIcon, ringSwap;
+    QColor nodeQuietFill, nodeQuietIcon, ringQuiet;   // start and writing
+    QColor nodeStatusFill, nodeStatusIcon, ringStatus;
+    QColor nodeEditFill, nodeEditIcon, ringEdit;      // edit and delete
+    QColor nodeLateFill, nodeLateIcon, ringLate;      // edit and delete after release
+    QColor line;             // the timeline's joining line
+    QColor unknownCode;      // chip of a code the plan does not know
+    QColor emptyOutline;     // dashed outline of an empty value
+    QColor boxFill, boxBorder; // the light boxes of changes and comments
+    QColor commentText;
+    QColor chipSelectedBorder, chipSelectedFill;
+    QColor avatars[4];       // by the name's length modulo 4
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -304,6 +329,8 @@ public:
     [[nodiscard]] const ColorScheme &scheme() const;
     // The forms, notices and panels around the roster.
     [[nodiscard]] const PanelColors &panels() const;
+    // The plan history's badges, bars, nodes and chips.
+    [[nodiscard]] const HistoryColors &history() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

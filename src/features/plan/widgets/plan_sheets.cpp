@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/panel_titles.h"
+#include "features/plan/history/cell_history_sheet.h"
 #include "features/plan/widgets/cell_editor.h"
 #include "features/plan/widgets/day_details.h"
 #include "features/plan/widgets/neighbour_days.h"
@@ -14,34 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Until the plan review lands: its heading and one line.
-QWidget *placeholderPanel(const QString &key, const QString &eyebrow, const QString &title,
-                          std::function<void()> close, std::function<void()> action = {})
-{
-    auto *panel = new QWidget;
-    panel->setObjectName(key);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PanelHeading(eyebrow, title, close, panel));
-    auto *line = new QLabel(QStringLiteral("Diese Ansicht folgt in Kürze."), panel);
-    line->setObjectName(QStringLiteral("panel-placeholder"));
-    column->addWidget(line);
-    if (action) {
-        auto *button = new QPushButton(QStringLiteral("Öffnen"), panel);
-        button->setObjectName(QStringLiteral("panel-action"));
-        QObject::connect(button, &QPushButton::clicked, panel, [close, action] {
-            close();
-            action();
-        });
-        column->addWidget(button, 0, Qt::AlignRight);
-    }
-    return panel;
-}
-
-} // namespace
 
 ModalOverlay *openCellEditor(QWidget *screen, ProviderScope &scope, PlanKey key, CellRef cell)
 {
@@ -56,13 +29,15 @@ ModalOverlay *openCellEditor(QWidget *screen, ProviderScope &scope, PlanKey key,
         {.maxWidth = 600, .scrollable = false});
 }
 
-ModalOverlay *openCellHistory(QWidget *screen, ProviderScope &, PlanKey, CellRef cell)
+ModalOverlay *openCellHistory(QWidget *screen, ProviderScope &scope, PlanKey key, CellRef cell)
 {
+    QPointer<ProviderScope> guard(&scope);
     return showAdaptiveSheet(
         screen,
-        [cell](ModalOverlay *, std::function<void()> close) {
-            return placeholderPanel(QStringLiteral("cell-history"), formatDate(cell.date), QStringLiteral("Verlauf"),
-                                    std::move(close));
+        [guard, key, cell](ModalOverlay *, std::function<void()> close) -> QWidget * {
+            if (!guard)
+                return new QWidget;
+            return new CellHistorySheet(*guard, key, cell, std::move(close));
         },
         {.maxWidth = 560});
 }

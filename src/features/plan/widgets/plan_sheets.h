@@ -1,8 +1,7 @@
 #pragma once
 
 // The thin openers of the roster's panels, each in an adaptive sheet of its
-// width. The history of a cell shows a short placeholder until the plan
-// review's history lands.
+// width.
 
 #include "features/plan/plan_keys.h"
 
