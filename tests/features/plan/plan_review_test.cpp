@@ -14,6 +14,7 @@
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/snack_bar.h"
 #include "features/market/market_providers.h"
+#include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -729,6 +730,90 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return shownWidget(panel(), u"employee-details"_s) != nullptr; }));
     }
 
+    void historyTabCountsTheCellsChanges_data()
+    {
+        QTest::addColumn<int>("changes");
+        QTest::newRow("one change, no singular") << 1;
+        QTest::newRow("none loaded") << 0;
+    }
+
+    void historyTabCountsTheCellsChanges()
+    {
+        QFETCH(int, changes);
+        QVERIFY(openPlan(lead()));
+        server().on("GET", u"/api/plans/:id/history"_s, [changes](const HttpTestServer::Request &) {
+            Json list = Json::array();
+            for (int i = 0; i < changes; ++i) {
+                PlanHistoryEntryDto entry;
+                entry.id = 40 + i;
+                entry.timestamp = QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC);
+                entry.action = PlanHistoryAction::AssignmentSet;
+                entry.newValue = u"T"_s;
+                list.push_back(entry.toJson());
+            }
+            return Reply::json(list);
+        });
+        m_view->state().select(CellRef(kColleague, kDay));
+        QWidget *tab = nullptr;
+        QVERIFY(waitUntil([&] {
+            tab = shownWidget(panel(), u"panel-tab-history"_s);
+            auto *pill = tab ? shownWidget<QLabel>(tab, u"panel-history-count"_s) : nullptr;
+            return pill && pill->text() == QString::number(changes);
+        }));
+        QCOMPARE(tab->accessibleName(), u"Verlauf, %1 Änderungen"_s.arg(changes));
+        QVERIFY(clickNamed(panel(), u"panel-tab-history"_s));
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"panel-history"_s) != nullptr; }));
+    }
+
+    void afterReleaseNoteNamesTheChange_data()
+    {
+        QTest::addColumn<bool>("isLead");
+        QTest::addColumn<bool>("historyAnswers");
+        QTest::newRow("lead") << true << true;
+        QTest::newRow("member: no way to the history") << false << true;
+        QTest::newRow("history refused: the fallback") << true << false;
+    }
+
+    void afterReleaseNoteNamesTheChange()
+    {
+        QFETCH(bool, isLead);
+        QFETCH(bool, historyAnswers);
+        QVERIFY(openPlan(isLead ? lead() : member()));
+        server().on("GET", u"/api/plans/:id/history"_s, [historyAnswers](const HttpTestServer::Request &) {
+            if (!historyAnswers)
+                return Reply::json(403, Json{{"code", "FORBIDDEN"}, {"message", "Kein Zugriff."}});
+            PlanHistoryEntryDto before;
+            before.id = 1;
+            before.timestamp = QDateTime(QDate(2025, 3, 2), QTime(8, 0), Qt::UTC);
+            before.action = PlanHistoryAction::AssignmentSet;
+            before.newValue = u"F"_s;
+            PlanHistoryEntryDto after = before;
+            after.id = 2;
+            after.oldValue = u"F"_s;
+            after.newValue = u"ND"_s;
+            after.afterRelease = true;
+            UserRef author;
+            author.id = 9;
+            author.displayName = u"Karin <b>Lehner</b>"_s;
+            after.user = author;
+            return Reply::json(Json::array({before.toJson(), after.toJson()}));
+        });
+        const MonthPlanPtr plan = m_app->scope().read(planControllerProvider(kKey)).value();
+        auto *note = new AfterReleaseNote(m_app->scope(), plan, CellRef(kColleague, kDay), kKey);
+        std::unique_ptr<QWidget> owner(note);
+        if (historyAnswers) {
+            QVERIFY(waitUntil([&] { return !labelText(note, u"after-release-change"_s).isEmpty(); }));
+            QCOMPARE(labelText(note, u"after-release-change"_s), u"vorher Dienst F → jetzt Dienst ND"_s);
+            QVERIFY(labelText(note, u"after-release-author"_s).startsWith(u"Karin <b>Lehner</b> · "_s));
+        } else {
+            QVERIFY(waitUntil([&] { return server().count("GET", u"/api/plans/:id/history"_s) > 0; }));
+            QTest::qWait(100);
+            QCOMPARE(labelText(note, u"after-release-fallback"_s),
+                     u"Wer was geändert hat, sieht die Stationsleitung im Verlauf."_s);
+        }
+        QCOMPARE(findWidget(note, u"cell-after-release-history"_s) != nullptr, isLead);
+    }
+
     void panelFooter_data()
     {
         QTest::addColumn<bool>("isLead");
@@ -753,7 +838,8 @@ private Q_SLOTS:
         QFETCH(QStringList, hidden);
         QVERIFY(openPlan(isLead ? lead() : member()));
         m_view->state().select(CellRef(kColleague, date));
-        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"panel-cell"_s) != nullptr; }));
+        // The cell panel stands once its month's plan is there.
+        QVERIFY(waitUntil([&] { return shownWidget(panel(), u"cell-details"_s) != nullptr; }));
         for (const QString &name : shown)
             QVERIFY2(shownWidget(panel(), name), qPrintable(name));
         for (const QString &name : hidden)

@@ -6,15 +6,18 @@
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/cell_texts.h"
 #include "features/plan/held_plan.h"
+#include "features/plan/history/cell_history_sheet.h"
+#include "features/plan/history/history_entries.h"
+#include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/roster_texts.h"
 #include "features/sick/widgets/sick_cell_note.h"
 #include "features/swaps/cell_swap_entries.h"
@@ -264,12 +267,96 @@ CellHeader::CellHeader(const QString &name, const QDate &date, const std::option
     column->addWidget(m_heading);
 }
 
-AfterReleaseNote::AfterReleaseNote(const MonthPlanDto &, const CellRef &, const PlanKey &, QWidget *parent)
-    : QWidget(parent)
+AfterReleaseNote::AfterReleaseNote(ProviderScope &scope, MonthPlanPtr plan, CellRef cell, PlanKey key, QWidget *parent)
+    : QFrame(parent), m_scope(&scope), m_plan(std::move(plan)), m_cell(cell), m_key(key)
 {
-    setObjectName(QStringLiteral("after-release-note"));
-    auto *column = new QVBoxLayout(this);
+    const DesignTokens &t = DesignTokens::of(this);
+    setObjectName(QStringLiteral("cell-after-release-note"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *dot = new QWidget(this);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(t.panels().afterReleaseDot.name()));
+    row->addWidget(dot, 0, Qt::AlignTop);
+    m_lines = new QVBoxLayout;
+    m_lines->setSpacing(3);
+    m_lines->addWidget(detailText(QStringLiteral("Nach der Freigabe geändert"), 14, t.panels().afterReleaseTitle, this,
+                                  QStringLiteral("after-release-title"), 600));
+    row->addLayout(m_lines, 1);
+    if (m_plan) {
+        watchProvider(this, scope, cellHistoryProvider(cellHistoryKeyOf(*m_plan, m_cell)),
+                      [this](const AsyncValue<QList<PlanHistoryEntryDto>> &) { rebuild(); }, false);
+    }
+    watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
+    rebuild();
+}
+
+void AfterReleaseNote::rebuild()
+{
+    if (!m_scope)
+        return;
+    if (m_body) {
+        m_lines->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    const DesignTokens &t = DesignTokens::of(this);
+    m_body = new QWidget(this);
+    auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new NoticeBox(QStringLiteral("Nach der Freigabe geändert"), NoticeTone::Warning, {},
-                                    std::nullopt, this));
+    column->setSpacing(3);
+    std::optional<PlanHistoryEntryDto> change;
+    if (m_plan) {
+        const AsyncValue<QList<PlanHistoryEntryDto>> history =
+            m_scope->read(cellHistoryProvider(cellHistoryKeyOf(*m_plan, m_cell)));
+        if (history.hasValue() && !history.isLoading()) {
+            for (const PlanHistoryEntryDto &entry : history.value()) {
+                if (entry.afterRelease) {
+                    change = entry;
+                    break;
+                }
+            }
+        }
+    }
+    if (!change) {
+        column->addWidget(detailText(QStringLiteral("Wer was geändert hat, sieht die Stationsleitung im Verlauf."), 13,
+                                     t.textPrimary(), m_body, QStringLiteral("after-release-fallback")));
+    } else {
+        column->addWidget(detailText(QStringLiteral("vorher %1 → jetzt %2")
+                                         .arg(HistoryValue::parse(change->oldValue).name(*m_plan),
+                                              HistoryValue::parse(change->newValue).name(*m_plan)),
+                                     13, t.textPrimary(), m_body, QStringLiteral("after-release-change")));
+        const QString author = change->user ? change->user->displayName : QStringLiteral("System");
+        QLabel *who = detailText(author + QStringLiteral(" · ") + historyWhen(*change), 12, t.textSecondary(), m_body,
+                                 QStringLiteral("after-release-author"));
+        who->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodySmall)).font(who->font()));
+        column->addWidget(who);
+    }
+    const std::optional<Session> session = m_scope->read(sessionProvider);
+    if (session && session->canAdministerStation()) {
+        auto *open = new QPushButton(QStringLiteral("Im Verlauf ansehen"), m_body);
+        open->setObjectName(QStringLiteral("cell-after-release-history"));
+        setThemeVariant(open, ThemeVariant::TextButton);
+        open->setIcon(tintedIcon(Icon::ChevronRight, t.primaryButton()));
+        open->setLayoutDirection(Qt::RightToLeft);
+        QPointer<ProviderScope> scope = m_scope;
+        const PlanKey key = m_key;
+        const CellRef cell = m_cell;
+        connect(open, &QPushButton::clicked, this, [this, scope, key, cell] {
+            if (scope)
+                openCellHistory(window(), *scope, key, cell);
+        });
+        column->addWidget(open, 0, Qt::AlignLeft);
+    }
+    m_lines->addWidget(m_body);
+}
+
+void AfterReleaseNote::paintEvent(QPaintEvent *)
+{
+    const PanelColors &c = DesignTokens::of(this).panels();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(c.afterReleaseBorder, 1));
+    painter.setBrush(c.afterReleaseFill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }

@@ -7,7 +7,10 @@
 // core/widgets/finding_cards.h and the duty line (describeDuty) in
 // features/plan/cell_texts.h.
 
+#include "core/models/plan_models.h"
 #include "features/plan/plan_keys.h"
+
+#include <QFrame>
 
 #include <QLabel>
 #include <QPointer>
@@ -17,7 +20,6 @@
 #include <functional>
 #include <optional>
 
-class MonthPlanDto;
 class PanelHeading;
 class ProviderScope;
 class QVBoxLayout;
@@ -78,9 +80,25 @@ private:
     PanelHeading *m_heading;
 };
 
-// Keyed "after-release-note".
-class AfterReleaseNote final : public QWidget {
+// The amber note on an entry changed after the plan's release, keyed
+// "cell-after-release-note": the change from the cell's history (its first
+// entry marked after release) and, for the station's lead, the way to the
+// cell's history. Follows the history and the lead's right.
+class AfterReleaseNote final : public QFrame {
     Q_OBJECT
 public:
-    AfterReleaseNote(const MonthPlanDto &plan, const CellRef &cell, const PlanKey &key, QWidget *parent = nullptr);
+    AfterReleaseNote(ProviderScope &scope, MonthPlanPtr plan, CellRef cell, PlanKey key, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+
+    QPointer<ProviderScope> m_scope;
+    MonthPlanPtr m_plan;
+    CellRef m_cell;
+    PlanKey m_key;
+    QVBoxLayout *m_lines;
+    QWidget *m_body = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "core/widgets/state_views.h"
 #include "features/plan/cell_texts.h"
 #include "features/plan/held_plan.h"
+#include "features/plan/history/cell_history_sheet.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/roster_layout.h"
 #include "features/plan/widgets/cell_details.h"
@@ -59,7 +60,7 @@ class PanelTab final : public ContentButton {
 public:
     PanelTab(const QString &label, bool selected, std::function<void()> onTap, std::optional<int> count,
              const QString &key, QWidget *parent)
-        : ContentButton(parent), m_selected(selected)
+        : ContentButton(parent), m_label(label), m_selected(selected)
     {
         const DesignTokens &t = DesignTokens::of(this);
         setObjectName(key);
@@ -69,7 +70,6 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(38);
         exposeAsSelectable(this, SelectableRole::PageTab);
-        setAccessibleName(count ? QStringLiteral("%1, %2 Änderungen").arg(label).arg(*count) : label);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 2);
         row->setSpacing(6);
@@ -79,21 +79,28 @@ public:
         text->setWordWrap(false);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text);
-        if (count) {
-            auto *pill = new QLabel(QString::number(*count), this);
-            pill->setObjectName(QStringLiteral("panel-history-count"));
-            pill->setAttribute(Qt::WA_TransparentForMouseEvents);
-            pill->setFont(DesignTokens::numeric(t.textStyle(TextRole::LabelMedium).withPixelSize(12)).font(pill->font()));
-            pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; }")
-                                    .arg(t.panels().tabCountFill.name(), t.panels().tabCountText.name()));
-            row->addWidget(pill);
-        }
+        m_pill = new QLabel(this);
+        m_pill->setObjectName(QStringLiteral("panel-history-count"));
+        m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pill->setFont(DesignTokens::numeric(t.textStyle(TextRole::LabelMedium).withPixelSize(12)).font(m_pill->font()));
+        m_pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; }")
+                                  .arg(t.panels().tabCountFill.name(), t.panels().tabCountText.name()));
+        row->addWidget(m_pill);
         row->addStretch(1);
+        setCount(count);
         connect(this, &QPushButton::clicked, this, [this, onTap = std::move(onTap)] {
             setChecked(m_selected);
             if (onTap)
                 onTap();
         });
+    }
+
+    // No pill while none is known (history loading or failed).
+    void setCount(std::optional<int> count)
+    {
+        m_pill->setVisible(count.has_value());
+        m_pill->setText(count ? QString::number(*count) : QString());
+        setAccessibleName(count ? QStringLiteral("%1, %2 Änderungen").arg(m_label).arg(*count) : m_label);
     }
 
 protected:
@@ -106,7 +113,9 @@ protected:
     }
 
 private:
+    QString m_label;
     bool m_selected;
+    QLabel *m_pill = nullptr;
 };
 
 // The guide with nothing selected: what a click does, the keys, the plan's deadline and status.
@@ -406,21 +415,24 @@ void CellPanel::rebuild()
                 self->rebuild();
             };
         };
-        // The change count joins once the cell history is wired in.
-        const std::optional<int> count;
         row->addWidget(new PanelTab(QStringLiteral("Details"), tab == CellPanelTab::Details,
                                     choose(CellPanelTab::Details), std::nullopt, QStringLiteral("panel-tab-details"), bar),
                        1);
-        row->addWidget(new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
-                                    choose(CellPanelTab::History), count, QStringLiteral("panel-tab-history"), bar),
-                       1);
+        auto *historyTab = new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
+                                        choose(CellPanelTab::History), std::nullopt, QStringLiteral("panel-tab-history"), bar);
+        QPointer<PanelTab> guardTab(historyTab);
+        historyTab->setCount(watchCellHistoryCount(bar, *m_scope, *plan, m_cell, [guardTab](std::optional<int> count) {
+            if (guardTab)
+                guardTab->setCount(count);
+        }));
+        row->addWidget(historyTab, 1);
         column->addWidget(bar);
     }
     column->addWidget(thinLine(m_body));
 
     QWidget *content = nullptr;
     if (tab == CellPanelTab::History) {
-        content = new QWidget;
+        content = new EntryHistoryTimeline(*m_scope, m_key, m_cell, HistoryTimelineVariant::Panel);
         content->setObjectName(QStringLiteral("panel-history"));
     } else {
         content = new CellDetailsView(*m_scope, m_cell, m_key.stationId, bool(m_openMonth));
