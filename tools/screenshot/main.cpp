@@ -12,7 +12,9 @@
 // --location that page instead, e.g. /server) and servers-add (the same with
 // the form for another address filled in).
 // --push puts a page above the one shown; --open station-menu or account-panel opens the header's station menu or the
-// panel of the user badge before the picture is taken.
+// panel of the user badge before the picture is taken, --open gap-menu:DAY the staffing gap menu of that day of the
+// roster. --select cell:USER:YYYY-MM-DD, day:YYYY-MM-DD or row:USER selects in the roster as a tap does (the detail
+// panel when wide, a sheet when narrow); --today YYYY-MM-DD sets the program clock.
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -24,6 +26,11 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
+#include "features/plan/plan_screen.h"
+#include "features/plan/plan_view.h"
+#include "features/plan/widgets/roster_grid_card.h"
+#include "features/plan/widgets/roster_grid_view.h"
+#include "support/grid_helpers.h"
 #include "support/app_fixture.h"
 #include "support/roster_fixture.h"
 #include "support/wait.h"
@@ -136,6 +143,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("push"), QStringLiteral("a page to open above the one shown"),
                       QStringLiteral("location")});
     parser.addOption({QStringLiteral("open"), QStringLiteral("station-menu or account-panel"), QStringLiteral("what")});
+    parser.addOption({QStringLiteral("select"), QStringLiteral("cell:USER:DATE, day:DATE or row:USER"),
+                      QStringLiteral("what")});
+    parser.addOption({QStringLiteral("today"), QStringLiteral("the program clock's day"), QStringLiteral("date")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -160,6 +170,8 @@ int main(int argc, char **argv)
 
     AppFixture app;
     prepare(app, state);
+    if (parser.isSet(QStringLiteral("today")))
+        app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));
     // The slow start never settles: wait for its hint instead.
     const bool settled = state == QStringLiteral("slow") ? !testing_support::waitUntil([] { return false; }, 5600)
@@ -192,9 +204,35 @@ int main(int argc, char **argv)
     }
     // Lets the last layout and paint settle.
     (void)testing_support::waitUntil([] { return false; }, 300);
+    auto *planScreen = testing_support::findWidget<PlanScreen>(app.window(), QStringLiteral("plan-screen"));
+    PlanView *planView = planScreen ? planScreen->view() : nullptr;
+    if (parser.isSet(QStringLiteral("select"))) {
+        const QStringList parts = parser.value(QStringLiteral("select")).split(QLatin1Char(':'));
+        if (!planView || parts.size() < 2) {
+            err() << "--select braucht den Dienstplan und cell:…, day:… oder row:…\n";
+            return 1;
+        }
+        if (parts.at(0) == QStringLiteral("cell") && parts.size() == 3)
+            planView->state().onCellTap(CellRef(parts.at(1).toLongLong(), QDate::fromString(parts.at(2), Qt::ISODate)));
+        else if (parts.at(0) == QStringLiteral("day"))
+            planView->state().showDay(QDate::fromString(parts.at(1), Qt::ISODate));
+        else if (parts.at(0) == QStringLiteral("row"))
+            planView->state().showRow(parts.at(1).toLongLong());
+        (void)testing_support::waitUntil([] { return false; }, 600);
+    }
     const QString open = parser.value(QStringLiteral("open"));
     QWidget *opener = nullptr;
-    if (!open.isEmpty()) {
+    if (open.startsWith(QStringLiteral("gap-menu:"))) {
+        const QString day = open.section(QLatin1Char(':'), 1);
+        RosterGridView *grid = planView ? planView->gridCard()->grid() : nullptr;
+        const QString cell = QStringLiteral("staffing-") + day;
+        if (!grid || (!testing_support::clickElement(grid, cell, QStringLiteral("staffing-gap-") + day)
+                      && !testing_support::clickElement(grid, cell, QStringLiteral("staffing-market-") + day))) {
+            err() << "Kein Lückenknopf am Tag " << day << "\n";
+            return 1;
+        }
+        (void)testing_support::waitUntil([] { return false; }, 600);
+    } else if (!open.isEmpty()) {
         const QString name = open == QStringLiteral("station-menu") ? QStringLiteral("station-switcher")
                                                                       : QStringLiteral("user-badge");
         QWidget *control = nullptr;

@@ -200,7 +200,7 @@ QString poolLineText(const PoolDutyDto &duty)
     if (!range.isEmpty())
         parts.append(range);
     if (duty.workMinutes > 0)
-        parts.append(formatMinutes(duty.workMinutes, {.withUnit = true}));
+        parts.append(formatMinutes(duty.workMinutes, {.withUnit = true}).replace(QLatin1Char(' '), QChar(0x00A0)));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -116,6 +117,30 @@ private:
     QString m_label;
     bool m_selected;
     QLabel *m_pill = nullptr;
+};
+
+// A button whose one-line text is cut with an ellipsis when it gets less than its width.
+class ElidedButton final : public QPushButton {
+public:
+    ElidedButton(const QString &text, QWidget *parent) : QPushButton(text, parent), m_full(text)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    [[nodiscard]] QSize minimumSizeHint() const override { return QSize(48, QPushButton::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QFontMetrics metrics(font());
+        setText(m_full);
+        const int padding = QPushButton::sizeHint().width() - metrics.horizontalAdvance(m_full);
+        setText(metrics.elidedText(m_full, Qt::ElideRight, std::max(0, width() - padding)));
+    }
+
+private:
+    QString m_full;
 };
 
 // The guide with nothing selected: what a click does, the keys, the plan's deadline and status.
@@ -460,10 +485,10 @@ void CellPanel::rebuild()
             open->setObjectName(QStringLiteral("panel-open-month"));
             row->addWidget(open, 1);
         } else if (m_edit) {
-            auto *edit = new QPushButton(entry ? QStringLiteral("Dienst ändern") : QStringLiteral("Dienst eintragen"), footer);
+            auto *edit = new ElidedButton(entry ? QStringLiteral("Dienst ändern") : QStringLiteral("Dienst eintragen"), footer);
             edit->setObjectName(QStringLiteral("panel-edit"));
+            edit->setAccessibleName(edit->text());
             setThemeVariant(edit, ThemeVariant::FilledButton);
-            edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             connect(edit, &QPushButton::clicked, this, [run = m_edit] { run(); });
             row->addWidget(edit, 1);
         } else {
@@ -472,6 +497,7 @@ void CellPanel::rebuild()
         if (monthHistory) {
             auto *month = new QPushButton(QStringLiteral("Ganzer Monat"), footer);
             month->setObjectName(QStringLiteral("panel-month-history"));
+            month->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             QPointer<ProviderScope> scope = m_scope;
             const PlanKey key = m_key;
             connect(month, &QPushButton::clicked, this, [scope, key] {
