@@ -101,6 +101,35 @@ QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QW
     return label;
 }
 
+void retireBody(QVBoxLayout *column, QWidget *&body)
+{
+    if (!body)
+        return;
+    column->removeWidget(body);
+    body->hide();
+    body->deleteLater();
+    body = nullptr;
+}
+
+QWidget *detailDivider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("detail-divider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, DesignTokens::of().divider());
+    line->setPalette(p);
+    return line;
+}
+
+QWidget *bodyOrLoading(const MonthPlanPtr &plan, QWidget *parent, const std::function<QWidget *(const MonthPlanDto &)> &build)
+{
+    if (plan)
+        return build(*plan);
+    return new LoadingView(QString(), SkeletonVariant::Cards, 1, parent);
+}
+
 bool isWorkEntry(const AssignmentDto *assignment, const ShiftTypeDto *type)
 {
     if (!assignment)
@@ -172,12 +201,9 @@ void CellDetailsView::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
-    m_body = plan ? buildBody(*plan) : new LoadingView(QString(), SkeletonVariant::Cards, 1, this);
+    retireBody(m_column, m_body);
+    m_body = bodyOrLoading(m_scope->read(heldPlanProvider(m_key)), this,
+                           [this](const MonthPlanDto &plan) { return buildBody(plan); });
     m_column->addWidget(m_body);
 }
 
@@ -296,10 +322,7 @@ void AfterReleaseNote::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_lines->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    retireBody(m_lines, m_body);
     const DesignTokens &t = DesignTokens::of(this);
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);

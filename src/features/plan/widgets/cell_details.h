@@ -37,6 +37,15 @@ struct ShiftTypeDto;
 [[nodiscard]] QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent,
                                  const QString &key = {}, int weight = 400);
 
+// Takes the old body out of column and leaves body null; deleted later,
+// since a tap inside it may be what rebuilds.
+void retireBody(QVBoxLayout *column, QWidget *&body);
+// The thin dividing line of the detail views and the gap menu.
+[[nodiscard]] QWidget *detailDivider(QWidget *parent);
+// The plan's body, or the card-shaped loading placeholder while none is held.
+[[nodiscard]] QWidget *bodyOrLoading(const MonthPlanPtr &plan, QWidget *parent,
+                                     const std::function<QWidget *(const MonthPlanDto &)> &build);
+
 // Small dark-grey text in a light-grey rounded box; keyed "panel-note".
 class PanelNote final : public QLabel {
     Q_OBJECT

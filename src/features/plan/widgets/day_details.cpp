@@ -117,18 +117,6 @@ QWidget *staffingBlock(const StaffingStatusDto &status, int index, Severity seve
     return block;
 }
 
-// A thin line between the blocks of the table.
-QFrame *hairline(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DesignTokens::of().divider());
-    line->setPalette(p);
-    return line;
-}
-
 QWidget *staffingTable(const QList<StaffingStatusDto> &statuses, Severity severity, QWidget *parent)
 {
     auto *card = new QFrame(parent);
@@ -139,7 +127,7 @@ QWidget *staffingTable(const QList<StaffingStatusDto> &statuses, Severity severi
     column->setSpacing(0);
     for (int i = 0; i < statuses.size(); ++i) {
         if (i > 0)
-            column->addWidget(hairline(card));
+            column->addWidget(detailDivider(card));
         column->addWidget(staffingBlock(statuses[i], i, severity, card));
     }
     return card;
@@ -377,13 +365,9 @@ void DayGapActions::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-        m_body = nullptr;
-        m_market = nullptr;
-        m_pool = nullptr;
-    }
+    retireBody(m_column, m_body);
+    m_market = nullptr;
+    m_pool = nullptr;
     const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
     if (!plan)
         return;
@@ -489,12 +473,9 @@ void DayDetailsView::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
-    m_body = plan ? buildBody(*plan) : new LoadingView(QString(), SkeletonVariant::Cards, 1, this);
+    retireBody(m_column, m_body);
+    m_body = bodyOrLoading(m_scope->read(heldPlanProvider(m_key)), this,
+                           [this](const MonthPlanDto &plan) { return buildBody(plan); });
     m_column->addWidget(m_body);
 }
 
@@ -607,12 +588,9 @@ void EmployeeMonthDetails::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
-    m_body = plan ? buildBody(*plan) : new LoadingView(QString(), SkeletonVariant::Cards, 1, this);
+    retireBody(m_column, m_body);
+    m_body = bodyOrLoading(m_scope->read(heldPlanProvider(m_key)), this,
+                           [this](const MonthPlanDto &plan) { return buildBody(plan); });
     m_column->addWidget(m_body);
 }
 

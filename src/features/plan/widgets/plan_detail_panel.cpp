@@ -34,18 +34,6 @@ namespace {
 
 constexpr int kInset = 16;
 
-QFrame *thinLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("panel-line"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DesignTokens::of().divider());
-    line->setPalette(p);
-    return line;
-}
-
 bool isNeighbourOf(const PlanKey &key, const QDate &date)
 {
     return date.year() != key.month.year() || date.month() != key.month.month();
@@ -385,11 +373,7 @@ void CellPanel::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    retireBody(m_column, m_body);
     const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
     if (!plan) {
         m_body = new QWidget(this);
@@ -453,7 +437,7 @@ void CellPanel::rebuild()
         row->addWidget(historyTab, 1);
         column->addWidget(bar);
     }
-    column->addWidget(thinLine(m_body));
+    column->addWidget(detailDivider(m_body));
 
     QWidget *content = nullptr;
     if (tab == CellPanelTab::History) {
@@ -474,7 +458,7 @@ void CellPanel::rebuild()
 
     const bool monthHistory = history && !m_openMonth;
     if (m_openMonth || m_edit || monthHistory) {
-        column->addWidget(thinLine(m_body));
+        column->addWidget(detailDivider(m_body));
         auto *footer = new QWidget(m_body);
         footer->setObjectName(QStringLiteral("panel-footer"));
         auto *row = new QHBoxLayout(footer);

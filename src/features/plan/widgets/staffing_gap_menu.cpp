@@ -34,17 +34,6 @@ constexpr int kAboveGap = 22;
 constexpr int kBelowGap = 6;
 constexpr int kSheetWidth = 420;
 
-QFrame *menuLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DesignTokens::of().divider());
-    line->setPalette(p);
-    return line;
-}
-
 } // namespace
 
 QRect gapPopupRect(const QRect &anchor, const QSize &window, int height)
@@ -199,11 +188,7 @@ void StaffingGapMenu::rebuild()
 {
     if (!m_scope)
         return;
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    retireBody(m_column, m_body);
     const QList<StaffingStatusDto> gaps = currentGaps();
     if (gaps.isEmpty())
         return;
@@ -252,7 +237,7 @@ void StaffingGapMenu::rebuild()
     headerRow->addWidget(closeButton, 0, Qt::AlignTop);
     column->addWidget(header);
     if (m_popup)
-        column->addWidget(menuLine(m_body));
+        column->addWidget(detailDivider(m_body));
 
     auto *content = new QWidget(m_body);
     auto *inner = new QVBoxLayout(content);
