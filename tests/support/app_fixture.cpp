@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include "core/settings/program_clock.h"
+
 #include "app.h"
 #include "core/models/station_models.h"
 #include "core/platform/platform_registry.h"
@@ -119,6 +121,8 @@ bool AppFixture::start(const QString &location, QSize size)
     preferences->setString(PreferenceKeys::serverBaseUrl(), apiUrl());
     m_scope = std::make_unique<ProviderScope>();
     configureAppScope(*m_scope, preferences, std::nullopt, m_registry.get());
+    if (m_now)
+        m_scope->overrideWithValue(clockProvider, ProgramClock([now = *m_now] { return now; }));
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(QStringLiteral("Velmoranthix"));
     auto *layout = new QVBoxLayout(m_window.get());

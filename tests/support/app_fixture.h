@@ -23,12 +23,14 @@
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class AppRouter;
 class PlatformRegistry;
@@ -94,6 +96,9 @@ public:
     [[nodiscard]] VelmoranthixApp *root() const { return m_root; }
     [[nodiscard]] QWidget *window() const { return m_window.get(); }
 
+    // The program clock of the next start(); the system's without it.
+    void setNow(QDateTime now) { m_now = std::move(now); }
+
     [[nodiscard]] InMemorySecureStorage &secureStorage() { return *m_storage; }
     [[nodiscard]] FakeLinkLauncher &linkLauncher() { return *m_links; }
     [[nodiscard]] FakePdfDocuments &pdfDocuments() { return *m_pdf; }
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QWidget> m_window;
     VelmoranthixApp *m_root = nullptr;
+    std::optional<QDateTime> m_now;
 
     void stop();
 };

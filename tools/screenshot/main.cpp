@@ -13,7 +13,10 @@
 // the form for another address filled in).
 // --push puts a page above the one shown; --open station-menu or account-panel opens the header's station menu or the
 // panel of the user badge before the picture is taken; on /plan --open findings, print-dialog, staffing-card,
-// writing-order or plain-order open parts of the plan review (plan_review_open.h).
+// writing-order or plain-order open parts of the plan review (plan_review_open.h), and
+// --open gap-menu:DAY the staffing gap menu of that day of the
+// roster. --select cell:USER:YYYY-MM-DD, day:YYYY-MM-DD or row:USER selects in the roster as a tap does (the detail
+// panel when wide, a sheet when narrow); --today YYYY-MM-DD sets the program clock.
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -26,6 +29,11 @@
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
 #include "screenshot/plan_review_open.h"
+#include "features/plan/plan_screen.h"
+#include "features/plan/plan_view.h"
+#include "features/plan/widgets/roster_grid_card.h"
+#include "features/plan/widgets/roster_grid_view.h"
+#include "support/grid_helpers.h"
 #include "support/app_fixture.h"
 #include "support/roster_fixture.h"
 #include "support/wait.h"
@@ -138,8 +146,11 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("push"), QStringLiteral("a page to open above the one shown"),
                       QStringLiteral("location")});
     parser.addOption({QStringLiteral("open"),
-                      QStringLiteral("station-menu, account-panel, ") + planReviewOpenings().join(QStringLiteral(", ")),
+                      QStringLiteral("station-menu, account-panel, gap-menu:DAY, ") + planReviewOpenings().join(QStringLiteral(", ")),
                       QStringLiteral("what")});
+    parser.addOption({QStringLiteral("select"), QStringLiteral("cell:USER:DATE, day:DATE or row:USER"),
+                      QStringLiteral("what")});
+    parser.addOption({QStringLiteral("today"), QStringLiteral("the program clock's day"), QStringLiteral("date")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -164,6 +175,8 @@ int main(int argc, char **argv)
 
     AppFixture app;
     prepare(app, state);
+    if (parser.isSet(QStringLiteral("today")))
+        app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));
     // The slow start never settles: wait for its hint instead.
     const bool settled = state == QStringLiteral("slow") ? !testing_support::waitUntil([] { return false; }, 5600)
@@ -196,6 +209,22 @@ int main(int argc, char **argv)
     }
     // Lets the last layout and paint settle.
     (void)testing_support::waitUntil([] { return false; }, 300);
+    auto *planScreen = testing_support::findWidget<PlanScreen>(app.window(), QStringLiteral("plan-screen"));
+    PlanView *planView = planScreen ? planScreen->view() : nullptr;
+    if (parser.isSet(QStringLiteral("select"))) {
+        const QStringList parts = parser.value(QStringLiteral("select")).split(QLatin1Char(':'));
+        if (!planView || parts.size() < 2) {
+            err() << "--select braucht den Dienstplan und cell:…, day:… oder row:…\n";
+            return 1;
+        }
+        if (parts.at(0) == QStringLiteral("cell") && parts.size() == 3)
+            planView->state().onCellTap(CellRef(parts.at(1).toLongLong(), QDate::fromString(parts.at(2), Qt::ISODate)));
+        else if (parts.at(0) == QStringLiteral("day"))
+            planView->state().showDay(QDate::fromString(parts.at(1), Qt::ISODate));
+        else if (parts.at(0) == QStringLiteral("row"))
+            planView->state().showRow(parts.at(1).toLongLong());
+        (void)testing_support::waitUntil([] { return false; }, 600);
+    }
     const QString open = parser.value(QStringLiteral("open"));
     QWidget *opener = nullptr;
     if (planReviewOpenings().contains(open)) {
@@ -203,6 +232,16 @@ int main(int argc, char **argv)
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }
+    } else if (open.startsWith(QStringLiteral("gap-menu:"))) {
+        const QString day = open.section(QLatin1Char(':'), 1);
+        RosterGridView *grid = planView ? planView->gridCard()->grid() : nullptr;
+        const QString cell = QStringLiteral("staffing-") + day;
+        if (!grid || (!testing_support::clickElement(grid, cell, QStringLiteral("staffing-gap-") + day)
+                      && !testing_support::clickElement(grid, cell, QStringLiteral("staffing-market-") + day))) {
+            err() << "Kein Lückenknopf am Tag " << day << "\n";
+            return 1;
+        }
+        (void)testing_support::waitUntil([] { return false; }, 600);
     } else if (!open.isEmpty()) {
         const QString name = open == QStringLiteral("station-menu") ? QStringLiteral("station-switcher")
                                                                       : QStringLiteral("user-badge");

@@ -528,10 +528,88 @@ PanelColors makePanelColors()
     c.actionBarFill = QColor(kWhite);
     c.switchTrackOff = QColor(kBorderGrey);
     c.switchThumb = QColor(kWhite);
+    c.cellOkText = QColor(kDarkGreen);
+    c.unknownTypeChip = QColor(kGrey);
+    c.noteFill = QColor(kMistGrey);
+    c.noteText = QColor(kInkSoft);
+    c.keyCapFill = QColor(kPageGrey);
+    c.keyCapBorder = QColor(kBorderGrey);
+    c.afterReleaseFill = QColor(opaque(0xFFF6E5));
+    c.afterReleaseBorder = QColor(kPanelAmberBorder);
+    c.afterReleaseDot = QColor(kAmber);
+    c.afterReleaseTitle = QColor(kDarkAmber);
+    c.staffingOkCheck = QColor(kSeaGreen);
+    c.gapHeading = QColor(kDarkRed);
+    c.overdueText = QColor(kDarkAmber);
+    c.tabSelectedText = QColor(kNavy);
+    c.tabUnderline = QColor(kBrandBlue);
+    c.tabCountFill = QColor(kPaleBlue);
+    c.tabCountText = QColor(kNavy);
+    c.marketAccent = QColor(kBrandBlueDark);
+    c.poolAccent = QColor(opaque(0x6B3FA0));
+    c.tileDisabled = QColor(kGreyMid);
     return c;
 }
 
 } // namespace
+
+namespace {
+
+HistoryColors makeHistoryColors()
+{
+    HistoryColors c;
+    c.afterReleaseFill = QColor(0xFFF2D9);
+    c.afterReleaseBorder = QColor(0xF0A020);
+    c.afterReleaseText = QColor(0x7A4D00);
+    c.swapFill = QColor(0xE6F0FC);
+    c.swapBorder = QColor(0x1E7FE6);
+    c.swapText = QColor(0x0E4A86);
+    c.timeOffFill = QColor(0xEAF0F5);
+    c.timeOffBorder = QColor(0xA9BBCC);
+    c.timeOffText = QColor(0x2F4A63);
+    c.statusInk = QColor(0x1B6A3C);
+    c.statusFill = QColor(0xE8F5EC);
+    c.statusBorder = QColor(0xA7D8B8);
+    c.writingInk = QColor(0x4A5A6A);
+    c.writingFill = QColor(0xF5F7FA);
+    c.writingBorder = QColor(0xD5DEE7);
+    c.nodeSwapFill = QColor(0xE6F0FC);
+    c.nodeSwapIcon = QColor(0x1666C2);
+    c.ringSwap = QColor(0x1E7FE6);
+    c.nodeQuietFill = QColor(0xEEF1F4);
+    c.nodeQuietIcon = QColor(0x5B6B7B);
+    c.ringQuiet = QColor(0x9AA9B8);
+    c.nodeStatusFill = QColor(0xE8F5EC);
+    c.nodeStatusIcon = QColor(0x1B6A3C);
+    c.ringStatus = QColor(0x34A65F);
+    c.nodeEditFill = QColor(0xE6F0FC);
+    c.nodeEditIcon = QColor(0x1666C2);
+    c.ringEdit = QColor(0x1E7FE6);
+    c.nodeLateFill = QColor(0xFFF2D9);
+    c.nodeLateIcon = QColor(0x7A4D00);
+    c.ringLate = QColor(0xF0A020);
+    c.line = QColor(0xD5DEE7);
+    c.unknownCode = QColor(0x7C8FA3);
+    c.emptyOutline = QColor(0xA9BBCC);
+    c.boxFill = QColor(0xF7F9FB);
+    c.boxBorder = QColor(0xE1E7EE);
+    c.commentText = QColor(0x3A4A5A);
+    c.chipSelectedBorder = QColor(0x1E7FE6);
+    c.chipSelectedFill = QColor(0xE6F0FC);
+    c.avatars[0] = QColor(0x2F4253);
+    c.avatars[1] = QColor(0x1666C2);
+    c.avatars[2] = QColor(0x1B6A3C);
+    c.avatars[3] = QColor(0x8A3B0E);
+    return c;
+}
+
+} // namespace
+
+const HistoryColors &DesignTokens::history() const
+{
+    static const HistoryColors colors = makeHistoryColors();
+    return colors;
+}
 
 const PanelColors &DesignTokens::panels() const
 {

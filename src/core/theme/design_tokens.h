@@ -134,6 +134,17 @@ struct PanelColors {
     QColor actionBarFill;   // the form pane's action bar
     QColor switchTrackOff;  // a toggle switch that is off
     QColor switchThumb;
+    // Detail views of the roster and the staffing gap menu.
+    QColor cellOkText;           // "Keine Auffälligkeiten …"
+    QColor unknownTypeChip;      // the chip of a shift type the plan does not list
+    QColor noteFill, noteText;   // PanelNote
+    QColor keyCapFill, keyCapBorder;  // the keys of the guide's shortcut lines
+    QColor afterReleaseFill, afterReleaseBorder, afterReleaseDot, afterReleaseTitle;
+    QColor staffingOkCheck;      // a met requirement in the day's table
+    QColor gapHeading;           // the heading of a gap's actions and the menu's rule line
+    QColor overdueText;          // an overdue planning deadline
+    QColor tabSelectedText, tabUnderline, tabCountFill, tabCountText;
+    QColor marketAccent, poolAccent, tileDisabled;
 };
 
 // The colour roles of the light scheme, seeded from the brand blue.
@@ -264,6 +275,29 @@ struct ReviewColors {
     // Writing-order banner.
     QColor ownTurnStrip;     // the narrow own-turn strip (white content)
     QColor ownGroupFill;     // the own group's line in the narrow grouped banner
+// The plan history by use: badges by tone, milestone bars, timeline nodes,
+// the summary tile after release, the selected filter chip and avatars.
+struct HistoryColors {
+    // Badges: fill, border and text per tone (after release, swap, time off).
+    QColor afterReleaseFill, afterReleaseBorder, afterReleaseText;
+    QColor swapFill, swapBorder, swapText;
+    QColor timeOffFill, timeOffBorder, timeOffText;
+    // Milestone bars: a status change (green) and a writing turn (grey).
+    QColor statusInk, statusFill, statusBorder;
+    QColor writingInk, writingFill, writingBorder;
+    // Timeline nodes: icon circle fill and icon, and the ring dot, by kind.
+    QColor nodeSwapFill, nodeSwapIcon, ringSwap;
+    QColor nodeQuietFill, nodeQuietIcon, ringQuiet;   // start and writing
+    QColor nodeStatusFill, nodeStatusIcon, ringStatus;
+    QColor nodeEditFill, nodeEditIcon, ringEdit;      // edit and delete
+    QColor nodeLateFill, nodeLateIcon, ringLate;      // edit and delete after release
+    QColor line;             // the timeline's joining line
+    QColor unknownCode;      // chip of a code the plan does not know
+    QColor emptyOutline;     // dashed outline of an empty value
+    QColor boxFill, boxBorder; // the light boxes of changes and comments
+    QColor commentText;
+    QColor chipSelectedBorder, chipSelectedFill;
+    QColor avatars[4];       // by the name's length modulo 4
 };
 
 class DesignTokens final {
@@ -320,6 +354,8 @@ public:
     [[nodiscard]] const PanelColors &panels() const;
     // The plan review's tones, chips and banners.
     [[nodiscard]] const ReviewColors &review() const;
+    // The plan history's badges, bars, nodes and chips.
+    [[nodiscard]] const HistoryColors &history() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,9 +28,27 @@ class OverlayPanel final : public QWidget {
 public:
     OverlayPanel(ModalOverlay::Form form, QWidget *parent) : QWidget(parent), m_form(form)
     {
-        setObjectName(form == ModalOverlay::Form::Dialog ? QStringLiteral("overlay-dialog")
-                      : form == ModalOverlay::Form::Page ? QStringLiteral("overlay-page")
-                                                         : QStringLiteral("overlay-sheet"));
+        switch (form) {
+        case ModalOverlay::Form::Dialog:
+            setObjectName(QStringLiteral("overlay-dialog"));
+            break;
+        case ModalOverlay::Form::BottomSheet:
+            setObjectName(QStringLiteral("overlay-sheet"));
+            break;
+        case ModalOverlay::Form::Page:
+            setObjectName(QStringLiteral("overlay-page"));
+            break;
+        case ModalOverlay::Form::Placed: {
+            setObjectName(QStringLiteral("overlay-popup"));
+            // Over a clear barrier the card needs its shadow to stand out.
+            auto *shadow = new QGraphicsDropShadowEffect(this);
+            shadow->setBlurRadius(18);
+            shadow->setOffset(0, 4);
+            shadow->setColor(widgetColors().popupShadow);
+            setGraphicsEffect(shadow);
+            break;
+        }
+        }
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
@@ -39,12 +58,12 @@ protected:
         const WidgetColors &c = widgetColors();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_form == ModalOverlay::Form::Dialog) {
-            DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()));
-            return;
-        }
         if (m_form == ModalOverlay::Form::Page) {
             painter.fillRect(rect(), DesignTokens::of().pageBackground());
+            return;
+        }
+        if (m_form != ModalOverlay::Form::BottomSheet) {
+            DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()));
             return;
         }
         const qreal r = DesignTokens::kRadiusSheet;
@@ -213,6 +232,8 @@ void ModalOverlay::relayout()
     int width = area.width();
     if (m_options.form == Form::Dialog)
         width = qMax(0, qMin(m_options.maxWidth, area.width() - 2 * kDialogInset));
+    else if (m_options.form == Form::Placed)
+        width = qMax(0, qMin(m_options.maxWidth, area.width()));
     const int innerWidth = qMax(0, width - margins.left() - margins.right());
     const int wanted = naturalHeight(m_content, innerWidth) + margins.top() + margins.bottom();
     const int height = m_options.form == Form::Page ? area.height() : qMax(0, qMin(maxHeight, wanted));
@@ -221,7 +242,13 @@ void ModalOverlay::relayout()
     if (m_scroll)
         m_scroll->setVerticalScrollBarPolicy(wanted <= maxHeight ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 
-    if (m_options.form == Form::Dialog)
+    if (m_options.form == Form::Placed && m_options.place) {
+        const QRect placed = m_options.place(area.size(), QSize(width, height));
+        if (m_scroll)
+            m_scroll->setVerticalScrollBarPolicy(placed.height() >= wanted ? Qt::ScrollBarAlwaysOff
+                                                                           : Qt::ScrollBarAsNeeded);
+        m_panel->setGeometry(placed);
+    } else if (m_options.form == Form::Dialog || m_options.form == Form::Placed)
         m_panel->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
     else
         m_panel->setGeometry(0, area.height() - height, width, height);
@@ -250,6 +277,8 @@ void ModalOverlay::focusFirst()
 
 void ModalOverlay::paintEvent(QPaintEvent *)
 {
+    if (m_options.form == Form::Placed)
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), widgetColors().scrim);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Dialogs and bottom sheets as overlays of our own inside the main window: a
+// Dialogs, bottom sheets and placed popups as overlays of our own inside the main window: a
 // scrim over the whole window and a panel on it. Nothing here runs a nested
 // event loop: open() shows the overlay and returns, finished() reports the
 // end, and the overlay deletes itself afterwards. An overlay whose context
@@ -12,10 +12,12 @@
 //   overlay->open();
 
 #include <QMargins>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 
 #include <any>
+#include <functional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -24,7 +26,12 @@ class ModalOverlay final : public QWidget {
     Q_OBJECT
 public:
     // Page: a full-window page above everything, without corners or handle.
-    enum class Form { Dialog, BottomSheet, Page };
+    // Placed: a popup at the rectangle that place() gives, over a clear
+    // barrier (a click outside still closes it when dismissible).
+    enum class Form { Dialog, BottomSheet, Page, Placed };
+    // The popup's rectangle in the window from the window's size and the
+    // panel's natural size (maxWidth wide, capped at maxHeightFraction).
+    using Placement = std::function<QRect(const QSize &window, const QSize &panel)>;
 
     struct Options {
         Form form = Form::Dialog;
@@ -33,6 +40,7 @@ public:
         bool scrollable = false;           // the content scrolls when it does not fit
         QMargins padding{24, 24, 24, 24};  // around the content, inside the panel
         bool dismissible = true;           // Escape and taps on the scrim close it
+        Placement place{};                 // Placed only
     };
 
     ModalOverlay(QWidget *context, Options options);
@@ -56,6 +64,8 @@ public:
     // False once the context widget is gone (or going): answers are then not delivered.
     [[nodiscard]] bool hasContext() const { return !m_contextGone && m_context; }
     [[nodiscard]] const std::any &result() const { return m_result; }
+    // The widget it was opened from; null once gone.
+    [[nodiscard]] QWidget *contextWidget() const { return m_contextGone ? nullptr : m_context.data(); }
 
     // The overlays open in the window of widget, bottom first.
     [[nodiscard]] static QList<ModalOverlay *> openOverlays(const QWidget *widget);

@@ -37,6 +37,18 @@ DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : Q
     setContentsMargins(0, DesignTokens::kSpaceL, 0, DesignTokens::kSpaceS);
 }
 
+PanelEyebrow::PanelEyebrow(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    setObjectName(QStringLiteral("panel-eyebrow"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(t.textStyle(TextRole::BodySmall).font(font()));
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, t.textSecondary());
+    setPalette(p);
+}
+
 PanelHeading::PanelHeading(const QString &eyebrow, const QString &title, std::function<void()> onClose,
                            QWidget *parent)
     : QWidget(parent)
@@ -48,7 +60,7 @@ PanelHeading::PanelHeading(const QString &eyebrow, const QString &title, std::fu
     row->setSpacing(DesignTokens::kSpaceS);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_eyebrow = panelLabel(eyebrow, t.textStyle(TextRole::BodySmall), QStringLiteral("panel-eyebrow"), this);
+    m_eyebrow = new PanelEyebrow(eyebrow, this);
     m_title = panelLabel(title, t.textStyle(TextRole::TitleLarge).withPixelSize(17), QStringLiteral("panel-title"),
                          this);
     // A title without eyebrow starts at the top.

@@ -19,6 +19,13 @@ public:
     explicit DetailSectionTitle(const QString &text, QWidget *parent = nullptr);
 };
 
+// The small grey line above a panel's title.
+class PanelEyebrow final : public QLabel {
+    Q_OBJECT
+public:
+    explicit PanelEyebrow(const QString &text, QWidget *parent = nullptr);
+};
+
 // A small grey line above a 17 px title, 2 px apart; with a close action a
 // compact close button ("Schließen") at the right, aligned to the top.
 class PanelHeading final : public QWidget {
@@ -31,7 +38,7 @@ public:
     [[nodiscard]] QString title() const;
 
 private:
-    QLabel *m_eyebrow;
+    PanelEyebrow *m_eyebrow;
     QLabel *m_title;
 };
 

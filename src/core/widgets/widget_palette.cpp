@@ -53,6 +53,7 @@ WidgetColors makeWidgetColors()
     c.snackBarAction = t.snackBarAction();
     c.scrim = s.scrim;
     c.handle = t.border();
+    c.popupShadow = QColor(s.scrim.red(), s.scrim.green(), s.scrim.blue(), 46);
     return c;
 }
 

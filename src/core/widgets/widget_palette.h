@@ -49,6 +49,7 @@ struct WidgetColors {
     QColor snackBarAction;
     QColor scrim;            // behind dialogs and sheets
     QColor handle;           // the drag handle of bottom sheets
+    QColor popupShadow;      // the soft shadow of placed popups
 };
 
 // The one instance; built once from the installed tokens.

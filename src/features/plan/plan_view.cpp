@@ -27,6 +27,7 @@
 #include "features/plan/widgets/roster_grid_view.h"
 #include "features/plan/widgets/save_feedback.h"
 #include "features/plan/widgets/staffing_day_card.h"
+#include "features/plan/widgets/gap_market.h"
 #include "features/plan/widgets/staffing_gap_menu.h"
 #include "features/plan/widgets/writing_hours.h"
 #include "features/plan/widgets/writing_order_banner.h"

@@ -1,8 +1,7 @@
 #pragma once
 
 // The swap way out of a roster cell: an offer for one's own duty, a request
-// for a colleague's, and the notes of the swaps that touch the cell. Until
-// the swaps land no cell offers one.
+// for a colleague's, and the notes of the swaps that touch the cell.
 
 #include "core/models/plan_models.h"
 #include "core/session/session_controller.h"
@@ -24,12 +23,23 @@ struct CellSwapAction {
     QString label;
 };
 
-[[nodiscard]] inline std::optional<CellSwapAction> cellSwapAction(const CellRef &, const MonthPlanDto &,
-                                                                  const std::optional<Session> &, const QDate &)
+// Offer for a cell in the signed-in member's own row, request for a
+// colleague's; none without a session, for a closed plan, a day before
+// today, or when the member or the row's person is not among the plan's people.
+[[nodiscard]] inline std::optional<CellSwapAction> cellSwapAction(const CellRef &cell, const MonthPlanDto &plan,
+                                                                  const std::optional<Session> &session,
+                                                                  const QDate &today)
 {
-    return std::nullopt;
+    if (!session || plan.status() == PlanStatus::Closed || cell.date < today)
+        return std::nullopt;
+    if (!plan.employeeById(session->user.id) || !plan.employeeById(cell.userId))
+        return std::nullopt;
+    if (cell.userId == session->user.id)
+        return CellSwapAction{CellSwapKind::Offer, QStringLiteral("Tausch anbieten")};
+    return CellSwapAction{CellSwapKind::Request, QStringLiteral("Tausch anfragen")};
 }
 
+// Opens nothing until the swap wizard lands.
 inline void startCellSwap(QWidget *, ProviderScope &, const PlanKey &, const CellRef &, const CellSwapAction &) {}
 
 // The other party of a swap for the cell's person: the target when the

@@ -1,18 +1,80 @@
 #pragma once
 
-// Pieces of the panels about one roster cell: the heading and the note of a
-// cell changed after release. The note names the change itself once the
-// cell history lands.
+// What the roster tells about one member cell, and the small pieces that
+// every detail view of the roster shares: the grey note, the cell editor's
+// header and the note on a cell changed after the plan's release. The
+// heading pieces are in core/widgets/panel_titles.h, the findings list in
+// core/widgets/finding_cards.h and the duty line (describeDuty) in
+// features/plan/cell_texts.h.
 
+#include "core/models/plan_models.h"
 #include "features/plan/plan_keys.h"
 
+#include <QFrame>
+
+#include <QLabel>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class MonthPlanDto;
 class PanelHeading;
+class ProviderScope;
+class QVBoxLayout;
+struct AssignmentDto;
+struct ShiftTypeDto;
+
+// Whether the entry counts as work: its effective category (else the shift
+// type's) is day, night or training. False without an assignment.
+[[nodiscard]] bool isWorkEntry(const AssignmentDto *assignment, const ShiftTypeDto *type);
+// The extra lines of an entry: note, additional duty, overridden times, own times.
+[[nodiscard]] QStringList assignmentFacts(const AssignmentDto &assignment);
+
+// A plain-text label of the detail views: size in pixels, colour, an
+// optional key and weight; wraps.
+[[nodiscard]] QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent,
+                                 const QString &key = {}, int weight = 400);
+
+// Takes the old body out of column and leaves body null; deleted later,
+// since a tap inside it may be what rebuilds.
+void retireBody(QVBoxLayout *column, QWidget *&body);
+// The thin dividing line of the detail views and the gap menu.
+[[nodiscard]] QWidget *detailDivider(QWidget *parent);
+// The plan's body, or the card-shaped loading placeholder while none is held.
+[[nodiscard]] QWidget *bodyOrLoading(const MonthPlanPtr &plan, QWidget *parent,
+                                     const std::function<QWidget *(const MonthPlanDto &)> &build);
+
+// Small dark-grey text in a light-grey rounded box; keyed "panel-note".
+class PanelNote final : public QLabel {
+    Q_OBJECT
+public:
+    explicit PanelNote(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The body of the cell panel's "Details" tab, keyed "cell-details". Follows
+// the plan of the cell's month, the session and the clock; a neighbour cell
+// (outside the month on screen) is read-only.
+class CellDetailsView final : public QWidget {
+    Q_OBJECT
+public:
+    CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan);
+
+    QPointer<ProviderScope> m_scope;
+    CellRef m_cell;
+    PlanKey m_key;
+    bool m_neighbour;
+    QVBoxLayout *m_column;
+    QWidget *m_body = nullptr;
+};
 
 // "Dienst ändern" (· the holiday) above cellTitle; keyed "cell-header".
 class CellHeader final : public QWidget {
@@ -27,9 +89,25 @@ private:
     PanelHeading *m_heading;
 };
 
-// Keyed "after-release-note".
-class AfterReleaseNote final : public QWidget {
+// The amber note on an entry changed after the plan's release, keyed
+// "cell-after-release-note": the change from the cell's history (its first
+// entry marked after release) and, for the station's lead, the way to the
+// cell's history. Follows the history and the lead's right.
+class AfterReleaseNote final : public QFrame {
     Q_OBJECT
 public:
-    AfterReleaseNote(const MonthPlanDto &plan, const CellRef &cell, const PlanKey &key, QWidget *parent = nullptr);
+    AfterReleaseNote(ProviderScope &scope, MonthPlanPtr plan, CellRef cell, PlanKey key, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+
+    QPointer<ProviderScope> m_scope;
+    MonthPlanPtr m_plan;
+    CellRef m_cell;
+    PlanKey m_key;
+    QVBoxLayout *m_lines;
+    QWidget *m_body = nullptr;
 };

@@ -618,7 +618,7 @@ void CellEditor::rebuild()
             column->addWidget(new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten."), body));
         }
         if (entry && entry->changedAfterRelease)
-            column->addWidget(new AfterReleaseNote(*plan, m_cell, m_key, body));
+            column->addWidget(new AfterReleaseNote(m_scope, plan, m_cell, m_key, body));
         column->addWidget(new TimeOffCellSection(plan->timeOffFor(m_cell.userId, m_cell.date), TimeOffCellParts::Both,
                                                  false, false, 16, body));
     }

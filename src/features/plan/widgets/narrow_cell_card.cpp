@@ -180,7 +180,7 @@ void NarrowCellCard::rebuild()
                                                                          type->category != ShiftCategory::Free,
                                            body));
     if (entry && entry->changedAfterRelease)
-        column->addWidget(new AfterReleaseNote(*plan, m_cell, key, body));
+        column->addWidget(new AfterReleaseNote(m_scope, plan, m_cell, key, body));
 
     for (qsizetype i = 0; i < findings.size(); ++i) {
         const Finding &finding = findings.at(i);

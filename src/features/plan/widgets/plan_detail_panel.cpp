@@ -1,64 +1,231 @@
 #include "features/plan/widgets/plan_detail_panel.h"
 
 #include "core/format/formatters.h"
-#include "core/models/custom_time.h"
-#include "core/models/shift_type_models.h"
 #include "core/models/validation_models.h"
+#include "core/settings/program_clock.h"
+#include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/finding_cards.h"
+#include "core/widgets/accessibility.h"
+#include "core/widgets/content_button.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/state_views.h"
 #include "features/plan/cell_texts.h"
+#include "features/plan/held_plan.h"
+#include "features/plan/history/cell_history_sheet.h"
+#include "features/plan/plan_providers.h"
+#include "features/plan/roster_layout.h"
+#include "features/plan/widgets/cell_details.h"
+#include "features/plan/widgets/day_details.h"
 #include "features/plan/widgets/neighbour_days.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/plan/widgets/plan_sheets.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kPadding = 16;
+constexpr int kInset = 16;
 
-QLabel *plainLine(const QString &text, QWidget *parent, const QString &key = {})
+bool isNeighbourOf(const PlanKey &key, const QDate &date)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!key.isEmpty())
-        label->setObjectName(key);
-    return label;
+    return date.year() != key.month.year() || date.month() != key.month.month();
 }
 
-QLabel *placeholderLine(QWidget *parent)
+PlanKey keyOfDate(const PlanKey &key, const QDate &date)
 {
-    QLabel *line = plainLine(QStringLiteral("Weitere Angaben folgen in Kürze."), parent, QStringLiteral("panel-placeholder"));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of().textSecondary().name()));
-    return line;
+    return PlanKey(key.stationId, YearMonth(date.year(), date.month()));
 }
 
-const PlanEmployeeDto *employeeOf(const MonthPlanDto &plan, qint64 userId)
-{
-    for (const PlanEmployeeDto &employee : plan.employees()) {
-        if (employee.userId == userId)
-            return &employee;
+// One tab of the cell panel: label, an optional count pill, a 2 px underline when selected.
+class PanelTab final : public ContentButton {
+public:
+    PanelTab(const QString &label, bool selected, std::function<void()> onTap, std::optional<int> count,
+             const QString &key, QWidget *parent)
+        : ContentButton(parent), m_label(label), m_selected(selected)
+    {
+        const DesignTokens &t = DesignTokens::of(this);
+        setObjectName(key);
+        setCheckable(true);
+        setChecked(selected);
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(38);
+        exposeAsSelectable(this, SelectableRole::PageTab);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 2);
+        row->setSpacing(6);
+        row->addStretch(1);
+        QLabel *text = detailText(label, 14, selected ? t.panels().tabSelectedText : t.textSecondary(), this,
+                                  QStringLiteral("panel-tab-label"), selected ? 600 : 400);
+        text->setWordWrap(false);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text);
+        m_pill = new QLabel(this);
+        m_pill->setObjectName(QStringLiteral("panel-history-count"));
+        m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pill->setFont(DesignTokens::numeric(t.textStyle(TextRole::LabelMedium).withPixelSize(12)).font(m_pill->font()));
+        m_pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; }")
+                                  .arg(t.panels().tabCountFill.name(), t.panels().tabCountText.name()));
+        row->addWidget(m_pill);
+        row->addStretch(1);
+        setCount(count);
+        connect(this, &QPushButton::clicked, this, [this, onTap = std::move(onTap)] {
+            setChecked(m_selected);
+            if (onTap)
+                onTap();
+        });
     }
-    return nullptr;
-}
 
-// One line for what the cell holds.
-QString entryLine(const MonthPlanDto &plan, const CellRef &cell)
-{
-    const AssignmentDto *entry = plan.assignmentFor(cell.userId, cell.date);
-    if (!entry)
-        return QStringLiteral("Kein Eintrag");
-    if (const ShiftTypeDto *type = plan.shiftTypeById(entry->shiftTypeId))
-        return QStringLiteral("%1 · %2").arg(type->code, type->name);
-    return CustomTime::entryName(entry->startTime, entry->endTime);
-}
+    // No pill while none is known (history loading or failed).
+    void setCount(std::optional<int> count)
+    {
+        m_pill->setVisible(count.has_value());
+        m_pill->setText(count ? QString::number(*count) : QString());
+        setAccessibleName(count ? QStringLiteral("%1, %2 Änderungen").arg(m_label).arg(*count) : m_label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_selected)
+            return;
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 2, width(), 2), DesignTokens::of(this).panels().tabUnderline);
+    }
+
+private:
+    QString m_label;
+    bool m_selected;
+    QLabel *m_pill = nullptr;
+};
+
+// A button whose one-line text is cut with an ellipsis when it gets less than its width.
+class ElidedButton final : public QPushButton {
+public:
+    ElidedButton(const QString &text, QWidget *parent) : QPushButton(text, parent), m_full(text)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    [[nodiscard]] QSize minimumSizeHint() const override { return QSize(48, QPushButton::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QFontMetrics metrics(font());
+        setText(m_full);
+        const int padding = QPushButton::sizeHint().width() - metrics.horizontalAdvance(m_full);
+        setText(metrics.elidedText(m_full, Qt::ElideRight, std::max(0, width() - padding)));
+    }
+
+private:
+    QString m_full;
+};
+
+// The guide with nothing selected: what a click does, the keys, the plan's deadline and status.
+class PanelGuide final : public QWidget {
+public:
+    PanelGuide(ProviderScope &scope, PlanKey key, QWidget *parent) : QWidget(parent), m_scope(&scope), m_key(key)
+    {
+        setObjectName(QStringLiteral("panel-guide"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        watchProvider(this, scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { rebuild(); }, false);
+        watchProvider(this, scope, clockProvider, [this](const ProgramClock &) { rebuild(); }, false);
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        if (!m_scope)
+            return;
+        delete m_body;
+        const DesignTokens &t = DesignTokens::of(this);
+        m_body = new QWidget(this);
+        auto *column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(DesignTokens::kSpaceS);
+        column->addWidget(new PanelHeading(QStringLiteral("Ausgewählt"), QStringLiteral("Keine Zelle gewählt"), {}, m_body));
+        column->addWidget(detailText(QStringLiteral("Zelle anklicken, um Dienst und Prüfergebnis zu sehen. Ein zweiter "
+                                                    "Klick oder „Dienst ändern“ öffnet den Editor."),
+                                     13, t.textPrimary(), m_body));
+        column->addWidget(detailText(QStringLiteral("Die grauen Randspalten zeigen den letzten Tag des Vormonats und den "
+                                                    "ersten des Folgemonats – nur zur Ansicht."),
+                                     12, t.textSecondary(), m_body));
+        column->addWidget(new DetailSectionTitle(QStringLiteral("Tastatur"), m_body));
+        static const QList<std::pair<QString, QString>> kKeys{
+            {QStringLiteral("Pfeiltasten"), QStringLiteral("Auswahl bewegen (Tage des Monats)")},
+            {QStringLiteral("Kürzel + Enter"), QStringLiteral("Dienst setzen, z. B. „ND“ + Enter")},
+            {QStringLiteral("7-13 + Enter"), QStringLiteral("Eigene Zeit ohne Dienstart, z. B. „07:00-13:00“ + Enter")},
+            {QStringLiteral("Enter"), QStringLiteral("Editor öffnen")},
+            {QStringLiteral("Entf"), QStringLiteral("Dienst löschen")},
+            {QStringLiteral("Esc"), QStringLiteral("Auswahl aufheben")},
+        };
+        for (const auto &[keyText, description] : kKeys) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(DesignTokens::kSpaceS);
+            auto *cap = new QLabel(keyText, m_body);
+            cap->setObjectName(QStringLiteral("guide-key"));
+            cap->setTextFormat(Qt::PlainText);
+            cap->setFont(t.textStyle(TextRole::LabelSmall).font(cap->font()));
+            cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 4px; "
+                                              "padding: 1px 6px; color: %3; }")
+                                   .arg(t.panels().keyCapFill.name(), t.panels().keyCapBorder.name(),
+                                        t.textPrimary().name()));
+            row->addWidget(cap, 0, Qt::AlignTop);
+            row->addWidget(detailText(description, 12, t.textSecondary(), m_body), 1);
+            column->addLayout(row);
+        }
+        if (const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
+            plan && (plan->deadline() || plan->statusChangedAt())) {
+            column->addWidget(new DetailSectionTitle(QStringLiteral("Plan"), m_body));
+            if (const std::optional<QDate> &deadline = plan->deadline()) {
+                if (isDeadlineOverdue(*plan, programNow(*m_scope).date()))
+                    column->addWidget(detailText(QStringLiteral("Planungsfrist (R09) überschritten: Freigabe bis ")
+                                                     + formatDate(*deadline),
+                                                 13, t.panels().overdueText, m_body, QStringLiteral("guide-deadline"), 600));
+                else
+                    column->addWidget(detailText(QStringLiteral("Freigabe bis %1 (R09)").arg(formatDate(*deadline)), 12,
+                                                 t.textSecondary(), m_body, QStringLiteral("guide-deadline")));
+            }
+            if (const std::optional<QDateTime> &changed = plan->statusChangedAt()) {
+                QString line = QStringLiteral("Status seit ") + formatTimestamp(*changed);
+                if (plan->statusChangedBy())
+                    line += QStringLiteral(" · ") + plan->statusChangedBy()->displayName;
+                column->addWidget(detailText(line, 12, t.textSecondary(), m_body, QStringLiteral("guide-status")));
+            }
+        }
+        column->addSpacing(DesignTokens::kSpaceS);
+        column->addWidget(new PanelNote(QStringLiteral("Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."),
+                                        m_body));
+        m_column->addWidget(m_body);
+    }
+
+    QPointer<ProviderScope> m_scope;
+    PlanKey m_key;
+    QVBoxLayout *m_column;
+    QPointer<QWidget> m_body;
+};
 
 } // namespace
+
+bool isDeadlineOverdue(const MonthPlanDto &plan, const QDate &today)
+{
+    const bool open = plan.status() == PlanStatus::Writing || plan.status() == PlanStatus::InReview;
+    return open && plan.deadline() && today > *plan.deadline();
+}
+
+// -- PlanDetailPanel -----------------------------------------------------------
 
 PlanDetailPanel::PlanDetailPanel(ProviderScope &scope, PlanKey key, std::function<void()> onClose,
                                  EditActionFor editActionFor, OpenMonth openMonth, QWidget *parent)
@@ -70,19 +237,10 @@ PlanDetailPanel::PlanDetailPanel(ProviderScope &scope, PlanKey key, std::functio
       m_openMonth(std::move(openMonth))
 {
     setObjectName(QStringLiteral("plan-detail-panel"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *inner = new QWidget(scroll);
-    inner->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(kPadding, kPadding - 4, kPadding, kPadding);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll);
+    setAccessibleName(QStringLiteral("Ausgewählte Zelle"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(1, 1, 1, 1);
+    m_column->setSpacing(0);
     rebuild();
 }
 
@@ -90,6 +248,9 @@ void PlanDetailPanel::setTarget(std::optional<DetailTarget> target)
 {
     if (target == m_target)
         return;
+    // The chosen tab goes from cell to cell; anything else starts the next cell on its details.
+    if (!target || !std::holds_alternative<CellTarget>(*target))
+        m_tab = CellPanelTab::Details;
     m_target = std::move(target);
     rebuild();
 }
@@ -98,8 +259,11 @@ void PlanDetailPanel::setPlan(MonthPlanPtr plan)
 {
     if (plan == m_plan)
         return;
+    const bool first = !m_plan;
     m_plan = std::move(plan);
-    rebuild();
+    // Whether a cell may be edited follows the plan (writing limits, status).
+    if (first || (m_target && std::holds_alternative<CellTarget>(*m_target)))
+        rebuild();
 }
 
 void PlanDetailPanel::paintEvent(QPaintEvent *)
@@ -109,97 +273,224 @@ void PlanDetailPanel::paintEvent(QPaintEvent *)
     DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+QWidget *PlanDetailPanel::scrolled(QWidget *content)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->addWidget(content);
+    column->addStretch(1);
+    QScrollArea *scroll = verticalScrollArea(holder, this);
+    scroll->setObjectName(QStringLiteral("plan-detail-scroll"));
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false);
+    return scroll;
+}
+
 void PlanDetailPanel::rebuild()
 {
     if (m_content) {
+        // Later: the tap that changed the target may come from inside it.
         m_column->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
         m_content = nullptr;
     }
-    QWidget *parent = m_column->parentWidget();
-    if (!m_plan || !m_target) {
-        auto *hint = new QWidget(parent);
-        hint->setObjectName(QStringLiteral("panel-hint"));
-        auto *column = new QVBoxLayout(hint);
-        column->setContentsMargins(0, 4, 0, 0);
-        column->addWidget(new DetailSectionTitle(QStringLiteral("Details"), hint));
-        column->addWidget(plainLine(QStringLiteral("Wähle eine Zelle, einen Tag oder eine Person, um hier mehr zu sehen."),
-                                    hint));
-        m_content = hint;
+    if (!m_scope)
+        return;
+    ProviderScope &scope = *m_scope;
+    const OpenMonth openMonth = m_openMonth;
+    if (!m_target) {
+        m_content = scrolled(new PanelGuide(scope, m_key, nullptr));
     } else if (const auto *cell = std::get_if<CellTarget>(&*m_target)) {
-        m_content = buildCell(cell->cell);
+        const CellRef ref = cell->cell;
+        std::function<void()> edit;
+        std::function<void()> open;
+        if (isNeighbourOf(m_key, ref.date)) {
+            open = [openMonth, ref] {
+                if (openMonth)
+                    openMonth(ref.date, ref.userId);
+            };
+        } else if (m_editActionFor) {
+            edit = m_editActionFor(ref);
+        }
+        auto *panel = new CellPanel(scope, keyOfDate(m_key, ref.date), ref, std::move(edit), std::move(open), m_tab, this);
+        connect(panel, &CellPanel::tabChosen, this, [this](CellPanelTab tab) { m_tab = tab; });
+        m_content = panel;
     } else if (const auto *day = std::get_if<DayTarget>(&*m_target)) {
-        m_content = buildDay(day->date);
-    } else if (const auto *row = std::get_if<RowTarget>(&*m_target)) {
-        m_content = buildRow(row->userId);
+        const QDate date = day->date;
+        std::function<void()> open;
+        if (isNeighbourOf(m_key, date)) {
+            open = [openMonth, date] {
+                if (openMonth)
+                    openMonth(date, std::nullopt);
+            };
+        }
+        m_content = scrolled(new DayDetailsView(scope, keyOfDate(m_key, date), date, m_onClose, std::move(open)));
     } else if (const auto *missing = std::get_if<NoPlanTarget>(&*m_target)) {
         const QDate date = missing->date;
-        const OpenMonth openMonth = m_openMonth;
-        m_content = new NeighbourNoPlanView(
+        m_content = scrolled(new NeighbourNoPlanView(
             date,
             [openMonth, date] {
                 if (openMonth)
                     openMonth(date, std::nullopt);
             },
-            m_onClose, parent);
+            m_onClose));
+    } else if (const auto *row = std::get_if<RowTarget>(&*m_target)) {
+        m_content = scrolled(new EmployeeMonthDetails(scope, m_key, row->userId, m_onClose));
     }
-    m_column->insertWidget(0, m_content);
-    if (m_column->count() == 1)
-        m_column->addStretch(1);
+    if (m_content)
+        m_column->addWidget(m_content);
     updateGeometry();
 }
 
-QWidget *PlanDetailPanel::buildCell(const CellRef &cell)
+// -- CellPanel -------------------------------------------------------------------
+
+CellPanel::CellPanel(ProviderScope &scope, PlanKey key, CellRef cell, std::function<void()> edit,
+                     std::function<void()> openMonth, CellPanelTab tab, QWidget *parent)
+    : QWidget(parent),
+      m_scope(&scope),
+      m_key(key),
+      m_cell(cell),
+      m_edit(std::move(edit)),
+      m_openMonth(std::move(openMonth)),
+      m_tab(tab)
 {
-    auto *box = new QWidget(m_column->parentWidget());
-    box->setObjectName(QStringLiteral("panel-cell"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    const PlanEmployeeDto *person = employeeOf(*m_plan, cell.userId);
-    const QString name = person ? person->displayName : QString();
-    column->addWidget(new PanelHeading(formatDateWithWeekday(cell.date), cellTitle(name, cell.date), m_onClose, box));
-    column->addWidget(plainLine(entryLine(*m_plan, cell), box, QStringLiteral("panel-entry")));
-    if (const std::function<void()> edit = m_editActionFor ? m_editActionFor(cell) : std::function<void()>()) {
-        auto *button = new QPushButton(QStringLiteral("Bearbeiten"), box);
-        button->setObjectName(QStringLiteral("panel-edit"));
-        connect(button, &QPushButton::clicked, box, edit);
-        column->addWidget(button, 0, Qt::AlignLeft);
-    }
-    column->addWidget(new DetailSectionTitle(QStringLiteral("Hinweise"), box));
-    column->addWidget(new FindingCardList(m_plan->validation().findingsForCell(cell.userId, cell.date),
-                                          QStringLiteral("Keine Auffälligkeiten."), box));
-    return box;
+    setObjectName(QStringLiteral("panel-cell"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    watchProvider(this, scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { rebuild(); }, false);
+    watchProvider(this, scope, planShowsHistoryProvider, [this](const bool &) { rebuild(); }, false);
+    rebuild();
 }
 
-QWidget *PlanDetailPanel::buildDay(const QDate &date)
+CellPanelTab CellPanel::shownTab() const
 {
-    auto *box = new QWidget(m_column->parentWidget());
-    box->setObjectName(QStringLiteral("panel-day"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PanelHeading(QStringLiteral("Tag"), formatDateWithWeekday(date), m_onClose, box));
-    if (const DaySummaryDto *summary = m_plan->validation().daySummaryFor(date); summary && !summary->staffing.isEmpty()) {
-        column->addWidget(new DetailSectionTitle(QStringLiteral("Besetzung"), box));
-        for (const StaffingStatusDto &status : summary->staffing)
-            column->addWidget(plainLine(describeStaffing(status), box));
-    }
-    column->addWidget(new DetailSectionTitle(QStringLiteral("Hinweise"), box));
-    column->addWidget(new FindingCardList(m_plan->validation().dayFindings(date), QStringLiteral("Keine Auffälligkeiten."), box));
-    column->addWidget(placeholderLine(box));
-    return box;
+    return m_scope && m_scope->read(planShowsHistoryProvider) ? m_tab : CellPanelTab::Details;
 }
 
-QWidget *PlanDetailPanel::buildRow(qint64 userId)
+void CellPanel::rebuild()
 {
-    auto *box = new QWidget(m_column->parentWidget());
-    box->setObjectName(QStringLiteral("panel-row"));
-    auto *column = new QVBoxLayout(box);
+    if (!m_scope)
+        return;
+    retireBody(m_column, m_body);
+    const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
+    if (!plan) {
+        m_body = new QWidget(this);
+        auto *column = new QVBoxLayout(m_body);
+        column->setContentsMargins(kInset, kInset, kInset, kInset);
+        column->addWidget(new LoadingView(QString(), SkeletonVariant::Cards, 1, m_body));
+        column->addStretch(1);
+        m_column->addWidget(m_body);
+        return;
+    }
+    const bool history = m_scope->read(planShowsHistoryProvider);
+    const CellPanelTab tab = history ? m_tab : CellPanelTab::Details;
+    const CalendarDayDto day = planDay(plan.get(), m_cell.date);
+    const PlanEmployeeDto *person = plan->employeeById(m_cell.userId);
+    const AssignmentDto *entry = plan->assignmentFor(m_cell.userId, m_cell.date);
+
+    m_body = new QWidget(this);
+    auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    const PlanEmployeeDto *person = employeeOf(*m_plan, userId);
-    column->addWidget(new PanelHeading(person ? employeeQualificationLine(*person) : QString(),
-                                       person ? person->displayName : QStringLiteral("Person"), m_onClose, box));
-    column->addWidget(new DetailSectionTitle(QStringLiteral("Hinweise"), box));
-    column->addWidget(new FindingCardList(m_plan->validation().rowFindings(userId), QStringLiteral("Keine Auffälligkeiten."), box));
-    column->addWidget(placeholderLine(box));
-    return box;
+    column->setSpacing(0);
+
+    QStringList eyebrow{QStringLiteral("Ausgewählt")};
+    if (m_openMonth)
+        eyebrow.append(formatYearMonth(m_key.month));
+    if (day.holiday && !day.holiday->isEmpty())
+        eyebrow.append(*day.holiday);
+    auto *heading = new QWidget(m_body);
+    auto *headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(kInset, kInset, kInset, history ? 4 : 12);
+    headingColumn->addWidget(new PanelHeading(
+        eyebrow.join(QStringLiteral(" · ")),
+        cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date), {}, heading));
+    column->addWidget(heading);
+
+    if (history) {
+        auto *bar = new QWidget(m_body);
+        bar->setObjectName(QStringLiteral("panel-tabs"));
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(kInset - 4, 0, kInset - 4, 0);
+        row->setSpacing(4);
+        QPointer<CellPanel> self(this);
+        const auto choose = [self](CellPanelTab chosen) {
+            return [self, chosen] {
+                if (!self || self->m_tab == chosen)
+                    return;
+                self->m_tab = chosen;
+                emit self->tabChosen(chosen);
+                self->rebuild();
+            };
+        };
+        row->addWidget(new PanelTab(QStringLiteral("Details"), tab == CellPanelTab::Details,
+                                    choose(CellPanelTab::Details), std::nullopt, QStringLiteral("panel-tab-details"), bar),
+                       1);
+        auto *historyTab = new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
+                                        choose(CellPanelTab::History), std::nullopt, QStringLiteral("panel-tab-history"), bar);
+        QPointer<PanelTab> guardTab(historyTab);
+        historyTab->setCount(watchCellHistoryCount(bar, *m_scope, *plan, m_cell, [guardTab](std::optional<int> count) {
+            if (guardTab)
+                guardTab->setCount(count);
+        }));
+        row->addWidget(historyTab, 1);
+        column->addWidget(bar);
+    }
+    column->addWidget(detailDivider(m_body));
+
+    QWidget *content = nullptr;
+    if (tab == CellPanelTab::History) {
+        content = new EntryHistoryTimeline(*m_scope, m_key, m_cell, HistoryTimelineVariant::Panel);
+        content->setObjectName(QStringLiteral("panel-history"));
+    } else {
+        content = new CellDetailsView(*m_scope, m_cell, m_key.stationId, bool(m_openMonth));
+    }
+    auto *holder = new QWidget;
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(kInset, kInset, kInset, kInset);
+    holderColumn->addWidget(content);
+    holderColumn->addStretch(1);
+    QScrollArea *scroll = verticalScrollArea(holder, m_body);
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    const bool monthHistory = history && !m_openMonth;
+    if (m_openMonth || m_edit || monthHistory) {
+        column->addWidget(detailDivider(m_body));
+        auto *footer = new QWidget(m_body);
+        footer->setObjectName(QStringLiteral("panel-footer"));
+        auto *row = new QHBoxLayout(footer);
+        row->setContentsMargins(kInset, 12, kInset, 12);
+        row->setSpacing(8);
+        if (m_openMonth) {
+            auto *open = new OpenMonthButton(m_cell.date, m_openMonth, false, footer);
+            open->setObjectName(QStringLiteral("panel-open-month"));
+            row->addWidget(open, 1);
+        } else if (m_edit) {
+            auto *edit = new ElidedButton(entry ? QStringLiteral("Dienst ändern") : QStringLiteral("Dienst eintragen"), footer);
+            edit->setObjectName(QStringLiteral("panel-edit"));
+            edit->setAccessibleName(edit->text());
+            setThemeVariant(edit, ThemeVariant::FilledButton);
+            connect(edit, &QPushButton::clicked, this, [run = m_edit] { run(); });
+            row->addWidget(edit, 1);
+        } else {
+            row->addStretch(1);
+        }
+        if (monthHistory) {
+            auto *month = new QPushButton(QStringLiteral("Ganzer Monat"), footer);
+            month->setObjectName(QStringLiteral("panel-month-history"));
+            month->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            QPointer<ProviderScope> scope = m_scope;
+            const PlanKey key = m_key;
+            connect(month, &QPushButton::clicked, this, [scope, key] {
+                if (scope)
+                    openPlanHistory(*scope, key);
+            });
+            row->addWidget(month);
+        }
+        column->addWidget(footer);
+    }
+    m_column->addWidget(m_body);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The panel beside (or below) the wide roster that explains what is
-// selected: a cell, a day, a person, or a neighbour day without plan.
-// Until the plan review lands it shows the cell's findings and a short
-// line for days and people.
+// selected: a cell (with its details and, for those who may see it, its
+// history), a day, a person's month, a neighbour day without plan, or, with
+// nothing selected, a guide to the keyboard and the plan's deadline.
 
 #include "core/models/plan_models.h"
 #include "features/plan/detail_target.h"
@@ -17,7 +17,13 @@
 #include <optional>
 
 class ProviderScope;
+class QLabel;
 class QVBoxLayout;
+
+enum class CellPanelTab { Details, History };
+
+// Overdue: today lies after the deadline's day while the plan is written or reviewed.
+[[nodiscard]] bool isDeadlineOverdue(const MonthPlanDto &plan, const QDate &today);
 
 class PlanDetailPanel final : public QFrame {
     Q_OBJECT
@@ -31,17 +37,17 @@ public:
                     OpenMonth openMonth, QWidget *parent = nullptr);
 
     void setTarget(std::optional<DetailTarget> target);
+    // The views follow the plans themselves; a new plan may change what a cell may do.
     void setPlan(MonthPlanPtr plan);
     [[nodiscard]] const std::optional<DetailTarget> &target() const { return m_target; }
+    [[nodiscard]] CellPanelTab cellTab() const { return m_tab; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
-    [[nodiscard]] QWidget *buildCell(const CellRef &cell);
-    [[nodiscard]] QWidget *buildDay(const QDate &date);
-    [[nodiscard]] QWidget *buildRow(qint64 userId);
+    [[nodiscard]] QWidget *scrolled(QWidget *content);
 
     QPointer<ProviderScope> m_scope;
     PlanKey m_key;
@@ -50,6 +56,35 @@ private:
     OpenMonth m_openMonth;
     MonthPlanPtr m_plan;
     std::optional<DetailTarget> m_target;
+    CellPanelTab m_tab = CellPanelTab::Details;
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
+};
+
+// The selected cell: heading, the tabs (when the history is offered), the
+// chosen tab's body and the footer with the edit, open-month and month
+// history buttons.
+class CellPanel final : public QWidget {
+    Q_OBJECT
+public:
+    CellPanel(ProviderScope &scope, PlanKey key, CellRef cell, std::function<void()> edit,
+              std::function<void()> openMonth, CellPanelTab tab, QWidget *parent = nullptr);
+
+    // Details whenever the history is not offered.
+    [[nodiscard]] CellPanelTab shownTab() const;
+
+signals:
+    void tabChosen(CellPanelTab tab);
+
+private:
+    void rebuild();
+
+    QPointer<ProviderScope> m_scope;
+    PlanKey m_key;
+    CellRef m_cell;
+    std::function<void()> m_edit;
+    std::function<void()> m_openMonth;
+    CellPanelTab m_tab;
+    QVBoxLayout *m_column;
+    QWidget *m_body = nullptr;
 };

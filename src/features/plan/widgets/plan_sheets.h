@@ -1,8 +1,7 @@
 #pragma once
 
 // The thin openers of the roster's panels, each in an adaptive sheet of its
-// width. The history of a cell, the day details and the month figures of a
-// person show a short placeholder until the plan review lands.
+// width.
 
 #include "features/plan/plan_keys.h"
 
