@@ -147,11 +147,12 @@ void UpdateRepositoryTest::requestGoesToTheServiceAlone()
     // One "/" after the base, and "+" encoded: a bare one would read as a blank.
     QCOMPARE(request.rawTarget, QByteArray("/api/app/updates/windows?current=1.0.1%2B5"));
     QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+    // Besides Accept only Qt's own transport headers go out (its
+    // Accept-Language comes from the system locale and cannot be left out).
+    const QSet<QByteArray> transport{"host", "connection", "accept-encoding", "accept-language", "user-agent"};
+    for (const auto &[name, value] : request.headers)
+        QVERIFY2(name.toLower() == "accept" || transport.contains(name.toLower()), name.constData());
     QVERIFY(!request.hasHeader("Authorization"));
-    QVERIFY(!request.hasHeader("Content-Type"));
-    // Qt's own transport headers (Accept-Language from the system locale
-    // among them) are all that is added; never the account's "de-AT".
-    QVERIFY(request.header("Accept-Language") != QByteArray("de-AT"));
 }
 
 void UpdateRepositoryTest::providerUsesTheBuiltInEndpointOverTls()
