@@ -45,8 +45,10 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Creates the folder as needed.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
@@ -188,7 +190,6 @@ void UpdateDownloaderTest::verifiedPackageIsReturnedWithoutRequest()
 {
     const QByteArray bytes = payload(4000);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(targetFile(m_folder, release), bytes);
 
     const auto outcome = download(release);
@@ -252,7 +253,6 @@ void UpdateDownloaderTest::resumeFromPartialPackage()
     QFETCH(qint64, firstReport);
     const QByteArray bytes = payload(5000);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(partFile(m_folder, release), bytes.left(1000));
     m_server->on("GET", kPackagePath, reply);
 
@@ -295,7 +295,6 @@ void UpdateDownloaderTest::rangeNotSatisfiable()
     QFETCH(bool, ok);
     const QByteArray bytes = payload(5000);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(partFile(m_folder, release), part);
     m_server->on("GET", kPackagePath, Reply::bytes(416, "not this range", "text/plain"));
 
@@ -319,7 +318,6 @@ void UpdateDownloaderTest::partialLongerThanReleaseStartsOver()
 {
     const QByteArray bytes = payload(2000);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(partFile(m_folder, release), payload(2500));
     m_server->on("GET", kPackagePath, Reply::bytes(200, bytes, "application/octet-stream"));
 
@@ -333,7 +331,6 @@ void UpdateDownloaderTest::serverFailureKeepsPartial()
 {
     const QByteArray bytes = payload(5000);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(partFile(m_folder, release), bytes.left(1000));
     m_server->on("GET", kPackagePath, Reply::json(500, Json{{"code", "BROKEN"}}));
 
@@ -462,7 +459,6 @@ void UpdateDownloaderTest::cancel()
     QFETCH(QString, when);
     const QByteArray bytes = payload(4000);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(partFile(m_folder, release), bytes.left(500));
     Reply reply = Reply::bytes(206, bytes.mid(500), "application/octet-stream").withHeader("Content-Range", "bytes 500-3999/4000");
     if (when == QLatin1String("headers"))
@@ -552,7 +548,6 @@ void UpdateDownloaderTest::verifyingLeavesRoomForTheWindow()
 {
     const QByteArray bytes = payload(64 * 1024 * 1024);
     const UpdateRelease release = releaseOf(bytes);
-    QVERIFY(QDir().mkpath(m_folder));
     writeFile(targetFile(m_folder, release), bytes);
 
     const UpdateDownloader loader = downloader();
