@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <utility>
@@ -347,6 +348,21 @@ HttpTestServer::Reply HttpTestServer::Reply::delayed(int ms) const
 {
     Reply copy = *this;
     copy.delayMs = ms;
+    return copy;
+}
+
+HttpTestServer::Reply HttpTestServer::Reply::inPieces(int bytes, int intervalMs) const
+{
+    Reply copy = *this;
+    copy.pieceBytes = bytes;
+    copy.pieceIntervalMs = intervalMs;
+    return copy;
+}
+
+HttpTestServer::Reply HttpTestServer::Reply::cutAfter(qsizetype bytes) const
+{
+    Reply copy = *this;
+    copy.cutAfterBytes = bytes;
     return copy;
 }
 
@@ -699,6 +715,10 @@ void HttpTestServer::sendReply(const std::shared_ptr<Connection> &connection)
         finishReply(connection);
         return;
     }
+    if (reply.pieceBytes > 0 || reply.cutAfterBytes >= 0) {
+        sendBodyPieces(connection, 0);
+        return;
+    }
     if (reply.stallBody) {
         connection->socket->flush();
         return;
@@ -717,6 +737,31 @@ void HttpTestServer::sendReply(const std::shared_ptr<Connection> &connection)
     }
     connection->socket->write(reply.body);
     finishReply(connection);
+}
+
+void HttpTestServer::sendBodyPieces(const std::shared_ptr<Connection> &connection, qsizetype offset)
+{
+    const Reply &reply = connection->queue.front().reply;
+    const bool cut = reply.cutAfterBytes >= 0;
+    const qsizetype end = cut ? std::min(reply.cutAfterBytes, reply.body.size()) : reply.body.size();
+    const qsizetype step = reply.pieceBytes > 0 ? qsizetype(reply.pieceBytes) : end - offset;
+    const qsizetype count = std::min(step, end - offset);
+    if (count > 0)
+        connection->socket->write(reply.body.mid(offset, count));
+    offset += count;
+    if (offset >= end) {
+        if (cut)
+            closeConnection(connection, false);  // a graceful close still delivers what was written
+        else
+            finishReply(connection);
+        return;
+    }
+    connection->socket->flush();
+    const std::weak_ptr<Connection> weak = connection;
+    QTimer::singleShot(reply.pieceIntervalMs, connection->socket, [this, weak, offset] {
+        if (const auto locked = weak.lock(); locked && !locked->closed)
+            sendBodyPieces(locked, offset);
+    });
 }
 
 void HttpTestServer::finishReply(const std::shared_ptr<Connection> &connection)

@@ -91,6 +91,9 @@ public:
         int bodyDelayMs = 0;     // headers first, the body this much later
         bool stallBody = false;  // headers, then nothing
         bool dropConnection = false;  // close without answering (clients may resend; each try is logged)
+        int pieceBytes = 0;      // the body in pieces of this size …
+        int pieceIntervalMs = 0; // … one every this many milliseconds
+        qsizetype cutAfterBytes = -1;  // close the connection after this much of the body (its length announced whole)
 
         [[nodiscard]] static Reply json(int status, const Json &body);
         [[nodiscard]] static Reply json(const Json &body);
@@ -100,6 +103,10 @@ public:
         // Chainable tweaks: Reply::json(body).withHeader("ETag", "\"3\"").delayed(500).
         [[nodiscard]] Reply withHeader(QByteArray name, QByteArray value) const;
         [[nodiscard]] Reply delayed(int ms) const;
+        // A body that trickles in: Reply::bytes(…).inPieces(1024, 50).
+        [[nodiscard]] Reply inPieces(int bytes, int intervalMs) const;
+        // A connection lost midway: the client sees fewer bytes than announced.
+        [[nodiscard]] Reply cutAfter(qsizetype bytes) const;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -149,6 +156,8 @@ private:
     void answerNext(const std::shared_ptr<Connection> &connection);
     void sendReply(const std::shared_ptr<Connection> &connection);
     void finishReply(const std::shared_ptr<Connection> &connection);
+    // The body from offset on, in timed pieces, cut where the reply says.
+    void sendBodyPieces(const std::shared_ptr<Connection> &connection, qsizetype offset);
     void closeConnection(const std::shared_ptr<Connection> &connection, bool abort);
     [[nodiscard]] Reply route(Request &request);
 

@@ -97,6 +97,8 @@ private slots:
     void clientAbortsWhileBodyStreams();
     void destroyingServerWithOpenConnections();
     void droppedConnectionGivesClientError();
+    void bodyArrivesInTimedPieces();
+    void cutConnectionDeliversPartOfBody();
     void sixteenRequestsInFlight();
     void pipelinedRequestsAnsweredInOrder();
     void chunkedRequestBodyIsDecoded();
@@ -522,6 +524,43 @@ void HttpTestServerTest::droppedConnectionGivesClientError()
              qPrintable(QString::number(int(fetched.error))));
     // The client may resend once on a closed connection; every try is logged.
     QVERIFY(m_server->count("GET", "/drop") >= 1);
+    QCOMPARE(collect(get("/fine")).status, 204);
+}
+
+void HttpTestServerTest::bodyArrivesInTimedPieces()
+{
+    m_server->on("GET", "/trickle", Reply::bytes(200, "abcdefghij", "application/octet-stream").inPieces(4, 60));
+
+    QNetworkReply *reply = get("/trickle");
+    QElapsedTimer clock;
+    clock.start();
+    QList<QByteArray> reads;
+    QList<qint64> times;
+    connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        reads.append(reply->readAll());
+        times.append(clock.elapsed());
+    });
+    const Fetched fetched = collect(reply);
+    QCOMPARE(fetched.error, QNetworkReply::NoError);
+    QCOMPARE(reads.join(), QByteArray("abcdefghij"));
+    // Three pieces, two pauses between them: the client sees them apart.
+    QVERIFY2(reads.size() >= 3, qPrintable(QString::number(reads.size())));
+    QVERIFY2(times.last() - times.first() >= 100, qPrintable(QString::number(times.last() - times.first())));
+}
+
+void HttpTestServerTest::cutConnectionDeliversPartOfBody()
+{
+    m_server->on("GET", "/cut", Reply::bytes(200, QByteArray(1000, 'c'), "application/octet-stream").cutAfter(400));
+    m_server->on("GET", "/fine", Reply::empty(204));
+
+    QNetworkReply *reply = get("/cut");
+    QByteArray received;
+    connect(reply, &QNetworkReply::readyRead, reply, [&] { received.append(reply->readAll()); });
+    const Fetched fetched = collect(reply);
+    QCOMPARE(fetched.status, 200);
+    QVERIFY(fetched.error != QNetworkReply::NoError);
+    QCOMPARE(received, QByteArray(400, 'c'));
+    QTRY_COMPARE(m_server->openConnections(), 0);
     QCOMPARE(collect(get("/fine")).status, 204);
 }
 
