@@ -529,15 +529,9 @@ void PlanHistoryScreen::applyFilters()
 {
     if (!m_list || !m_plan)
         return;
-    const std::optional<qint64> me = signedInUserId(m_scope);
     HistoryFilterState filters = m_filters;
     filters.wide = m_wide;
-    filters.query = normalizedHistoryQuery(m_filters.query);
-    QList<PlanHistoryEntryDto> visible;
-    visible.reserve(m_entries.size());
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (historyEntryVisible(m_entries.at(i), m_searchTexts.at(i), filters, me))
-            visible.append(m_entries.at(i));
-    }
+    const QList<PlanHistoryEntryDto> visible =
+        visibleHistoryEntries(m_entries, m_searchTexts, filters, signedInUserId(m_scope));
     m_list->setEntries(m_plan, visible, m_parties, programNow(m_scope).date(), m_wide, m_entries.isEmpty());
 }
