@@ -51,7 +51,9 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 3, 0, 3);
         row->setSpacing(8);
-        m_box = new QCheckBox(label, this);
+        // A check box reads "&" as a mnemonic; names and labels are plain text.
+        m_box = new QCheckBox(QString(label).replace(u'&', u"&&"_s), this);
+        m_box->setAccessibleName(label);
         m_box->setObjectName(key);
         m_box->setChecked(value);
         m_box->setFont(roleFont(TextRole::BodyMedium, 13.5, 400));
