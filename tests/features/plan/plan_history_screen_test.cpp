@@ -3,6 +3,8 @@
 
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/history/history_filters.h"
 #include "features/plan/history/history_list.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -232,6 +235,33 @@ private slots:
         QVERIFY(waitForWidget(window, u"history-filtered-empty"_s));
         QVERIFY(!findWidget(window, u"history-empty"_s));
         QCOMPARE(summaryValue(window, u"changes"_s), u"4"_s);
+    }
+
+    void failedRefreshKeepsListAndFilters()
+    {
+        QVERIFY(open(lead(), Reply::json(listJson(smallHistory()))));
+        QVERIFY(waitForList());
+        QWidget *window = m_app->window();
+        findWidget<QCheckBox>(window, u"history-kind-process"_s)->setChecked(false);
+        QVERIFY(typeIntoNamed(window, u"history-search"_s, u"anna"_s));
+        const QStringList before = shownKeys();
+        QCOMPARE(before, (QStringList{u"history-row-6"_s, u"history-row-5"_s, u"history-row-3"_s}));
+
+        m_app->server().on("GET", u"/api/plans/:id/history"_s,
+                           Reply::json(500, Json{{"code", "INTERNAL_ERROR"}, {"message", "kaputt"}}));
+        const int requests = m_app->server().count("GET", u"/api/plans/:id/history"_s);
+        RefreshAction *refresh = m_screen->refreshAction();
+        QSignalSpy finished(refresh, &RefreshAction::finished);
+        refresh->trigger();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+        QCOMPARE(m_app->server().count("GET", u"/api/plans/:id/history"_s), requests + 1);
+        QVERIFY(!m_screen->findChild<ErrorView *>());
+        QCOMPARE(shownKeys(), before);
+        QCOMPARE(findWidget<QLineEdit>(window, u"history-search"_s)->text(), u"anna"_s);
+        QVERIFY(!findWidget<QCheckBox>(window, u"history-kind-process"_s)->isChecked());
+        QVERIFY(SnackBar::current(window));
+        QVERIFY(!SnackBar::current(window)->text().isEmpty());
     }
 
     void emptyHistoryHasItsOwnState()

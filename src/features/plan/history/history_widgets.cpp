@@ -8,6 +8,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/swaps/swap_providers.h"
 
 #include <QFontMetricsF>
@@ -456,10 +457,7 @@ SwapPartiesBuilder::SwapPartiesBuilder(ProviderScope &scope, PlanHistoryEntryDto
 void SwapPartiesBuilder::build(std::optional<SwapParties> parties)
 {
     m_parties = std::move(parties);
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     m_content = m_builder(m_parties, this);
     layout()->addWidget(m_content);
 }

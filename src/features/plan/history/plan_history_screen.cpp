@@ -15,6 +15,7 @@
 #include "features/plan/history/history_widgets.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/plan/widgets/plan_sheets.h"
 
 #include <QAction>
@@ -97,6 +98,24 @@ QWidget *filterGroup(const QString &title, const QList<QWidget *> &rows, QWidget
         column->addWidget(row);
     }
     return card;
+}
+
+// Retires every widget of the layout.
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        retireContent(item->widget());
+        delete item;
+    }
+}
+
+template<typename T>
+void setMember(QSet<T> &set, const T &value, bool member)
+{
+    if (member)
+        set.insert(value);
+    else
+        set.remove(value);
 }
 
 std::optional<qint64> signedInUserId(ProviderScope &scope)
@@ -310,10 +329,7 @@ void PlanHistoryScreen::followPlan()
         m_body->setCurrentWidget(m_state);
         return;
     }
-    if (m_state) {
-        m_state->hide();
-        m_state->deleteLater();
-    }
+    retireContent(m_state);
     const bool samePlan = m_plan && m_plan->id() == plan->id();
     m_plan = plan;
     updateTitles();
@@ -373,13 +389,7 @@ void PlanHistoryScreen::rebuildContent()
     if (!m_content)
         return;
     auto *row = static_cast<QHBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(row);
     m_filterHost = nullptr;
     m_list = new HistoryList(m_scope, m_content);
     connect(m_list, &HistoryList::cellHistoryRequested, this, [this](CellRef cell) {
@@ -410,13 +420,7 @@ void PlanHistoryScreen::rebuildFilters()
     if (!m_filterHost)
         return;
     QLayout *layout = m_filterHost->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(layout);
     layout->addWidget(m_wide ? buildWideFilters(m_filterHost) : buildPhoneFilters(m_filterHost));
 }
 
@@ -433,10 +437,7 @@ QWidget *PlanHistoryScreen::buildWideFilters(QWidget *parent)
         kinds << new FilterCheckRow(u"history-kind-"_s + historyKindFilterName(filter), historyKindFilterLabel(filter),
                                     m_filters.kinds.contains(filter), std::nullopt,
                                     [this, filter](bool on) {
-                                        if (on)
-                                            m_filters.kinds.insert(filter);
-                                        else
-                                            m_filters.kinds.remove(filter);
+                                        setMember(m_filters.kinds, filter, on);
                                         applyFilters();
                                     },
                                     column);
@@ -458,10 +459,7 @@ QWidget *PlanHistoryScreen::buildWideFilters(QWidget *parent)
             rows << new FilterCheckRow(u"history-person-"_s + QString::number(id), person.displayName,
                                        !m_filters.hiddenPersons.contains(id), person.count,
                                        [this, id](bool shown) {
-                                           if (shown)
-                                               m_filters.hiddenPersons.remove(id);
-                                           else
-                                               m_filters.hiddenPersons.insert(id);
+                                           setMember(m_filters.hiddenPersons, id, !shown);
                                            applyFilters();
                                        },
                                        column);
