@@ -8,10 +8,7 @@
 // filtered by their prepared search texts and regrouped into the list
 // model; the goal is X below 16.
 
-#include "core/format/formatters.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
-#include "core/widgets/icons.h"
+#include "bench_app.h"
 #include "features/plan/history/history_filters.h"
 #include "features/plan/history/history_list.h"
 #include "support/history_fixture.h"
@@ -126,15 +123,9 @@ BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    preferOffscreenPlatform();
     QApplication app(argc, argv);
-    QString dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
-    if (dataDir.isEmpty())
-        dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data"));
-    initializeFormatting();
-    (void)loadApplicationFonts(dataDir);
-    setIconDataDir(dataDir);
-    installAppTheme(buildAppTheme());
+    installBenchLook();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

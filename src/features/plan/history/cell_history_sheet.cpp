@@ -179,11 +179,9 @@ CurrentEntryCard::CurrentEntryCard(ProviderScope &scope, MonthPlanPtr plan, Cell
     : QWidget(parent), m_plan(std::move(plan)), m_cell(cell)
 {
     setObjectName(u"history-current"_s);
-    setAttribute(Qt::WA_StyledBackground);
     const DesignTokens &t = DesignTokens::of(this);
     const HistoryColors &c = t.history();
-    setStyleSheet(u"#history-current { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-        colorToHex(c.boxFill), colorToHex(t.border()), QString::number(DesignTokens::kRadius)));
+    styleAsBox(this, c.boxFill, t.border());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);

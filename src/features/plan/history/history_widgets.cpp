@@ -102,6 +102,13 @@ QSizeF emptyChipSize(bool compact)
 
 } // namespace
 
+void styleAsBox(QWidget *widget, const QColor &fill, const QColor &border)
+{
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(u"#%1 { %2 }"_s.arg(widget->objectName(),
+                                              DesignTokens::of(widget).cardDecoration(fill, border).styleSheet()));
+}
+
 QLabel *historyLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -348,8 +355,7 @@ HistoryChange::HistoryChange(const PlanHistoryEntryDto &entry, const MonthPlanDt
     const DesignTokens &t = DesignTokens::of(this);
     const HistoryColors &c = t.history();
     if (options.boxed) {
-        setStyleSheet(u"#history-change { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-            colorToHex(c.boxFill), colorToHex(c.boxBorder), QString::number(DesignTokens::kRadius)));
+        styleAsBox(this, c.boxFill, c.boxBorder);
     }
     auto *flow = new FlowLayout(6, 4, this);
     flow->setContentsMargins(options.boxed ? QMargins(10, 8, 10, 8) : QMargins());
@@ -398,8 +404,7 @@ HistoryComment::HistoryComment(const QString &comment, bool boxed, QWidget *pare
     setObjectName(u"history-comment"_s);
     const HistoryColors &c = DesignTokens::of(this).history();
     if (boxed) {
-        setStyleSheet(u"#history-comment { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-            colorToHex(c.boxFill), colorToHex(c.boxBorder), QString::number(DesignTokens::kRadius)));
+        styleAsBox(this, c.boxFill, c.boxBorder);
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(boxed ? QMargins(10, 8, 10, 8) : QMargins());

@@ -87,7 +87,7 @@ QWidget *filterGroup(const QString &title, const QList<QWidget *> &rows, QWidget
     auto *card = new QFrame(parent);
     card->setObjectName(u"history-filter-group"_s);
     card->setAccessibleName(title);
-    card->setStyleSheet(u"#history-filter-group { %1 }"_s.arg(t.cardDecoration().styleSheet()));
+    styleAsBox(card, t.canvas(), t.border());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 10);
     column->setSpacing(2);
@@ -172,8 +172,7 @@ HistorySummaryTiles::HistorySummaryTiles(const HistorySummary &summary, bool wid
         const QColor fill = tile.amber ? c.afterReleaseFill : t.canvas();
         const QColor border = tile.amber ? c.afterReleaseBorder : t.border();
         const QColor text = tile.amber ? c.afterReleaseText : t.textPrimary();
-        frame->setStyleSheet(u"#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"_s.arg(
-            name, colorCss(fill), colorCss(border), QString::number(DesignTokens::kRadius)));
+        styleAsBox(frame, fill, border);
         frame->setAccessibleName(QString::number(tile.value) + u' ' + tile.label);
         auto *column = new QVBoxLayout(frame);
         column->setContentsMargins(12, wide ? 10 : 8, 12, wide ? 10 : 8);
