@@ -10,10 +10,7 @@
 // frame of 16 ms). BM_SnapshotBuild is a rebuild
 // (after a save); the first build of the run is printed before the table.
 
-#include "core/format/formatters.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
-#include "core/widgets/icons.h"
+#include "bench_app.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/session/session_controller.h"
@@ -233,15 +230,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    preferOffscreenPlatform();
     QApplication app(argc, argv);
-    QString dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
-    if (dataDir.isEmpty())
-        dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data"));
-    initializeFormatting();
-    (void)loadApplicationFonts(dataDir);
-    setIconDataDir(dataDir);
-    installAppTheme(buildAppTheme());
+    installBenchLook();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

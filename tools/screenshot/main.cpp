@@ -17,6 +17,8 @@
 // --open gap-menu:DAY the staffing gap menu of that day of the
 // roster. --select cell:USER:YYYY-MM-DD, day:YYYY-MM-DD or row:USER selects in the roster as a tap does (the detail
 // panel when wide, a sheet when narrow); --today YYYY-MM-DD sets the program clock.
+// The plan's history (--location /plan/7/2025/3/history) shows a generated history of the released fixture plan;
+// --open cell-history opens the history of a cell changed before and after the release.
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -34,7 +36,9 @@
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
 #include "support/grid_helpers.h"
+#include "features/plan/widgets/plan_sheets.h"
 #include "support/app_fixture.h"
+#include "support/history_fixture.h"
 #include "support/roster_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -73,10 +77,63 @@ FixtureUser screenshotUser(const QString &state)
     return user;
 }
 
-// The roster fixture (March 2025, station 7) and the station's plan list.
-void servePlan(AppFixture &app)
+// Where the pictures of the history look: the released fixture plan's history, newest first.
+// One cell of it changed before and after the release: the first person on 10 March.
+QList<PlanHistoryEntryDto> screenshotHistory(const MonthPlanDto &plan)
 {
-    const MonthPlanPtr plan = rosterFixturePlan();
+    QList<PlanHistoryEntryDto> entries = historyFixtureEntries(plan, {.count = 90, .seed = 3});
+    const PlanEmployeeDto &person = plan.employees().constFirst();
+    const UserRef who{person.userId, person.displayName, person.gender};
+    PlanHistoryEntryDto own;
+    own.id = 9001;
+    own.timestamp = QDateTime(QDate(2025, 2, 10), QTime(19, 42));
+    own.user = who;
+    own.userRole = HistoryUserRole::Employee;
+    own.action = PlanHistoryAction::AssignmentSet;
+    own.targetUser = who;
+    own.date = QDate(2025, 3, 10);
+    own.newValue = QStringLiteral("T");
+    PlanHistoryEntryDto late = own;
+    late.id = 9002;
+    late.timestamp = QDateTime(QDate(2025, 3, 2), QTime(7, 15));
+    late.user = kHistoryFixtureLead;
+    late.userRole = HistoryUserRole::StationAdmin;
+    late.oldValue = QStringLiteral("T");
+    late.newValue = QStringLiteral("F 07:00–13:00 (Zusatzdienst)");
+    late.comment = QStringLiteral("Mit ihr telefonisch abgesprochen");
+    late.afterRelease = true;
+    entries << own << late;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PlanHistoryEntryDto &a, const PlanHistoryEntryDto &b) { return a.timestamp > b.timestamp; });
+    return entries;
+}
+
+// The history of the plan, or of one cell when the request names it.
+void serveHistory(AppFixture &app, const MonthPlanDto &plan)
+{
+    const QList<PlanHistoryEntryDto> entries = screenshotHistory(plan);
+    app.server().on("GET", QStringLiteral("/api/plans/:id/history"), [entries](const HttpTestServer::Request &request) {
+        const QString user = request.queryValue(QStringLiteral("userId"));
+        const QString date = request.queryValue(QStringLiteral("date"));
+        Json list = Json::array();
+        for (const PlanHistoryEntryDto &entry : entries) {
+            if (!user.isEmpty() && (!entry.targetUser || QString::number(entry.targetUser->id) != user))
+                continue;
+            if (!date.isEmpty() && (!entry.date || entry.date->toString(Qt::ISODate) != date))
+                continue;
+            list.push_back(entry.toJson());
+        }
+        return HttpTestServer::Reply::json(list);
+    });
+}
+
+// The roster fixture (March 2025, station 7) and the station's plan list;
+// released for the pictures of its history.
+void servePlan(AppFixture &app, bool history)
+{
+    const MonthPlanPtr plan = history ? historyFixturePlan(rosterFixturePlan()) : rosterFixturePlan();
+    if (history)
+        serveHistory(app, *plan);
     app.server().on("GET", QStringLiteral("/api/stations/7/plans/2025/3"), HttpTestServer::Reply::json(plan->toJson()));
     PlanSummaryDto summary;
     summary.id = plan->id();
@@ -87,14 +144,14 @@ void servePlan(AppFixture &app)
 }
 
 // The state's server routes and stored accounts.
-void prepare(AppFixture &app, const QString &state)
+void prepare(AppFixture &app, const QString &state, bool history)
 {
     if (state.startsWith(QStringLiteral("servers")))
         app.server().on("GET", QStringLiteral("/api/health"), HttpTestServer::Reply::json({{"status", "UP"}}));
     if (state == QStringLiteral("login") || state.startsWith(QStringLiteral("servers")))
         return;
     app.signIn(screenshotUser(state));
-    servePlan(app);
+    servePlan(app, history);
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
@@ -174,7 +231,8 @@ int main(int argc, char **argv)
     installAppTheme(buildAppTheme());
 
     AppFixture app;
-    prepare(app, state);
+    const bool history = parser.value(QStringLiteral("location")).endsWith(QStringLiteral("/history"));
+    prepare(app, state, history);
     if (parser.isSet(QStringLiteral("today")))
         app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));
@@ -186,7 +244,7 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("location")))
         app.router().go(parser.value(QStringLiteral("location")));
     // The plan shows the month of the roster fixture.
-    if (settled && app.location().startsWith(QStringLiteral("/plan")) && (state == QStringLiteral("admin") || state == QStringLiteral("member"))) {
+    if (settled && app.location() == QStringLiteral("/plan") && (state == QStringLiteral("admin") || state == QStringLiteral("member"))) {
         app.scope().controller(planMonthProvider).set(YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
         (void)testing_support::waitForWidget(app.window(), QStringLiteral("roster-grid"), 10000);
     }
@@ -242,6 +300,16 @@ int main(int argc, char **argv)
             return 1;
         }
         (void)testing_support::waitUntil([] { return false; }, 600);
+    } else if (open == QStringLiteral("cell-history")) {
+        QWidget *page = testing_support::waitForWidget(app.window(), QStringLiteral("plan-history"), 10000);
+        const MonthPlanPtr plan = historyFixturePlan(rosterFixturePlan());
+        const std::optional<CellRef> cell = CellRef(plan->employees().constFirst().userId, QDate(2025, 3, 10));
+        if (!page) {
+            err() << "Kein Verlauf zum Öffnen gefunden.\n";
+            return 1;
+        }
+        openCellHistory(page, app.scope(), PlanKey(7, YearMonth(2025, 3)), *cell);
+        (void)testing_support::waitUntil([] { return false; }, 800);
     } else if (!open.isEmpty()) {
         const QString name = open == QStringLiteral("station-menu") ? QStringLiteral("station-switcher")
                                                                       : QStringLiteral("user-badge");

@@ -24,6 +24,22 @@ QLabel *panelLabel(const QString &text, const TextStyle &style, const QString &n
 
 } // namespace
 
+QToolButton *panelCloseButton(const QString &objectName, std::function<void()> onClose, QWidget *parent)
+{
+    auto *close = new QToolButton(parent);
+    close->setObjectName(objectName);
+    close->setIcon(tintedIcon(Icon::Close, DesignTokens::of(parent).textSecondary()));
+    close->setIconSize(QSize(20, 20));
+    close->setToolTip(QStringLiteral("Schließen"));
+    close->setAccessibleName(QStringLiteral("Schließen"));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, close, [onClose = std::move(onClose)] {
+        if (onClose)
+            onClose();
+    });
+    return close;
+}
+
 DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);
@@ -69,15 +85,7 @@ PanelHeading::PanelHeading(const QString &eyebrow, const QString &title, std::fu
     texts->addWidget(m_title);
     row->addLayout(texts, 1);
     if (onClose) {
-        auto *close = new QToolButton(this);
-        close->setObjectName(QStringLiteral("panel-close"));
-        close->setIcon(tintedIcon(Icon::Close, t.textSecondary()));
-        close->setIconSize(QSize(20, 20));
-        close->setToolTip(QStringLiteral("Schließen"));
-        close->setAccessibleName(QStringLiteral("Schließen"));
-        close->setAutoRaise(true);
-        connect(close, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
-        row->addWidget(close, 0, Qt::AlignTop);
+        row->addWidget(panelCloseButton(QStringLiteral("panel-close"), std::move(onClose), this), 0, Qt::AlignTop);
     }
 }
 

@@ -11,6 +11,10 @@
 
 class QVBoxLayout;
 enum class TextRole;
+class QToolButton;
+
+// The flat close button of panels and sheets ("Schließen"), named objectName.
+[[nodiscard]] QToolButton *panelCloseButton(const QString &objectName, std::function<void()> onClose, QWidget *parent);
 
 // A 13 px grey caption with 16 px of space above and 8 px below.
 class DetailSectionTitle final : public QLabel {

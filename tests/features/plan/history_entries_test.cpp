@@ -15,6 +15,8 @@ Q_DECLARE_METATYPE(PlanHistoryAction)
 Q_DECLARE_METATYPE(HistoryKind)
 Q_DECLARE_METATYPE(PlanHistoryEntryDto)
 Q_DECLARE_METATYPE(MonthPlanDto::Fields)
+Q_DECLARE_METATYPE(HistoryFilterState)
+Q_DECLARE_METATYPE(QList<qint64>)
 
 namespace {
 
@@ -471,6 +473,114 @@ private slots:
         QFETCH(PlanHistoryEntryDto, entry);
         QTEST(describeHistoryEntry(entry), "description");
         QTEST(historyRowSubject(entry), "subject");
+    }
+
+    void appliesTheFilters_data()
+    {
+        QTest::addColumn<HistoryFilterState>("filters");
+        QTest::addColumn<std::optional<qint64>>("me");
+        QTest::addColumn<QList<qint64>>("visible");
+
+        // Entries: 1 Anna's own entry on Mon 03.02. (after release), 2 the lead's change to Ben's cell
+        // on Tue 04.02., 3 a swap of Carl, 4 a status change (no target).
+        const auto wide = [](auto change) {
+            HistoryFilterState f;
+            change(f);
+            return f;
+        };
+        const std::optional<qint64> nobody;
+        QTest::newRow("wide, everything") << HistoryFilterState{} << nobody << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("no kinds") << wide([](HistoryFilterState &f) { f.kinds.clear(); }) << nobody << QList<qint64>{};
+        QTest::newRow("swaps only") << wide([](HistoryFilterState &f) { f.kinds = {HistoryKindFilter::Swaps}; })
+                                    << nobody << QList<qint64>{3};
+        QTest::newRow("process only") << wide([](HistoryFilterState &f) { f.kinds = {HistoryKindFilter::Process}; })
+                                      << nobody << QList<qint64>{4};
+        QTest::newRow("only after release") << wide([](HistoryFilterState &f) { f.onlyAfterRelease = true; })
+                                            << nobody << QList<qint64>{1};
+        // Hiding the lead changes nothing: the lead is the target of none.
+        QTest::newRow("lead hidden") << wide([](HistoryFilterState &f) { f.hiddenPersons = {kLead.id}; }) << nobody
+                                     << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("Ben hidden") << wide([](HistoryFilterState &f) { f.hiddenPersons = {kBen.id}; }) << nobody
+                                    << QList<qint64>{1, 3, 4};
+        QTest::newRow("query mo") << wide([](HistoryFilterState &f) { f.query = u"MO"_s; }) << nobody
+                                  << QList<qint64>{1, 3};
+        QTest::newRow("query day") << wide([](HistoryFilterState &f) { f.query = u" 03.02 "_s; }) << nobody
+                                   << QList<qint64>{1};
+        QTest::newRow("query partner") << wide([](HistoryFilterState &f) { f.query = u"anna"_s; }) << nobody
+                                       << QList<qint64>{1, 3};
+        QTest::newRow("narrow ignores the wide filters") << wide([](HistoryFilterState &f) {
+            f.wide = false;
+            f.kinds.clear();
+            f.query = u"niemand"_s;
+        }) << nobody << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("mine without session") << wide([](HistoryFilterState &f) {
+            f.wide = false;
+            f.quick = HistoryQuickFilter::Mine;
+        }) << nobody << QList<qint64>{};
+        QTest::newRow("mine, also by others") << wide([](HistoryFilterState &f) {
+            f.wide = false;
+            f.quick = HistoryQuickFilter::Mine;
+        }) << std::optional<qint64>(kBen.id) << QList<qint64>{2};
+        QTest::newRow("quick after release") << wide([](HistoryFilterState &f) {
+            f.wide = false;
+            f.quick = HistoryQuickFilter::AfterRelease;
+        }) << nobody << QList<qint64>{1};
+        QTest::newRow("quick status") << wide([](HistoryFilterState &f) {
+            f.wide = false;
+            f.quick = HistoryQuickFilter::Status;
+        }) << nobody << QList<qint64>{4};
+    }
+
+    void appliesTheFilters()
+    {
+        QFETCH(HistoryFilterState, filters);
+        QFETCH(std::optional<qint64>, me);
+        auto own = change(PlanHistoryAction::AssignmentSet, kAnna, kAnna, std::nullopt, u"F"_s, at(3, 14, 5));
+        own.id = 1;
+        own.afterRelease = true;
+        auto lead = change(PlanHistoryAction::AssignmentSet, kLead, kBen, u"F"_s, u"X"_s, at(4, 9, 0));
+        lead.id = 2;
+        lead.date = QDate(2025, 2, 4);
+        auto swap = swapHalf(3, kLead, kCarl, u"Tausch #3"_s, at(11, 9, 0));
+        swap.date = QDate(2025, 2, 12);
+        const QHash<qint64, SwapParties> parties{{3, SwapParties{kLead, kAnna}}};
+        auto status = change(PlanHistoryAction::StatusChanged, kLead, std::nullopt, u"WRITING"_s, u"IN_REVIEW"_s,
+                             at(11, 10, 0));
+        status.id = 4;
+        status.date.reset();
+
+        QList<qint64> visible;
+        for (const PlanHistoryEntryDto &entry : {own, lead, swap, status}) {
+            const std::optional<SwapParties> found =
+                parties.contains(entry.id) ? std::optional(parties.value(entry.id)) : std::nullopt;
+            const bool shown = historyEntryVisible(entry, historySearchText(entry, found), filters, me);
+            if (filters.wide)
+                QCOMPARE(historyMatchesQuery(entry, filters.query, found) || !shown, true);
+            if (shown)
+                visible << entry.id;
+        }
+        QTEST(visible, "visible");
+    }
+
+    void summarisesAndListsPersons()
+    {
+        QList<PlanHistoryEntryDto> entries{swapHalf(1, kLead, kAnna, u"Tausch #1"_s), swapHalf(2, kLead, kBen, u"Tausch #1"_s)};
+        QCOMPARE(historySummary(entries), (HistorySummary{2, 0, 1}));
+        QCOMPARE(historySwapsLabel(1), u"Tausch"_s);
+        QCOMPARE(historySwapsLabel(0), u"Tausche"_s);
+        QCOMPARE(historySwapsLabel(2), u"Tausche"_s);
+        auto extra = change(PlanHistoryAction::AssignmentSet, kCarl, kBen, std::nullopt, u"F"_s);
+        extra.id = 3;
+        extra.afterRelease = true;
+        entries << extra;
+        auto status = change(PlanHistoryAction::StatusChanged, kCarl, kCarl, u"WRITING"_s, u"IN_REVIEW"_s);
+        status.id = 4;
+        entries << status;
+        QCOMPARE(historySummary(entries), (HistorySummary{3, 1, 1}));
+        // Milestones count for nobody; authors of changes follow with 0.
+        QCOMPARE(historyPersons(entries),
+                 (QList<HistoryPerson>{{kBen.id, kBen.displayName, 2}, {kAnna.id, kAnna.displayName, 1},
+                                       {kCarl.id, kCarl.displayName, 0}, {kLead.id, kLead.displayName, 0}}));
     }
 
     void readsPoolPeople_data()

@@ -6,12 +6,14 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/panel_titles.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/cell_texts.h"
 #include "features/plan/held_plan.h"
 #include "features/plan/history/history_widgets.h"
+#include "features/plan/widgets/editor_frame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -122,10 +124,7 @@ void EntryHistoryTimeline::rebuild()
     if (m_content && historyKey == m_historyKey)
         return;
     m_historyKey = historyKey;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     if (!plan) {
         m_content = new LoadingView(QString(), SkeletonVariant::List, 3, this);
         layout()->addWidget(m_content);
@@ -180,11 +179,9 @@ CurrentEntryCard::CurrentEntryCard(ProviderScope &scope, MonthPlanPtr plan, Cell
     : QWidget(parent), m_plan(std::move(plan)), m_cell(cell)
 {
     setObjectName(u"history-current"_s);
-    setAttribute(Qt::WA_StyledBackground);
     const DesignTokens &t = DesignTokens::of(this);
     const HistoryColors &c = t.history();
-    setStyleSheet(u"#history-current { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-        colorToHex(c.boxFill), colorToHex(t.border()), QString::number(DesignTokens::kRadius)));
+    styleAsBox(this, c.boxFill, t.border());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -271,10 +268,7 @@ void CellHistorySheet::rebuild()
         return;
     m_built = true;
     m_shown = plan;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     const DesignTokens &t = DesignTokens::of(this);
     m_content = new QWidget(this);
     auto *column = new QVBoxLayout(m_content);
@@ -297,18 +291,9 @@ void CellHistorySheet::rebuild()
     title->setAccessibleDescription(u"Überschrift"_s);
     texts->addWidget(title);
     header->addLayout(texts, 1);
-    auto *close = new QToolButton(m_content);
-    close->setObjectName(u"cell-history-close"_s);
-    close->setIcon(tintedIcon(Icon::Close, t.textSecondary()));
+    QToolButton *close = panelCloseButton(u"cell-history-close"_s, m_onClose, m_content);
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(44, 44);
-    close->setToolTip(u"Schließen"_s);
-    close->setAccessibleName(u"Schließen"_s);
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
     column->addSpacing(8);

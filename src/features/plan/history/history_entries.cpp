@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <array>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -129,79 +132,48 @@ bool isMilestone(HistoryKind kind)
     return kind == HistoryKind::Status || kind == HistoryKind::Writing;
 }
 
+namespace {
+
+// Names and labels by the enumerations' order.
+constexpr std::array<std::u16string_view, 6> kKindNames{u"start", u"edit", u"delete", u"swap", u"status", u"writing"};
+constexpr std::array<std::u16string_view, 4> kQuickLabels{u"Alle", u"Nur ich", u"Nach Freigabe", u"Status"};
+constexpr std::array<std::u16string_view, 4> kQuickKeys{u"all", u"mine", u"after-release", u"status"};
+constexpr std::array<std::u16string_view, 3> kKindFilterLabels{u"Dienste eingetragen / geändert", u"Tausche",
+                                                               u"Status & Schreibreihenfolge"};
+constexpr std::array<std::u16string_view, 3> kKindFilterNames{u"duties", u"swaps", u"process"};
+
+template<std::size_t N, typename E>
+QString named(const std::array<std::u16string_view, N> &table, E value)
+{
+    const auto at = std::size_t(value);
+    return at < N ? QString::fromUtf16(table[at].data(), qsizetype(table[at].size())) : QString();
+}
+
+} // namespace
+
 QString historyKindName(HistoryKind kind)
 {
-    switch (kind) {
-    case HistoryKind::Start:
-        return u"start"_s;
-    case HistoryKind::Edit:
-        return u"edit"_s;
-    case HistoryKind::Delete:
-        return u"delete"_s;
-    case HistoryKind::Swap:
-        return u"swap"_s;
-    case HistoryKind::Status:
-        return u"status"_s;
-    case HistoryKind::Writing:
-        return u"writing"_s;
-    }
-    return {};
+    return named(kKindNames, kind);
 }
 
 QString historyQuickFilterLabel(HistoryQuickFilter filter)
 {
-    switch (filter) {
-    case HistoryQuickFilter::All:
-        return u"Alle"_s;
-    case HistoryQuickFilter::Mine:
-        return u"Nur ich"_s;
-    case HistoryQuickFilter::AfterRelease:
-        return u"Nach Freigabe"_s;
-    case HistoryQuickFilter::Status:
-        return u"Status"_s;
-    }
-    return {};
+    return named(kQuickLabels, filter);
 }
 
 QString historyQuickFilterKey(HistoryQuickFilter filter)
 {
-    switch (filter) {
-    case HistoryQuickFilter::All:
-        return u"all"_s;
-    case HistoryQuickFilter::Mine:
-        return u"mine"_s;
-    case HistoryQuickFilter::AfterRelease:
-        return u"after-release"_s;
-    case HistoryQuickFilter::Status:
-        return u"status"_s;
-    }
-    return {};
+    return named(kQuickKeys, filter);
 }
 
 QString historyKindFilterLabel(HistoryKindFilter filter)
 {
-    switch (filter) {
-    case HistoryKindFilter::Duties:
-        return u"Dienste eingetragen / geändert"_s;
-    case HistoryKindFilter::Swaps:
-        return u"Tausche"_s;
-    case HistoryKindFilter::Process:
-        return u"Status & Schreibreihenfolge"_s;
-    }
-    return {};
+    return named(kKindFilterLabels, filter);
 }
 
 QString historyKindFilterName(HistoryKindFilter filter)
 {
-    switch (filter) {
-    case HistoryKindFilter::Duties:
-        return u"duties"_s;
-    case HistoryKindFilter::Swaps:
-        return u"swaps"_s;
-    case HistoryKindFilter::Process:
-        return u"process"_s;
-    }
-    return {};
+    return named(kKindFilterNames, filter);
 }
 
 HistoryValue HistoryValue::parse(const std::optional<QString> &text)

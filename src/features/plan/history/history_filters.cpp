@@ -130,3 +130,18 @@ bool historyEntryVisible(const PlanHistoryEntryDto &entry, const QString &search
     }
     return historyQuickFilterMatches(filters.quick, entry, signedInUserId);
 }
+
+QList<PlanHistoryEntryDto> visibleHistoryEntries(const QList<PlanHistoryEntryDto> &entries,
+                                                 const QList<QString> &searchTexts, const HistoryFilterState &filters,
+                                                 std::optional<qint64> signedInUserId)
+{
+    HistoryFilterState normalized = filters;
+    normalized.query = normalizedHistoryQuery(filters.query);
+    QList<PlanHistoryEntryDto> visible;
+    visible.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (historyEntryVisible(entries.at(i), searchTexts.value(i), normalized, signedInUserId))
+            visible.append(entries.at(i));
+    }
+    return visible;
+}

@@ -64,3 +64,8 @@ struct HistoryFilterState {
 // searchText: historySearchText of the entry (lower case), used only with a query.
 [[nodiscard]] bool historyEntryVisible(const PlanHistoryEntryDto &entry, const QString &searchText,
                                        const HistoryFilterState &filters, std::optional<qint64> signedInUserId);
+// The visible entries in their order; searchTexts parallel to entries.
+[[nodiscard]] QList<PlanHistoryEntryDto> visibleHistoryEntries(const QList<PlanHistoryEntryDto> &entries,
+                                                               const QList<QString> &searchTexts,
+                                                               const HistoryFilterState &filters,
+                                                               std::optional<qint64> signedInUserId);

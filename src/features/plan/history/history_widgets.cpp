@@ -8,6 +8,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/swaps/swap_providers.h"
 
 #include <QFontMetricsF>
@@ -100,6 +101,13 @@ QSizeF emptyChipSize(bool compact)
 }
 
 } // namespace
+
+void styleAsBox(QWidget *widget, const QColor &fill, const QColor &border)
+{
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(u"#%1 { %2 }"_s.arg(widget->objectName(),
+                                              DesignTokens::of(widget).cardDecoration(fill, border).styleSheet()));
+}
 
 QLabel *historyLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -347,8 +355,7 @@ HistoryChange::HistoryChange(const PlanHistoryEntryDto &entry, const MonthPlanDt
     const DesignTokens &t = DesignTokens::of(this);
     const HistoryColors &c = t.history();
     if (options.boxed) {
-        setStyleSheet(u"#history-change { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-            colorToHex(c.boxFill), colorToHex(c.boxBorder), QString::number(DesignTokens::kRadius)));
+        styleAsBox(this, c.boxFill, c.boxBorder);
     }
     auto *flow = new FlowLayout(6, 4, this);
     flow->setContentsMargins(options.boxed ? QMargins(10, 8, 10, 8) : QMargins());
@@ -397,8 +404,7 @@ HistoryComment::HistoryComment(const QString &comment, bool boxed, QWidget *pare
     setObjectName(u"history-comment"_s);
     const HistoryColors &c = DesignTokens::of(this).history();
     if (boxed) {
-        setStyleSheet(u"#history-comment { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-            colorToHex(c.boxFill), colorToHex(c.boxBorder), QString::number(DesignTokens::kRadius)));
+        styleAsBox(this, c.boxFill, c.boxBorder);
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(boxed ? QMargins(10, 8, 10, 8) : QMargins());
@@ -456,10 +462,7 @@ SwapPartiesBuilder::SwapPartiesBuilder(ProviderScope &scope, PlanHistoryEntryDto
 void SwapPartiesBuilder::build(std::optional<SwapParties> parties)
 {
     m_parties = std::move(parties);
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    retireContent(m_content);
     m_content = m_builder(m_parties, this);
     layout()->addWidget(m_content);
 }

@@ -30,6 +30,9 @@ class QLabel;
 class QPainter;
 struct SwapRequestDto;
 
+// Styles the widget (by its object name) as a card of that fill and border.
+void styleAsBox(QWidget *widget, const QColor &fill, const QColor &border);
+
 // A plain-text label in the font and colour (names and comments are never markup).
 [[nodiscard]] QLabel *historyLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
 
