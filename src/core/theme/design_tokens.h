@@ -275,6 +275,8 @@ struct ReviewColors {
     // Writing-order banner.
     QColor ownTurnStrip;     // the narrow own-turn strip (white content)
     QColor ownGroupFill;     // the own group's line in the narrow grouped banner
+};
+
 // The plan history by use: badges by tone, milestone bars, timeline nodes,
 // the summary tile after release, the selected filter chip and avatars.
 struct HistoryColors {

@@ -13,6 +13,7 @@
 #include "features/plan/cell_texts.h"
 #include "features/plan/held_plan.h"
 #include "features/plan/history/history_widgets.h"
+#include "features/plan/widgets/cell_details.h"
 #include "features/plan/widgets/editor_frame.h"
 
 #include <QFrame>
@@ -31,14 +32,6 @@ namespace {
 PlanKey monthKeyOf(PlanKey key, CellRef cell)
 {
     return PlanKey(key.stationId, YearMonth(cell.date.year(), cell.date.month()));
-}
-
-QFrame *thinLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(colorToHex(DesignTokens::of().divider())));
-    return line;
 }
 
 QString countText(int count)
@@ -297,7 +290,7 @@ void CellHistorySheet::rebuild()
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
     column->addSpacing(8);
-    column->addWidget(thinLine(m_content));
+    column->addWidget(detailDivider(m_content));
 
     if (!plan) {
         column->addSpacing(14);
@@ -309,7 +302,7 @@ void CellHistorySheet::rebuild()
     column->addSpacing(18);
     column->addWidget(new EntryHistoryTimeline(m_scope, m_key, m_cell, HistoryTimelineVariant::Sheet, m_content));
     column->addSpacing(4);
-    column->addWidget(thinLine(m_content));
+    column->addWidget(detailDivider(m_content));
     column->addSpacing(12);
     QLabel *note = historyLabel(u"Änderungen nach der Freigabe brauchen die Zustimmung von Mitarbeiter und "
                               "Führungskraft (R49). Der ursprünglich freigegebene Stand bleibt nachvollziehbar."_s,

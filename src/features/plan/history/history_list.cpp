@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kGap = 10;
-constexpr qreal kCardPadding = 12;
+constexpr qreal kRowCardPadding = 12;
 
 int sideMargin(bool wide)
 {
@@ -110,12 +110,12 @@ void paintPhoneRow(QPainter &painter, const QRectF &card, const HistoryListModel
     const PlanHistoryEntryDto &entry = model.entry(row.entry);
     const std::optional<SwapParties> parties = model.partiesOf(entry);
     const QString subject = historyRowSubject(entry);
-    const qreal top = card.top() + kCardPadding;
-    AvatarInitials::paint(painter, QRectF(card.left() + kCardPadding, top, 34, 34), subject,
+    const qreal top = card.top() + kRowCardPadding;
+    AvatarInitials::paint(painter, QRectF(card.left() + kRowCardPadding, top, 34, 34), subject,
                           historyAvatarColor(subject));
-    const qreal left = card.left() + kCardPadding + 34 + 12;
+    const qreal left = card.left() + kRowCardPadding + 34 + 12;
     const bool tappable = entry.targetUser && entry.date;
-    const qreal right = card.right() - kCardPadding - (tappable ? 22 : 0);
+    const qreal right = card.right() - kRowCardPadding - (tappable ? 22 : 0);
 
     const QFont bold = roleFont(TextRole::TitleSmall, 14, 700);
     const QFont grey = styleFont(DesignTokens::numeric(), 12, 400);
@@ -135,7 +135,7 @@ void paintPhoneRow(QPainter &painter, const QRectF &card, const HistoryListModel
     const QString meta = historyClock(entry) + u" · "_s + historyRowAuthor(entry, parties);
     drawLine(painter, grey, t.textSecondary(), left, top + 47, elided(grey, meta, right - left));
     if (tappable) {
-        paintIcon(painter, QRectF(card.right() - kCardPadding - 18, card.center().y() - 9, 18, 18), Icon::ChevronRight,
+        paintIcon(painter, QRectF(card.right() - kRowCardPadding - 18, card.center().y() - 9, 18, 18), Icon::ChevronRight,
                   t.textSecondary());
     }
 }

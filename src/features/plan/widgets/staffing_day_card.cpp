@@ -11,6 +11,7 @@
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/widget_palette.h"
 #include "features/plan/held_plan.h"
+#include "features/plan/widgets/cell_details.h"
 #include "features/plan/widgets/roster_grid_view.h"
 
 #include <QFrame>
@@ -304,14 +305,6 @@ QWidget *dutyBox(const StaffingDayPeople &people, QWidget *parent)
     return box;
 }
 
-QFrame *thinLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1;"_s.arg(DesignTokens::of().divider().name()));
-    return line;
-}
-
 } // namespace
 
 // --- Texts
@@ -520,7 +513,7 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
     }
     if (!sections.fulfilled.isEmpty()) {
         if (!sections.over.isEmpty() || !sections.under.isEmpty())
-            column->addWidget(thinLine(this));
+            column->addWidget(detailDivider(this));
         column->addWidget(section(u"ERFÜLLT"_s, c.fulfilledText, 6, this, &rows));
         for (const StaffingStatusDto &status : sections.fulfilled)
             rows->addWidget(okRow(status, this));
