@@ -461,7 +461,9 @@ void CellPanel::rebuild()
         column->addWidget(detailDivider(m_body));
         auto *footer = new QWidget(m_body);
         footer->setObjectName(QStringLiteral("panel-footer"));
-        auto *row = new QHBoxLayout(footer);
+        // The panel is too narrow for both of the editor's buttons side by side.
+        const bool stacked = !m_openMonth && m_edit && monthHistory;
+        auto *row = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, footer);
         row->setContentsMargins(kInset, 12, kInset, 12);
         row->setSpacing(8);
         if (m_openMonth) {
@@ -481,7 +483,7 @@ void CellPanel::rebuild()
         if (monthHistory) {
             auto *month = new QPushButton(QStringLiteral("Ganzer Monat"), footer);
             month->setObjectName(QStringLiteral("panel-month-history"));
-            month->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            month->setSizePolicy(stacked ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
             QPointer<ProviderScope> scope = m_scope;
             const PlanKey key = m_key;
             connect(month, &QPushButton::clicked, this, [scope, key] {
