@@ -123,11 +123,21 @@ QWidget *detailDivider(QWidget *parent)
     return line;
 }
 
-QWidget *bodyOrLoading(const MonthPlanPtr &plan, QWidget *parent, const std::function<QWidget *(const MonthPlanDto &)> &build)
+HeldPlanView::HeldPlanView(ProviderScope &scope, PlanKey key, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_key(key), m_column(new QVBoxLayout(this))
 {
-    if (plan)
-        return build(*plan);
-    return new LoadingView(QString(), SkeletonVariant::Cards, 1, parent);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    watchProvider(this, scope, heldPlanProvider(m_key), [this](const MonthPlanPtr &) { rebuild(); }, false);
+}
+
+void HeldPlanView::rebuild()
+{
+    if (!m_scope)
+        return;
+    retireBody(m_column, m_body);
+    const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
+    m_body = plan ? buildBody(*plan) : new LoadingView(QString(), SkeletonVariant::Cards, 1, this);
+    m_column->addWidget(m_body);
 }
 
 bool isWorkEntry(const AssignmentDto *assignment, const ShiftTypeDto *type)
@@ -182,29 +192,14 @@ void PanelNote::paintEvent(QPaintEvent *event)
 }
 
 CellDetailsView::CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent)
-    : QWidget(parent),
-      m_scope(&scope),
+    : HeldPlanView(scope, PlanKey(stationId, YearMonth(cell.date.year(), cell.date.month())), parent),
       m_cell(cell),
-      m_key(stationId, YearMonth(cell.date.year(), cell.date.month())),
       m_neighbour(neighbour)
 {
     setObjectName(QStringLiteral("cell-details"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    watchProvider(this, scope, heldPlanProvider(m_key), [this](const MonthPlanPtr &) { rebuild(); }, false);
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
     watchProvider(this, scope, clockProvider, [this](const ProgramClock &) { rebuild(); }, false);
     rebuild();
-}
-
-void CellDetailsView::rebuild()
-{
-    if (!m_scope)
-        return;
-    retireBody(m_column, m_body);
-    m_body = bodyOrLoading(m_scope->read(heldPlanProvider(m_key)), this,
-                           [this](const MonthPlanDto &plan) { return buildBody(plan); });
-    m_column->addWidget(m_body);
 }
 
 QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)

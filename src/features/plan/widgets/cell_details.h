@@ -42,9 +42,26 @@ struct ShiftTypeDto;
 void retireBody(QVBoxLayout *column, QWidget *&body);
 // The thin dividing line of the detail views and the gap menu.
 [[nodiscard]] QWidget *detailDivider(QWidget *parent);
-// The plan's body, or the card-shaped loading placeholder while none is held.
-[[nodiscard]] QWidget *bodyOrLoading(const MonthPlanPtr &plan, QWidget *parent,
-                                     const std::function<QWidget *(const MonthPlanDto &)> &build);
+
+// A detail view whose body is built anew from the held plan of its key
+// whenever that plan changes (and whatever else a subclass watches); while
+// no plan is held it shows the card-shaped loading placeholder. Subclasses
+// call rebuild() at the end of their constructor.
+class HeldPlanView : public QWidget {
+    Q_OBJECT
+protected:
+    HeldPlanView(ProviderScope &scope, PlanKey key, QWidget *parent);
+
+    void rebuild();
+    [[nodiscard]] virtual QWidget *buildBody(const MonthPlanDto &plan) = 0;
+
+    QPointer<ProviderScope> m_scope;
+    PlanKey m_key;
+
+private:
+    QVBoxLayout *m_column;
+    QWidget *m_body = nullptr;
+};
 
 // Small dark-grey text in a light-grey rounded box; keyed "panel-note".
 class PanelNote final : public QLabel {
@@ -59,21 +76,16 @@ protected:
 // The body of the cell panel's "Details" tab, keyed "cell-details". Follows
 // the plan of the cell's month, the session and the clock; a neighbour cell
 // (outside the month on screen) is read-only.
-class CellDetailsView final : public QWidget {
+class CellDetailsView final : public HeldPlanView {
     Q_OBJECT
 public:
     CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent = nullptr);
 
 private:
-    void rebuild();
-    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan);
+    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
 
-    QPointer<ProviderScope> m_scope;
     CellRef m_cell;
-    PlanKey m_key;
     bool m_neighbour;
-    QVBoxLayout *m_column;
-    QWidget *m_body = nullptr;
 };
 
 // "Dienst ändern" (· the holiday) above cellTitle; keyed "cell-header".

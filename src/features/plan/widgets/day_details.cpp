@@ -454,29 +454,14 @@ void DayGapActions::openPool()
 
 DayDetailsView::DayDetailsView(ProviderScope &scope, PlanKey key, QDate date, std::function<void()> onClose,
                                std::function<void()> openMonth, QWidget *parent)
-    : QWidget(parent),
-      m_scope(&scope),
-      m_key(key),
+    : HeldPlanView(scope, key, parent),
       m_date(date),
       m_onClose(std::move(onClose)),
       m_openMonth(std::move(openMonth))
 {
     setObjectName(QStringLiteral("day-details"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    watchProvider(this, scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { rebuild(); }, false);
     watchProvider(this, scope, planShowsStaffingProvider, [this](const bool &) { rebuild(); }, false);
     rebuild();
-}
-
-void DayDetailsView::rebuild()
-{
-    if (!m_scope)
-        return;
-    retireBody(m_column, m_body);
-    m_body = bodyOrLoading(m_scope->read(heldPlanProvider(m_key)), this,
-                           [this](const MonthPlanDto &plan) { return buildBody(plan); });
-    m_column->addWidget(m_body);
 }
 
 QWidget *DayDetailsView::buildBody(const MonthPlanDto &plan)
@@ -575,23 +560,10 @@ QWidget *DayDetailsView::buildBody(const MonthPlanDto &plan)
 
 EmployeeMonthDetails::EmployeeMonthDetails(ProviderScope &scope, PlanKey key, qint64 userId,
                                            std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_key(key), m_userId(userId), m_onClose(std::move(onClose))
+    : HeldPlanView(scope, key, parent), m_userId(userId), m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("employee-details"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    watchProvider(this, scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { rebuild(); }, false);
     rebuild();
-}
-
-void EmployeeMonthDetails::rebuild()
-{
-    if (!m_scope)
-        return;
-    retireBody(m_column, m_body);
-    m_body = bodyOrLoading(m_scope->read(heldPlanProvider(m_key)), this,
-                           [this](const MonthPlanDto &plan) { return buildBody(plan); });
-    m_column->addWidget(m_body);
 }
 
 QWidget *EmployeeMonthDetails::buildBody(const MonthPlanDto &plan)

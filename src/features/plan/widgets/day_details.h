@@ -7,6 +7,7 @@
 
 #include "core/models/common_models.h"
 #include "features/plan/plan_keys.h"
+#include "features/plan/widgets/cell_details.h"
 
 #include <QDate>
 #include <QPointer>
@@ -31,23 +32,18 @@ struct StaffingStatusDto;
 
 // Keyed "day-details". With openMonth the day lies in a neighbour month and
 // the view is read-only.
-class DayDetailsView final : public QWidget {
+class DayDetailsView final : public HeldPlanView {
     Q_OBJECT
 public:
     DayDetailsView(ProviderScope &scope, PlanKey key, QDate date, std::function<void()> onClose,
                    std::function<void()> openMonth = {}, QWidget *parent = nullptr);
 
 private:
-    void rebuild();
-    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan);
+    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
 
-    QPointer<ProviderScope> m_scope;
-    PlanKey m_key;
     QDate m_date;
     std::function<void()> m_onClose;
     std::function<void()> m_openMonth;
-    QVBoxLayout *m_column;
-    QWidget *m_body = nullptr;
 };
 
 // One gap of a window requirement: the window, its note and the count;
@@ -106,22 +102,17 @@ private:
 };
 
 // Keyed "employee-details".
-class EmployeeMonthDetails final : public QWidget {
+class EmployeeMonthDetails final : public HeldPlanView {
     Q_OBJECT
 public:
     EmployeeMonthDetails(ProviderScope &scope, PlanKey key, qint64 userId, std::function<void()> onClose,
                          QWidget *parent = nullptr);
 
 private:
-    void rebuild();
-    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan);
+    [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
 
-    QPointer<ProviderScope> m_scope;
-    PlanKey m_key;
     qint64 m_userId;
     std::function<void()> m_onClose;
-    QVBoxLayout *m_column;
-    QWidget *m_body = nullptr;
 };
 
 // The widget from which a panel's follow-ups open: the page under the sheet
