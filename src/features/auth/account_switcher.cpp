@@ -8,9 +8,9 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/elided_label_p.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/server_switcher.h"
 

@@ -9,10 +9,10 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_timings.h"
-#include "features/auth/elided_label_p.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
 

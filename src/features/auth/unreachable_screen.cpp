@@ -8,12 +8,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/auth_timings.h"
-#include "features/auth/elided_label_p.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,6 +9,7 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_palette.h"
@@ -606,16 +607,29 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
         lineRow->setContentsMargins(4, 0, 0, 0);
         lineRow->setSpacing(8);
         lineRow->addWidget(groupLabel(writingGroupLabel(group), kNarrowGroupLabelWidth, 700, line));
-        QString text;
-        if (!group.current)
-            text = u"alle fertig"_s;
-        else
-            text = u"<span style=\"font-weight:600\">%1</span>%2"_s.arg(
-                shortNameOf(group.current->displayName).toHtmlEscaped(), own ? u" schreibt (du)"_s : u" schreibt"_s);
-        QLabel *textLabel = richLabel(text, line, false);
-        textLabel->setObjectName(u"writing-group-text"_s);
-        textLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        lineRow->addWidget(textLabel, 1);
+        // The name gives way with an ellipsis, so "schreibt" and the count always show.
+        auto *textBox = new QWidget(line);
+        textBox->setObjectName(u"writing-group-text"_s);
+        textBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *textRow = new QHBoxLayout(textBox);
+        textRow->setContentsMargins(0, 0, 0, 0);
+        textRow->setSpacing(0);
+        if (!group.current) {
+            auto *done = new QLabel(u"alle fertig"_s, textBox);
+            done->setTextFormat(Qt::PlainText);
+            textRow->addWidget(done);
+        } else {
+            auto *name = new ElidedTextLabel(shortNameOf(group.current->displayName), textBox);
+            QFont font = name->font();
+            font.setWeight(QFont::DemiBold);
+            name->setFont(font);
+            auto *verb = new QLabel(own ? u" schreibt (du)"_s : u" schreibt"_s, textBox);
+            verb->setTextFormat(Qt::PlainText);
+            textRow->addWidget(name);
+            textRow->addWidget(verb);
+        }
+        textRow->addStretch(1);
+        lineRow->addWidget(textBox, 1);
         if (group.current) {
             auto *count = new QLabel(u"%1/%2"_s.arg(group.positionOf(group.current->userId)).arg(group.turns.size()), line);
             count->setObjectName(u"writing-group-count"_s);
