@@ -324,27 +324,28 @@ private slots:
         HistoryListView *view = waitForList();
         QVERIFY(view);
         QCOMPARE(view->pinnedHeader(), QString());
-        // Scroll into the second day: its header is pinned, not the first one's.
         const HistoryListModel *model = view->historyModel();
-        int second = -1;
-        for (int i = 1; i < model->rowCount() && second < 0; ++i) {
-            if (model->row(i).type == HistoryListRow::Type::Header)
-                second = i;
-        }
-        QVERIFY(second > 0);
-        const int secondTop = view->visualRect(model->index(second)).top() + view->verticalScrollBar()->value();
-        view->verticalScrollBar()->setValue(secondTop + 50);
-        QCOMPARE(view->pinnedHeader(), model->row(second).text);
+        const auto headerAfter = [model](int from) {
+            for (int i = from + 1; i < model->rowCount(); ++i) {
+                if (model->row(i).type == HistoryListRow::Type::Header)
+                    return i;
+            }
+            return -1;
+        };
+        const int second = headerAfter(0);
+        const int third = headerAfter(second);
+        QVERIFY(second > 0 && third > 0);
+        // Scroll to a place relative to a header's top; the rows may still be laid
+        // out again while the window settles, so measure and scroll until it holds.
+        const auto pinnedAt = [view, model](int header, int offset) {
+            const int top = view->visualRect(model->index(header)).top() + view->verticalScrollBar()->value();
+            view->verticalScrollBar()->setValue(top + offset);
+            return view->pinnedHeader();
+        };
+        // Into the second day: its header is pinned, not the first one's.
+        QTRY_COMPARE(pinnedAt(second, 50), model->row(second).text);
         // The next header pushes it away: just above the third header, the second is still pinned.
-        int third = -1;
-        for (int i = second + 1; i < model->rowCount() && third < 0; ++i) {
-            if (model->row(i).type == HistoryListRow::Type::Header)
-                third = i;
-        }
-        QVERIFY(third > 0);
-        const int thirdTop = view->visualRect(model->index(third)).top() + view->verticalScrollBar()->value();
-        view->verticalScrollBar()->setValue(thirdTop - 10);
-        QCOMPARE(view->pinnedHeader(), model->row(second).text);
+        QTRY_COMPARE(pinnedAt(third, -10), model->row(second).text);
     }
 
     void wideSubtitleNamesTheReleaser_data()
