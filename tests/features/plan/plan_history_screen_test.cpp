@@ -276,6 +276,8 @@ private slots:
         QVERIFY(open(lead(), Reply::json(listJson(smallHistory())), QSize(400, 700)));
         HistoryListView *view = waitForList();
         QVERIFY(view);
+        // The page must fit the narrow window, not widen it with the wide bar.
+        QCOMPARE(m_app->window()->width(), 400);
         QVERIFY(!findWidget<QLineEdit>(m_app->window(), u"history-search"_s)->isVisible());
         const HistoryListModel *model = view->historyModel();
         const auto rowOf = [&](const QString &key) {

@@ -263,7 +263,8 @@ PlanHistoryScreen::PlanHistoryScreen(ProviderScope &scope, PlanKey key, QWidget 
     m_body->setContentsMargins(0, 0, 0, 0);
     column->addWidget(bodyHost, 1);
 
-    m_wide = isWideWidth(parent ? parent->window()->width() : 1280);
+    // Narrow until a width says otherwise: the wide bar would stretch a narrow window.
+    m_wide = parent && isWideWidth(parent->window()->width());
     updateTitles();
     watchProvider(this, scope, planControllerProvider(key), [this](const AsyncValue<MonthPlanPtr> &) { followPlan(); },
                   false);
