@@ -10,13 +10,47 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr qreal kRowHeight = 58;
 constexpr qreal kCircle = 34;
 constexpr qreal kRowPadding = 14;
+constexpr qreal kTextTop = 10;
+constexpr qreal kTitleHeight = 20;
+
+QFont requestTitleFont()
+{
+    return logFont(14, QFont::Bold);
+}
+
+QFont requestSublineFont()
+{
+    return logFont(12, QFont::Normal);
+}
+
+// Where title and subline go: between the icon and the pill.
+struct RowColumns {
+    qreal left = 0;
+    qreal textWidth = 0;
+    QSizeF pill;
+};
+
+RowColumns columnsOf(const LogOpenRequestRowData &row, qreal width)
+{
+    RowColumns c;
+    c.pill = row.statusPill().measure();
+    c.left = kRowPadding + kCircle + 12;
+    c.textWidth = std::max<qreal>(40, width - kRowPadding - c.pill.width() - 10 - c.left);
+    return c;
+}
+
+QRectF sublineRect(const LogOpenRequestRowData &row, qreal textWidth)
+{
+    return QFontMetricsF(requestSublineFont())
+        .boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, logOpenRequestSubline(row.request));
+}
 
 } // namespace
 
@@ -60,9 +94,11 @@ QString LogOpenRequestRowData::accessibleLabel() const
         QStringLiteral(", "));
 }
 
-qreal LogOpenRequestRowData::height()
+qreal LogOpenRequestRowData::heightForWidth(qreal width) const
 {
-    return kRowHeight;
+    const RowColumns c = columnsOf(*this, width);
+    const qreal text = kTextTop + kTitleHeight + sublineRect(*this, c.textWidth).height() + kTextTop;
+    return std::ceil(std::max(text, kCircle + 2 * kRowPadding - 4));
 }
 
 void LogOpenRequestRowData::paint(QPainter &painter, const QRectF &rect) const
@@ -80,18 +116,20 @@ void LogOpenRequestRowData::paint(QPainter &painter, const QRectF &rect) const
     painter.restore();
     paintIcon(painter, circle.adjusted(8, 8, -8, -8), icon(), color);
 
-    const LogPillData pill = statusPill();
-    const QSizeF pillSize = pill.measure();
-    const QRectF pillRect(rect.right() - kRowPadding - pillSize.width(), rect.center().y() - pillSize.height() / 2,
-                          pillSize.width(), pillSize.height());
-    pill.paint(painter, pillRect);
+    const RowColumns c = columnsOf(*this, rect.width());
+    const QRectF pillRect(rect.right() - kRowPadding - c.pill.width(), rect.center().y() - c.pill.height() / 2,
+                          c.pill.width(), c.pill.height());
+    statusPill().paint(painter, pillRect);
 
-    const qreal left = circle.right() + 12;
-    const qreal textWidth = std::max<qreal>(0, pillRect.left() - 10 - left);
-    paintElidedLine(painter, QRectF(left, rect.top() + 10, textWidth, 20), logOpenRequestTitle(request),
-               logFont(14, QFont::Bold), tokens.textPrimary());
-    paintElidedLine(painter, QRectF(left, rect.top() + 30, textWidth, 18), logOpenRequestSubline(request),
-               logFont(12, QFont::Normal), tokens.textSecondary());
+    const qreal left = rect.left() + c.left;
+    paintElidedLine(painter, QRectF(left, rect.top() + kTextTop, c.textWidth, kTitleHeight), logOpenRequestTitle(request),
+                    requestTitleFont(), tokens.textPrimary());
+    painter.save();
+    painter.setFont(requestSublineFont());
+    painter.setPen(tokens.textSecondary());
+    painter.drawText(QRectF(left, rect.top() + kTextTop + kTitleHeight, c.textWidth, rect.height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, logOpenRequestSubline(request));
+    painter.restore();
 }
 
 LogOpenRequestRow::LogOpenRequestRow(const PlanOpenRequest &request, QWidget *parent)
@@ -99,17 +137,24 @@ LogOpenRequestRow::LogOpenRequestRow(const PlanOpenRequest &request, QWidget *pa
 {
     setObjectName(QStringLiteral("logOpenRequest"));
     setAccessibleName(m_data.accessibleLabel());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int LogOpenRequestRow::heightForWidth(int width) const
+{
+    return int(m_data.heightForWidth(width));
 }
 
 QSize LogOpenRequestRow::sizeHint() const
 {
-    return {360, int(LogOpenRequestRowData::height())};
+    return {360, heightForWidth(360)};
 }
 
 QSize LogOpenRequestRow::minimumSizeHint() const
 {
-    return {220, int(LogOpenRequestRowData::height())};
+    return {220, heightForWidth(std::max(220, width()))};
 }
 
 void LogOpenRequestRow::paintEvent(QPaintEvent *)

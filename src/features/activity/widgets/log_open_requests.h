@@ -21,7 +21,8 @@ struct LogOpenRequestRowData {
     [[nodiscard]] LogPillData statusPill() const;
     // Title, subline and status, joined by ", ".
     [[nodiscard]] QString accessibleLabel() const;
-    [[nodiscard]] static qreal height();
+    // The subline wraps onto a second line where the row is narrow.
+    [[nodiscard]] qreal heightForWidth(qreal width) const;
     void paint(QPainter &painter, const QRectF &rect) const;
 };
 
@@ -30,6 +31,8 @@ class LogOpenRequestRow final : public LogRowButton {
 public:
     explicit LogOpenRequestRow(const PlanOpenRequest &request, QWidget *parent = nullptr);
     [[nodiscard]] const LogOpenRequestRowData &data() const { return m_data; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
