@@ -2,16 +2,12 @@
 
 #include "gallery/widget_gallery.h"
 
-#include "core/theme/design_tokens.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/skeletons.h"
 #include "features/activity/widgets/log_change_card.h"
 #include "features/activity/widgets/log_open_requests.h"
 #include "features/activity/widgets/log_widgets.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -205,13 +201,8 @@ QWidget *cardsSection(bool wide)
 
 QWidget *buildActivityGallery(int width)
 {
-    auto *page = new QWidget;
-    galleryPageBackground(page);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(12, 12, 12, 12);
-    auto *title = new QLabel(QStringLiteral("Log: Bausteine"));
-    title->setFont(DesignTokens::of().textStyle(TextRole::HeadlineSmall).font());
-    layout->addWidget(title);
+    QVBoxLayout *layout = nullptr;
+    QWidget *page = galleryPage(QStringLiteral("Log: Bausteine"), &layout);
     const bool wide = width >= 840;
     layout->addWidget(gallerySection(QStringLiteral("Pillen, Marken, Datum, Arten"), marksSection()));
     layout->addWidget(gallerySection(QStringLiteral("Anfragen"), new LogOpenRequests(sampleRequests(), {})));
@@ -231,17 +222,6 @@ QImage renderActivityGalleryPage(const QString &page, QSize windowSize)
 {
     if (!activityGalleryPages().contains(page))
         return {};
-    ReducedMotion::setRequested(true);
-    std::unique_ptr<QWidget> content(buildActivityGallery(windowSize.width()));
-    content->resize(windowSize);
-    content->show();
-    QApplication::processEvents();
-    const int needed = content->hasHeightForWidth() ? content->heightForWidth(windowSize.width())
-                                                    : content->sizeHint().height();
-    content->resize(windowSize.width(), std::max(windowSize.height(), needed));
-    QApplication::processEvents();
-    // The picture shows the rows at rest, without the keyboard focus of the first.
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    return content->grab().toImage();
+    const std::unique_ptr<QWidget> content(buildActivityGallery(windowSize.width()));
+    return renderGalleryContent(content.get(), windowSize);
 }

@@ -6,37 +6,14 @@
 
 #include <QAccessible>
 #include <QSignalSpy>
+#include "log_fixtures.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace log_fixtures;
 
 namespace {
-
-constexpr LocalTime t(int h, int m = 0)
-{
-    return LocalTime(h, m);
-}
-
-PlanCellValue shift(const char *code, std::optional<LocalTime> start = std::nullopt,
-                    std::optional<LocalTime> end = std::nullopt)
-{
-    PlanCellValue v;
-    v.code = QString::fromLatin1(code);
-    v.color = u"#1E7FE6"_s;
-    v.start = start;
-    v.end = end;
-    v.duty = true;
-    return v;
-}
-
-PlanCellValue ownTime(LocalTime start, LocalTime end)
-{
-    PlanCellValue v;
-    v.start = start;
-    v.end = end;
-    v.duty = true;
-    return v;
-}
 
 PlanChange change(PlanChangeKind kind, std::optional<PlanCellValue> before, std::optional<PlanCellValue> after)
 {

@@ -1,11 +1,14 @@
 #include "features/activity/log_wording.h"
 #include "features/activity/widgets/log_station_view.h"
 
+#include "log_fixtures.h"
+
 #include <QTest>
 
 #include <ctime>
 
 using namespace Qt::StringLiterals;
+using namespace log_fixtures;
 
 namespace {
 
@@ -15,36 +18,6 @@ const bool kViennaTime = [] {
     tzset();
     return true;
 }();
-
-PlanCellValue shift(const char *code, std::optional<LocalTime> start = std::nullopt,
-                    std::optional<LocalTime> end = std::nullopt, qint64 work = 0)
-{
-    PlanCellValue v;
-    v.code = QString::fromLatin1(code);
-    v.start = start;
-    v.end = end;
-    v.workMinutes = work;
-    v.duty = true;
-    return v;
-}
-
-PlanCellValue ownTime(std::optional<LocalTime> start, std::optional<LocalTime> end, qint64 work = 0)
-{
-    PlanCellValue v;
-    v.start = start;
-    v.end = end;
-    v.workMinutes = work;
-    v.duty = true;
-    return v;
-}
-
-PlanCellValue freeValue(const char *code)
-{
-    PlanCellValue v;
-    v.code = QString::fromLatin1(code);
-    v.category = ShiftCategory::Free;
-    return v;
-}
 
 PlanChange change(PlanChangeKind kind, qint64 delta = 0)
 {
@@ -124,11 +97,6 @@ PlanOpenRequest timeOffRequest(PlanChangeTimeOff timeOff)
     PlanOpenRequest r = request(PlanOpenRequestType::TimeOff);
     r.timeOff = std::move(timeOff);
     return r;
-}
-
-constexpr LocalTime t(int h, int m = 0)
-{
-    return LocalTime(h, m);
 }
 
 } // namespace

@@ -104,17 +104,8 @@ qreal LogOpenRequestRowData::heightForWidth(qreal width) const
 void LogOpenRequestRowData::paint(QPainter &painter, const QRectF &rect) const
 {
     const DesignTokens &tokens = DesignTokens::of();
-    const QColor color = iconColor();
-    QColor tint = color;
-    tint.setAlphaF(0.14);
     const QRectF circle(rect.left() + kRowPadding, rect.center().y() - kCircle / 2, kCircle, kCircle);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(circle);
-    painter.restore();
-    paintIcon(painter, circle.adjusted(8, 8, -8, -8), icon(), color);
+    paintTintedIconCircle(painter, circle, icon(), iconColor(), 0.55);
 
     const RowColumns c = columnsOf(*this, rect.width());
     const QRectF pillRect(rect.right() - kRowPadding - c.pill.width(), rect.center().y() - c.pill.height() / 2,

@@ -271,21 +271,24 @@ void LogPillData::paint(QPainter &painter, const QRectF &box) const
     drawCentredLine(painter, rect, text, pillFont(fontSize), tone.text);
 }
 
-void LogKindBadgeData::paint(QPainter &painter, const QRectF &box) const
+void paintTintedIconCircle(QPainter &painter, const QRectF &circle, Icon icon, const QColor &color, qreal iconShare)
 {
-    const QColor color = logKindColor(kind);
     QColor tint = color;
     tint.setAlphaF(0.14);
-    const QRectF circle(box.center().x() - diameter / 2, box.center().y() - diameter / 2, diameter, diameter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawEllipse(circle);
     painter.restore();
-    const qreal icon = std::round(diameter * 0.68);
-    paintIcon(painter, QRectF(circle.center().x() - icon / 2, circle.center().y() - icon / 2, icon, icon),
-              logKindIcon(kind), color);
+    const qreal size = std::round(circle.width() * iconShare);
+    paintIcon(painter, QRectF(circle.center().x() - size / 2, circle.center().y() - size / 2, size, size), icon, color);
+}
+
+void LogKindBadgeData::paint(QPainter &painter, const QRectF &box) const
+{
+    const QRectF circle(box.center().x() - diameter / 2, box.center().y() - diameter / 2, diameter, diameter);
+    paintTintedIconCircle(painter, circle, logKindIcon(kind), logKindColor(kind), 0.68);
 }
 
 QString LogDateTileData::weekdayText() const

@@ -36,6 +36,10 @@ class QPainter;
 // One line left-aligned in rect, cut with an ellipsis; plain text.
 void paintElidedLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color);
 
+// An icon in the colour, centred in a circle tinted with it; the icon takes
+// iconShare of the circle's diameter.
+void paintTintedIconCircle(QPainter &painter, const QRectF &circle, Icon icon, const QColor &color, qreal iconShare);
+
 struct LogToneColors {
     QColor fill;
     QColor border;
