@@ -330,6 +330,34 @@ QWidget *galleryPageBackground(QWidget *content)
     return content;
 }
 
+QWidget *galleryPage(const QString &title, QVBoxLayout **layout)
+{
+    auto *page = new QWidget;
+    galleryPageBackground(page);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto *heading = new QLabel(title);
+    heading->setFont(DesignTokens::of().textStyle(TextRole::HeadlineSmall).font());
+    column->addWidget(heading);
+    *layout = column;
+    return page;
+}
+
+QImage renderGalleryContent(QWidget *content, QSize windowSize)
+{
+    ReducedMotion::setRequested(true);
+    content->resize(windowSize);
+    content->show();
+    QApplication::processEvents();
+    const int needed = content->hasHeightForWidth() ? content->heightForWidth(windowSize.width())
+                                                    : content->sizeHint().height();
+    content->resize(windowSize.width(), std::max(windowSize.height(), needed));
+    QApplication::processEvents();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    return content->grab().toImage();
+}
+
 QWidget *buildWidgetGallery()
 {
     auto *page = new QWidget;

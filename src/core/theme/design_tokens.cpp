@@ -611,6 +611,61 @@ const HistoryColors &DesignTokens::history() const
     return colors;
 }
 
+namespace {
+
+LogColors makeLogColors()
+{
+    LogColors c;
+    c.moreFill = QColor(0xE8F5EC);
+    c.moreBorder = QColor(0xA7D8B8);
+    c.moreText = QColor(0x1B6A3C);
+    c.shortenedFill = QColor(0xFFF2D9);
+    c.shortenedBorder = QColor(0xF0C27A);
+    c.shortenedText = QColor(0x7A4D00);
+    c.deletedFill = QColor(0xFDE3E4);
+    c.deletedBorder = QColor(0xF3B3B6);
+    c.deletedText = QColor(0x9B1C1F);
+    c.neutralFill = QColor(0xEEF1F4);
+    c.neutralBorder = QColor(0xD5DEE7);
+    c.neutralText = QColor(0x33414F);
+    c.timeOffFill = QColor(0xEAF0F5);
+    c.timeOffBorder = QColor(0xA9BBCC);
+    c.timeOffText = QColor(0x2F4A63);
+    c.vacationFill = QColor(0xFFF6D6);
+    c.vacationBorder = QColor(0xF2D27A);
+    c.vacationText = QColor(0x6E5000);
+    c.sickFill = QColor(0xFEE4E2);
+    c.sickBorder = QColor(0xFDA29B);
+    c.sickText = QColor(0xB42318);
+    c.kindEntered = QColor(0x1E7FE6);
+    c.kindExtended = QColor(0x34A65F);
+    c.kindShortened = QColor(0xF0A020);
+    c.kindDeleted = QColor(0xE8343A);
+    c.kindSwapped = QColor(0x138A84);
+    c.kindTimeOff = QColor(0x34519A);
+    c.kindVacation = QColor(0xC98F00);
+    c.kindQuiet = QColor(0x7C8FA3);
+    c.lineText = QColor(0x33414F);
+    c.lineStruck = QColor(0x9AA9B8);
+    c.lineMuted = QColor(0x6B7B8B);
+    c.ownTimeFill = QColor(0xEEF1F4);
+    c.ownTimeText = QColor(0x33414F);
+    c.ownTimeNightText = QColor(0x1F2A36);
+    c.dateTileFill = QColor(0xF3F5F8);
+    c.dateTileWeekday = QColor(0x6B7B8B);
+    c.dateTileWeekend = QColor(0xD92D20);
+    c.dateTileDay = QColor(0x1F2A36);
+    return c;
+}
+
+} // namespace
+
+const LogColors &DesignTokens::log() const
+{
+    static const LogColors colors = makeLogColors();
+    return colors;
+}
+
 const PanelColors &DesignTokens::panels() const
 {
     static const PanelColors colors = makePanelColors();

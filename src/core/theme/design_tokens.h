@@ -302,6 +302,34 @@ struct HistoryColors {
     QColor avatars[4];       // by the name's length modulo 4
 };
 
+// The plan-change log (features/activity): the pills' tones as fill, border
+// and text, and the colour of each kind's badge and icon.
+struct LogColors {
+    // Pills of the cards, the detail and the station table; the after-release
+    // tag and the open requests' "Deine Antwort" take the shortened tone.
+    QColor moreFill, moreBorder, moreText;              // more hours
+    QColor shortenedFill, shortenedBorder, shortenedText;
+    QColor deletedFill, deletedBorder, deletedText;     // deleted duties and rejected changes
+    QColor neutralFill, neutralBorder, neutralText;     // ±0 h, swaps, other request states
+    QColor timeOffFill, timeOffBorder, timeOffText;
+    QColor vacationFill, vacationBorder, vacationText;
+    QColor sickFill, sickBorder, sickText;
+    // Kind badges of the cards and icons of the open requests.
+    QColor kindEntered;      // also a cover and a changed duty
+    QColor kindExtended;     // also a sick report ended and a released plan
+    QColor kindShortened;
+    QColor kindDeleted;      // also a sick report
+    QColor kindSwapped;
+    QColor kindTimeOff;
+    QColor kindVacation;
+    QColor kindQuiet;        // a revoked time off and an unknown kind
+    // The summary line: normal, struck and muted spans; the own-time box.
+    QColor lineText, lineStruck, lineMuted;
+    QColor ownTimeFill, ownTimeText, ownTimeNightText;
+    // The date tile: fill, weekday on weekdays and on weekends, day figure.
+    QColor dateTileFill, dateTileWeekday, dateTileWeekend, dateTileDay;
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -358,6 +386,8 @@ public:
     [[nodiscard]] const ReviewColors &review() const;
     // The plan history's badges, bars, nodes and chips.
     [[nodiscard]] const HistoryColors &history() const;
+    // The plan-change log's pills, badges and summary lines.
+    [[nodiscard]] const LogColors &log() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

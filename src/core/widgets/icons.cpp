@@ -117,6 +117,13 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Person, "person"},
     IconFile{Icon::PictureAsPdf, "picture_as_pdf"},
     IconFile{Icon::TaskAlt, "task_alt"},
+    // Activity log
+    IconFile{Icon::Delete, "delete"},
+    IconFile{Icon::EditCalendar, "edit_calendar"},
+    IconFile{Icon::Healing, "healing"},
+    IconFile{Icon::Nightlight, "nightlight"},
+    IconFile{Icon::VolunteerActivism, "volunteer_activism"},
+    IconFile{Icon::WbSunny, "wb_sunny"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -128,7 +135,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::TaskAlt, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::WbSunny, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

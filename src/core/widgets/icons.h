@@ -109,6 +109,13 @@ enum class Icon {
     Person,
     PictureAsPdf,
     TaskAlt,
+    // Activity log
+    Delete,
+    EditCalendar,
+    Healing,
+    Nightlight,
+    VolunteerActivism,
+    WbSunny,
 };
 
 // Every icon of the catalogue, in the enum's order.

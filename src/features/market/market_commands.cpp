@@ -4,7 +4,7 @@
 #include "core/models/market_models.h"
 #include "core/repositories/market_repository.h"
 #include "core/repositories/my_shifts_providers.h"
-#include "core/repositories/plan_change_providers.h"
+#include "features/activity/log_providers.h"
 #include "features/plan/plan_controller.h"
 
 #include <QStringList>

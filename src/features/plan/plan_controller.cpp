@@ -3,9 +3,9 @@
 #include "core/repositories/account_providers.h"
 #include "core/repositories/activity_providers.h"
 #include "core/repositories/my_shifts_providers.h"
-#include "core/repositories/plan_change_providers.h"
 #include "core/repositories/plan_repository.h"
 #include "core/repositories/pool_repository.h"
+#include "features/activity/log_providers.h"
 #include "features/plan/plan_providers.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "core/repositories/account_providers.h"
 #include "core/repositories/activity_providers.h"
 #include "core/repositories/my_shifts_providers.h"
-#include "core/repositories/plan_change_providers.h"
+#include "features/activity/log_providers.h"
 #include "features/plan/plan_providers.h"
 
 #include "core/api/task_runner.h"
