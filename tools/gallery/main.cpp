@@ -6,10 +6,12 @@
 //     (pages: plan-forms, weeks-sheet, quick-save, save-feedback, cell-editor-type,
 //     cell-editor-own-time, cell-editor-wish, pool-editor-search,
 //     pool-editor-create, pool-editor-picked; with the tests also plan-header,
-//     plan-header-narrow)
+//     plan-header-narrow; the administration's admin-kit, admin-highlights,
+//     admin-highlights-exception)
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/admin_gallery.h"
+#include "gallery/admin_highlights_gallery.h"
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
 
@@ -55,7 +57,7 @@ int main(int argc, char *argv[])
     installAppTheme(buildAppTheme());
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), (planGalleryPages() + adminGalleryPages()).join(QStringLiteral(", ")),
+    parser.addOption({QStringLiteral("page"), (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages()).join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
                       QStringLiteral("1280x820")});
@@ -84,6 +86,8 @@ int main(int argc, char *argv[])
         const QSize windowSize(size.at(0).toInt(), size.at(1).toInt());
         if (adminGalleryPages().contains(page))
             picture = renderAdminGalleryPage(page, windowSize);
+        else if (adminHighlightsGalleryPages().contains(page))
+            picture = renderAdminHighlightsGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
             picture = renderPlanHeaderGallery(page == QStringLiteral("plan-header"), windowSize);
