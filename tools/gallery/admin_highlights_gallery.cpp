@@ -4,7 +4,7 @@
 #include "core/models/highlight_models.h"
 #include "core/models/shift_type_models.h"
 #include "core/state/provider.h"
-#include "core/widgets/color_transition.h"
+#include "core/widgets/skeletons.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/highlights/highlight_editor.h"
 #include "features/admin/highlights/highlights_section.h"

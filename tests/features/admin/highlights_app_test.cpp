@@ -96,10 +96,18 @@ HighlightsSection *HighlightsAppTest::open()
 
 bool HighlightsAppTest::dashRing(HighlightsSection *section)
 {
-    if (!waitUntil([section] { return section->editor() != nullptr; }))
-        return false;
-    auto *ring = findWidget<SegmentedChoice>(section->editor(), u"highlight-ring"_s);
-    return ring && click(ring->segment(u"DASHED"_s));
+    // The section may still switch from its first layout to the window's.
+    QAbstractButton *dashed = nullptr;
+    const bool shown = waitUntil([&] {
+        if (!section->editor())
+            return false;
+        for (auto *ring : section->editor()->findChildren<SegmentedChoice *>(u"highlight-ring"_s)) {
+            if (ring->isVisible())
+                dashed = ring->segment(u"DASHED"_s);
+        }
+        return dashed != nullptr;
+    });
+    return shown && click(dashed);
 }
 
 void HighlightsAppTest::savesTheWholeCopyInItsOrder()

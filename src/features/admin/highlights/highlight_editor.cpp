@@ -220,6 +220,7 @@ QList<QWidget *> HighlightEditor::buildFields()
     auto *head = new QWidget;
     head->setLayout(titleWithSubtitle(enumLabel(kind), highlightKindDescription(kind), TextRole::TitleMedium, 700, head,
                                       QStringLiteral("highlight-editor-title")));
+    head->layout()->setContentsMargins(0, 0, 0, 0);
     fields << head;
 
     // 2. Standard or one shift type's exception.
@@ -256,6 +257,7 @@ QList<QWidget *> HighlightEditor::buildFields()
         add->setObjectName(QStringLiteral("highlight-add-exception"));
         add->setToolTip(QStringLiteral("Ausnahme für eine Dienstart"));
         setThemeVariant(add, ThemeVariant::TextButton);
+        add->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
         QFont font = add->font();
         font.setWeight(QFont::DemiBold);
         add->setFont(font);
