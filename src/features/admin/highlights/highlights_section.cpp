@@ -413,6 +413,7 @@ QWidget *HighlightsSection::buildKindChips()
     }
     row->addStretch(1);
     auto *scroll = new QScrollArea;
+    m_chipScroll = scroll;
     scroll->setObjectName(QStringLiteral("highlight-kind-chips-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -428,6 +429,7 @@ QWidget *HighlightsSection::buildLayout(bool wide)
 {
     m_tiles.clear();
     m_chips.clear();
+    m_chipScroll = nullptr;
     m_editorHost = new QWidget;
     m_editorHost->setObjectName(QStringLiteral("highlight-editor-host"));
     auto *hostLayout = new QVBoxLayout(m_editorHost);
@@ -490,8 +492,12 @@ void HighlightsSection::refresh()
 {
     for (HighlightKindTile *tile : std::as_const(m_tiles))
         tile->show(m_state.standardOf(tile->kind()), m_state.exceptionsOf(tile->kind()).size(), tile->kind() == m_state.kind);
-    for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips.at(i)->setChecked(kKinds.at(std::size_t(i)) == m_state.kind);
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        const bool selected = kKinds.at(std::size_t(i)) == m_state.kind;
+        m_chips.at(i)->setChecked(selected);
+        if (selected && m_chipScroll)
+            m_chipScroll->ensureWidgetVisible(m_chips.at(i), DesignTokens::kSpaceL, 0);
+    }
     if (!m_editorHost)
         return;
     HighlightEditorInputs inputs{m_state.kind, m_state.currentRule(), m_state.exceptionsOf(m_state.kind), m_shiftTypes,

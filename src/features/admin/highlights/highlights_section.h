@@ -24,6 +24,7 @@ class BreakpointBox;
 class ChoiceChip;
 class HighlightEditor;
 class HighlightKindTile;
+class QScrollArea;
 class QVBoxLayout;
 
 // The station's rules for the administration; a failure stays a failure.
@@ -92,4 +93,5 @@ private:
     QPointer<HighlightEditor> m_editor;
     QList<HighlightKindTile *> m_tiles;
     QList<ChoiceChip *> m_chips;
+    QScrollArea *m_chipScroll = nullptr;
 };
