@@ -264,8 +264,10 @@ QList<QWidget *> HighlightEditor::buildFields()
         auto *menu = new QMenu(add);
         menu->setObjectName(QStringLiteral("highlight-add-exception-menu"));
         for (const ShiftTypeDto &type : candidates) {
-            // Codes and names are the station's own text: QAction shows them as they are.
-            QAction *action = menu->addAction(type.code + QStringLiteral(" – ") + type.name);
+            // Codes and names are the station's own text: an "&" is no mnemonic.
+            QString text = type.code + QStringLiteral(" – ") + type.name;
+            text.replace(u'&', QStringLiteral("&&"));
+            QAction *action = menu->addAction(text);
             action->setObjectName(QStringLiteral("highlight-add-exception-") + QString::number(type.id));
             connect(action, &QAction::triggered, this, [this, type] {
                 if (m_actions.addException)

@@ -455,7 +455,7 @@ QWidget *HighlightsSection::buildLayout(bool wide)
         column->addWidget(m_editorHost, 1);
     }
     content->setObjectName(wide ? QStringLiteral("highlights-wide") : QStringLiteral("highlights-narrow"));
-    refresh();
+    refreshList();
     return content;
 }
 
@@ -490,6 +490,12 @@ void HighlightsSection::change(const std::function<void(HighlightsSectionState &
 
 void HighlightsSection::refresh()
 {
+    refreshList();
+    refreshEditor();
+}
+
+void HighlightsSection::refreshList()
+{
     for (HighlightKindTile *tile : std::as_const(m_tiles))
         tile->show(m_state.standardOf(tile->kind()), m_state.exceptionsOf(tile->kind()).size(), tile->kind() == m_state.kind);
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
@@ -498,6 +504,10 @@ void HighlightsSection::refresh()
         if (selected && m_chipScroll)
             m_chipScroll->ensureWidgetVisible(m_chips.at(i), DesignTokens::kSpaceL, 0);
     }
+}
+
+void HighlightsSection::refreshEditor()
+{
     if (!m_editorHost)
         return;
     HighlightEditorInputs inputs{m_state.kind, m_state.currentRule(), m_state.exceptionsOf(m_state.kind), m_shiftTypes,
@@ -526,6 +536,8 @@ void HighlightsSection::save()
 
 QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
 {
+    if (!self || !self->m_scope)
+        co_return;
     QPointer<ProviderScope> scope = self->m_scope;
     const qint64 stationId = self->m_stationId;
     const QList<HighlightRuleDto> rules = *self->m_state.workingCopy;

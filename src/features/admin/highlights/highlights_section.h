@@ -78,6 +78,8 @@ private:
     [[nodiscard]] HighlightEditor *buildEditor();
     // After every change of the state: tiles, chips and, when needed, a new editor.
     void refresh();
+    void refreshList();
+    void refreshEditor();
     void change(const std::function<void(HighlightsSectionState &)> &step);
     static QCoro::Task<void> saveTask(QPointer<HighlightsSection> self);
 
