@@ -168,6 +168,7 @@ private slots:
 
     void narrowChipsReturnToTheStandard();
     void aFailedLoadShowsNoEditor();
+    void editsDuringASaveStayUnsaved();
 
     void init();
     void cleanup();
@@ -575,6 +576,44 @@ void HighlightsTest::aFailedLoadShowsNoEditor()
     QVERIFY(testing_support::click(retry));
     QVERIFY(waitUntil([&] { return section->editor() != nullptr; }));
     QCOMPARE(section->state().workingCopy->size(), 4);
+}
+
+void HighlightsTest::editsDuringASaveStayUnsaved()
+{
+    m_server->on("GET", u"/api/stations/7/highlights"_s, Reply::json(Json::object()));
+    m_server->on("GET", u"/api/stations/7/shift-types"_s, Reply::json(Json::array()));
+    m_server->on("PUT", u"/api/stations/7/highlights"_s,
+                 [](const HttpTestServer::Request &request) { return Reply::json(request.json()).delayed(300); });
+    QWidget window;
+    auto *section = new HighlightsSection(scope(), kStation, &window);
+    window.resize(1200, 900);
+    section->resize(1200, 900);
+    window.show();
+    QVERIFY(waitUntil([&] { return section->editor() != nullptr; }));
+    auto dash = [&](const QString &choice) {
+        QAbstractButton *dashed = nullptr;
+        const bool found = waitUntil([&] {
+            for (auto *widget : section->findChildren<SegmentedChoice *>(choice)) {
+                if (widget->isVisible())
+                    dashed = widget->segment(u"DASHED"_s);
+            }
+            return dashed != nullptr;
+        });
+        return found && testing_support::click(dashed);
+    };
+    QVERIFY(dash(u"highlight-ring"_s));
+    settle();
+    section->save();
+    QVERIFY(section->state().saving);
+    QVERIFY(!section->editor()->saveButton()->hasAction());
+    // The reply carries the ring only; the stripes changed after the request went.
+    QVERIFY(dash(u"highlight-hatch"_s));
+    settle();
+    QVERIFY(waitUntil([&] { return !section->state().saving; }));
+    QVERIFY(section->state().dirty);
+    QCOMPARE(section->state().currentRule().ringStyle, LineStyle::Dashed);
+    QCOMPARE(section->state().currentRule().hatchStyle, LineStyle::Dashed);
+    QVERIFY(section->editor()->saveButton()->hasAction());
 }
 
 QTEST_MAIN(HighlightsTest)
