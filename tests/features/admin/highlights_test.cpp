@@ -175,6 +175,15 @@ private slots:
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
+    // The section of station 7 filling a shown window of that size.
+    [[nodiscard]] HighlightsSection *showSection(QWidget &window, QSize size)
+    {
+        auto *section = new HighlightsSection(scope(), kStation, &window);
+        window.resize(size);
+        section->resize(size);
+        window.show();
+        return section;
+    }
     std::unique_ptr<HttpTestServer> m_server;
     std::unique_ptr<TestScope> m_env;
 };
@@ -523,10 +532,7 @@ void HighlightsTest::narrowChipsReturnToTheStandard()
                  Reply::json(Json::array({{{"id", 1}, {"stationId", 7}, {"code", "F"}, {"name", "Früh"},
                                            {"category", "DAY"}, {"color", "#DCEBFB"}, {"sortOrder", 1}}})));
     QWidget window;
-    auto *section = new HighlightsSection(scope(), kStation, &window);
-    window.resize(400, 700);
-    section->resize(400, 700);
-    window.show();
+    HighlightsSection *section = showSection(window, QSize(400, 700));
     QVERIFY(waitUntil([&] { return section->editor() != nullptr; }));
     QVERIFY(!shown(section, u"highlights-narrow"_s).isEmpty());
     QVERIFY(shown(section, u"highlight-violation-tile"_s).isEmpty());
@@ -550,10 +556,7 @@ void HighlightsTest::aFailedLoadShowsNoEditor()
     m_server->on("GET", u"/api/stations/7/highlights"_s,
                  Reply::json(500, {{"code", "INTERNAL"}, {"message", "Serverfehler"}}));
     QWidget window;
-    auto *section = new HighlightsSection(scope(), kStation, &window);
-    window.resize(1000, 700);
-    section->resize(1000, 700);
-    window.show();
+    HighlightsSection *section = showSection(window, QSize(1000, 700));
     auto *loading = section->findChild<AsyncValueViewBase *>(u"highlights-loading"_s);
     QVERIFY(loading);
     QVERIFY(waitUntil([&] { return loading->shown() == AsyncValueViewBase::Shown::Error; }));
@@ -585,10 +588,7 @@ void HighlightsTest::editsDuringASaveStayUnsaved()
     m_server->on("PUT", u"/api/stations/7/highlights"_s,
                  [](const HttpTestServer::Request &request) { return Reply::json(request.json()).delayed(300); });
     QWidget window;
-    auto *section = new HighlightsSection(scope(), kStation, &window);
-    window.resize(1200, 900);
-    section->resize(1200, 900);
-    window.show();
+    HighlightsSection *section = showSection(window, QSize(1200, 900));
     QVERIFY(waitUntil([&] { return section->editor() != nullptr; }));
     auto dash = [&](const QString &choice) {
         QAbstractButton *dashed = nullptr;
