@@ -5,12 +5,14 @@
 //   gallery --page weeks-sheet --size 400x700 weeks.png
 //     (pages: plan-forms, weeks-sheet, quick-save, save-feedback, cell-editor-type,
 //     cell-editor-own-time, cell-editor-wish, pool-editor-search,
-//     pool-editor-create, pool-editor-picked, admin-kit, activity-log; with the tests also plan-header,
-//     plan-header-narrow)
+//     pool-editor-create, pool-editor-picked, activity-log; with the tests also plan-header,
+//     plan-header-narrow; the administration's admin-kit, admin-highlights,
+//     admin-highlights-exception)
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/activity_gallery.h"
 #include "gallery/admin_gallery.h"
+#include "gallery/admin_highlights_gallery.h"
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
 
@@ -56,7 +58,9 @@ int main(int argc, char *argv[])
     installAppTheme(buildAppTheme());
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"), (planGalleryPages() + adminGalleryPages() + activityGalleryPages()).join(QStringLiteral(", ")),
+    parser.addOption({QStringLiteral("page"),
+                      (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages())
+                          .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
                       QStringLiteral("1280x820")});
@@ -85,6 +89,8 @@ int main(int argc, char *argv[])
         const QSize windowSize(size.at(0).toInt(), size.at(1).toInt());
         if (adminGalleryPages().contains(page))
             picture = renderAdminGalleryPage(page, windowSize);
+        else if (adminHighlightsGalleryPages().contains(page))
+            picture = renderAdminHighlightsGalleryPage(page, windowSize);
         else if (activityGalleryPages().contains(page))
             picture = renderActivityGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ROSTER

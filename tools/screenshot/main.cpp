@@ -19,9 +19,12 @@
 // panel when wide, a sheet when narrow); --today YYYY-MM-DD sets the program clock.
 // The plan's history (--location /plan/7/2025/3/history) shows a generated history of the released fixture plan;
 // --open cell-history opens the history of a cell changed before and after the release.
+// The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
+#include "core/models/common_enums.h"
+#include "core/models/highlight_models.h"
 #include "core/models/plan_models.h"
 #include "core/router/app_router.h"
 #include "core/session/month_cursor.h"
@@ -143,6 +146,34 @@ void servePlan(AppFixture &app, bool history)
     app.server().on("GET", QStringLiteral("/api/stations/7/plans"), HttpTestServer::Reply::json(Json::array({summary.toJson()})));
 }
 
+// Admin console III: the station's highlight rules (one exception for the
+// night duty) and its shift types, those of the roster fixture.
+void serveHighlights(AppFixture &app)
+{
+    const MonthPlanPtr plan = rosterFixturePlan();
+    Json types = Json::array();
+    std::optional<ShiftTypeDto> night;
+    for (const ShiftTypeDto &type : plan->shiftTypes()) {
+        types.push_back(type.toJson());
+        if (!night && type.category == ShiftCategory::Night)
+            night = type;
+    }
+    app.server().on("GET", QStringLiteral("/api/stations/7/shift-types"), HttpTestServer::Reply::json(types));
+    Json rules = Json::array();
+    if (night) {
+        HighlightRuleDto exception = builtInHighlightRules().standardOf(HighlightKind::TimeOffRequested);
+        exception.shiftTypeId = night->id;
+        exception.ringStyle = LineStyle::Solid;
+        exception.ringColor = QStringLiteral("#7B4FC9");
+        exception.hatchStyle = LineStyle::Dashed;
+        exception.hatchColor = QStringLiteral("#7B4FC9");
+        Json json = exception.toJson();
+        json["shiftTypeCode"] = night->code.toStdString();
+        rules.push_back(json);
+    }
+    app.server().on("GET", QStringLiteral("/api/stations/7/highlights"), HttpTestServer::Reply::json({{"rules", rules}}));
+}
+
 // The state's server routes and stored accounts.
 void prepare(AppFixture &app, const QString &state, bool history)
 {
@@ -152,6 +183,7 @@ void prepare(AppFixture &app, const QString &state, bool history)
         return;
     app.signIn(screenshotUser(state));
     servePlan(app, history);
+    serveHighlights(app);
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;

@@ -569,6 +569,20 @@ CellLook RosterCellStyle::difference(const DifferenceInput &input, const QSizeF 
     return look;
 }
 
+HighlightMarks HighlightMarks::of(const HighlightRuleDto &rule)
+{
+    HighlightMarks marks;
+    if (rule.ringStyle != LineStyle::None) {
+        marks.ring = parseHexColor(rule.ringColor);
+        marks.dashedRing = rule.ringStyle == LineStyle::Dashed;
+    }
+    if (rule.hatchStyle != LineStyle::None) {
+        marks.stripes = withOpacity(parseHexColor(rule.hatchColor), 0.6);
+        marks.dashedStripes = rule.hatchStyle == LineStyle::Dashed;
+    }
+    return marks;
+}
+
 CellLook RosterCellStyle::member(const MemberCellInput &in, const QSizeF &size) const
 {
     const RosterColors &c = styleColors();
@@ -620,12 +634,9 @@ CellLook RosterCellStyle::member(const MemberCellInput &in, const QSizeF &size) 
         h = s;
 
     // 7–8: ring and hatch.
-    std::optional<QColor> ring;
-    bool dashedRing = false;
-    if (h && h->ringStyle != LineStyle::None) {
-        ring = parseHexColor(h->ringColor);
-        dashedRing = h->ringStyle == LineStyle::Dashed;
-    }
+    const HighlightMarks marks = h ? HighlightMarks::of(*h) : HighlightMarks{};
+    std::optional<QColor> ring = marks.ring;
+    bool dashedRing = marks.dashedRing;
     if (severityRing) {
         ring = severityRing;
         dashedRing = in.worstSeverity == Severity::Unclear;
@@ -639,9 +650,9 @@ CellLook RosterCellStyle::member(const MemberCellInput &in, const QSizeF &size) 
         p.bottomEdge = c.line;
     if (in.missing) {
         p.stripes = c.missingHatch;
-    } else if (h && h->hatchStyle != LineStyle::None) {
-        p.stripes = withOpacity(parseHexColor(h->hatchColor), 0.6);
-        p.dashedStripes = h->hatchStyle == LineStyle::Dashed;
+    } else if (marks.stripes) {
+        p.stripes = marks.stripes;
+        p.dashedStripes = marks.dashedStripes;
     }
     p.outline = ring;
     p.dashedOutline = ring && dashedRing;

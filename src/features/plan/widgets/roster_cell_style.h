@@ -31,6 +31,7 @@
 #include <variant>
 
 class QPainter;
+struct HighlightRuleDto;
 struct HighlightRules;
 
 // Which cell stands where (rows by kind, columns by kind).
@@ -126,6 +127,17 @@ struct CellLook {
     QList<CellText> texts;
     bool tappable = false;
     quint16 layers = 0;  // MemberLayer bits of a member cell
+};
+
+// The ring and stripes a highlight rule puts on a member cell; the roster
+// and the administration's previews take them from here, so both look alike.
+struct HighlightMarks {
+    std::optional<QColor> ring;
+    bool dashedRing = false;
+    std::optional<QColor> stripes;  // at 60 % opacity
+    bool dashedStripes = false;
+
+    [[nodiscard]] static HighlightMarks of(const HighlightRuleDto &rule);
 };
 
 // What the grid knows beyond one cell.
