@@ -533,8 +533,12 @@ void HighlightsTest::narrowChipsReturnToTheStandard()
                                            {"category", "DAY"}, {"color", "#DCEBFB"}, {"sortOrder", 1}}})));
     QWidget window;
     HighlightsSection *section = showSection(window, QSize(400, 700));
-    QVERIFY(waitUntil([&] { return section->editor() != nullptr; }));
-    QVERIFY(!shown(section, u"highlights-narrow"_s).isEmpty());
+    // The narrow form follows the first resize and the shift types load on
+    // their own: wait for both, not just for an editor.
+    QVERIFY(waitUntil([&] {
+        return !shown(section, u"highlights-narrow"_s).isEmpty() && section->editor()
+            && !shown(section->editor(), u"highlight-target-1"_s).isEmpty();
+    }));
     QVERIFY(shown(section, u"highlight-violation-tile"_s).isEmpty());
 
     QVERIFY(testing_support::click(shown(section->editor(), u"highlight-target-1"_s).value(0)));
