@@ -18,6 +18,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "features/admin/admin_pages.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
 #include "features/plan/plan_pages.h"
@@ -80,6 +81,7 @@ RoutePages buildRoutePages()
     RoutePages pages = shellRoutePages();
     registerAuthPages(pages);
     registerPlanPages(pages);
+    registerAdminPages(pages);
     return pages;
 }
 

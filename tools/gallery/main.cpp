@@ -10,6 +10,9 @@
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/admin_gallery.h"
+#ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+#include "gallery/admin_sections_gallery.h"
+#endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
 
@@ -84,6 +87,10 @@ int main(int argc, char *argv[])
         const QSize windowSize(size.at(0).toInt(), size.at(1).toInt());
         if (adminGalleryPages().contains(page))
             picture = renderAdminGalleryPage(page, windowSize);
+#ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+        else if (adminSectionsGalleryPages().contains(page))
+            picture = renderAdminSectionsGalleryPage(page, windowSize);
+#endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
             picture = renderPlanHeaderGallery(page == QStringLiteral("plan-header"), windowSize);

@@ -117,6 +117,8 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Person, "person"},
     IconFile{Icon::PictureAsPdf, "picture_as_pdf"},
     IconFile{Icon::TaskAlt, "task_alt"},
+    // Administration sections
+    IconFile{Icon::Shield, "shield"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -128,7 +130,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::TaskAlt, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::Shield, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -109,6 +109,8 @@ enum class Icon {
     Person,
     PictureAsPdf,
     TaskAlt,
+    // Administration sections
+    Shield,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -1,0 +1,268 @@
+#include "features/admin/shift_types/shift_types_section.h"
+
+#include "features/admin/admin_providers.h"
+#include "features/admin/shift_types/shift_type_form.h"
+#include "features/admin/widgets/admin_form.h"
+#include "features/admin/widgets/section_header.h"
+#include "features/admin/widgets/split_layout.h"
+#include "features/admin/widgets/tag_chip.h"
+
+#include "core/format/formatters.h"
+#include "core/models/wire_enum.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/detail_page.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/shift_chips.h"
+#include "core/widgets/state_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString describeShiftType(const ShiftTypeDto &type)
+{
+    QStringList parts;
+    switch (type.category) {
+    case ShiftCategory::Absence:
+        parts << (type.absenceKind ? enumLabel(*type.absenceKind) : u"Abwesenheit"_s);
+        if (type.startTime)
+            parts << formatShiftTimes(type.startTime, type.endTime);
+        parts << u"Anrechnung: "_s + enumLabel(type.creditMode);
+        break;
+    case ShiftCategory::Free:
+        parts << u"Frei"_s;
+        break;
+    default:
+        parts << enumLabel(type.category) << formatShiftTimes(type.startTime, type.endTime)
+              << formatMinutes(type.workMinutes, {.withUnit = true}) + u" Arbeit"_s;
+        break;
+    }
+    parts.removeAll(QString());
+    return parts.join(u" · "_s);
+}
+
+qint64 nextShiftSortOrder(const QList<ShiftTypeDto> &types)
+{
+    qint64 largest = 0;
+    for (const ShiftTypeDto &type : types)
+        largest = std::max(largest, type.sortOrder);
+    return largest + 1;
+}
+
+ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onTap, bool selected, QWidget *parent)
+    : AdminListTile(std::move(onTap), selected, !type.active, parent)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    setObjectName(u"shift-type-%1"_s.arg(type.id));
+    setAccessibleName(type.code + u" – "_s + type.name);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
+    row->setSpacing(DesignTokens::kSpaceM);
+    row->addWidget(ShiftChip::forType(type, {.minWidth = 32, .size = ShiftChipSize::Small}, this), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(DesignTokens::kSpaceS);
+    auto *name = new ElidedTextLabel(type.name, this);
+    name->setObjectName(u"shift-type-tile-name"_s);
+    name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font(name->font()));
+    titleRow->addWidget(name, 1);
+    if (!type.active)
+        titleRow->addWidget(new TagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, false, this));
+    texts->addLayout(titleRow);
+    auto *description = new ElidedTextLabel(describeShiftType(type), this);
+    description->setObjectName(u"shift-type-tile-description"_s);
+    description->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodySmall)).font(description->font()));
+    description->setStyleSheet(u"color: %1;"_s.arg(t.textSecondary().name()));
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+    if (!type.catalogWarnings.isEmpty()) {
+        auto *warning = new QWidget(this);
+        warning->setObjectName(u"shift-type-warnings"_s);
+        auto *mark = new QHBoxLayout(warning);
+        mark->setContentsMargins(0, 0, 0, 0);
+        mark->setSpacing(2);
+        const QColor amber = t.panels().adminAmber;
+        mark->addWidget(iconLabel(Icon::Warning, amber, 18, warning));
+        auto *count = new QLabel(QString::number(type.catalogWarnings.size()), warning);
+        count->setStyleSheet(u"color: %1;"_s.arg(amber.name()));
+        mark->addWidget(count);
+        warning->setToolTip(plainToolTip(type.catalogWarnings.join(QLatin1Char('\n'))));
+        row->addWidget(warning, 0, Qt::AlignVCenter);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+ShiftTypesSection::ShiftTypesSection(ProviderScope &scope, qint64 organizationId, qint64 stationId, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_stationId(stationId)
+{
+    setObjectName(u"shift-types-section"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *view = AsyncValueView<QList<ShiftTypeDto>>::watching(
+        scope, shiftTypesProvider(stationId),
+        [this](const QList<ShiftTypeDto> &types, QWidget *current) -> QWidget * {
+            m_types = types;
+            if (current && current == m_split) {
+                rebuildList();
+                refreshDetail();
+                return current;
+            }
+            m_split = new SplitBuilder([this](bool wide) { return build(wide); });
+            return m_split;
+        },
+        this, u"Dienstarten werden geladen"_s);
+    column->addWidget(view);
+}
+
+QWidget *ShiftTypesSection::build(bool wide)
+{
+    m_wide = wide;
+    QVBoxLayout *list = nullptr;
+    QWidget *master = adminListColumn(&list);
+    m_listColumn = list;
+    rebuildList();
+    if (!wide) {
+        m_row = nullptr;
+        return master;
+    }
+    m_row = new MasterDetailRow(master, detailFor(m_selection), 400);
+    return m_row;
+}
+
+void ShiftTypesSection::rebuildList()
+{
+    if (!m_listColumn)
+        return;
+    clearAdminListColumn(m_listColumn);
+    QWidget *host = m_listColumn->parentWidget();
+    const auto active = std::count_if(m_types.cbegin(), m_types.cend(), [](const ShiftTypeDto &t) { return t.active; });
+    const auto inactive = m_types.size() - active;
+    auto *add = new QPushButton(u"Neue Dienstart"_s);
+    add->setObjectName(u"new-shift-type"_s);
+    setThemeVariant(add, ThemeVariant::FilledButton);
+    connect(add, &QPushButton::clicked, this, [this] { open(std::nullopt); });
+    m_listColumn->addWidget(new SectionHeader(
+        u"Dienstarten (%1)"_s.arg(active),
+        u"Hinweise aus dem QZW-Dienstkatalog (R21) sind Warnungen – gespeichert wird immer."_s, {add}, {}, host));
+    if (inactive > 0) {
+        auto *toggle = new SwitchRow(u"Deaktivierte anzeigen (%1)"_s.arg(inactive), {}, m_showInactive, host);
+        toggle->setObjectName(u"show-inactive-shift-types"_s);
+        connect(toggle, &SwitchRow::toggled, this, [this](bool on) {
+            m_showInactive = on;
+            rebuildList();
+        });
+        m_listColumn->addWidget(toggle);
+    }
+    int shown = 0;
+    for (const ShiftTypeDto &type : std::as_const(m_types)) {
+        if (!type.active && !m_showInactive)
+            continue;
+        const qint64 id = type.id;
+        m_listColumn->addWidget(
+            new ShiftTypeTile(type, [this, id] { open(id); }, m_wide && m_selection.isExisting(id), host));
+        ++shown;
+    }
+    if (shown == 0)
+        m_listColumn->addWidget(new EmptyState(Icon::Schedule, u"Keine Dienstarten"_s, {}, std::nullopt, host));
+    m_listColumn->addStretch(1);
+}
+
+QWidget *ShiftTypesSection::detailFor(const AdminSelection &selection)
+{
+    if (!m_scope || selection.kind == AdminSelection::Kind::Nothing)
+        return new DetailPlaceholder(Icon::Schedule, u"Dienstart auswählen"_s,
+                                     u"Kürzel, Zeiten, Pause, Farbe und Abwesenheitskonto bearbeiten."_s);
+    ShiftTypeFormInputs inputs{m_organizationId, m_stationId, std::nullopt, m_types, nextShiftSortOrder(m_types)};
+    if (selection.kind == AdminSelection::Kind::New) {
+        auto *form = new ShiftTypeForm(*m_scope, inputs);
+        form->setOnSaved([this](const ShiftTypeDto &saved) { select(AdminSelection::existing(saved.id)); });
+        return form;
+    }
+    const auto found = std::find_if(m_types.cbegin(), m_types.cend(),
+                                    [&](const ShiftTypeDto &type) { return type.id == selection.id; });
+    if (found == m_types.cend())
+        return new DetailPlaceholder(Icon::Schedule, u"Dienstart nicht gefunden"_s);
+    inputs.shiftType = *found;
+    return new ShiftTypeForm(*m_scope, inputs);
+}
+
+void ShiftTypesSection::refreshDetail()
+{
+    if (!m_row)
+        return;
+    // The same form stays open (and keeps its input) while its identity holds.
+    auto *current = qobject_cast<ShiftTypeForm *>(m_row->detail());
+    if (current && m_selection.kind != AdminSelection::Kind::Nothing) {
+        const auto found = std::find_if(m_types.cbegin(), m_types.cend(),
+                                        [this](const ShiftTypeDto &type) { return m_selection.isExisting(type.id); });
+        const QString identity = m_selection.kind == AdminSelection::Kind::New ? u"new-shift-type-form"_s
+                                                                                : u"shift-type-form-%1"_s.arg(m_selection.id);
+        const bool available = m_selection.kind == AdminSelection::Kind::New || found != m_types.cend();
+        if (available && current->objectName() == identity) {
+            ShiftTypeFormInputs inputs = current->inputs();
+            inputs.allTypes = m_types;
+            inputs.nextSortOrder = nextShiftSortOrder(m_types);
+            if (found != m_types.cend())
+                inputs.shiftType = *found;
+            current->setInputs(inputs);
+            return;
+        }
+    }
+    m_row->setDetail(detailFor(m_selection));
+}
+
+void ShiftTypesSection::select(AdminSelection selection)
+{
+    // Queued: the form whose success step asks for it is replaced by it.
+    QMetaObject::invokeMethod(this, [this, selection] {
+        m_selection = selection;
+        rebuildList();
+        refreshDetail();
+    }, Qt::QueuedConnection);
+}
+
+void ShiftTypesSection::open(std::optional<qint64> id)
+{
+    if (m_wide) {
+        // "Neue Dienstart" again keeps the open new form as it is.
+        const AdminSelection next = id ? AdminSelection::existing(*id) : AdminSelection::newEntry();
+        if (next != m_selection)
+            select(next);
+        return;
+    }
+    if (!m_scope)
+        return;
+    ShiftTypeFormInputs inputs{m_organizationId, m_stationId, std::nullopt, m_types, nextShiftSortOrder(m_types)};
+    if (id) {
+        const auto found = std::find_if(m_types.cbegin(), m_types.cend(),
+                                        [&](const ShiftTypeDto &type) { return type.id == *id; });
+        if (found != m_types.cend())
+            inputs.shiftType = *found;
+    }
+    const QString title = inputs.shiftType ? inputs.shiftType->code + u" – "_s + inputs.shiftType->name
+                                           : u"Neue Dienstart"_s;
+    QPointer<ProviderScope> scope = m_scope;
+    pushDetailPage(this, title, [scope, inputs](DetailPage *page) -> QWidget * {
+        auto *form = new ShiftTypeForm(*scope, inputs);
+        QPointer<DetailPage> guard(page);
+        form->setOnSaved([guard](const ShiftTypeDto &) {
+            if (guard)
+                guard->dismiss();
+        });
+        form->setOnDeactivated([guard] {
+            if (guard)
+                guard->dismiss();
+        });
+        return form;
+    });
+}

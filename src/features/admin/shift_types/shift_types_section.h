@@ -1,0 +1,64 @@
+#pragma once
+
+// The administration section of a station's shift types: the list with its
+// counts, the switch for deactivated types, and the shift type form beside
+// the list (wide) or on a page of its own (narrow).
+//
+//   auto *section = new ShiftTypesSection(scope, organizationId, stationId);
+
+#include "core/models/shift_type_models.h"
+#include "features/admin/widgets/admin_list.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class MasterDetailRow;
+class ProviderScope;
+class QVBoxLayout;
+class ShiftTypeForm;
+class SplitBuilder;
+
+// The line under a type's name: category or absence kind, times, credit or work.
+[[nodiscard]] QString describeShiftType(const ShiftTypeDto &type);
+// The largest sort order of all types (at least 0) plus 1.
+[[nodiscard]] qint64 nextShiftSortOrder(const QList<ShiftTypeDto> &types);
+
+// Chip, name (with "deaktiviert"), description and the catalogue warnings.
+class ShiftTypeTile final : public AdminListTile {
+    Q_OBJECT
+public:
+    ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onTap, bool selected, QWidget *parent = nullptr);
+};
+
+class ShiftTypesSection final : public QWidget {
+    Q_OBJECT
+public:
+    ShiftTypesSection(ProviderScope &scope, qint64 organizationId, qint64 stationId, QWidget *parent = nullptr);
+
+    [[nodiscard]] const AdminSelection &selection() const { return m_selection; }
+    [[nodiscard]] bool showsInactive() const { return m_showInactive; }
+
+private:
+    QWidget *build(bool wide);
+    void showTypes(const QList<ShiftTypeDto> &types);
+    void rebuildList();
+    void refreshDetail();
+    void open(std::optional<qint64> id);
+    void select(AdminSelection selection);
+    [[nodiscard]] QWidget *detailFor(const AdminSelection &selection);
+
+    QPointer<ProviderScope> m_scope;
+    qint64 m_organizationId;
+    qint64 m_stationId;
+    QList<ShiftTypeDto> m_types;
+    AdminSelection m_selection;
+    bool m_showInactive = false;
+    bool m_wide = false;
+    SplitBuilder *m_split = nullptr;
+    QPointer<QVBoxLayout> m_listColumn;
+    QPointer<MasterDetailRow> m_row;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the list sections of the administration share: the selection of the
+// wide layout (nothing, a new entry or an existing one by id), the tappable
+// row of a list (light blue while selected, faded while inactive) and the
+// column the list is rebuilt in.
+//
+//   class StationTile final : public AdminListTile { ... };
+//   m_selection = AdminSelection::existing(station.id);
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+struct AdminSelection {
+    enum class Kind { Nothing, New, Existing };
+    Kind kind = Kind::Nothing;
+    qint64 id = 0;
+
+    [[nodiscard]] static AdminSelection nothing() { return {}; }
+    [[nodiscard]] static AdminSelection newEntry() { return {Kind::New, 0}; }
+    [[nodiscard]] static AdminSelection existing(qint64 id) { return {Kind::Existing, id}; }
+    [[nodiscard]] bool isExisting(qint64 other) const { return kind == Kind::Existing && id == other; }
+    friend bool operator==(const AdminSelection &, const AdminSelection &) = default;
+};
+
+class AdminListTile : public QWidget {
+    Q_OBJECT
+public:
+    [[nodiscard]] bool isSelected() const { return m_selected; }
+
+protected:
+    AdminListTile(std::function<void()> onTap, bool selected, bool faded, QWidget *parent);
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+    bool m_selected;
+};
+
+// The scrolling column of a section's list (header, switches, rows) with its
+// outer spacing; the column's layout is given back to fill.
+[[nodiscard]] QWidget *adminListColumn(QVBoxLayout **column, QWidget *parent = nullptr);
+// Removes and deletes everything in the column.
+void clearAdminListColumn(QVBoxLayout *column);
