@@ -1,7 +1,9 @@
 #include "gallery/admin_sections_gallery.h"
 
 #include "core/api/api_client.h"
+#include "core/auth/auth_controller.h"
 #include "core/auth/session_providers.h"
+#include "core/session/session_controller.h"
 #include "core/state/provider.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/stations/stations_section.h"
@@ -141,7 +143,7 @@ QImage renderAdminSectionsGalleryPage(const QString &page, QSize windowSize)
     if (!tile.isEmpty() && (!clickNamed(&window, tile) || !waitForWidget(&window, form, 10000)))
         return {};
     settle();
-    waitUntil([] { return false; }, 300);
+    Q_UNUSED(waitUntil([] { return false; }, 300));
     settle();
     return window.grab().toImage();
 }

@@ -102,7 +102,7 @@ void AdminSectionsE2eTest::stationsThroughTheRouter()
     QVERIFY(clickNamed(window, u"delete-station"_s));
     auto *message = waitForWidget<QLabel>(window, u"confirm-dialog-message"_s);
     QVERIFY(message);
-    QVERIFY2(message->text().contains(u"ihre 1.234 Mitglieder"_s), qPrintable(message->text()));
+    QVERIFY2(message->text().contains(u"ihre 1\u00A0234 Mitglieder"_s), qPrintable(message->text()));
     QVERIFY(clickNamed(window, u"confirm-dialog-confirm"_s));
     QVERIFY(waitForText(window, u"Station auswählen"_s));
     QVERIFY(waitForWidgetGone(window, u"station-30"_s));

@@ -5,6 +5,7 @@
 
 #include "features/admin/shift_types/shift_type_form.h"
 #include "features/admin/shift_types/shift_types_section.h"
+#include "features/admin/admin_providers.h"
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -291,7 +294,9 @@ void ShiftTypesTest::description()
 {
     QFETCH(QString, json);
     QFETCH(QString, text);
-    QCOMPARE(describeShiftType(ShiftTypeDto::fromJson(Json::parse(json.toStdString()))), text);
+    Json parsed = Json::parse(json.toStdString());
+    parsed["stationId"] = kStation;
+    QCOMPARE(describeShiftType(ShiftTypeDto::fromJson(parsed)), text);
 }
 
 void ShiftTypesTest::nextSortOrder_data()
@@ -425,7 +430,7 @@ void ShiftTypesTest::absenceTimesGoTogether()
     QCOMPARE(fieldError(u"shift-type-end-absence"_s), u"Beginn und Ende nur gemeinsam."_s);
     QVERIFY(!lastWrite());
     // Clearing the start is allowed here, and both empty is valid.
-    QVERIFY(form->startField()->clearButton()->isVisible());
+    QVERIFY(waitUntil([&] { return form->startField()->clearButton()->isVisible(); }));
     QVERIFY(click(form->startField()->clearButton()));
     QCOMPARE(fieldError(u"shift-type-end-absence"_s), QString());
     QVERIFY(clickNamed(m_window.get(), u"save-shift-type"_s));
@@ -482,7 +487,7 @@ void ShiftTypesTest::breakEntryOffSendsNoBreak()
     form->endField()->pick(LocalTime(15, 0));
     QVERIFY(typeIntoNamed(m_window.get(), u"shift-type-break"_s, u"999"_s));
     named<SwitchRow>(u"shift-type-break-entry"_s)->setChecked(false);
-    QVERIFY(named(u"shift-type-break"_s)->isHidden());
+    QVERIFY(!named(u"shift-type-break"_s)->isVisible());
     QCOMPARE(named<QLabel>(u"shift-type-duration"_s)->text(), u"07:00–15:00 · Dauer 8:00 h · Arbeit 8:00 h"_s);
     QVERIFY(clickNamed(m_window.get(), u"save-shift-type"_s));
     QVERIFY(waitUntil([&] { return lastWrite().has_value(); }));
@@ -547,7 +552,9 @@ void ShiftTypesTest::aRefusedSaveShowsOnlyItsFields()
 
 void ShiftTypesTest::aNetworkFailureKeepsTheInput()
 {
-    m_server->on("POST", kShiftTypes, Reply{.dropConnection = true});
+    Reply dropped = Reply::empty();
+    dropped.dropConnection = true;
+    m_server->on("POST", kShiftTypes, dropped);
     ShiftTypeForm *form = openForm(std::nullopt);
     QVERIFY(typeIntoNamed(m_window.get(), u"shift-type-code"_s, u"T"_s));
     QVERIFY(typeIntoNamed(m_window.get(), u"shift-type-name"_s, u"Tag"_s));
@@ -562,7 +569,7 @@ void ShiftTypesTest::aNetworkFailureKeepsTheInput()
 void ShiftTypesTest::anUnknownCategoryTravelsBackRaw()
 {
     ShiftTypeDto standby = ShiftTypeDto::fromJson(
-        {{"id", 8}, {"code", "B"}, {"name", "Bereitschaft"}, {"category", "STANDBY"}, {"startTime", "07:00"},
+        {{"id", 8}, {"stationId", kStation}, {"code", "B"}, {"name", "Bereitschaft"}, {"category", "STANDBY"}, {"startTime", "07:00"},
          {"endTime", "19:00"}, {"color", "#EEF1F4"}, {"requiredQualification", "MIDWIFE"}, {"sortOrder", 3}});
     m_server->on("PUT", u"/api/shift-types/8"_s,
                  [](const HttpTestServer::Request &request) { return Reply::json(storedFrom(request.json(), 8)); });
@@ -582,7 +589,7 @@ void ShiftTypesTest::accountChoiceKeepsTheChosenAccount()
         absence.accountTypeId = account;
         auto *form = openForm(absence, {absence});
         auto *choice = findWidget<QComboBox>(form, u"shift-type-account"_s);
-        QVERIFY(waitUntil([&] { return choice->count() > 1; }));
+        QVERIFY(waitUntil([&] { return choice->findText(u"Urlaub (UR)"_s) >= 0; }));
         if (account == 2) {
             // The deactivated account stays because it is the chosen one.
             QCOMPARE(choice->currentText(), u"Zeitausgleich (ZA)"_s);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -145,7 +146,7 @@ void StationsTest::tilesShowCountsAndAdmins()
     QStringList labels;
     for (auto *chip : withAdmins->findChildren<TagChip *>())
         labels << chip->label();
-    QCOMPARE(labels, (QStringList{u"1.234 Mitglieder"_s, u"Eva Berger"_s, u"Lena Moser"_s}));
+    QCOMPARE(labels, (QStringList{u"1\u00A0234 Mitglieder"_s, u"Eva Berger"_s, u"Lena Moser"_s}));
     QWidget *without = named(u"station-2"_s);
     QVERIFY(findWidget(without, u"station-no-admin"_s));
     // A name from the server is plain text.

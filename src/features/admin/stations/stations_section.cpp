@@ -151,6 +151,7 @@ StationForm::StationForm(ProviderScope &scope, qint64 organizationId, std::optio
         return std::nullopt;
     });
     m_action = new GuardedAction(this, m_saveButton, m_errorLine, m_delete ? QList<QWidget *>{m_delete} : QList<QWidget *>{});
+    connect(m_action, &GuardedAction::completed, this, &StationForm::writeFinished);
     m_action->bindField(u"name"_s, nameFrame);
     m_action->bindField(u"description"_s, descriptionFrame);
 
@@ -208,6 +209,11 @@ void StationForm::refreshStation()
         m_admins->addWidget(chips);
     }
     m_manageTeam->setText(u"Stationsteam verwalten (%1)"_s.arg(formatCount(m_station->memberCount)));
+}
+
+bool StationForm::isBusy() const
+{
+    return m_action->isBusy();
 }
 
 void StationForm::save()
@@ -352,6 +358,8 @@ QWidget *StationsSection::detailFor(const AdminSelection &selection)
         return new DetailPlaceholder(Icon::Domain, u"Station nicht gefunden"_s);
     auto *form = new StationForm(*m_scope, m_organizationId, *found);
     form->setOnDeleted([this] { select(AdminSelection::nothing()); });
+    // What arrived while it was busy.
+    connect(form, &StationForm::writeFinished, this, [this] { select(m_selection); }, Qt::QueuedConnection);
     return form;
 }
 
@@ -361,6 +369,10 @@ void StationsSection::refreshDetail()
         return;
     // The form of the selected station stays (with what was typed) while the station does.
     auto *current = qobject_cast<StationForm *>(m_row->detail());
+    // A deletion's reload can come before the deletion completes: the form
+    // stays until its own success step has spoken.
+    if (current && current->isBusy())
+        return;
     if (current && m_selection.kind == AdminSelection::Kind::New && !current->station())
         return;
     if (current && m_selection.kind == AdminSelection::Kind::Existing && current->station()

@@ -49,9 +49,15 @@ public:
     void setOnSaved(std::function<void(const StationDto &)> onSaved) { m_onSaved = std::move(onSaved); }
     void setOnDeleted(std::function<void()> onDeleted) { m_onDeleted = std::move(onDeleted); }
 
+    // While a write runs (its own reload may arrive before it completes).
+    [[nodiscard]] bool isBusy() const;
     void save();
     void remove();
     void manageTeam();
+
+Q_SIGNALS:
+    // After each save or deletion that the form saw to its end.
+    void writeFinished();
 
 private:
     void refreshStation();
