@@ -387,6 +387,7 @@ QWidget *ShiftTypeForm::buildHeading()
     m_duration = new QLabel(box);
     m_duration->setObjectName(u"shift-type-duration"_s);
     m_duration->setTextFormat(Qt::PlainText);
+    m_duration->setWordWrap(true);
     m_duration->setFont(t.numeric(t.textStyle(TextRole::BodySmall)).font(m_duration->font()));
     m_duration->setStyleSheet(u"color: %1;"_s.arg(t.textSecondary().name()));
     texts->addWidget(m_duration);

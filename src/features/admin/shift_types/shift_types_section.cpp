@@ -66,7 +66,14 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
     row->setSpacing(DesignTokens::kSpaceM);
-    row->addWidget(ShiftChip::forType(type, {.minWidth = 32, .size = ShiftChipSize::Small}, this), 0, Qt::AlignVCenter);
+    // A slot of one width, so that the names line up also beside the bare dash of a free type.
+    auto *slot = new QWidget(this);
+    auto *slotRow = new QHBoxLayout(slot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    ShiftChip *chip = ShiftChip::forType(type, {.minWidth = 32, .size = ShiftChipSize::Small}, slot);
+    slotRow->addWidget(chip, 0, Qt::AlignCenter);
+    slot->setFixedWidth(std::max(40, chip->sizeHint().width()));
+    row->addWidget(slot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
