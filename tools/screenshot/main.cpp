@@ -37,6 +37,7 @@
 #include "features/plan/widgets/roster_grid_view.h"
 #include "support/grid_helpers.h"
 #include "features/plan/widgets/plan_sheets.h"
+#include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/history_fixture.h"
 #include "support/roster_fixture.h"
@@ -152,6 +153,9 @@ void prepare(AppFixture &app, const QString &state, bool history)
         return;
     app.signIn(screenshotUser(state));
     servePlan(app, history);
+    // The administration's sections: shift types of station 7, the organisation's stations.
+    if (state == QStringLiteral("admin"))
+        testing_support::serveAdminSamples(app.server());
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
