@@ -110,55 +110,29 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
 // ---------------------------------------------------------------------------
 
 ShiftTypesSection::ShiftTypesSection(ProviderScope &scope, qint64 organizationId, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_stationId(stationId)
+    : AdminSplitSection(parent), m_scope(&scope), m_organizationId(organizationId), m_stationId(stationId)
 {
     setObjectName(u"shift-types-section"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *view = AsyncValueView<QList<ShiftTypeDto>>::watching(
+    column->addWidget(AsyncValueView<QList<ShiftTypeDto>>::watching(
         scope, shiftTypesProvider(stationId),
-        [this](const QList<ShiftTypeDto> &types, QWidget *current) -> QWidget * {
+        [this](const QList<ShiftTypeDto> &types, QWidget *current) {
             m_types = types;
-            if (current && current == m_split) {
-                rebuildList();
-                refreshDetail();
-                return current;
-            }
-            m_split = new SplitBuilder([this](bool wide) { return build(wide); });
-            return m_split;
+            return showData(current);
         },
-        this, u"Dienstarten werden geladen"_s);
-    column->addWidget(view);
+        this, u"Dienstarten werden geladen"_s));
 }
 
-QWidget *ShiftTypesSection::build(bool wide)
+void ShiftTypesSection::fillList(QVBoxLayout *column, QWidget *host)
 {
-    m_wide = wide;
-    QVBoxLayout *list = nullptr;
-    QWidget *master = adminListColumn(&list);
-    m_listColumn = list;
-    rebuildList();
-    if (!wide) {
-        m_row = nullptr;
-        return master;
-    }
-    m_row = new MasterDetailRow(master, detailFor(m_selection), 400);
-    return m_row;
-}
-
-void ShiftTypesSection::rebuildList()
-{
-    if (!m_listColumn)
-        return;
-    clearAdminListColumn(m_listColumn);
-    QWidget *host = m_listColumn->parentWidget();
     const auto active = std::count_if(m_types.cbegin(), m_types.cend(), [](const ShiftTypeDto &t) { return t.active; });
     const auto inactive = m_types.size() - active;
     auto *add = new QPushButton(u"Neue Dienstart"_s);
     add->setObjectName(u"new-shift-type"_s);
     setThemeVariant(add, ThemeVariant::FilledButton);
     connect(add, &QPushButton::clicked, this, [this] { open(std::nullopt); });
-    m_listColumn->addWidget(new SectionHeader(
+    column->addWidget(new SectionHeader(
         u"Dienstarten (%1)"_s.arg(active),
         u"Hinweise aus dem QZW-Dienstkatalog (R21) sind Warnungen – gespeichert wird immer."_s, {add}, {}, host));
     if (inactive > 0) {
@@ -168,20 +142,18 @@ void ShiftTypesSection::rebuildList()
             m_showInactive = on;
             rebuildList();
         });
-        m_listColumn->addWidget(toggle);
+        column->addWidget(toggle);
     }
     int shown = 0;
     for (const ShiftTypeDto &type : std::as_const(m_types)) {
         if (!type.active && !m_showInactive)
             continue;
         const qint64 id = type.id;
-        m_listColumn->addWidget(
-            new ShiftTypeTile(type, [this, id] { open(id); }, m_wide && m_selection.isExisting(id), host));
+        column->addWidget(new ShiftTypeTile(type, [this, id] { open(id); }, isWide() && selection().isExisting(id), host));
         ++shown;
     }
     if (shown == 0)
-        m_listColumn->addWidget(new EmptyState(Icon::Schedule, u"Keine Dienstarten"_s, {}, std::nullopt, host));
-    m_listColumn->addStretch(1);
+        column->addWidget(new EmptyState(Icon::Schedule, u"Keine Dienstarten"_s, {}, std::nullopt, host));
 }
 
 QWidget *ShiftTypesSection::detailFor(const AdminSelection &selection)
@@ -205,16 +177,17 @@ QWidget *ShiftTypesSection::detailFor(const AdminSelection &selection)
 
 void ShiftTypesSection::refreshDetail()
 {
-    if (!m_row)
+    if (!row())
         return;
     // The same form stays open (and keeps its input) while its identity holds.
-    auto *current = qobject_cast<ShiftTypeForm *>(m_row->detail());
-    if (current && m_selection.kind != AdminSelection::Kind::Nothing) {
+    const AdminSelection &selected = selection();
+    auto *current = qobject_cast<ShiftTypeForm *>(row()->detail());
+    if (current && selected.kind != AdminSelection::Kind::Nothing) {
         const auto found = std::find_if(m_types.cbegin(), m_types.cend(),
-                                        [this](const ShiftTypeDto &type) { return m_selection.isExisting(type.id); });
-        const QString identity = m_selection.kind == AdminSelection::Kind::New ? u"new-shift-type-form"_s
-                                                                                : u"shift-type-form-%1"_s.arg(m_selection.id);
-        const bool available = m_selection.kind == AdminSelection::Kind::New || found != m_types.cend();
+                                        [&](const ShiftTypeDto &type) { return selected.isExisting(type.id); });
+        const QString identity = selected.kind == AdminSelection::Kind::New ? u"new-shift-type-form"_s
+                                                                             : u"shift-type-form-%1"_s.arg(selected.id);
+        const bool available = selected.kind == AdminSelection::Kind::New || found != m_types.cend();
         if (available && current->objectName() == identity) {
             ShiftTypeFormInputs inputs = current->inputs();
             inputs.allTypes = m_types;
@@ -225,25 +198,15 @@ void ShiftTypesSection::refreshDetail()
             return;
         }
     }
-    m_row->setDetail(detailFor(m_selection));
-}
-
-void ShiftTypesSection::select(AdminSelection selection)
-{
-    // Queued: the form whose success step asks for it is replaced by it.
-    QMetaObject::invokeMethod(this, [this, selection] {
-        m_selection = selection;
-        rebuildList();
-        refreshDetail();
-    }, Qt::QueuedConnection);
+    row()->setDetail(detailFor(selected));
 }
 
 void ShiftTypesSection::open(std::optional<qint64> id)
 {
-    if (m_wide) {
+    if (isWide()) {
         // "Neue Dienstart" again keeps the open new form as it is.
         const AdminSelection next = id ? AdminSelection::existing(*id) : AdminSelection::newEntry();
-        if (next != m_selection)
+        if (next != selection())
             select(next);
         return;
     }

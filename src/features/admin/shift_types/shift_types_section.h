@@ -16,11 +16,9 @@
 
 #include <optional>
 
-class MasterDetailRow;
 class ProviderScope;
 class QVBoxLayout;
 class ShiftTypeForm;
-class SplitBuilder;
 
 // The line under a type's name: category or absence kind, times, credit or work.
 [[nodiscard]] QString describeShiftType(const ShiftTypeDto &type);
@@ -34,31 +32,24 @@ public:
     ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onTap, bool selected, QWidget *parent = nullptr);
 };
 
-class ShiftTypesSection final : public QWidget {
+class ShiftTypesSection final : public AdminSplitSection {
     Q_OBJECT
 public:
     ShiftTypesSection(ProviderScope &scope, qint64 organizationId, qint64 stationId, QWidget *parent = nullptr);
 
-    [[nodiscard]] const AdminSelection &selection() const { return m_selection; }
     [[nodiscard]] bool showsInactive() const { return m_showInactive; }
 
+protected:
+    void fillList(QVBoxLayout *column, QWidget *host) override;
+    [[nodiscard]] QWidget *detailFor(const AdminSelection &selection) override;
+    void refreshDetail() override;
+
 private:
-    QWidget *build(bool wide);
-    void showTypes(const QList<ShiftTypeDto> &types);
-    void rebuildList();
-    void refreshDetail();
     void open(std::optional<qint64> id);
-    void select(AdminSelection selection);
-    [[nodiscard]] QWidget *detailFor(const AdminSelection &selection);
 
     QPointer<ProviderScope> m_scope;
     qint64 m_organizationId;
     qint64 m_stationId;
     QList<ShiftTypeDto> m_types;
-    AdminSelection m_selection;
     bool m_showInactive = false;
-    bool m_wide = false;
-    SplitBuilder *m_split = nullptr;
-    QPointer<QVBoxLayout> m_listColumn;
-    QPointer<MasterDetailRow> m_row;
 };

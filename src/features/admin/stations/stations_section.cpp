@@ -281,65 +281,38 @@ void StationForm::manageTeam()
 // ---------------------------------------------------------------------------
 
 StationsSection::StationsSection(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId)
+    : AdminSplitSection(parent), m_scope(&scope), m_organizationId(organizationId)
 {
     setObjectName(u"stations-section"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *view = AsyncValueView<QList<StationDto>>::watching(
+    column->addWidget(AsyncValueView<QList<StationDto>>::watching(
         scope, organizationStationsProvider,
-        [this](const QList<StationDto> &stations, QWidget *current) -> QWidget * {
+        [this](const QList<StationDto> &stations, QWidget *current) {
             m_stations = stations;
-            if (current && current == m_split) {
-                rebuildList();
-                refreshDetail();
-                return current;
-            }
-            m_split = new SplitBuilder([this](bool wide) { return build(wide); });
-            return m_split;
+            return showData(current);
         },
-        this, u"Stationen werden geladen"_s);
-    column->addWidget(view);
+        this, u"Stationen werden geladen"_s));
 }
 
-QWidget *StationsSection::build(bool wide)
+void StationsSection::fillList(QVBoxLayout *column, QWidget *host)
 {
-    m_wide = wide;
-    QVBoxLayout *list = nullptr;
-    QWidget *master = adminListColumn(&list);
-    m_listColumn = list;
-    rebuildList();
-    if (!wide) {
-        m_row = nullptr;
-        return master;
-    }
-    m_row = new MasterDetailRow(master, detailFor(m_selection), 400);
-    return m_row;
-}
-
-void StationsSection::rebuildList()
-{
-    if (!m_listColumn)
-        return;
-    clearAdminListColumn(m_listColumn);
-    QWidget *host = m_listColumn->parentWidget();
     auto *add = new QPushButton(u"Neue Station"_s);
     add->setObjectName(u"new-station"_s);
     setThemeVariant(add, ThemeVariant::FilledButton);
     connect(add, &QPushButton::clicked, this, [this] { open(std::nullopt); });
-    m_listColumn->addWidget(new SectionHeader(u"Stationen"_s,
-                                              u"Neue Stationen erhalten die Standard-Dienstarten (T, F, S, N, U, K …)."_s,
-                                              {add}, {}, host));
+    column->addWidget(new SectionHeader(u"Stationen"_s,
+                                        u"Neue Stationen erhalten die Standard-Dienstarten (T, F, S, N, U, K …)."_s, {add},
+                                        {}, host));
     if (m_stations.isEmpty()) {
-        m_listColumn->addWidget(new EmptyState(
+        column->addWidget(new EmptyState(
             Icon::Domain, u"Noch keine Station"_s,
             u"Lege die erste Station an – danach Mitglieder zuordnen und das Rad festlegen."_s, std::nullopt, host));
     }
     for (const StationDto &station : std::as_const(m_stations)) {
         const qint64 id = station.id;
-        m_listColumn->addWidget(new StationTile(station, [this, id] { open(id); }, m_wide && m_selection.isExisting(id), host));
+        column->addWidget(new StationTile(station, [this, id] { open(id); }, isWide() && selection().isExisting(id), host));
     }
-    m_listColumn->addStretch(1);
 }
 
 QWidget *StationsSection::detailFor(const AdminSelection &selection)
@@ -359,49 +332,40 @@ QWidget *StationsSection::detailFor(const AdminSelection &selection)
     auto *form = new StationForm(*m_scope, m_organizationId, *found);
     form->setOnDeleted([this] { select(AdminSelection::nothing()); });
     // What arrived while it was busy.
-    connect(form, &StationForm::writeFinished, this, [this] { select(m_selection); }, Qt::QueuedConnection);
+    connect(form, &StationForm::writeFinished, this, [this] { select(this->selection()); }, Qt::QueuedConnection);
     return form;
 }
 
 void StationsSection::refreshDetail()
 {
-    if (!m_row)
+    if (!row())
         return;
+    const AdminSelection &selected = selection();
     // The form of the selected station stays (with what was typed) while the station does.
-    auto *current = qobject_cast<StationForm *>(m_row->detail());
+    auto *current = qobject_cast<StationForm *>(row()->detail());
     // A deletion's reload can come before the deletion completes: the form
     // stays until its own success step has spoken.
     if (current && current->isBusy())
         return;
-    if (current && m_selection.kind == AdminSelection::Kind::New && !current->station())
+    if (current && selected.kind == AdminSelection::Kind::New && !current->station())
         return;
-    if (current && m_selection.kind == AdminSelection::Kind::Existing && current->station()
-        && current->station()->id == m_selection.id) {
+    if (current && selected.kind == AdminSelection::Kind::Existing && current->station()
+        && current->station()->id == selected.id) {
         const auto found = std::find_if(m_stations.cbegin(), m_stations.cend(),
-                                        [this](const StationDto &station) { return station.id == m_selection.id; });
+                                        [&](const StationDto &station) { return station.id == selected.id; });
         if (found != m_stations.cend()) {
             current->setStation(*found);
             return;
         }
     }
-    m_row->setDetail(detailFor(m_selection));
-}
-
-void StationsSection::select(AdminSelection selection)
-{
-    // Queued: the tap or the form's success step that asks for it may be deleted by it.
-    QMetaObject::invokeMethod(this, [this, selection] {
-        m_selection = selection;
-        rebuildList();
-        refreshDetail();
-    }, Qt::QueuedConnection);
+    row()->setDetail(detailFor(selected));
 }
 
 void StationsSection::open(std::optional<qint64> id)
 {
-    if (m_wide) {
+    if (isWide()) {
         const AdminSelection next = id ? AdminSelection::existing(*id) : AdminSelection::newEntry();
-        if (next != m_selection)
+        if (next != selection())
             select(next);
         return;
     }

@@ -22,13 +22,11 @@ class FieldFrame;
 class FormErrorText;
 class GuardedAction;
 class LimitedTextEdit;
-class MasterDetailRow;
 class ProviderScope;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class SplitBuilder;
 class ValidateOnSubmit;
 
 class StationTile final : public AdminListTile {
@@ -80,27 +78,20 @@ private:
     BusyButton *m_saveButton = nullptr;
 };
 
-class StationsSection final : public QWidget {
+class StationsSection final : public AdminSplitSection {
     Q_OBJECT
 public:
     StationsSection(ProviderScope &scope, qint64 organizationId, QWidget *parent = nullptr);
 
-    [[nodiscard]] const AdminSelection &selection() const { return m_selection; }
+protected:
+    void fillList(QVBoxLayout *column, QWidget *host) override;
+    [[nodiscard]] QWidget *detailFor(const AdminSelection &selection) override;
+    void refreshDetail() override;
 
 private:
-    QWidget *build(bool wide);
-    void rebuildList();
-    void refreshDetail();
     void open(std::optional<qint64> id);
-    void select(AdminSelection selection);
-    [[nodiscard]] QWidget *detailFor(const AdminSelection &selection);
 
     QPointer<ProviderScope> m_scope;
     qint64 m_organizationId;
     QList<StationDto> m_stations;
-    AdminSelection m_selection;
-    bool m_wide = false;
-    SplitBuilder *m_split = nullptr;
-    QPointer<QVBoxLayout> m_listColumn;
-    QPointer<MasterDetailRow> m_row;
 };

@@ -1,5 +1,7 @@
 #include "features/admin/widgets/admin_list.h"
 
+#include "features/admin/widgets/split_layout.h"
+
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
 
@@ -104,4 +106,55 @@ void clearAdminListColumn(QVBoxLayout *column)
             delete inner;
         delete item;
     }
+}
+
+AdminSplitSection::AdminSplitSection(QWidget *parent) : QWidget(parent) {}
+
+QWidget *AdminSplitSection::showData(QWidget *current)
+{
+    if (current && current == m_split) {
+        rebuildList();
+        refreshDetail();
+        return current;
+    }
+    m_split = new SplitBuilder([this](bool wide) { return build(wide); });
+    return m_split;
+}
+
+QWidget *AdminSplitSection::build(bool wide)
+{
+    m_wide = wide;
+    QVBoxLayout *list = nullptr;
+    QWidget *master = adminListColumn(&list);
+    m_listColumn = list;
+    rebuildList();
+    if (!wide) {
+        m_row = nullptr;
+        return master;
+    }
+    m_row = new MasterDetailRow(master, detailFor(m_selection), 400);
+    return m_row;
+}
+
+void AdminSplitSection::rebuildList()
+{
+    if (!m_listColumn)
+        return;
+    clearAdminListColumn(m_listColumn);
+    fillList(m_listColumn, m_listColumn->parentWidget());
+    m_listColumn->addStretch(1);
+}
+
+void AdminSplitSection::select(AdminSelection selection)
+{
+    QMetaObject::invokeMethod(this, [this, selection] {
+        m_selection = selection;
+        rebuildList();
+        refreshDetail();
+    }, Qt::QueuedConnection);
+}
+
+MasterDetailRow *AdminSplitSection::row() const
+{
+    return m_row;
 }

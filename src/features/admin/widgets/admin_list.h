@@ -8,12 +8,15 @@
 //   class StationTile final : public AdminListTile { ... };
 //   m_selection = AdminSelection::existing(station.id);
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class MasterDetailRow;
 class QVBoxLayout;
+class SplitBuilder;
 
 struct AdminSelection {
     enum class Kind { Nothing, New, Existing };
@@ -42,6 +45,41 @@ protected:
 private:
     std::function<void()> m_onTap;
     bool m_selected;
+};
+
+// The frame of a list section: a SplitBuilder with the list alone (narrow)
+// or the list beside the selected entry's detail (wide, 400 px of list).
+// The section fills the list and makes the detail; data arriving again
+// rebuilds the list in place and lets the section refresh its detail.
+class AdminSplitSection : public QWidget {
+    Q_OBJECT
+public:
+    [[nodiscard]] const AdminSelection &selection() const { return m_selection; }
+
+protected:
+    explicit AdminSplitSection(QWidget *parent);
+
+    // For the AsyncValueView builder, after the section took the new data.
+    QWidget *showData(QWidget *current);
+    // Queued: the tap or success step that asks for it may go with it.
+    void select(AdminSelection selection);
+    void rebuildList();
+    [[nodiscard]] bool isWide() const { return m_wide; }
+    [[nodiscard]] MasterDetailRow *row() const;
+
+    virtual void fillList(QVBoxLayout *column, QWidget *host) = 0;
+    [[nodiscard]] virtual QWidget *detailFor(const AdminSelection &selection) = 0;
+    // Keeps the open form where it still fits, else puts detailFor() there.
+    virtual void refreshDetail() = 0;
+
+private:
+    QWidget *build(bool wide);
+
+    AdminSelection m_selection;
+    bool m_wide = false;
+    SplitBuilder *m_split = nullptr;
+    QPointer<QVBoxLayout> m_listColumn;
+    QPointer<MasterDetailRow> m_row;
 };
 
 // The scrolling column of a section's list (header, switches, rows) with its
