@@ -542,28 +542,22 @@ void ShiftTypeForm::rebuildTimeInputs()
     pair->setSpacing(DesignTokens::kSpaceM);
     const QString key = shiftCategoryKey(m_category);
     const bool clearable = !timesRequired();
-    m_start = new TimeFormField({.label = u"Beginn"_s,
-                                 .key = u"shift-type-start-"_s + key,
-                                 .allowClear = clearable,
-                                 .initial = m_startTime,
-                                 .onChanged = [this](std::optional<LocalTime> time) {
-                                     m_startTime = time;
-                                     refreshHeading();
-                                     revalidate();
-                                 },
-                                 .validator = [this] { return timeMessage(true); }},
-                                m_timeRow);
-    m_end = new TimeFormField({.label = u"Ende"_s,
-                               .key = u"shift-type-end-"_s + key,
-                               .allowClear = clearable,
-                               .initial = m_endTime,
-                               .onChanged = [this](std::optional<LocalTime> time) {
-                                   m_endTime = time;
-                                   refreshHeading();
-                                   revalidate();
-                               },
-                               .validator = [this] { return timeMessage(false); }},
-                              m_timeRow);
+    const auto timeField = [&](bool isStart) {
+        std::optional<LocalTime> &value = isStart ? m_startTime : m_endTime;
+        return new TimeFormField({.label = isStart ? u"Beginn"_s : u"Ende"_s,
+                                  .key = (isStart ? u"shift-type-start-"_s : u"shift-type-end-"_s) + key,
+                                  .allowClear = clearable,
+                                  .initial = value,
+                                  .onChanged = [this, &value](std::optional<LocalTime> time) {
+                                      value = time;
+                                      refreshHeading();
+                                      revalidate();
+                                  },
+                                  .validator = [this, isStart] { return timeMessage(isStart); }},
+                                 m_timeRow);
+    };
+    m_start = timeField(true);
+    m_end = timeField(false);
     pair->addWidget(m_start, 1);
     pair->addWidget(m_end, 1);
     layout->addLayout(pair);

@@ -203,14 +203,7 @@ void ShiftTypesSection::refreshDetail()
 
 void ShiftTypesSection::open(std::optional<qint64> id)
 {
-    if (isWide()) {
-        // "Neue Dienstart" again keeps the open new form as it is.
-        const AdminSelection next = id ? AdminSelection::existing(*id) : AdminSelection::newEntry();
-        if (next != selection())
-            select(next);
-        return;
-    }
-    if (!m_scope)
+    if (openInDetail(id) || !m_scope)
         return;
     ShiftTypeFormInputs inputs{m_organizationId, m_stationId, std::nullopt, m_types, nextShiftSortOrder(m_types)};
     if (id) {

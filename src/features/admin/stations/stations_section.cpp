@@ -363,13 +363,7 @@ void StationsSection::refreshDetail()
 
 void StationsSection::open(std::optional<qint64> id)
 {
-    if (isWide()) {
-        const AdminSelection next = id ? AdminSelection::existing(*id) : AdminSelection::newEntry();
-        if (next != selection())
-            select(next);
-        return;
-    }
-    if (!m_scope)
+    if (openInDetail(id) || !m_scope)
         return;
     std::optional<StationDto> station;
     if (id) {

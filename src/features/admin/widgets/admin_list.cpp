@@ -158,3 +158,13 @@ MasterDetailRow *AdminSplitSection::row() const
 {
     return m_row;
 }
+
+bool AdminSplitSection::openInDetail(std::optional<qint64> id)
+{
+    if (!m_wide)
+        return false;
+    const AdminSelection next = id ? AdminSelection::existing(*id) : AdminSelection::newEntry();
+    if (next != m_selection)
+        select(next);
+    return true;
+}

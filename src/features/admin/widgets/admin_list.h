@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class MasterDetailRow;
 class QVBoxLayout;
@@ -64,6 +65,9 @@ protected:
     // Queued: the tap or success step that asks for it may go with it.
     void select(AdminSelection selection);
     void rebuildList();
+    // Wide: selects the entry (none: a new one) unless it is selected already,
+    // which keeps an open form as it is; true then. Narrow: false, the section pushes its page.
+    bool openInDetail(std::optional<qint64> id);
     [[nodiscard]] bool isWide() const { return m_wide; }
     [[nodiscard]] MasterDetailRow *row() const;
 
