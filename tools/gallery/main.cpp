@@ -13,6 +13,9 @@
 #include "gallery/activity_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
+#ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+#include "gallery/admin_sections_gallery.h"
+#endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
 
@@ -93,6 +96,10 @@ int main(int argc, char *argv[])
             picture = renderAdminHighlightsGalleryPage(page, windowSize);
         else if (activityGalleryPages().contains(page))
             picture = renderActivityGalleryPage(page, windowSize);
+#ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+        else if (adminSectionsGalleryPages().contains(page))
+            picture = renderAdminSectionsGalleryPage(page, windowSize);
+#endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
             picture = renderPlanHeaderGallery(page == QStringLiteral("plan-header"), windowSize);

@@ -40,6 +40,7 @@
 #include "features/plan/widgets/roster_grid_view.h"
 #include "support/grid_helpers.h"
 #include "features/plan/widgets/plan_sheets.h"
+#include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/history_fixture.h"
 #include "support/roster_fixture.h"
@@ -148,17 +149,18 @@ void servePlan(AppFixture &app, bool history)
 
 // Admin console III: the station's highlight rules (one exception for the
 // night duty) and its shift types, those of the roster fixture.
+// The highlight rules of station 7: the standards and one exception for
+// the night type of the administration's sample shift types.
 void serveHighlights(AppFixture &app)
 {
-    const MonthPlanPtr plan = rosterFixturePlan();
-    Json types = Json::array();
     std::optional<ShiftTypeDto> night;
-    for (const ShiftTypeDto &type : plan->shiftTypes()) {
-        types.push_back(type.toJson());
-        if (!night && type.category == ShiftCategory::Night)
+    for (const Json &json : testing_support::sampleShiftTypes()) {
+        const ShiftTypeDto type = ShiftTypeDto::fromJson(json);
+        if (type.category == ShiftCategory::Night && type.active) {
             night = type;
+            break;
+        }
     }
-    app.server().on("GET", QStringLiteral("/api/stations/7/shift-types"), HttpTestServer::Reply::json(types));
     Json rules = Json::array();
     if (night) {
         HighlightRuleDto exception = builtInHighlightRules().standardOf(HighlightKind::TimeOffRequested);
@@ -183,7 +185,12 @@ void prepare(AppFixture &app, const QString &state, bool history)
         return;
     app.signIn(screenshotUser(state));
     servePlan(app, history);
-    serveHighlights(app);
+    // The administration's sections: shift types of station 7, the
+    // organisation's stations, the highlight rules.
+    if (state == QStringLiteral("admin")) {
+        testing_support::serveAdminSamples(app.server());
+        serveHighlights(app);
+    }
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;

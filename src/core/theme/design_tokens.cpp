@@ -548,6 +548,15 @@ PanelColors makePanelColors()
     c.marketAccent = QColor(kBrandBlueDark);
     c.poolAccent = QColor(opaque(0x6B3FA0));
     c.tileDisabled = QColor(kGreyMid);
+    // Administration sections
+    c.shiftDefaultDay = QColor(kChipBlue);
+    c.shiftDefaultNight = QColor(kDeepSlate);
+    c.shiftDefaultOnCall = QColor(kAmberFill);
+    c.shiftDefaultTraining = QColor(opaque(0xDDF2E5));
+    c.shiftDefaultAbsence = QColor(opaque(0xEDE7F8));
+    c.shiftDefaultFree = QColor(kMistGrey);
+    c.adminSelectedRow = QColor(kPaleBlue);
+    c.adminAmber = QColor(kDarkAmber);
     return c;
 }
 

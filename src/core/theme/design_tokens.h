@@ -145,6 +145,13 @@ struct PanelColors {
     QColor overdueText;          // an overdue planning deadline
     QColor tabSelectedText, tabUnderline, tabCountFill, tabCountText;
     QColor marketAccent, poolAccent, tileDisabled;
+    // Administration sections: the default colours of new shift types per
+    // category (free also for a category outside the list), the selected
+    // row of a section list and the amber of a missing station admin.
+    QColor shiftDefaultDay, shiftDefaultNight, shiftDefaultOnCall, shiftDefaultTraining, shiftDefaultAbsence,
+        shiftDefaultFree;
+    QColor adminSelectedRow;
+    QColor adminAmber;
 };
 
 // The colour roles of the light scheme, seeded from the brand blue.

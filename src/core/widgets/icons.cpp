@@ -124,6 +124,8 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Nightlight, "nightlight"},
     IconFile{Icon::VolunteerActivism, "volunteer_activism"},
     IconFile{Icon::WbSunny, "wb_sunny"},
+    // Administration sections
+    IconFile{Icon::Shield, "shield"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -135,7 +137,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::WbSunny, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::Shield, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

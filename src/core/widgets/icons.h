@@ -116,6 +116,8 @@ enum class Icon {
     Nightlight,
     VolunteerActivism,
     WbSunny,
+    // Administration sections
+    Shield,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -2,7 +2,8 @@
 
 class RoutePages;
 
-// The administration's pages: "/admin/" and a section's id. Until the
-// administration screen exists, a section with a view of its own gets an
-// interim page of it; the others keep the placeholder.
+// The administration's routes. Until the administration screen exists, the
+// sections built so far ("/admin/shift-types", "/admin/stations",
+// "/admin/highlights") show on an interim page while the session may use
+// them; every other section keeps the placeholder.
 void registerAdminPages(RoutePages &pages);

@@ -293,6 +293,12 @@ void SwitchRow::setChecked(bool checked)
     m_switch->setChecked(checked);
 }
 
+void SwitchRow::setSubtitle(const QString &subtitle)
+{
+    if (auto *label = findChild<QLabel *>(QStringLiteral("switch-row-title-subtitle"), Qt::FindDirectChildrenOnly))
+        label->setText(subtitle);
+}
+
 void SwitchRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_switch->isEnabled())

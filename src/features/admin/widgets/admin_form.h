@@ -161,6 +161,8 @@ public:
     [[nodiscard]] ToggleSwitch *toggle() const { return m_switch; }
     [[nodiscard]] bool isChecked() const;
     void setChecked(bool checked);
+    // The second line, for switches whose explanation follows their state.
+    void setSubtitle(const QString &subtitle);
 
 Q_SIGNALS:
     void toggled(bool checked);

@@ -1,0 +1,78 @@
+#include "core/widgets/limited_text_edit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+
+LimitedTextEdit::LimitedTextEdit(int maxLength, int minLines, int maxLines, QWidget *parent)
+    : QPlainTextEdit(parent), m_maxLength(std::max(0, maxLength)), m_minLines(std::max(1, minLines)),
+      m_maxLines(std::max(m_minLines, maxLines))
+{
+    setTabChangesFocus(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        enforceLimit();
+        updateHeight();
+    });
+    updateHeight();
+}
+
+void LimitedTextEdit::setText(const QString &text)
+{
+    setPlainText(text.left(m_maxLength));
+}
+
+void LimitedTextEdit::enforceLimit()
+{
+    if (m_cutting)
+        return;
+    const QString text = toPlainText();
+    if (text.size() <= m_maxLength)
+        return;
+    // Keep what stands before the cursor where possible: cut the overflow at the cursor.
+    m_cutting = true;
+    QTextCursor cursor = textCursor();
+    const int overflow = int(text.size()) - m_maxLength;
+    const int position = cursor.position();
+    const int from = std::max(0, position - overflow);
+    cursor.setPosition(from);
+    cursor.setPosition(std::min(int(text.size()), from + overflow), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (toPlainText().size() > m_maxLength) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.setPosition(m_maxLength, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    setTextCursor(cursor);
+    m_cutting = false;
+}
+
+int LimitedTextEdit::heightForLines(int lines) const
+{
+    const QMargins margins = contentsMargins();
+    const int frame = 2 * frameWidth();
+    const qreal documentMargin = document()->documentMargin();
+    return int(lines * fontMetrics().lineSpacing() + 2 * documentMargin) + margins.top() + margins.bottom() + frame;
+}
+
+void LimitedTextEdit::updateHeight()
+{
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int shown = std::clamp(lines, m_minLines, m_maxLines);
+    setFixedHeight(heightForLines(shown));
+}
+
+QSize LimitedTextEdit::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), heightForLines(m_minLines)};
+}
+
+QSize LimitedTextEdit::minimumSizeHint() const
+{
+    return {QPlainTextEdit::minimumSizeHint().width(), heightForLines(m_minLines)};
+}
