@@ -117,6 +117,12 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Person, "person"},
     IconFile{Icon::PictureAsPdf, "picture_as_pdf"},
     IconFile{Icon::TaskAlt, "task_alt"},
+    // My shifts
+    IconFile{Icon::ArrowUpward, "arrow_upward"},
+    IconFile{Icon::EditCalendar, "edit_calendar"},
+    IconFile{Icon::EventAvailable, "event_available"},
+    IconFile{Icon::LightMode, "light_mode"},
+    IconFile{Icon::SentimentDissatisfied, "sentiment_dissatisfied"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -128,7 +134,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::TaskAlt, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::SentimentDissatisfied, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -109,6 +109,12 @@ enum class Icon {
     Person,
     PictureAsPdf,
     TaskAlt,
+    // My shifts
+    ArrowUpward,
+    EditCalendar,
+    EventAvailable,
+    LightMode,
+    SentimentDissatisfied,
 };
 
 // Every icon of the catalogue, in the enum's order.
