@@ -96,12 +96,8 @@ public:
         setObjectName(u"my-shifts-narrow"_s);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        m_list = verticalScrollArea(new QWidget, this);
-        m_list->setObjectName(u"my-shifts-list"_s);
-        connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
-        QPointer<ProviderScope> guard = m_guard;
         m_view = new AsyncValueView<QList<MyShiftDto>>(
-            [this](const QList<MyShiftDto> &shifts, QWidget *) { return build(shifts); },
+            [this](const QList<MyShiftDto> &shifts, QWidget *current) { return build(shifts, current); },
             [this] {
                 if (m_guard)
                     m_scope.invalidate(myShiftsProvider(m_month));
@@ -150,8 +146,14 @@ private:
             m_view->setValue(value);
     }
 
-    QWidget *build(const QList<MyShiftDto> &shifts)
+    QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current)
     {
+        // The list stays while its data changes, so does its scroll offset.
+        if (!current || current != m_list) {
+            m_list = verticalScrollArea(new QWidget);
+            m_list->setObjectName(u"my-shifts-list"_s);
+            connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
+        }
         const QDateTime now = programNow(m_scope);
         const std::optional<MyShiftDto> highlighted = highlightedShift(shifts, m_month, now);
         m_pastCount = int(std::count_if(shifts.begin(), shifts.end(), [&now](const MyShiftDto &shift) {
@@ -247,7 +249,7 @@ private:
         m_lastScrolled = m_month;
         QPointer<NarrowShiftsTab> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (!self || !self->m_highlight || !self->m_list->widget())
+            if (!self || !self->m_highlight || !self->m_list || !self->m_list->widget())
                 return;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QScrollBar *bar = self->m_list->verticalScrollBar();
@@ -258,6 +260,8 @@ private:
 
     void onScroll()
     {
+        if (!m_list)
+            return;
         const bool scrolled = m_list->verticalScrollBar()->value() > 8;
         m_scrolled = scrolled;
         m_hint->setVisible(m_scrolled && m_pastCount > 0);
@@ -268,7 +272,7 @@ private:
     ProviderScope &m_scope;
     QPointer<ProviderScope> m_guard;
     YearMonth m_month;
-    QScrollArea *m_list;
+    QPointer<QScrollArea> m_list;
     AsyncValueView<QList<MyShiftDto>> *m_view;
     PastAboveHint *m_hint;
     QPointer<QWidget> m_highlight;
@@ -289,10 +293,8 @@ public:
         setObjectName(u"my-shifts-wide"_s);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        m_scroll = verticalScrollArea(new QWidget, this);
-        m_scroll->setObjectName(u"my-shifts-wide-scroll"_s);
         m_view = new AsyncValueView<QList<MyShiftDto>>(
-            [this](const QList<MyShiftDto> &shifts, QWidget *) { return build(shifts); },
+            [this](const QList<MyShiftDto> &shifts, QWidget *current) { return build(shifts, current); },
             [this] {
                 if (m_guard)
                     m_scope.invalidate(myShiftsProvider(m_month));
@@ -360,8 +362,12 @@ private:
         return m_month.firstDay();
     }
 
-    QWidget *build(const QList<MyShiftDto> &shifts)
+    QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current)
     {
+        if (!current || current != m_scroll) {
+            m_scroll = verticalScrollArea(new QWidget);
+            m_scroll->setObjectName(u"my-shifts-wide-scroll"_s);
+        }
         const QDate today = programNow(m_scope).date();
         const std::optional<QDate> stored = m_scope.read(myShiftsSelectedDayProvider);
         const QDate selected = stored && m_month.contains(*stored) ? *stored : defaultDay(shifts, today);
@@ -450,7 +456,7 @@ private:
     ProviderScope &m_scope;
     QPointer<ProviderScope> m_guard;
     YearMonth m_month;
-    QScrollArea *m_scroll;
+    QPointer<QScrollArea> m_scroll;
     AsyncValueView<QList<MyShiftDto>> *m_view;
     QHash<QString, QString> m_holidays;
     std::unique_ptr<ProviderSubscription> m_shifts;

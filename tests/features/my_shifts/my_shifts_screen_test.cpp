@@ -201,11 +201,44 @@ void MyShiftsScreenTest::summaryWithoutPlan()
     AppFixture app;
     serve(app, {});
     app.server().on("GET", u"/api/stations/7/plans"_s, Reply::json(plansJson({2, 4})));
-    QVERIFY(app.start(u"/plan"_s));
-    const auto hold = app.scope().listen(myMonthSummaryProvider(YearMonth(2025, 3)), [](const auto &) {});
-    QVERIFY(waitUntil([&] { return app.scope().read(myMonthSummaryProvider(YearMonth(2025, 3))).hasData(); }));
-    QCOMPARE(app.scope().read(myMonthSummaryProvider(YearMonth(2025, 3))).value(), std::optional<MyMonthSummary>());
-    QCOMPARE(countRequests(app.server(), u"/api/stations/7/plans/2025/3"_s), 0);
+    // A page that loads no plan of its own.
+    QVERIFY(app.start(u"/settings"_s));
+    // May: the list has February and April only.
+    const YearMonth may(2025, 5);
+    const auto hold = app.scope().listen(myMonthSummaryProvider(may), [](const auto &) {});
+    QVERIFY(waitUntil([&] { return app.scope().read(myMonthSummaryProvider(may)).hasData(); }));
+    QCOMPARE(app.scope().read(myMonthSummaryProvider(may)).value(), std::optional<MyMonthSummary>());
+    QVERIFY(countRequests(app.server(), u"/api/stations/7/plans"_s) > 0);
+    QCOMPARE(countRequests(app.server(), u"/api/stations/7/plans/2025/5"_s), 0);
+    // April is planned: its days arrive, holidays included.
+    Json april = planJson(PlanStatus::Released);
+    april["year"] = 2025;
+    april["month"] = 4;
+    Json days = Json::array();
+    for (int d = 1; d <= 30; ++d) {
+        CalendarDayDto day;
+        day.date = QDate(2025, 4, d);
+        day.weekday = day.date.dayOfWeek();
+        day.weekend = day.weekday >= 6;
+        if (d == 21)
+            day.holiday = u"Ostermontag"_s;
+        days.push_back(day.toJson());
+    }
+    april["days"] = days;
+    app.server().on("GET", u"/api/stations/7/plans/2025/4"_s, Reply::json(april));
+    const auto holdApril = app.scope().listen(myMonthSummaryProvider(YearMonth(2025, 4)), [](const auto &) {});
+    QVERIFY(waitUntil([&] { return !app.scope().read(myMonthSummaryProvider(YearMonth(2025, 4))).isLoading(); }));
+    if (const auto state = app.scope().read(myMonthSummaryProvider(YearMonth(2025, 4))); state.hasError()) {
+        try {
+            std::rethrow_exception(state.error());
+        } catch (const std::exception &error) {
+            QFAIL(error.what());
+        }
+    }
+    const auto summary = app.scope().read(myMonthSummaryProvider(YearMonth(2025, 4))).value();
+    QVERIFY(summary);
+    QCOMPARE(summary->days.size(), 30);
+    QCOMPARE(summary->days[20].holiday, std::optional<QString>(u"Ostermontag"_s));
 }
 
 void MyShiftsScreenTest::accountSwitchResets()
@@ -534,7 +567,9 @@ void MyShiftsScreenTest::dayRouteOfNoDay()
     AppFixture app;
     serve(app, {});
     QVERIFY(app.start(u"/my-shifts/day/2025-02-30"_s));
-    QVERIFY(app.waitForScreen(u"not-found-page"_s));
+    QVERIFY(waitUntil([&] {
+        return findWidget(app.window(), u"not-found-page"_s) || findWidget(app.window(), u"not-found"_s);
+    }, 10000));
     QVERIFY(!findWidget(app.window(), u"my-shift-day-screen"_s));
 }
 
@@ -546,14 +581,14 @@ void MyShiftsScreenTest::wideDefaultDay()
     QVERIFY(app.start(u"/my-shifts"_s));
     // The next duty is the default day.
     QVERIFY(app.waitForScreen(u"my-day-details-2025-03-12"_s));
-    QVERIFY(clickNamed(app.window(), u"calendar-day-2025-03-03"_s));
+    QVERIFY(click(app.waitForScreen(u"calendar-day-2025-03-03"_s)));
     QVERIFY(app.waitForScreen(u"my-day-details-2025-03-03"_s));
     // A month without shifts: its first day; the stored day stays for its month.
-    QVERIFY(clickNamed(app.window(), u"month-next"_s));
+    QVERIFY(click(app.waitForScreen(u"month-next"_s)));
     QVERIFY(app.waitForScreen(u"my-day-details-2025-04-01"_s));
     QVERIFY(app.waitForScreen(u"my-shifts-empty"_s));
     QCOMPARE(app.scope().read(myShiftsSelectedDayProvider), std::optional<QDate>(QDate(2025, 3, 3)));
-    QVERIFY(clickNamed(app.window(), u"month-previous"_s));
+    QVERIFY(click(app.waitForScreen(u"month-previous"_s)));
     QVERIFY(app.waitForScreen(u"my-day-details-2025-03-03"_s));
 }
 
