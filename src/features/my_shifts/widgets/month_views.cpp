@@ -83,7 +83,8 @@ public:
     {
         setObjectName(u"calendar-day-"_s + dateToJson(input.date));
         setFlat(true);
-        setMinimumHeight(88);
+        // At least 88 px; the theme's button box would cap the cell at its own height.
+        setStyleSheet(u"QPushButton { min-height: 88px; padding: 0px; border: none; background: transparent; }"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         const MyShiftsColors &c = myShiftColors();
         const QList<MyShiftDto> shown = input.inMonth ? shownEntries(input.shifts) : QList<MyShiftDto>{};
@@ -108,7 +109,7 @@ public:
             number->setPalette(palette);
             number->setAlignment(Qt::AlignCenter);
             number->setFixedSize(22, 22);
-            number->setStyleSheet(u"QLabel { background: %1; border-radius: 11px; }"_s.arg(c.accent.name()));
+            number->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 11px; }"_s.arg(myShiftColors().accent.name()));
         }
         top->addWidget(number);
         if (input.sick && input.inMonth) {

@@ -41,6 +41,9 @@ CardButton::CardButton(QWidget *parent) : ContentButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
+    // The face is painted here; the theme's button box would force its own height.
+    setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 0px; border: none; background: transparent; }"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_border = DesignTokens::of().myShifts().cardBorder;
 }
 
