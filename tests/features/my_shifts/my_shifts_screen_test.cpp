@@ -200,45 +200,45 @@ void MyShiftsScreenTest::summaryWithoutPlan()
 {
     AppFixture app;
     serve(app, {});
-    app.server().on("GET", u"/api/stations/7/plans"_s, Reply::json(plansJson({2, 4})));
+    app.server().on("GET", u"/api/stations/7/plans"_s, Reply::json(plansJson({2, 6})));
     // A page that loads no plan of its own.
     QVERIFY(app.start(u"/settings"_s));
-    // May: the list has February and April only.
+    // May: the list has February and June only.
     const YearMonth may(2025, 5);
     const auto hold = app.scope().listen(myMonthSummaryProvider(may), [](const auto &) {});
     QVERIFY(waitUntil([&] { return app.scope().read(myMonthSummaryProvider(may)).hasData(); }));
     QCOMPARE(app.scope().read(myMonthSummaryProvider(may)).value(), std::optional<MyMonthSummary>());
     QVERIFY(countRequests(app.server(), u"/api/stations/7/plans"_s) > 0);
     QCOMPARE(countRequests(app.server(), u"/api/stations/7/plans/2025/5"_s), 0);
-    // April is planned: its days arrive, holidays included.
-    Json april = planJson(PlanStatus::Released);
-    april["year"] = 2025;
-    april["month"] = 4;
+    // June is planned (and no neighbour of the roster's March): its days arrive, holidays included.
+    Json june = planJson(PlanStatus::Released);
+    june["year"] = 2025;
+    june["month"] = 6;
     Json days = Json::array();
     for (int d = 1; d <= 30; ++d) {
         CalendarDayDto day;
-        day.date = QDate(2025, 4, d);
+        day.date = QDate(2025, 6, d);
         day.weekday = day.date.dayOfWeek();
         day.weekend = day.weekday >= 6;
-        if (d == 21)
-            day.holiday = u"Ostermontag"_s;
+        if (d == 9)
+            day.holiday = u"Pfingstmontag"_s;
         days.push_back(day.toJson());
     }
-    april["days"] = days;
-    app.server().on("GET", u"/api/stations/7/plans/2025/4"_s, Reply::json(april));
-    const auto holdApril = app.scope().listen(myMonthSummaryProvider(YearMonth(2025, 4)), [](const auto &) {});
-    QVERIFY(waitUntil([&] { return !app.scope().read(myMonthSummaryProvider(YearMonth(2025, 4))).isLoading(); }));
-    if (const auto state = app.scope().read(myMonthSummaryProvider(YearMonth(2025, 4))); state.hasError()) {
+    june["days"] = days;
+    app.server().on("GET", u"/api/stations/7/plans/2025/6"_s, Reply::json(june));
+    const auto holdJune = app.scope().listen(myMonthSummaryProvider(YearMonth(2025, 6)), [](const auto &) {});
+    QVERIFY(waitUntil([&] { return !app.scope().read(myMonthSummaryProvider(YearMonth(2025, 6))).isLoading(); }));
+    if (const auto state = app.scope().read(myMonthSummaryProvider(YearMonth(2025, 6))); state.hasError()) {
         try {
             std::rethrow_exception(state.error());
         } catch (const std::exception &error) {
             QFAIL(error.what());
         }
     }
-    const auto summary = app.scope().read(myMonthSummaryProvider(YearMonth(2025, 4))).value();
+    const auto summary = app.scope().read(myMonthSummaryProvider(YearMonth(2025, 6))).value();
     QVERIFY(summary);
     QCOMPARE(summary->days.size(), 30);
-    QCOMPARE(summary->days[20].holiday, std::optional<QString>(u"Ostermontag"_s));
+    QCOMPARE(summary->days[8].holiday, std::optional<QString>(u"Pfingstmontag"_s));
 }
 
 void MyShiftsScreenTest::accountSwitchResets()
