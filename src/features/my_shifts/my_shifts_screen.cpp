@@ -86,14 +86,15 @@ QString emptyTitle(const YearMonth &month)
     return u"Keine Dienste im "_s + formatYearMonth(month);
 }
 
-// --- The narrow shifts tab: the month's list by weeks.
+// --- The two layouts of the shifts tab share the month's view: its loading
+// text, its retry of the month, and data kept through a failed reload.
 
-class NarrowShiftsTab final : public QWidget {
+class MonthShiftsTab : public QWidget {
 public:
-    NarrowShiftsTab(ProviderScope &scope, YearMonth month, QWidget *parent)
+    MonthShiftsTab(ProviderScope &scope, YearMonth month, const QString &key, QWidget *parent)
         : QWidget(parent), m_scope(scope), m_guard(&scope), m_month(month)
     {
-        setObjectName(u"my-shifts-narrow"_s);
+        setObjectName(key);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         m_view = new AsyncValueView<QList<MyShiftDto>>(
@@ -106,6 +107,24 @@ public:
         m_view->setLoadingLabel(u"Dienste werden geladen …"_s);
         m_view->setKeepDataOnError(true);
         column->addWidget(m_view);
+    }
+
+protected:
+    virtual QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) = 0;
+
+    ProviderScope &m_scope;
+    QPointer<ProviderScope> m_guard;
+    YearMonth m_month;
+    AsyncValueView<QList<MyShiftDto>> *m_view;
+};
+
+// --- The narrow shifts tab: the month's list by weeks.
+
+class NarrowShiftsTab final : public MonthShiftsTab {
+public:
+    NarrowShiftsTab(ProviderScope &scope, YearMonth month, QWidget *parent)
+        : MonthShiftsTab(scope, month, u"my-shifts-narrow"_s, parent)
+    {
         m_hint = new PastAboveHint(0, this);
         m_hint->hide();
         const auto refresh = [this](const auto &) { show(m_scope.read(myShiftsProvider(m_month))); };
@@ -146,7 +165,7 @@ private:
             m_view->setValue(value);
     }
 
-    QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current)
+    QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) override
     {
         // The list stays while its data changes, so does its scroll offset.
         if (!current || current != m_list) {
@@ -269,11 +288,7 @@ private:
             m_hint->raise();
     }
 
-    ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
-    YearMonth m_month;
     QPointer<QScrollArea> m_list;
-    AsyncValueView<QList<MyShiftDto>> *m_view;
     PastAboveHint *m_hint;
     QPointer<QWidget> m_highlight;
     std::optional<YearMonth> m_lastScrolled;
@@ -285,24 +300,11 @@ private:
 
 // --- The wide shifts tab: the calendar beside the selected day.
 
-class WideShiftsTab final : public QWidget {
+class WideShiftsTab final : public MonthShiftsTab {
 public:
     WideShiftsTab(ProviderScope &scope, YearMonth month, QWidget *parent)
-        : QWidget(parent), m_scope(scope), m_guard(&scope), m_month(month)
+        : MonthShiftsTab(scope, month, u"my-shifts-wide"_s, parent)
     {
-        setObjectName(u"my-shifts-wide"_s);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        m_view = new AsyncValueView<QList<MyShiftDto>>(
-            [this](const QList<MyShiftDto> &shifts, QWidget *current) { return build(shifts, current); },
-            [this] {
-                if (m_guard)
-                    m_scope.invalidate(myShiftsProvider(m_month));
-            },
-            this);
-        m_view->setLoadingLabel(u"Dienste werden geladen …"_s);
-        m_view->setKeepDataOnError(true);
-        column->addWidget(m_view);
         const auto refresh = [this](const auto &) { show(); };
         m_subscriptions.push_back(scope.listen(myShiftsSelectedDayProvider, refresh));
         m_subscriptions.push_back(scope.listen(myOpenSwapDaysProvider, refresh));
@@ -362,7 +364,7 @@ private:
         return m_month.firstDay();
     }
 
-    QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current)
+    QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) override
     {
         if (!current || current != m_scroll) {
             m_scroll = verticalScrollArea(new QWidget);
@@ -453,11 +455,7 @@ private:
         return m_scroll;
     }
 
-    ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
-    YearMonth m_month;
     QPointer<QScrollArea> m_scroll;
-    AsyncValueView<QList<MyShiftDto>> *m_view;
     QHash<QString, QString> m_holidays;
     std::unique_ptr<ProviderSubscription> m_shifts;
     std::unique_ptr<ProviderSubscription> m_summary;

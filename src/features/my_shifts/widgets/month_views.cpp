@@ -59,15 +59,8 @@ std::optional<Severity> worstFinding(const QList<MyShiftDto> &shown)
 
 QWidget *miniChip(const MyShiftDto &shift, QWidget *parent)
 {
-    if (shift.custom) {
-        CustomTimeChipData data;
-        data.start = shift.start;
-        data.end = shift.end;
-        data.night = shift.category == ShiftCategory::Night;
-        data.additional = shift.additional;
-        data.layout = CustomTimeLayout::Compact;
-        return new CustomTimeChip(data, parent);
-    }
+    if (shift.custom)
+        return new CustomTimeChip(ownTimeChipOf(shift, CustomTimeLayout::Compact), parent);
     ShiftChipData data = ShiftChipData::hex(shift.label(), shift.color, ShiftChipSize::Small,
                                             {.free = shift.category == ShiftCategory::Free, .minWidth = 24});
     data.additional = shift.additional;
@@ -104,9 +97,7 @@ public:
         auto *number = lookLabel(QString::number(input.date.day()), 13, QFont::DemiBold, numberColor, this, true);
         if (input.today && input.inMonth) {
             number->setObjectName(u"calendar-today"_s);
-            QPalette palette = number->palette();
-            palette.setColor(QPalette::WindowText, Qt::white);
-            number->setPalette(palette);
+            setTextColor(number, Qt::white);
             number->setAlignment(Qt::AlignCenter);
             number->setFixedSize(22, 22);
             number->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 11px; }"_s.arg(myShiftColors().accent.name()));

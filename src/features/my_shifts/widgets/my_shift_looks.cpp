@@ -23,10 +23,15 @@ QLabel *lookLabel(const QString &text, qreal pixelSize, int weight, const QColor
     const TextStyle style = tabular ? DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium))
                                     : DesignTokens::of().textStyle(TextRole::BodyMedium);
     label->setFont(styleFont(style, pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextColor(label, color);
     return label;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 QString weekdayAbbreviation(const QDate &date)

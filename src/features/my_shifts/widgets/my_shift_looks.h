@@ -19,6 +19,8 @@ struct MyShiftsColors;
 // Plain text, never rich text: names and titles come from the server.
 [[nodiscard]] QLabel *lookLabel(const QString &text, qreal pixelSize, int weight, const QColor &color,
                                 QWidget *parent, bool tabular = false);
+// The colour a label (or any text widget) paints its text in.
+void setTextColor(QWidget *widget, const QColor &color);
 // "Mo" … "So" by the weekday of the date.
 [[nodiscard]] QString weekdayAbbreviation(const QDate &date);
 

@@ -63,6 +63,17 @@ QWidget *dateColumn(const QDate &date, bool isToday, bool isPast, QWidget *paren
 
 } // namespace
 
+CustomTimeChipData ownTimeChipOf(const MyShiftDto &shift, CustomTimeLayout layout)
+{
+    CustomTimeChipData chip;
+    chip.start = shift.start;
+    chip.end = shift.end;
+    chip.night = shift.category == ShiftCategory::Night;
+    chip.additional = shift.additional;
+    chip.layout = layout;
+    return chip;
+}
+
 // --- ShiftSquare
 
 ShiftSquare::ShiftSquare(const MyShiftDto &shift, int size, std::optional<qreal> fontSize, QWidget *parent)
@@ -137,12 +148,7 @@ void ShiftSquare::paintEvent(QPaintEvent *)
     painter.setBrush(m_look.fill);
     painter.drawRoundedRect(box, radius, radius);
     if (m_shift.custom) {
-        CustomTimeChipData chip;
-        chip.start = m_shift.start;
-        chip.end = m_shift.end;
-        chip.night = m_shift.category == ShiftCategory::Night;
-        chip.additional = m_shift.additional;
-        chip.layout = CustomTimeLayout::Stacked;
+        CustomTimeChipData chip = ownTimeChipOf(m_shift, CustomTimeLayout::Stacked);
         chip.fontSize = m_size >= 48 ? 13 : 11;
         chip.paint(painter, box.adjusted(3, 3, -3, -3));
         return;
@@ -235,9 +241,7 @@ ColleagueChip::ColleagueChip(const MyShiftDto &shift, const ColleagueDto &collea
     auto *label = new ElidedTextLabel(m_text, this);
     label->setFont(styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)), 13,
                              m_dashed ? QFont::Medium : QFont::DemiBold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, m_dashed ? c.chipOverlapText : c.chipText);
-    label->setPalette(palette);
+    setTextColor(label, m_dashed ? c.chipOverlapText : c.chipText);
     row->addWidget(label, 1);
     QString accessible = colleague.displayName + u", "_s + enumLabel(colleague.relation);
     if (note)
@@ -319,9 +323,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
     if (options.showStation) {
         auto *station = new ElidedTextLabel(shift.stationName, this);
         station->setObjectName(u"my-shift-station"_s);
-        QPalette palette = station->palette();
-        palette.setColor(QPalette::WindowText, c.muted);
-        station->setPalette(palette);
+        setTextColor(station, c.muted);
         texts->addWidget(station);
     }
     if (options.isPast) {
@@ -342,9 +344,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         line->setSpacing(6);
         line->addWidget(new ColleagueAvatarStack(alongside, false, colleagues));
         auto *summary = new ElidedTextLabel(colleaguesSummary(alongside), colleagues);
-        QPalette palette = summary->palette();
-        palette.setColor(QPalette::WindowText, c.muted);
-        summary->setPalette(palette);
+        setTextColor(summary, c.muted);
         line->addWidget(summary, 1);
         texts->addWidget(colleagues);
     }
@@ -374,9 +374,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         auto *text = new ElidedTextLabel(title, findingRow);
         text->setObjectName(u"my-shift-finding-title"_s);
         text->setFont(styleFont(tokens.textStyle(TextRole::BodySmall), 12, QFont::DemiBold));
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, tokens.severityText(*m_mark));
-        text->setPalette(palette);
+        setTextColor(text, tokens.severityText(*m_mark));
         line->addWidget(text, 1);
         texts->addWidget(findingRow);
     }

@@ -20,6 +20,12 @@
 class QLabel;
 class QProgressBar;
 
+enum class CustomTimeLayout;
+struct CustomTimeChipData;
+
+// The chip of an own-time entry: its times, night and additional marks.
+[[nodiscard]] CustomTimeChipData ownTimeChipOf(const MyShiftDto &shift, CustomTimeLayout layout);
+
 // Fill and text of a square, own times aside.
 struct ShiftSquareLook {
     QColor fill;
