@@ -109,11 +109,7 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
         texts->addWidget(station);
     }
     if (!issue && !shift.sick) {
-        auto *ok = new QWidget(section);
-        ok->setObjectName(u"my-day-no-violations"_s);
-        auto *line = new QHBoxLayout(ok);
-        line->setContentsMargins(0, 4, 0, 0);
-        line->setSpacing(4);
+        auto [ok, line] = keyedRow(u"my-day-no-violations"_s, 4, section, QMargins(0, 4, 0, 0));
         line->addWidget(iconLabel(Icon::CheckCircle, c.okCheck, 16, ok));
         line->addWidget(lookLabel(u"Keine Regelverstöße"_s, 13, QFont::Medium, c.okCheck, ok));
         line->addStretch(1);

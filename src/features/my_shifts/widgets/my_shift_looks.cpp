@@ -4,6 +4,7 @@
 #include "core/widgets/paint_helpers.h"
 
 #include <QDate>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
@@ -32,6 +33,16 @@ void setTextColor(QWidget *widget, const QColor &color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+KeyedRow keyedRow(const QString &key, int spacing, QWidget *parent, QMargins margins)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(key);
+    auto *line = new QHBoxLayout(widget);
+    line->setContentsMargins(margins);
+    line->setSpacing(spacing);
+    return {widget, line};
 }
 
 QString weekdayAbbreviation(const QDate &date)

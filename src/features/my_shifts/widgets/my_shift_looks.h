@@ -8,9 +8,11 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QMargins>
 #include <QString>
 
 class QDate;
+class QHBoxLayout;
 struct MyShiftsColors;
 
 // The tokens of the own-shift views.
@@ -21,6 +23,12 @@ struct MyShiftsColors;
                                 QWidget *parent, bool tabular = false);
 // The colour a label (or any text widget) paints its text in.
 void setTextColor(QWidget *widget, const QColor &color);
+// A keyed widget holding one row of parts.
+struct KeyedRow {
+    QWidget *widget;
+    QHBoxLayout *line;
+};
+[[nodiscard]] KeyedRow keyedRow(const QString &key, int spacing, QWidget *parent, QMargins margins = {});
 // "Mo" … "So" by the weekday of the date.
 [[nodiscard]] QString weekdayAbbreviation(const QDate &date);
 

@@ -306,11 +306,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
                                !details.isEmpty());
     headline->setObjectName(u"my-shift-headline"_s);
     if (shift.sick) {
-        auto *sickRow = new QWidget(this);
-        sickRow->setObjectName(u"my-shift-sick"_s);
-        auto *line = new QHBoxLayout(sickRow);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        auto [sickRow, line] = keyedRow(u"my-shift-sick"_s, 6, this);
         headline->setParent(sickRow);
         headline->setObjectName(u"my-shift-sick-headline"_s);
         line->addWidget(headline);
@@ -327,21 +323,13 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         texts->addWidget(station);
     }
     if (options.isPast) {
-        auto *past = new QWidget(this);
-        past->setObjectName(u"my-shift-past"_s);
-        auto *line = new QHBoxLayout(past);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        auto [past, line] = keyedRow(u"my-shift-past"_s, 4, this);
         line->addWidget(iconLabel(Icon::Check, c.muted, 14, past));
         line->addWidget(lookLabel(options.isToday ? u"heute · vorbei"_s : u"vorbei"_s, 12, QFont::Normal, c.muted, past));
         line->addStretch(1);
         texts->addWidget(past);
     } else if (const QList<ColleagueDto> alongside = workingAlongside(shift); !alongside.isEmpty()) {
-        auto *colleagues = new QWidget(this);
-        colleagues->setObjectName(u"my-shift-colleagues"_s);
-        auto *line = new QHBoxLayout(colleagues);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        auto [colleagues, line] = keyedRow(u"my-shift-colleagues"_s, 6, this);
         line->addWidget(new ColleagueAvatarStack(alongside, false, colleagues));
         auto *summary = new ElidedTextLabel(colleaguesSummary(alongside), colleagues);
         setTextColor(summary, c.muted);
@@ -359,11 +347,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
             return severityRank(a.severity) > severityRank(b.severity);
         });
-        auto *findingRow = new QWidget(this);
-        findingRow->setObjectName(u"my-shift-finding"_s);
-        auto *line = new QHBoxLayout(findingRow);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        auto [findingRow, line] = keyedRow(u"my-shift-finding"_s, 4, this);
         const Icon icon = *m_mark == Severity::Violation ? Icon::Error
                           : *m_mark == Severity::Warning ? Icon::Warning
                                                          : Icon::Help;
