@@ -21,7 +21,15 @@
 #include "features/admin/admin_pages.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
+#include "features/my_shifts/my_shift_openers.h"
+#include "features/my_shifts/my_shifts_pages.h"
 #include "features/plan/plan_pages.h"
+#include "features/plan/widgets/plan_sheets.h"
+#include "features/sick/sick_report_screen.h"
+#include "features/swaps/swap_wizard.h"
+#include "features/time_off/time_off_request_sheet.h"
+#include "core/session/month_cursor.h"
+#include "core/session/session_controller.h"
 #include "features/plan/plan_controller.h"
 #include "features/quick_actions/quick_action.h"
 
@@ -82,6 +90,7 @@ RoutePages buildRoutePages()
     registerAuthPages(pages);
     registerPlanPages(pages);
     registerAdminPages(pages);
+    registerMyShiftsPages(pages);
     return pages;
 }
 
@@ -113,7 +122,49 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         targets.holdPlan = [](ProviderScope &scope, QuickActionPlanKey key) {
             return holdPlanLoaded(scope, PlanKey(key.stationId, key.month));
         };
+        // My shifts: the session, the month shown and the openers of the day's requests.
+        targets.session = [](ProviderScope &scope) -> std::optional<QuickActionSessionView> {
+            const std::optional<Session> session = scope.read(sessionProvider);
+            if (!session)
+                return std::nullopt;
+            QuickActionSessionView view;
+            view.userId = session->user.id;
+            if (session->station)
+                view.selected = QuickActionStationChoice{session->station->id, session->station->role.has_value()};
+            if (session->organization) {
+                for (const StationRoleRef &station : session->organization->stations)
+                    view.available.append(QuickActionStationChoice{station.stationId, true});
+            }
+            return view;
+        };
+        targets.myShiftsMonth = [](ProviderScope &scope) -> YearMonth { return scope.read(myShiftsMonthProvider); };
+        targets.openSickReport = [](QWidget *context, ProviderScope &scope) -> QCoro::Task<void> {
+            openSickReport(context, scope);
+            co_return;
+        };
+        targets.openVacationRequest = [](QWidget *context, ProviderScope &scope, QuickActionPlanKey key, qint64 user,
+                                         QDate day) {
+            return openVacationRequest(context, scope, PlanKey(key.stationId, key.month), CellRef(user, day));
+        };
+        targets.openTimeOffRequest = [](QWidget *context, ProviderScope &scope, QuickActionPlanKey key, qint64 user,
+                                        QDate day) {
+            return openTimeOffRequest(context, scope, PlanKey(key.stationId, key.month), CellRef(user, day));
+        };
+        targets.openSwapWizard = [](QWidget *context, ProviderScope &scope, QuickActionPlanKey key) {
+            return openSwapWizard(context, scope, PlanKey(key.stationId, key.month), QDate());
+        };
         return targets;
+    });
+    scope.overrideWith(myShiftOpenersProvider, [](Ref &) {
+        MyShiftOpeners openers;
+        openers.openCellEditor = [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell) {
+            (void)openCellEditor(context, scope, key, cell);
+        };
+        openers.openCellHistory = [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell) {
+            (void)openCellHistory(context, scope, key, cell);
+        };
+        openers.openSickReport = [](QWidget *context, ProviderScope &scope) { openSickReport(context, scope); };
+        return openers;
     });
     scope.overrideWith(deepLinkNavigatorProvider, [](Ref &ref) -> std::shared_ptr<DeepLinkNavigator> {
         return std::make_shared<RouterDeepLinkNavigator>(ref.scope());

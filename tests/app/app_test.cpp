@@ -70,14 +70,15 @@ private:
     [[nodiscard]] QString location() const { return m_app->location(); }
 
     // Signed in as that user, on a shell page whose header has the station
-    // switcher for everybody ("Meine Dienste"; the plan shows it to leads only).
+    // switcher for everybody ("Konten"; the plan shows it to leads only, my
+    // shifts to nobody).
     [[nodiscard]] bool signIn(const FixtureUser &user)
     {
         m_app->signIn(user);
         if (!m_app->start() || !waitUntil([this] { return location() == QStringLiteral("/plan"); }, 10000))
             return false;
-        m_app->router().go(QStringLiteral("/my-shifts"));
-        return location() == QStringLiteral("/my-shifts");
+        m_app->router().go(QStringLiteral("/accounts"));
+        return location() == QStringLiteral("/accounts");
     }
 
     // Opens the station switcher's menu in the page header.
@@ -195,7 +196,7 @@ private Q_SLOTS:
                  std::optional<qint64>(9));
         QVERIFY(m_app->restart());
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/plan"), 10000);
-        m_app->router().go(QStringLiteral("/my-shifts"));
+        m_app->router().go(QStringLiteral("/accounts"));
         switcher = waitForWidget<OrgStationSwitcher>(m_app->window(), QStringLiteral("station-switcher"));
         QVERIFY(switcher);
         QTRY_COMPARE(switcher->buttonText(), target);
@@ -249,7 +250,7 @@ private Q_SLOTS:
             QTest::keyClick(keys, Qt::Key_Back);
         else
             QTest::mouseClick(findByText(page, QStringLiteral("Dieser Bereich ist in Arbeit.")), Qt::BackButton);
-        QTRY_COMPARE(location(), QStringLiteral("/my-shifts"));
+        QTRY_COMPARE(location(), QStringLiteral("/accounts"));
         QTRY_VERIFY(m_app->root()->frame()->shell()->isVisible());
         // On the first page outside the shell there is nowhere to go back to.
         m_app->router().go(QStringLiteral("/onboarding"));

@@ -200,6 +200,21 @@ QString monthName(int month)
     return QString::fromUtf16(kGermanMonthNames[std::size_t(index)]);
 }
 
+QString formatLongDay(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return formatWeekdayLong(date) + QStringLiteral(", ") + QString::number(date.day()) + QStringLiteral(". ")
+           + monthName(date.month());
+}
+
+QString firstNameOf(const QString &name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString first = name.trimmed().split(blanks).value(0);
+    return first.isEmpty() ? name : first;
+}
+
 QString formatMonthYear(int year, int month)
 {
     // Like the first of that month: month 13 is January of the next year.

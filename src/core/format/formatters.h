@@ -53,6 +53,10 @@ struct MinutesFormat {
 [[nodiscard]] QString monthName(int month);
 [[nodiscard]] QString formatMonthYear(int year, int month);        // "Jänner 2026"
 [[nodiscard]] QString formatYearMonth(const YearMonth &month);
+// "Donnerstag, 5. März"
+[[nodiscard]] QString formatLongDay(const QDate &date);
+// The first word of a trimmed name; a blank name comes back unchanged.
+[[nodiscard]] QString firstNameOf(const QString &name);
 
 // Instants are converted to local time first.
 [[nodiscard]] QString formatClock(const QDateTime &instant);       // "07:30"

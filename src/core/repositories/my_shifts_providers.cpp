@@ -2,8 +2,14 @@
 
 #include "core/auth/session_providers.h"
 
+#include <algorithm>
+
 QCoro::Task<QList<MyShiftDto>> loadMyShifts(Ref ref, YearMonth month)
 {
     const auto repository = ref.watch(authRepositoryProvider);
-    co_return co_await repository->getMyShifts(month.firstDay(), month.lastDay());
+    QList<MyShiftDto> shifts = co_await repository->getMyShifts(month.firstDay(), month.lastDay());
+    // By day only; entries of one day keep the server's order.
+    std::stable_sort(shifts.begin(), shifts.end(),
+                     [](const MyShiftDto &a, const MyShiftDto &b) { return a.date < b.date; });
+    co_return shifts;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The signed-in user's own shifts of a month, as the writes of other areas
-// invalidate them. A plain fetch for now; the my-shifts feature takes it over
-// with its order and the hand-over to the home widget.
+// The signed-in user's own entries of a month (GET /me/shifts from the first
+// to the last day), earliest day first. The writes of other areas invalidate
+// the family; it sits in core so that they can without linking my shifts.
 
 #include "core/models/calendar_types.h"
 #include "core/models/me_models.h"

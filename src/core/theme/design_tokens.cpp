@@ -709,6 +709,59 @@ ReviewColors makeReviewColors()
 
 } // namespace
 
+namespace {
+
+MyShiftsColors makeMyShiftsColors()
+{
+    MyShiftsColors c;
+    c.ink = QColor(0xFF1F2D3A);
+    c.muted = QColor(0xFF5B6B7B);
+    c.accent = QColor(0xFF1666C2);
+    c.weekendText = QColor(0xFFC0262C);
+    c.neighbourNumber = QColor(0xFF8A99A8);
+    c.selectedFill = QColor(0xFFEEF5FD);
+    c.ownTimeFill = QColor(0xFFE9EDF1);
+    c.ownTimeNightFill = QColor(0xFFD3DBE4);
+    c.freeFill = QColor(0xFFEEF1F4);
+    c.cardBorder = QColor(0xFFD5DEE7);
+    c.pastBorder = QColor(0xFFE4EAF0);
+    c.pastFill = QColor(0xFFFAFBFD);
+    c.nextBorder = QColor(0xFF1E7FE6);
+    c.nextBandFill = QColor(0xFFE6F0FC);
+    c.nextBandText = QColor(0xFF0E4A86);
+    c.nextDot = QColor(0xFF1E7FE6);
+    c.progressTrack = QColor(0xFFE4EAF0);
+    c.progressBar = QColor(0xFF1E7FE6);
+    c.chipFill = QColor(0xFFF5F7FA);
+    c.chipBorder = QColor(0xFFE4EAF0);
+    c.chipText = QColor(0xFF1F2D3A);
+    c.chipDash = QColor(0xFFC3CED9);
+    c.chipOverlapText = QColor(0xFF33414F);
+    c.okCheck = QColor(0xFF1B6A3C);
+    c.sickFill = QColor(0xFFFFF7F7);
+    c.sickBorder = QColor(0xFFF3B3B6);
+    c.sickBadgeFill = QColor(0xFFFDE3E4);
+    c.sickTitle = QColor(0xFF9B1C1F);
+    c.hintFill = QColor(0xFFF2F4F7);
+    c.hintBorder = QColor(0xFFE4EAF0);
+    c.hintText = QColor(0xFF5B6B7B);
+    c.hintQuiet = QColor(0xFF8A99A8);
+    c.actionEnter = QColor(0xFF1666C2);
+    c.actionSwap = QColor(0xFF1DA1F2);
+    c.actionTimeOff = QColor(0xFF1F3A8A);
+    c.actionVacation = QColor(0xFFF5B800);
+    c.actionHistory = QColor(0xFF7C8FA3);
+    return c;
+}
+
+} // namespace
+
+const MyShiftsColors &DesignTokens::myShifts() const
+{
+    static const MyShiftsColors colors = makeMyShiftsColors();
+    return colors;
+}
+
 const ReviewColors &DesignTokens::review() const
 {
     static const ReviewColors colors = makeReviewColors();

@@ -337,6 +337,27 @@ struct LogColors {
     QColor dateTileFill, dateTileWeekday, dateTileWeekend, dateTileDay;
 };
 
+// The own-shift views by meaning: cards by state, the next-shift card, the
+// colleague chips, the month calendar's days, the sick entry and the day actions.
+struct MyShiftsColors {
+    QColor ink;              // dark text of titles and day numbers
+    QColor muted;            // grey text: weekdays, past days, free entries, counts
+    QColor accent;           // today, the selected day's ring, open swaps, the enter action
+    QColor weekendText;      // Saturday, Sunday and holidays
+    QColor neighbourNumber;  // day numbers of the neighbouring months
+    QColor selectedFill;     // the selected calendar day
+    QColor ownTimeFill, ownTimeNightFill;  // squares of own times
+    QColor freeFill;         // square of a free entry
+    QColor cardBorder, pastBorder, pastFill;
+    QColor nextBorder, nextBandFill, nextBandText, nextDot;
+    QColor progressTrack, progressBar;
+    QColor chipFill, chipBorder, chipText, chipDash, chipOverlapText;
+    QColor okCheck;          // "Keine Regelverstöße"
+    QColor sickFill, sickBorder, sickBadgeFill, sickTitle;
+    QColor hintFill, hintBorder, hintText, hintQuiet;
+    QColor actionEnter, actionSwap, actionTimeOff, actionVacation, actionHistory;
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -395,6 +416,10 @@ public:
     [[nodiscard]] const HistoryColors &history() const;
     // The plan-change log's pills, badges and summary lines.
     [[nodiscard]] const LogColors &log() const;
+};
+
+    // The own-shift views.
+    [[nodiscard]] const MyShiftsColors &myShifts() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

@@ -126,6 +126,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::WbSunny, "wb_sunny"},
     // Administration sections
     IconFile{Icon::Shield, "shield"},
+    // My shifts
+    IconFile{Icon::ArrowUpward, "arrow_upward"},
+    IconFile{Icon::EventAvailable, "event_available"},
+    IconFile{Icon::LightMode, "light_mode"},
+    IconFile{Icon::SentimentDissatisfied, "sentiment_dissatisfied"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -137,7 +142,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Shield, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::SentimentDissatisfied, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -118,6 +118,11 @@ enum class Icon {
     WbSunny,
     // Administration sections
     Shield,
+    // My shifts
+    ArrowUpward,
+    EventAvailable,
+    LightMode,
+    SentimentDissatisfied,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,4 +78,20 @@ TimeOffCellSection::TimeOffCellSection(const TimeOffMarkerDto *marker, TimeOffCe
         line->setFont(font);
     }
     column->addWidget(line);
+}
+
+TimeOffMarkerChip::TimeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("time-off-marker-chip"));
+    const RosterColors &c = DesignTokens::of().roster();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(TimeOffCellBadge::textOf(marker) + u" · "_s + timeOffMarkerWhat(marker), this);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 4px;"
+                         " padding: 1px 6px; font-size: 12px; }"_s
+                             .arg(c.timeOffRequestText.name(), c.timeOffRequestFill.name(), c.timeOffInk.name()));
+    row->addWidget(label);
+    row->addStretch(1);
+    setAccessibleName(label->text());
 }

@@ -40,3 +40,10 @@ public:
     TimeOffCellSection(const TimeOffMarkerDto *marker, TimeOffCellParts parts, bool readOnly, bool dense,
                        int topSpacing, QWidget *parent = nullptr);
 };
+
+// The chip of a requested or approved time off on own-shift cards: the
+// badge's text and what the request asks for.
+class TimeOffMarkerChip final : public QWidget {
+public:
+    explicit TimeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent = nullptr);
+};

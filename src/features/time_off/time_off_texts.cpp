@@ -26,3 +26,19 @@ QString timeOffMarkerLine(const TimeOffMarkerDto &marker)
     return marker.label + u' ' + enumLabel(marker.status) + QStringLiteral(" (") + timeOffMarkerWhat(marker)
         + u')';
 }
+
+QList<TimeOffCellOption> timeOffOptionsFor(const AssignmentDto *assignment, std::optional<ShiftCategory> category,
+                                           const CalendarDayDto &day, std::optional<qint64> weeklyMinutes)
+{
+    const bool timedWork = assignment && assignment->startTime && assignment->endTime
+                           && (category == ShiftCategory::Day || category == ShiftCategory::Night
+                               || category == ShiftCategory::Training);
+    if (timedWork)
+        return {TimeOffCellOption::EarlyEnd, TimeOffCellOption::FullDay};
+    const bool freeDay = !assignment || category == ShiftCategory::Free;
+    const bool dailyTarget = weeklyMinutes.value_or(0) > 0 && !day.weekend && !day.holiday
+                             && day.date.isValid() && day.date.dayOfWeek() <= 5;
+    if (freeDay && dailyTarget)
+        return {TimeOffCellOption::FreeDay};
+    return {};
+}

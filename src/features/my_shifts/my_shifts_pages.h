@@ -1,0 +1,6 @@
+#pragma once
+
+class RoutePages;
+
+// The own-shift pages: "/my-shifts" and "/my-shifts/day/<date>".
+void registerMyShiftsPages(RoutePages &pages);
