@@ -4,6 +4,8 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/stored_accounts.h"
 #include "core/format/formatters.h"
+#include "core/notifications/notification_poller.h"
+#include "core/notifications/system_notifier.h"
 #include "core/platform/app_launch.h"
 #include "core/platform/license_registry.h"
 #include "core/router/app_router.h"
@@ -20,6 +22,7 @@
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
+#include "features/notifications/notification_pages.h"
 #include "features/plan/plan_pages.h"
 #include "features/plan/plan_controller.h"
 #include "features/quick_actions/quick_action.h"
@@ -80,6 +83,7 @@ RoutePages buildRoutePages()
     RoutePages pages = shellRoutePages();
     registerAuthPages(pages);
     registerPlanPages(pages);
+    registerNotificationPages(pages);
     return pages;
 }
 
@@ -91,6 +95,8 @@ std::vector<KeepAliveService> keepAliveServices()
     // update controller (observed through its fixed "supported" flag only).
     return {
         [](ProviderScope &scope) { return scope.listen(deepLinkHandlerProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(notificationPollerProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(iosPushProvider, [](const auto &) {}); },
     };
 }
 
@@ -103,6 +109,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
     scope.overrideWith(shellServicesProvider, [](Ref &) {
         ShellServices services;
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
+        services.unreadNotifications = [](Ref &ref) { return ref.watch(unreadNotificationsProvider); };
         return services;
     });
     // One field per feature: each fills the step of the quick actions it owns.

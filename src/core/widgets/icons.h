@@ -74,6 +74,7 @@ enum class Icon {
     NoPhotography,
     Notifications,
     NotificationsFilled,
+    NotificationsOff,
     OpenInNew,
     Palette,
     PersonAdd,
