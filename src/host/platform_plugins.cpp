@@ -20,7 +20,9 @@ void registerPlatformPlugins(PlatformRegistry &registry, QWidget *mainWindow)
     registry.add<PdfDocuments>(std::make_shared<QtPdfDocuments>());
     registry.add<LinkLauncher>(std::make_shared<DesktopLinkLauncher>());
     // Notifications go to the desktop's service on the session bus; without
-    // one the initialisation fails and nothing shows.
-    registry.add<SystemNotificationService>(std::make_shared<FreedesktopNotificationService>(QDBusConnection::sessionBus()));
+    // one the initialisation fails and nothing shows. The switch-off marker
+    // keeps the program off the bus altogether.
+    if (!systemServicesSwitchedOff())
+        registry.add<SystemNotificationService>(std::make_shared<FreedesktopNotificationService>(QDBusConnection::sessionBus()));
     registry.add<AppLifecycle>(std::make_shared<WindowAppLifecycle>(mainWindow));
 }

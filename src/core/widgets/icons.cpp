@@ -82,7 +82,6 @@ constexpr std::array kIconFiles{
     IconFile{Icon::NoPhotography, "no_photography"},
     IconFile{Icon::Notifications, "notifications"},
     IconFile{Icon::NotificationsFilled, "notifications-fill"},
-    IconFile{Icon::NotificationsOff, "notifications_off"},
     IconFile{Icon::OpenInNew, "open_in_new"},
     IconFile{Icon::Palette, "palette"},
     IconFile{Icon::PersonAdd, "person_add"},

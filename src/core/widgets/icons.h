@@ -74,7 +74,6 @@ enum class Icon {
     NoPhotography,
     Notifications,
     NotificationsFilled,
-    NotificationsOff,
     OpenInNew,
     Palette,
     PersonAdd,

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -209,7 +210,7 @@ private:
             state.hasData() ? std::optional(state.value()) : std::nullopt;
         if (permission == NotificationPermission::Denied) {
             addPanel(QStringLiteral("Mitteilungen sind in den iOS-Einstellungen für Velmoranthix ausgeschaltet – du bekommst keine."),
-                     Icon::NotificationsOff, QStringLiteral("iOS-Einstellungen öffnen"), [this] { openSettings(); });
+                     std::nullopt, QStringLiteral("iOS-Einstellungen öffnen"), [this] { openSettings(); });
         } else if (permission == NotificationPermission::NotDetermined) {
             addPanel(QStringLiteral("Velmoranthix darf dir noch keine Mitteilungen zeigen."),
                      std::nullopt, QStringLiteral("Mitteilungen erlauben"), [this] { allow(); });
@@ -489,15 +490,19 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
         scope.read(systemNotificationsEnabledProvider), device);
     deviceSwitch->setObjectName(QStringLiteral("system-notifications-enabled"));
     device->addEntry(deviceSwitch);
-    auto *hint = new PermissionHint(scope, device);
-    device->addEntry(hint);
-    hint->setVisible(false);
-    QPointer<PermissionHint> hintGuard = hint;
-    watchProvider(this, scope, systemNotificationsEnabledProvider, [deviceSwitch, hintGuard](const bool &on) {
+    // The hint follows the switch while it is on.
+    QPointer<SettingsSection> deviceGuard = device;
+    auto hint = std::make_shared<QPointer<PermissionHint>>();
+    QPointer<ProviderScope> hintScope = m_scope;
+    watchProvider(this, scope, systemNotificationsEnabledProvider, [deviceSwitch, deviceGuard, hint, hintScope](const bool &on) {
         const QSignalBlocker block(deviceSwitch->toggle());
         deviceSwitch->setChecked(on);
-        if (hintGuard)
-            hintGuard->setEnabled(on);
+        if (on && !*hint && deviceGuard && hintScope) {
+            *hint = new PermissionHint(*hintScope, deviceGuard);
+            deviceGuard->addEntry(*hint);
+        } else if (!on && *hint) {
+            delete hint->data();
+        }
     });
     QPointer<ProviderScope> guard = m_scope;
     connect(deviceSwitch, &SwitchRow::toggled, this, [this, guard](bool on) {
