@@ -74,22 +74,27 @@ NotificationSettingsDto NotificationSettingsController::shown() const
 
 QCoro::Task<void> NotificationSettingsController::setTypePush(QString typeWire, bool push)
 {
-    co_await save([typeWire, push](const NotificationSettingsDto &d) { return d.withTypePush(typeWire, push); });
+    // Named first: GCC 12 destroys a lambda written inside the co_await twice.
+    Change change = [typeWire, push](const NotificationSettingsDto &d) { return d.withTypePush(typeWire, push); };
+    co_await save(std::move(change));
 }
 
 QCoro::Task<void> NotificationSettingsController::setTypeEmail(QString typeWire, bool email)
 {
-    co_await save([typeWire, email](const NotificationSettingsDto &d) { return d.withTypeEmail(typeWire, email); });
+    Change change = [typeWire, email](const NotificationSettingsDto &d) { return d.withTypeEmail(typeWire, email); };
+    co_await save(std::move(change));
 }
 
 QCoro::Task<void> NotificationSettingsController::setEmailEnabled(bool enabled)
 {
-    co_await save([enabled](const NotificationSettingsDto &d) { return d.copyWith(enabled, std::nullopt); });
+    Change change = [enabled](const NotificationSettingsDto &d) { return d.copyWith(enabled, std::nullopt); };
+    co_await save(std::move(change));
 }
 
 QCoro::Task<void> NotificationSettingsController::resetToRecommended()
 {
-    co_await save([](const NotificationSettingsDto &d) { return d.recommended(); });
+    Change change = [](const NotificationSettingsDto &d) { return d.recommended(); };
+    co_await save(std::move(change));
 }
 
 QCoro::Task<void> NotificationSettingsController::save(Change change)

@@ -168,7 +168,7 @@ public:
         row->addWidget(email, 0, Qt::AlignVCenter);
     }
 
-    void show(const NotificationTypeSettingDto &setting, bool emailActive)
+    void display(const NotificationTypeSettingDto &setting, bool emailActive)
     {
         push->setChecked(setting.push);
         email->setChecked(setting.email);
@@ -301,7 +301,8 @@ private:
 
     void showState(const AsyncValue<NotificationSettingsDto> &state)
     {
-        if (state.hasValue()) {
+        // A failed reload shows the error too: without a loaded record nothing can be saved.
+        if (state.hasData() || (state.isLoading() && state.hasValue())) {
             showRecord(state.value());
             return;
         }
@@ -344,7 +345,7 @@ private:
                 if (setting.typeWire == row->typeWire) {
                     const QSignalBlocker blockPush(row->push);
                     const QSignalBlocker blockEmail(row->email);
-                    row->show(setting, emailActive);
+                    row->display(setting, emailActive);
                     break;
                 }
             }
@@ -389,18 +390,16 @@ private:
         headerLayout->setContentsMargins(0, 0, 0, DesignTokens::kSpaceM);
         headerLayout->setSpacing(DesignTokens::kSpaceXs);
         headerLayout->addWidget(textLabel(QStringLiteral("Je Art"), TextRole::TitleMedium, t.textPrimary(), header));
-        auto *headerRow = new QHBoxLayout;
-        headerRow->setSpacing(DesignTokens::kSpaceM);
-        headerRow->addWidget(textLabel(
+        headerLayout->addWidget(textLabel(
             QStringLiteral("Push = Mitteilung auf deinem Gerät. Empfohlen: Push für alles, E-Mail nur für Wichtiges."),
-            TextRole::BodySmall, widgetColors().slate, header), 1);
+            TextRole::BodySmall, widgetColors().slate, header));
         m_reset = new QPushButton(QStringLiteral("Auf Empfehlung zurücksetzen"), header);
         m_reset->setObjectName(QStringLiteral("reset-recommended"));
         connect(m_reset, &QPushButton::clicked, this, [this] {
             run([](NotificationSettingsController &c) { return c.resetToRecommended(); });
         });
-        headerRow->addWidget(m_reset, 0, Qt::AlignTop);
-        headerLayout->addLayout(headerRow);
+        headerLayout->addSpacing(DesignTokens::kSpaceXs);
+        headerLayout->addWidget(m_reset, 0, Qt::AlignLeft);
         m_layout->addWidget(header);
 
         const auto &groups = typeGroups();
@@ -519,7 +518,9 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     auto *page = new QWidget;
     auto *centre = new QHBoxLayout(page);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
     (void)t;
 
     ShellScaffoldOptions options;

@@ -4,12 +4,15 @@
 // saves, the device switch and the badge that follows the polls.
 
 #include "core/models/json_utils.h"
+#include "core/models/notification_models.h"
 #include "core/notifications/notification_poller.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
 #include "core/shell/shell_services.h"
 #include "core/state/provider.h"
 #include "core/widgets/settings_section.h"
+#include "core/widgets/state_views.h"
+#include "features/notifications/notification_providers.h"
 #include "core/widgets/toggle_switch.h"
 
 #include "support/app_fixture.h"
@@ -103,6 +106,7 @@ private:
 
 void NotificationSettingsTest::init()
 {
+    ErrorView::setAccountChangedReloadDelay(std::chrono::milliseconds(10));
     m_app = std::make_unique<AppFixture>();
     m_app->signIn();
     server().on("GET", QStringLiteral("/api/me/notifications/unread-count"), Reply::json({{"unreadCount", 0}}));
@@ -117,7 +121,15 @@ bool NotificationSettingsTest::open(const Json &settings, QSize size)
     server().on("GET", kSettings, Reply::json(settings));
     if (!m_app->start(QStringLiteral("/settings/notifications"), size))
         return false;
-    return screen() && waitUntil([this] { return findWidget(screen(), QStringLiteral("reset-recommended")); });
+    // The session settles after the start: a load refused as an account change loads again.
+    const auto loaded = [this] {
+        const auto state = m_app->scope().read(notificationSettingsProvider);
+        return state.hasData() && screen() && findWidget(screen(), QStringLiteral("reset-recommended"));
+    };
+    if (!waitUntil(loaded))
+        return false;
+    QTest::qWait(100);
+    return waitUntil(loaded);
 }
 
 void NotificationSettingsTest::controlsSendTheWholeRecord_data()
@@ -299,13 +311,24 @@ void NotificationSettingsTest::firstAnswerKeepsTheWaitingChange()
 
 void NotificationSettingsTest::failedLoadKeepsTheDeviceSection()
 {
-    server().onSequence("GET", kSettings, {Reply::json(500, {{"code", "INTERNAL"}, {"message", "Serverfehler."}}),
-                                           Reply::json(record())});
+    auto failing = std::make_shared<bool>(true);
+    server().on("GET", kSettings, [failing](const HttpTestServer::Request &) {
+        return *failing ? Reply::json(500, {{"code", "INTERNAL"}, {"message", "Serverfehler."}}) : Reply::json(record());
+    });
     QVERIFY(m_app->start(QStringLiteral("/settings/notifications")));
     QVERIFY(screen());
-    QVERIFY(waitUntil([this] { return findByText(screen(), QStringLiteral("Erneut versuchen")); }));
+    const auto retry = [this]() -> QWidget * {
+        for (QWidget *button : findAllByText(screen(), QStringLiteral("Erneut versuchen"))) {
+            if (button->isVisible())
+                return button;
+        }
+        return nullptr;
+    };
+    QVERIFY(waitUntil([&] { return retry() != nullptr; }));
     QVERIFY(findWidget(screen(), QStringLiteral("system-notifications-enabled"))->isVisible());
-    QVERIFY(click(findByText(screen(), QStringLiteral("Erneut versuchen"))));
+    QVERIFY(!findWidget(screen(), QStringLiteral("reset-recommended")));
+    *failing = false;
+    QVERIFY(click(retry()));
     QVERIFY(waitUntil([this] { return findWidget(screen(), QStringLiteral("reset-recommended")); }));
 }
 

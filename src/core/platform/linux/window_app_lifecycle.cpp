@@ -60,13 +60,12 @@ private:
             return true;
         if (m_window->isMinimized())
             return false;
-        if (m_handle) {
-            const QWindow::Visibility visibility = m_handle->visibility();
-            if (visibility == QWindow::Hidden || visibility == QWindow::Minimized)
-                return false;
-        }
+        // X11 reports minimising through the native window's visibility; the
+        // widget's own flag covers hiding (the native one lags behind a show).
+        if (m_handle && m_handle->visibility() == QWindow::Minimized)
+            return false;
         // Not yet shown counts as shown: the start polls while the first frame is drawn.
-        return m_window->isVisible() || !m_handle;
+        return !m_handle || m_window->isVisible();
     }
 
     void update()
