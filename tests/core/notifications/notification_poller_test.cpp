@@ -84,6 +84,7 @@ private slots:
     void accountSwitchRebuilds();
     void noUserNoPoller();
     void markSeenOnlyMovesForward();
+    void permissionIsAskedOnce();
 
 private:
     [[nodiscard]] std::shared_ptr<NotificationPoller> startPoller();
@@ -337,6 +338,31 @@ void NotificationPollerTest::markSeenOnlyMovesForward()
     markNotificationsSeen(prefs, kUser, 15, std::nullopt);
     QCOMPARE(prefs.getInt(QStringLiteral("notifications.lastSeenId.4")), 15);
     QCOMPARE(lastSeenNotificationKey(kUser, account), QStringLiteral("notifications.lastSeenId.account.acc-a"));
+}
+
+// The start asks once per installation; the notifier starts once per run.
+void NotificationPollerTest::permissionIsAskedOnce()
+{
+    const auto &prefs = m_env->preferences();
+    m_fixture->server().on("GET", kUnread, Reply::json(unread(0, std::nullopt)));
+    const auto poller = startPoller();
+    QVERIFY(waitUntil([&] { return prefs->getBool(PreferenceKeys::notificationsPermissionRequested()) == true; }));
+    QCOMPARE(m_service->initializeCalls, 1);
+    m_env->scope().controller(testAccountProvider).set(QStringLiteral("acc-b"));
+    (void)m_env->scope().read(notificationPollerProvider);
+    QTest::qWait(50);
+    QCOMPARE(m_service->initializeCalls, 1);
+
+    // Switched off: no request at the start (a fresh installation).
+    cleanup();
+    init();
+    m_env->preferences()->setBool(PreferenceKeys::notificationsSystemEnabled(), false);
+    m_fixture->server().on("GET", kUnread, Reply::json(unread(0, std::nullopt)));
+    (void)startPoller();
+    QVERIFY(waitUntil([&] { return m_fixture->server().count("GET", kUnread) == 1; }));
+    QTest::qWait(50);
+    QCOMPARE(m_service->initializeCalls, 0);
+    QVERIFY(!m_env->preferences()->containsKey(PreferenceKeys::notificationsPermissionRequested()));
 }
 
 QTEST_GUILESS_MAIN(NotificationPollerTest)
