@@ -4,6 +4,8 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/stored_accounts.h"
 #include "core/format/formatters.h"
+#include "core/notifications/notification_poller.h"
+#include "core/notifications/system_notifier.h"
 #include "core/platform/app_launch.h"
 #include "core/platform/license_registry.h"
 #include "core/router/app_router.h"
@@ -23,6 +25,7 @@
 #include "features/auth/auth_pages.h"
 #include "features/my_shifts/my_shift_openers.h"
 #include "features/my_shifts/my_shifts_pages.h"
+#include "features/notifications/notification_pages.h"
 #include "features/plan/plan_pages.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/sick/sick_report_screen.h"
@@ -91,6 +94,7 @@ RoutePages buildRoutePages()
     registerPlanPages(pages);
     registerAdminPages(pages);
     registerMyShiftsPages(pages);
+    registerNotificationPages(pages);
     return pages;
 }
 
@@ -102,6 +106,8 @@ std::vector<KeepAliveService> keepAliveServices()
     // update controller (observed through its fixed "supported" flag only).
     return {
         [](ProviderScope &scope) { return scope.listen(deepLinkHandlerProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(notificationPollerProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(iosPushProvider, [](const auto &) {}); },
     };
 }
 
@@ -114,6 +120,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
     scope.overrideWith(shellServicesProvider, [](Ref &) {
         ShellServices services;
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
+        services.unreadNotifications = [](Ref &ref) { return ref.watch(unreadNotificationsProvider); };
         return services;
     });
     // One field per feature: each fills the step of the quick actions it owns.

@@ -1,12 +1,15 @@
 #include "host/platform_plugins.h"
 
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/incoming_links.h"
+#include "core/platform/linux/freedesktop_notifications.h"
 #include "core/platform/linux/desktop_link_launcher.h"
 #include "core/platform/linux/keychain_secure_storage.h"
 #include "core/platform/linux/qt_pdf_documents.h"
+#include "core/platform/linux/window_app_lifecycle.h"
 #include "core/platform/platform_registry.h"
 
-void registerPlatformPlugins(PlatformRegistry &registry)
+void registerPlatformPlugins(PlatformRegistry &registry, QWidget *mainWindow)
 {
     // The order the application expects: links, file dialogs, the two
     // Bluetooth plug-ins, secure storage, PDF output, the link launcher.
@@ -16,4 +19,10 @@ void registerPlatformPlugins(PlatformRegistry &registry)
     registry.add<SecureStorage>(std::make_shared<KeychainSecureStorage>());
     registry.add<PdfDocuments>(std::make_shared<QtPdfDocuments>());
     registry.add<LinkLauncher>(std::make_shared<DesktopLinkLauncher>());
+    // Notifications go to the desktop's service on the session bus; without
+    // one the initialisation fails and nothing shows. The switch-off marker
+    // keeps the program off the bus altogether.
+    if (!systemServicesSwitchedOff())
+        registry.add<SystemNotificationService>(std::make_shared<FreedesktopNotificationService>(QDBusConnection::sessionBus()));
+    registry.add<AppLifecycle>(std::make_shared<WindowAppLifecycle>(mainWindow));
 }

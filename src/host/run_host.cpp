@@ -44,8 +44,9 @@ int runHost(QApplication &application, const HostOptions &options)
     const QDir dataDir(options.dataDir);
     QApplication::setWindowIcon(QIcon(dataDir.filePath(QStringLiteral("icons/velmoranthix.svg"))));
 
+    HostWindow window;
     PlatformRegistry registry;
-    registerPlatformPlugins(registry);
+    registerPlatformPlugins(registry, &window);
 
     // The library is never unloaded: its widgets and statics live until exit.
     QLibrary library(dataDir.filePath(QStringLiteral("libapp.so")));
@@ -56,7 +57,6 @@ int runHost(QApplication &application, const HostOptions &options)
         return 1;
     }
 
-    HostWindow window;
     AppLaunch launch;
     launch.window = &window;
     launch.platform = &registry;

@@ -3,11 +3,19 @@
 // Fakes of the platform adapters whose real forms open windows of the
 // desktop: they record what they were asked and answer as told.
 
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/link_launcher.h"
 #include "core/platform/pdf_documents.h"
+#include "core/platform/system_notifications.h"
 
+#include <QCoro/QCoroSignal>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -49,6 +57,80 @@ public:
 
     QList<Call> calls;
     bool saves = true;
+};
+
+// The desktop's notification service: records what it shows and answers the
+// start-up as told; `click` plays a click on a shown notification.
+class FakeNotificationService final : public SystemNotificationService {
+public:
+    enum class Start { Ready, NoValue, Refuse, Fail, Never };
+
+    QCoro::Task<std::optional<bool>> initialize(SystemNotificationRegistration registration) override
+    {
+        ++initializeCalls;
+        this->registration = registration;
+        switch (start) {
+        case Start::Ready:
+            co_return true;
+        case Start::NoValue:
+            co_return std::nullopt;
+        case Start::Refuse:
+            co_return false;
+        case Start::Fail:
+            throw std::runtime_error("Dienst fehlt");
+        case Start::Never:
+            // A timer never started: the service never answers.
+            co_await qCoro(&never, &QTimer::timeout);
+            co_return true;
+        }
+        co_return true;
+    }
+    QCoro::Task<void> show(SystemNotificationRequest request) override
+    {
+        if (showFails)
+            throw std::runtime_error("abgelehnt");
+        shown.append(request);
+        co_return;
+    }
+    QCoro::Task<std::optional<SystemNotificationLaunch>> launchDetails() override { co_return launch; }
+
+    void click(const QString &payload) const
+    {
+        if (registration.onClick)
+            registration.onClick(payload);
+    }
+
+    Start start = Start::Ready;
+    bool showFails = false;
+    int initializeCalls = 0;
+    SystemNotificationRegistration registration;
+    QList<SystemNotificationRequest> shown;
+    std::optional<SystemNotificationLaunch> launch;
+    QTimer never;
+};
+
+// The main window's visibility as the test sets it.
+class FakeAppLifecycle final : public AppLifecycle {
+public:
+    std::unique_ptr<QObject> subscribe(std::function<void(bool shown)> changed) override
+    {
+        auto holder = std::make_unique<QObject>();
+        listeners.append({holder.get(), std::move(changed)});
+        return holder;
+    }
+    void setShown(bool shown)
+    {
+        for (const auto &[holder, changed] : std::as_const(listeners)) {
+            if (holder)
+                changed(shown);
+        }
+    }
+    [[nodiscard]] int liveListeners() const
+    {
+        return int(std::count_if(listeners.cbegin(), listeners.cend(), [](const auto &l) { return !l.first.isNull(); }));
+    }
+
+    QList<std::pair<QPointer<QObject>, std::function<void(bool)>>> listeners;
 };
 
 } // namespace testing_support

@@ -20,6 +20,7 @@
 // The plan's history (--location /plan/7/2025/3/history) shows a generated history of the released fixture plan;
 // --open cell-history opens the history of a cell changed before and after the release.
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
+// --no-email serves notification settings of an account without an e-mail address.
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -34,6 +35,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
+#include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -255,7 +257,7 @@ void serveMyShifts(AppFixture &app)
 }
 
 // The state's server routes and stored accounts.
-void prepare(AppFixture &app, const QString &state, bool history)
+void prepare(AppFixture &app, const QString &state, bool history, bool hasEmail)
 {
     if (state.startsWith(QStringLiteral("servers")))
         app.server().on("GET", QStringLiteral("/api/health"), HttpTestServer::Reply::json({{"status", "UP"}}));
@@ -270,6 +272,7 @@ void prepare(AppFixture &app, const QString &state, bool history)
         serveHighlights(app);
     }
     serveMyShifts(app);
+    serveNotificationReplies(app, hasEmail);
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
@@ -326,6 +329,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("select"), QStringLiteral("cell:USER:DATE, day:DATE or row:USER"),
                       QStringLiteral("what")});
     parser.addOption({QStringLiteral("today"), QStringLiteral("the program clock's day"), QStringLiteral("date")});
+    parser.addOption({QStringLiteral("no-email"), QStringLiteral("the account has no e-mail address (notification settings)")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -350,7 +354,7 @@ int main(int argc, char **argv)
 
     AppFixture app;
     const bool history = parser.value(QStringLiteral("location")).endsWith(QStringLiteral("/history"));
-    prepare(app, state, history);
+    prepare(app, state, history, !parser.isSet(QStringLiteral("no-email")));
     if (parser.isSet(QStringLiteral("today")))
         app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));

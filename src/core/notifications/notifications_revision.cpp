@@ -5,7 +5,9 @@ int NotificationsRevision::build(Ref &)
     return 0;
 }
 
-void NotificationsRevision::bump()
+int NotificationsRevision::bump()
 {
-    setState(state() + 1);
+    const int before = state();
+    setState(before + 1);
+    return before;
 }

@@ -16,8 +16,8 @@
 class NotificationsRevision final : public Controller<int> {
 public:
     int build(Ref &ref) override;
-    // Tells every watcher that there is news.
-    void bump();
+    // Tells every watcher that there is news; gives the revision before.
+    int bump();
 };
 
 inline const ControllerProvider<NotificationsRevision> notificationsRevisionProvider(

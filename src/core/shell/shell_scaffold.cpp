@@ -734,7 +734,7 @@ QWidget *ShellScaffold::buildAppBar()
         row->addWidget(m_options.leading);
     row->addSpacing(kAppBarEndGap);
     const qreal barTitleSize = DesignTokens::of().textStyle(TextRole::TitleLarge).pixelSize.value_or(kHeaderTitleSize);
-    row->addWidget(titleBlock(m_options.title, m_options.subtitle, barTitleSize, top), 1);
+    row->addWidget(titleBlock(m_options.narrowTitle.value_or(m_options.title), m_options.subtitle, barTitleSize, top), 1);
     for (QWidget *w : m_options.actions)
         row->addWidget(w);
     if (m_options.showStationSwitcher)

@@ -96,6 +96,7 @@ private:
 
 struct ShellScaffoldOptions {
     QString title;
+    std::optional<QString> narrowTitle; // the app bar's title where it differs
     std::optional<QString> subtitle;
     QWidget *bottom = nullptr;      // an extra control beside the title (wide) or in a strip (narrow)
     QList<QWidget *> actions;

@@ -13,7 +13,7 @@
 //   under its field) and the failure goes no further; the success step runs
 //   only after a success. After the wait nothing happens once the editor is
 //   gone. Typed input is never touched.
-// - SwitchRow with its ToggleSwitch.
+// - SwitchRow with its ToggleSwitch (core/widgets/toggle_switch.h).
 //
 //   auto *validation = new ValidateOnSubmit(this);
 //   validation->addField(m_name, [this] { return requiredName(m_name->text()); });
@@ -22,6 +22,8 @@
 //   ... on save: if (!validation->validateForm()) return;
 //   m_save->run([=]() -> QCoro::Task<void> { co_await commands->updateStation(id, name, description); },
 //               [this] { showInfoSnackBar(this, u"Gespeichert"_s); emit saved(); });
+
+#include "core/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -141,35 +143,3 @@ private:
     bool m_busy = false;
 };
 
-// A painted on/off switch; checkable, announced as a check box.
-class ToggleSwitch final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ToggleSwitch(QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A switch with a title and an optional second line; a tap anywhere on the row switches it.
-class SwitchRow final : public QWidget {
-    Q_OBJECT
-public:
-    SwitchRow(const QString &title, const QString &subtitle = {}, bool checked = false, QWidget *parent = nullptr);
-
-    [[nodiscard]] ToggleSwitch *toggle() const { return m_switch; }
-    [[nodiscard]] bool isChecked() const;
-    void setChecked(bool checked);
-    // The second line, for switches whose explanation follows their state.
-    void setSubtitle(const QString &subtitle);
-
-Q_SIGNALS:
-    void toggled(bool checked);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    ToggleSwitch *m_switch;
-};

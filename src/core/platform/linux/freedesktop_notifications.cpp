@@ -1,0 +1,125 @@
+#include "core/platform/linux/freedesktop_notifications.h"
+
+#include <QCoro/QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+QString what(const QDBusMessage &call)
+{
+    return call.member() == QLatin1String("Notify") ? QStringLiteral("Benachrichtigung abgelehnt")
+                                                   : QStringLiteral("Benachrichtigungsdienst antwortet nicht");
+}
+
+[[noreturn]] void fail(const QString &what, const QDBusError &error)
+{
+    throw std::runtime_error(QStringLiteral("%1: %2 (%3)").arg(what, error.message(), error.name()).toStdString());
+}
+
+// One call's answer; an error answer throws.
+QCoro::Task<QDBusMessage> callBus(QDBusConnection connection, QDBusMessage call)
+{
+    const QDBusPendingCall pending = connection.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        fail(what(call), QDBusError(reply));
+    co_return reply;
+}
+
+} // namespace
+
+FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection connection, QObject *parent)
+    : QObject(parent), m_connection(std::move(connection))
+{
+}
+
+FreedesktopNotificationService::~FreedesktopNotificationService()
+{
+    if (!m_subscribed)
+        return;
+    m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                            SLOT(onActionInvoked(uint, QString)));
+    m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                            SLOT(onNotificationClosed(uint, uint)));
+}
+
+QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(SystemNotificationRegistration registration)
+{
+    if (!m_connection.isConnected())
+        throw std::runtime_error("kein Sitzungsbus erreichbar");
+    m_onClick = std::move(registration.onClick);
+    // The service name, not its owner: the bus then hands us only the owner's signals.
+    if (!m_subscribed) {
+        const bool actions = m_connection.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                                  SLOT(onActionInvoked(uint, QString)));
+        const bool closed = m_connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"),
+                                                 this, SLOT(onNotificationClosed(uint, uint)));
+        if (!actions || !closed)
+            fail(QStringLiteral("Anmeldung am Benachrichtigungsdienst fehlgeschlagen"), m_connection.lastError());
+        m_subscribed = true;
+    }
+    const QDBusMessage reply = co_await callBus(
+        m_connection, QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")));
+    m_bodyMarkup = !reply.arguments().isEmpty() &&
+                   reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+    co_return true;
+}
+
+QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest request)
+{
+    // Only our own earlier notification may be replaced: another program may own the same number.
+    const uint replaces = m_busIds.value(request.id, 0);
+    const QString body = m_bodyMarkup ? request.body.toHtmlEscaped() : request.body;
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(request.notificationClass.urgent ? 2 : 1));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("velmoranthix"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << QStringLiteral("Velmoranthix") << replaces << QString() << request.title << body
+         << QStringList{QStringLiteral("default"), QStringLiteral("Öffnen")} << hints << -1;
+    const QDBusMessage reply = co_await callBus(m_connection, call);
+    const uint busId = reply.arguments().isEmpty() ? 0 : reply.arguments().constFirst().toUInt();
+    if (replaces != 0 && replaces != busId)
+        m_payloads.remove(replaces);
+    m_payloads.insert(busId, request.payload);
+    m_busIds.insert(request.id, busId);
+}
+
+QCoro::Task<std::optional<SystemNotificationLaunch>> FreedesktopNotificationService::launchDetails()
+{
+    co_return std::nullopt;
+}
+
+void FreedesktopNotificationService::onActionInvoked(uint id, const QString &action)
+{
+    if (action != QLatin1String("default"))
+        return;
+    const auto it = m_payloads.constFind(id);
+    if (it == m_payloads.cend() || !m_onClick)
+        return;
+    const QString payload = *it;
+    m_onClick(payload);
+}
+
+void FreedesktopNotificationService::onNotificationClosed(uint id, uint)
+{
+    forget(id);
+}
+
+void FreedesktopNotificationService::forget(uint id)
+{
+    m_payloads.remove(id);
+    for (auto it = m_busIds.begin(); it != m_busIds.end();) {
+        if (it.value() == id)
+            it = m_busIds.erase(it);
+        else
+            ++it;
+    }
+}

@@ -1,0 +1,533 @@
+#include "features/notifications/notification_settings_screen.h"
+
+#include "core/models/notification_models.h"
+#include "core/notifications/notification_poller.h"
+#include "core/notifications/system_notifier.h"
+#include "core/router/app_router.h"
+#include "core/session/app_resume_tick.h"
+#include "core/shell/shell_scaffold.h"
+#include "core/state/provider.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/settings_section.h"
+#include "core/widgets/state_views.h"
+#include "core/widgets/toggle_switch.h"
+#include "core/widgets/widget_palette.h"
+#include "core/widgets/widget_tasks.h"
+#include "features/notifications/notification_providers.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxColumnWidth = 760;
+
+struct TypeGroup {
+    const char16_t *title;
+    std::initializer_list<NotificationKind> kinds;
+};
+
+const std::array<TypeGroup, 6> &typeGroups()
+{
+    static const std::array<TypeGroup, 6> groups{{
+        {u"Tausch", {NotificationKind::Swap}},
+        {u"Dienstplan", {NotificationKind::Plan}},
+        {u"Zeitausgleich (NG)", {NotificationKind::TimeOff}},
+        {u"Krankmeldung und Einspringen", {NotificationKind::Sick}},
+        {u"Marktplatz", {NotificationKind::Market}},
+        {u"Verwaltung und Konto", {NotificationKind::Membership, NotificationKind::Account, NotificationKind::Other}},
+    }};
+    return groups;
+}
+
+// The first group that takes the type's kind; the last one takes the rest.
+std::size_t groupOf(const NotificationTypeSettingDto &setting)
+{
+    const NotificationKind kind = notificationTypeKind(setting.type());
+    const auto &groups = typeGroups();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        for (NotificationKind k : groups.at(i).kinds) {
+            if (k == kind)
+                return i;
+        }
+    }
+    return groups.size() - 1;
+}
+
+QString typeLabel(const NotificationTypeSettingDto &setting)
+{
+    return setting.label.isEmpty() ? enumLabel(setting.type()) : setting.label;
+}
+
+QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(DesignTokens::of().textStyle(role).font());
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return label;
+}
+
+// A compact selectable chip; the check mark's room stays when it is hidden,
+// so the chip keeps its width.
+class Toggle final : public QAbstractButton {
+public:
+    Toggle(const QString &label, const QString &accessibleName, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(label);
+        setAccessibleName(accessibleName);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const qreal textWidth = QFontMetricsF(chipFont()).horizontalAdvance(text());
+        return QSize(int(std::ceil(kPadding + kMark + kMarkGap + textWidth + kPadding)), kHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const DesignTokens &t = DesignTokens::of();
+        const PanelColors &c = t.panels();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool on = isChecked();
+        painter.setBrush(on ? c.optionSelectedFill : t.canvas());
+        painter.setPen(QPen(on ? c.optionSelectedBorder : t.border(), on ? 1.5 : 1));
+        painter.drawRoundedRect(pill, DesignTokens::kRadiusSmall * 2, DesignTokens::kRadiusSmall * 2);
+        if (underMouse() && isEnabled() && !on) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(t.hoverOverlay());
+            painter.drawRoundedRect(pill, DesignTokens::kRadiusSmall * 2, DesignTokens::kRadiusSmall * 2);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(t.scheme().primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(pill.adjusted(1, 1, -1, -1), DesignTokens::kRadiusSmall * 2 - 1,
+                                    DesignTokens::kRadiusSmall * 2 - 1);
+        }
+        const QRectF mark(kPadding, (height() - kMark) / 2.0, kMark, kMark);
+        if (on)
+            paintIcon(painter, mark, Icon::Check, c.optionCheck);
+        painter.setFont(chipFont());
+        painter.setPen(on ? c.optionCheck : t.textPrimary());
+        const QRectF textBox(mark.right() + kMarkGap, 0, width() - mark.right() - kMarkGap - kPadding, height());
+        painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    static constexpr int kHeight = 28;
+    static constexpr qreal kPadding = 10;
+    static constexpr qreal kMark = 16;
+    static constexpr qreal kMarkGap = 4;
+
+    [[nodiscard]] static QFont chipFont() { return roleFont(TextRole::LabelLarge, 13, 500); }
+};
+
+// One type: its label and the two toggles.
+class TypeRow final : public QWidget {
+public:
+    TypeRow(const NotificationTypeSettingDto &setting, QWidget *parent) : QWidget(parent), typeWire(setting.typeWire)
+    {
+        setObjectName(QStringLiteral("notification-type-row"));
+        const QString label = typeLabel(setting);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS);
+        row->setSpacing(DesignTokens::kSpaceS);
+        auto *name = textLabel(label, TextRole::BodyMedium, DesignTokens::of().textPrimary(), this);
+        name->setObjectName(QStringLiteral("notification-type-label"));
+        row->addWidget(name, 1);
+        push = new Toggle(QStringLiteral("Push"), label + QStringLiteral(": Push"), this);
+        push->setObjectName(QStringLiteral("notification-type-push"));
+        email = new Toggle(QStringLiteral("E-Mail"), label + QStringLiteral(": E-Mail"), this);
+        email->setObjectName(QStringLiteral("notification-type-email"));
+        row->addWidget(push, 0, Qt::AlignVCenter);
+        row->addWidget(email, 0, Qt::AlignVCenter);
+    }
+
+    void display(const NotificationTypeSettingDto &setting, bool emailActive)
+    {
+        push->setChecked(setting.push);
+        email->setChecked(setting.email);
+        email->setEnabled(emailActive);
+    }
+
+    QString typeWire;
+    Toggle *push;
+    Toggle *email;
+};
+
+// Shown while the device switch is on; says something only where the system
+// reports a refused or undecided permission (not on this platform).
+class PermissionHint final : public QWidget {
+public:
+    PermissionHint(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+    {
+        setObjectName(QStringLiteral("permission-hint"));
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        // Back from the system settings: read the state again.
+        QPointer<ProviderScope> guard = m_scope;
+        watchProvider(this, scope, appResumeTickProvider, [guard](const int &) {
+            if (guard)
+                guard->invalidate(notificationPermissionProvider);
+        }, false);
+        watchProvider(this, scope, notificationPermissionProvider,
+                      [this](const AsyncValue<NotificationPermission> &state) { showState(state); });
+    }
+
+private:
+    void showState(const AsyncValue<NotificationPermission> &state)
+    {
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const std::optional<NotificationPermission> permission =
+            state.hasData() ? std::optional(state.value()) : std::nullopt;
+        if (permission == NotificationPermission::Denied) {
+            addPanel(QStringLiteral("Mitteilungen sind in den iOS-Einstellungen für Velmoranthix ausgeschaltet – du bekommst keine."),
+                     std::nullopt, QStringLiteral("iOS-Einstellungen öffnen"), [this] { openSettings(); });
+        } else if (permission == NotificationPermission::NotDetermined) {
+            addPanel(QStringLiteral("Velmoranthix darf dir noch keine Mitteilungen zeigen."),
+                     std::nullopt, QStringLiteral("Mitteilungen erlauben"), [this] { allow(); });
+        }
+        setVisible(m_layout->count() > 0);
+    }
+
+    void addPanel(const QString &text, std::optional<Icon> icon, const QString &buttonLabel, std::function<void()> action)
+    {
+        auto *panel = new QWidget(this);
+        auto *column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceS);
+        column->setSpacing(DesignTokens::kSpaceS);
+        auto *notice = new NoticeBox(text, NoticeTone::Warning, {}, icon, panel);
+        notice->setObjectName(QStringLiteral("permission-hint-text"));
+        column->addWidget(notice);
+        auto *button = new QPushButton(buttonLabel, panel);
+        button->setObjectName(QStringLiteral("permission-hint-action"));
+        connect(button, &QPushButton::clicked, this, std::move(action));
+        column->addWidget(button, 0, Qt::AlignLeft);
+        m_layout->addWidget(panel);
+    }
+
+    void openSettings()
+    {
+        QPointer<ProviderScope> scope = m_scope;
+        runReported(this, [scope]() -> QCoro::Task<void> {
+            if (!scope)
+                co_return;
+            const std::shared_ptr<SystemNotifier> notifier = scope->read(systemNotifierProvider);
+            (void)co_await notifier->openSystemSettings();
+        });
+    }
+
+    void allow()
+    {
+        QPointer<ProviderScope> scope = m_scope;
+        QPointer<PermissionHint> self = this;
+        runReported(this, [scope, self]() -> QCoro::Task<void> {
+            if (!scope)
+                co_return;
+            const std::shared_ptr<SystemNotifier> notifier = scope->read(systemNotifierProvider);
+            (void)co_await notifier->requestPermission();
+            // No push service to synchronise on this platform.
+            if (self && scope)
+                scope->invalidate(notificationPermissionProvider);
+        });
+    }
+
+    QPointer<ProviderScope> m_scope;
+    QVBoxLayout *m_layout;
+};
+
+// What the server holds: the e-mail section, the header block and the groups.
+class SettingsBody final : public QWidget {
+public:
+    SettingsBody(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+    {
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+        watchProvider(this, scope, notificationSettingsProvider,
+                      [this](const AsyncValue<NotificationSettingsDto> &state) { showState(state); });
+    }
+
+private:
+    enum class Shown { Nothing, Loading, Error, Data };
+
+    void clear()
+    {
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_rows.clear();
+        m_emailSwitch = nullptr;
+        m_reset = nullptr;
+    }
+
+    // Everything that decides which widgets there are; a change of values alone keeps them.
+    static QString structureOf(const NotificationSettingsDto &record)
+    {
+        QStringList parts{record.hasEmail ? QStringLiteral("1") : QStringLiteral("0")};
+        for (const auto &t : record.types)
+            parts << t.typeWire + QLatin1Char('|') + t.label;
+        return parts.join(QLatin1Char('\n'));
+    }
+
+    void showState(const AsyncValue<NotificationSettingsDto> &state)
+    {
+        // A failed reload shows the error too: without a loaded record nothing can be saved.
+        if (state.hasData() || (state.isLoading() && state.hasValue())) {
+            showRecord(state.value());
+            return;
+        }
+        if (state.hasError()) {
+            clear();
+            m_shown = Shown::Error;
+            QPointer<ProviderScope> scope = m_scope;
+            m_layout->addWidget(new ErrorView(state.error(), [scope] {
+                if (scope)
+                    scope->invalidate(notificationSettingsProvider);
+            }, {}, this));
+            return;
+        }
+        if (m_shown == Shown::Loading)
+            return;
+        clear();
+        m_shown = Shown::Loading;
+        m_layout->addWidget(new LoadingView(QStringLiteral("Einstellungen werden geladen"), SkeletonVariant::Form,
+                                            std::nullopt, this));
+    }
+
+    void showRecord(const NotificationSettingsDto &record)
+    {
+        const QString structure = structureOf(record);
+        if (m_shown != Shown::Data || structure != m_structure) {
+            clear();
+            build(record);
+            m_shown = Shown::Data;
+            m_structure = structure;
+        }
+        const bool emailActive = record.emailEnabled && record.hasEmail;
+        {
+            const QSignalBlocker block(m_emailSwitch->toggle());
+            m_emailSwitch->setChecked(record.emailEnabled);
+        }
+        m_emailSwitch->setEnabled(record.hasEmail);
+        m_reset->setEnabled(!record.isRecommended());
+        for (TypeRow *row : m_rows) {
+            for (const auto &setting : record.types) {
+                if (setting.typeWire == row->typeWire) {
+                    const QSignalBlocker blockPush(row->push);
+                    const QSignalBlocker blockEmail(row->email);
+                    row->display(setting, emailActive);
+                    break;
+                }
+            }
+        }
+    }
+
+    void run(std::function<QCoro::Task<void>(NotificationSettingsController &)> operation)
+    {
+        QPointer<ProviderScope> scope = m_scope;
+        runReported(this, [scope, operation]() -> QCoro::Task<void> {
+            if (!scope)
+                co_return;
+            co_await operation(scope->controller(notificationSettingsProvider));
+        });
+    }
+
+    void build(const NotificationSettingsDto &record)
+    {
+        const DesignTokens &t = DesignTokens::of();
+        auto *emailSection = new SettingsSection(QStringLiteral("E-Mail"), {}, this);
+        emailSection->setObjectName(QStringLiteral("section-email"));
+        if (!record.hasEmail) {
+            auto *note = textLabel(
+                QStringLiteral("Für dein Konto ist keine E-Mail-Adresse hinterlegt – Benachrichtigungen gibt es nur in der App."),
+                TextRole::BodySmall, widgetColors().slate, emailSection);
+            note->setObjectName(QStringLiteral("no-email-note"));
+            note->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS);
+            emailSection->addEntry(note);
+        }
+        m_emailSwitch = new SwitchRow(QStringLiteral("Benachrichtigungen per E-Mail"),
+                                      QStringLiteral("Zusätzlich zur App – pro Art unten einstellbar."), false, emailSection);
+        m_emailSwitch->setObjectName(QStringLiteral("email-enabled"));
+        connect(m_emailSwitch, &SwitchRow::toggled, this, [this](bool on) {
+            run([on](NotificationSettingsController &c) { return c.setEmailEnabled(on); });
+        });
+        emailSection->addEntry(m_emailSwitch);
+        m_layout->addWidget(emailSection);
+
+        auto *header = new QWidget(this);
+        header->setObjectName(QStringLiteral("per-type-header"));
+        auto *headerLayout = new QVBoxLayout(header);
+        headerLayout->setContentsMargins(0, 0, 0, DesignTokens::kSpaceM);
+        headerLayout->setSpacing(DesignTokens::kSpaceXs);
+        headerLayout->addWidget(textLabel(QStringLiteral("Je Art"), TextRole::TitleMedium, t.textPrimary(), header));
+        headerLayout->addWidget(textLabel(
+            QStringLiteral("Push = Mitteilung auf deinem Gerät. Empfohlen: Push für alles, E-Mail nur für Wichtiges."),
+            TextRole::BodySmall, widgetColors().slate, header));
+        m_reset = new QPushButton(QStringLiteral("Auf Empfehlung zurücksetzen"), header);
+        m_reset->setObjectName(QStringLiteral("reset-recommended"));
+        connect(m_reset, &QPushButton::clicked, this, [this] {
+            run([](NotificationSettingsController &c) { return c.resetToRecommended(); });
+        });
+        headerLayout->addSpacing(DesignTokens::kSpaceXs);
+        headerLayout->addWidget(m_reset, 0, Qt::AlignLeft);
+        m_layout->addWidget(header);
+
+        const auto &groups = typeGroups();
+        std::vector<QList<NotificationTypeSettingDto>> byGroup(groups.size());
+        for (const auto &setting : record.types)
+            byGroup.at(groupOf(setting)).append(setting);
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            if (byGroup.at(i).isEmpty())
+                continue;
+            auto *section = new SettingsSection(QString::fromUtf16(groups.at(i).title), {}, this);
+            section->setObjectName(QStringLiteral("section-types"));
+            for (const auto &setting : byGroup.at(i)) {
+                auto *row = new TypeRow(setting, section);
+                const QString wire = setting.typeWire;
+                connect(row->push, &QAbstractButton::toggled, this, [this, wire](bool on) {
+                    run([wire, on](NotificationSettingsController &c) { return c.setTypePush(wire, on); });
+                });
+                connect(row->email, &QAbstractButton::toggled, this, [this, wire](bool on) {
+                    run([wire, on](NotificationSettingsController &c) { return c.setTypeEmail(wire, on); });
+                });
+                section->addEntry(row);
+                m_rows.append(row);
+            }
+            m_layout->addWidget(section);
+        }
+    }
+
+    QPointer<ProviderScope> m_scope;
+    QVBoxLayout *m_layout;
+    Shown m_shown = Shown::Nothing;
+    QString m_structure;
+    SwitchRow *m_emailSwitch = nullptr;
+    QPushButton *m_reset = nullptr;
+    QList<TypeRow *> m_rows;
+};
+
+QWidget *backButton(ProviderScope &scope)
+{
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("notification-settings-back"));
+    back->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of().textPrimary()));
+    back->setAccessibleName(QStringLiteral("Zurück"));
+    back->setToolTip(QStringLiteral("Zurück"));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    QPointer<ProviderScope> guard = &scope;
+    QObject::connect(back, &QToolButton::clicked, back, [guard] {
+        if (!guard)
+            return;
+        AppRouter *router = guard->read(appRouterProvider).get();
+        if (router->canPop())
+            router->pop();
+        else
+            router->go(QStringLiteral("/settings/app"));
+    });
+    return back;
+}
+
+} // namespace
+
+NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(&scope)
+{
+    setObjectName(QStringLiteral("notification-settings-screen"));
+    const DesignTokens &t = DesignTokens::of();
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("notification-settings-column"));
+    column->setMaximumWidth(kMaxColumnWidth);
+    auto *content = new QVBoxLayout(column);
+    content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
+    content->setSpacing(0);
+
+    auto *intro = textLabel(QStringLiteral("In der App siehst du immer alle Benachrichtigungen (Glocke). Hier legst du je "
+                                           "Art fest, was zusätzlich als Push-Mitteilung und per E-Mail kommt."),
+                            TextRole::BodyMedium, widgetColors().slate, column);
+    intro->setObjectName(QStringLiteral("notification-settings-intro"));
+    intro->setContentsMargins(0, 0, 0, DesignTokens::kSpaceL);
+    content->addWidget(intro);
+
+    auto *device = new SettingsSection(QStringLiteral("Dieses Gerät"), {}, column);
+    device->setObjectName(QStringLiteral("section-device"));
+    auto *deviceSwitch = new SwitchRow(
+        QStringLiteral("Systembenachrichtigungen auf diesem Gerät"),
+        QStringLiteral("Neue Benachrichtigungen erscheinen als Mitteilung auf deinem Gerät. Auf dem iPhone auch bei "
+                       "geschlossener App, wenn dein Server Push unterstützt."),
+        scope.read(systemNotificationsEnabledProvider), device);
+    deviceSwitch->setObjectName(QStringLiteral("system-notifications-enabled"));
+    device->addEntry(deviceSwitch);
+    // The hint follows the switch while it is on.
+    QPointer<SettingsSection> deviceGuard = device;
+    auto hint = std::make_shared<QPointer<PermissionHint>>();
+    QPointer<ProviderScope> hintScope = m_scope;
+    watchProvider(this, scope, systemNotificationsEnabledProvider, [deviceSwitch, deviceGuard, hint, hintScope](const bool &on) {
+        const QSignalBlocker block(deviceSwitch->toggle());
+        deviceSwitch->setChecked(on);
+        if (on && !*hint && deviceGuard && hintScope) {
+            *hint = new PermissionHint(*hintScope, deviceGuard);
+            deviceGuard->addEntry(*hint);
+        } else if (!on && *hint) {
+            delete hint->data();
+        }
+    });
+    QPointer<ProviderScope> guard = m_scope;
+    connect(deviceSwitch, &SwitchRow::toggled, this, [this, guard](bool on) {
+        runReported(this, [guard, on]() -> QCoro::Task<void> {
+            if (guard)
+                (void)co_await guard->controller(systemNotificationsEnabledProvider).set(on);
+        });
+    });
+    content->addWidget(device);
+    content->addWidget(new SettingsBody(scope, column));
+    content->addStretch(1);
+
+    // The column stays at most 760 wide, centred.
+    auto *page = new QWidget;
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    (void)t;
+
+    ShellScaffoldOptions options;
+    options.title = QStringLiteral("Einstellungen · Benachrichtigungen");
+    options.narrowTitle = QStringLiteral("Benachrichtigungen");
+    options.leading = backButton(scope);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(page)));
+}
