@@ -20,6 +20,8 @@
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
+#include "features/auth/email_prompt.h"
+#include "features/onboarding/onboarding_pages.h"
 #include "features/plan/plan_pages.h"
 #include "features/plan/plan_controller.h"
 #include "features/quick_actions/quick_action.h"
@@ -79,6 +81,7 @@ RoutePages buildRoutePages()
 {
     RoutePages pages = shellRoutePages();
     registerAuthPages(pages);
+    registerOnboardingPages(pages);
     registerPlanPages(pages);
     return pages;
 }
@@ -103,6 +106,9 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
     scope.overrideWith(shellServicesProvider, [](Ref &) {
         ShellServices services;
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
+        services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
+            return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
+        };
         return services;
     });
     // One field per feature: each fills the step of the quick actions it owns.

@@ -24,6 +24,8 @@ MeDto FixtureUser::me() const
     me.user.firstName = QStringLiteral("Anna");
     me.user.lastName = QStringLiteral("Huber");
     me.user.displayName = displayName;
+    me.user.email = email;
+    me.user.emailVerified = email.has_value();
     me.user.gender = Gender::Female;
     me.user.createdAt = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
     MeOrganization membership;
@@ -32,7 +34,8 @@ MeDto FixtureUser::me() const
     membership.role = role;
     membership.status = status;
     membership.stations = stations;
-    me.organizations = {membership};
+    if (withOrganization)
+        me.organizations = {membership};
     return me;
 }
 
@@ -83,12 +86,14 @@ void AppFixture::signIn(const FixtureUser &user)
     const MeDto me = user.me();
     m_server->on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
     Json stations = Json::array();
-    for (const StationRoleRef &ref : me.organizations.constFirst().stations) {
-        StationDto station;
-        station.id = ref.stationId;
-        station.organizationId = me.organizations.constFirst().organizationId;
-        station.name = ref.stationName;
-        stations.push_back(station.toJson());
+    for (const MeOrganization &organization : me.organizations) {
+        for (const StationRoleRef &ref : organization.stations) {
+            StationDto station;
+            station.id = ref.stationId;
+            station.organizationId = organization.organizationId;
+            station.name = ref.stationName;
+            stations.push_back(station.toJson());
+        }
     }
     m_server->on("GET", QStringLiteral("/api/organizations/3/stations"), HttpTestServer::Reply::json(stations));
     StoredAccounts accounts;
@@ -123,6 +128,8 @@ bool AppFixture::start(const QString &location, QSize size)
     configureAppScope(*m_scope, preferences, std::nullopt, m_registry.get());
     if (m_now)
         m_scope->overrideWithValue(clockProvider, ProgramClock([now = *m_now] { return now; }));
+    if (m_scopeSetup)
+        m_scopeSetup(*m_scope);
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(QStringLiteral("Velmoranthix"));
     auto *layout = new QVBoxLayout(m_window.get());

@@ -117,6 +117,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Person, "person"},
     IconFile{Icon::PictureAsPdf, "picture_as_pdf"},
     IconFile{Icon::TaskAlt, "task_alt"},
+    // Onboarding and registration
+    IconFile{Icon::QrCodeScanner, "qr_code_scanner"},
+    IconFile{Icon::AlternateEmail, "alternate_email"},
+    IconFile{Icon::MarkEmailRead, "mark_email_read"},
+    IconFile{Icon::Terminal, "terminal"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -128,7 +133,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::TaskAlt, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::Terminal, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

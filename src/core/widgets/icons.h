@@ -109,6 +109,11 @@ enum class Icon {
     Person,
     PictureAsPdf,
     TaskAlt,
+    // Onboarding and registration
+    QrCodeScanner,
+    AlternateEmail,
+    MarkEmailRead,
+    Terminal,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -28,6 +28,15 @@ bool isWide(const QWidget *context)
     return window && isWideWidth(window->width());
 }
 
+void retireContent(QWidget *content)
+{
+    if (!content)
+        return;
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
+}
+
 QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);

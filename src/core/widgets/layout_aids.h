@@ -29,6 +29,10 @@ inline constexpr qreal kWideLayoutMinWidth = 840;
 // inside, and the area follows the focus.
 [[nodiscard]] QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent = nullptr);
 
+// The content a page or panel replaces goes once the event that rebuilds it
+// is done (a tap inside it may be that event); until then it is out of the tree.
+void retireContent(QWidget *content);
+
 struct MinutesTextOptions {
     bool withUnit = false;
     bool signedValue = false;

@@ -67,3 +67,4 @@ void alignLinkStart(QPushButton *link)
 {
     link->setStyleSheet(link->styleSheet() + QStringLiteral(" QPushButton { padding-left: 0px; }"));
 }
+
