@@ -8,6 +8,8 @@
 #include "core/router/app_router.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
 #include "support/widget_helpers.h"
 
 #include <QTest>
@@ -157,6 +159,18 @@ QWidget *AppFixture::waitForScreen(const QString &objectName, int timeoutMs) con
 bool AppFixture::waitUntilStarted(int timeoutMs) const
 {
     return waitUntil([this] { return location() != QStringLiteral("/splash"); }, timeoutMs);
+}
+
+void AppFixture::prepareLook()
+{
+    installAppTheme(buildAppTheme());
+    SnackBar::setDisplayTime(std::chrono::minutes(1));
+}
+
+QString AppFixture::snackText() const
+{
+    SnackBar *bar = m_window ? SnackBar::current(m_window.get()) : nullptr;
+    return bar ? bar->text() : QString();
 }
 
 AppRouter &AppFixture::router() const

@@ -94,6 +94,11 @@ public:
     // Waits until the start has left the splash page.
     [[nodiscard]] bool waitUntilStarted(int timeoutMs = 20000) const;
 
+    // The program's theme, and short messages that stay until replaced: once per test program.
+    static void prepareLook();
+    // The text of the short message shown now; empty without one.
+    [[nodiscard]] QString snackText() const;
+
     // Valid after start().
     [[nodiscard]] ProviderScope &scope() const { return *m_scope; }
     [[nodiscard]] AppRouter &router() const;

@@ -7,6 +7,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "features/onboarding/onboarding_actions.h"
 #include "features/onboarding/onboarding_controls_p.h"
@@ -33,7 +34,7 @@ QWidget *labelled(const QString &caption, QLineEdit *field, ErrorLine *error, QW
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceXs);
-    auto *label = onboardingLabel(caption, box, DesignTokens::of(parent).textPrimary(), 13, true);
+    auto *label = plainLabel(caption, box, DesignTokens::of(parent).textPrimary(), 13, true);
     label->setBuddy(field);
     field->setAccessibleName(caption);
     column->addWidget(label);
@@ -65,7 +66,7 @@ FoundOrganizationForm::FoundOrganizationForm(ProviderScope &scope, bool sideBySi
     connect(m_name, &QLineEdit::returnPressed, this, &FoundOrganizationForm::found);
     connect(m_station, &QLineEdit::returnPressed, this, &FoundOrganizationForm::found);
 
-    auto *explanation = onboardingLabel(
+    auto *explanation = plainLabel(
         QStringLiteral("Du wirst Organisations-Admin und kannst danach Mitarbeiter einladen und Kontoarten festlegen."), this,
         tokens.textSecondary(), 13);
     m_submit = new BusyButton(QStringLiteral("Organisation gründen"));
@@ -163,8 +164,8 @@ ModalOverlay *showFoundOrganizationSheet(QWidget *context, ProviderScope &scope)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
-    column->addWidget(onboardingLabel(QStringLiteral("Neue Organisation gründen"), content, tokens.textPrimary(), 20, true));
-    column->addWidget(onboardingLabel(QStringLiteral("Lege eine neue Organisation an, erstelle Stationen und lade dein Team ein."),
+    column->addWidget(plainLabel(QStringLiteral("Neue Organisation gründen"), content, tokens.textPrimary(), 20, true));
+    column->addWidget(plainLabel(QStringLiteral("Lege eine neue Organisation an, erstelle Stationen und lade dein Team ein."),
                                       content, tokens.textSecondary(), 14));
     column->addSpacing(DesignTokens::kSpaceXs);
     column->addWidget(new FoundOrganizationForm(scope, false, content));

@@ -10,6 +10,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/widget_tasks.h"
 
 #include <QHBoxLayout>
@@ -167,64 +168,6 @@ QString onboardingStepAccessibleText(OnboardingStep step, OnboardingStep current
     return text;
 }
 
-QLabel *onboardingLabel(const QString &text, QWidget *parent, const QColor &color, int pixelSize, bool bold)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QString style;
-    if (color.isValid())
-        style += QStringLiteral("color: %1;").arg(color.name());
-    if (pixelSize > 0)
-        style += QStringLiteral("font-size: %1px;").arg(pixelSize);
-    if (bold)
-        style += QStringLiteral("font-weight: 600;");
-    if (!style.isEmpty())
-        label->setStyleSheet(QStringLiteral("QLabel { %1 background: transparent; }").arg(style));
-    return label;
-}
-
-QFrame *onboardingCard(const QString &objectName, QWidget *parent, std::optional<QColor> fill, std::optional<QColor> border)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
-                            .arg(objectName, DesignTokens::of(parent).cardDecoration(fill, border).styleSheet()));
-    return card;
-}
-
-QPushButton *onboardingOutlinedButton(const QString &text, QWidget *parent)
-{
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *button = new QPushButton(text, parent);
-    button->setMinimumHeight(40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                                         " font-weight: 600; padding: 0 %5px; }"
-                                         " QPushButton:disabled { color: %6; border-color: %7; }")
-                              .arg(tokens.canvas().name(), tokens.scheme().primary.name(), tokens.border().name())
-                              .arg(DesignTokens::kRadius)
-                              .arg(DesignTokens::kSpaceL)
-                              .arg(tokens.textDisabled().name(), tokens.divider().name()));
-    return button;
-}
-
-QPushButton *onboardingTextButton(const QString &text, QWidget *parent, const QColor &color)
-{
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(36);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %2px %3px;"
-                                         " font-weight: 600; } QPushButton:disabled { color: %4; }")
-                              .arg((color.isValid() ? color : tokens.scheme().primary).name())
-                              .arg(DesignTokens::kSpaceXs)
-                              .arg(DesignTokens::kSpaceS)
-                              .arg(tokens.textDisabled().name()));
-    return button;
-}
-
 QToolButton *onboardingBackButton(std::function<void()> back, QWidget *parent)
 {
     return pageBackButton(QStringLiteral("onboarding-back"), QStringLiteral("Zurück"), std::move(back), parent);
@@ -278,7 +221,7 @@ OnboardingProgress::OnboardingProgress(OnboardingStep current, QWidget *parent) 
         const QColor color = step < current    ? tokens.markGreen()
                              : step == current ? tokens.scheme().primary
                                                : tokens.textSecondary();
-        auto *label = onboardingLabel(onboardingStepLabel(step), item, color, 13, step == current);
+        auto *label = plainLabel(onboardingStepLabel(step), item, color, 13, step == current);
         label->setWordWrap(false);
         itemRow->addWidget(label);
         row->addWidget(item);
@@ -292,7 +235,7 @@ PhoneProgress::PhoneProgress(OnboardingStep current, QWidget *parent) : QWidget(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(onboardingLabel(QStringLiteral("Schritt %1 von 3 · %2").arg(stepNumber(current)).arg(onboardingStepLabel(current)),
+    column->addWidget(plainLabel(QStringLiteral("Schritt %1 von 3 · %2").arg(stepNumber(current)).arg(onboardingStepLabel(current)),
                                       this, tokens.textSecondary(), 12, true));
     auto *bars = new QHBoxLayout();
     bars->setSpacing(6);
@@ -318,9 +261,9 @@ NextStepsList::NextStepsList(const QList<NextStepItem> &items, int highlighted, 
         row->addWidget(new NumberCircle(i + 1, i == highlighted, this), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(onboardingLabel(items[i].title, this, tokens.textPrimary(), 14, true));
+        texts->addWidget(plainLabel(items[i].title, this, tokens.textPrimary(), 14, true));
         if (items[i].detail)
-            texts->addWidget(onboardingLabel(*items[i].detail, this, tokens.textSecondary(), 13));
+            texts->addWidget(plainLabel(*items[i].detail, this, tokens.textSecondary(), 13));
         row->addLayout(texts, 1);
         column->addLayout(row);
     }
@@ -332,7 +275,7 @@ BrandTitle::BrandTitle(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(new AppLogo(28, std::nullopt, appLogoPicturePath(), this));
-    auto *name = onboardingLabel(QStringLiteral("Velmoranthix"), this, DesignTokens::of(this).textPrimary(), 17, true);
+    auto *name = plainLabel(QStringLiteral("Velmoranthix"), this, DesignTokens::of(this).textPrimary(), 17, true);
     name->setWordWrap(false);
     row->addWidget(name);
 }
@@ -396,7 +339,7 @@ OnboardingHeaderBar::OnboardingHeaderBar(ProviderScope &scope, const std::option
                 openAccountSwitcher(this, *guard);
         });
         row->addWidget(account);
-        auto *logout = onboardingOutlinedButton(QStringLiteral("Abmelden"), this);
+        auto *logout = outlinedButton(QStringLiteral("Abmelden"), 40, this);
         logout->setObjectName(QStringLiteral("onboarding-logout"));
         connect(logout, &QPushButton::clicked, this, [this, guard] {
             // A failed sign-out is told; the page stays.

@@ -55,14 +55,6 @@ private:
     QMargins m_margins;
 };
 
-// Plain text, wrapping.
-[[nodiscard]] QLabel *onboardingLabel(const QString &text, QWidget *parent, const QColor &color = QColor(),
-                                      int pixelSize = 0, bool bold = false);
-[[nodiscard]] QFrame *onboardingCard(const QString &objectName, QWidget *parent,
-                                     std::optional<QColor> fill = std::nullopt,
-                                     std::optional<QColor> border = std::nullopt);
-[[nodiscard]] QPushButton *onboardingOutlinedButton(const QString &text, QWidget *parent);
-[[nodiscard]] QPushButton *onboardingTextButton(const QString &text, QWidget *parent, const QColor &color = QColor());
 // The round back icon button, tool tip "Zurück".
 [[nodiscard]] QToolButton *onboardingBackButton(std::function<void()> back, QWidget *parent);
 // The account switcher of the sign-in road, reached through the shell's hook.

@@ -9,6 +9,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/onboarding/found_organization_form.h"
@@ -51,7 +52,7 @@ QFrame *thinLine(QWidget *parent)
 
 QLabel *titleLabel(const QString &text, QWidget *parent, int size)
 {
-    auto *title = onboardingLabel(text, parent, DesignTokens::of(parent).textPrimary(), size, true);
+    auto *title = plainLabel(text, parent, DesignTokens::of(parent).textPrimary(), size, true);
     title->setObjectName(QStringLiteral("onboarding-title"));
     return title;
 }
@@ -143,13 +144,13 @@ void OnboardingScreen::rebuild()
 QWidget *OnboardingScreen::buildCodeCard(QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *card = onboardingCard(QStringLiteral("onboarding-code-card"), parent);
+    auto *card = cardFrame(QStringLiteral("onboarding-code-card"), parent);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
     column->setSpacing(DesignTokens::kSpaceM);
     column->addWidget(iconLabel(Icon::QrCodeScanner, tokens.scheme().primary, 36, card));
-    column->addWidget(onboardingLabel(kCodeTitle, card, tokens.textPrimary(), 18, true));
-    column->addWidget(onboardingLabel(kExplanation, card, tokens.textSecondary(), 14));
+    column->addWidget(plainLabel(kCodeTitle, card, tokens.textPrimary(), 18, true));
+    column->addWidget(plainLabel(kExplanation, card, tokens.textSecondary(), 14));
     column->addSpacing(DesignTokens::kSpaceS);
     auto *button = new BusyButton(kCodeTitle, Icon::QrCodeScanner, card);
     button->setObjectName(QStringLiteral("onboarding-code-button"));
@@ -165,11 +166,11 @@ QWidget *OnboardingScreen::buildCodeCard(QWidget *parent)
 QWidget *OnboardingScreen::buildAside(QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *aside = onboardingCard(QStringLiteral("onboarding-aside"), parent, tokens.pageBackground());
+    auto *aside = cardFrame(QStringLiteral("onboarding-aside"), parent, tokens.pageBackground());
     auto *column = new QVBoxLayout(aside);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceM);
-    column->addWidget(onboardingLabel(QStringLiteral("So geht es weiter"), aside, tokens.textPrimary(), 15, true));
+    column->addWidget(plainLabel(QStringLiteral("So geht es weiter"), aside, tokens.textPrimary(), 15, true));
     column->addWidget(new NextStepsList(
         {
             {QStringLiteral("Login-Code bekommen"), QStringLiteral("von deiner Stationsleitung")},
@@ -199,8 +200,8 @@ QWidget *OnboardingScreen::buildBigTile(QWidget *parent)
     row->addWidget(icon);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(onboardingLabel(kCodeTitle, tile, tokens.textOnAccent(), 16, true));
-    texts->addWidget(onboardingLabel(QStringLiteral("QR-Code scannen oder Code eintippen"), tile, tokens.textOnAccent(), 13));
+    texts->addWidget(plainLabel(kCodeTitle, tile, tokens.textOnAccent(), 16, true));
+    texts->addWidget(plainLabel(QStringLiteral("QR-Code scannen oder Code eintippen"), tile, tokens.textOnAccent(), 13));
     row->addLayout(texts, 1);
     row->addWidget(iconLabel(Icon::ChevronRight, tokens.textOnAccent(), 24, tile));
     for (QLabel *label : tile->findChildren<QLabel *>())
@@ -250,14 +251,14 @@ QWidget *OnboardingScreen::buildWide(const std::optional<MeDto> &me)
         row->setSpacing(DesignTokens::kSpaceL);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(onboardingLabel(QStringLiteral("Du leitest eine Station oder Pflegedirektion?"), inner,
+        texts->addWidget(plainLabel(QStringLiteral("Du leitest eine Station oder Pflegedirektion?"), inner,
                                          tokens.textPrimary(), 15, true));
-        texts->addWidget(onboardingLabel(
+        texts->addWidget(plainLabel(
             QStringLiteral("Lege eine neue Organisation an, erstelle Stationen und gib deinem Team Login-Codes."), inner,
             tokens.textSecondary(), 13));
         row->addLayout(texts, 1);
-        auto *toggle = onboardingOutlinedButton(m_formOpen ? QStringLiteral("Abbrechen") : QStringLiteral("Organisation gründen"),
-                                                inner);
+        auto *toggle = outlinedButton(m_formOpen ? QStringLiteral("Abbrechen") : QStringLiteral("Organisation gründen"), 40,
+                                      inner);
         toggle->setObjectName(QStringLiteral("onboarding-found-toggle"));
         connect(toggle, &QPushButton::clicked, this, [this] {
             m_formOpen = !m_formOpen;
@@ -267,7 +268,7 @@ QWidget *OnboardingScreen::buildWide(const std::optional<MeDto> &me)
         column->addLayout(row);
     }
     if (active || m_formOpen) {
-        auto *card = onboardingCard(QStringLiteral("onboarding-found-card"), inner);
+        auto *card = cardFrame(QStringLiteral("onboarding-found-card"), inner);
         auto *cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
                                        DesignTokens::kSpaceXl);
@@ -295,7 +296,7 @@ QWidget *OnboardingScreen::buildPhone(const std::optional<MeDto> &me)
     if (hasBackAction(me))
         header->addWidget(onboardingBackButton([this] { back(); }, content));
     header->addWidget(new AppLogo(28, std::nullopt, appLogoPicturePath(), content));
-    auto *brand = onboardingLabel(QStringLiteral("Velmoranthix"), content, tokens.textPrimary(), 17, true);
+    auto *brand = plainLabel(QStringLiteral("Velmoranthix"), content, tokens.textPrimary(), 17, true);
     brand->setWordWrap(false);
     header->addWidget(brand, 1);
     if (me)
@@ -305,7 +306,7 @@ QWidget *OnboardingScreen::buildPhone(const std::optional<MeDto> &me)
 
     column->addWidget(titleLabel(onboardingTitle(me), content, 24));
     if (!active) {
-        column->addWidget(onboardingLabel(kExplanation, content, tokens.textSecondary(), 14));
+        column->addWidget(plainLabel(kExplanation, content, tokens.textSecondary(), 14));
         column->addSpacing(DesignTokens::kSpaceS);
         column->addWidget(buildBigTile(content));
     } else {
@@ -316,10 +317,10 @@ QWidget *OnboardingScreen::buildPhone(const std::optional<MeDto> &me)
         column->addWidget(thinLine(content));
         auto *footer = new QHBoxLayout();
         footer->setSpacing(DesignTokens::kSpaceXs);
-        auto *question = onboardingLabel(QStringLiteral("Du leitest eine Station?"), content, tokens.textSecondary(), 13);
+        auto *question = plainLabel(QStringLiteral("Du leitest eine Station?"), content, tokens.textSecondary(), 13);
         question->setWordWrap(false);
         footer->addWidget(question);
-        auto *found = onboardingTextButton(QStringLiteral("Neue Organisation gründen"), content);
+        auto *found = linkButton(QStringLiteral("Neue Organisation gründen"), content);
         found->setObjectName(QStringLiteral("onboarding-found-sheet"));
         connect(found, &QPushButton::clicked, this, [this] { (void)showFoundOrganizationSheet(this, m_scope); });
         footer->addWidget(found);

@@ -9,6 +9,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
@@ -115,8 +116,8 @@ QWidget *timelineStep(const QString &objectName, MarkerKind kind, std::optional<
     auto *texts = new QVBoxLayout();
     texts->setContentsMargins(0, 3, 0, line ? DesignTokens::kSpaceL : 0);
     texts->setSpacing(2);
-    texts->addWidget(onboardingLabel(title, step, tokens.textPrimary(), 14, true));
-    auto *detailLabel = onboardingLabel(detail, step, detailColor, 13);
+    texts->addWidget(plainLabel(title, step, tokens.textPrimary(), 14, true));
+    auto *detailLabel = plainLabel(detail, step, detailColor, 13);
     detailLabel->setObjectName(objectName + QStringLiteral("-detail"));
     texts->addWidget(detailLabel);
     row->addLayout(texts, 1);
@@ -243,16 +244,16 @@ QWidget *PendingScreen::buildBody(const std::optional<MeDto> &me, bool wide)
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(iconPixmap(Icon::MarkEmailRead, tokens.scheme().primary, 32, devicePixelRatioF()));
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto *heading = onboardingLabel(QStringLiteral("Anfrage gesendet"), body, tokens.textPrimary(), 22, true);
+    auto *heading = plainLabel(QStringLiteral("Anfrage gesendet"), body, tokens.textPrimary(), 22, true);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto *lead = onboardingLabel(QStringLiteral("Die Stationsleitung wurde benachrichtigt. Sobald die Anfrage bestätigt ist, "
+    auto *lead = plainLabel(QStringLiteral("Die Stationsleitung wurde benachrichtigt. Sobald die Anfrage bestätigt ist, "
                                                 "bekommst du eine Mitteilung."),
                                  body, tokens.textSecondary(), 14);
     lead->setAlignment(Qt::AlignCenter);
     column->addWidget(lead);
 
-    auto *timeline = onboardingCard(QStringLiteral("pending-timeline"), body);
+    auto *timeline = cardFrame(QStringLiteral("pending-timeline"), body);
     auto *steps = new QVBoxLayout(timeline);
     steps->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     steps->setSpacing(0);
@@ -269,13 +270,13 @@ QWidget *PendingScreen::buildBody(const std::optional<MeDto> &me, bool wide)
                                   tokens.severityText(Severity::Warning).darker(115), timeline));
     column->addWidget(timeline);
 
-    auto *hint = onboardingCard(QStringLiteral("pending-hint"), body, tokens.severityFill(Severity::Info),
+    auto *hint = cardFrame(QStringLiteral("pending-hint"), body, tokens.severityFill(Severity::Info),
                                 tokens.severityRing(Severity::Info));
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
     hintRow->setSpacing(DesignTokens::kSpaceM);
     hintRow->addWidget(iconLabel(Icon::Info, tokens.severityText(Severity::Info), 20, hint), 0, Qt::AlignTop);
-    hintRow->addWidget(onboardingLabel(QStringLiteral("Steht deine Stationsleitung neben dir? Sie kann die Anfrage sofort "
+    hintRow->addWidget(plainLabel(QStringLiteral("Steht deine Stationsleitung neben dir? Sie kann die Anfrage sofort "
                                                       "unter „Beitrittsanfragen“ bestätigen."),
                                        hint, tokens.textPrimary(), 13),
                        1);
@@ -286,13 +287,13 @@ QWidget *PendingScreen::buildBody(const std::optional<MeDto> &me, bool wide)
     auto *actions = new QWidget(body);
     auto *flow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceXs, actions);
     flow->setContentsMargins(0, 0, 0, 0);
-    auto *check = onboardingTextButton(QStringLiteral("Status prüfen"), actions);
+    auto *check = linkButton(QStringLiteral("Status prüfen"), actions);
     check->setObjectName(QStringLiteral("pending-check"));
     check->setIcon(tintedIcon(Icon::Refresh, tokens.scheme().primary, tokens.textDisabled()));
     check->setEnabled(!m_busy);
     connect(check, &QPushButton::clicked, this, [this] { refresh(false); });
     flow->addWidget(check);
-    auto *other = onboardingTextButton(QStringLiteral("Andere Station beitreten"), actions);
+    auto *other = linkButton(QStringLiteral("Andere Station beitreten"), actions);
     other->setObjectName(QStringLiteral("pending-other"));
     other->setEnabled(!m_busy);
     connect(other, &QPushButton::clicked, this, [this] { m_scope.read(appRouterProvider)->push(QStringLiteral("/onboarding")); });
@@ -303,7 +304,7 @@ QWidget *PendingScreen::buildBody(const std::optional<MeDto> &me, bool wide)
     actionsRow->addStretch(1);
     column->addLayout(actionsRow);
     auto *withdrawButton =
-        onboardingTextButton(QStringLiteral("Anfrage zurückziehen"), body, tokens.severityText(Severity::Violation));
+        linkButton(QStringLiteral("Anfrage zurückziehen"), body, tokens.severityText(Severity::Violation));
     withdrawButton->setObjectName(QStringLiteral("pending-withdraw"));
     withdrawButton->setEnabled(!m_busy && pending.has_value());
     connect(withdrawButton, &QPushButton::clicked, this, &PendingScreen::withdraw);

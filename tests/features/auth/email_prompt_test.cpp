@@ -50,11 +50,6 @@ private:
     std::unique_ptr<AppFixture> m_app;
 
     QWidget *window() const { return m_app->window(); }
-    [[nodiscard]] QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(window());
-        return bar ? bar->text() : QString();
-    }
     [[nodiscard]] QWidget *card() const
     {
         QWidget *prompt = findWidget(window(), QStringLiteral("email-prompt"));
@@ -80,11 +75,7 @@ private:
     [[nodiscard]] QString accountId() const { return *m_app->scope().read(activeAccountIdProvider); }
 
 private slots:
-    void initTestCase()
-    {
-        installAppTheme(buildAppTheme());
-        SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-    }
+    void initTestCase() { AppFixture::prepareLook(); }
     void init() { m_app = std::make_unique<AppFixture>(); }
     void cleanup() { m_app.reset(); }
 
@@ -149,7 +140,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^E-Mail-Hinweis konnte nicht gespeichert werden: ")));
         QVERIFY(clickNamed(card(), QStringLiteral("email-prompt-later")));
         QTRY_VERIFY(!card());
-        QCOMPARE(snackText(), QString());
+        QCOMPARE(m_app->snackText(), QString());
     }
 
     void pendingAddressIsTheTitle()
@@ -178,7 +169,7 @@ private slots:
         QCOMPARE(m_app->server().count("PUT", QStringLiteral("/api/me/email")), 0);
         QVERIFY(typeInto(field, QStringLiteral(" Anna.Neu@example.at ")));
         QVERIFY(clickNamed(window(), QStringLiteral("own-email-submit")));
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Fast geschafft – bitte bestätige den Link, den wir an "
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->snackText(), QStringLiteral("Fast geschafft – bitte bestätige den Link, den wir an "
                                                               "anna.neu@example.at geschickt haben."),
                                   5000);
         QVERIFY(!findWidget(window(), QStringLiteral("own-email-overlay")));

@@ -109,11 +109,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        installAppTheme(buildAppTheme());
-        SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-    }
+    void initTestCase() { AppFixture::prepareLook(); }
     void init() { m_app = std::make_unique<AppFixture>(); }
     void cleanup() { m_app.reset(); }
 
@@ -239,7 +235,7 @@ private slots:
         QCOMPARE(resend->text(), QStringLiteral("Code erneut senden"));
         QVERIFY(resend->isEnabled());
         QVERIFY(click(resend));
-        QTRY_COMPARE(SnackBar::current(window()) ? SnackBar::current(window())->text() : QString(),
+        QTRY_COMPARE(m_app->snackText(),
                      QStringLiteral("Ein neuer Code wurde an nora@klinik.at gesendet."));
         auto *screen = findWidget<VerifyScreen>(window(), QStringLiteral("verify-screen"));
         QVERIFY(screen->cooldown() > 0 && screen->cooldown() <= 30);

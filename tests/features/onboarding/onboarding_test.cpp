@@ -109,18 +109,9 @@ private:
         QVERIFY(waitForWidget(window(), QStringLiteral("found-org-name")));
     }
 
-    [[nodiscard]] QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(window());
-        return bar ? bar->text() : QString();
-    }
 
 private slots:
-    void initTestCase()
-    {
-        installAppTheme(buildAppTheme());
-        SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-    }
+    void initTestCase() { AppFixture::prepareLook(); }
     void init() { m_app = std::make_unique<AppFixture>(); }
     void cleanup() { m_app.reset(); }
 
@@ -280,7 +271,7 @@ private slots:
         QVERIFY(typeInto(shown(QStringLiteral("found-org-station")), station));
         QVERIFY(click(shown(QStringLiteral("found-org-submit"))));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/admin"), 5000);
-        QTRY_COMPARE(snackText(), QStringLiteral("Organisation „abc“ wurde angelegt. Du bist Organisations-Admin."));
+        QTRY_COMPARE(m_app->snackText(), QStringLiteral("Organisation „abc“ wurde angelegt. Du bist Organisations-Admin."));
         QCOMPARE(nameOf(*m_app->server().last("POST", QStringLiteral("/api/organizations"))), QStringLiteral("abc"));
         QCOMPARE(m_app->server().count("POST", QStringLiteral("/api/organizations/3/stations")), stationRequests);
         if (stationRequests) {
@@ -335,7 +326,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/admin"), 5000);
         QCOMPARE(m_app->server().count("POST", QStringLiteral("/api/organizations")), 1);
         QCOMPARE(m_app->server().count("POST", QStringLiteral("/api/organizations/3/stations")), 1);
-        QTRY_COMPARE(snackText(), QStringLiteral("Organisation „abc“ wurde angelegt. Du bist Organisations-Admin."));
+        QTRY_COMPARE(m_app->snackText(), QStringLiteral("Organisation „abc“ wurde angelegt. Du bist Organisations-Admin."));
     }
 
     void failedCreationStartsOverOnTheNextPress()

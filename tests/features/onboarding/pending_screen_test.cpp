@@ -67,11 +67,6 @@ private:
 
     QWidget *window() const { return m_app->window(); }
     [[nodiscard]] int meRequests() const { return m_app->server().count("GET", QStringLiteral("/api/me")); }
-    [[nodiscard]] QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(window());
-        return bar ? bar->text() : QString();
-    }
 
     void startPending(std::chrono::milliseconds refresh = 1h, const Reply &me = Reply::json(pendingMe().toJson()))
     {
@@ -100,11 +95,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        installAppTheme(buildAppTheme());
-        SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-    }
+    void initTestCase() { AppFixture::prepareLook(); }
     void init() { m_app = std::make_unique<AppFixture>(); }
     void cleanup() { m_app.reset(); }
 
@@ -155,9 +146,9 @@ private slots:
         QVERIFY(clickNamed(window(), QStringLiteral("pending-check")));
         if (confirmed) {
             QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/plan"), 5000);
-            QCOMPARE(snackText(), QString());
+            QCOMPARE(m_app->snackText(), QString());
         } else {
-            QTRY_COMPARE(snackText(),
+            QTRY_COMPARE(m_app->snackText(),
                          QStringLiteral("Noch nicht bestätigt – du bekommst eine Mitteilung, sobald es so weit ist."));
             QTRY_VERIFY(actionsEnabled(true));
         }
@@ -167,7 +158,7 @@ private slots:
     {
         startPending(1h, Reply::json(503, Json{{"error", "UNAVAILABLE"}, {"message", "Server überlastet"}}));
         QVERIFY(clickNamed(window(), QStringLiteral("pending-check")));
-        QTRY_COMPARE(snackText(), QStringLiteral("Server überlastet"));
+        QTRY_COMPARE(m_app->snackText(), QStringLiteral("Server überlastet"));
         QTRY_VERIFY(actionsEnabled(true));
         SnackBar::current(window())->hide();
         const int before = meRequests();
@@ -188,7 +179,7 @@ private slots:
         QTRY_COMPARE(meRequests(), before + 1);
         QTest::qWait(100);
         QCOMPARE(meRequests(), before + 1);
-        QCOMPARE(snackText(), QString());
+        QCOMPARE(m_app->snackText(), QString());
     }
 
     void timerRefreshesAlsoUnderTheOnboardingPage()
@@ -203,7 +194,7 @@ private slots:
         // Back on the page; a silent refresh says nothing.
         QVERIFY(clickNamed(window(), QStringLiteral("onboarding-back")));
         QTRY_COMPARE(m_app->location(), QStringLiteral("/pending"));
-        QCOMPARE(snackText(), QString());
+        QCOMPARE(m_app->snackText(), QString());
     }
 
     void busyDisablesTheActionsAndTheTimerWaits()
@@ -271,7 +262,7 @@ private slots:
         QVERIFY(clickNamed(window(), QStringLiteral("pending-withdraw")));
         QVERIFY(waitForText(window(), QStringLiteral("Anfrage zurückziehen?")));
         QVERIFY(clickText(window(), QStringLiteral("Zurückziehen")));
-        QTRY_COMPARE(snackText(), QStringLiteral("Schon bestätigt"));
+        QTRY_COMPARE(m_app->snackText(), QStringLiteral("Schon bestätigt"));
         QTRY_VERIFY(actionsEnabled(true));
         QCOMPARE(m_app->location(), QStringLiteral("/pending"));
     }
