@@ -280,7 +280,8 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("location")))
         app.router().go(parser.value(QStringLiteral("location")));
     // The plan shows the month of the roster fixture.
-    if (settled && app.location() == QStringLiteral("/plan") && (state == QStringLiteral("admin") || state == QStringLiteral("member"))) {
+    if (settled && app.location() == QStringLiteral("/plan") && (state == QStringLiteral("admin") || state == QStringLiteral("member")
+                                                                || state == QStringLiteral("no-email"))) {
         app.scope().controller(planMonthProvider).set(YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
         (void)testing_support::waitForWidget(app.window(), QStringLiteral("roster-grid"), 10000);
     }

@@ -2,6 +2,8 @@
 
 #include "core/theme/design_tokens.h"
 
+#include <algorithm>
+
 QLabel *plainLabel(const QString &text, QWidget *parent, const QColor &color, int pixelSize, bool bold)
 {
     auto *label = new QLabel(text, parent);
@@ -35,12 +37,14 @@ QPushButton *outlinedButton(const QString &text, int minimumHeight, QWidget *par
     button->setMinimumHeight(minimumHeight);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                                         " font-weight: 600; padding: 0 %5px; }"
+                                         " font-weight: 600; padding: 0 %5px; min-height: %8px; }"
                                          " QPushButton:disabled { color: %6; border-color: %7; }")
                               .arg(tokens.canvas().name(), tokens.scheme().primary.name(), tokens.border().name())
                               .arg(DesignTokens::kRadius)
                               .arg(DesignTokens::kSpaceL)
-                              .arg(tokens.textDisabled().name(), tokens.divider().name()));
+                              .arg(tokens.textDisabled().name(), tokens.divider().name())
+                              // The theme's button rule would otherwise set the height.
+                              .arg(std::max(0, minimumHeight - 2)));
     return button;
 }
 

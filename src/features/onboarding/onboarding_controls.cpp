@@ -173,22 +173,6 @@ QToolButton *onboardingBackButton(std::function<void()> back, QWidget *parent)
     return pageBackButton(QStringLiteral("onboarding-back"), QStringLiteral("Zurück"), std::move(back), parent);
 }
 
-CentredColumn::CentredColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
-    : QWidget(parent), m_maxWidth(maxWidth), m_margins(margins)
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(margins);
-    row->addWidget(column);
-}
-
-void CentredColumn::resizeEvent(QResizeEvent *event)
-{
-    const int spare = std::max(0, width() - m_margins.left() - m_margins.right() - m_maxWidth);
-    layout()->setContentsMargins(m_margins.left() + spare / 2, m_margins.top(), m_margins.right() + spare - spare / 2,
-                                 m_margins.bottom());
-    QWidget::resizeEvent(event);
-}
-
 void openAccountSwitcher(QWidget *context, ProviderScope &scope)
 {
     const ShellServices services = scope.read(shellServicesProvider);
@@ -288,6 +272,7 @@ OnboardingHeaderBar::OnboardingHeaderBar(ProviderScope &scope, const std::option
     const DesignTokens &tokens = DesignTokens::of(this);
     setStyleSheet(QStringLiteral("QFrame#onboarding-header { background: %1; border: none; border-bottom: 1px solid %2; }")
                       .arg(tokens.canvas().name(), tokens.divider().name()));
+    setFixedHeight(64);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
     row->setSpacing(DesignTokens::kSpaceM);

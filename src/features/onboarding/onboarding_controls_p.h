@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
-#include <QMargins>
 #include <QPushButton>
 
 #include <functional>
@@ -39,20 +38,6 @@ protected:
 
 private:
     QString m_name;
-};
-
-// Holds one column as wide as it is, at most maxWidth, centred.
-class CentredColumn final : public QWidget {
-    Q_OBJECT
-public:
-    CentredColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    int m_maxWidth;
-    QMargins m_margins;
 };
 
 // The round back icon button, tool tip "Zurück".
