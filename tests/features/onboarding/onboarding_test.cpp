@@ -380,6 +380,37 @@ private slots:
         QCOMPARE(m_app->location(), QStringLiteral("/admin"));
     }
 
+    void newUserRegistersVerifiesFoundsAndAdministers()
+    {
+        serveFounding();
+        m_app->server().on("POST", QStringLiteral("/api/auth/register"),
+                           Reply::json(201, Json{{"userId", 4},
+                                                 {"email", "anna@example.at"},
+                                                 {"verificationRequired", true},
+                                                 {"devVerificationCode", "424242"}}));
+        m_app->server().on("POST", QStringLiteral("/api/auth/verify"),
+                           Reply::json(Json{{"accessToken", "tok-v"},
+                                            {"expiresAt", "2099-01-01T00:00:00Z"},
+                                            {"refreshToken", "refresh-v"},
+                                            {"refreshExpiresAt", nullptr},
+                                            {"user", newcomer().me().user.toJson()}}));
+        QVERIFY(m_app->start(QStringLiteral("/register")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/register"), 10000);
+        QVERIFY(typeInto(shown(QStringLiteral("register-first-name")), QStringLiteral("Anna")));
+        QVERIFY(typeInto(shown(QStringLiteral("register-last-name")), QStringLiteral("Huber")));
+        QVERIFY(typeInto(shown(QStringLiteral("register-email")), QStringLiteral("anna@example.at")));
+        QVERIFY(typeInto(shown(QStringLiteral("register-password")), QStringLiteral("geheim123")));
+        QVERIFY(typeInto(shown(QStringLiteral("register-password-repeat")), QStringLiteral("geheim123")));
+        QVERIFY(click(shown(QStringLiteral("register-submit"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/verify"), 5000);
+        QVERIFY(click(shown(QStringLiteral("verify-dev-apply"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/onboarding"), 5000);
+        openForm();
+        QVERIFY(typeInto(shown(QStringLiteral("found-org-name")), QStringLiteral("abc")));
+        QVERIFY(click(shown(QStringLiteral("found-org-submit"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/admin"), 5000);
+    }
+
     void phoneSheetStacksTheFields()
     {
         startNewcomer(QSize(400, 700));
