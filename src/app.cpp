@@ -26,6 +26,8 @@
 #include "features/my_shifts/my_shift_openers.h"
 #include "features/my_shifts/my_shifts_pages.h"
 #include "features/notifications/notification_pages.h"
+#include "features/auth/email_prompt.h"
+#include "features/onboarding/onboarding_pages.h"
 #include "features/plan/plan_pages.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/sick/sick_report_screen.h"
@@ -91,6 +93,7 @@ RoutePages buildRoutePages()
 {
     RoutePages pages = shellRoutePages();
     registerAuthPages(pages);
+    registerOnboardingPages(pages);
     registerPlanPages(pages);
     registerAdminPages(pages);
     registerMyShiftsPages(pages);
@@ -121,6 +124,9 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         ShellServices services;
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
         services.unreadNotifications = [](Ref &ref) { return ref.watch(unreadNotificationsProvider); };
+        services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
+            return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
+        };
         return services;
     });
     // One field per feature: each fills the step of the quick actions it owns.

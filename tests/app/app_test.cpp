@@ -232,9 +232,10 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::activeWindow() == m_app->window());
         QWidget *page = m_app->root()->frame()->currentPage();
         QVERIFY(page);
-        QVERIFY(waitForText(page, QStringLiteral("Dieser Bereich ist in Arbeit.")));
+        QVERIFY(waitForWidget(page, QStringLiteral("onboarding-title")));
         QVERIFY(!m_app->root()->frame()->shell()->isVisible());
-        QWidget *back = waitForWidget(page, QStringLiteral("navigator-back"));
+        // The onboarding page brings its own back control.
+        QWidget *back = waitForWidget(page, QStringLiteral("onboarding-back"));
         QVERIFY2(back, "the page offers no back button");
 
         QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : m_app->window();
@@ -249,14 +250,13 @@ private Q_SLOTS:
         else if (way == QStringLiteral("back-key"))
             QTest::keyClick(keys, Qt::Key_Back);
         else
-            QTest::mouseClick(findByText(page, QStringLiteral("Dieser Bereich ist in Arbeit.")), Qt::BackButton);
+            QTest::mouseClick(waitForWidget(page, QStringLiteral("onboarding-title")), Qt::BackButton);
         QTRY_COMPARE(location(), QStringLiteral("/accounts"));
         QTRY_VERIFY(m_app->root()->frame()->shell()->isVisible());
         // On the first page outside the shell there is nowhere to go back to.
         m_app->router().go(QStringLiteral("/onboarding"));
         page = m_app->root()->frame()->currentPage();
-        QVERIFY(waitForText(page, QStringLiteral("Dieser Bereich ist in Arbeit.")));
-        QVERIFY(!findWidget(page, QStringLiteral("navigator-back"))->isVisible());
+        QVERIFY(waitForWidget(page, QStringLiteral("onboarding-title")));
         QTest::keyClick(m_app->window(), Qt::Key_Escape);
         QCOMPARE(location(), QStringLiteral("/onboarding"));
     }

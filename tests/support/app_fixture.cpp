@@ -8,6 +8,8 @@
 #include "core/router/app_router.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
 #include "support/widget_helpers.h"
 
 #include <QTest>
@@ -24,6 +26,8 @@ MeDto FixtureUser::me() const
     me.user.firstName = QStringLiteral("Anna");
     me.user.lastName = QStringLiteral("Huber");
     me.user.displayName = displayName;
+    me.user.email = email;
+    me.user.emailVerified = email.has_value();
     me.user.gender = Gender::Female;
     me.user.createdAt = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
     MeOrganization membership;
@@ -32,7 +36,8 @@ MeDto FixtureUser::me() const
     membership.role = role;
     membership.status = status;
     membership.stations = stations;
-    me.organizations = {membership};
+    if (withOrganization)
+        me.organizations = {membership};
     return me;
 }
 
@@ -83,12 +88,14 @@ void AppFixture::signIn(const FixtureUser &user)
     const MeDto me = user.me();
     m_server->on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
     Json stations = Json::array();
-    for (const StationRoleRef &ref : me.organizations.constFirst().stations) {
-        StationDto station;
-        station.id = ref.stationId;
-        station.organizationId = me.organizations.constFirst().organizationId;
-        station.name = ref.stationName;
-        stations.push_back(station.toJson());
+    for (const MeOrganization &organization : me.organizations) {
+        for (const StationRoleRef &ref : organization.stations) {
+            StationDto station;
+            station.id = ref.stationId;
+            station.organizationId = organization.organizationId;
+            station.name = ref.stationName;
+            stations.push_back(station.toJson());
+        }
     }
     m_server->on("GET", QStringLiteral("/api/organizations/3/stations"), HttpTestServer::Reply::json(stations));
     StoredAccounts accounts;
@@ -123,6 +130,8 @@ bool AppFixture::start(const QString &location, QSize size)
     configureAppScope(*m_scope, preferences, std::nullopt, m_registry.get());
     if (m_now)
         m_scope->overrideWithValue(clockProvider, ProgramClock([now = *m_now] { return now; }));
+    if (m_scopeSetup)
+        m_scopeSetup(*m_scope);
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(QStringLiteral("Velmoranthix"));
     auto *layout = new QVBoxLayout(m_window.get());
@@ -150,6 +159,18 @@ QWidget *AppFixture::waitForScreen(const QString &objectName, int timeoutMs) con
 bool AppFixture::waitUntilStarted(int timeoutMs) const
 {
     return waitUntil([this] { return location() != QStringLiteral("/splash"); }, timeoutMs);
+}
+
+void AppFixture::prepareLook()
+{
+    installAppTheme(buildAppTheme());
+    SnackBar::setDisplayTime(std::chrono::minutes(1));
+}
+
+QString AppFixture::snackText() const
+{
+    SnackBar *bar = m_window ? SnackBar::current(m_window.get()) : nullptr;
+    return bar ? bar->text() : QString();
 }
 
 AppRouter &AppFixture::router() const

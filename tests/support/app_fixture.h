@@ -29,6 +29,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,9 @@ struct FixtureUser {
     MembershipStatus status = MembershipStatus::Active;
     QList<StationRoleRef> stations{{7, QStringLiteral("Interne 3 – Kardiologie"), StationRole::Employee}};
     QString displayName = QStringLiteral("Anna Huber");
+    std::optional<QString> email = QStringLiteral("anna@example.at");
+    // False: a user of no organisation at all (onboarding).
+    bool withOrganization = true;
 
     // The answer of GET /me for this user.
     [[nodiscard]] MeDto me() const;
@@ -89,6 +94,11 @@ public:
     // Waits until the start has left the splash page.
     [[nodiscard]] bool waitUntilStarted(int timeoutMs = 20000) const;
 
+    // The program's theme, and short messages that stay until replaced: once per test program.
+    static void prepareLook();
+    // The text of the short message shown now; empty without one.
+    [[nodiscard]] QString snackText() const;
+
     // Valid after start().
     [[nodiscard]] ProviderScope &scope() const { return *m_scope; }
     [[nodiscard]] AppRouter &router() const;
@@ -98,6 +108,8 @@ public:
 
     // The program clock of the next start(); the system's without it.
     void setNow(QDateTime now) { m_now = std::move(now); }
+    // Overrides of the next start()'s scope (short timers), after the program's own set-up.
+    void setScopeSetup(std::function<void(ProviderScope &)> setup) { m_scopeSetup = std::move(setup); }
 
     [[nodiscard]] InMemorySecureStorage &secureStorage() { return *m_storage; }
     [[nodiscard]] FakeLinkLauncher &linkLauncher() { return *m_links; }
@@ -114,6 +126,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     VelmoranthixApp *m_root = nullptr;
     std::optional<QDateTime> m_now;
+    std::function<void(ProviderScope &)> m_scopeSetup;
 
     void stop();
 };

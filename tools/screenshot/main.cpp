@@ -21,6 +21,11 @@
 // --open cell-history opens the history of a cell changed before and after the release.
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
+// Onboarding: newcomer (signed in, no organisation: "/onboarding"), join-request (a
+// pending request with its station, way and time: "/pending"), no-email (a member
+// without e-mail address: the prompt above the plan) and verify (signed out,
+// just registered with a development code: "/verify"); --open found-org opens
+// the founding form on "/onboarding" (the sheet on narrow windows).
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -69,7 +74,10 @@ namespace {
 
 const QStringList kScreenshotStates{QStringLiteral("admin"),   QStringLiteral("member"), QStringLiteral("pending"),
                                     QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("slow"),
-                                    QStringLiteral("accounts"), QStringLiteral("servers"), QStringLiteral("servers-add")};
+                                    QStringLiteral("accounts"), QStringLiteral("servers"), QStringLiteral("servers-add"),
+                                    // Onboarding
+                                    QStringLiteral("newcomer"), QStringLiteral("join-request"), QStringLiteral("no-email"),
+                                    QStringLiteral("verify")};
 
 FixtureUser screenshotUser(const QString &state)
 {
@@ -81,6 +89,15 @@ FixtureUser screenshotUser(const QString &state)
     // A person of the roster fixture: the member writes the first row.
     user.id = kRosterFixtureFirstUser + (state == QStringLiteral("admin") ? 2 : 0);
     user.displayName = state == QStringLiteral("admin") ? QStringLiteral("Sophie Bauer") : QStringLiteral("Anna Gruber");
+    // Onboarding
+    if (state == QStringLiteral("newcomer"))
+        user.withOrganization = false;
+    if (state == QStringLiteral("join-request")) {
+        user.status = MembershipStatus::Pending;
+        user.stations = {};
+    }
+    if (state == QStringLiteral("no-email"))
+        user.email.reset();
     return user;
 }
 
@@ -263,7 +280,26 @@ void prepare(AppFixture &app, const QString &state, bool history, bool hasEmail)
         app.server().on("GET", QStringLiteral("/api/health"), HttpTestServer::Reply::json({{"status", "UP"}}));
     if (state == QStringLiteral("login") || state.startsWith(QStringLiteral("servers")))
         return;
+    // Onboarding
+    if (state == QStringLiteral("verify")) {
+        app.server().on("POST", QStringLiteral("/api/auth/register"),
+                        HttpTestServer::Reply::json(201, Json{{"userId", 12},
+                                                              {"email", "nora.neu@klinikum-nord.at"},
+                                                              {"verificationRequired", true},
+                                                              {"devVerificationCode", "482913"}}));
+        return;
+    }
     app.signIn(screenshotUser(state));
+    if (state == QStringLiteral("join-request")) {
+        MeDto me = screenshotUser(state).me();
+        JoinRequestDto request;
+        request.stationId = 7;
+        request.stationName = QStringLiteral("Interne 3 – Kardiologie");
+        request.via = JoinVia::Qr;
+        request.requestedAt = QDateTime(QDate(2025, 3, 3), QTime(9, 41));
+        me.organizations.first().joinRequest = request;
+        app.server().on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
+    }
     servePlan(app, history);
     // The administration's sections: shift types of station 7, the
     // organisation's stations, the highlight rules.
@@ -366,12 +402,27 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("location")))
         app.router().go(parser.value(QStringLiteral("location")));
     // The plan shows the month of the roster fixture.
-    if (settled && app.location() == QStringLiteral("/plan") && (state == QStringLiteral("admin") || state == QStringLiteral("member"))) {
+    if (settled && app.location() == QStringLiteral("/plan") && (state == QStringLiteral("admin") || state == QStringLiteral("member")
+                                                                || state == QStringLiteral("no-email"))) {
         app.scope().controller(planMonthProvider).set(YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
         (void)testing_support::waitForWidget(app.window(), QStringLiteral("roster-grid"), 10000);
     }
     if (parser.isSet(QStringLiteral("push")))
         app.router().push(parser.value(QStringLiteral("push")));
+    // Onboarding: registers through the form, which then shows "/verify".
+    if (settled && state == QStringLiteral("verify")) {
+        app.router().go(QStringLiteral("/register"));
+        (void)testing_support::waitForWidget(app.window(), QStringLiteral("register-first-name"), 5000);
+        (void)testing_support::typeIntoNamed(app.window(), QStringLiteral("register-first-name"), QStringLiteral("Nora"));
+        (void)testing_support::typeIntoNamed(app.window(), QStringLiteral("register-last-name"), QStringLiteral("Neu"));
+        (void)testing_support::typeIntoNamed(app.window(), QStringLiteral("register-email"),
+                                             QStringLiteral("nora.neu@klinikum-nord.at"));
+        (void)testing_support::typeIntoNamed(app.window(), QStringLiteral("register-password"), QStringLiteral("geheim123"));
+        (void)testing_support::typeIntoNamed(app.window(), QStringLiteral("register-password-repeat"),
+                                             QStringLiteral("geheim123"));
+        (void)testing_support::clickNamed(app.window(), QStringLiteral("register-submit"));
+        (void)testing_support::waitForWidget(app.window(), QStringLiteral("verify-code"), 5000);
+    }
     if (state.startsWith(QStringLiteral("servers"))) {
         // A second server remembered by its own name; it does not answer from here.
         app.scope()
@@ -419,6 +470,14 @@ int main(int argc, char **argv)
         if (!grid || (!testing_support::clickElement(grid, cell, QStringLiteral("staffing-gap-") + day)
                       && !testing_support::clickElement(grid, cell, QStringLiteral("staffing-market-") + day))) {
             err() << "Kein Lückenknopf am Tag " << day << "\n";
+            return 1;
+        }
+        (void)testing_support::waitUntil([] { return false; }, 600);
+    } else if (open == QStringLiteral("found-org")) {
+        // Onboarding: the toggle on wide windows, the sheet on narrow ones.
+        if (!testing_support::clickNamed(app.window(), QStringLiteral("onboarding-found-toggle"))
+            && !testing_support::clickNamed(app.window(), QStringLiteral("onboarding-found-sheet"))) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }
         (void)testing_support::waitUntil([] { return false; }, 600);

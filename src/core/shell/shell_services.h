@@ -24,6 +24,8 @@ struct ShellServices {
     // The self-update banner under every shell page; wide selects its wider margins.
     std::function<QWidget *(ProviderScope &scope, bool wide, QWidget *parent)> updateBanner;
     std::function<void(QWidget *context, ProviderScope &scope)> showAccountSwitcher;
+    // The e-mail prompt card of sign-in above the plan; wide selects its margins.
+    std::function<QWidget *(ProviderScope &scope, bool wide, QWidget *parent)> emailPrompt;
 };
 
 inline const Provider<ShellServices> shellServicesProvider(QStringLiteral("shellServices"),

@@ -41,8 +41,7 @@ void BreakpointBox::decide()
     m_wide = wide;
     if (m_content) {
         m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+        retireContent(m_content);
         m_content = nullptr;
     }
     if (m_builder)

@@ -131,6 +131,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::EventAvailable, "event_available"},
     IconFile{Icon::LightMode, "light_mode"},
     IconFile{Icon::SentimentDissatisfied, "sentiment_dissatisfied"},
+    // Onboarding and registration
+    IconFile{Icon::QrCodeScanner, "qr_code_scanner"},
+    IconFile{Icon::AlternateEmail, "alternate_email"},
+    IconFile{Icon::MarkEmailRead, "mark_email_read"},
+    IconFile{Icon::Terminal, "terminal"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -142,7 +147,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::SentimentDissatisfied, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::Terminal, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -123,6 +123,11 @@ enum class Icon {
     EventAvailable,
     LightMode,
     SentimentDissatisfied,
+    // Onboarding and registration
+    QrCodeScanner,
+    AlternateEmail,
+    MarkEmailRead,
+    Terminal,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -5,12 +5,15 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QtNumeric>
+
+#include <algorithm>
 
 bool reachesWidth(qreal available, qreal breakpoint)
 {
@@ -26,6 +29,31 @@ bool isWide(const QWidget *context)
 {
     const QWidget *window = context ? context->window() : nullptr;
     return window && isWideWidth(window->width());
+}
+
+CentredColumn::CentredColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
+    : QWidget(parent), m_maxWidth(maxWidth), m_margins(margins)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(margins);
+    row->addWidget(column);
+}
+
+void CentredColumn::resizeEvent(QResizeEvent *event)
+{
+    const int spare = std::max(0, width() - m_margins.left() - m_margins.right() - m_maxWidth);
+    layout()->setContentsMargins(m_margins.left() + spare / 2, m_margins.top(), m_margins.right() + spare - spare / 2,
+                                 m_margins.bottom());
+    QWidget::resizeEvent(event);
+}
+
+void retireContent(QWidget *content)
+{
+    if (!content)
+        return;
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
 }
 
 QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)

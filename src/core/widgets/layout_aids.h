@@ -7,6 +7,7 @@
 #include "core/theme/design_tokens.h"
 
 #include <QLabel>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,24 @@ inline constexpr qreal kWideLayoutMinWidth = 840;
 // to its width. It takes no keyboard focus itself: Tab goes to the controls
 // inside, and the area follows the focus.
 [[nodiscard]] QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent = nullptr);
+
+// Holds one column as wide as it is, at most maxWidth, centred inside margins.
+class CentredColumn final : public QWidget {
+    Q_OBJECT
+public:
+    CentredColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_maxWidth;
+    QMargins m_margins;
+};
+
+// The content a page or panel replaces goes once the event that rebuilds it
+// is done (a tap inside it may be that event); until then it is out of the tree.
+void retireContent(QWidget *content);
 
 struct MinutesTextOptions {
     bool withUnit = false;

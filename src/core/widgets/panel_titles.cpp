@@ -40,6 +40,24 @@ QToolButton *panelCloseButton(const QString &objectName, std::function<void()> o
     return close;
 }
 
+QToolButton *pageBackButton(const QString &objectName, const QString &tooltip, std::function<void()> onBack, QWidget *parent)
+{
+    auto *back = new QToolButton(parent);
+    back->setObjectName(objectName);
+    back->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of(parent).textPrimary()));
+    back->setIconSize(QSize(22, 22));
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setToolTip(tooltip);
+    back->setAccessibleName(tooltip);
+    back->setAutoRaise(true);
+    QObject::connect(back, &QToolButton::clicked, back, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
+    });
+    return back;
+}
+
 DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);

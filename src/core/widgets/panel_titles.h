@@ -16,6 +16,10 @@ class QToolButton;
 // The flat close button of panels and sheets ("Schließen"), named objectName.
 [[nodiscard]] QToolButton *panelCloseButton(const QString &objectName, std::function<void()> onClose, QWidget *parent);
 
+// The round back arrow of pages outside the shell, with tooltip as its tool tip and name.
+[[nodiscard]] QToolButton *pageBackButton(const QString &objectName, const QString &tooltip, std::function<void()> onBack,
+                                          QWidget *parent);
+
 // A 13 px grey caption with 16 px of space above and 8 px below.
 class DetailSectionTitle final : public QLabel {
     Q_OBJECT

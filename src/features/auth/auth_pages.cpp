@@ -5,9 +5,11 @@
 #include "features/auth/auth_timings.h"
 #include "features/auth/login_code_welcome_screen.h"
 #include "features/auth/magic_login_screen.h"
+#include "features/auth/register_screen.h"
 #include "features/auth/server_settings_screen.h"
 #include "features/auth/splash_screen.h"
 #include "features/auth/unreachable_screen.h"
+#include "features/auth/verify_screen.h"
 
 void registerAuthPages(RoutePages &pages)
 {
@@ -25,5 +27,11 @@ void registerAuthPages(RoutePages &pages)
     });
     pages.set(RouteId::LoginCodeWelcome, [](const RoutePage &, ProviderScope &scope) -> QWidget * {
         return new LoginCodeWelcomeScreen(scope);
+    });
+    pages.set(RouteId::Register, [](const RoutePage &, ProviderScope &scope) -> QWidget * {
+        return new RegisterScreen(scope);
+    });
+    pages.set(RouteId::Verify, [](const RoutePage &, ProviderScope &scope) -> QWidget * {
+        return new VerifyScreen(scope);
     });
 }

@@ -3,5 +3,5 @@
 class RoutePages;
 
 // The sign-in road's screens: splash, unreachable page, server settings,
-// sign-in and the welcome screen of a login code.
+// sign-in, the welcome screen of a login code, registration and verification.
 void registerAuthPages(RoutePages &pages);

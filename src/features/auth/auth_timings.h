@@ -11,6 +11,8 @@ struct AuthTimings {
     std::chrono::milliseconds probeDebounce{600};    // server switcher: quiet time before a probe
     std::chrono::milliseconds magicLinkPoll{2000};   // e-mail sign-in: asks whether the link was opened
     std::chrono::milliseconds magicLinkTick{1000};   // e-mail sign-in: one second of the resend wait
+    std::chrono::milliseconds pendingRefresh{30000}; // pending page: the silent look at the join request
+    std::chrono::milliseconds verifyCooldownTick{1000}; // verification: one second of the resend wait
 };
 
 inline const Provider<AuthTimings> authTimingsProvider(QStringLiteral("authTimings"),

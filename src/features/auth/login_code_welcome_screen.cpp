@@ -8,6 +8,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/email_prompt.h"
 #include "features/auth/login_code_flow.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
@@ -271,8 +272,8 @@ QCoro::Task<void> LoginCodeWelcomeScreen::startTask()
     if (!failure) {
         const std::optional<UserDto> user = scope->read(currentUserProvider);
         if (self && user && user->pendingEmail) {
-            showInfoSnackBar(self, QStringLiteral("Bestätigungslink an ") + *user->pendingEmail
-                                       + QStringLiteral(" gesendet – öffne ihn, dann gehört die Adresse zu deinem Konto."));
+            showInfoSnackBar(self, pendingEmailText(*user->pendingEmail)
+                                       + QStringLiteral(" – öffne ihn, dann gehört die Adresse zu deinem Konto."));
         }
         scope->controller(loginCodeInviteProvider).set(std::nullopt);
     }

@@ -3,6 +3,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/icons.h"
 
 #include <QGridLayout>
@@ -216,14 +217,12 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     setPalette(page);
 
     auto *column = new QWidget();
-    column->setMaximumWidth(LoginLayout::kFormMaxWidth);
     auto *layout = new QVBoxLayout(column);
     layout->setSpacing(DesignTokens::kSpaceM);
     if (backButton)
         layout->addWidget(backButton, 0, Qt::AlignLeft);
-    auto *card = new QFrame(column);
-    card->setObjectName(QStringLiteral("authCard"));
-    card->setStyleSheet(tokens.cardDecoration().styleSheet());
+    // Scoped by name: the card's border must not reach the fields inside it.
+    QFrame *card = cardFrame(QStringLiteral("authCard"), column);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
                                    DesignTokens::kSpaceXl);
@@ -250,9 +249,10 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     if (serverPill)
         layout->addWidget(serverPill, 0, Qt::AlignHCenter);
 
-    auto *content = new QWidget();
-    auto *centre = new QGridLayout(content);
-    centre->addWidget(column, 0, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    auto *content = new CentredColumn(column, LoginLayout::kFormMaxWidth,
+                                      QMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                                               DesignTokens::kSpaceXl));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(verticalScrollArea(content, this));

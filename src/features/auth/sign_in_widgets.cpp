@@ -1,69 +1,30 @@
 #include "features/auth/sign_in_widgets_p.h"
 
-#include "core/theme/design_tokens.h"
+#include "core/widgets/plain_controls.h"
 #include "features/auth/login_controls.h"
 
 QLabel *signInLabel(const QString &text, QWidget *parent, const QColor &color, int pixelSize, bool bold)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QString style;
-    if (color.isValid())
-        style += QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
-    if (pixelSize > 0 || bold) {
-        QFont font = label->font();
-        if (pixelSize > 0)
-            font.setPixelSize(pixelSize);
-        font.setBold(bold);
-        label->setFont(font);
-    }
-    return label;
+    return plainLabel(text, parent, color, pixelSize, bold);
 }
 
 QFrame *signInCard(const QString &objectName, const QColor &fill, const QColor &border, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
-                            .arg(objectName, DesignTokens::of(parent).cardDecoration(fill, border).styleSheet()));
-    return card;
+    return cardFrame(objectName, parent, fill, border);
 }
 
 QPushButton *signInOutlinedButton(const QString &text, QWidget *parent)
 {
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *button = new QPushButton(text, parent);
-    button->setMinimumHeight(loginControlHeight(parent));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                                         " font-weight: 600; padding: 0 %5px; }"
-                                         " QPushButton:disabled { color: %6; border-color: %7; }")
-                              .arg(tokens.canvas().name(), tokens.scheme().primary.name(), tokens.border().name())
-                              .arg(DesignTokens::kRadius)
-                              .arg(DesignTokens::kSpaceL)
-                              .arg(tokens.textDisabled().name(), tokens.divider().name()));
-    return button;
+    return outlinedButton(text, loginControlHeight(parent), parent);
 }
 
 QPushButton *signInTextButton(const QString &text, QWidget *parent)
 {
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %2px %3px;"
-                                         " font-weight: 600; } QPushButton:disabled { color: %4; }")
-                              .arg(tokens.scheme().primary.name())
-                              .arg(DesignTokens::kSpaceXs)
-                              .arg(DesignTokens::kSpaceS)
-                              .arg(tokens.textDisabled().name()));
-    return button;
+    return linkButton(text, parent);
 }
 
 void alignLinkStart(QPushButton *link)
 {
     link->setStyleSheet(link->styleSheet() + QStringLiteral(" QPushButton { padding-left: 0px; }"));
 }
+

@@ -4,6 +4,7 @@
 #include "core/format/formatters.h"
 #include "core/session/month_cursor.h"
 #include "core/session/session_controller.h"
+#include "core/shell/shell_services.h"
 #include "core/state/provider.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
@@ -44,6 +45,7 @@ PlanScreen::PlanScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent),
     m_promptSlot->setLayout(new QVBoxLayout);
     m_promptSlot->layout()->setContentsMargins(0, 0, 0, 0);
     m_promptSlot->hide();
+    rebuildPrompt();
     m_bodyHost = new QWidget(this);
     m_bodyHost->setObjectName(QStringLiteral("plan-body-host"));
     auto *hostColumn = new QVBoxLayout(m_bodyHost);
@@ -174,6 +176,18 @@ void PlanScreen::rebuildHeader()
     m_column->insertWidget(0, m_header);
 }
 
+void PlanScreen::rebuildPrompt()
+{
+    // The slot's widget comes from sign-in; its margins follow the layout.
+    const ShellServices services = m_scope.read(shellServicesProvider);
+    if (!services.emailPrompt)
+        return;
+    delete m_prompt;
+    m_prompt = services.emailPrompt(m_scope, m_wide, m_promptSlot);
+    m_promptSlot->layout()->addWidget(m_prompt);
+    m_promptSlot->show();
+}
+
 void PlanScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -181,6 +195,7 @@ void PlanScreen::resizeEvent(QResizeEvent *event)
     if (wide != m_wide) {
         m_wide = wide;
         rebuildHeader();
+        rebuildPrompt();
     }
     placeProgress();
 }

@@ -47,6 +47,7 @@ private:
     // changed: a new value of the plan's member, not the first look at it.
     void onMember(bool changed);
     void rebuildHeader();
+    void rebuildPrompt();
     void showBody();
     void replaceBody(QWidget *widget, Body kind);
     void placeProgress();
@@ -65,6 +66,7 @@ private:
     PlanHeaderRow *m_wideHeader = nullptr;
     NarrowPlanHeader *m_narrowHeader = nullptr;
     QWidget *m_promptSlot = nullptr;
+    QPointer<QWidget> m_prompt;
     QWidget *m_bodyHost = nullptr;
     QWidget *m_bodyWidget = nullptr;
     Body m_body = Body::None;

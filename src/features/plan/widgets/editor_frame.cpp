@@ -79,15 +79,6 @@ QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString 
     return row;
 }
 
-void retireContent(QWidget *content)
-{
-    if (!content)
-        return;
-    content->hide();
-    content->setParent(nullptr);
-    content->deleteLater();
-}
-
 void parkFields(const QList<QWidget *> &fields, QWidget *park)
 {
     for (QWidget *field : fields) {

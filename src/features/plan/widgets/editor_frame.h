@@ -4,6 +4,8 @@
 // fixed footer row. The scrolling part asks for its content's whole height,
 // so a panel grows with it up to its limit and only then scrolls.
 
+#include "core/widgets/layout_aids.h"
+
 #include <QList>
 
 class QHBoxLayout;
@@ -25,6 +27,3 @@ void parkFields(const QList<QWidget *> &fields, QWidget *park);
 // True when it did.
 bool restoreFieldFocus(QWidget *focused, const QList<QWidget *> &fields);
 
-// The content a panel replaces goes once the event that rebuilds it is done:
-// a tap inside it may be that event.
-void retireContent(QWidget *content);

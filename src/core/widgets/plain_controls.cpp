@@ -1,0 +1,64 @@
+#include "core/widgets/plain_controls.h"
+
+#include "core/theme/design_tokens.h"
+
+#include <algorithm>
+
+QLabel *plainLabel(const QString &text, QWidget *parent, const QColor &color, int pixelSize, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (color.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    if (pixelSize > 0 || bold) {
+        QFont font = label->font();
+        if (pixelSize > 0)
+            font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QFrame *cardFrame(const QString &objectName, QWidget *parent, std::optional<QColor> fill, std::optional<QColor> border)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
+                            .arg(objectName, DesignTokens::of(parent).cardDecoration(fill, border).styleSheet()));
+    return card;
+}
+
+QPushButton *outlinedButton(const QString &text, int minimumHeight, QWidget *parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    auto *button = new QPushButton(text, parent);
+    button->setMinimumHeight(minimumHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                                         " font-weight: 600; padding: 0 %5px; min-height: %8px; }"
+                                         " QPushButton:disabled { color: %6; border-color: %7; }")
+                              .arg(tokens.canvas().name(), tokens.scheme().primary.name(), tokens.border().name())
+                              .arg(DesignTokens::kRadius)
+                              .arg(DesignTokens::kSpaceL)
+                              .arg(tokens.textDisabled().name(), tokens.divider().name())
+                              // The theme's button rule would otherwise set the height.
+                              .arg(std::max(0, minimumHeight - 2)));
+    return button;
+}
+
+QPushButton *linkButton(const QString &text, QWidget *parent, const QColor &color)
+{
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    auto *button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %2px %3px;"
+                                         " font-weight: 600; } QPushButton:disabled { color: %4; }")
+                              .arg((color.isValid() ? color : tokens.scheme().primary).name())
+                              .arg(DesignTokens::kSpaceXs)
+                              .arg(DesignTokens::kSpaceS)
+                              .arg(tokens.textDisabled().name()));
+    return button;
+}
