@@ -416,8 +416,6 @@ public:
     [[nodiscard]] const HistoryColors &history() const;
     // The plan-change log's pills, badges and summary lines.
     [[nodiscard]] const LogColors &log() const;
-};
-
     // The own-shift views.
     [[nodiscard]] const MyShiftsColors &myShifts() const;
 
