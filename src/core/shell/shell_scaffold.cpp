@@ -4,6 +4,7 @@
 #include "core/shell/shell_navigation.h"
 #include "core/shell/shell_services.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
@@ -573,22 +574,30 @@ private:
     QWidget *m_right;
 };
 
-QWidget *titleBlock(const QString &title, const std::optional<QString> &subtitle, qreal titleSize, QWidget *parent)
+// The narrow bar cuts long titles (it also holds the switcher and the
+// badge, and must not widen the window); the wide header shows them whole.
+QWidget *titleBlock(const QString &title, const std::optional<QString> &subtitle, qreal titleSize, QWidget *parent,
+                    bool elide = false)
 {
+    const auto label = [elide](const QString &text, QWidget *owner) -> QLabel * {
+        if (elide)
+            return new ElidedTextLabel(text, owner);
+        auto *plain = new QLabel(text, owner);
+        plain->setTextFormat(Qt::PlainText);
+        return plain;
+    };
     const DesignTokens &tokens = DesignTokens::of();
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *titleLabel = new QLabel(title, block);
+    QLabel *titleLabel = label(title, block);
     titleLabel->setObjectName(QStringLiteral("page-title"));
-    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(tokens.textStyle(TextRole::HeadlineSmall).withPixelSize(titleSize).font(titleLabel->font()));
     column->addWidget(titleLabel);
     if (subtitle) {
-        auto *sub = new QLabel(*subtitle, block);
+        QLabel *sub = label(*subtitle, block);
         sub->setObjectName(QStringLiteral("page-subtitle"));
-        sub->setTextFormat(Qt::PlainText);
         sub->setFont(tokens.textStyle(TextRole::BodySmall).font(sub->font()));
         QPalette pal = sub->palette();
         pal.setColor(QPalette::WindowText, tokens.textSecondary());
@@ -734,7 +743,7 @@ QWidget *ShellScaffold::buildAppBar()
         row->addWidget(m_options.leading);
     row->addSpacing(kAppBarEndGap);
     const qreal barTitleSize = DesignTokens::of().textStyle(TextRole::TitleLarge).pixelSize.value_or(kHeaderTitleSize);
-    row->addWidget(titleBlock(m_options.narrowTitle.value_or(m_options.title), m_options.subtitle, barTitleSize, top), 1);
+    row->addWidget(titleBlock(m_options.narrowTitle.value_or(m_options.title), m_options.subtitle, barTitleSize, top, true), 1);
     for (QWidget *w : m_options.actions)
         row->addWidget(w);
     if (m_options.showStationSwitcher)
