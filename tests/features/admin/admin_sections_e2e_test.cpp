@@ -45,6 +45,7 @@ private slots:
     void stationsThroughTheRouter();
     void manageTeamSelectsTheOtherStationFirst();
     void shiftTypesOfTheSelectedStation();
+    void aNarrowWindowKeepsItsWidth();
 };
 
 void AdminSectionsE2eTest::stationsThroughTheRouter()
@@ -143,6 +144,27 @@ void AdminSectionsE2eTest::shiftTypesOfTheSelectedStation()
     QVERIFY(app.waitForScreen(u"shift-types-section"_s));
     QVERIFY(waitForText(window, u"Verwaltung · Dienstarten"_s));
     QVERIFY(waitForText(window, u"Tagdienst · 07:00–19:00 · 11:30 h Arbeit"_s));
+}
+
+// Written for a bug: the narrow bar's long title ("Verwaltung · Dienstarten"
+// beside the switcher and the badge) widened a 400 px window.
+void AdminSectionsE2eTest::aNarrowWindowKeepsItsWidth()
+{
+    AppFixture app;
+    app.signIn(admin());
+    app.server().on("GET", u"/api/stations/7/shift-types"_s, Reply::json(Json::array()));
+    app.server().on("GET", u"/api/organizations/3/account-types"_s, Reply::json(Json::array()));
+    QVERIFY(app.start(u"/admin/shift-types"_s, QSize(400, 700)));
+    QVERIFY(app.waitForScreen(u"shift-types-section"_s));
+    QCOMPARE(app.window()->width(), 400);
+    QLabel *title = nullptr;
+    for (QLabel *label : app.window()->findChildren<QLabel *>(u"page-title"_s)) {
+        if (label->isVisible())
+            title = label;
+    }
+    QVERIFY(title);
+    QCOMPARE(title->accessibleName(), u"Verwaltung · Dienstarten"_s);
+    QVERIFY(title->text().endsWith(QChar(0x2026)));
 }
 
 QTEST_MAIN(AdminSectionsE2eTest)
