@@ -107,6 +107,13 @@ public:
     QList<SystemNotificationRequest> shown;
     std::optional<SystemNotificationLaunch> launch;
     QTimer never;
+    // Answers a start that was told never to answer, so that the waiting
+    // coroutine ends before the test does (else its frame outlives it).
+    void endTheWait()
+    {
+        never.setSingleShot(true);
+        never.start(0);
+    }
 };
 
 // The main window's visibility as the test sets it.

@@ -50,6 +50,14 @@ private slots:
         m_notifier = std::make_shared<LocalSystemNotifier>(m_service, 10000ms);
     }
 
+    void cleanup()
+    {
+        m_notifier.reset();
+        m_service->endTheWait();
+        QTest::qWait(10);
+        m_service.reset();
+    }
+
     void systemIdKeepsTheLow31Bits_data()
     {
         QTest::addColumn<qint64>("id");

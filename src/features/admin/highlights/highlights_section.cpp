@@ -113,7 +113,7 @@ public:
     {
         auto *cell = new HighlightPreviewCell(standard, sampleCode(m_kind));
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_row->replaceWidget(m_cell, cell);
+        delete m_row->replaceWidget(m_cell, cell); // the old widget's layout item is ours to delete
         cell->setParent(this);
         cell->show();
         m_cell->deleteLater();

@@ -30,7 +30,7 @@ void MasterDetailRow::setDetail(QWidget *detail)
     if (!detail || detail == m_detail)
         return;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    row->replaceWidget(m_detail, detail);
+    delete row->replaceWidget(m_detail, detail); // the old widget's layout item is ours to delete
     row->setStretchFactor(detail, 1);
     m_detail->deleteLater();
     m_detail = detail;
