@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "features/auth/server_switcher.h"
 
+#include <QEvent>
 #include <QUrl>
 
 ServerPillInfo serverPillInfo(const QString &address, const std::optional<QString> &label)
@@ -79,5 +80,21 @@ void ServerPill::refresh()
     setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 14px;"
                                  " padding: 4px 12px; background: %3; }")
                       .arg(tone.name(), (m_info.noteworthy ? tone : tokens.border()).name(), tokens.canvas().name()));
-    setVisible(m_scope.read(serverPillShownProvider));
+    applyShown();
+}
+
+void ServerPill::applyShown()
+{
+    // Screens make the pill before placing it: shown without a parent it
+    // would open a window of its own for a moment (and take the activation).
+    const bool shown = m_scope.read(serverPillShownProvider);
+    if (parentWidget() || !shown)
+        setVisible(shown);
+}
+
+bool ServerPill::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        applyShown();
+    return QPushButton::event(event);
 }

@@ -70,8 +70,12 @@ public:
     [[nodiscard]] const ServerPillInfo &info() const { return m_info; }
     [[nodiscard]] QString actionWord() const { return m_action; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void refresh();
+    void applyShown();
     ProviderScope &m_scope;
     ServerPillInfo m_info;
     QString m_action;

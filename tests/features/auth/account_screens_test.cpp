@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +142,7 @@ private slots:
     void unnamedAccountIsLabelledKonto();
     void hintNamesServerWithoutAccounts();
     void pillShownWhileAddingWithoutActive();
+    void pillMadeBeforeItsPageOpensNoWindow();
     void pillOffersServerChangeAfterUnansweredSignIn_data();
     void pillOffersServerChangeAfterUnansweredSignIn();
 
@@ -421,6 +423,27 @@ void AccountScreensTest::pillShownWhileAddingWithoutActive()
     QCOMPARE(pill->info().label, QStringLiteral("Produktion"));
     QCOMPARE(pill->actionWord(), QStringLiteral("Anderer Server"));
     QVERIFY(!pill->info().noteworthy);
+}
+
+void AccountScreensTest::pillMadeBeforeItsPageOpensNoWindow()
+{
+    // Screens make the pill first and place it later; a shown pill without a
+    // parent opened a window of its own and took the activation from the program's.
+    m_env->preferences()->setString(PreferenceKeys::serverBaseUrl(), defaultServerBaseUrl());
+    m_env->restart();
+    scope().overrideWithValue(authTimingsProvider, AuthTimings{});
+    storeAccounts({}, std::nullopt);
+    startAuth();
+    QVERIFY(task_runner::run(scope().controller(accountsControllerProvider).startAdding()).ok());
+    QVERIFY(scope().read(serverPillShownProvider));
+    auto *pill = new ServerPill(scope());
+    QVERIFY(!pill->isVisible());
+    QVERIFY(!pill->isWindow() || !pill->testAttribute(Qt::WA_WState_Created));
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    layout->addWidget(pill);
+    page.show();
+    QVERIFY(pill->isVisible());
 }
 
 void AccountScreensTest::pillOffersServerChangeAfterUnansweredSignIn_data()
