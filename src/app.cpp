@@ -29,6 +29,9 @@
 #include "features/auth/email_prompt.h"
 #include "features/onboarding/onboarding_pages.h"
 #include "features/plan/plan_pages.h"
+#include "features/auth/server_switcher.h"
+#include "features/settings/settings_pages.h"
+#include "features/settings/settings_services.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/sick/sick_report_screen.h"
 #include "features/swaps/swap_wizard.h"
@@ -98,6 +101,7 @@ RoutePages buildRoutePages()
     registerAdminPages(pages);
     registerMyShiftsPages(pages);
     registerNotificationPages(pages);
+    registerSettingsPages(pages);
     return pages;
 }
 
@@ -112,6 +116,55 @@ std::vector<KeepAliveService> keepAliveServices()
         [](ProviderScope &scope) { return scope.listen(notificationPollerProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(iosPushProvider, [](const auto &) {}); },
     };
+}
+
+SettingsServices signInSettingsServices()
+{
+    SettingsServices services;
+    services.runAccountAction = [](QWidget *context, ProviderScope &scope, SettingsAccountAction kind,
+                                   QString arg) -> QCoro::Task<void> {
+        AccountAction action;
+        switch (kind) {
+        case SettingsAccountAction::SwitchTo: action = {.kind = AccountActionKind::SwitchTo, .accountId = arg}; break;
+        case SettingsAccountAction::Add: action = {.kind = AccountActionKind::Add}; break;
+        case SettingsAccountAction::Logout: action = {.kind = AccountActionKind::Logout}; break;
+        case SettingsAccountAction::LogoutAll: action = {.kind = AccountActionKind::LogoutAll}; break;
+        case SettingsAccountAction::Remove: action = {.kind = AccountActionKind::Remove, .accountId = arg}; break;
+        case SettingsAccountAction::SwitchServer:
+            action = {.kind = AccountActionKind::SwitchServer, .serverBaseUrl = arg};
+            break;
+        }
+        co_await AccountActionRunner::of(scope).run(context, action);
+    };
+    services.orderedAccounts = [](const AccountsState &accounts, const QString &serverBaseUrl) {
+        return orderedAccounts(accounts, serverBaseUrl);
+    };
+    services.accountTile = [](const StoredAccount &account, bool active, QWidget *trailing,
+                              QWidget *parent) -> QAbstractButton * {
+        return new AccountTile(account, {.active = active, .highlightActive = false, .large = false, .trailing = trailing},
+                               parent);
+    };
+    services.showOwnEmailDialog = [](QWidget *context, ProviderScope &scope, std::optional<QString> current,
+                                     std::optional<QString> pending, std::function<void(std::optional<QString>)> onResult) {
+        showOwnEmailDialog(context, scope, std::move(current), std::move(pending), std::move(onResult));
+    };
+    services.pendingEmailText = [](const QString &address) { return pendingEmailText(address); };
+    services.pendingChangeText = [](const QString &current, const QString &pending) {
+        return pendingChangeText(current, pending);
+    };
+    services.showServerSwitcher = [](QWidget *context, ProviderScope &scope) { showServerSwitcher(context, scope); };
+    services.serverSwitcherPanel = [](ProviderScope &scope, std::function<void(QString)> onPick,
+                                      QWidget *parent) -> QWidget * {
+        auto *panel = new ServerSwitcherPanel(scope, parent);
+        QObject::connect(panel, &ServerSwitcherPanel::picked, panel,
+                         [onPick = std::move(onPick)](const ServerPick &pick) { onPick(pick.baseUrl); });
+        return panel;
+    };
+    services.runServerPick = [](ProviderScope &scope, QString baseUrl) -> QCoro::Task<void> {
+        const ServerPick pick{baseUrl};
+        co_await ServerPickRunner::of(scope).run(pick);
+    };
+    return services;
 }
 
 void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> preferences,
@@ -129,6 +182,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         };
         return services;
     });
+    scope.overrideWith(settingsServicesProvider, [](Ref &) { return signInSettingsServices(); });
     // One field per feature: each fills the step of the quick actions it owns.
     scope.overrideWith(quickActionTargetsProvider, [](Ref &) {
         QuickActionTargets targets;

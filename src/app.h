@@ -17,6 +17,7 @@
 struct AppLaunch;
 class AppFrame;
 class PreferencesStore;
+struct SettingsServices;
 
 // A service of a later subsystem that the root keeps alive for the run: it
 // subscribes to its provider and holds the subscription (the link handler,
@@ -31,6 +32,9 @@ using KeepAliveService = std::function<ProviderSubscription(ProviderScope &scope
 [[nodiscard]] RoutePages buildRoutePages();
 // The services kept alive by the root, in their order.
 [[nodiscard]] std::vector<KeepAliveService> keepAliveServices();
+
+// What the settings pages use of sign-in: its account actions, tiles, server switcher and e-mail dialog.
+[[nodiscard]] SettingsServices signInSettingsServices();
 
 // Gives the scope its overrides (preferences, automatic address, the host's
 // adapters) and the retry policy of server failures.

@@ -26,6 +26,8 @@
 // without e-mail address: the prompt above the plan) and verify (signed out,
 // just registered with a development code: "/verify"); --open found-org opens
 // the founding form on "/onboarding" (the sheet on narrow windows).
+// Settings: --open multi-server, edit-profile, password, phone, delete-account, about or server-test
+// (settings_open.h) on "/settings" or "/settings/app".
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -42,6 +44,7 @@
 #include "features/auth/server_switcher.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
+#include "screenshot/settings_open.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
@@ -360,7 +363,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("push"), QStringLiteral("a page to open above the one shown"),
                       QStringLiteral("location")});
     parser.addOption({QStringLiteral("open"),
-                      QStringLiteral("station-menu, account-panel, gap-menu:DAY, ") + planReviewOpenings().join(QStringLiteral(", ")),
+                      QStringLiteral("station-menu, account-panel, gap-menu:DAY, ") + planReviewOpenings().join(QStringLiteral(", "))
+                          + QStringLiteral(", ") + settingsOpenings().join(QStringLiteral(", ")),
                       QStringLiteral("what")});
     parser.addOption({QStringLiteral("select"), QStringLiteral("cell:USER:DATE, day:DATE or row:USER"),
                       QStringLiteral("what")});
@@ -391,6 +395,8 @@ int main(int argc, char **argv)
     AppFixture app;
     const bool history = parser.value(QStringLiteral("location")).endsWith(QStringLiteral("/history"));
     prepare(app, state, history, !parser.isSet(QStringLiteral("no-email")));
+    if (settingsOpenings().contains(parser.value(QStringLiteral("open"))))
+        prepareSettingsOpening(app, parser.value(QStringLiteral("open")));
     if (parser.isSet(QStringLiteral("today")))
         app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));
@@ -458,7 +464,12 @@ int main(int argc, char **argv)
     }
     const QString open = parser.value(QStringLiteral("open"));
     QWidget *opener = nullptr;
-    if (planReviewOpenings().contains(open)) {
+    if (settingsOpenings().contains(open)) {
+        if (!openSettingsPart(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (planReviewOpenings().contains(open)) {
         if (!openPlanReview(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;

@@ -703,7 +703,9 @@ QCoro::Task<UserDto> AuthController::updatePhone(std::optional<QString> phone)
     const std::optional<QString> accountId = accountsState().activeId;
     const QString trimmed = phone.value_or(QString()).trimmed();
     const auto repository = authRepository();
-    const UserDto user = co_await repository->updateMyPhone(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    // Named first: a temporary built inside the co_await would be destroyed twice (GCC 12).
+    const std::optional<QString> phoneToSend = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const UserDto user = co_await repository->updateMyPhone(phoneToSend);
     if (life.alive())
         applyUserChange(accountId, user);
     co_return user;

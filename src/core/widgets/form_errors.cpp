@@ -25,6 +25,16 @@ std::optional<QString> validateEmail(const std::optional<QString> &value)
     return std::nullopt;
 }
 
+std::optional<QString> validateNewPassword(const std::optional<QString> &value)
+{
+    const QString text = value.value_or(QString());
+    if (text.isEmpty())
+        return QStringLiteral("Bitte Passwort eingeben.");
+    if (text.size() < 8)
+        return QStringLiteral("Mindestens 8 Zeichen.");
+    return std::nullopt;
+}
+
 FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *parent)
     : QFrame(parent), m_text(nullptr)
 {

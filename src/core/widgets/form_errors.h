@@ -17,6 +17,9 @@
 
 // A red box with an error icon and the message as plain text; takes no space
 // while there is no message. A new message is read out by assistive technology.
+// Not trimmed: empty gives "Bitte Passwort eingeben.", fewer than 8 characters "Mindestens 8 Zeichen.".
+[[nodiscard]] std::optional<QString> validateNewPassword(const std::optional<QString> &value);
+
 class FormErrorText final : public QFrame {
     Q_OBJECT
 public:

@@ -6,7 +6,6 @@
 #include "features/auth/login_code_welcome_screen.h"
 #include "features/auth/magic_login_screen.h"
 #include "features/auth/register_screen.h"
-#include "features/auth/server_settings_screen.h"
 #include "features/auth/splash_screen.h"
 #include "features/auth/unreachable_screen.h"
 #include "features/auth/verify_screen.h"
@@ -18,9 +17,6 @@ void registerAuthPages(RoutePages &pages)
     });
     pages.set(RouteId::Offline, [](const RoutePage &, ProviderScope &scope) -> QWidget * {
         return new UnreachableScreen(scope);
-    });
-    pages.set(RouteId::Server, [](const RoutePage &, ProviderScope &scope) -> QWidget * {
-        return new ServerSettingsScreen(scope);
     });
     pages.set(RouteId::Login, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
         return new MagicLoginScreen(scope, scope.read(authTimingsProvider).magicLinkPoll, loginModeForTab(page.loginTab));

@@ -38,16 +38,6 @@ QString colourCss(const QColor &colour)
 
 } // namespace
 
-std::optional<QString> validateNewPassword(const std::optional<QString> &value)
-{
-    const QString text = value.value_or(QString());
-    if (text.isEmpty())
-        return QStringLiteral("Bitte Passwort eingeben.");
-    if (text.size() < 8)
-        return QStringLiteral("Mindestens 8 Zeichen.");
-    return std::nullopt;
-}
-
 int loginControlHeight(const QWidget *context)
 {
     return isWide(context) ? 48 : 52;

@@ -1,6 +1,8 @@
 #pragma once
 // The small controls and validators the sign-in pages share. The error line
 // of forms and the e-mail check are core/widgets/form_errors.h.
+#include "core/widgets/form_errors.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +19,6 @@ class QMenu;
 class QToolButton;
 
 enum class LoginMode { Password, Link, Code };
-
-// Not trimmed: empty gives "Bitte Passwort eingeben.", fewer than 8 characters "Mindestens 8 Zeichen.".
-[[nodiscard]] std::optional<QString> validateNewPassword(const std::optional<QString> &value);
 
 // 48 on wide windows, 52 on narrow ones.
 [[nodiscard]] int loginControlHeight(const QWidget *context);

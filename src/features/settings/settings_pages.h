@@ -1,0 +1,6 @@
+#pragma once
+
+class RoutePages;
+
+// "/settings", "/settings/app" and "/server".
+void registerSettingsPages(RoutePages &pages);

@@ -1,0 +1,64 @@
+#pragma once
+// The pieces the settings pages and dialogs share: the entry row, the page
+// column and a captioned text field with its error line.
+#include "core/theme/design_tokens.h"
+#include "core/widgets/content_button.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class ErrorLine;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class ShellScaffold;
+class ProviderScope;
+
+// One entry of a settings section: an optional leading widget, a title, an
+// optional subtitle and, when it opens something, a chevron. Without
+// activation it takes neither clicks nor focus.
+class SettingsEntry final : public ContentButton {
+    Q_OBJECT
+public:
+    SettingsEntry(const QString &title, const QString &subtitle, bool opens, QWidget *leading = nullptr,
+                  QWidget *parent = nullptr);
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString subtitle() const;
+    void setTitleColor(const QColor &color);
+
+private:
+    QLabel *m_title;
+    QLabel *m_subtitle;
+};
+
+// Plain text, wrapping.
+[[nodiscard]] QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent);
+
+// The scrolling page of a settings screen: one column of at most 760 pixels,
+// top-left from 840 pixels on, centred below.
+class SettingsColumnPage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsColumnPage(QWidget *column, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_column;
+    QHBoxLayout *m_row;
+};
+
+// A caption, the field and the red line under it.
+struct SettingsField {
+    QWidget *box = nullptr;
+    QLineEdit *edit = nullptr;
+    ErrorLine *error = nullptr;
+};
+[[nodiscard]] SettingsField settingsField(const QString &caption, const QString &objectName, QWidget *parent,
+                                          const QString &help = {});
+
+// A dialog's title line.
+[[nodiscard]] QLabel *dialogTitle(const QString &text, QWidget *parent);
