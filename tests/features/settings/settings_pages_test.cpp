@@ -563,7 +563,10 @@ void SettingsTest::connectionResults()
     m_app->scope().controller(advancedOptionsProvider).set(true);
     QWidget *app = screen(QStringLiteral("app-settings-screen"));
     QVERIFY(waitUntil([&] { return findWidget(app, QStringLiteral("server-card-test")) != nullptr; }));
-    QVERIFY(clickNamed(app, QStringLiteral("server-card-test")));
+    // Below the fold of the window: pressed as the keyboard would.
+    auto *test = findWidget<QAbstractButton>(app, QStringLiteral("server-card-test"));
+    QVERIFY(test && test->isEnabled());
+    test->click();
     QVERIFY(waitUntil([&] {
         auto *label = findWidget<QLabel>(app, QStringLiteral("connection-result-text"));
         return label && label->text() == text;
