@@ -161,11 +161,14 @@ QCoro::Task<void> AccountActionRunner::run(QWidget *context, AccountAction actio
         if (page)
             showServerSwitcher(page, *scope);
         co_return;
-    case AccountActionKind::SwitchServer:
+    case AccountActionKind::SwitchServer: {
         if (!action.serverBaseUrl)
             co_return;
-        co_await ServerPickRunner::of(*scope).run(ServerPick{*action.serverBaseUrl});
+        // Named first: a temporary inside the co_await would be destroyed twice (GCC 12).
+        const ServerPick pick{*action.serverBaseUrl};
+        co_await ServerPickRunner::of(*scope).run(pick);
         co_return;
+    }
     case AccountActionKind::LogoutServer: {
         const QList<ServerEntry> known = scope->read(knownServersProvider);
         std::optional<ServerEntry> entry;
