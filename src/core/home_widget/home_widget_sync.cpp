@@ -4,6 +4,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/stored_accounts.h"
 #include "core/home_widget/home_widget_data_source.h"
+#include "core/notifications/failure_text_p.h"
 #include "core/notifications/notification_poller.h"
 #include "core/notifications/notifications_revision.h"
 #include "core/platform/home_widget_adapter.h"
@@ -20,24 +21,9 @@
 #include <utility>
 #include <vector>
 
+// Failures are written in their text form only (notificationFailureText): an
+// ApiException's carries status, code and message, never a body, a header or a token.
 Q_LOGGING_CATEGORY(lcHomeWidget, "velmoranthix.homewidget")
-
-namespace {
-
-// The text form only: an ApiException's carries status, code and message,
-// never a body, a header or a token.
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unbekannter Fehler");
-    }
-}
-
-} // namespace
 
 // A step that others wait for: each waiter is resumed once it is done.
 struct HomeWidgetSync::Completion {
@@ -126,7 +112,7 @@ QCoro::Task<void> HomeWidgetSync::refreshLoop(std::shared_ptr<HomeWidgetSync> se
             co_await self->refreshOnce();
         } catch (...) {
             qCWarning(lcHomeWidget).noquote()
-                << QStringLiteral("Home-Widget (Aktualisierung) fehlgeschlagen: ") + failureText(std::current_exception());
+                << QStringLiteral("Home-Widget (Aktualisierung) fehlgeschlagen: ") + notificationFailureText(std::current_exception());
         }
     } while (self->m_again);
     if (self->m_refreshing == run)
@@ -141,7 +127,7 @@ QCoro::Task<HomeWidgetSync::Attempt<T>> HomeWidgetSync::attempt(QString part, QC
         co_return co_await std::move(load);
     } catch (...) {
         qCWarning(lcHomeWidget).noquote() << QStringLiteral("Widget-Daten (%1) konnten nicht geladen werden: ").arg(part)
-                                                 + failureText(std::current_exception());
+                                                 + notificationFailureText(std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -261,7 +247,7 @@ QCoro::Task<void> HomeWidgetSync::guard(QString step, QCoro::Task<void> action)
         co_await std::move(action);
     } catch (...) {
         qCWarning(lcHomeWidget).noquote() << QStringLiteral("Home-Widget (%1) fehlgeschlagen: ").arg(step)
-                                                 + failureText(std::current_exception());
+                                                 + notificationFailureText(std::current_exception());
     }
 }
 
