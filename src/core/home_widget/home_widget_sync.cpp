@@ -272,7 +272,9 @@ QCoro::Task<void> HomeWidgetSync::runGuarded(QString step, std::shared_ptr<HomeW
 
 QCoro::Task<void> HomeWidgetSync::writeLoggedOut()
 {
-    if (!isEnabled())
+    // A replaced synchroniser reads no member; its late pass must not sign
+    // out the widget of the member its successor serves.
+    if (!isEnabled() || (m_readers.current && !m_readers.current()))
         co_return;
     ++m_generation;
     resetCache(std::nullopt);
@@ -383,6 +385,7 @@ std::shared_ptr<HomeWidgetSync> buildHomeWidgetSync(Ref &ref)
             },
             std::optional<qint64>());
     };
+    readers.current = [build]() { return build.isCurrent(); };
     return std::make_shared<HomeWidgetSync>(ref.watch(homeWidgetAdapterProvider), ref.watch(homeWidgetDataSourceProvider),
                                             ref.watch(clockProvider), std::move(readers));
 }

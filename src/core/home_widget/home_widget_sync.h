@@ -38,6 +38,9 @@ struct HomeWidgetReaders {
     std::function<std::optional<MeDto>()> me;
     std::function<qint64()> unread;
     std::function<std::optional<qint64>()> stationId;
+    // False once the provider that made the synchroniser was released or
+    // rebuilt: then it writes nothing, not even the signed-out snapshot.
+    std::function<bool()> current;
 };
 
 class HomeWidgetSync final : public std::enable_shared_from_this<HomeWidgetSync> {

@@ -148,6 +148,7 @@ private slots:
     void refreshesDuringAPassGiveOneMore();
     void signOutDuringAPassWritesNothingAfter();
     void accountSwitchSignsOutThenWritesTheNewMember();
+    void replacedSynchroniserWritesNothing();
     void failingSwapCountKeepsTheLastOne();
     void failingFirstEntriesLoadWritesNothing();
     void unreadCountWritesWithoutLoading();
@@ -384,6 +385,27 @@ void HomeWidgetSyncTest::accountSwitchSignsOutThenWritesTheNewMember()
     // Signed out in between, and nothing of Anna after that.
     QCOMPARE(sequence.at(1), u"abgemeldet"_s);
     QVERIFY(!sequence.mid(1).contains(u"Nord"_s));
+}
+
+void HomeWidgetSyncTest::replacedSynchroniserWritesNothing()
+{
+    start();
+    QVERIFY(waitForSaves(1));
+    // A pass with one more asked for, then the synchroniser is replaced.
+    m_shiftsDelayMs = 150;
+    const std::shared_ptr<HomeWidgetSync> replaced = sync();
+    (void)replaced->refresh();
+    (void)replaced->refresh();
+    m_env->scope().invalidate(homeWidgetSyncProvider);
+    QVERIFY(sync() != replaced);
+    QVERIFY(waitForSaves(2));
+    QTest::qWait(500);
+
+    // Only the successor wrote, and the widget was never signed out.
+    QCOMPARE(m_adapter->saves.size(), 2);
+    QCOMPARE(saved(1).at("loggedIn"), Json(true));
+    QCoro::waitFor(replaced->writeLoggedOut());
+    QCOMPARE(m_adapter->saveCalls, 2);
 }
 
 void HomeWidgetSyncTest::failingSwapCountKeepsTheLastOne()
