@@ -81,7 +81,7 @@ QCoro::Task<void> HomeWidgetSync::initialize()
         co_return;
     if (!m_initializing) {
         m_initializing = std::make_shared<Completion>();
-        auto started = runGuarded(QStringLiteral("Initialisierung"), m_adapter, m_initializing, QString());
+        auto started = settle(guard(QStringLiteral("Initialisierung"), m_adapter->initialize()), m_initializing);
         Q_UNUSED(started);
     }
     co_await waitFor(m_initializing);
@@ -227,15 +227,22 @@ QCoro::Task<void> HomeWidgetSync::write(const HomeWidgetSnapshot &snapshot)
     co_await waitFor(step);
 }
 
+namespace {
+QCoro::Task<void> saveAndRedraw(std::shared_ptr<HomeWidgetAdapter> adapter, QString text)
+{
+    co_await adapter->save(QString::fromLatin1(kHomeWidgetSnapshotKey), std::move(text));
+    co_await adapter->updateWidgets();
+}
+} // namespace
+
 QCoro::Task<void> HomeWidgetSync::storeStep(std::shared_ptr<HomeWidgetSync> self, std::shared_ptr<Completion> previous,
                                             std::shared_ptr<Completion> step, QString text)
 {
     co_await waitFor(std::move(previous));
     co_await self->initialize();
-    auto done = std::make_shared<Completion>();
-    auto stored = runGuarded(QStringLiteral("Speichern"), self->m_adapter, done, std::move(text));
-    Q_UNUSED(stored);
-    co_await waitFor(done);
+    // Named, not a temporary of the co_await expression (the GCC 12 pitfall).
+    QCoro::Task<void> store = saveAndRedraw(self->m_adapter, std::move(text));
+    co_await guard(QStringLiteral("Speichern"), std::move(store));
     if (self->m_writeChain == step)
         self->m_writeChain.reset();
     step->complete();
@@ -251,22 +258,9 @@ QCoro::Task<void> HomeWidgetSync::guard(QString step, QCoro::Task<void> action)
     }
 }
 
-namespace {
-QCoro::Task<void> saveAndRedraw(std::shared_ptr<HomeWidgetAdapter> adapter, QString text)
+QCoro::Task<void> HomeWidgetSync::settle(QCoro::Task<void> action, std::shared_ptr<Completion> done)
 {
-    co_await adapter->save(QString::fromLatin1(kHomeWidgetSnapshotKey), std::move(text));
-    co_await adapter->updateWidgets();
-}
-} // namespace
-
-// "Initialisierung" prepares the bridge; any other step stores the text.
-QCoro::Task<void> HomeWidgetSync::runGuarded(QString step, std::shared_ptr<HomeWidgetAdapter> adapter,
-                                             std::shared_ptr<Completion> done, QString text)
-{
-    if (step == QLatin1String("Initialisierung"))
-        co_await guard(step, adapter->initialize());
-    else
-        co_await guard(step, saveAndRedraw(adapter, std::move(text)));
+    co_await std::move(action);
     done->complete();
 }
 
@@ -331,8 +325,8 @@ QCoro::Task<void> HomeWidgetSync::refreshShifts()
         co_return;
     const quint64 generation = adoptUser(me->user.id);
     const HomeWidgetRange range = homeWidgetLoadRange(m_clock());
-    const Attempt<QList<MyShiftDto>> shifts =
-        co_await attempt(QStringLiteral("Dienste"), m_dataSource->myShifts(range.first, range.second));
+    auto load = attempt(QStringLiteral("Dienste"), m_dataSource->myShifts(range.first, range.second));
+    const Attempt<QList<MyShiftDto>> shifts = co_await std::move(load);
     if (generation == m_generation && shifts) {
         m_shifts = *shifts;
         m_shiftsRange = range;

@@ -87,8 +87,8 @@ private:
                                                      std::shared_ptr<Completion> previous,
                                                      std::shared_ptr<Completion> step, QString text);
     [[nodiscard]] static QCoro::Task<void> guard(QString step, QCoro::Task<void> action);
-    [[nodiscard]] static QCoro::Task<void> runGuarded(QString step, std::shared_ptr<HomeWidgetAdapter> adapter,
-                                                      std::shared_ptr<Completion> done, QString text);
+    // Completes done once the action has ended.
+    [[nodiscard]] static QCoro::Task<void> settle(QCoro::Task<void> action, std::shared_ptr<Completion> done);
 
     std::shared_ptr<HomeWidgetAdapter> m_adapter;
     std::shared_ptr<HomeWidgetDataSource> m_dataSource;
