@@ -4,6 +4,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/stored_accounts.h"
 #include "core/format/formatters.h"
+#include "core/home_widget/home_widget_sync.h"
 #include "core/notifications/notification_poller.h"
 #include "core/notifications/system_notifier.h"
 #include "core/platform/app_launch.h"
@@ -115,6 +116,7 @@ std::vector<KeepAliveService> keepAliveServices()
         [](ProviderScope &scope) { return scope.listen(deepLinkHandlerProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(notificationPollerProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(iosPushProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(homeWidgetSyncHandlerProvider, [](const auto &) {}); },
     };
 }
 

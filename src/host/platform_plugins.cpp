@@ -1,6 +1,7 @@
 #include "host/platform_plugins.h"
 
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/home_widget_adapter.h"
 #include "core/platform/incoming_links.h"
 #include "core/platform/linux/freedesktop_notifications.h"
 #include "core/platform/linux/desktop_link_launcher.h"
@@ -25,4 +26,7 @@ void registerPlatformPlugins(PlatformRegistry &registry, QWidget *mainWindow)
     if (!systemServicesSwitchedOff())
         registry.add<SystemNotificationService>(std::make_shared<FreedesktopNotificationService>(QDBusConnection::sessionBus()));
     registry.add<AppLifecycle>(std::make_shared<WindowAppLifecycle>(mainWindow));
+    // No home-screen widget on this desktop: the disabled bridge, so nothing
+    // is loaded or stored for one.
+    registry.add<HomeWidgetAdapter>(std::make_shared<UnsupportedHomeWidgetAdapter>());
 }

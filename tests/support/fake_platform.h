@@ -4,6 +4,7 @@
 // desktop: they record what they were asked and answer as told.
 
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/home_widget_adapter.h"
 #include "core/platform/link_launcher.h"
 #include "core/platform/pdf_documents.h"
 #include "core/platform/system_notifications.h"
@@ -138,6 +139,56 @@ public:
     }
 
     QList<std::pair<QPointer<QObject>, std::function<void(bool)>>> listeners;
+};
+
+// --- Home-screen widget
+// An enabled bridge that records every stored text in order. Saves can be
+// slowed down one by one (saveDelaysMs, taken in call order) or made to fail.
+class FakeHomeWidgetAdapter final : public HomeWidgetAdapter {
+public:
+    struct Save {
+        QString key;
+        QString text;
+    };
+
+    bool isEnabled() const override { return enabled; }
+    QCoro::Task<void> initialize() override
+    {
+        ++initializeCalls;
+        if (initializeFails)
+            throw std::runtime_error("Widget fehlt");
+        co_return;
+    }
+    QCoro::Task<void> save(QString key, QString text) override
+    {
+        ++saveCalls;
+        const int delayMs = saveDelaysMs.isEmpty() ? 0 : saveDelaysMs.takeFirst();
+        if (delayMs > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(delayMs);
+            co_await qCoro(&timer, &QTimer::timeout);
+        }
+        if (failingSaves > 0) {
+            --failingSaves;
+            throw std::runtime_error("Speicher voll");
+        }
+        saves.append({key, text});
+    }
+    QCoro::Task<void> updateWidgets() override
+    {
+        ++updates;
+        co_return;
+    }
+
+    bool enabled = true;
+    bool initializeFails = false;
+    int failingSaves = 0;
+    QList<int> saveDelaysMs;
+    int initializeCalls = 0;
+    int saveCalls = 0;
+    int updates = 0;
+    QList<Save> saves;
 };
 
 } // namespace testing_support

@@ -11,5 +11,8 @@ QCoro::Task<QList<MyShiftDto>> loadMyShifts(Ref ref, YearMonth month)
     // By day only; entries of one day keep the server's order.
     std::stable_sort(shifts.begin(), shifts.end(),
                      [](const MyShiftDto &a, const MyShiftDto &b) { return a.date < b.date; });
+    // A released or rebuilt load hands nothing on; the listener does not wait.
+    if (ref.isCurrent())
+        ref.read(myShiftsMonthHookProvider)->notify(month, shifts);
     co_return shifts;
 }

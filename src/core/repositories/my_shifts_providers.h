@@ -10,6 +10,41 @@
 
 #include <QList>
 
+#include <functional>
+#include <memory>
+
+// Hears every month that myShiftsProvider loaded, while its load is still
+// current. The home-widget synchroniser sits above this layer and registers
+// itself here; one listener at a time.
+class MyShiftsMonthHook final {
+public:
+    using Listener = std::function<void(YearMonth, const QList<MyShiftDto> &)>;
+
+    // Replaces the listener; clear() with the returned id ends only this registration.
+    quint64 set(Listener listener)
+    {
+        m_listener = std::move(listener);
+        return ++m_registration;
+    }
+    void clear(quint64 registration)
+    {
+        if (registration == m_registration)
+            m_listener = nullptr;
+    }
+    void notify(YearMonth month, const QList<MyShiftDto> &shifts) const
+    {
+        if (m_listener)
+            m_listener(month, shifts);
+    }
+
+private:
+    Listener m_listener;
+    quint64 m_registration = 0;
+};
+
+inline const Provider<std::shared_ptr<MyShiftsMonthHook>> myShiftsMonthHookProvider(
+    QStringLiteral("myShiftsMonthHook"), [](Ref &) { return std::make_shared<MyShiftsMonthHook>(); });
+
 [[nodiscard]] QCoro::Task<QList<MyShiftDto>> loadMyShifts(Ref ref, YearMonth month);
 
 inline const FutureProviderFamily<QList<MyShiftDto>, YearMonth> myShiftsProvider(QStringLiteral("myShifts"), loadMyShifts);

@@ -1,6 +1,7 @@
 #include "features/market/market_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/home_widget/home_widget_sync.h"
 #include "core/models/market_models.h"
 #include "core/repositories/market_repository.h"
 #include "core/repositories/my_shifts_providers.h"
@@ -55,6 +56,7 @@ void MarketCommands::changed(bool planChanged) const
     m_scope->invalidateFamily(myShiftsProvider);
     m_scope->invalidateFamily(myPlanChangesProvider);
     m_scope->invalidateFamily(stationPlanChangesProvider);
+    (void)m_scope->read(homeWidgetSyncProvider)->refresh();
 }
 
 QString describeMarketError(std::exception_ptr error)
