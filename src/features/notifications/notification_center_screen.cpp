@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int kMaxColumnWidth = 760;
+constexpr int kCentreColumnWidth = 760;
 
-QLabel *textLabel(const QString &text, TextRole role, qreal size, int weight, const QColor &color, QWidget *parent)
+QLabel *centreLabel(const QString &text, TextRole role, qreal size, int weight, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -89,7 +89,7 @@ public:
         setMinimumWidth(0);
     }
 
-    void show(const NotificationList &list)
+    void display(const NotificationList &list)
     {
         m_list = list;
         rebuild();
@@ -114,7 +114,7 @@ private:
                                   wide ? DesignTokens::kSpaceXl : DesignTokens::kSpaceM, DesignTokens::kSpaceXl);
         auto *column = new QWidget(page);
         column->setObjectName(QStringLiteral("notification-column"));
-        column->setMaximumWidth(kMaxColumnWidth);
+        column->setMaximumWidth(kCentreColumnWidth);
         auto *content = new QVBoxLayout(column);
         content->setContentsMargins(0, 0, 0, 0);
         content->setSpacing(0);
@@ -147,7 +147,7 @@ private:
     void fillGroups(QVBoxLayout *content, QWidget *column, bool wide)
     {
         const DesignTokens &t = DesignTokens::of();
-        auto *hint = textLabel(QStringLiteral("Gesehen – beim nächsten Öffnen ist die Liste wieder leer. Alles bleibt im Log."),
+        auto *hint = centreLabel(QStringLiteral("Gesehen – beim nächsten Öffnen ist die Liste wieder leer. Alles bleibt im Log."),
                                TextRole::BodySmall, 12, 400, t.textSecondary(), column);
         hint->setObjectName(QStringLiteral("notifications-hint"));
         content->addWidget(hint);
@@ -160,7 +160,7 @@ private:
             if (items.isEmpty())
                 continue;
             content->addSpacing(DesignTokens::kSpaceL);
-            auto *heading = textLabel(notificationGroupLabel(group), TextRole::TitleSmall, 13, 600, t.textSecondary(),
+            auto *heading = centreLabel(notificationGroupLabel(group), TextRole::TitleSmall, 13, 600, t.textSecondary(),
                                       column);
             heading->setObjectName(QStringLiteral("notification-group"));
             content->addWidget(heading);
@@ -169,7 +169,7 @@ private:
         }
         if (!wide) {
             content->addSpacing(DesignTokens::kSpaceM);
-            auto *swipe = textLabel(QStringLiteral("Zum Löschen nach links wischen."), TextRole::BodySmall, 12, 400,
+            auto *swipe = centreLabel(QStringLiteral("Zum Löschen nach links wischen."), TextRole::BodySmall, 12, 400,
                                     t.textDisabled(), column);
             swipe->setObjectName(QStringLiteral("notifications-swipe-hint"));
             swipe->setAlignment(Qt::AlignHCenter);
@@ -242,7 +242,7 @@ private:
                 m_list = new NotificationListView(*m_scope, m_today, this);
                 m_layout->addWidget(m_list);
             }
-            m_list->show(value.value());
+            m_list->display(value.value());
             return;
         }
         clear();
@@ -283,6 +283,7 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget
     const DesignTokens &t = DesignTokens::of();
     const QDate today = programNow(scope).date();
     auto *body = new CenterBody(scope, today, this);
+    m_bodyLayoutChanged = [body] { body->layoutChanged(); };
 
     QPointer<ProviderScope> guard = m_scope;
     auto *actions = new QWidget;
@@ -348,6 +349,6 @@ void NotificationCenterScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateHeader();
-    if (auto *body = findChild<CenterBody *>())
-        body->layoutChanged();
+    if (m_bodyLayoutChanged)
+        m_bodyLayoutChanged();
 }

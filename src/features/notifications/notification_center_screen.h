@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class ProviderScope;
 class QPushButton;
 class QToolButton;
@@ -28,4 +30,5 @@ private:
     QPushButton *m_settingsWide = nullptr;
     QToolButton *m_settingsNarrow = nullptr;
     QToolButton *m_back = nullptr;
+    std::function<void()> m_bodyLayoutChanged;
 };

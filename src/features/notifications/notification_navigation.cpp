@@ -2,6 +2,7 @@
 
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/session_readiness.h"
 #include "core/models/me_models.h"
 #include "core/models/organization_enums.h"
 #include "core/notifications/failure_text_p.h"
@@ -379,7 +380,10 @@ void runNotificationOpening(QCoro::Task<> opening)
 bool buildNotificationSessionReady(Ref &ref)
 {
     const AuthState &state = ref.watch(authControllerProvider);
-    return state.status == AuthStatus::Authenticated && state.me.has_value();
+    // Confirmed too: until then the account's client refuses every request but GET /me.
+    const SessionReadiness &readiness = ref.watch(sessionReadinessProvider);
+    return state.status == AuthStatus::Authenticated && state.me.has_value() && readiness.published
+        && readiness.readyAccountId == state.accountId;
 }
 
 QCoro::Task<> handleSystemNotificationTap(Ref ref, SystemNotificationTap tap)
