@@ -9,6 +9,8 @@
 #include "core/notifications/system_notifier.h"
 #include "core/router/app_router.h"
 #include "core/auth/accounts_controller.h"
+#include "core/platform/incoming_links.h"
+#include "core/session/deep_link_handler.h"
 #include "core/state/provider.h"
 #include "core/widgets/state_views.h"
 #include "features/notifications/notification_navigation.h"
@@ -123,6 +125,7 @@ private slots:
     void clicks();
     void secondClickDuringSwitchReplacesTheFirst();
     void clickThatStartedTheProgramWaitsForTheSession();
+    void notificationLinkOpensItsTarget();
 
 private:
     [[nodiscard]] bool open(QSize size = QSize(1280, 820));
@@ -130,6 +133,7 @@ private:
 
     std::unique_ptr<AppFixture> m_app;
     std::shared_ptr<FakeNotificationService> m_service;
+    std::shared_ptr<IncomingLinkSource> m_links;
 };
 
 void NotificationCenterTest::init()
@@ -138,9 +142,11 @@ void NotificationCenterTest::init()
     m_app->setNow(kNow);
     m_app->signIn();
     m_service = std::make_shared<FakeNotificationService>();
-    m_app->setScopeSetup([service = m_service](ProviderScope &scope) {
+    m_links = std::make_shared<IncomingLinkSource>();
+    m_app->setScopeSetup([service = m_service, links = m_links](ProviderScope &scope) {
         scope.overrideWithValue(systemNotifierProvider, std::shared_ptr<SystemNotifier>(
                                                             std::make_shared<LocalSystemNotifier>(service, std::chrono::seconds(5))));
+        scope.overrideWithValue(deepLinkStreamProvider, links);
     });
     HttpTestServer &server = m_app->server();
     server.on("GET", u"/api/me/notifications/unread-count"_s, Reply::json(Json{{"unreadCount", 3}, {"latestId", 3}}));
@@ -156,6 +162,7 @@ void NotificationCenterTest::cleanup()
 {
     m_app.reset();
     m_service.reset();
+    m_links.reset();
 }
 
 bool NotificationCenterTest::open(QSize size)
@@ -505,6 +512,20 @@ void NotificationCenterTest::clickThatStartedTheProgramWaitsForTheSession()
     QTRY_COMPARE(m_app->location(), u"/my-shifts/swaps/19"_s);
     QVERIFY(!m_app->scope().read(pendingNotificationTapProvider).has_value());
     QCOMPARE(m_app->server().count("POST", u"/api/me/notifications/31/read"_s), 1);
+}
+
+// A notification link through the link handler: marked read, opened, the badge refreshed.
+void NotificationCenterTest::notificationLinkOpensItsTarget()
+{
+    m_app->server().on("GET", u"/api/me/notifications/unread-count"_s, Reply::json(Json{{"unreadCount", 7}}));
+    m_app->server().on("POST", u"/api/me/notifications/42/read"_s,
+                       Reply::json(item(42, kNow, "SWAP_ACCEPTED", {{"swapId", 23}}, true)));
+    QVERIFY(m_app->start(u"/plan"_s));
+    QTRY_VERIFY(m_app->scope().read(notificationSessionReadyProvider));
+    Q_EMIT m_links->linkReceived(QUrl(u"velmoranthix://notifications?id=42"_s));
+    QTRY_COMPARE(m_app->location(), u"/my-shifts/swaps/23"_s);
+    QCOMPARE(m_app->server().count("POST", u"/api/me/notifications/42/read"_s), 1);
+    QTRY_COMPARE(m_app->scope().read(unreadNotificationsProvider), 7);
 }
 
 QTEST_MAIN(NotificationCenterTest)
