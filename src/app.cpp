@@ -26,6 +26,7 @@
 #include "features/auth/auth_pages.h"
 #include "features/my_shifts/my_shift_openers.h"
 #include "features/my_shifts/my_shifts_pages.h"
+#include "features/notifications/notification_navigation.h"
 #include "features/notifications/notification_pages.h"
 #include "features/auth/email_prompt.h"
 #include "features/onboarding/onboarding_pages.h"
@@ -63,15 +64,18 @@ const AppTheme &appTheme()
 // Sends the targets of incoming links through the router.
 class RouterDeepLinkNavigator final : public DeepLinkNavigator {
 public:
-    explicit RouterDeepLinkNavigator(ProviderScope &scope) : m_scope(&scope) {}
+    explicit RouterDeepLinkNavigator(Ref ref) : m_scope(&ref.scope()), m_ref(std::move(ref)) {}
 
     void go(const QString &location) override
     {
         if (m_scope)
             m_scope->read(appRouterProvider)->go(location);
     }
-    // The notification list until opening a single notification is built.
-    void openNotificationById(qint64) override { go(QStringLiteral("/notifications")); }
+    void openNotificationById(qint64 id) override
+    {
+        if (m_scope)
+            runNotificationOpening(::openNotificationById(m_ref, id));
+    }
     [[nodiscard]] bool storeQuickAction(const QUrl &link) override
     {
         const std::optional<QuickAction> action = quickActionFromUri(link);
@@ -83,6 +87,7 @@ public:
 
 private:
     QPointer<ProviderScope> m_scope;
+    Ref m_ref;
 };
 
 } // namespace
@@ -115,6 +120,7 @@ std::vector<KeepAliveService> keepAliveServices()
     return {
         [](ProviderScope &scope) { return scope.listen(deepLinkHandlerProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(notificationPollerProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(systemNotificationTapHandlerProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(iosPushProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(homeWidgetSyncHandlerProvider, [](const auto &) {}); },
     };
@@ -236,7 +242,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         return openers;
     });
     scope.overrideWith(deepLinkNavigatorProvider, [](Ref &ref) -> std::shared_ptr<DeepLinkNavigator> {
-        return std::make_shared<RouterDeepLinkNavigator>(ref.scope());
+        return std::make_shared<RouterDeepLinkNavigator>(ref);
     });
     scope.setRetryPolicy(apiRetryPolicy);
     scope.setRetryDelays({std::chrono::seconds(1), std::chrono::seconds(2)});

@@ -21,6 +21,7 @@
 // --open cell-history opens the history of a cell changed before and after the release.
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
+// "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
 // Onboarding: newcomer (signed in, no organisation: "/onboarding"), join-request (a
 // pending request with its station, way and time: "/pending"), no-email (a member
 // without e-mail address: the prompt above the plan) and verify (signed out,
@@ -42,6 +43,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
+#include "screenshot/notification_centre_replies.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
@@ -370,6 +372,7 @@ int main(int argc, char **argv)
                       QStringLiteral("what")});
     parser.addOption({QStringLiteral("today"), QStringLiteral("the program clock's day"), QStringLiteral("date")});
     parser.addOption({QStringLiteral("no-email"), QStringLiteral("the account has no e-mail address (notification settings)")});
+    parser.addOption({QStringLiteral("no-news"), QStringLiteral("the notification centre's list is empty")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -399,6 +402,12 @@ int main(int argc, char **argv)
         prepareSettingsOpening(app, parser.value(QStringLiteral("open")));
     if (parser.isSet(QStringLiteral("today")))
         app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
+    // Activity and notifications II: the centre's list.
+    serveNotificationCentre(app,
+                            parser.isSet(QStringLiteral("today"))
+                                ? QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate)
+                                : QDate::currentDate(),
+                            parser.isSet(QStringLiteral("no-news")));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));
     // The slow start never settles: wait for its hint instead.
     const bool settled = state == QStringLiteral("slow") ? !testing_support::waitUntil([] { return false; }, 5600)

@@ -669,6 +669,36 @@ LogColors makeLogColors()
 
 } // namespace
 
+namespace {
+
+NotificationColors makeNotificationColors()
+{
+    NotificationColors c;
+    c.info = QColor(0x1E7FE6);
+    c.granted = QColor(0x2E9D57);
+    c.refused = QColor(0xD92D20);
+    c.attention = QColor(0xE09A0B);
+    c.closed = QColor(0x7C8FA3);
+    c.timeOff = QColor(0x4A6A8A);
+    c.sickness = QColor(0x9B1C1F);
+    c.unreadDot = QColor(0x1E7FE6);
+    c.highAccent = QColor(0xD92D20);
+    c.highTint = QColor(0xFEF3F2);
+    c.importantFill = QColor(0xFDE3E4);
+    c.importantText = QColor(0x9B1C1F);
+    c.swipeFill = QColor(0xD92D20);
+    c.swipeText = QColor(0xFFFFFF);
+    return c;
+}
+
+} // namespace
+
+const NotificationColors &DesignTokens::notifications() const
+{
+    static const NotificationColors colors = makeNotificationColors();
+    return colors;
+}
+
 const LogColors &DesignTokens::log() const
 {
     static const LogColors colors = makeLogColors();

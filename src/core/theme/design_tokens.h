@@ -358,6 +358,22 @@ struct MyShiftsColors {
     QColor actionEnter, actionSwap, actionTimeOff, actionVacation, actionHistory;
 };
 
+// The notification centre: the meaning of each type's icon, and the tile's marks.
+struct NotificationColors {
+    QColor info;       // a request or a piece of information (blue)
+    QColor granted;    // something granted or done (green)
+    QColor refused;    // something refused or revoked (red)
+    QColor attention;  // something that needs attention (amber)
+    QColor closed;     // something withdrawn or closed (grey)
+    QColor timeOff;    // a time-off request (slate blue)
+    QColor sickness;   // sickness (dark red)
+    QColor unreadDot;
+    QColor highAccent;     // the left line of an important notification
+    QColor highTint;       // its background while unread
+    QColor importantFill, importantText;  // the "Wichtig" badge
+    QColor swipeFill, swipeText;          // behind a tile swiped to delete
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -418,6 +434,8 @@ public:
     [[nodiscard]] const LogColors &log() const;
     // The own-shift views.
     [[nodiscard]] const MyShiftsColors &myShifts() const;
+    // The notification centre's icons and tiles.
+    [[nodiscard]] const NotificationColors &notifications() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

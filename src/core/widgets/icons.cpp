@@ -136,6 +136,19 @@ constexpr std::array kIconFiles{
     IconFile{Icon::AlternateEmail, "alternate_email"},
     IconFile{Icon::MarkEmailRead, "mark_email_read"},
     IconFile{Icon::Terminal, "terminal"},
+    // Notification centre
+    IconFile{Icon::Alarm, "alarm"},
+    IconFile{Icon::Cancel, "cancel"},
+    IconFile{Icon::EventBusy, "event_busy"},
+    IconFile{Icon::FactCheck, "fact_check"},
+    IconFile{Icon::FrontHand, "front_hand"},
+    IconFile{Icon::HourglassBottom, "hourglass_bottom"},
+    IconFile{Icon::MedicalServices, "medical_services"},
+    IconFile{Icon::Report, "report"},
+    IconFile{Icon::SyncProblem, "sync_problem"},
+    IconFile{Icon::Tune, "tune"},
+    IconFile{Icon::Update, "update"},
+    IconFile{Icon::VerifiedUser, "verified_user"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -147,7 +160,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Terminal, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::VerifiedUser, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -128,6 +128,19 @@ enum class Icon {
     AlternateEmail,
     MarkEmailRead,
     Terminal,
+    // Notification centre
+    Alarm,
+    Cancel,
+    EventBusy,
+    FactCheck,
+    FrontHand,
+    HourglassBottom,
+    MedicalServices,
+    Report,
+    SyncProblem,
+    Tune,
+    Update,
+    VerifiedUser,
 };
 
 // Every icon of the catalogue, in the enum's order.

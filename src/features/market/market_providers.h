@@ -1,8 +1,16 @@
 #pragma once
 
-// The market's state holders that other features set before they open it.
+// The market's state holders that other features set before they open it,
+// and the station's offers.
+//
+//   scope.controller(marketFocusProvider).set(offerId);   // the market opens and highlights it
+//   scope.invalidateFamily(marketOffersProvider);
 
+#include "core/models/market_models.h"
 #include "core/state/provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
 
 #include <optional>
 
@@ -17,3 +25,18 @@ public:
 };
 
 inline const ControllerProvider<ForumTabController> forumTabProvider(QStringLiteral("forumTab"));
+
+// The offer the market opens and highlights next; none by default.
+class MarketFocusController final : public Controller<std::optional<qint64>> {
+public:
+    std::optional<qint64> build(Ref &) override { return std::nullopt; }
+    void set(std::optional<qint64> offerId) { setState(offerId); }
+    void clear() { setState(std::nullopt); }
+};
+
+inline const ControllerProvider<MarketFocusController> marketFocusProvider(QStringLiteral("marketFocus"));
+
+[[nodiscard]] QCoro::Task<QList<MarketOfferDto>> loadMarketOffers(Ref ref, qint64 stationId);
+// The open offers of a station, by station id.
+inline const FutureProviderFamily<QList<MarketOfferDto>, qint64> marketOffersProvider(QStringLiteral("marketOffers"),
+                                                                                     loadMarketOffers);

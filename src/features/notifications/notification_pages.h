@@ -2,5 +2,6 @@
 
 class RoutePages;
 
-// The pages of the notifications: the settings at "/settings/notifications".
+// The pages of the notifications: the centre at "/notifications" and the
+// settings at "/settings/notifications".
 void registerNotificationPages(RoutePages &pages);

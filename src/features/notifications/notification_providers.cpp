@@ -1,9 +1,22 @@
 #include "features/notifications/notification_providers.h"
 
+#include "core/auth/accounts_controller.h"
+#include "core/auth/auth_controller.h"
+#include "core/format/formatters.h"
+#include "core/notifications/failure_text_p.h"
+#include "core/notifications/notification_poller.h"
+#include "core/notifications/notifications_revision.h"
 #include "core/repositories/notification_repository.h"
+#include "core/settings/preferences_store.h"
+#include "core/settings/program_clock.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
 #include <QObject>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcNotificationList, "velmoranthix.notifications.list")
 
 // One operation's wait for the request that carries its change.
 class NotificationSettingsSave final : public QObject {
@@ -142,6 +155,166 @@ void NotificationSettingsController::send()
             self->send();
     };
     (void)run(this, token(), m_generation, repository, record);
+}
+
+namespace {
+
+bool higherIdFirst(const NotificationDto &a, const NotificationDto &b)
+{
+    return a.id > b.id;
+}
+
+bool holds(const QList<NotificationDto> &items, qint64 id)
+{
+    return std::any_of(items.cbegin(), items.cend(), [id](const NotificationDto &n) { return n.id == id; });
+}
+
+// Marks the shown page read: one by one while the page holds fewer than
+// the server's total, else all at once. A failure stops it.
+QCoro::Task<void> markShownRead(std::shared_ptr<NotificationRepository> repository, NotificationPageDto page)
+{
+    try {
+        if (page.items.size() < page.total) {
+            for (const NotificationDto &item : page.items)
+                (void)co_await repository->markRead(item.id);
+        } else {
+            (void)co_await repository->markAllRead();
+        }
+    } catch (...) {
+        qCWarning(lcNotificationList).noquote()
+            << QStringLiteral("Benachrichtigungen konnten nicht als gelesen markiert werden: ")
+                   + notificationFailureText(std::current_exception());
+    }
+}
+
+void markSeen(const Ref &ref, const NotificationPageDto &page)
+{
+    const std::optional<UserDto> user = ref.read(currentUserProvider);
+    if (!user || page.items.isEmpty())
+        return;
+    qint64 highest = page.items.first().id;
+    for (const NotificationDto &item : page.items)
+        highest = std::max(highest, item.id);
+    markNotificationsSeen(*ref.read(sharedPreferencesProvider), user->id, highest, ref.read(activeAccountIdProvider));
+}
+
+} // namespace
+
+QCoro::Task<NotificationList> NotificationListController::build(Ref ref)
+{
+    (void)ref.watch(notificationsRevisionProvider);
+    QList<NotificationDto> remembered;
+    if (state().hasValue())
+        remembered = state().value().items;
+    const std::shared_ptr<NotificationRepository> repository = ref.watch(notificationRepositoryProvider);
+    const NotificationPageDto page = co_await repository->getNotifications(100, 0, true);
+    if (!ref.isCurrent())
+        co_return NotificationList{};
+    markSeen(ref, page);
+    if (!page.items.isEmpty())
+        (void)markShownRead(repository, page);
+    ref.controller(unreadNotificationsProvider).set(0);
+    NotificationList list{page.items};
+    for (const NotificationDto &item : std::as_const(remembered)) {
+        if (!holds(page.items, item.id))
+            list.items.append(item);
+    }
+    std::stable_sort(list.items.begin(), list.items.end(), higherIdFirst);
+    co_return list;
+}
+
+void NotificationListController::replace(const NotificationDto &notification)
+{
+    if (!state().hasValue())
+        return;
+    NotificationList list = state().value();
+    bool changed = false;
+    for (NotificationDto &item : list.items) {
+        if (item.id == notification.id) {
+            item = notification;
+            changed = true;
+        }
+    }
+    if (changed)
+        setData(std::move(list));
+}
+
+QCoro::Task<void> NotificationListController::markRead(NotificationDto notification)
+{
+    if (notification.isRead())
+        co_return;
+    const ControllerToken life = token();
+    replace(notification.markedRead(programNow(ref().scope())));
+    const std::shared_ptr<NotificationRepository> repository = ref().read(notificationRepositoryProvider);
+    std::optional<NotificationDto> answer;
+    std::exception_ptr error;
+    try {
+        answer = co_await repository->markRead(notification.id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (life.alive())
+        replace(answer ? *answer : notification);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> NotificationListController::remove(NotificationDto notification)
+{
+    if (!state().hasValue())
+        co_return;
+    const ControllerToken life = token();
+    NotificationList list = state().value();
+    list.items.removeIf([&](const NotificationDto &item) { return item.id == notification.id; });
+    setData(std::move(list));
+    const std::shared_ptr<NotificationRepository> repository = ref().read(notificationRepositoryProvider);
+    std::exception_ptr error;
+    try {
+        co_await repository->del(notification.id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    // Only this one comes back: other deletes and rebuilds meanwhile stay.
+    if (life.alive() && state().hasValue() && !holds(state().value().items, notification.id)) {
+        NotificationList restored = state().value();
+        const auto place = std::find_if(restored.items.begin(), restored.items.end(),
+                                        [&](const NotificationDto &item) { return item.id < notification.id; });
+        restored.items.insert(place, notification);
+        setData(std::move(restored));
+    }
+    std::rethrow_exception(error);
+}
+
+QString notificationGroupLabel(NotificationGroup group)
+{
+    switch (group) {
+    case NotificationGroup::Today:
+        return QStringLiteral("Heute");
+    case NotificationGroup::Yesterday:
+        return QStringLiteral("Gestern");
+    case NotificationGroup::Earlier:
+        break;
+    }
+    return QStringLiteral("Früher");
+}
+
+NotificationGroup notificationGroupOf(const QDateTime &createdAt, const QDate &today)
+{
+    const QDate day = createdAt.toLocalTime().date();
+    if (day >= today)
+        return NotificationGroup::Today;
+    if (day < today.addDays(-1))
+        return NotificationGroup::Earlier;
+    return NotificationGroup::Yesterday;
+}
+
+QString notificationTime(const QDateTime &createdAt, const QDate &today)
+{
+    if (notificationGroupOf(createdAt, today) == NotificationGroup::Earlier)
+        return formatTimestamp(createdAt);
+    return formatClock(createdAt);
 }
 
 #include "notification_providers.moc"

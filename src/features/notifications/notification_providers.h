@@ -1,7 +1,16 @@
 #pragma once
 
-// What the notification pages hold: the person's notification settings on
-// the server.
+// What the notification pages hold: the list of the notification centre and
+// the person's notification settings on the server.
+//
+// The centre's list is what was unread when it was opened. Loading it counts
+// as seeing it: the page is marked read on the server in the background, the
+// badge goes to 0 and the stored last-seen id moves on; the items keep the
+// read state the server sent. Marking read and deleting show at once and put
+// back only their own change when the server refuses.
+//
+//   co_await scope.controller(notificationListProvider).remove(notification);
+//   NotificationGroup group = notificationGroupOf(notification.createdAt, today);
 //
 // Saves are optimistic: a change shows at once, and the page's changes go to
 // the server one request at a time, each carrying everything shown. The
@@ -16,6 +25,8 @@
 #include "core/state/provider.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 
 #include <functional>
@@ -56,3 +67,39 @@ private:
 // Released when no page watches it: each visit loads anew.
 inline const ControllerProvider<NotificationSettingsController> notificationSettingsProvider(
     QStringLiteral("notificationSettings"), ProviderBase::Lifetime::AutoDispose);
+
+// The centre's notifications, highest id first.
+struct NotificationList {
+    QList<NotificationDto> items;
+    friend bool operator==(const NotificationList &, const NotificationList &) = default;
+};
+
+class NotificationListController final : public AsyncController<NotificationList> {
+public:
+    // The unread page of up to 100 on top of the items held so far; again on
+    // every notifications revision.
+    QCoro::Task<NotificationList> build(Ref ref) override;
+
+    // Shows it read at once; the server's answer replaces it, a failure puts
+    // the earlier item back and is passed on. Nothing for a read one.
+    [[nodiscard]] QCoro::Task<void> markRead(NotificationDto notification);
+    // Takes it out at once; a failure puts back only this notification, at
+    // its place by id, unless the list holds it again, and is passed on.
+    [[nodiscard]] QCoro::Task<void> remove(NotificationDto notification);
+
+private:
+    void replace(const NotificationDto &notification);
+};
+
+// Released when the centre closes: each visit starts from the server.
+inline const ControllerProvider<NotificationListController> notificationListProvider(
+    QStringLiteral("notificationList"), ProviderBase::Lifetime::AutoDispose);
+
+enum class NotificationGroup { Today, Yesterday, Earlier };
+
+// "Heute", "Gestern", "Früher".
+[[nodiscard]] QString notificationGroupLabel(NotificationGroup group);
+// By the local calendar day of the creation time.
+[[nodiscard]] NotificationGroup notificationGroupOf(const QDateTime &createdAt, const QDate &today);
+// "23:59" for today and yesterday, else date and time ("14.03.2025, 08:05").
+[[nodiscard]] QString notificationTime(const QDateTime &createdAt, const QDate &today);

@@ -1,0 +1,354 @@
+#include "features/notifications/notification_center_screen.h"
+
+#include "core/router/app_router.h"
+#include "core/settings/program_clock.h"
+#include "core/shell/app_shell.h"
+#include "core/shell/shell_scaffold.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
+#include "features/notifications/notification_navigation.h"
+#include "features/notifications/notification_providers.h"
+#include "features/notifications/notification_tile.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+constexpr int kCentreColumnWidth = 760;
+
+QLabel *centreLabel(const QString &text, TextRole role, qreal size, int weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(roleFont(role, size, weight));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return label;
+}
+
+void goTo(const QPointer<ProviderScope> &scope, const QString &location)
+{
+    if (scope)
+        scope->read(appRouterProvider)->go(location);
+}
+
+// Marks read (a failure is ignored), then opens. Failures of the opening
+// itself show as a snack bar while the page is there.
+void openNotification(QWidget *context, QPointer<ProviderScope> scope, NotificationDto notification)
+{
+    runReported(context, [scope, notification]() -> QCoro::Task<void> {
+        if (!scope)
+            co_return;
+        auto &list = scope->controller(notificationListProvider);
+        const std::shared_ptr<NotificationNavigator> navigator = scope->read(notificationNavigatorProvider);
+        const std::shared_ptr<AppRouter> router = scope->read(appRouterProvider);
+        try {
+            co_await list.markRead(notification);
+        } catch (...) {
+            // Opened all the same.
+        }
+        co_await navigator->open(notification, router);
+    });
+}
+
+void deleteNotification(QWidget *context, QPointer<ProviderScope> scope, NotificationDto notification)
+{
+    runReported(context, [scope, notification]() -> QCoro::Task<void> {
+        if (scope)
+            co_await scope->controller(notificationListProvider).remove(notification);
+    });
+}
+
+// The list itself: the hint, the groups with their cards, and on narrow
+// windows the swipe line; or the empty state.
+class NotificationListView final : public QScrollArea {
+public:
+    NotificationListView(ProviderScope &scope, QDate today, QWidget *parent)
+        : QScrollArea(parent), m_scope(&scope), m_today(today)
+    {
+        setObjectName(QStringLiteral("notification-list"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The page's minimum never widens the window.
+        setMinimumWidth(0);
+    }
+
+    void display(const NotificationList &list)
+    {
+        m_list = list;
+        rebuild();
+    }
+
+    void rebuildIfLayoutChanged()
+    {
+        if (m_wide && *m_wide != isWide(this))
+            rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        const int scrolled = verticalScrollBar()->value();
+        const bool wide = isWide(this);
+        m_wide = wide;
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("notification-list-page"));
+        auto *outer = new QHBoxLayout(page);
+        outer->setContentsMargins(wide ? DesignTokens::kSpaceXl : DesignTokens::kSpaceM, DesignTokens::kSpaceL,
+                                  wide ? DesignTokens::kSpaceXl : DesignTokens::kSpaceM, DesignTokens::kSpaceXl);
+        auto *column = new QWidget(page);
+        column->setObjectName(QStringLiteral("notification-column"));
+        column->setMaximumWidth(kCentreColumnWidth);
+        auto *content = new QVBoxLayout(column);
+        content->setContentsMargins(0, 0, 0, 0);
+        content->setSpacing(0);
+        if (!wide)
+            outer->addStretch(0);
+        outer->addWidget(column, 1);
+        outer->addStretch(0);
+        if (m_list.items.isEmpty())
+            fillEmpty(content, column);
+        else
+            fillGroups(content, column, wide);
+        setWidget(page);
+        verticalScrollBar()->setValue(scrolled);
+    }
+
+    void fillEmpty(QVBoxLayout *content, QWidget *column)
+    {
+        QPointer<ProviderScope> scope = m_scope;
+        auto *empty = new EmptyState(
+            Icon::Notifications, QStringLiteral("Nichts Neues"),
+            QStringLiteral("Hier steht nur, was neu ist. Was du schon gesehen hast, findest du im Log."),
+            EmptyState::Action{QStringLiteral("Zum Log"), [scope] { goTo(scope, QStringLiteral("/log")); }, Icon::History},
+            column);
+        empty->setObjectName(QStringLiteral("notifications-empty"));
+        content->addSpacing(DesignTokens::kSpaceXl);
+        content->addWidget(empty);
+        content->addStretch(1);
+    }
+
+    void fillGroups(QVBoxLayout *content, QWidget *column, bool wide)
+    {
+        const DesignTokens &t = DesignTokens::of();
+        auto *hint = centreLabel(QStringLiteral("Gesehen – beim nächsten Öffnen ist die Liste wieder leer. Alles bleibt im Log."),
+                               TextRole::BodySmall, 12, 400, t.textSecondary(), column);
+        hint->setObjectName(QStringLiteral("notifications-hint"));
+        content->addWidget(hint);
+        std::array<QList<NotificationDto>, 3> groups;
+        for (const NotificationDto &item : std::as_const(m_list.items))
+            groups.at(std::size_t(notificationGroupOf(item.createdAt, m_today))).append(item);
+        for (const NotificationGroup group : {NotificationGroup::Today, NotificationGroup::Yesterday,
+                                              NotificationGroup::Earlier}) {
+            const QList<NotificationDto> &items = groups.at(std::size_t(group));
+            if (items.isEmpty())
+                continue;
+            content->addSpacing(DesignTokens::kSpaceL);
+            auto *heading = centreLabel(notificationGroupLabel(group), TextRole::TitleSmall, 13, 600, t.textSecondary(),
+                                      column);
+            heading->setObjectName(QStringLiteral("notification-group"));
+            content->addWidget(heading);
+            content->addSpacing(DesignTokens::kSpaceS);
+            content->addWidget(card(items, wide, column));
+        }
+        if (!wide) {
+            content->addSpacing(DesignTokens::kSpaceM);
+            auto *swipe = centreLabel(QStringLiteral("Zum Löschen nach links wischen."), TextRole::BodySmall, 12, 400,
+                                    t.textDisabled(), column);
+            swipe->setObjectName(QStringLiteral("notifications-swipe-hint"));
+            swipe->setAlignment(Qt::AlignHCenter);
+            content->addWidget(swipe);
+        }
+        content->addStretch(1);
+    }
+
+    QWidget *card(const QList<NotificationDto> &items, bool wide, QWidget *parent)
+    {
+        const DesignTokens &t = DesignTokens::of();
+        auto *card = new QFrame(parent);
+        card->setObjectName(QStringLiteral("notificationCard"));
+        card->setStyleSheet(QStringLiteral("#notificationCard { %1 }").arg(t.cardDecoration().styleSheet()));
+        auto *rows = new QVBoxLayout(card);
+        rows->setContentsMargins(1, 1, 1, 1);
+        rows->setSpacing(0);
+        QPointer<ProviderScope> scope = m_scope;
+        QWidget *screen = parentWidget();
+        for (int i = 0; i < items.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QFrame(card);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.divider().name()));
+                rows->addWidget(divider);
+            }
+            const NotificationDto item = items.at(i);
+            // Queued: both may replace this list, tile and all.
+            auto open = [screen, scope, item] {
+                QTimer::singleShot(0, screen, [screen, scope, item] { openNotification(screen, scope, item); });
+            };
+            auto remove = [screen, scope, item] {
+                QTimer::singleShot(0, screen, [screen, scope, item] { deleteNotification(screen, scope, item); });
+            };
+            rows->addWidget(new NotificationTile(item, m_today, open, remove, wide, card));
+        }
+        return card;
+    }
+
+    QPointer<ProviderScope> m_scope;
+    QDate m_today;
+    NotificationList m_list;
+    std::optional<bool> m_wide;
+};
+
+// Loading, the error view without a list, or the list (also while a newer one loads).
+class CenterBody final : public QWidget {
+public:
+    CenterBody(ProviderScope &scope, QDate today, QWidget *parent) : QWidget(parent), m_scope(&scope), m_today(today)
+    {
+        setObjectName(QStringLiteral("notification-center-body"));
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        watchProvider(this, scope, notificationListProvider,
+                      [this](const AsyncValue<NotificationList> &value) { showValue(value); });
+    }
+
+    void layoutChanged()
+    {
+        if (m_list)
+            m_list->rebuildIfLayoutChanged();
+    }
+
+private:
+    void showValue(const AsyncValue<NotificationList> &value)
+    {
+        if (value.hasValue()) {
+            if (!m_list) {
+                clear();
+                m_list = new NotificationListView(*m_scope, m_today, this);
+                m_layout->addWidget(m_list);
+            }
+            m_list->display(value.value());
+            return;
+        }
+        clear();
+        if (value.hasError()) {
+            QPointer<ProviderScope> scope = m_scope;
+            m_layout->addWidget(new ErrorView(value.error(), [scope] {
+                if (scope)
+                    scope->invalidate(notificationListProvider);
+            }, {}, this));
+        } else {
+            m_layout->addWidget(
+                new LoadingView(QStringLiteral("Benachrichtigungen werden geladen …"), SkeletonVariant::List, 5, this));
+        }
+    }
+
+    void clear()
+    {
+        m_list = nullptr;
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+    }
+
+    QPointer<ProviderScope> m_scope;
+    QDate m_today;
+    QVBoxLayout *m_layout;
+    NotificationListView *m_list = nullptr;
+};
+
+} // namespace
+
+NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(&scope)
+{
+    setObjectName(QStringLiteral("notification-center-screen"));
+    const DesignTokens &t = DesignTokens::of();
+    const QDate today = programNow(scope).date();
+    auto *body = new CenterBody(scope, today, this);
+    m_bodyLayoutChanged = [body] { body->layoutChanged(); };
+
+    QPointer<ProviderScope> guard = m_scope;
+    auto *actions = new QWidget;
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceS);
+    auto *refresh = RefreshAction::forProvider(this, scope, notificationListProvider);
+    refresh->button()->setObjectName(QStringLiteral("notifications-refresh"));
+    row->addWidget(refresh->button());
+    m_settingsWide = new QPushButton(tintedIcon(Icon::Tune, t.scheme().primary), QStringLiteral("Einstellungen"), actions);
+    m_settingsWide->setObjectName(QStringLiteral("notifications-settings"));
+    m_settingsWide->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_settingsWide);
+    m_settingsNarrow = new QToolButton(actions);
+    m_settingsNarrow->setObjectName(QStringLiteral("notifications-settings-narrow"));
+    m_settingsNarrow->setIcon(tintedIcon(Icon::Tune, t.textPrimary()));
+    m_settingsNarrow->setToolTip(QStringLiteral("Benachrichtigungs-Einstellungen"));
+    m_settingsNarrow->setAccessibleName(QStringLiteral("Benachrichtigungs-Einstellungen"));
+    m_settingsNarrow->setAutoRaise(true);
+    m_settingsNarrow->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_settingsNarrow);
+    const auto toSettings = [guard] { goTo(guard, QStringLiteral("/settings/notifications")); };
+    connect(m_settingsWide, &QPushButton::clicked, this, toSettings);
+    connect(m_settingsNarrow, &QToolButton::clicked, this, toSettings);
+
+    auto *leading = new QWidget;
+    auto *leadingRow = new QHBoxLayout(leading);
+    leadingRow->setContentsMargins(0, 0, 0, 0);
+    m_back = new QToolButton(leading);
+    m_back->setObjectName(QStringLiteral("notifications-back"));
+    m_back->setIcon(tintedIcon(Icon::ArrowBack, t.textPrimary()));
+    m_back->setToolTip(QStringLiteral("Zurück"));
+    m_back->setAccessibleName(QStringLiteral("Zurück"));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    leadingRow->addWidget(m_back);
+    connect(m_back, &QToolButton::clicked, this, [this, guard] {
+        if (guard)
+            returnToPreviousBranch(this, *guard);
+    });
+
+    ShellScaffoldOptions options;
+    options.title = QStringLiteral("Benachrichtigungen");
+    options.actions = {actions};
+    options.leading = leading;
+    options.showStationSwitcher = false;
+    auto *frame = new ShellScaffold(scope, options, body, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    updateHeader();
+}
+
+void NotificationCenterScreen::updateHeader()
+{
+    const bool wide = isWide(this);
+    m_settingsWide->setVisible(wide);
+    m_settingsNarrow->setVisible(!wide);
+    m_back->setVisible(!wide);
+}
+
+void NotificationCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateHeader();
+    if (m_bodyLayoutChanged)
+        m_bodyLayoutChanged();
+}

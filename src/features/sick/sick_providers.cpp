@@ -1,0 +1,27 @@
+#include "features/sick/sick_providers.h"
+
+#include "core/repositories/sick_report_repository.h"
+
+QCoro::Task<QList<SickReportDto>> loadStationSickReports(Ref ref, qint64 stationId)
+{
+    const std::shared_ptr<SickReportRepository> repository = ref.watch(sickReportRepositoryProvider);
+    co_return co_await repository->getStationReports(stationId);
+}
+
+QCoro::Task<SickReportDto> loadSickReport(Ref ref, qint64 reportId)
+{
+    const std::shared_ptr<SickReportRepository> repository = ref.watch(sickReportRepositoryProvider);
+    co_return co_await repository->getReport(reportId);
+}
+
+QCoro::Task<QList<CoverRequestDto>> loadMyCoverRequests(Ref ref)
+{
+    const std::shared_ptr<SickReportRepository> repository = ref.watch(sickReportRepositoryProvider);
+    co_return co_await repository->getMyCoverRequests();
+}
+
+QCoro::Task<QList<SickReportDto>> loadMySickReports(Ref ref)
+{
+    const std::shared_ptr<SickReportRepository> repository = ref.watch(sickReportRepositoryProvider);
+    co_return co_await repository->getMine();
+}
