@@ -5,7 +5,7 @@
 #include "core/models/activity_models.h"
 #include "core/models/json_utils.h"
 #include "core/repositories/account_providers.h"
-#include "core/repositories/activity_providers.h"
+#include "features/activity/activity_providers.h"
 #include "core/repositories/my_shifts_providers.h"
 #include "features/activity/log_providers.h"
 #include "features/plan/plan_providers.h"
