@@ -161,7 +161,7 @@ void serveActivityLogReplies(AppFixture &app)
     const QList<PlanChange> station = stationChanges();
     QList<PlanChange> mine;
     for (const PlanChange &change : station) {
-        if (change.user.id == kPeople[0].id || change.user.id == kPeople[2].id)
+        if (change.user.id == kPeople[0].id || change.user.id == kPeople[2].id || !change.history.isEmpty())
             mine << change;
     }
     PlanOpenRequest swap;
@@ -187,16 +187,27 @@ void showActivityLogMonth(AppFixture &app)
 
 bool openActivityLogChange(AppFixture &app)
 {
+    // The change with a history of its day: the swap.
     if (auto *table = testing_support::findWidget<LogStationTable>(app.window(), QStringLiteral("log-station-table"));
         table && table->isVisible()) {
         QListView *view = table->view();
-        // The first change below the first day's heading.
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table->model()->index(1)).center());
-    } else if (auto *card = app.window()->findChild<LogChangeCard *>(); card && card->isVisible()) {
-        if (!testing_support::click(card))
-            return false;
+        const LogStationTableModel *model = table->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const LogStationTableModel::Row &entry = model->row(row);
+            if (entry.kind != LogStationTableModel::RowKind::Change || model->changes().at(entry.change).history.isEmpty())
+                continue;
+            view->scrollTo(model->index(row));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(row)).center());
+            break;
+        }
     } else {
-        return false;
+        for (LogChangeCard *card : app.window()->findChildren<LogChangeCard *>()) {
+            if (card->isVisible() && !card->data().change.history.isEmpty()) {
+                if (!testing_support::click(card))
+                    return false;
+                break;
+            }
+        }
     }
     return testing_support::waitForWidget(app.window(), QStringLiteral("log-change-detail"), 5000) != nullptr;
 }

@@ -54,11 +54,8 @@ QWidget *countLine(int count, const QString &suffix, QWidget *parent)
     row->setContentsMargins(2, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(iconLabel(Icon::Edit, tokens.textSecondary(), 16, line));
-    auto *text = new QLabel(logChangeCount(count, suffix), line);
+    QLabel *text = logLabel(logChangeCount(count, suffix), 13, QFont::DemiBold, tokens.textPrimary(), line);
     text->setObjectName(u"log-change-count-text"_s);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setFont(logFont(13, QFont::DemiBold));
     row->addWidget(text, 1);
     return line;
 }
@@ -355,7 +352,7 @@ ActivityScreen::ActivityScreen(ProviderScope &scope, QWidget *parent)
     m_subscriptions.push_back(scope.listen(sessionProvider, changed));
     // Keeps the latest activity watched while the page lives.
     m_subscriptions.push_back(scope.listen(activityLatestProvider, [this](const auto &) { scheduleMarkSeen(); }));
-    update();
+    refreshShape();
 }
 
 ActivityScreen::~ActivityScreen() = default;
@@ -395,7 +392,8 @@ void ActivityScreen::refreshShape()
         m_month = month;
         if (m_switcher)
             m_switcher->setMonth(month);
-        followList();
+        if (m_shown)
+            followList();
     }
 }
 
@@ -499,7 +497,8 @@ void ActivityScreen::rebuildFrame()
     }
     m_frame = frame;
     layout()->addWidget(frame);
-    followList();
+    if (m_shown)
+        followList();
 }
 
 void ActivityScreen::followList()
@@ -547,6 +546,14 @@ QWidget *ActivityScreen::buildBody(const PlanChanges &changes, QWidget *)
 void ActivityScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Only now is the window's width known: a lead on a wide window fetches
+    // the station's month and never the own one first.
+    if (!m_shown) {
+        m_shown = true;
+        refreshShape();
+        if (!m_list)
+            followList();
+    }
     if (m_painted) {
         scheduleMarkSeen();
         return;

@@ -75,6 +75,7 @@ private:
     Shape m_shape;
     YearMonth m_month{1970, 1};
     bool m_built = false;
+    bool m_shown = false;
     bool m_painted = false;
     bool m_markScheduled = false;
     QPointer<QWidget> m_frame;

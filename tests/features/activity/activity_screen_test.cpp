@@ -2,6 +2,7 @@
 // fixture against the loopback server: which list a user gets, the empty
 // states, the station filter, the jumps and the dot on "Log".
 
+#include "core/api/api_exception.h"
 #include "core/router/app_router.h"
 #include "core/session/month_cursor.h"
 #include "core/settings/preference_keys.h"
@@ -12,6 +13,7 @@
 #include "features/activity/activity_providers.h"
 #include "features/activity/activity_screen.h"
 #include "features/activity/log_providers.h"
+#include "features/activity/widgets/log_change_card.h"
 #include "features/activity/widgets/log_open_requests.h"
 #include "features/activity/widgets/log_station_view.h"
 #include "features/plan/plan_providers.h"
@@ -120,6 +122,7 @@ private slots:
     void openRequests_data();
     void openRequests();
     void changeOpensThePlan();
+    void failingJumpShowsASnackBar();
     void dotGoesOutOnTheLog();
 };
 
@@ -305,7 +308,31 @@ void ActivityScreenTest::changeOpensThePlan()
     QVERIFY(clickNamed(app.window(), u"log-detail-show-in-plan"_s));
     QVERIFY(waitUntil([&] { return app.location() == u"/plan"_s; }));
     QCOMPARE(YearMonth(app.scope().read(planMonthProvider)), YearMonth(2025, 4));
-    QVERIFY(!findWidget(app.window(), u"log-change-detail"_s));
+    QVERIFY(waitUntil([&] { return !findWidget(app.window(), u"log-change-detail"_s); }));
+}
+
+void ActivityScreenTest::failingJumpShowsASnackBar()
+{
+    AppFixture app;
+    app.setNow(kNow);
+    app.signIn();
+    // The plan's focus cannot come up: the jump fails after the detail closed.
+    app.setScopeSetup([](ProviderScope &scope) {
+        scope.overrideWith(planFocusProvider, []() -> std::unique_ptr<PlanFocusController> {
+            throw ApiException(0, u"NETWORK"_s, u"Keine Verbindung zum Server."_s);
+        });
+    });
+    const QList<PlanChange> changes{changeOf("c1", QDate(2025, 3, 5), 4, "Anna Huber", PlanChangeKind::Entered)};
+    serve(app, monthJson(changes), monthJson({}));
+    QVERIFY(app.start(u"/log"_s, QSize(1280, 820)));
+    auto *card = qobject_cast<QAbstractButton *>(app.waitForScreen(u"log-change-list"_s)->findChild<LogChangeCard *>());
+    QVERIFY(card);
+    QVERIFY(click(card));
+    QVERIFY(app.waitForScreen(u"log-change-detail"_s));
+    QVERIFY(!findWidget(app.window(), u"log-detail-person"_s));
+    QVERIFY(clickNamed(app.window(), u"log-detail-show-in-plan"_s));
+    QVERIFY(waitUntil([&] { return app.snackText() == u"Keine Verbindung zum Server."_s; }));
+    QCOMPARE(app.location(), u"/log"_s);
 }
 
 void ActivityScreenTest::dotGoesOutOnTheLog()

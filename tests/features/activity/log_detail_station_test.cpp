@@ -7,6 +7,7 @@
 
 #include "core/theme/log_view_colors.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
 #include "log_fixtures.h"
 #include "support/wait.h"
@@ -345,7 +346,7 @@ void LogDetailStationTest::filters()
         }
     }
     QCOMPARE(shown, chips);
-    QCOMPARE(findWidget<QLabel>(&filters, u"log-person-menu-text"_s)->text(), face);
+    QCOMPARE(findWidget<ElidedTextLabel>(&filters, u"log-person-menu-text"_s)->fullText(), face);
     QCOMPARE(filters.personHighlighted(), highlighted);
     std::unique_ptr<QMenu> list(filters.buildPersonMenu(nullptr));
     QStringList entries;

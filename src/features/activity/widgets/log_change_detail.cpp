@@ -38,15 +38,9 @@ const LogViewColors &detailColors()
 }
 
 QLabel *detailLabel(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent,
-                  const QString &key = {})
+                    const QString &key = {})
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(logFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    QLabel *label = logLabel(text, size, weight, color, parent);
     if (!key.isEmpty())
         label->setObjectName(key);
     return label;

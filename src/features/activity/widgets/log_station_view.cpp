@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -33,17 +34,6 @@ namespace {
 const LogViewColors &stationColors()
 {
     return logViewColors();
-}
-
-QLabel *stationLabel(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(logFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 QWidget *kpiTile(const QString &label, const QString &value, const QColor &valueColor, const QString &key,
@@ -61,7 +51,8 @@ QWidget *kpiTile(const QString &label, const QString &value, const QColor &value
     palette.setColor(QPalette::WindowText, DesignTokens::of().textSecondary());
     caption->setPalette(palette);
     column->addWidget(caption);
-    auto *figure = stationLabel(value, 22, QFont::Bold, valueColor, tile);
+    auto *figure = logLabel(value, 22, QFont::Bold, valueColor, tile);
+    figure->setWordWrap(false);
     figure->setObjectName(key + u"-value"_s);
     column->addWidget(figure);
     return tile;
@@ -200,7 +191,7 @@ void LogStationFilters::setState(const QList<PlanChange> &changes, const LogStat
     m_total = int(changes.size());
     m_selectedPerson = filter.personId;
     const QString face = personFace(m_people, m_total, filter.personId);
-    m_personText->setText(face);
+    m_personText->setFullText(face);
     m_person->setAccessibleName(face);
     stylePerson(filter.personId.has_value());
 
@@ -508,17 +499,21 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header: painted labels at the rows' column edges.
+    // The header: painted labels at the rows' column edges (the rows' width,
+    // without the list's scroll bar).
     class Header final : public QWidget {
     public:
         using QWidget::QWidget;
+        QPointer<QListView> rows;
         [[nodiscard]] QSize sizeHint() const override { return {int(LogTableColumns::kMinimumWidth), 36}; }
 
     protected:
         void paintEvent(QPaintEvent *) override
         {
             QPainter painter(this);
-            const LogTableColumns c = LogTableColumns::of(width());
+            const qreal rowWidth = rows ? std::max<qreal>(LogTableColumns::kMinimumWidth, rows->viewport()->width())
+                                        : width();
+            const LogTableColumns c = LogTableColumns::of(rowWidth);
             const QFont font = tableHeaderFont();
             const QColor color = stationColors().headerText;
             const qreal h = height();
@@ -529,7 +524,7 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
             painter.setPen(color);
             painter.drawText(QRectF(c.hours, 0, LogTableColumns::kHours, h), Qt::AlignRight | Qt::AlignVCenter,
                              u"STUNDEN"_s);
-            paintElidedLine(painter, QRectF(c.actor, 0, width() - c.actor - LogTableColumns::kPadding, h),
+            paintElidedLine(painter, QRectF(c.actor, 0, rowWidth - c.actor - LogTableColumns::kPadding, h),
                             u"GEÄNDERT VON · AM"_s, font, color);
         }
     };
@@ -554,6 +549,9 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
     m_view->viewport()->setCursor(Qt::PointingHandCursor);
     m_view->setAccessibleName(u"Änderungen der Station"_s);
     column->addWidget(m_view, 1);
+    head->rows = m_view;
+    // The rows narrow when their scroll bar comes: the header follows.
+    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, head, [head] { head->update(); });
     const auto tap = [this](const QModelIndex &index) {
         if (!index.isValid() || !m_onTap)
             return;

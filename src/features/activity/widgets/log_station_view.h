@@ -30,6 +30,7 @@
 #include <optional>
 
 class ChoiceChip;
+class ElidedTextLabel;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -85,7 +86,7 @@ private:
 
     LogStationFilterActions m_actions;
     QPushButton *m_person;
-    QLabel *m_personText;
+    ElidedTextLabel *m_personText;
     QList<ChoiceChip *> m_chips; // "Alle" first, then the kinds in their order
     QCheckBox *m_afterRelease;
     QList<std::pair<ActivityPerson, int>> m_people;
