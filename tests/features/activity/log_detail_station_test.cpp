@@ -346,7 +346,7 @@ void LogDetailStationTest::filters()
         }
     }
     QCOMPARE(shown, chips);
-    QCOMPARE(findWidget<ElidedTextLabel>(&filters, u"log-person-menu-text"_s)->fullText(), face);
+    QCOMPARE(dynamic_cast<ElidedTextLabel *>(findWidget(&filters, u"log-person-menu-text"_s))->fullText(), face);
     QCOMPARE(filters.personHighlighted(), highlighted);
     std::unique_ptr<QMenu> list(filters.buildPersonMenu(nullptr));
     QStringList entries;
