@@ -10,8 +10,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QScrollBar>
 
 inline void preferOffscreenPlatform()
 {
@@ -28,4 +30,18 @@ inline void installBenchLook()
     (void)loadApplicationFonts(dataDir);
     setIconDataDir(dataDir);
     installAppTheme(buildAppTheme());
+}
+
+// Lets a batched list layout run to its end (over a few turns of the event
+// loop), then scrolls a third of the way down.
+inline void settleBatchedLayout(QAbstractItemView &view)
+{
+    int maximum = -1;
+    while (maximum != view.verticalScrollBar()->maximum()) {
+        maximum = view.verticalScrollBar()->maximum();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+    }
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 3);
+    QCoreApplication::processEvents();
 }

@@ -100,15 +100,7 @@ void BM_PaintViewport(benchmark::State &state)
     view.setHistoryModel(&model);
     view.resize(1280 - 352, 820 - 58);
     view.show();
-    // The batched layout runs over a few turns of the event loop.
-    int maximum = -1;
-    while (maximum != view.verticalScrollBar()->maximum()) {
-        maximum = view.verticalScrollBar()->maximum();
-        for (int i = 0; i < 50; ++i)
-            QCoreApplication::processEvents();
-    }
-    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 3);
-    QCoreApplication::processEvents();
+    settleBatchedLayout(view);
     QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);

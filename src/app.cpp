@@ -21,6 +21,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "features/activity/activity_pages.h"
+#include "features/activity/activity_providers.h"
 #include "features/admin/admin_pages.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
@@ -108,6 +110,7 @@ RoutePages buildRoutePages()
     registerMyShiftsPages(pages);
     registerNotificationPages(pages);
     registerSettingsPages(pages);
+    registerActivityPages(pages);
     return pages;
 }
 
@@ -185,6 +188,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         ShellServices services;
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
         services.unreadNotifications = [](Ref &ref) { return ref.watch(unreadNotificationsProvider); };
+        services.activityUnseen = [](Ref &ref) { return ref.watch(activityUnseenProvider); };
         services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
             return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
         };

@@ -29,6 +29,8 @@
 // the founding form on "/onboarding" (the sheet on narrow windows).
 // Settings: --open multi-server, edit-profile, password, phone, delete-account, about or server-test
 // (settings_open.h) on "/settings" or "/settings/app".
+// The log ("/log") shows March 2025 of its replies; --open log-change opens the
+// detail of its first change.
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -44,6 +46,7 @@
 #include "core/widgets/icons.h"
 #include "features/auth/server_switcher.h"
 #include "screenshot/notification_centre_replies.h"
+#include "screenshot/activity_log_replies.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
@@ -314,6 +317,7 @@ void prepare(AppFixture &app, const QString &state, bool history, bool hasEmail)
     }
     serveMyShifts(app);
     serveNotificationReplies(app, hasEmail);
+    serveActivityLogReplies(app);
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
@@ -422,6 +426,9 @@ int main(int argc, char **argv)
         app.scope().controller(planMonthProvider).set(YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
         (void)testing_support::waitForWidget(app.window(), QStringLiteral("roster-grid"), 10000);
     }
+    // The log shows the month of its replies.
+    if (settled && app.location() == QStringLiteral("/log"))
+        showActivityLogMonth(app);
     if (parser.isSet(QStringLiteral("push")))
         app.router().push(parser.value(QStringLiteral("push")));
     // Onboarding: registers through the form, which then shows "/verify".
@@ -498,6 +505,12 @@ int main(int argc, char **argv)
         if (!testing_support::clickNamed(app.window(), QStringLiteral("onboarding-found-toggle"))
             && !testing_support::clickNamed(app.window(), QStringLiteral("onboarding-found-sheet"))) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+        (void)testing_support::waitUntil([] { return false; }, 600);
+    } else if (open == QStringLiteral("log-change")) {
+        if (!openActivityLogChange(app)) {
+            err() << "Keine Änderung zum Öffnen gefunden.\n";
             return 1;
         }
         (void)testing_support::waitUntil([] { return false; }, 600);

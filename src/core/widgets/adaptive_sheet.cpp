@@ -7,7 +7,6 @@
 namespace {
 
 constexpr qreal kDialogHeightShare = 0.88;
-constexpr qreal kSheetHeightShare = 0.92;
 
 } // namespace
 
@@ -22,10 +21,11 @@ ModalOverlay *showAdaptiveSheet(QWidget *screen, const SheetBuilder &builder, co
         overlay.form = ModalOverlay::Form::Dialog;
         overlay.maxWidth = options.maxWidth;
         overlay.maxHeightFraction = kDialogHeightShare;
+        overlay.maxHeight = options.maxHeight;
         overlay.padding = options.scrollable ? QMargins(20, 20, 20, 20) : QMargins(20, 20, 20, 16);
     } else {
         overlay.form = ModalOverlay::Form::BottomSheet;
-        overlay.maxHeightFraction = kSheetHeightShare;
+        overlay.maxHeightFraction = options.sheetHeightShare;
         // A desktop has no on-screen keyboard or unsafe area to keep clear of.
         overlay.padding = QMargins(16, 0, 16, 16);
     }

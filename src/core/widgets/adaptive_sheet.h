@@ -22,6 +22,8 @@
 struct AdaptiveSheetOptions {
     int maxWidth = 600;    // of the dialog; a sheet takes the window's width
     bool scrollable = true;
+    std::optional<int> maxHeight{}; // of the dialog, in pixels, below its share of the window
+    qreal sheetHeightShare = 0.92;  // of the window's height, for the sheet
 };
 
 // Builds the panel's content; close closes the panel without a value.

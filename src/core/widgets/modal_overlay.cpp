@@ -226,7 +226,9 @@ void ModalOverlay::relayout()
         return;
     const QRect area = m_window->rect();
     setGeometry(area);
-    const int maxHeight = int(std::floor(area.height() * m_options.maxHeightFraction));
+    int maxHeight = int(std::floor(area.height() * m_options.maxHeightFraction));
+    if (m_options.maxHeight)
+        maxHeight = qMin(maxHeight, *m_options.maxHeight);
     const QMargins margins = m_panelLayout->contentsMargins();
 
     int width = area.width();

@@ -18,6 +18,7 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -37,6 +38,7 @@ public:
         Form form = Form::Dialog;
         int maxWidth = 600;                // dialogs only; a sheet takes the window's width
         qreal maxHeightFraction = 0.88;    // of the window's height
+        std::optional<int> maxHeight{};    // a cap in pixels below that share
         bool scrollable = false;           // the content scrolls when it does not fit
         QMargins padding{24, 24, 24, 24};  // around the content, inside the panel
         bool dismissible = true;           // Escape and taps on the scrim close it

@@ -54,7 +54,7 @@ QCoro::Task<void> RefreshAction::run(QPointer<RefreshAction> self, Reload reload
     if (!self)
         co_return;
     self->setBusy(false);
-    if (error && self->m_host)
+    if (error && self->m_reportsFailure && self->m_host)
         showErrorSnackBar(self->m_host, error);
     Q_EMIT self->finished(!error);
 }

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] QToolButton *button() const { return m_button; }
     [[nodiscard]] QShortcut *shortcut() const { return m_shortcut; }
     [[nodiscard]] bool isBusy() const { return m_busy; }
+    // Off for pages whose reload ignores its failure (the page shows what it
+    // has); on by default.
+    void setReportsFailure(bool reports) { m_reportsFailure = reports; }
 
 public Q_SLOTS:
     // Starts a reload unless one runs.
@@ -65,6 +68,7 @@ private:
     QToolButton *m_button;
     QShortcut *m_shortcut;
     bool m_busy = false;
+    bool m_reportsFailure = true;
 };
 
 namespace refresh_detail {

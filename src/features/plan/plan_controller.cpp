@@ -1,7 +1,7 @@
 #include "features/plan/plan_controller.h"
 
 #include "core/repositories/account_providers.h"
-#include "core/repositories/activity_providers.h"
+#include "features/activity/activity_providers.h"
 #include "core/repositories/my_shifts_providers.h"
 #include "core/repositories/plan_repository.h"
 #include "core/repositories/pool_repository.h"

@@ -5,7 +5,8 @@
 #include "core/models/activity_models.h"
 #include "core/models/json_utils.h"
 #include "core/repositories/account_providers.h"
-#include "core/repositories/activity_providers.h"
+#include "core/auth/auth_controller.h"
+#include "features/activity/activity_providers.h"
 #include "core/repositories/my_shifts_providers.h"
 #include "features/activity/log_providers.h"
 #include "features/plan/plan_providers.h"
@@ -626,8 +627,10 @@ void PlanControllerTest::reloadsOnNewerActivityByOthers_data()
     QTest::newRow("a time to a later time") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(later)) << 1;
     QTest::newRow("a time to an earlier time") << Reply::json(activityJson(later)) << std::optional<Json>(activityJson(earlier)) << 0;
     QTest::newRow("a time to none") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(std::nullopt)) << 0;
-    QTest::newRow("an error without data to a time")
-        << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>(activityJson(earlier)) << 0;
+    // A failed feed reads as none: it reloads nothing, a time after it does.
+    QTest::newRow("a failed feed to a time")
+        << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>(activityJson(earlier)) << 1;
+    QTest::newRow("a failed feed only") << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>() << 0;
 }
 
 void PlanControllerTest::reloadsOnNewerActivityByOthers()
@@ -635,13 +638,17 @@ void PlanControllerTest::reloadsOnNewerActivityByOthers()
     QFETCH(Reply, first);
     QFETCH(std::optional<Json>, then);
     QFETCH(int, reloads);
+    // The feed is fetched only for a signed-in user.
+    UserDto user;
+    user.id = 1;
+    scope().overrideWithValue(currentUserProvider, std::optional<UserDto>(user));
     // Answered after the plan, so that its first arrival finds a plan to reload.
     m_server->on("GET", QStringLiteral("/api/me/activity"), first.delayed(150));
     QVERIFY(loadMarch());
     QTRY_VERIFY(!scope().read(activityNewestByOthersProvider).isLoading());
     if (then) {
         m_server->on("GET", QStringLiteral("/api/me/activity"), Reply::json(*then));
-        scope().invalidate(activityNewestByOthersProvider);
+        scope().invalidate(activityRecentProvider);
         QTRY_VERIFY(scope().read(activityNewestByOthersProvider).hasData());
     }
     // A reload of our own goes out after any the change started.

@@ -155,6 +155,18 @@ QFont logFont(qreal pixelSize, int weight)
     return styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodySmall)), pixelSize, weight);
 }
 
+QLabel *logLabel(const QString &text, qreal pixelSize, int weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(logFont(pixelSize, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
 void paintElidedLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color)
 {
     const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());

@@ -33,6 +33,9 @@ class QPainter;
 
 // The log's text at a size and weight: the small body style, tabular figures.
 [[nodiscard]] QFont logFont(qreal pixelSize, int weight);
+// A wrapping plain-text label in the log's font and a colour.
+[[nodiscard]] QLabel *logLabel(const QString &text, qreal pixelSize, int weight, const QColor &color,
+                               QWidget *parent);
 // One line left-aligned in rect, cut with an ellipsis; plain text.
 void paintElidedLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color);
 
