@@ -183,10 +183,10 @@ QWidget *buildSwapGallery(int width)
     QWidget *page = galleryPage(QStringLiteral("Tausch: Bausteine"), &layout);
     const bool wide = width >= 840;
     layout->addWidget(gallerySection(QStringLiteral("Status"), pillsSection()));
-    layout->addWidget(gallerySection(QStringLiteral("Tausch der Beteiligten: offen, in Prüfung, getauscht, abgelehnt"),
+    layout->addWidget(gallerySection(QStringLiteral("Für die Beteiligten"),
                                      exchangesSection(wide)));
     layout->addWidget(gallerySection(QStringLiteral("Für die Leitung"), partiesSection(wide)));
-    layout->addWidget(gallerySection(QStringLiteral("Nach dem Tausch, Kommentare"), tableAndQuotes()));
+    layout->addWidget(gallerySection(QStringLiteral("Plan und Kommentare"), tableAndQuotes()));
     layout->addWidget(gallerySection(QStringLiteral("Regelprüfung"), findingsSection()));
     layout->addWidget(gallerySection(QStringLiteral("Personen"), peopleSection(width)));
     layout->addStretch(1);

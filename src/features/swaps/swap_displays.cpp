@@ -22,6 +22,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -426,7 +427,7 @@ QFont SwapStatusPill::pillFont() const
 QSize SwapStatusPill::sizeHint() const
 {
     const QFontMetricsF metrics(pillFont());
-    return QSizeF(metrics.horizontalAdvance(m_text) + 2 * kPillSidePadding + 1,
+    return QSizeF(std::ceil(metrics.horizontalAdvance(m_text)) + 2 * kPillSidePadding + 4,
                   metrics.height() + 2 * kPillHeightPadding + 2)
         .toSize();
 }
@@ -447,7 +448,7 @@ void SwapStatusPill::paintEvent(QPaintEvent *)
     const QFont font = pillFont();
     painter.setFont(font);
     painter.setPen(m_textColor);
-    const QRectF inside = box.adjusted(kPillSidePadding, 0, -kPillSidePadding, 0);
+    const QRectF inside = box.adjusted(kPillSidePadding - 1, 0, -(kPillSidePadding - 1), 0);
     const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, inside.width());
     painter.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
