@@ -10,12 +10,15 @@
 #                         feature's screens.
 # A screen opens another feature's screen by its route and another feature's
 # dialog or sheet through a hook declared in core (ShellServices is the model).
+# One exception: screens declared SHARED (the swaps') hold pieces that other
+# features' screens place inside their own; those may link them, and a
+# SHARED library itself links no other feature's screens.
 
-# velmoranthix_add_feature(<name> [STATE] [CORE_ONLY | GUI] SOURCES ... DEPS ...)
+# velmoranthix_add_feature(<name> [STATE | SHARED] [CORE_ONLY | GUI] SOURCES ... DEPS ...)
 # CORE_ONLY and GUI are the levels of velmoranthix_add_library(): a state
 # library that needs no widgets says so and keeps Widgets out of its compiles.
 function(velmoranthix_add_feature feature)
-    cmake_parse_arguments(ARG "STATE;CORE_ONLY;GUI" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "STATE;SHARED;CORE_ONLY;GUI" "" "SOURCES;DEPS" ${ARGN})
     set(deps ${ARG_DEPS})
     if(ARG_STATE)
         set(name feature_${feature}_state)
@@ -32,6 +35,9 @@ function(velmoranthix_add_feature feature)
         set(level GUI)
     endif()
     velmoranthix_add_library(${name} ${level} SOURCES ${ARG_SOURCES} DEPS ${deps})
+    if(ARG_SHARED AND NOT ARG_STATE)
+        set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_SHARED_SCREENS ${name})
+    endif()
 endfunction()
 
 # Fails the configuration when a library breaks the layers: core_* linking a
@@ -39,6 +45,7 @@ endfunction()
 # feature's screens.
 function(velmoranthix_check_layers)
     get_property(libs GLOBAL PROPERTY VELMORANTHIX_APP_LIBS)
+    get_property(shared GLOBAL PROPERTY VELMORANTHIX_SHARED_SCREENS)
     foreach(lib IN LISTS libs)
         get_target_property(deps ${lib} LINK_LIBRARIES)
         if(NOT deps)
@@ -54,6 +61,8 @@ function(velmoranthix_check_layers)
                 continue()
             elseif(lib MATCHES "_state$")
                 message(FATAL_ERROR "${lib} links the screens ${dep}: a state library links only core and state libraries")
+            elseif(dep IN_LIST shared AND NOT lib IN_LIST shared)
+                continue()
             else()
                 message(FATAL_ERROR "${lib} links the screens ${dep}: open them by route, or a dialog through a hook in core")
             endif()

@@ -38,6 +38,7 @@
 #include "features/settings/settings_services.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/sick/sick_report_screen.h"
+#include "features/swaps/swap_providers.h"
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_request_sheet.h"
 #include "core/session/month_cursor.h"
@@ -189,6 +190,9 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         services.showAccountSwitcher = [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); };
         services.unreadNotifications = [](Ref &ref) { return ref.watch(unreadNotificationsProvider); };
         services.activityUnseen = [](Ref &ref) { return ref.watch(activityUnseenProvider); };
+        // Swaps: the Forum's incoming requests and the administration's approvals.
+        services.incomingOpenSwapCount = [](Ref &ref) { return ref.watch(incomingOpenSwapCountProvider); };
+        services.pendingApprovalCount = [](Ref &ref) { return ref.watch(pendingApprovalCountProvider); };
         services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
             return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
         };

@@ -11,6 +11,7 @@
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/activity_gallery.h"
+#include "gallery/swap_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
@@ -62,7 +63,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"),
-                      (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages())
+                      (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
+                       + swapGalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -96,6 +98,8 @@ int main(int argc, char *argv[])
             picture = renderAdminHighlightsGalleryPage(page, windowSize);
         else if (activityGalleryPages().contains(page))
             picture = renderActivityGalleryPage(page, windowSize);
+        else if (swapGalleryPages().contains(page))
+            picture = renderSwapGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);

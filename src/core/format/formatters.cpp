@@ -168,6 +168,11 @@ QString marketDay(const QDate &date)
     return weekdayShortName(date.dayOfWeek()) + QLatin1Char(' ') + formatDayMonth(date);
 }
 
+QString germanQuoted(const QString &text)
+{
+    return QChar(0x201E) + text + QChar(0x201C);
+}
+
 QString formatDateWithWeekday(const QDate &date)
 {
     if (!date.isValid())

@@ -55,6 +55,8 @@ struct MinutesFormat {
 [[nodiscard]] QString formatYearMonth(const YearMonth &month);
 // "Donnerstag, 5. März"
 [[nodiscard]] QString formatLongDay(const QDate &date);
+// The text between the German low opening and high closing marks: „…“.
+[[nodiscard]] QString germanQuoted(const QString &text);
 // The first word of a trimmed name; a blank name comes back unchanged.
 [[nodiscard]] QString firstNameOf(const QString &name);
 

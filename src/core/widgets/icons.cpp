@@ -149,6 +149,8 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Tune, "tune"},
     IconFile{Icon::Update, "update"},
     IconFile{Icon::VerifiedUser, "verified_user"},
+    // Swaps
+    IconFile{Icon::SwapVert, "swap_vert"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -160,7 +162,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::VerifiedUser, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::SwapVert, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

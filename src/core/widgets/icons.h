@@ -141,6 +141,8 @@ enum class Icon {
     Tune,
     Update,
     VerifiedUser,
+    // Swaps
+    SwapVert,
 };
 
 // Every icon of the catalogue, in the enum's order.

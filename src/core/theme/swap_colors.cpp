@@ -1,0 +1,44 @@
+#include "core/theme/swap_colors.h"
+
+namespace {
+
+SwapColors makeSwapColors()
+{
+    SwapColors c;
+    c.pendingAccent = QColor(0xFF1E7FE6);
+    c.pendingText = QColor(0xFF0E4A86);
+    c.reviewAccent = QColor(0xFFF0A020);
+    c.reviewText = QColor(0xFF7A4D00);
+    c.reviewFill = QColor(0xFFFFF2D9);
+    c.appliedAccent = QColor(0xFF34A65F);
+    c.appliedText = QColor(0xFF1B6A3C);
+    c.refusedAccent = QColor(0xFFE8343A);
+    c.refusedText = QColor(0xFF9B1C1F);
+    c.closedAccent = QColor(0xFF7C8FA3);
+    c.closedText = QColor(0xFF3E4C5A);
+    c.tileBorder = QColor(0xFFD5DEE7);
+    c.tileTitle = QColor(0xFF5B6B7B);
+    c.highlightRing = QColor(0xFF1E7FE6);
+    c.highlightFill = QColor(0xFFF3F8FE);
+    c.highlightTitle = QColor(0xFF0E4A86);
+    c.exchangeFill = QColor(0xFFE6F0FC);
+    c.exchangeIcon = QColor(0xFF1666C2);
+    c.quoteFill = QColor(0xFFF5F7FA);
+    c.quoteRule = QColor(0xFFC3CED9);
+    c.findingViolationFill = QColor(0xFFFFF7F7);
+    c.findingViolationBorder = QColor(0xFFF3B3B6);
+    c.findingWarningFill = QColor(0xFFFFF8EA);  // 0xFFFFF2D9 at 55 % over white
+    c.findingWarningBorder = QColor(0xFFF0A020);
+    c.findingWarningBorder.setAlphaF(0.55f);
+    c.findingCalmBorder = QColor(0xFFE4EAF0);
+    c.hoursDelta = QColor(0xFF7A4D00);
+    return c;
+}
+
+} // namespace
+
+const SwapColors &swapColors()
+{
+    static const SwapColors colors = makeSwapColors();
+    return colors;
+}
