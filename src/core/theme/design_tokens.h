@@ -358,6 +358,25 @@ struct MyShiftsColors {
     QColor actionEnter, actionSwap, actionTimeOff, actionVacation, actionHistory;
 };
 
+// The cards of the administration overview: the text colours of fine, of
+// needs attention and of too many, the states of a staffed day, the sick
+// note, the card borders and the writing bar.
+struct OverviewColors {
+    QColor fineText, attentionText, excessText, quietText;
+    QColor ink;                       // card titles
+    QColor cardBorder, highlightBorder;
+    QColor okFill, okBorder, okText;
+    QColor shortFill, shortBorder, shortText;
+    QColor overFill, overBorder, overText;
+    QColor noPlanFill, noPlanBorder, noPlanText;
+    QColor weekendText;               // "Sa" and "So" of the staffing cells
+    QColor sickFill, sickBorder, sickText;
+    QColor link;                      // links and the writing bar
+    QColor barTrack;
+    QColor tileFill;                  // the tile behind the new colleagues' icon
+    QColor pillBorder;                // "Nicht begonnen"
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -418,6 +437,8 @@ public:
     [[nodiscard]] const LogColors &log() const;
     // The own-shift views.
     [[nodiscard]] const MyShiftsColors &myShifts() const;
+    // The cards of the administration overview.
+    [[nodiscard]] const OverviewColors &overview() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

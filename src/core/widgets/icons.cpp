@@ -136,6 +136,9 @@ constexpr std::array kIconFiles{
     IconFile{Icon::AlternateEmail, "alternate_email"},
     IconFile{Icon::MarkEmailRead, "mark_email_read"},
     IconFile{Icon::Terminal, "terminal"},
+    // Administration overview
+    IconFile{Icon::Key, "key"},
+    IconFile{Icon::QrCode, "qr_code"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -147,7 +150,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Terminal, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::QrCode, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

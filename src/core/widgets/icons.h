@@ -128,6 +128,9 @@ enum class Icon {
     AlternateEmail,
     MarkEmailRead,
     Terminal,
+    // Administration overview
+    Key,
+    QrCode,
 };
 
 // Every icon of the catalogue, in the enum's order.
