@@ -183,21 +183,24 @@ QFrame *toneBox(const QString &objectName, const QString &text, const QColor &fi
     return box;
 }
 
-// The grey outlined pill of a month without plan.
+// The grey outlined pill of a month without plan; cut with an ellipsis
+// rather than widening a narrow card.
 class NotStartedPill final : public QWidget {
 public:
     explicit NotStartedPill(bool compact, QWidget *parent = nullptr) : QWidget(parent), m_compact(compact)
     {
         setObjectName(u"plan-month-not-started"_s);
         setAccessibleName(text());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setToolTip(text());
+        setFont(styled(compact ? 11 : 12, 600));
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     [[nodiscard]] static QString text() { return u"Nicht begonnen"_s; }
     [[nodiscard]] QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + (m_compact ? 14 : 20), m_compact ? 20 : 24};
+        return {fontMetrics().horizontalAdvance(text()) + padding() * 2 + 2, m_compact ? 20 : 24};
     }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {padding() * 2 + 24, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -208,18 +211,20 @@ protected:
         painter.setPen(QPen(colors().pillBorder, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setFont(font());
         painter.setPen(colors().quietText);
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        const QRect inner = rect().adjusted(padding(), 0, -padding(), 0);
+        painter.drawText(inner, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
     }
     void changeEvent(QEvent *event) override
     {
+        // The theme's style sheet sets the font at polish: measure again.
         QWidget::changeEvent(event);
         if (event->type() == QEvent::FontChange)
             updateGeometry();
     }
 
 private:
+    [[nodiscard]] int padding() const { return m_compact ? 7 : 10; }
     bool m_compact;
 };
 
@@ -658,7 +663,7 @@ OverviewLink::OverviewLink(const QString &label, std::function<void()> action, s
     setFont(styled(13, 600));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setStyleSheet(u"QPushButton { color: %1; padding: 2px 4px; min-height: 0px; }"_s.arg(colorToHex(colors().link)));
+    setStyleSheet(u"QPushButton { color: %1; padding: 2px 4px 2px 0px; min-height: 0px; }"_s.arg(colorToHex(colors().link)));
     if (icon) {
         setIcon(tintedIcon(*icon, colors().link));
         setIconSize(QSize(16, 16));
