@@ -145,6 +145,17 @@ AssignmentDto overviewDuty(qint64 userId, const QDate &date, const QString &code
     return duty;
 }
 
+WritingTurnDto overviewTurn(qint64 userId, const char *name, qint64 position, bool finished, std::optional<qint64> group)
+{
+    WritingTurnDto turn;
+    turn.userId = userId;
+    turn.displayName = QString::fromUtf8(name);
+    turn.position = position;
+    turn.skipped = finished;
+    turn.group = group;
+    return turn;
+}
+
 AssignmentDto overviewOwnTime(qint64 userId, const QDate &date, LocalTime start, LocalTime end)
 {
     AssignmentDto duty;
@@ -196,13 +207,9 @@ void serveOverviewSamples(HttpTestServer &server)
                      overviewDuty(203, today, u"S"_s, m), overviewDuty(204, today, u"N"_s, m),
                      overviewDuty(205, today, u"F"_s, m)};
     m.sickDays = {SickDayMarkDto{205, today, 77}};
-    m.writingOrder = {
-        WritingTurnDto{201, u"Eva Berger"_s, std::nullopt, 1, QDateTime(QDate(2026, 2, 2), QTime(9, 0)), false, 1, std::nullopt},
-        WritingTurnDto{202, u"Max Moser"_s, std::nullopt, 2, std::nullopt, false, 1, std::nullopt},
-        WritingTurnDto{203, u"Lena Auer"_s, std::nullopt, 3, std::nullopt, true, 2, std::nullopt},
-        WritingTurnDto{204, u"Paul Gruber"_s, std::nullopt, 4, std::nullopt, false, 2, std::nullopt},
-        WritingTurnDto{205, u"Sara Wolf"_s, std::nullopt, 5, std::nullopt, false, 2, std::nullopt},
-    };
+    m.writingOrder = {overviewTurn(201, "Eva Berger", 1, true, 1), overviewTurn(202, "Max Moser", 2, false, 1),
+                      overviewTurn(203, "Lena Auer", 3, true, 2), overviewTurn(204, "Paul Gruber", 4, false, 2),
+                      overviewTurn(205, "Sara Wolf", 5, false, 2)};
     m.currentWriterUserIds = QList<qint64>{202, 204};
     for (int i = 0; i < 22; ++i) {
         const QDate day = today.addDays(i);

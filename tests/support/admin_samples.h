@@ -35,6 +35,9 @@ inline constexpr qint64 kOverviewStation = 7;
 [[nodiscard]] MonthPlanDto::Fields overviewPlanFields(YearMonth month, PlanStatus status = PlanStatus::Writing);
 [[nodiscard]] AssignmentDto overviewDuty(qint64 userId, const QDate &date, const QString &code,
                                          const MonthPlanDto::Fields &plan);
+// A writing turn; a finished one is marked skipped.
+[[nodiscard]] WritingTurnDto overviewTurn(qint64 userId, const char *name, qint64 position, bool finished,
+                                          std::optional<qint64> group = std::nullopt);
 // A duty with own times and no shift type.
 [[nodiscard]] AssignmentDto overviewOwnTime(qint64 userId, const QDate &date, LocalTime start, LocalTime end);
 [[nodiscard]] StaffingStatusDto overviewStatus(std::optional<QString> code, qint64 required, qint64 actual, bool ok,

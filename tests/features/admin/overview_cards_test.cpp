@@ -56,17 +56,6 @@ QStringList textsIn(QWidget *root, const QString &objectName)
     return out;
 }
 
-WritingTurnDto turn(qint64 user, const char *name, qint64 position, bool done, qint64 group)
-{
-    WritingTurnDto t;
-    t.userId = user;
-    t.displayName = QString::fromUtf8(name);
-    t.position = position;
-    t.skipped = done;
-    t.group = group;
-    return t;
-}
-
 Json invite(qint64 id, const char *first, int days, const char *kind = "PERSONAL_INVITE", Json station = 7)
 {
     Json prefill = first ? Json{{"firstName", first}, {"lastName", "Huber"}} : Json::object();
@@ -233,8 +222,8 @@ void OverviewCardsTest::groupedProgressWithAFinishedGroup()
 {
     servePlans(Json::array({overviewPlanSummary(503, kMarch, "WRITING")}));
     MonthPlanDto::Fields fields = overviewPlanFields(kMarch);
-    fields.writingOrder = {turn(201, "Eva Berger", 1, true, 1), turn(203, "Lena Auer", 2, true, 1),
-                           turn(202, "Max Moser", 3, false, 2), turn(204, "Paul Gruber", 4, false, 2)};
+    fields.writingOrder = {overviewTurn(201, "Eva Berger", 1, true, 1), overviewTurn(203, "Lena Auer", 2, true, 1),
+                           overviewTurn(202, "Max Moser", 3, false, 2), overviewTurn(204, "Paul Gruber", 4, false, 2)};
     fields.currentWriterUserIds = QList<qint64>{202};
     serveMonth(kMarch, MonthPlanDto(fields).toJson());
     show(new OverviewPlansRow(scope(), kOverviewStation));

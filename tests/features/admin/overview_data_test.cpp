@@ -316,19 +316,10 @@ void OverviewDataTest::deadline()
 
 void OverviewDataTest::writingProgress()
 {
-    const auto turn = [](qint64 user, const char *name, qint64 position, bool done, std::optional<qint64> group) {
-        WritingTurnDto t;
-        t.userId = user;
-        t.displayName = QString::fromUtf8(name);
-        t.position = position;
-        t.skipped = done;
-        t.group = group;
-        return t;
-    };
     // Without groups: sorted by position, the current writer's place among them.
     MonthPlanDto::Fields single = overviewPlanFields(kMarch);
-    single.writingOrder = {turn(203, "Lena Auer", 3, false, std::nullopt), turn(201, "Eva Berger", 1, true, std::nullopt),
-                           turn(202, "Max Moser", 2, false, std::nullopt)};
+    single.writingOrder = {overviewTurn(203, "Lena Auer", 3, false), overviewTurn(201, "Eva Berger", 1, true),
+                           overviewTurn(202, "Max Moser", 2, false)};
     single.currentWriterUserIds = QList<qint64>{202};
     QList<WritingProgress> progress = writingProgressOf(MonthPlanDto(single));
     QCOMPARE(progress.size(), 1);
@@ -343,8 +334,8 @@ void OverviewDataTest::writingProgress()
 
     // Grouped: one entry per group; a finished group has no current turn.
     MonthPlanDto::Fields grouped = overviewPlanFields(kMarch);
-    grouped.writingOrder = {turn(201, "Eva Berger", 1, true, 1), turn(202, "Max Moser", 2, true, 1),
-                            turn(203, "Lena Auer", 3, true, 2), turn(204, "Paul Gruber", 4, false, 2)};
+    grouped.writingOrder = {overviewTurn(201, "Eva Berger", 1, true, 1), overviewTurn(202, "Max Moser", 2, true, 1),
+                            overviewTurn(203, "Lena Auer", 3, true, 2), overviewTurn(204, "Paul Gruber", 4, false, 2)};
     grouped.currentWriterUserIds = QList<qint64>{204};
     progress = writingProgressOf(MonthPlanDto(grouped));
     QCOMPARE(progress.size(), 2);

@@ -404,6 +404,17 @@ QVBoxLayout *columnLayout(QWidget *widget)
     return static_cast<QVBoxLayout *>(widget->layout());
 }
 
+// The row of days above the sentence that sums them up.
+QWidget *staffingBody(const QList<DayStaffing> &days, bool compact)
+{
+    QWidget *body = column(compact ? 6 : 10);
+    columnLayout(body)->addWidget(staffingRow(days, compact));
+    auto *sentence = textLabel(staffingSentence(days), colors().ink, styled(compact ? 12 : 13, 400, true), body);
+    sentence->setObjectName(u"staffing-sentence"_s);
+    columnLayout(body)->addWidget(sentence);
+    return body;
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -586,7 +597,7 @@ void OverviewCard::setBody(QWidget *body)
 {
     QWidget *old = m_body;
     m_body = body ? body : new QWidget;
-    m_column->replaceWidget(old, m_body);
+    delete m_column->replaceWidget(old, m_body);
     retireContent(old);
 }
 
@@ -895,14 +906,8 @@ StaffingDaysCard::StaffingDaysCard(ProviderScope &scope, qint64 stationId, std::
 void StaffingDaysCard::rebuild(const AsyncValue<QList<OverviewPlanMonth>> &value)
 {
     ProviderScope *scope = m_scope;
-    setBody(planBased(*m_scope, m_stationId, value, [scope](const QList<OverviewPlanMonth> &months) -> QWidget * {
-        const QList<DayStaffing> days = overviewStaffingDays(months, todayOf(*scope));
-        QWidget *body = column(10);
-        columnLayout(body)->addWidget(staffingRow(days, false));
-        auto *sentence = textLabel(staffingSentence(days), colors().ink, styled(13, 400, true), body);
-        sentence->setObjectName(u"staffing-sentence"_s);
-        columnLayout(body)->addWidget(sentence);
-        return body;
+    setBody(planBased(*m_scope, m_stationId, value, [scope](const QList<OverviewPlanMonth> &months) {
+        return staffingBody(overviewStaffingDays(months, todayOf(*scope)), false);
     }));
 }
 
@@ -918,14 +923,8 @@ StaffingStripCompact::StaffingStripCompact(ProviderScope &scope, qint64 stationI
 void StaffingStripCompact::rebuild(const AsyncValue<QList<OverviewPlanMonth>> &value)
 {
     ProviderScope *scope = m_scope;
-    setBody(planBased(*m_scope, m_stationId, value, [scope](const QList<OverviewPlanMonth> &months) -> QWidget * {
-        const QList<DayStaffing> days = overviewStaffingDays(months, todayOf(*scope));
-        QWidget *body = column(6);
-        columnLayout(body)->addWidget(staffingRow(days, true));
-        auto *sentence = textLabel(staffingSentence(days), colors().ink, styled(12, 400, true), body);
-        sentence->setObjectName(u"staffing-sentence"_s);
-        columnLayout(body)->addWidget(sentence);
-        return body;
+    setBody(planBased(*m_scope, m_stationId, value, [scope](const QList<OverviewPlanMonth> &months) {
+        return staffingBody(overviewStaffingDays(months, todayOf(*scope)), true);
     }));
 }
 
