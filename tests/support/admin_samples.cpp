@@ -2,6 +2,8 @@
 
 #include "support/http_test_server.h"
 
+#include <QDateTime>
+
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +76,185 @@ void serveAdminSamples(HttpTestServer &server)
     server.on("GET", u"/api/stations/7/shift-types"_s, HttpTestServer::Reply::json(sampleShiftTypes()));
     server.on("GET", u"/api/organizations/3/stations"_s, HttpTestServer::Reply::json(sampleStations()));
     server.on("GET", u"/api/organizations/3/account-types"_s, HttpTestServer::Reply::json(sampleAccountTypes()));
+}
+
+// --- The administration overview.
+
+namespace {
+
+ShiftTypeDto overviewType(qint64 id, const char *code, ShiftCategory category, const char *color, qint64 sortOrder)
+{
+    ShiftTypeDto type;
+    type.id = id;
+    type.stationId = kOverviewStation;
+    type.code = QString::fromUtf8(code);
+    type.name = type.code;
+    type.category = category;
+    type.color = QString::fromUtf8(color);
+    type.sortOrder = sortOrder;
+    return type;
+}
+
+PlanEmployeeDto overviewPerson(qint64 id, const char *name)
+{
+    PlanEmployeeDto person;
+    person.userId = id;
+    person.displayName = QString::fromUtf8(name);
+    return person;
+}
+
+Json person(qint64 id, const char *name)
+{
+    return {{"id", id}, {"displayName", name}};
+}
+
+} // namespace
+
+MonthPlanDto::Fields overviewPlanFields(YearMonth month, PlanStatus status)
+{
+    MonthPlanDto::Fields f;
+    f.id = 500 + month.month();
+    f.stationId = kOverviewStation;
+    f.stationName = u"Interne 3 – Kardiologie"_s;
+    f.year = month.year();
+    f.month = month.month();
+    f.status = status;
+    f.version = 1;
+    f.employees = {overviewPerson(201, "Eva Berger"), overviewPerson(202, "Max Moser"), overviewPerson(203, "Lena Auer"),
+                   overviewPerson(204, "Paul Gruber"), overviewPerson(205, "Sara Wolf")};
+    f.shiftTypes = {overviewType(1, "F", ShiftCategory::Day, "#CFE3F7", 10),
+                    overviewType(2, "S", ShiftCategory::Day, "#FDE7C8", 20),
+                    overviewType(3, "N", ShiftCategory::Night, "#2F4253", 30),
+                    overviewType(4, "U", ShiftCategory::Absence, "#EDE7F8", 40),
+                    overviewType(5, "X", ShiftCategory::Free, "#F1F3F5", 50)};
+    return f;
+}
+
+AssignmentDto overviewDuty(qint64 userId, const QDate &date, const QString &code, const MonthPlanDto::Fields &plan)
+{
+    AssignmentDto duty;
+    duty.id = userId * 100 + date.day();
+    duty.userId = userId;
+    duty.date = date;
+    duty.custom = false;
+    duty.code = code;
+    for (const ShiftTypeDto &type : plan.shiftTypes) {
+        if (type.code == code.trimmed())
+            duty.shiftTypeId = type.id;
+    }
+    return duty;
+}
+
+WritingTurnDto overviewTurn(qint64 userId, const char *name, qint64 position, bool finished, std::optional<qint64> group)
+{
+    WritingTurnDto turn;
+    turn.userId = userId;
+    turn.displayName = QString::fromUtf8(name);
+    turn.position = position;
+    turn.skipped = finished;
+    turn.group = group;
+    return turn;
+}
+
+AssignmentDto overviewOwnTime(qint64 userId, const QDate &date, LocalTime start, LocalTime end)
+{
+    AssignmentDto duty;
+    duty.id = userId * 100 + date.day();
+    duty.userId = userId;
+    duty.date = date;
+    duty.custom = true;
+    duty.startTime = start;
+    duty.endTime = end;
+    return duty;
+}
+
+StaffingStatusDto overviewStatus(std::optional<QString> code, qint64 required, qint64 actual, bool ok,
+                                 std::optional<qint64> maximum)
+{
+    StaffingStatusDto status;
+    status.label = code ? *code : u"Mittag"_s;
+    status.shiftCode = std::move(code);
+    status.required = required;
+    status.actual = actual;
+    status.ok = ok;
+    status.maximum = maximum;
+    return status;
+}
+
+void addStaffing(MonthPlanDto::Fields &plan, const QDate &date, QList<StaffingStatusDto> statuses)
+{
+    QList<DaySummaryDto> days = plan.validation.daySummaries();
+    days << DaySummaryDto{date, std::move(statuses)};
+    plan.validation = ValidationDto(plan.validation.summary(), plan.validation.findings(),
+                                    plan.validation.employeeSummaries(), days);
+}
+
+Json overviewPlanSummary(qint64 id, YearMonth month, const char *status, qint64 violations, qint64 warnings)
+{
+    return {{"id", id}, {"year", month.year()}, {"month", month.month()}, {"status", status},
+            {"violations", violations}, {"warnings", warnings}};
+}
+
+void serveOverviewSamples(HttpTestServer &server)
+{
+    using Reply = HttpTestServer::Reply;
+    const YearMonth march(2026, 3);
+    const YearMonth april(2026, 4);
+    MonthPlanDto::Fields m = overviewPlanFields(march);
+    m.deadline = QDate(2026, 3, 8);
+    const QDate today = kOverviewToday;
+    m.assignments = {overviewDuty(201, today, u"F"_s, m), overviewDuty(202, today, u"F"_s, m),
+                     overviewDuty(203, today, u"S"_s, m), overviewDuty(204, today, u"N"_s, m),
+                     overviewDuty(205, today, u"F"_s, m)};
+    m.sickDays = {SickDayMarkDto{205, today, 77}};
+    m.writingOrder = {overviewTurn(201, "Eva Berger", 1, true, 1), overviewTurn(202, "Max Moser", 2, false, 1),
+                      overviewTurn(203, "Lena Auer", 3, true, 2), overviewTurn(204, "Paul Gruber", 4, false, 2),
+                      overviewTurn(205, "Sara Wolf", 5, false, 2)};
+    m.currentWriterUserIds = QList<qint64>{202, 204};
+    for (int i = 0; i < 22; ++i) {
+        const QDate day = today.addDays(i);
+        if (day.month() != 3)
+            break;
+        QList<StaffingStatusDto> statuses{overviewStatus(u"F"_s, 2, 2, true), overviewStatus(u"N"_s, 1, 1, true)};
+        if (i == 0)
+            statuses = {overviewStatus(u"F"_s, 2, 2, true), overviewStatus(u"S"_s, 2, 1, false),
+                        overviewStatus(u"N"_s, 1, 1, true, 1)};
+        else if (i == 3 || i == 4)
+            statuses[0] = overviewStatus(u"F"_s, 2, 1, false);
+        else if (i == 6)
+            statuses[1] = overviewStatus(u"N"_s, 1, 2, false, 1);
+        addStaffing(m, day, statuses);
+    }
+    MonthPlanDto::Fields a = overviewPlanFields(april, PlanStatus::InReview);
+    a.validation = ValidationDto(ValidationSummaryDto{1, 3, 0, 0}, {}, {}, {});
+    server.on("GET", u"/api/stations/7/plans"_s,
+              Reply::json(Json::array({overviewPlanSummary(m.id, march, "WRITING", 0, 2),
+                                       overviewPlanSummary(a.id, april, "IN_REVIEW", 1, 3)})));
+    server.on("GET", u"/api/stations/7/plans/2026/3"_s, Reply::json(MonthPlanDto(m).toJson()));
+    server.on("GET", u"/api/stations/7/plans/2026/4"_s, Reply::json(MonthPlanDto(a).toJson()));
+    server.on("GET", u"/api/stations/7/rotation/preview"_s,
+              Reply::json(Json::array({{{"year", 2026}, {"month", 5}, {"firstWriter", person(203, "Lena Auer")},
+                                        {"groups", Json::array({{{"group", 1}, {"name", "DGKP"}, {"firstWriter", person(201, "Eva Berger")}},
+                                                                {{"group", 2}, {"name", "PFA / PA"}, {"firstWriter", person(203, "Lena Auer")}}})}}})));
+    const auto invite = [](qint64 id, const char *first, const char *last, const char *qualification, int days) {
+        Json prefill = Json::object();
+        if (first)
+            prefill = {{"firstName", first}, {"lastName", last}};
+        if (qualification)
+            prefill["qualification"] = qualification;
+        return Json{{"id", id}, {"kind", "PERSONAL_INVITE"}, {"status", "ACTIVE"}, {"organizationId", 3},
+                    {"stationId", 7}, {"prefill", prefill},
+                    {"expiresAt", QDateTime(kOverviewToday.addDays(days), QTime(23, 0)).toUTC().toString(Qt::ISODate).toStdString()}};
+    };
+    server.on("GET", u"/api/organizations/3/login-codes"_s,
+              Reply::json(Json::array({invite(1, "Julia", "Steiner", "DGKP", 12), invite(2, "Tobias", "Lang", "PFA", 1),
+                                       invite(3, nullptr, nullptr, nullptr, 0), invite(4, "Nina", "Koller", nullptr, 20)})));
+    server.on("GET", u"/api/stations/7/members"_s,
+              Reply::json(Json::array({{{"userId", 201}, {"displayName", "Eva Berger"}, {"role", "EMPLOYEE"},
+                                        {"weeklyMinutes", 2400}, {"qualification", "DGKP"}},
+                                       {{"userId", 202}, {"displayName", "Max Moser"}, {"role", "EMPLOYEE"}},
+                                       {{"userId", 203}, {"displayName", "Lena Auer"}, {"role", "EMPLOYEE"},
+                                        {"weeklyMinutes", 1200}}})));
 }
 
 } // namespace testing_support

@@ -9,6 +9,11 @@
 //   serveAdminSamples(app.server());   // after signIn(), whose station list it replaces
 
 #include "core/models/json_fwd.h"
+#include "core/models/plan_models.h"
+
+#include <QDate>
+
+#include <optional>
 
 class HttpTestServer;
 
@@ -19,5 +24,31 @@ namespace testing_support {
 [[nodiscard]] Json sampleAccountTypes();
 // GET routes of the three lists.
 void serveAdminSamples(HttpTestServer &server);
+
+// --- The administration overview: station 7 seen on Tuesday 10 March 2026.
+// A small plan of five people (Eva Berger 201, Max Moser 202, Lena Auer 203,
+// Paul Gruber 204, Sara Wolf 205) and the types F (sort 10), S (20), N (30),
+// U (absence) and X (free); tests add duties, statuses and sick days.
+inline const QDate kOverviewToday(2026, 3, 10);
+inline constexpr qint64 kOverviewStation = 7;
+
+[[nodiscard]] MonthPlanDto::Fields overviewPlanFields(YearMonth month, PlanStatus status = PlanStatus::Writing);
+[[nodiscard]] AssignmentDto overviewDuty(qint64 userId, const QDate &date, const QString &code,
+                                         const MonthPlanDto::Fields &plan);
+// A writing turn; a finished one is marked skipped.
+[[nodiscard]] WritingTurnDto overviewTurn(qint64 userId, const char *name, qint64 position, bool finished,
+                                          std::optional<qint64> group = std::nullopt);
+// A duty with own times and no shift type.
+[[nodiscard]] AssignmentDto overviewOwnTime(qint64 userId, const QDate &date, LocalTime start, LocalTime end);
+[[nodiscard]] StaffingStatusDto overviewStatus(std::optional<QString> code, qint64 required, qint64 actual, bool ok,
+                                               std::optional<qint64> maximum = std::nullopt);
+// Adds the statuses to the plan's day summary of date.
+void addStaffing(MonthPlanDto::Fields &plan, const QDate &date, QList<StaffingStatusDto> statuses);
+[[nodiscard]] Json overviewPlanSummary(qint64 id, YearMonth month, const char *status, qint64 violations = 0,
+                                       qint64 warnings = 0);
+// The GET routes of a whole overview for pictures: March being written in
+// two groups with staffing and a sick person, April in review, May not
+// begun (with its first writers), open invitations and the team.
+void serveOverviewSamples(HttpTestServer &server);
 
 } // namespace testing_support

@@ -7,7 +7,7 @@
 //     cell-editor-own-time, cell-editor-wish, pool-editor-search,
 //     pool-editor-create, pool-editor-picked, activity-log; with the tests also plan-header,
 //     plan-header-narrow; the administration's admin-kit, admin-highlights,
-//     admin-highlights-exception)
+//     admin-highlights-exception, admin-overview-cards)
 //   gallery --roster wide|month [output.png]
 
 #include "gallery/activity_gallery.h"
@@ -15,6 +15,7 @@
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+#include "gallery/admin_overview_gallery.h"
 #include "gallery/admin_sections_gallery.h"
 #endif
 #include "gallery/plan_gallery.h"
@@ -103,6 +104,8 @@ int main(int argc, char *argv[])
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);
+        else if (adminOverviewGalleryPages().contains(page))
+            picture = renderAdminOverviewGalleryPage(page, windowSize);
 #endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))

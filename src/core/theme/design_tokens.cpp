@@ -792,6 +792,49 @@ const MyShiftsColors &DesignTokens::myShifts() const
     return colors;
 }
 
+namespace {
+
+OverviewColors makeOverviewColors()
+{
+    OverviewColors c;
+    c.fineText = QColor(kDarkGreen);
+    c.attentionText = QColor(kDarkAmber);
+    c.excessText = QColor(kDarkRed);
+    c.quietText = QColor(kSlate);
+    c.ink = QColor(kInk);
+    c.cardBorder = QColor(kBorderGrey);
+    c.highlightBorder = QColor(kBrandBlueDark);
+    c.okFill = QColor(kMintFill);
+    c.okBorder = QColor(kMintBorder);
+    c.okText = QColor(kDarkGreen);
+    c.shortFill = QColor(kAmberFill);
+    c.shortBorder = QColor(0xFFF0C27A);
+    c.shortText = QColor(kDarkAmber);
+    c.overFill = QColor(kRoseFill);
+    c.overBorder = QColor(kRoseBorder);
+    c.overText = QColor(kDarkRed);
+    c.noPlanFill = QColor(kPageGrey);
+    c.noPlanBorder = QColor(kDividerGrey);
+    c.noPlanText = QColor(kGreyMid);
+    c.weekendText = QColor(kErrorRed);
+    c.sickFill = QColor(0xFFFEE4E2);
+    c.sickBorder = QColor(0xFFFDA29B);
+    c.sickText = QColor(0xFFB42318);
+    c.link = QColor(kBrandBlueDark);
+    c.barTrack = QColor(kDividerGrey);
+    c.tileFill = QColor(kPaleBlue);
+    c.pillBorder = QColor(kBorderGrey);
+    return c;
+}
+
+} // namespace
+
+const OverviewColors &DesignTokens::overview() const
+{
+    static const OverviewColors colors = makeOverviewColors();
+    return colors;
+}
+
 const ReviewColors &DesignTokens::review() const
 {
     static const ReviewColors colors = makeReviewColors();

@@ -374,6 +374,25 @@ struct NotificationColors {
     QColor swipeFill, swipeText;          // behind a tile swiped to delete
 };
 
+// The cards of the administration overview: the text colours of fine, of
+// needs attention and of too many, the states of a staffed day, the sick
+// note, the card borders and the writing bar.
+struct OverviewColors {
+    QColor fineText, attentionText, excessText, quietText;
+    QColor ink;                       // card titles
+    QColor cardBorder, highlightBorder;
+    QColor okFill, okBorder, okText;
+    QColor shortFill, shortBorder, shortText;
+    QColor overFill, overBorder, overText;
+    QColor noPlanFill, noPlanBorder, noPlanText;
+    QColor weekendText;               // "Sa" and "So" of the staffing cells
+    QColor sickFill, sickBorder, sickText;
+    QColor link;                      // links and the writing bar
+    QColor barTrack;
+    QColor tileFill;                  // the tile behind the new colleagues' icon
+    QColor pillBorder;                // "Nicht begonnen"
+};
+
 class DesignTokens final {
 public:
     // The tokens of the installed theme; tokens hold no state, so without a
@@ -436,6 +455,8 @@ public:
     [[nodiscard]] const MyShiftsColors &myShifts() const;
     // The notification centre's icons and tiles.
     [[nodiscard]] const NotificationColors &notifications() const;
+    // The cards of the administration overview.
+    [[nodiscard]] const OverviewColors &overview() const;
 
     // Semantic colours of the frame.
     [[nodiscard]] QColor pageBackground() const;     // behind every page

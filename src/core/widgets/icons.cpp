@@ -151,6 +151,9 @@ constexpr std::array kIconFiles{
     IconFile{Icon::VerifiedUser, "verified_user"},
     // Swaps
     IconFile{Icon::SwapVert, "swap_vert"},
+    // Administration overview
+    IconFile{Icon::Key, "key"},
+    IconFile{Icon::QrCode, "qr_code"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -162,7 +165,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::SwapVert, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::QrCode, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

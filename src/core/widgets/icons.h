@@ -143,6 +143,9 @@ enum class Icon {
     VerifiedUser,
     // Swaps
     SwapVert,
+    // Administration overview
+    Key,
+    QrCode,
 };
 
 // Every icon of the catalogue, in the enum's order.
