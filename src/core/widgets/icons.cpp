@@ -136,6 +136,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::AlternateEmail, "alternate_email"},
     IconFile{Icon::MarkEmailRead, "mark_email_read"},
     IconFile{Icon::Terminal, "terminal"},
+    // Self-update
+    IconFile{Icon::Update, "update"},
+    IconFile{Icon::Sync, "sync"},
+    IconFile{Icon::Download, "download"},
+    IconFile{Icon::RestartAlt, "restart_alt"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -147,7 +152,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Terminal, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::RestartAlt, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

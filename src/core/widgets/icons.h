@@ -128,6 +128,11 @@ enum class Icon {
     AlternateEmail,
     MarkEmailRead,
     Terminal,
+    // Self-update
+    Update,
+    Sync,
+    Download,
+    RestartAlt,
 };
 
 // Every icon of the catalogue, in the enum's order.
