@@ -26,6 +26,9 @@
 // without e-mail address: the prompt above the plan) and verify (signed out,
 // just registered with a development code: "/verify"); --open found-org opens
 // the founding form on "/onboarding" (the sheet on narrow windows).
+// The self-update: --update available, mandatory, downloading, failed, ready or not-packaged brings the
+// update into that phase (the banner below the page); --open update-dialog opens its dialog, --open
+// update-tiles lays the settings tiles over the page (screenshot/update_states.h).
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -42,6 +45,7 @@
 #include "features/auth/server_switcher.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
+#include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
@@ -365,6 +369,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("select"), QStringLiteral("cell:USER:DATE, day:DATE or row:USER"),
                       QStringLiteral("what")});
     parser.addOption({QStringLiteral("today"), QStringLiteral("the program clock's day"), QStringLiteral("date")});
+    parser.addOption({QStringLiteral("update"), updatePhases().join(QStringLiteral(", ")), QStringLiteral("phase")});
     parser.addOption({QStringLiteral("no-email"), QStringLiteral("the account has no e-mail address (notification settings)")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
@@ -391,6 +396,16 @@ int main(int argc, char **argv)
     AppFixture app;
     const bool history = parser.value(QStringLiteral("location")).endsWith(QStringLiteral("/history"));
     prepare(app, state, history, !parser.isSet(QStringLiteral("no-email")));
+    // Settings and updates II
+    const QString updatePhase = parser.value(QStringLiteral("update"));
+    std::shared_ptr<void> updateRun;
+    if (!updatePhase.isEmpty()) {
+        if (!updatePhases().contains(updatePhase)) {
+            err() << "Unbekannter Update-Stand: " << updatePhase << "\n";
+            return 1;
+        }
+        updateRun = prepareUpdate(app, updatePhase);
+    }
     if (parser.isSet(QStringLiteral("today")))
         app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     (void)app.start({}, QSize(size.at(0).toInt(), size.at(1).toInt()));
@@ -409,6 +424,10 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(QStringLiteral("push")))
         app.router().push(parser.value(QStringLiteral("push")));
+    if (settled && !updatePhase.isEmpty() && !driveUpdate(app, updatePhase)) {
+        err() << "Update-Stand nicht erreicht: " << updatePhase << "\n";
+        return 1;
+    }
     // Onboarding: registers through the form, which then shows "/verify".
     if (settled && state == QStringLiteral("verify")) {
         app.router().go(QStringLiteral("/register"));
@@ -458,7 +477,12 @@ int main(int argc, char **argv)
     }
     const QString open = parser.value(QStringLiteral("open"));
     QWidget *opener = nullptr;
-    if (planReviewOpenings().contains(open)) {
+    if (updateOpenings().contains(open)) {
+        if (!openUpdateView(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (planReviewOpenings().contains(open)) {
         if (!openPlanReview(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;

@@ -249,7 +249,7 @@ void UpdateController::stopTimers()
 
 bool UpdateController::timersRunning() const
 {
-    return m_firstTimer && m_firstTimer->isActive() && m_repeatTimer && m_repeatTimer->isActive();
+    return m_repeatTimer && m_repeatTimer->isActive();
 }
 
 void UpdateController::schedule()
@@ -380,21 +380,28 @@ QCoro::Task<void> UpdateController::download()
     const std::shared_ptr<UpdatePlatform> platform = m_platform;
     std::exception_ptr failure;
     std::optional<QString> file;
+    QString folder;
     try {
-        const QString folder = co_await platform->downloadDirectory();
-        if (!current())
-            co_return;
-        const std::shared_ptr<UpdateDownloader> downloader = ref().scope().read(updateDownloaderProvider);
-        UpdateDownloader::ProgressCallback onProgress = [this, current](const DownloadProgress &progress) {
-            if (!current())
-                return;
-            setState(state().copyWith({.phase = progress.received < progress.total ? UpdatePhase::Downloading
-                                                                                    : UpdatePhase::Verifying,
-                                       .progress = progress}));
-        };
-        file = co_await downloader->download(release, folder, cancel, std::move(onProgress));
+        folder = co_await platform->downloadDirectory();
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!current() && !failure)
+        co_return;
+    if (!failure) {
+        try {
+            const std::shared_ptr<UpdateDownloader> downloader = ref().scope().read(updateDownloaderProvider);
+            UpdateDownloader::ProgressCallback onProgress = [this, current](const DownloadProgress &progress) {
+                if (!current())
+                    return;
+                setState(state().copyWith({.phase = progress.received < progress.total ? UpdatePhase::Downloading
+                                                                                        : UpdatePhase::Verifying,
+                                           .progress = progress}));
+            };
+            file = co_await downloader->download(release, folder, cancel, std::move(onProgress));
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     const bool stillCurrent = current();
     if (stillCurrent)

@@ -136,7 +136,7 @@ public:
     QCoro::Task<void> install();
     QCoro::Task<void> snooze();
 
-    // Both timers are running (for tests).
+    // The automatic checks are scheduled (the repeating timer runs; for tests).
     [[nodiscard]] bool timersRunning() const;
 
 private:
