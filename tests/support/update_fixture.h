@@ -27,8 +27,9 @@ namespace testing_support {
 inline const QString kUpdateCheckPath = QStringLiteral("/app/updates/windows");
 inline const QString kUpdatePackagePath = QStringLiteral("/pkg/velmoranthix.msix");
 
+// The program's timings by default: no automatic check within a short test.
 inline void useLoopbackUpdates(ProviderScope &scope, HttpTestServer &server, std::shared_ptr<UpdatePlatform> platform,
-                               UpdateTimings timings = {std::chrono::milliseconds(60), std::chrono::milliseconds(10'000)})
+                               UpdateTimings timings = {})
 {
     const QString base = server.url(QString());
     scope.overrideWith(updateRepositoryProvider, [base](Ref &ref) {

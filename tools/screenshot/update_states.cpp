@@ -70,7 +70,7 @@ std::shared_ptr<void> prepareUpdate(AppFixture &app, const QString &phase)
 bool driveUpdate(AppFixture &app, const QString &phase)
 {
     ProviderScope &scope = app.scope();
-    const auto state = [&scope]() -> const UpdateState & { return scope.read(updateControllerProvider); };
+    const auto state = [&scope]() -> UpdateState { return scope.read(updateControllerProvider); };
     if (!testing_support::waitUntil([&] { return state().installed.has_value(); }, 10000))
         return false;
     (void)scope.controller(updateControllerProvider).check(true);

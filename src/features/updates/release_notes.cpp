@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -104,7 +105,27 @@ ReleaseNotesPanel::ReleaseNotesPanel(const std::optional<QString> &notes, QWidge
     scroll->setObjectName(QStringLiteral("release-notes-scroll"));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     frameLayout->addWidget(scroll);
+    m_body = body;
+    m_scroll = scroll;
     setMaximumHeight(kMaxHeight);
-    const int wanted = body->sizeHint().height() + 2;
-    scroll->setMinimumHeight(std::min(wanted, kMaxHeight - 2));
+    fitHeight();
+}
+
+void ReleaseNotesPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void ReleaseNotesPanel::fitHeight()
+{
+    // The frame's border and margins around the scrolling part.
+    constexpr int kChrome = 4;
+    const int width = std::max(1, m_scroll->viewport()->width());
+    int wanted = m_body->layout()->hasHeightForWidth() ? m_body->layout()->heightForWidth(width) : -1;
+    if (wanted < 0)
+        wanted = m_body->sizeHint().height();
+    const int height = std::min(wanted, kMaxHeight - kChrome);
+    if (m_scroll->height() != height || m_scroll->minimumHeight() != height)
+        m_scroll->setFixedHeight(height);
 }

@@ -30,4 +30,14 @@ public:
     explicit ReleaseNotesPanel(const std::optional<QString> &notes, QWidget *parent = nullptr);
 
     static constexpr int kMaxHeight = 220;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // As high as the notes at this width, up to the limit; beyond it they scroll.
+    void fitHeight();
+
+    QWidget *m_body = nullptr;
+    class QScrollArea *m_scroll = nullptr;
 };

@@ -247,8 +247,12 @@ void UpdateBanner::refresh(const UpdateState &state)
     // Buttons, in their order.
     while (m_buttonRow->count() > 1) {
         QLayoutItem *item = m_buttonRow->takeAt(1);
-        if (QWidget *old = item->widget())
+        if (QWidget *old = item->widget()) {
+            // Out of the tree at once; it may be the button whose click led here.
+            old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
+        }
         delete item;
     }
     QPointer<ProviderScope> scope = m_scope;
@@ -287,6 +291,10 @@ void UpdateBanner::refresh(const UpdateState &state)
         });
         m_buttonRow->addWidget(details);
     }
+
+    // A layout shows new children only on the next turn; these are usable at once.
+    for (QPushButton *button : m_buttons->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        button->show();
 
     // A live region: assistive technology hears each new text.
     const QString spoken = content.detail.isEmpty() ? content.title : content.title + QStringLiteral(". ") + content.detail;

@@ -126,6 +126,7 @@ void UpdateDialog::refresh(const UpdateState &state)
             buildRelease(state);
         else
             buildAlert(state);
+        m_body->show();
         return;
     }
     // Only the parts that follow the phase.
@@ -137,6 +138,9 @@ void UpdateDialog::refresh(const UpdateState &state)
     m_live->replaceWidget(m_actions, buttons);
     retireContent(m_actions);
     m_actions = buttons;
+    // Usable at once, not only after the layout's next turn.
+    status->show();
+    buttons->show();
 }
 
 void UpdateDialog::buildAlert(const UpdateState &state)

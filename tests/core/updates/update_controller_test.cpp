@@ -24,6 +24,8 @@ Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
+// The first automatic check soon, the next ones not within a test.
+const UpdateTimings kShortTimings{std::chrono::milliseconds(60), std::chrono::milliseconds(10'000)};
 const QDateTime kNow = QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC);
 
 // One run of the controller: scope, loopback server, fake platform, a clock the test moves.
@@ -37,14 +39,14 @@ public:
         env.preferences()->setBool(PreferenceKeys::updatesAutoCheck(), autoCheck);
         platform->installed.packaged = packaged;
         platform->folder = m_folder.path();
-        useLoopbackUpdates(env.scope(), server, platform);
+        useLoopbackUpdates(env.scope(), server, platform, kShortTimings);
     }
 
     // A new run on the same preferences, folder and platform.
     void restart()
     {
         env.restart();
-        useLoopbackUpdates(env.scope(), server, platform);
+        useLoopbackUpdates(env.scope(), server, platform, kShortTimings);
     }
 
     UpdateController &controller() { return env.scope().controller(updateControllerProvider); }
