@@ -99,7 +99,6 @@ ReleaseNotesPanel::ReleaseNotesPanel(const std::optional<QString> &notes, QWidge
         }
         }
     }
-    column->addStretch(1);
 
     QScrollArea *scroll = verticalScrollArea(body, frame);
     scroll->setObjectName(QStringLiteral("release-notes-scroll"));
@@ -107,14 +106,17 @@ ReleaseNotesPanel::ReleaseNotesPanel(const std::optional<QString> &notes, QWidge
     frameLayout->addWidget(scroll);
     m_body = body;
     m_scroll = scroll;
+    m_scroll->viewport()->installEventFilter(this);
     setMaximumHeight(kMaxHeight);
     fitHeight();
 }
 
-void ReleaseNotesPanel::resizeEvent(QResizeEvent *event)
+bool ReleaseNotesPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    fitHeight();
+    // The viewport's width decides how the lines wrap.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReleaseNotesPanel::fitHeight()
@@ -122,7 +124,7 @@ void ReleaseNotesPanel::fitHeight()
     // The frame's border and margins around the scrolling part.
     constexpr int kChrome = 4;
     const int width = std::max(1, m_scroll->viewport()->width());
-    int wanted = m_body->layout()->hasHeightForWidth() ? m_body->layout()->heightForWidth(width) : -1;
+    int wanted = m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : -1;
     if (wanted < 0)
         wanted = m_body->sizeHint().height();
     const int height = std::min(wanted, kMaxHeight - kChrome);

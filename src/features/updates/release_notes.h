@@ -32,7 +32,7 @@ public:
     static constexpr int kMaxHeight = 220;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // As high as the notes at this width, up to the limit; beyond it they scroll.

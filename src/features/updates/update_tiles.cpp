@@ -65,8 +65,11 @@ TileFace buildFace(QWidget *tile, Icon icon, const QString &title)
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = plainLabel(title, tile, tokens.textPrimary(), 15);
-    QLabel *subtitleLabel = plainLabel(QString(), tile, tokens.textSecondary(), 13);
+    // The look of the settings page's switch rows.
+    QLabel *titleLabel = plainLabel(title, tile, tokens.textPrimary());
+    titleLabel->setFont(tokens.textStyle(TextRole::BodyMedium).withWeight(400).font(titleLabel->font()));
+    QLabel *subtitleLabel = plainLabel(QString(), tile, tokens.textSecondary());
+    subtitleLabel->setFont(tokens.textStyle(TextRole::BodySmall).font(subtitleLabel->font()));
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -200,8 +203,8 @@ UpdateAutoCheckTile::UpdateAutoCheckTile(ProviderScope &scope, QWidget *parent) 
     setObjectName(QStringLiteral("update-auto-check-tile"));
     const DesignTokens &tokens = DesignTokens::of(this);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(DesignTokens::kSpaceL, 0, 0, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXs, DesignTokens::kSpaceL, DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceL);
     row->addWidget(iconLabel(Icon::Update, tokens.textSecondary(), 22, this), 0, Qt::AlignVCenter);
     m_row = new SwitchRow(QStringLiteral("Automatisch nach Updates suchen"),
                           QStringLiteral("Kurz nach dem Start und alle 6 Stunden"),
