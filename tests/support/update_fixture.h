@@ -18,11 +18,75 @@
 #include "support/http_test_server.h"
 
 #include <QCryptographicHash>
+#include <QStringList>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+#include <functional>
+#include <stdexcept>
 
 #include <chrono>
 #include <memory>
 
 namespace testing_support {
+
+// The update platform.
+// Packaged or not, a folder of its own, launches recorded or failing, the
+// exit recorded instead of done. `holdInstalled` keeps installedApp waiting
+// until releaseInstalled().
+class FakeUpdatePlatform final : public UpdatePlatform {
+public:
+    bool supported() const override { return isSupported; }
+    QCoro::Task<InstalledApp> installedApp() override
+    {
+        ++installedCalls;
+        if (holdInstalled) {
+            co_await qCoro(&installedGate, &QTimer::timeout);
+        }
+        if (installedFails)
+            throw std::runtime_error("Paketdaten fehlen");
+        // A copy: GCC 12 moves a member named in co_return.
+        co_return InstalledApp(installed);
+    }
+    QCoro::Task<QString> downloadDirectory() override
+    {
+        if (folderFails)
+            throw UpdateDownloadException(DownloadFailure::Storage, QStringLiteral("kein Ordner"));
+        co_return QString(folder);
+    }
+    QCoro::Task<void> launchInstaller(QString file) override
+    {
+        // What the preferences held at the moment of the hand-over.
+        launches.append(file);
+        if (onLaunch)
+            onLaunch(file);
+        if (launchFails)
+            throw std::runtime_error("explorer.exe fehlt");
+        co_return;
+    }
+    void exitApp() override { ++exitRequests; }
+
+    void releaseInstalled()
+    {
+        holdInstalled = false;
+        installedGate.setSingleShot(true);
+        installedGate.start(0);
+    }
+
+    bool isSupported = true;
+    InstalledApp installed{AppVersion::tryParse(QStringLiteral("1.0.1+22")).value_or(AppVersion()), true};
+    bool holdInstalled = false;
+    bool installedFails = false;
+    QString folder;
+    bool folderFails = false;
+    bool launchFails = false;
+    std::function<void(const QString &)> onLaunch;
+    int installedCalls = 0;
+    QStringList launches;
+    int exitRequests = 0;
+    QTimer installedGate;
+};
 
 inline const QString kUpdateCheckPath = QStringLiteral("/app/updates/windows");
 inline const QString kUpdatePackagePath = QStringLiteral("/pkg/velmoranthix.msix");
