@@ -45,6 +45,8 @@
 #include "core/session/session_controller.h"
 #include "features/plan/plan_controller.h"
 #include "features/quick_actions/quick_action.h"
+#include "core/updates/update_controller.h"
+#include "features/updates/update_banner.h"
 
 #include <QLayout>
 #include <QLoggingCategory>
@@ -127,6 +129,7 @@ std::vector<KeepAliveService> keepAliveServices()
         [](ProviderScope &scope) { return scope.listen(systemNotificationTapHandlerProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(iosPushProvider, [](const auto &) {}); },
         [](ProviderScope &scope) { return scope.listen(homeWidgetSyncHandlerProvider, [](const auto &) {}); },
+        [](ProviderScope &scope) { return scope.listen(updateSupportedProvider, [](const auto &) {}); },
     };
 }
 
@@ -195,6 +198,9 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         services.pendingApprovalCount = [](Ref &ref) { return ref.watch(pendingApprovalCountProvider); };
         services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
             return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
+        };
+        services.updateBanner = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
+            return new UpdateBanner(scope, wide, parent);
         };
         return services;
     });

@@ -190,5 +190,7 @@ public:
     int updates = 0;
     QList<Save> saves;
 };
+// The self-update's FakeUpdatePlatform is in support/update_fixture.h: it needs
+// core_updates, which the users of this header do not link.
 
 } // namespace testing_support

@@ -31,6 +31,9 @@
 // (settings_open.h) on "/settings" or "/settings/app".
 // The log ("/log") shows March 2025 of its replies; --open log-change opens the
 // detail of its first change.
+// The self-update: --update available, mandatory, downloading, failed, ready or not-packaged brings the
+// update into that phase (the banner below the page); --open update-dialog opens its dialog, --open
+// update-tiles lays the settings tiles over the page (screenshot/update_states.h).
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -50,6 +53,7 @@
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
+#include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
@@ -375,6 +379,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("select"), QStringLiteral("cell:USER:DATE, day:DATE or row:USER"),
                       QStringLiteral("what")});
     parser.addOption({QStringLiteral("today"), QStringLiteral("the program clock's day"), QStringLiteral("date")});
+    parser.addOption({QStringLiteral("update"), updatePhases().join(QStringLiteral(", ")), QStringLiteral("phase")});
     parser.addOption({QStringLiteral("no-email"), QStringLiteral("the account has no e-mail address (notification settings)")});
     parser.addOption({QStringLiteral("no-news"), QStringLiteral("the notification centre's list is empty")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
@@ -404,6 +409,16 @@ int main(int argc, char **argv)
     prepare(app, state, history, !parser.isSet(QStringLiteral("no-email")));
     if (settingsOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareSettingsOpening(app, parser.value(QStringLiteral("open")));
+    // Settings and updates II
+    const QString updatePhase = parser.value(QStringLiteral("update"));
+    std::shared_ptr<void> updateRun;
+    if (!updatePhase.isEmpty()) {
+        if (!updatePhases().contains(updatePhase)) {
+            err() << "Unbekannter Update-Stand: " << updatePhase << "\n";
+            return 1;
+        }
+        updateRun = prepareUpdate(app, updatePhase);
+    }
     if (parser.isSet(QStringLiteral("today")))
         app.setNow(QDateTime(QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate), QTime(9, 0)));
     // Activity and notifications II: the centre's list.
@@ -431,6 +446,10 @@ int main(int argc, char **argv)
         showActivityLogMonth(app);
     if (parser.isSet(QStringLiteral("push")))
         app.router().push(parser.value(QStringLiteral("push")));
+    if (settled && !updatePhase.isEmpty() && !driveUpdate(app, updatePhase)) {
+        err() << "Update-Stand nicht erreicht: " << updatePhase << "\n";
+        return 1;
+    }
     // Onboarding: registers through the form, which then shows "/verify".
     if (settled && state == QStringLiteral("verify")) {
         app.router().go(QStringLiteral("/register"));
@@ -482,6 +501,11 @@ int main(int argc, char **argv)
     QWidget *opener = nullptr;
     if (settingsOpenings().contains(open)) {
         if (!openSettingsPart(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (updateOpenings().contains(open)) {
+        if (!openUpdateView(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }

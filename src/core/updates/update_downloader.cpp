@@ -335,6 +335,11 @@ QString describeDownloadFailure(const UpdateDownloadException &error)
     return {};
 }
 
+QCoro::Task<bool> verifyPackage(QString path, UpdateRelease release)
+{
+    co_return co_await verifyFile(std::move(path), release.size, release.sha256);
+}
+
 QString safeFileNamePart(const QString &text)
 {
     static const QRegularExpression unsafe(QStringLiteral("[^0-9A-Za-z.+-]"));

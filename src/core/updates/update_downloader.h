@@ -112,6 +112,10 @@ public:
 
 [[nodiscard]] QString describeDownloadFailure(const UpdateDownloadException &error);
 
+// Size and digest of a file on disk against the release, read in slices;
+// UpdateDownloadException (storage) when the file cannot be read.
+[[nodiscard]] QCoro::Task<bool> verifyPackage(QString path, UpdateRelease release);
+
 // The finished package and the partial one beside it.
 [[nodiscard]] QString targetFile(const QString &folder, const UpdateRelease &release);
 [[nodiscard]] QString partFile(const QString &folder, const UpdateRelease &release);

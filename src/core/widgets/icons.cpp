@@ -154,6 +154,10 @@ constexpr std::array kIconFiles{
     // Administration overview
     IconFile{Icon::Key, "key"},
     IconFile{Icon::QrCode, "qr_code"},
+    // Self-update
+    IconFile{Icon::Sync, "sync"},
+    IconFile{Icon::Download, "download"},
+    IconFile{Icon::RestartAlt, "restart_alt"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -165,7 +169,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::QrCode, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::RestartAlt, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -146,6 +146,10 @@ enum class Icon {
     // Administration overview
     Key,
     QrCode,
+    // Self-update
+    Sync,
+    Download,
+    RestartAlt,
 };
 
 // Every icon of the catalogue, in the enum's order.
