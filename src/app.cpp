@@ -47,6 +47,7 @@
 #include "features/quick_actions/quick_action.h"
 #include "core/updates/update_controller.h"
 #include "features/updates/update_banner.h"
+#include "features/updates/update_tiles.h"
 
 #include <QLayout>
 #include <QLoggingCategory>
@@ -179,6 +180,7 @@ SettingsServices signInSettingsServices()
         const ServerPick pick{baseUrl};
         co_await ServerPickRunner::of(scope).run(pick);
     };
+    services.updateTiles = [](ProviderScope &scope, QWidget *parent) { return updateSettingsTiles(scope, parent); };
     return services;
 }
 

@@ -21,6 +21,7 @@
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/settings_section.h"
 #include "core/widgets/snack_bar.h"
+#include "core/updates/update_controller.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/settings/account_deletion.h"
 #include "features/settings/profile_dialogs.h"
@@ -287,6 +288,18 @@ SettingsScreen::SettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
     watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { rebuild(); }, false);
     watchProvider(this, scope, knownServersProvider, [this](const QList<ServerEntry> &) { rebuild(); }, false);
+    // The version and the tiles' presence: the tiles follow the rest of the state themselves.
+    watchProvider(this, scope, updateControllerProvider, [this](const UpdateState &) {
+        const bool supported = settingsShowsUpdateTiles(*m_scope);
+        const std::optional<QString> version = installedVersionText(*m_scope);
+        if (supported == m_updateSupported && version == m_installedVersion)
+            return;
+        m_updateSupported = supported;
+        m_installedVersion = version;
+        rebuild();
+    }, false);
+    m_updateSupported = settingsShowsUpdateTiles(scope);
+    m_installedVersion = installedVersionText(scope);
     watchProvider(this, scope, advancedOptionsProvider, [this](const bool &) { rebuild(); });
 }
 

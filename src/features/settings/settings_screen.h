@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include <vector>
 
 class ModalOverlay;
@@ -31,6 +33,8 @@ private:
     QVBoxLayout *m_content;
     QWidget *m_body = nullptr;
     QWidget *m_back = nullptr;
+    bool m_updateSupported = false;
+    std::optional<QString> m_installedVersion;
 };
 
 // "Über Velmoranthix": logo, version and what the program does; "Lizenzen" lists the registered licences.

@@ -41,6 +41,8 @@ struct SettingsServices {
         serverSwitcherPanel;
     // Applies a chosen server; failures pass to the caller.
     std::function<QCoro::Task<void>(ProviderScope &scope, QString baseUrl)> runServerPick;
+    // The self-update's tiles for the "Über" section.
+    std::function<QList<QWidget *>(ProviderScope &scope, QWidget *parent)> updateTiles;
 };
 
 inline const Provider<SettingsServices> settingsServicesProvider(QStringLiteral("settingsServices"),

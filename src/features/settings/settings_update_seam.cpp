@@ -1,19 +1,23 @@
 #include "features/settings/settings_update_seam.h"
 
-// No update controller yet: no tiles, the version of this build.
-bool settingsShowsUpdateTiles(ProviderScope &)
+#include "core/updates/update_controller.h"
+#include "features/settings/settings_services.h"
+
+bool settingsShowsUpdateTiles(ProviderScope &scope)
 {
-    return false;
+    return scope.read(updateControllerProvider).supported;
 }
 
-// Unknown until the installed application is read.
-std::optional<QString> installedVersionText(ProviderScope &)
+std::optional<QString> installedVersionText(ProviderScope &scope)
 {
-    return std::nullopt;
+    const UpdateState &state = scope.read(updateControllerProvider);
+    if (!state.installed)
+        return std::nullopt;
+    return state.installed->version.displayWithBuild();
 }
 
-// None while the tiles are not shown.
-QList<QWidget *> settingsUpdateTiles(ProviderScope &, QWidget *)
+QList<QWidget *> settingsUpdateTiles(ProviderScope &scope, QWidget *parent)
 {
-    return {};
+    const SettingsServices services = scope.read(settingsServicesProvider);
+    return services.updateTiles ? services.updateTiles(scope, parent) : QList<QWidget *>{};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the settings page shows of the self-update, in one place until the
-// update controller is attached.
+// What the settings page shows of the self-update: the update controller's
+// state, and its tiles through the settings hook (they are another feature's
+// widgets).
 #include <QList>
 #include <QString>
 

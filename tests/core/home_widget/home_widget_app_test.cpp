@@ -47,14 +47,14 @@ void serve(AppFixture &app)
     app.server().on("*", u"/api/auth/*"_s, Reply::empty(204));
 }
 
-// The synchroniser's own requests: the whole load range and the incoming swap count.
+// The synchroniser's own request: the whole load range. (Its incoming swap
+// count is the same request as the Forum badge's, so it tells nothing here.)
 int widgetRequests(AppFixture &app)
 {
     int count = 0;
     for (const HttpTestServer::Request &request : app.server().requests()) {
         const bool range = request.path == kShifts && request.queryValue(u"to"_s) == u"2025-04-10"_s;
-        const bool swaps = request.path == u"/api/me/swaps"_s && request.queryValue(u"box"_s) == u"INCOMING"_s;
-        count += range || swaps ? 1 : 0;
+        count += range ? 1 : 0;
     }
     return count;
 }
@@ -114,7 +114,7 @@ void HomeWidgetAppTest::withoutBridgeNothingIsAsked()
     QTest::qWait(200);
 
     QVERIFY(!app.scope().read(homeWidgetSyncProvider)->isEnabled());
-    // Only the screen's month; no widget range, no swap count.
+    // Only the screen's month; no widget range.
     QCOMPARE(app.server().count("GET", kShifts), 1);
     QCOMPARE(widgetRequests(app), 0);
     QCoro::waitFor(app.scope().controller(authControllerProvider).logoutAll());

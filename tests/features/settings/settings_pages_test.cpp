@@ -17,6 +17,7 @@
 #include "features/settings/settings_widgets_p.h"
 
 #include "support/app_fixture.h"
+#include "support/update_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -77,6 +78,7 @@ private slots:
     void cleanup() { m_app.reset(); }
 
     void oneAccountOneServer();
+    void aboutFollowsTheUpdateState();
     void twoServersFormGroups();
     void profileEntriesFollowTheUser_data();
     void profileEntriesFollowTheUser();
@@ -158,6 +160,25 @@ void SettingsTest::oneAccountOneServer()
     QCOMPARE(subtitleOf(page, QStringLiteral("settings-about")), QStringLiteral("Version 1.0.1"));
     QVERIFY(findWidget(page, QStringLiteral("delete-account-section")));
     QVERIFY(findWidget(page, QStringLiteral("section-profile")));
+}
+
+void SettingsTest::aboutFollowsTheUpdateState()
+{
+    // Read after the page was built: the version and the tiles still come.
+    auto platform = std::make_shared<testing_support::FakeUpdatePlatform>();
+    platform->installed = InstalledApp{AppVersion::tryParse(QStringLiteral("2.3.0+41")).value_or(AppVersion()), true};
+    platform->holdInstalled = true;
+    m_app->setScopeSetup(
+        [this, platform](ProviderScope &scope) { testing_support::useLoopbackUpdates(scope, m_app->server(), platform); });
+    QVERIFY(open());
+    QWidget *page = screen();
+    QVERIFY(page);
+    QVERIFY(waitUntil([&] { return findWidget(page, QStringLiteral("settings-about")) != nullptr; }));
+    QCOMPARE(subtitleOf(page, QStringLiteral("settings-about")), QStringLiteral("Version 1.0.1"));
+    platform->releaseInstalled();
+    QVERIFY(waitUntil(
+        [&] { return subtitleOf(screen(), QStringLiteral("settings-about")) == QStringLiteral("Version 2.3.0 (41)"); }));
+    QVERIFY(findWidget(screen(), QStringLiteral("update-auto-check-tile")));
 }
 
 void SettingsTest::twoServersFormGroups()
