@@ -579,3 +579,14 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, QByteArray bytes, QStri
     outgoing.timeoutFactor = kUploadTimeoutFactor;
     return sendJson(m_config, std::move(outgoing));
 }
+
+const Provider<std::shared_ptr<QNetworkAccessManager>> httpClientProvider(
+    QStringLiteral("httpClient"), [](Ref &ref) -> std::shared_ptr<QNetworkAccessManager> {
+        auto http = makeHttpClient();
+        std::weak_ptr<QNetworkAccessManager> weak = http;
+        ref.onDispose([weak] {
+            if (const auto alive = weak.lock())
+                closeHttpClient(*alive);
+        });
+        return http;
+    });

@@ -155,13 +155,4 @@ private:
 void closeHttpClient(QNetworkAccessManager &http);
 
 // The one HTTP connection pool of the run, shared by every ApiClient.
-inline const Provider<std::shared_ptr<QNetworkAccessManager>> httpClientProvider(
-    QStringLiteral("httpClient"), [](Ref &ref) -> std::shared_ptr<QNetworkAccessManager> {
-        auto http = makeHttpClient();
-        std::weak_ptr<QNetworkAccessManager> weak = http;
-        ref.onDispose([weak] {
-            if (const auto alive = weak.lock())
-                closeHttpClient(*alive);
-        });
-        return http;
-    });
+extern const Provider<std::shared_ptr<QNetworkAccessManager>> httpClientProvider;

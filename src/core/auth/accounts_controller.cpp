@@ -611,3 +611,11 @@ QCoro::Task<void> AccountTokenStore::clear()
     if (scope)
         co_await scope->controller(accountsControllerProvider).markExpired(m_accountId);
 }
+
+const ControllerProvider<AccountsController> accountsControllerProvider(QStringLiteral("accountsController"));
+
+const Provider<std::optional<QString>> activeAccountIdProvider(QStringLiteral("activeAccountId"), [](Ref &ref) {
+    return ref.watch(accountsControllerProvider).activeId;
+});
+
+const Provider<QString> serverBaseUrlProvider(QStringLiteral("serverBaseUrl"), activeServerBaseUrl);

@@ -109,18 +109,16 @@ private:
     StoreState m_storeState = StoreState::NotRead;
 };
 
-inline const ControllerProvider<AccountsController> accountsControllerProvider(QStringLiteral("accountsController"));
+extern const ControllerProvider<AccountsController> accountsControllerProvider;
 
 // The active account's id alone: what depends on the account (its client,
 // its selection) is rebuilt only on a switch, not on every change of the list.
-inline const Provider<std::optional<QString>> activeAccountIdProvider(QStringLiteral("activeAccountId"), [](Ref &ref) {
-    return ref.watch(accountsControllerProvider).activeId;
-});
+extern const Provider<std::optional<QString>> activeAccountIdProvider;
 
 // The server every request of the active account goes to: its server, else
 // the sign-in server.
 [[nodiscard]] QString activeServerBaseUrl(Ref &ref);
-inline const Provider<QString> serverBaseUrlProvider(QStringLiteral("serverBaseUrl"), activeServerBaseUrl);
+extern const Provider<QString> serverBaseUrlProvider;
 
 // One account's tokens inside the account list: what its token holder reads
 // and writes. Clearing marks the account expired; it stays on the device.

@@ -730,3 +730,14 @@ QCoro::Task<void> AuthController::deleteAccount()
     if (life.alive())
         co_await logout(false);
 }
+
+const ControllerProvider<AuthController> authControllerProvider(QStringLiteral("authController"));
+
+const Provider<std::optional<MeDto>> meProvider(QStringLiteral("me"), [](Ref &ref) {
+    return ref.watch(authControllerProvider).me;
+});
+
+const Provider<std::optional<UserDto>> currentUserProvider(QStringLiteral("currentUser"), [](Ref &ref) {
+    const auto me = ref.watch(meProvider);
+    return me ? std::optional<UserDto>(me->user) : std::nullopt;
+});

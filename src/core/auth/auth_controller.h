@@ -131,13 +131,8 @@ private:
     ProviderScope *m_scope = nullptr;
 };
 
-inline const ControllerProvider<AuthController> authControllerProvider(QStringLiteral("authController"));
+extern const ControllerProvider<AuthController> authControllerProvider;
 
-inline const Provider<std::optional<MeDto>> meProvider(QStringLiteral("me"), [](Ref &ref) {
-    return ref.watch(authControllerProvider).me;
-});
+extern const Provider<std::optional<MeDto>> meProvider;
 
-inline const Provider<std::optional<UserDto>> currentUserProvider(QStringLiteral("currentUser"), [](Ref &ref) {
-    const auto me = ref.watch(meProvider);
-    return me ? std::optional<UserDto>(me->user) : std::nullopt;
-});
+extern const Provider<std::optional<UserDto>> currentUserProvider;

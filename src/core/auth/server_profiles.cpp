@@ -322,3 +322,18 @@ QList<ServerEntry> buildKnownServers(const ServerProfiles &profiles, const Accou
     });
     return entries;
 }
+
+const ControllerProvider<ServerProfilesController> serverProfilesProvider(QStringLiteral("serverProfiles"));
+
+const Provider<QList<ServerEntry>> knownServersProvider(QStringLiteral("knownServers"), [](Ref &ref) {
+    return buildKnownServers(ref.watch(serverProfilesProvider), ref.watch(accountsControllerProvider),
+                             ref.watch(serverBaseUrlProvider));
+});
+
+const Provider<ServerEntry> currentServerProvider(QStringLiteral("currentServer"), [](Ref &ref) {
+    for (const ServerEntry &entry : ref.watch(knownServersProvider)) {
+        if (entry.current)
+            return entry;
+    }
+    return ServerEntry{};
+});

@@ -96,22 +96,13 @@ private:
     std::shared_ptr<PreferencesStore> m_preferences;
 };
 
-inline const ControllerProvider<ServerProfilesController> serverProfilesProvider(QStringLiteral("serverProfiles"));
+extern const ControllerProvider<ServerProfilesController> serverProfilesProvider;
 
 [[nodiscard]] QList<ServerEntry> buildKnownServers(const ServerProfiles &profiles, const AccountsState &accounts,
                                                    const QString &currentServer);
 
 // Current first, then by last use (newest first), production before others
 // on a tie, then by display name.
-inline const Provider<QList<ServerEntry>> knownServersProvider(QStringLiteral("knownServers"), [](Ref &ref) {
-    return buildKnownServers(ref.watch(serverProfilesProvider), ref.watch(accountsControllerProvider),
-                             ref.watch(serverBaseUrlProvider));
-});
+extern const Provider<QList<ServerEntry>> knownServersProvider;
 
-inline const Provider<ServerEntry> currentServerProvider(QStringLiteral("currentServer"), [](Ref &ref) {
-    for (const ServerEntry &entry : ref.watch(knownServersProvider)) {
-        if (entry.current)
-            return entry;
-    }
-    return ServerEntry{};
-});
+extern const Provider<ServerEntry> currentServerProvider;

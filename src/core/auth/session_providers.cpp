@@ -80,3 +80,15 @@ std::shared_ptr<ApiClient> buildApiClient(Ref &ref)
     };
     return std::make_shared<ApiClient>(server, std::move(http), std::move(options));
 }
+
+const Provider<std::shared_ptr<AccountSessions>> accountSessionsProvider(QStringLiteral("accountSessions"),
+                                                                         buildAccountSessions);
+
+const Provider<std::shared_ptr<SessionTokens>> sessionTokensProvider(QStringLiteral("sessionTokens"),
+                                                                     buildSessionTokens);
+
+const Provider<std::shared_ptr<ApiClient>> apiClientProvider(QStringLiteral("apiClient"), buildApiClient);
+
+const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider(
+    QStringLiteral("authRepository"),
+    [](Ref &ref) { return std::make_shared<AuthRepository>(ref.watch(apiClientProvider)); });

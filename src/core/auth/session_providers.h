@@ -22,16 +22,12 @@ class QNetworkAccessManager;
 [[nodiscard]] std::shared_ptr<ApiClient> buildApiClient(Ref &ref);
 
 // One token holder per stored account for the whole run.
-inline const Provider<std::shared_ptr<AccountSessions>> accountSessionsProvider(QStringLiteral("accountSessions"),
-                                                                                buildAccountSessions);
+extern const Provider<std::shared_ptr<AccountSessions>> accountSessionsProvider;
 // The holder of the active account; without one a holder that never holds tokens.
-inline const Provider<std::shared_ptr<SessionTokens>> sessionTokensProvider(QStringLiteral("sessionTokens"),
-                                                                            buildSessionTokens);
-inline const Provider<std::shared_ptr<ApiClient>> apiClientProvider(QStringLiteral("apiClient"), buildApiClient);
+extern const Provider<std::shared_ptr<SessionTokens>> sessionTokensProvider;
+extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 
-inline const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider(
-    QStringLiteral("authRepository"),
-    [](Ref &ref) { return std::make_shared<AuthRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
 
 // A client for one server without token, gate or session reports: token
 // renewal, the logout of a removed account, connection tests.

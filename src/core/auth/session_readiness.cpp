@@ -27,3 +27,5 @@ ApiClient::SendGate accountChangeGate(const SessionReadiness &readiness, const s
         return method == QLatin1String("GET") && path == QLatin1String("/me");
     };
 }
+
+const ControllerProvider<SessionReadinessController> sessionReadinessProvider(QStringLiteral("sessionReadiness"));

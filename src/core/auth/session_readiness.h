@@ -36,7 +36,7 @@ public:
     void set(std::optional<QString> accountId);
 };
 
-inline const ControllerProvider<SessionReadinessController> sessionReadinessProvider(QStringLiteral("sessionReadiness"));
+extern const ControllerProvider<SessionReadinessController> sessionReadinessProvider;
 
 // The account-change gate of the active account's client: none when no
 // account is active or its session is confirmed. Otherwise a request passes

@@ -281,3 +281,21 @@ std::shared_ptr<SecureStorage> registeredSecureStorage(PlatformRegistry *registr
     memory->setPersistent(false);
     return memory;
 }
+
+const Provider<PlatformRegistry *> platformRegistryProvider(
+    QStringLiteral("platformRegistry"), [](Ref &) -> PlatformRegistry * { return nullptr; });
+
+const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider(
+    QStringLiteral("secureStorage"),
+    [](Ref &ref) { return registeredSecureStorage(ref.watch(platformRegistryProvider)); });
+
+const FutureProvider<bool> secureStoragePersistentProvider(
+    QStringLiteral("secureStoragePersistent"), [](Ref ref) -> QCoro::Task<bool> {
+        const std::shared_ptr<SecureStorage> storage = ref.watch(secureStorageProvider);
+        co_return co_await storage->isPersistent();
+    });
+
+const Provider<std::shared_ptr<AccountStore>> accountStoreProvider(
+    QStringLiteral("accountStore"), [](Ref &ref) -> std::shared_ptr<AccountStore> {
+        return std::make_shared<SecureAccountStore>(ref.watch(secureStorageProvider));
+    });

@@ -130,25 +130,15 @@ private:
 [[nodiscard]] QString describeStorageFailure(std::exception_ptr error);
 
 // The adapters the host registered; the entry replaces it with its registry.
-inline const Provider<PlatformRegistry *> platformRegistryProvider(
-    QStringLiteral("platformRegistry"), [](Ref &) -> PlatformRegistry * { return nullptr; });
+extern const Provider<PlatformRegistry *> platformRegistryProvider;
 
 // The registered keyring, or memory only (with a German debug line) when the
 // host registered none: tokens are then never written to any file.
 [[nodiscard]] std::shared_ptr<SecureStorage> registeredSecureStorage(PlatformRegistry *registry);
 
-inline const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider(
-    QStringLiteral("secureStorage"),
-    [](Ref &ref) { return registeredSecureStorage(ref.watch(platformRegistryProvider)); });
+extern const Provider<std::shared_ptr<SecureStorage>> secureStorageProvider;
 
 // Whether sign-ins are still there at the next start (see SecureStorage::isPersistent).
-inline const FutureProvider<bool> secureStoragePersistentProvider(
-    QStringLiteral("secureStoragePersistent"), [](Ref ref) -> QCoro::Task<bool> {
-        const std::shared_ptr<SecureStorage> storage = ref.watch(secureStorageProvider);
-        co_return co_await storage->isPersistent();
-    });
+extern const FutureProvider<bool> secureStoragePersistentProvider;
 
-inline const Provider<std::shared_ptr<AccountStore>> accountStoreProvider(
-    QStringLiteral("accountStore"), [](Ref &ref) -> std::shared_ptr<AccountStore> {
-        return std::make_shared<SecureAccountStore>(ref.watch(secureStorageProvider));
-    });
+extern const Provider<std::shared_ptr<AccountStore>> accountStoreProvider;

@@ -81,3 +81,6 @@ std::shared_ptr<HomeWidgetDataSource> buildHomeWidgetDataSource(Ref &ref)
                                                      ref.watch(swapRepositoryProvider),
                                                      ref.watch(planRepositoryProvider));
 }
+
+const Provider<std::shared_ptr<HomeWidgetDataSource>> homeWidgetDataSourceProvider(
+    QStringLiteral("homeWidgetDataSource"), buildHomeWidgetDataSource);

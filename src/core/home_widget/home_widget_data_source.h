@@ -56,5 +56,4 @@ private:
 
 // The active account's source; rebuilt with its repositories.
 [[nodiscard]] std::shared_ptr<HomeWidgetDataSource> buildHomeWidgetDataSource(Ref &ref);
-inline const Provider<std::shared_ptr<HomeWidgetDataSource>> homeWidgetDataSourceProvider(
-    QStringLiteral("homeWidgetDataSource"), buildHomeWidgetDataSource);
+extern const Provider<std::shared_ptr<HomeWidgetDataSource>> homeWidgetDataSourceProvider;

@@ -464,3 +464,15 @@ std::shared_ptr<HomeWidgetTriggers> buildHomeWidgetSyncHandler(Ref &ref)
     ref.onDispose([triggers] { triggers->clear(); });
     return triggers;
 }
+
+const Provider<std::shared_ptr<HomeWidgetAdapter>> homeWidgetAdapterProvider(QStringLiteral("homeWidgetAdapter"),
+                                                                             buildHomeWidgetAdapter);
+
+const Provider<std::shared_ptr<HomeWidgetSync>> homeWidgetSyncProvider(QStringLiteral("homeWidgetSync"),
+                                                                       buildHomeWidgetSync);
+
+const Provider<std::shared_ptr<HomeWidgetAccount>> homeWidgetAccountProvider(
+    QStringLiteral("homeWidgetAccount"), [](Ref &) { return std::make_shared<HomeWidgetAccount>(); });
+
+const Provider<std::shared_ptr<HomeWidgetTriggers>> homeWidgetSyncHandlerProvider(
+    QStringLiteral("homeWidgetSyncHandler"), buildHomeWidgetSyncHandler);

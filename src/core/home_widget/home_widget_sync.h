@@ -114,25 +114,21 @@ private:
 
 // The registered bridge; the disabled one when the host registered none.
 [[nodiscard]] std::shared_ptr<HomeWidgetAdapter> buildHomeWidgetAdapter(Ref &ref);
-inline const Provider<std::shared_ptr<HomeWidgetAdapter>> homeWidgetAdapterProvider(QStringLiteral("homeWidgetAdapter"),
-                                                                                    buildHomeWidgetAdapter);
+extern const Provider<std::shared_ptr<HomeWidgetAdapter>> homeWidgetAdapterProvider;
 
 // A new synchroniser with an empty cache whenever the bridge, the data source
 // (another account or server) or the clock changes.
 [[nodiscard]] std::shared_ptr<HomeWidgetSync> buildHomeWidgetSync(Ref &ref);
-inline const Provider<std::shared_ptr<HomeWidgetSync>> homeWidgetSyncProvider(QStringLiteral("homeWidgetSync"),
-                                                                              buildHomeWidgetSync);
+extern const Provider<std::shared_ptr<HomeWidgetSync>> homeWidgetSyncProvider;
 
 // The active account the trigger handler saw last, for the whole run.
 struct HomeWidgetAccount {
     std::optional<QString> lastSeen;
 };
-inline const Provider<std::shared_ptr<HomeWidgetAccount>> homeWidgetAccountProvider(
-    QStringLiteral("homeWidgetAccount"), [](Ref &) { return std::make_shared<HomeWidgetAccount>(); });
+extern const Provider<std::shared_ptr<HomeWidgetAccount>> homeWidgetAccountProvider;
 
 // Building it wires the triggers; it stops at once when the bridge is
 // disabled. The application root keeps it alive for the run.
 class HomeWidgetTriggers;
 [[nodiscard]] std::shared_ptr<HomeWidgetTriggers> buildHomeWidgetSyncHandler(Ref &ref);
-inline const Provider<std::shared_ptr<HomeWidgetTriggers>> homeWidgetSyncHandlerProvider(
-    QStringLiteral("homeWidgetSyncHandler"), buildHomeWidgetSyncHandler);
+extern const Provider<std::shared_ptr<HomeWidgetTriggers>> homeWidgetSyncHandlerProvider;

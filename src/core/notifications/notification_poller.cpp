@@ -308,3 +308,18 @@ std::shared_ptr<NotificationPoller> buildNotificationPoller(Ref &ref)
         (void)askNotificationPermission(ref, notifier);
     return poller;
 }
+
+const ControllerProvider<UnreadNotificationsController> unreadNotificationsProvider(
+    QStringLiteral("unreadNotifications"));
+
+const ControllerProvider<SystemNotificationsSetting> systemNotificationsEnabledProvider(
+    QStringLiteral("systemNotificationsEnabled"));
+
+const Provider<bool> notificationPollingEnabledProvider(QStringLiteral("notificationPollingEnabled"),
+                                                        [](Ref &) { return true; });
+
+const Provider<std::optional<qint64>> notificationUserIdProvider(QStringLiteral("notificationUserId"),
+                                                                 currentNotificationUserId);
+
+const Provider<std::shared_ptr<NotificationPoller>> notificationPollerProvider(
+    QStringLiteral("notificationPoller"), buildNotificationPoller);

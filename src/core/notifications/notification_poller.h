@@ -87,8 +87,7 @@ public:
     int set(qint64 count);
     int decrement() { return set(qint64(state()) - 1); }
 };
-inline const ControllerProvider<UnreadNotificationsController> unreadNotificationsProvider(
-    QStringLiteral("unreadNotifications"));
+extern const ControllerProvider<UnreadNotificationsController> unreadNotificationsProvider;
 
 // The switch "notifications.systemEnabled" (true when nothing is stored).
 class SystemNotificationsSetting final : public Controller<bool> {
@@ -97,21 +96,17 @@ public:
     // Stores the value; switching on asks for the permission.
     QCoro::Task<bool> set(bool value);
 };
-inline const ControllerProvider<SystemNotificationsSetting> systemNotificationsEnabledProvider(
-    QStringLiteral("systemNotificationsEnabled"));
+extern const ControllerProvider<SystemNotificationsSetting> systemNotificationsEnabledProvider;
 
-inline const Provider<bool> notificationPollingEnabledProvider(QStringLiteral("notificationPollingEnabled"),
-                                                               [](Ref &) { return true; });
+extern const Provider<bool> notificationPollingEnabledProvider;
 
 // The signed-in user's id alone, so a new user record of the same user keeps the poller.
 [[nodiscard]] std::optional<qint64> currentNotificationUserId(Ref &ref);
-inline const Provider<std::optional<qint64>> notificationUserIdProvider(QStringLiteral("notificationUserId"),
-                                                                        currentNotificationUserId);
+extern const Provider<std::optional<qint64>> notificationUserIdProvider;
 
 // The poller of the signed-in user and active account; none without a user.
 [[nodiscard]] std::shared_ptr<NotificationPoller> buildNotificationPoller(Ref &ref);
-inline const Provider<std::shared_ptr<NotificationPoller>> notificationPollerProvider(
-    QStringLiteral("notificationPoller"), buildNotificationPoller);
+extern const Provider<std::shared_ptr<NotificationPoller>> notificationPollerProvider;
 
 // The start-up request for the permission to show notifications.
 [[nodiscard]] QCoro::Task<void> askNotificationPermission(Ref ref, std::shared_ptr<SystemNotifier> notifier);

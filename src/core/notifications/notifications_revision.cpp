@@ -11,3 +11,5 @@ int NotificationsRevision::bump()
     setState(before + 1);
     return before;
 }
+
+const ControllerProvider<NotificationsRevision> notificationsRevisionProvider(QStringLiteral("notificationsRevision"));

@@ -20,5 +20,4 @@ public:
     int bump();
 };
 
-inline const ControllerProvider<NotificationsRevision> notificationsRevisionProvider(
-    QStringLiteral("notificationsRevision"));
+extern const ControllerProvider<NotificationsRevision> notificationsRevisionProvider;

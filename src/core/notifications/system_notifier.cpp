@@ -261,3 +261,17 @@ std::shared_ptr<SystemNotifier> buildSystemNotifier(Ref &ref)
 }
 
 #include "system_notifier.moc"
+
+const Provider<std::shared_ptr<SystemNotifier>> systemNotifierProvider(QStringLiteral("systemNotifier"),
+                                                                       buildSystemNotifier);
+
+const FutureProvider<NotificationPermission> notificationPermissionProvider(
+    QStringLiteral("notificationPermission"),
+    [](Ref ref) -> QCoro::Task<NotificationPermission> {
+        const std::shared_ptr<SystemNotifier> notifier = ref.watch(systemNotifierProvider);
+        co_return co_await notifier->permissionStatus();
+    },
+    ProviderBase::Lifetime::AutoDispose);
+
+const Provider<std::shared_ptr<IosPush>> iosPushProvider(QStringLiteral("iosPush"),
+                                                         [](Ref &) { return std::shared_ptr<IosPush>(); });

@@ -124,16 +124,8 @@ class IosPush;
 // The notifier of the run: the platform's service, or nothing while the
 // switch-off marker is set or the host registered no service.
 [[nodiscard]] std::shared_ptr<SystemNotifier> buildSystemNotifier(Ref &ref);
-inline const Provider<std::shared_ptr<SystemNotifier>> systemNotifierProvider(QStringLiteral("systemNotifier"),
-                                                                              buildSystemNotifier);
+extern const Provider<std::shared_ptr<SystemNotifier>> systemNotifierProvider;
 
-inline const FutureProvider<NotificationPermission> notificationPermissionProvider(
-    QStringLiteral("notificationPermission"),
-    [](Ref ref) -> QCoro::Task<NotificationPermission> {
-        const std::shared_ptr<SystemNotifier> notifier = ref.watch(systemNotifierProvider);
-        co_return co_await notifier->permissionStatus();
-    },
-    ProviderBase::Lifetime::AutoDispose);
+extern const FutureProvider<NotificationPermission> notificationPermissionProvider;
 
-inline const Provider<std::shared_ptr<IosPush>> iosPushProvider(QStringLiteral("iosPush"),
-                                                                [](Ref &) { return std::shared_ptr<IosPush>(); });
+extern const Provider<std::shared_ptr<IosPush>> iosPushProvider;

@@ -55,3 +55,6 @@ std::shared_ptr<ExternalLinks> buildExternalLinks(Ref &ref)
     PlatformRegistry *registry = ref.watch(platformRegistryProvider);
     return std::make_shared<UrlLauncherLinks>(registry ? registry->get<LinkLauncher>() : nullptr);
 }
+
+const Provider<std::shared_ptr<ExternalLinks>> externalLinksProvider(QStringLiteral("externalLinks"),
+                                                                     buildExternalLinks);

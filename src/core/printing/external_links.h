@@ -46,5 +46,4 @@ private:
 };
 
 [[nodiscard]] std::shared_ptr<ExternalLinks> buildExternalLinks(Ref &ref);
-inline const Provider<std::shared_ptr<ExternalLinks>> externalLinksProvider(QStringLiteral("externalLinks"),
-                                                                            buildExternalLinks);
+extern const Provider<std::shared_ptr<ExternalLinks>> externalLinksProvider;

@@ -33,3 +33,5 @@ std::shared_ptr<PdfOutput> buildPdfOutput(Ref &ref)
     PlatformRegistry *registry = ref.watch(platformRegistryProvider);
     return std::make_shared<PrintingPdfOutput>(registry ? registry->get<PdfDocuments>() : nullptr);
 }
+
+const Provider<std::shared_ptr<PdfOutput>> pdfOutputProvider(QStringLiteral("pdfOutput"), buildPdfOutput);

@@ -51,4 +51,4 @@ private:
 };
 
 [[nodiscard]] std::shared_ptr<PdfOutput> buildPdfOutput(Ref &ref);
-inline const Provider<std::shared_ptr<PdfOutput>> pdfOutputProvider(QStringLiteral("pdfOutput"), buildPdfOutput);
+extern const Provider<std::shared_ptr<PdfOutput>> pdfOutputProvider;

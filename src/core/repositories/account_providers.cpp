@@ -14,3 +14,9 @@ QCoro::Task<QList<AccountEntryDto>> loadAccountEntries(Ref ref, AccountRef accou
     co_return co_await repository->getAccountEntries(account.owner.organizationId, account.owner.userId,
                                                      account.accountTypeId);
 }
+
+const FutureProviderFamily<QList<AccountBalanceDto>, AccountOwner> userAccountsProvider(
+    QStringLiteral("userAccounts"), loadUserAccounts);
+
+const FutureProviderFamily<QList<AccountEntryDto>, AccountRef> accountEntriesProvider(
+    QStringLiteral("accountEntries"), loadAccountEntries);

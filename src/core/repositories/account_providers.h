@@ -24,8 +24,7 @@ struct AccountOwner {
 
 [[nodiscard]] QCoro::Task<QList<AccountBalanceDto>> loadUserAccounts(Ref ref, AccountOwner owner);
 
-inline const FutureProviderFamily<QList<AccountBalanceDto>, AccountOwner> userAccountsProvider(
-    QStringLiteral("userAccounts"), loadUserAccounts);
+extern const FutureProviderFamily<QList<AccountBalanceDto>, AccountOwner> userAccountsProvider;
 
 // One account of one person: the key of its bookings.
 struct AccountRef {
@@ -42,5 +41,4 @@ struct AccountRef {
 [[nodiscard]] QCoro::Task<QList<AccountEntryDto>> loadAccountEntries(Ref ref, AccountRef account);
 
 // In the server's order.
-inline const FutureProviderFamily<QList<AccountEntryDto>, AccountRef> accountEntriesProvider(
-    QStringLiteral("accountEntries"), loadAccountEntries);
+extern const FutureProviderFamily<QList<AccountEntryDto>, AccountRef> accountEntriesProvider;

@@ -125,3 +125,7 @@ QCoro::Task<AccrualPreviewDto> AccountRepository::previewAccrualRule(qint64 orgI
     const Json reply = co_await client->post(orgPath(orgId, QStringLiteral("/accrual-rules/preview")), request.toJson());
     co_return decodeObject<AccrualPreviewDto>(reply);
 }
+
+const Provider<std::shared_ptr<AccountRepository>> accountRepositoryProvider(
+    QStringLiteral("accountRepository"),
+    [](Ref &ref) { return std::make_shared<AccountRepository>(ref.watch(apiClientProvider)); });

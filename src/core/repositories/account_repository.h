@@ -45,6 +45,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<AccountRepository>> accountRepositoryProvider(
-    QStringLiteral("accountRepository"),
-    [](Ref &ref) { return std::make_shared<AccountRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<AccountRepository>> accountRepositoryProvider;

@@ -13,3 +13,7 @@ QCoro::Task<ActivityPage> ActivityRepository::getActivity() const
     const Json reply = co_await client->get(QStringLiteral("/me/activity"), std::move(query));
     co_return decodeObject<ActivityPage>(reply);
 }
+
+const Provider<std::shared_ptr<ActivityRepository>> activityRepositoryProvider(
+    QStringLiteral("activityRepository"),
+    [](Ref &ref) { return std::make_shared<ActivityRepository>(ref.watch(apiClientProvider)); });

@@ -23,6 +23,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<ActivityRepository>> activityRepositoryProvider(
-    QStringLiteral("activityRepository"),
-    [](Ref &ref) { return std::make_shared<ActivityRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<ActivityRepository>> activityRepositoryProvider;

@@ -48,3 +48,10 @@ QCoro::Task<StationHighlights> loadStationHighlights(Ref ref, qint64 stationId)
     }
     co_return out;
 }
+
+const Provider<std::shared_ptr<HighlightRepository>> highlightRepositoryProvider(
+    QStringLiteral("highlightRepository"),
+    [](Ref &ref) { return std::make_shared<HighlightRepository>(ref.watch(apiClientProvider)); });
+
+const FutureProviderFamily<StationHighlights, qint64> stationHighlightsProvider(QStringLiteral("stationHighlights"),
+                                                                               loadStationHighlights);

@@ -29,9 +29,7 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<HighlightRepository>> highlightRepositoryProvider(
-    QStringLiteral("highlightRepository"),
-    [](Ref &ref) { return std::make_shared<HighlightRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<HighlightRepository>> highlightRepositoryProvider;
 
 // The rules a station's grid paints with. When they cannot be fetched the
 // grid gets the built-in set and no error; the failure stays in `loadFailure`
@@ -46,5 +44,4 @@ struct StationHighlights {
 
 [[nodiscard]] QCoro::Task<StationHighlights> loadStationHighlights(Ref ref, qint64 stationId);
 
-inline const FutureProviderFamily<StationHighlights, qint64> stationHighlightsProvider(QStringLiteral("stationHighlights"),
-                                                                                      loadStationHighlights);
+extern const FutureProviderFamily<StationHighlights, qint64> stationHighlightsProvider;

@@ -100,3 +100,7 @@ QCoro::Task<LoginCodeRedeemResponse> LoginCodeRepository::complete(QString code,
     const Json reply = co_await client->post(QStringLiteral("/auth/login-code/complete"), std::move(body), {}, false);
     co_return decodeObject<LoginCodeRedeemResponse>(reply);
 }
+
+const Provider<std::shared_ptr<LoginCodeRepository>> loginCodeRepositoryProvider(
+    QStringLiteral("loginCodeRepository"),
+    [](Ref &ref) { return std::make_shared<LoginCodeRepository>(ref.watch(apiClientProvider)); });

@@ -47,6 +47,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<LoginCodeRepository>> loginCodeRepositoryProvider(
-    QStringLiteral("loginCodeRepository"),
-    [](Ref &ref) { return std::make_shared<LoginCodeRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<LoginCodeRepository>> loginCodeRepositoryProvider;

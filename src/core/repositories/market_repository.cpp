@@ -63,3 +63,7 @@ QCoro::Task<MarketOfferDto> MarketRepository::assign(qint64 offerId, qint64 user
     const Json reply = co_await client->post(offerPath(offerId, QStringLiteral("/assign")), std::move(body));
     co_return decodeObject<MarketOfferDto>(reply);
 }
+
+const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvider(
+    QStringLiteral("marketRepository"),
+    [](Ref &ref) { return std::make_shared<MarketRepository>(ref.watch(apiClientProvider)); });

@@ -34,6 +34,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvider(
-    QStringLiteral("marketRepository"),
-    [](Ref &ref) { return std::make_shared<MarketRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvider;

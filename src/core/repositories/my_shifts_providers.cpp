@@ -16,3 +16,8 @@ QCoro::Task<QList<MyShiftDto>> loadMyShifts(Ref ref, YearMonth month)
         ref.read(myShiftsMonthHookProvider)->notify(month, shifts);
     co_return shifts;
 }
+
+const Provider<std::shared_ptr<MyShiftsMonthHook>> myShiftsMonthHookProvider(
+    QStringLiteral("myShiftsMonthHook"), [](Ref &) { return std::make_shared<MyShiftsMonthHook>(); });
+
+const FutureProviderFamily<QList<MyShiftDto>, YearMonth> myShiftsProvider(QStringLiteral("myShifts"), loadMyShifts);

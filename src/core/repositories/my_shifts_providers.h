@@ -42,9 +42,8 @@ private:
     quint64 m_registration = 0;
 };
 
-inline const Provider<std::shared_ptr<MyShiftsMonthHook>> myShiftsMonthHookProvider(
-    QStringLiteral("myShiftsMonthHook"), [](Ref &) { return std::make_shared<MyShiftsMonthHook>(); });
+extern const Provider<std::shared_ptr<MyShiftsMonthHook>> myShiftsMonthHookProvider;
 
 [[nodiscard]] QCoro::Task<QList<MyShiftDto>> loadMyShifts(Ref ref, YearMonth month);
 
-inline const FutureProviderFamily<QList<MyShiftDto>, YearMonth> myShiftsProvider(QStringLiteral("myShifts"), loadMyShifts);
+extern const FutureProviderFamily<QList<MyShiftDto>, YearMonth> myShiftsProvider;

@@ -61,3 +61,7 @@ QCoro::Task<NotificationSettingsDto> NotificationRepository::updateSettings(Noti
     const Json reply = co_await client->put(QStringLiteral("/me/notification-settings"), settings.toJson());
     co_return decodeObject<NotificationSettingsDto>(reply);
 }
+
+const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider(
+    QStringLiteral("notificationRepository"),
+    [](Ref &ref) { return std::make_shared<NotificationRepository>(ref.watch(apiClientProvider)); });

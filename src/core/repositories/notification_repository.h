@@ -32,6 +32,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider(
-    QStringLiteral("notificationRepository"),
-    [](Ref &ref) { return std::make_shared<NotificationRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider;

@@ -119,3 +119,7 @@ QCoro::Task<void> OrganizationRepository::withdrawMembership(qint64 orgId) const
     const auto client = m_client;
     (void)co_await client->del(orgPath(orgId, QStringLiteral("/membership")));
 }
+
+const Provider<std::shared_ptr<OrganizationRepository>> organizationRepositoryProvider(
+    QStringLiteral("organizationRepository"),
+    [](Ref &ref) { return std::make_shared<OrganizationRepository>(ref.watch(apiClientProvider)); });

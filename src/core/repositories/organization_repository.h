@@ -48,6 +48,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<OrganizationRepository>> organizationRepositoryProvider(
-    QStringLiteral("organizationRepository"),
-    [](Ref &ref) { return std::make_shared<OrganizationRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<OrganizationRepository>> organizationRepositoryProvider;

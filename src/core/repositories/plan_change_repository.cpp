@@ -24,3 +24,7 @@ QCoro::Task<PlanChanges> PlanChangeRepository::getMine(YearMonth month) const
 {
     return fetch(QStringLiteral("/me/plan-changes"), month);
 }
+
+const Provider<std::shared_ptr<PlanChangeRepository>> planChangeRepositoryProvider(
+    QStringLiteral("planChangeRepository"),
+    [](Ref &ref) { return std::make_shared<PlanChangeRepository>(ref.watch(apiClientProvider)); });

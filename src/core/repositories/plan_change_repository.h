@@ -25,6 +25,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<PlanChangeRepository>> planChangeRepositoryProvider(
-    QStringLiteral("planChangeRepository"),
-    [](Ref &ref) { return std::make_shared<PlanChangeRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<PlanChangeRepository>> planChangeRepositoryProvider;

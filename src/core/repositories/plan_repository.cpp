@@ -107,3 +107,7 @@ QCoro::Task<QByteArray> PlanRepository::exportPdf(qint64 planId, bool landscape)
     const ByteReply reply = co_await client->getBytes(planPath(planId, QStringLiteral("/export?format=") + format));
     co_return reply.bytes;
 }
+
+const Provider<std::shared_ptr<PlanRepository>> planRepositoryProvider(
+    QStringLiteral("planRepository"),
+    [](Ref &ref) { return std::make_shared<PlanRepository>(ref.watch(apiClientProvider)); });

@@ -51,6 +51,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<PlanRepository>> planRepositoryProvider(
-    QStringLiteral("planRepository"),
-    [](Ref &ref) { return std::make_shared<PlanRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<PlanRepository>> planRepositoryProvider;

@@ -30,3 +30,7 @@ QCoro::Task<PoolDutyChangeResponse> PoolRepository::deleteDuty(qint64 planId, qi
     const Json reply = co_await client->del(dutiesPath(planId) + u'/' + seg(dutyId));
     co_return decodeObject<PoolDutyChangeResponse>(reply);
 }
+
+const Provider<std::shared_ptr<PoolRepository>> poolRepositoryProvider(
+    QStringLiteral("poolRepository"),
+    [](Ref &ref) { return std::make_shared<PoolRepository>(ref.watch(apiClientProvider)); });

@@ -27,6 +27,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<PoolRepository>> poolRepositoryProvider(
-    QStringLiteral("poolRepository"),
-    [](Ref &ref) { return std::make_shared<PoolRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<PoolRepository>> poolRepositoryProvider;

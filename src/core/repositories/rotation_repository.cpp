@@ -60,3 +60,7 @@ QCoro::Task<RotationDto> RotationRepository::updateRotation(qint64 stationId, in
     const Json reply = co_await client->put(rotationPath(stationId), std::move(body));
     co_return decodeObject<RotationDto>(reply);
 }
+
+const Provider<std::shared_ptr<RotationRepository>> rotationRepositoryProvider(
+    QStringLiteral("rotationRepository"),
+    [](Ref &ref) { return std::make_shared<RotationRepository>(ref.watch(apiClientProvider)); });

@@ -35,6 +35,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<RotationRepository>> rotationRepositoryProvider(
-    QStringLiteral("rotationRepository"),
-    [](Ref &ref) { return std::make_shared<RotationRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<RotationRepository>> rotationRepositoryProvider;

@@ -61,3 +61,7 @@ QCoro::Task<CustomRulePreviewDto> RuleRepository::previewCustomRule(qint64 orgId
     const Json reply = co_await client->post(rulesPath(orgId, QStringLiteral("/custom/preview")), request.toJson(), std::move(query));
     co_return decodeObject<CustomRulePreviewDto>(reply);
 }
+
+const Provider<std::shared_ptr<RuleRepository>> ruleRepositoryProvider(
+    QStringLiteral("ruleRepository"),
+    [](Ref &ref) { return std::make_shared<RuleRepository>(ref.watch(apiClientProvider)); });

@@ -38,6 +38,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<RuleRepository>> ruleRepositoryProvider(
-    QStringLiteral("ruleRepository"),
-    [](Ref &ref) { return std::make_shared<RuleRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<RuleRepository>> ruleRepositoryProvider;

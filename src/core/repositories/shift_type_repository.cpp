@@ -68,3 +68,7 @@ QCoro::Task<StaffingSettingsDto> ShiftTypeRepository::updateStaffingSettings(qin
     const Json reply = co_await client->put(stationPath(stationId, QStringLiteral("/staffing/settings")), settings.toJson());
     co_return decodeObject<StaffingSettingsDto>(reply);
 }
+
+const Provider<std::shared_ptr<ShiftTypeRepository>> shiftTypeRepositoryProvider(
+    QStringLiteral("shiftTypeRepository"),
+    [](Ref &ref) { return std::make_shared<ShiftTypeRepository>(ref.watch(apiClientProvider)); });

@@ -34,6 +34,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<ShiftTypeRepository>> shiftTypeRepositoryProvider(
-    QStringLiteral("shiftTypeRepository"),
-    [](Ref &ref) { return std::make_shared<ShiftTypeRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<ShiftTypeRepository>> shiftTypeRepositoryProvider;

@@ -205,3 +205,7 @@ std::optional<qint64> existingSickReportId(std::exception_ptr error)
         return std::nullopt;
     }
 }
+
+const Provider<std::shared_ptr<SickReportRepository>> sickReportRepositoryProvider(
+    QStringLiteral("sickReportRepository"),
+    [](Ref &ref) { return std::make_shared<SickReportRepository>(ref.watch(apiClientProvider)); });

@@ -62,6 +62,4 @@ private:
 // (also when the refusal comes wrapped); none for anything else. Never fails.
 [[nodiscard]] std::optional<qint64> existingSickReportId(std::exception_ptr error);
 
-inline const Provider<std::shared_ptr<SickReportRepository>> sickReportRepositoryProvider(
-    QStringLiteral("sickReportRepository"),
-    [](Ref &ref) { return std::make_shared<SickReportRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<SickReportRepository>> sickReportRepositoryProvider;

@@ -30,3 +30,7 @@ QCoro::Task<StaffingCalculatorDto> StaffingCalculatorRepository::preview(qint64 
     const Json reply = co_await client->post(base(stationId) + QStringLiteral("/preview"), input.toJson());
     co_return decodeObject<StaffingCalculatorDto>(reply);
 }
+
+const Provider<std::shared_ptr<StaffingCalculatorRepository>> staffingCalculatorRepositoryProvider(
+    QStringLiteral("staffingCalculatorRepository"),
+    [](Ref &ref) { return std::make_shared<StaffingCalculatorRepository>(ref.watch(apiClientProvider)); });

@@ -25,6 +25,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<StaffingCalculatorRepository>> staffingCalculatorRepositoryProvider(
-    QStringLiteral("staffingCalculatorRepository"),
-    [](Ref &ref) { return std::make_shared<StaffingCalculatorRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<StaffingCalculatorRepository>> staffingCalculatorRepositoryProvider;

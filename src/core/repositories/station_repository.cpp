@@ -119,3 +119,7 @@ QCoro::Task<LoginLinkResponse> StationRepository::sendLoginLink(qint64 stationId
         co_return LoginLinkResponse{};
     co_return decodeObject<LoginLinkResponse>(reply);
 }
+
+const Provider<std::shared_ptr<StationRepository>> stationRepositoryProvider(
+    QStringLiteral("stationRepository"),
+    [](Ref &ref) { return std::make_shared<StationRepository>(ref.watch(apiClientProvider)); });

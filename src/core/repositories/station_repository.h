@@ -44,6 +44,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<StationRepository>> stationRepositoryProvider(
-    QStringLiteral("stationRepository"),
-    [](Ref &ref) { return std::make_shared<StationRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<StationRepository>> stationRepositoryProvider;

@@ -96,3 +96,7 @@ QCoro::Task<SwapRequestDto> SwapRepository::cancel(qint64 swapId) const
     const Json reply = co_await client->post(swapPath(swapId, QStringLiteral("/cancel")));
     co_return decodeObject<SwapRequestDto>(reply);
 }
+
+const Provider<std::shared_ptr<SwapRepository>> swapRepositoryProvider(
+    QStringLiteral("swapRepository"),
+    [](Ref &ref) { return std::make_shared<SwapRepository>(ref.watch(apiClientProvider)); });

@@ -43,6 +43,4 @@ private:
     std::shared_ptr<ApiClient> m_client;
 };
 
-inline const Provider<std::shared_ptr<SwapRepository>> swapRepositoryProvider(
-    QStringLiteral("swapRepository"),
-    [](Ref &ref) { return std::make_shared<SwapRepository>(ref.watch(apiClientProvider)); });
+extern const Provider<std::shared_ptr<SwapRepository>> swapRepositoryProvider;

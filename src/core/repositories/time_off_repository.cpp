@@ -106,3 +106,7 @@ QCoro::Task<TimeOffResultDto> TimeOffRepository::rejectGroup(qint64 stationId, Q
     const Json reply = co_await client->post(path, commentBody(comment));
     co_return decodeObject<TimeOffResultDto>(reply);
 }
+
+const Provider<std::shared_ptr<TimeOffRepository>> timeOffRepositoryProvider(
+    QStringLiteral("timeOffRepository"),
+    [](Ref &ref) { return std::make_shared<TimeOffRepository>(ref.watch(apiClientProvider)); });

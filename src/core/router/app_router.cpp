@@ -173,3 +173,5 @@ std::shared_ptr<AppRouter> buildAppRouter(Ref &ref)
     new RouterRefresh(router.get(), std::move(auth), std::move(admin));
     return router;
 }
+
+const Provider<std::shared_ptr<AppRouter>> appRouterProvider(QStringLiteral("appRouter"), buildAppRouter);

@@ -71,4 +71,4 @@ private:
 // The router of the run. It reads the sign-in state and the admin flag at
 // each navigation and refreshes when either changes.
 [[nodiscard]] std::shared_ptr<AppRouter> buildAppRouter(Ref &ref);
-inline const Provider<std::shared_ptr<AppRouter>> appRouterProvider(QStringLiteral("appRouter"), buildAppRouter);
+extern const Provider<std::shared_ptr<AppRouter>> appRouterProvider;

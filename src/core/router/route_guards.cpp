@@ -13,3 +13,5 @@ bool canSeePlanHistoryNow(ProviderScope &scope, qint64 stationId)
 {
     return canSeePlanHistory(scope.read(sessionProvider), stationId);
 }
+
+const Provider<bool> routerAdminFlagProvider(QStringLiteral("routerAdminFlag"), buildRouterAdminFlag);

@@ -10,7 +10,7 @@
 // isOrgAdmin or isStationAdminAnywhere of the current session; false without one.
 // Only a change of the flag itself reaches its watchers.
 [[nodiscard]] bool buildRouterAdminFlag(Ref &ref);
-inline const Provider<bool> routerAdminFlagProvider(QStringLiteral("routerAdminFlag"), buildRouterAdminFlag);
+extern const Provider<bool> routerAdminFlagProvider;
 
 // Read, not watched: the history guard of the router.
 [[nodiscard]] bool canSeePlanHistoryNow(ProviderScope &scope, qint64 stationId);

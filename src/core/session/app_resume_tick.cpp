@@ -26,3 +26,5 @@ int AppResumeTick::build(Ref &)
     }
     return 0;
 }
+
+const ControllerProvider<AppResumeTick> appResumeTickProvider(QStringLiteral("appResumeTick"));

@@ -23,4 +23,4 @@ private:
     bool m_wasInactive = false;
 };
 
-inline const ControllerProvider<AppResumeTick> appResumeTickProvider(QStringLiteral("appResumeTick"));
+extern const ControllerProvider<AppResumeTick> appResumeTickProvider;

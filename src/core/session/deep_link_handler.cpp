@@ -245,3 +245,28 @@ std::shared_ptr<DeepLinkHandler> buildDeepLinkHandler(Ref &ref)
     handler->start();
     return handler;
 }
+
+const Provider<std::shared_ptr<IncomingLinkSource>> deepLinkStreamProvider(
+    QStringLiteral("deepLinkStream"),
+    [](Ref &) -> std::shared_ptr<IncomingLinkSource> { return std::make_shared<EmptyIncomingLinkSource>(); });
+
+const Provider<std::shared_ptr<DeepLinkNavigator>> deepLinkNavigatorProvider(
+    QStringLiteral("deepLinkNavigator"),
+    [](Ref &) -> std::shared_ptr<DeepLinkNavigator> { return std::make_shared<IdleDeepLinkNavigator>(); });
+
+const ControllerProvider<PendingDeepLinkLocation> pendingDeepLinkLocationProvider(
+    QStringLiteral("pendingDeepLinkLocation"));
+
+const ControllerProvider<PendingDeepLinkNotification> pendingDeepLinkNotificationProvider(
+    QStringLiteral("pendingDeepLinkNotification"));
+
+const ControllerProvider<PendingLoginCode> pendingLoginCodeProvider(QStringLiteral("pendingLoginCode"));
+
+const ControllerProvider<PendingLoginCode> deferredLoginCodeProvider(QStringLiteral("deferredLoginCode"));
+
+const ControllerProvider<DeepLinkLoginController> deepLinkLoginProvider(QStringLiteral("deepLinkLogin"));
+
+const ControllerProvider<EmailConfirmationController> emailConfirmationProvider(QStringLiteral("emailConfirmation"));
+
+const Provider<std::shared_ptr<DeepLinkHandler>> deepLinkHandlerProvider(QStringLiteral("deepLinkHandler"),
+                                                                         buildDeepLinkHandler);

@@ -61,13 +61,9 @@ public:
     [[nodiscard]] bool storeQuickAction(const QUrl &) override { return false; }
 };
 
-inline const Provider<std::shared_ptr<IncomingLinkSource>> deepLinkStreamProvider(
-    QStringLiteral("deepLinkStream"),
-    [](Ref &) -> std::shared_ptr<IncomingLinkSource> { return std::make_shared<EmptyIncomingLinkSource>(); });
+extern const Provider<std::shared_ptr<IncomingLinkSource>> deepLinkStreamProvider;
 
-inline const Provider<std::shared_ptr<DeepLinkNavigator>> deepLinkNavigatorProvider(
-    QStringLiteral("deepLinkNavigator"),
-    [](Ref &) -> std::shared_ptr<DeepLinkNavigator> { return std::make_shared<IdleDeepLinkNavigator>(); });
+extern const Provider<std::shared_ptr<DeepLinkNavigator>> deepLinkNavigatorProvider;
 
 // A value that waits to be taken once.
 template<typename T>
@@ -87,13 +83,12 @@ class PendingDeepLinkLocation final : public PendingHolder<QString> {};
 class PendingDeepLinkNotification final : public PendingHolder<qint64> {};
 class PendingLoginCode final : public PendingHolder<ExternalLoginCode> {};
 
-inline const ControllerProvider<PendingDeepLinkLocation> pendingDeepLinkLocationProvider(QStringLiteral("pendingDeepLinkLocation"));
-inline const ControllerProvider<PendingDeepLinkNotification> pendingDeepLinkNotificationProvider(
-    QStringLiteral("pendingDeepLinkNotification"));
+extern const ControllerProvider<PendingDeepLinkLocation> pendingDeepLinkLocationProvider;
+extern const ControllerProvider<PendingDeepLinkNotification> pendingDeepLinkNotificationProvider;
 // For the login-code form.
-inline const ControllerProvider<PendingLoginCode> pendingLoginCodeProvider(QStringLiteral("pendingLoginCode"));
+extern const ControllerProvider<PendingLoginCode> pendingLoginCodeProvider;
 // Arrived while the sign-in state was still initialising.
-inline const ControllerProvider<PendingLoginCode> deferredLoginCodeProvider(QStringLiteral("deferredLoginCode"));
+extern const ControllerProvider<PendingLoginCode> deferredLoginCodeProvider;
 
 class DeepLinkLoginController final : public Controller<DeepLinkLoginState> {
 public:
@@ -103,7 +98,7 @@ public:
     void setError(QString error) { setState(DeepLinkLoginState{false, std::move(error)}); }
 };
 
-inline const ControllerProvider<DeepLinkLoginController> deepLinkLoginProvider(QStringLiteral("deepLinkLogin"));
+extern const ControllerProvider<DeepLinkLoginController> deepLinkLoginProvider;
 
 class EmailConfirmationController final : public Controller<std::optional<QString>> {
 public:
@@ -112,7 +107,7 @@ public:
     void setError(QString error) { setState(std::move(error)); }
 };
 
-inline const ControllerProvider<EmailConfirmationController> emailConfirmationProvider(QStringLiteral("emailConfirmation"));
+extern const ControllerProvider<EmailConfirmationController> emailConfirmationProvider;
 
 // The German text for a failed link or code sign-in.
 [[nodiscard]] QString describeMagicLinkError(std::exception_ptr error);
@@ -151,5 +146,4 @@ private:
 [[nodiscard]] std::shared_ptr<DeepLinkHandler> buildDeepLinkHandler(Ref &ref);
 
 // Kept alive for the whole run by the root of the user interface.
-inline const Provider<std::shared_ptr<DeepLinkHandler>> deepLinkHandlerProvider(QStringLiteral("deepLinkHandler"),
-                                                                                buildDeepLinkHandler);
+extern const Provider<std::shared_ptr<DeepLinkHandler>> deepLinkHandlerProvider;

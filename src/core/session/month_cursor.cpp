@@ -31,3 +31,9 @@ YearMonth MonthCursor::showToday()
     setState(CursorMonth(YearMonth::fromDate(today())));
     return state().value;
 }
+
+const ControllerProvider<MonthCursor> planMonthProvider(QStringLiteral("planMonth"));
+
+const ControllerProvider<MonthCursor> myShiftsMonthProvider(QStringLiteral("myShiftsMonth"));
+
+const ControllerProvider<MonthCursor> logMonthProvider(QStringLiteral("logMonth"));

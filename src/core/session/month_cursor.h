@@ -48,6 +48,6 @@ private:
     ProgramClock m_clock;
 };
 
-inline const ControllerProvider<MonthCursor> planMonthProvider(QStringLiteral("planMonth"));
-inline const ControllerProvider<MonthCursor> myShiftsMonthProvider(QStringLiteral("myShiftsMonth"));
-inline const ControllerProvider<MonthCursor> logMonthProvider(QStringLiteral("logMonth"));
+extern const ControllerProvider<MonthCursor> planMonthProvider;
+extern const ControllerProvider<MonthCursor> myShiftsMonthProvider;
+extern const ControllerProvider<MonthCursor> logMonthProvider;

@@ -130,3 +130,42 @@ QCoro::Task<QList<StationDto>> loadOrganizationStations(Ref ref)
     const auto repository = ref.watch(stationRepositoryProvider);
     co_return co_await repository->getStations(*organizationId);
 }
+
+const ControllerProvider<SessionController> sessionControllerProvider(QStringLiteral("sessionController"));
+
+const Provider<std::optional<MeOrganization>> currentOrganizationProvider(
+    QStringLiteral("currentOrganization"), [](Ref &ref) {
+        return resolveCurrentOrganization(ref.watch(meProvider), ref.watch(sessionControllerProvider));
+    });
+
+const Provider<std::optional<qint64>> currentOrganizationIdProvider(
+    QStringLiteral("currentOrganizationId"), [](Ref &ref) {
+        const auto organization = ref.watch(currentOrganizationProvider);
+        return organization ? std::optional<qint64>(organization->organizationId) : std::nullopt;
+    });
+
+const FutureProvider<QList<StationDto>> organizationStationsProvider(QStringLiteral("organizationStations"),
+                                                                     loadOrganizationStations);
+
+const Provider<QList<StationChoice>> availableStationsProvider(QStringLiteral("availableStations"), [](Ref &ref) {
+    // The latest successful list stays while a new load runs or after one failed.
+    return resolveAvailableStations(ref.watch(currentOrganizationProvider),
+                                    ref.watch(organizationStationsProvider).optionalValue());
+});
+
+const Provider<std::optional<StationChoice>> currentStationProvider(QStringLiteral("currentStation"), [](Ref &ref) {
+    return resolveCurrentStation(ref.watch(availableStationsProvider), ref.watch(sessionControllerProvider));
+});
+
+const Provider<std::optional<qint64>> currentStationIdProvider(QStringLiteral("currentStationId"), [](Ref &ref) {
+    const auto station = ref.watch(currentStationProvider);
+    return station ? std::optional<qint64>(station->id) : std::nullopt;
+});
+
+const Provider<std::optional<Session>> sessionProvider(
+    QStringLiteral("session"), [](Ref &ref) -> std::optional<Session> {
+        const auto user = ref.watch(currentUserProvider);
+        if (!user)
+            return std::nullopt;
+        return Session{*user, ref.watch(currentOrganizationProvider), ref.watch(currentStationProvider)};
+    });

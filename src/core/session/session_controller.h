@@ -74,7 +74,7 @@ private:
     QString m_stationKey;
 };
 
-inline const ControllerProvider<SessionController> sessionControllerProvider(QStringLiteral("sessionController"));
+extern const ControllerProvider<SessionController> sessionControllerProvider;
 
 [[nodiscard]] std::optional<MeOrganization> resolveCurrentOrganization(const std::optional<MeDto> &me,
                                                                        const SessionSelection &selection);
@@ -84,43 +84,21 @@ inline const ControllerProvider<SessionController> sessionControllerProvider(QSt
 [[nodiscard]] std::optional<StationChoice> resolveCurrentStation(const QList<StationChoice> &available,
                                                                  const SessionSelection &selection);
 
-inline const Provider<std::optional<MeOrganization>> currentOrganizationProvider(
-    QStringLiteral("currentOrganization"), [](Ref &ref) {
-        return resolveCurrentOrganization(ref.watch(meProvider), ref.watch(sessionControllerProvider));
-    });
+extern const Provider<std::optional<MeOrganization>> currentOrganizationProvider;
 
 // The current organisation's id alone, so that its station list is fetched
 // again only when the organisation changes.
-inline const Provider<std::optional<qint64>> currentOrganizationIdProvider(
-    QStringLiteral("currentOrganizationId"), [](Ref &ref) {
-        const auto organization = ref.watch(currentOrganizationProvider);
-        return organization ? std::optional<qint64>(organization->organizationId) : std::nullopt;
-    });
+extern const Provider<std::optional<qint64>> currentOrganizationIdProvider;
 
 [[nodiscard]] QCoro::Task<QList<StationDto>> loadOrganizationStations(Ref ref);
 
-inline const FutureProvider<QList<StationDto>> organizationStationsProvider(QStringLiteral("organizationStations"),
-                                                                            loadOrganizationStations);
+extern const FutureProvider<QList<StationDto>> organizationStationsProvider;
 
-inline const Provider<QList<StationChoice>> availableStationsProvider(QStringLiteral("availableStations"), [](Ref &ref) {
-    // The latest successful list stays while a new load runs or after one failed.
-    return resolveAvailableStations(ref.watch(currentOrganizationProvider),
-                                    ref.watch(organizationStationsProvider).optionalValue());
-});
+extern const Provider<QList<StationChoice>> availableStationsProvider;
 
-inline const Provider<std::optional<StationChoice>> currentStationProvider(QStringLiteral("currentStation"), [](Ref &ref) {
-    return resolveCurrentStation(ref.watch(availableStationsProvider), ref.watch(sessionControllerProvider));
-});
+extern const Provider<std::optional<StationChoice>> currentStationProvider;
 
 // The selected station's id alone: a new name or role of the same station is no change.
-inline const Provider<std::optional<qint64>> currentStationIdProvider(QStringLiteral("currentStationId"), [](Ref &ref) {
-    const auto station = ref.watch(currentStationProvider);
-    return station ? std::optional<qint64>(station->id) : std::nullopt;
-});
+extern const Provider<std::optional<qint64>> currentStationIdProvider;
 
-inline const Provider<std::optional<Session>> sessionProvider(QStringLiteral("session"), [](Ref &ref) -> std::optional<Session> {
-    const auto user = ref.watch(currentUserProvider);
-    if (!user)
-        return std::nullopt;
-    return Session{*user, ref.watch(currentOrganizationProvider), ref.watch(currentStationProvider)};
-});
+extern const Provider<std::optional<Session>> sessionProvider;

@@ -156,3 +156,8 @@ QString PreferencesStore::fileName() const
 {
     return m_settings->fileName();
 }
+
+const Provider<std::shared_ptr<PreferencesStore>> sharedPreferencesProvider(
+    QStringLiteral("sharedPreferences"), [](Ref &) -> std::shared_ptr<PreferencesStore> {
+        throw std::logic_error("sharedPreferencesProvider must be overridden with the loaded instance.");
+    });

@@ -67,7 +67,4 @@ private:
 
 // The opened store. The application entry replaces it with the store it
 // opened; without that every use fails.
-inline const Provider<std::shared_ptr<PreferencesStore>> sharedPreferencesProvider(
-    QStringLiteral("sharedPreferences"), [](Ref &) -> std::shared_ptr<PreferencesStore> {
-        throw std::logic_error("sharedPreferencesProvider must be overridden with the loaded instance.");
-    });
+extern const Provider<std::shared_ptr<PreferencesStore>> sharedPreferencesProvider;

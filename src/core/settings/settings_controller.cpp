@@ -89,3 +89,14 @@ void AdvancedOptionsSetting::set(bool enabled)
         qCWarning(lcSettings).noquote() << QStringLiteral("Einstellung konnte nicht gespeichert werden: ") + QString::fromUtf8(e.what());
     }
 }
+
+const Provider<std::optional<QString>> automaticServerBaseUrlProvider(
+    QStringLiteral("automaticServerBaseUrl"), [](Ref &) -> std::optional<QString> { return std::nullopt; });
+
+const ControllerProvider<SettingsController> settingsControllerProvider(QStringLiteral("settingsController"));
+
+const Provider<QString> loginServerBaseUrlProvider(QStringLiteral("loginServerBaseUrl"), [](Ref &ref) {
+    return ref.watch(settingsControllerProvider).serverBaseUrl;
+});
+
+const ControllerProvider<AdvancedOptionsSetting> advancedOptionsProvider(QStringLiteral("advancedOptions"));

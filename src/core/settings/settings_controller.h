@@ -29,8 +29,7 @@ struct AppSettings {
 
 // The automatic server address that the entry resolves at start when no
 // address is saved; none unless the entry replaces it.
-inline const Provider<std::optional<QString>> automaticServerBaseUrlProvider(
-    QStringLiteral("automaticServerBaseUrl"), [](Ref &) -> std::optional<QString> { return std::nullopt; });
+extern const Provider<std::optional<QString>> automaticServerBaseUrlProvider;
 
 // Yields the built-in default endpoint; it looks nothing up.
 [[nodiscard]] QCoro::Task<QString> resolveAutomaticServerBaseUrl();
@@ -61,12 +60,10 @@ private:
     std::optional<QString> m_automatic;
 };
 
-inline const ControllerProvider<SettingsController> settingsControllerProvider(QStringLiteral("settingsController"));
+extern const ControllerProvider<SettingsController> settingsControllerProvider;
 
 // The server for signing in.
-inline const Provider<QString> loginServerBaseUrlProvider(QStringLiteral("loginServerBaseUrl"), [](Ref &ref) {
-    return ref.watch(settingsControllerProvider).serverBaseUrl;
-});
+extern const Provider<QString> loginServerBaseUrlProvider;
 
 class AdvancedOptionsSetting final : public Controller<bool> {
 public:
@@ -78,4 +75,4 @@ private:
     std::shared_ptr<PreferencesStore> m_preferences;
 };
 
-inline const ControllerProvider<AdvancedOptionsSetting> advancedOptionsProvider(QStringLiteral("advancedOptions"));
+extern const ControllerProvider<AdvancedOptionsSetting> advancedOptionsProvider;

@@ -213,3 +213,6 @@ void AppFrame::sync()
         m_shell = nullptr;
     }
 }
+
+const Provider<std::shared_ptr<ShellBranchMemory>> shellBranchMemoryProvider(
+    QStringLiteral("shellBranchMemory"), [](Ref &) { return std::make_shared<ShellBranchMemory>(); });

@@ -28,8 +28,7 @@ struct ShellBranchMemory {
     int lastBranch = 0;
 };
 
-inline const Provider<std::shared_ptr<ShellBranchMemory>> shellBranchMemoryProvider(
-    QStringLiteral("shellBranchMemory"), [](Ref &) { return std::make_shared<ShellBranchMemory>(); });
+extern const Provider<std::shared_ptr<ShellBranchMemory>> shellBranchMemoryProvider;
 
 // Back to the last main branch: inside the shell with its page stack kept,
 // outside it by going to that branch's path ("/plan" when none is known).

@@ -39,3 +39,15 @@ ShellDots buildShellDots(Ref &ref)
         dots.insert(kShellLogBranch);
     return dots;
 }
+
+const Provider<ShellServices> shellServicesProvider(QStringLiteral("shellServices"),
+                                                    [](Ref &) { return ShellServices{}; });
+
+const Provider<int> shellUnreadCountProvider(QStringLiteral("shellUnreadCount"), buildUnreadNotificationCount,
+                                             ProviderBase::Lifetime::AutoDispose);
+
+const Provider<ShellBadges> shellBadgesProvider(QStringLiteral("shellBadges"), buildShellBadges,
+                                                ProviderBase::Lifetime::AutoDispose);
+
+const Provider<ShellDots> shellDotsProvider(QStringLiteral("shellDots"), buildShellDots,
+                                            ProviderBase::Lifetime::AutoDispose);

@@ -28,19 +28,15 @@ struct ShellServices {
     std::function<QWidget *(ProviderScope &scope, bool wide, QWidget *parent)> emailPrompt;
 };
 
-inline const Provider<ShellServices> shellServicesProvider(QStringLiteral("shellServices"),
-                                                           [](Ref &) { return ShellServices{}; });
+extern const Provider<ShellServices> shellServicesProvider;
 
 [[nodiscard]] int buildUnreadNotificationCount(Ref &ref);
 [[nodiscard]] ShellBadges buildShellBadges(Ref &ref);
 [[nodiscard]] ShellDots buildShellDots(Ref &ref);
 
 // The unread count the bell and the rail item show.
-inline const Provider<int> shellUnreadCountProvider(QStringLiteral("shellUnreadCount"), buildUnreadNotificationCount,
-                                                    ProviderBase::Lifetime::AutoDispose);
+extern const Provider<int> shellUnreadCountProvider;
 // Counts by branch; a branch that is not in the map has no badge.
-inline const Provider<ShellBadges> shellBadgesProvider(QStringLiteral("shellBadges"), buildShellBadges,
-                                                       ProviderBase::Lifetime::AutoDispose);
+extern const Provider<ShellBadges> shellBadgesProvider;
 // The branches with a dot: the log while it has unseen entries.
-inline const Provider<ShellDots> shellDotsProvider(QStringLiteral("shellDots"), buildShellDots,
-                                                   ProviderBase::Lifetime::AutoDispose);
+extern const Provider<ShellDots> shellDotsProvider;

@@ -86,3 +86,9 @@ void selectShellStation(ProviderScope &scope, qint64 stationId)
         qCWarning(lcShellSession) << "Die Station konnte nicht gespeichert werden:" << error.what();
     }
 }
+
+const Provider<ShellSession> shellSessionProvider(QStringLiteral("shellSession"), buildShellSession,
+                                                  ProviderBase::Lifetime::AutoDispose);
+
+const Provider<int> storedAccountCountProvider(QStringLiteral("storedAccountCount"), buildStoredAccountCount,
+                                               ProviderBase::Lifetime::AutoDispose);

@@ -41,13 +41,11 @@ struct ShellSession {
 };
 
 [[nodiscard]] ShellSession buildShellSession(Ref &ref);
-inline const Provider<ShellSession> shellSessionProvider(QStringLiteral("shellSession"), buildShellSession,
-                                                         ProviderBase::Lifetime::AutoDispose);
+extern const Provider<ShellSession> shellSessionProvider;
 
 // The number of stored accounts, observed by the user badge through the count only.
 [[nodiscard]] int buildStoredAccountCount(Ref &ref);
-inline const Provider<int> storedAccountCountProvider(QStringLiteral("storedAccountCount"), buildStoredAccountCount,
-                                                      ProviderBase::Lifetime::AutoDispose);
+extern const Provider<int> storedAccountCountProvider;
 
 void selectShellOrganization(ProviderScope &scope, qint64 organizationId);
 void selectShellStation(ProviderScope &scope, qint64 stationId);

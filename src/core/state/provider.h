@@ -349,7 +349,10 @@ public:
     [[nodiscard]] const QString &name() const { return m_name; }
 
 protected:
-    using MakeMember = std::function<std::unique_ptr<P>(const Key &)>;
+    // Made where the family is defined: a caller that only looks a member up
+    // then never instantiates the member's destructor, and with it the whole
+    // element machinery of its type.
+    using MakeMember = std::function<std::shared_ptr<P>(const Key &)>;
     FamilyBase(QString name, MakeMember makeMember) : m_name(std::move(name)), m_makeMember(std::move(makeMember)) {}
     ~FamilyBase() = default;
 
@@ -365,7 +368,7 @@ public:
     ProviderFamily(QString name, std::function<T(Ref &, Key)> build,
                    ProviderBase::Lifetime lifetime = ProviderBase::Lifetime::AutoDispose)
         : FamilyBase<Provider<T>, Key>(name, [name, build = std::move(build), lifetime](const Key &key) {
-            return std::make_unique<Provider<T>>(name, [build, key](Ref &ref) { return build(ref, key); }, lifetime);
+            return std::make_shared<Provider<T>>(name, [build, key](Ref &ref) { return build(ref, key); }, lifetime);
         }) {}
 };
 
@@ -375,7 +378,7 @@ public:
     FutureProviderFamily(QString name, std::function<QCoro::Task<T>(Ref, Key)> build,
                          ProviderBase::Lifetime lifetime = ProviderBase::Lifetime::AutoDispose)
         : FamilyBase<FutureProvider<T>, Key>(name, [name, build = std::move(build), lifetime](const Key &key) {
-            return std::make_unique<FutureProvider<T>>(
+            return std::make_shared<FutureProvider<T>>(
                 name, [build, key](Ref ref) { return build(std::move(ref), key); }, lifetime);
         }) {}
 };
@@ -390,7 +393,7 @@ public:
                                       ProviderBase::Lifetime lifetime = ProviderBase::Lifetime::AutoDispose,
                                       Factory factory = [](const Key &key) { return std::make_unique<C>(key); })
         : FamilyBase<ControllerProvider<C>, Key>(name, [name, factory = std::move(factory), lifetime](const Key &key) {
-            return std::make_unique<ControllerProvider<C>>(name, lifetime, [factory, key] { return factory(key); });
+            return std::make_shared<ControllerProvider<C>>(name, lifetime, [factory, key] { return factory(key); });
         }) {}
 };
 

@@ -543,3 +543,14 @@ QCoro::Task<void> UpdateController::cleanOldDownloads(AppVersion installed, Cont
         debugLine(QStringLiteral("Alte Updates konnten nicht gelöscht werden: "), std::current_exception());
     }
 }
+
+const Provider<UpdateTimings> updateTimingsProvider(QStringLiteral("updateTimings"),
+                                                    [](Ref &) { return UpdateTimings{}; });
+
+const ControllerProvider<UpdateAutoCheckSetting> updateAutoCheckProvider(QStringLiteral("updateAutoCheck"));
+
+const ControllerProvider<UpdateController> updateControllerProvider(QStringLiteral("updateController"));
+
+const Provider<bool> updateSupportedProvider(QStringLiteral("updateSupported"), [](Ref &ref) {
+    return ref.watch(updateControllerProvider).supported;
+});

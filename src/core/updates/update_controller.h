@@ -110,8 +110,7 @@ struct UpdateTimings {
     std::chrono::milliseconds interval{21'600'000}; // 6 hours
 };
 
-inline const Provider<UpdateTimings> updateTimingsProvider(QStringLiteral("updateTimings"),
-                                                           [](Ref &) { return UpdateTimings{}; });
+extern const Provider<UpdateTimings> updateTimingsProvider;
 
 // The switch for automatic checks ("updates.autoCheck", true when absent).
 class UpdateAutoCheckSetting final : public Controller<bool> {
@@ -121,7 +120,7 @@ public:
     void set(bool value);
 };
 
-inline const ControllerProvider<UpdateAutoCheckSetting> updateAutoCheckProvider(QStringLiteral("updateAutoCheck"));
+extern const ControllerProvider<UpdateAutoCheckSetting> updateAutoCheckProvider;
 
 class UpdateController final : public Controller<UpdateState> {
 public:
@@ -158,10 +157,8 @@ private:
     ProviderSubscription m_autoCheck;
 };
 
-inline const ControllerProvider<UpdateController> updateControllerProvider(QStringLiteral("updateController"));
+extern const ControllerProvider<UpdateController> updateControllerProvider;
 
 // Only the fixed "supported" flag: what the root keeps alive for the run
 // without hearing every change of the state.
-inline const Provider<bool> updateSupportedProvider(QStringLiteral("updateSupported"), [](Ref &ref) {
-    return ref.watch(updateControllerProvider).supported;
-});
+extern const Provider<bool> updateSupportedProvider;

@@ -434,3 +434,6 @@ QString formatDownloadProgress(const DownloadProgress &progress)
         pieces.append(formatRemaining(*remaining));
     return pieces.join(QStringLiteral(" · "));
 }
+
+const Provider<std::shared_ptr<UpdateDownloader>> updateDownloaderProvider(QStringLiteral("updateDownloader"),
+                                                                           buildUpdateDownloader);

@@ -152,8 +152,7 @@ private:
 
 [[nodiscard]] std::shared_ptr<UpdateDownloader> buildUpdateDownloader(Ref &ref);
 
-inline const Provider<std::shared_ptr<UpdateDownloader>> updateDownloaderProvider(QStringLiteral("updateDownloader"),
-                                                                                  buildUpdateDownloader);
+extern const Provider<std::shared_ptr<UpdateDownloader>> updateDownloaderProvider;
 
 // The wording of the update screens (numbers without grouping, decimal comma).
 [[nodiscard]] QString formatBytes(qint64 bytes);

@@ -123,3 +123,7 @@ void SystemUpdatePlatform::exitApp()
 {
     scheduleAppExit(kAppExitDelay, [] { QCoreApplication::exit(0); });
 }
+
+const Provider<std::shared_ptr<UpdatePlatform>> updatePlatformProvider(
+    QStringLiteral("updatePlatform"),
+    [](Ref &) -> std::shared_ptr<UpdatePlatform> { return std::make_shared<SystemUpdatePlatform>(); });

@@ -83,6 +83,4 @@ public:
     void exitApp() override;
 };
 
-inline const Provider<std::shared_ptr<UpdatePlatform>> updatePlatformProvider(
-    QStringLiteral("updatePlatform"),
-    [](Ref &) -> std::shared_ptr<UpdatePlatform> { return std::make_shared<SystemUpdatePlatform>(); });
+extern const Provider<std::shared_ptr<UpdatePlatform>> updatePlatformProvider;

@@ -225,3 +225,6 @@ std::shared_ptr<UpdateRepository> buildUpdateRepository(Ref &ref)
 {
     return std::make_shared<UpdateRepository>(ref.watch(httpClientProvider), defaultServerBaseUrl());
 }
+
+const Provider<std::shared_ptr<UpdateRepository>> updateRepositoryProvider(QStringLiteral("updateRepository"),
+                                                                           buildUpdateRepository);

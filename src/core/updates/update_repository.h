@@ -128,5 +128,4 @@ private:
 [[nodiscard]] std::shared_ptr<UpdateRepository> buildUpdateRepository(Ref &ref);
 
 // For the whole run, on the built-in endpoint over TLS.
-inline const Provider<std::shared_ptr<UpdateRepository>> updateRepositoryProvider(QStringLiteral("updateRepository"),
-                                                                                  buildUpdateRepository);
+extern const Provider<std::shared_ptr<UpdateRepository>> updateRepositoryProvider;

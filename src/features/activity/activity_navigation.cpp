@@ -87,3 +87,6 @@ std::shared_ptr<ActivityNavigator> buildActivityNavigator(Ref &ref)
 {
     return std::make_shared<ActivityNavigator>(ref);
 }
+
+const Provider<std::shared_ptr<ActivityNavigator>> activityNavigatorProvider(QStringLiteral("activityNavigator"),
+                                                                             buildActivityNavigator);

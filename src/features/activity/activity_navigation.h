@@ -80,5 +80,4 @@ private:
 
 // One navigator for the run.
 [[nodiscard]] std::shared_ptr<ActivityNavigator> buildActivityNavigator(Ref &ref);
-inline const Provider<std::shared_ptr<ActivityNavigator>> activityNavigatorProvider(QStringLiteral("activityNavigator"),
-                                                                                    buildActivityNavigator);
+extern const Provider<std::shared_ptr<ActivityNavigator>> activityNavigatorProvider;

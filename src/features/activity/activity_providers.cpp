@@ -136,3 +136,19 @@ void ActivitySeenController::markSeen(const QDateTime &time)
                                                + QString::fromUtf8(error.what());
     }
 }
+
+const FutureProvider<QList<ActivityItem>> activityRecentProvider(QStringLiteral("activityRecent"),
+                                                                 loadActivityRecent,
+                                                                 ProviderBase::Lifetime::AutoDispose);
+
+const FutureProvider<std::optional<QDateTime>> activityLatestProvider(QStringLiteral("activityLatest"),
+                                                                      loadActivityLatest,
+                                                                      ProviderBase::Lifetime::AutoDispose);
+
+const FutureProvider<std::optional<QDateTime>> activityNewestByOthersProvider(
+    QStringLiteral("activityNewestByOthers"), loadActivityNewestByOthers, ProviderBase::Lifetime::AutoDispose);
+
+const ControllerProvider<ActivitySeenController> activitySeenProvider(QStringLiteral("activitySeen"));
+
+const Provider<bool> activityUnseenProvider(QStringLiteral("activityUnseen"), buildActivityUnseen,
+                                            ProviderBase::Lifetime::AutoDispose);

@@ -35,18 +35,13 @@ class PreferencesStore;
 
 // The 20 newest entries, newest first; fetched again on news and on a return
 // to the program. Empty without a user and after a failure.
-inline const FutureProvider<QList<ActivityItem>> activityRecentProvider(QStringLiteral("activityRecent"),
-                                                                        loadActivityRecent,
-                                                                        ProviderBase::Lifetime::AutoDispose);
+extern const FutureProvider<QList<ActivityItem>> activityRecentProvider;
 
 // The time of the newest entry that lights the dot, or none.
-inline const FutureProvider<std::optional<QDateTime>> activityLatestProvider(QStringLiteral("activityLatest"),
-                                                                             loadActivityLatest,
-                                                                             ProviderBase::Lifetime::AutoDispose);
+extern const FutureProvider<std::optional<QDateTime>> activityLatestProvider;
 
 // The time of the newest entry that names an actor, or none.
-inline const FutureProvider<std::optional<QDateTime>> activityNewestByOthersProvider(
-    QStringLiteral("activityNewestByOthers"), loadActivityNewestByOthers, ProviderBase::Lifetime::AutoDispose);
+extern const FutureProvider<std::optional<QDateTime>> activityNewestByOthersProvider;
 
 // The time of the newest activity the user has seen, per account, stored in
 // whole milliseconds since 1970 (UTC).
@@ -62,9 +57,8 @@ private:
     QString m_key;
     std::shared_ptr<PreferencesStore> m_preferences;
 };
-inline const ControllerProvider<ActivitySeenController> activitySeenProvider(QStringLiteral("activitySeen"));
+extern const ControllerProvider<ActivitySeenController> activitySeenProvider;
 
 // Something lights the dot that is later than the seen time; false while the
 // feed loads or failed.
-inline const Provider<bool> activityUnseenProvider(QStringLiteral("activityUnseen"), buildActivityUnseen,
-                                                   ProviderBase::Lifetime::AutoDispose);
+extern const Provider<bool> activityUnseenProvider;

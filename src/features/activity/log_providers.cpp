@@ -222,3 +222,15 @@ LogStationFilter LogStationFilterController::reset()
 {
     return apply(LogStationFilter::empty());
 }
+
+const FutureProviderFamily<PlanChanges, YearMonth> myPlanChangesProvider(QStringLiteral("myPlanChanges"),
+                                                                         loadMyPlanChanges);
+
+const FutureProviderFamily<PlanChanges, StationPlanChangesKey> stationPlanChangesProvider(
+    QStringLiteral("stationPlanChanges"), loadStationPlanChanges);
+
+const ControllerProvider<LogScopeController> logScopeProvider(QStringLiteral("logScope"));
+
+const Provider<bool> logIsLeadProvider(QStringLiteral("logIsLead"), buildLogIsLead);
+
+const ControllerProvider<LogStationFilterController> logStationFilterProvider(QStringLiteral("logStationFilter"));

@@ -110,11 +110,9 @@ struct StationPlanChangesKey {
 // The signed-in user's changes of a month. Fetched again on news, on a return
 // to the program and on an account switch; the writes of the plan, swaps, the
 // market, time off and sick reports invalidate it. Released when unwatched.
-inline const FutureProviderFamily<PlanChanges, YearMonth> myPlanChangesProvider(QStringLiteral("myPlanChanges"),
-                                                                                loadMyPlanChanges);
+extern const FutureProviderFamily<PlanChanges, YearMonth> myPlanChangesProvider;
 // One station's changes of a month, with the same triggers.
-inline const FutureProviderFamily<PlanChanges, StationPlanChangesKey> stationPlanChangesProvider(
-    QStringLiteral("stationPlanChanges"), loadStationPlanChanges);
+extern const FutureProviderFamily<PlanChanges, StationPlanChangesKey> stationPlanChangesProvider;
 
 // The chosen page of the log; none until the user picks one, and again after
 // an account switch.
@@ -123,11 +121,11 @@ public:
     std::optional<LogScope> build(Ref &ref) override;
     LogScope select(LogScope scope);
 };
-inline const ControllerProvider<LogScopeController> logScopeProvider(QStringLiteral("logScope"));
+extern const ControllerProvider<LogScopeController> logScopeProvider;
 
 // Whether the session may administer the selected station; false without one.
 [[nodiscard]] bool buildLogIsLead(Ref &ref);
-inline const Provider<bool> logIsLeadProvider(QStringLiteral("logIsLead"), buildLogIsLead);
+extern const Provider<bool> logIsLeadProvider;
 
 // The station view's filter; back to the empty filter when the account, the
 // selected station or the log month changes.
@@ -142,5 +140,4 @@ public:
 private:
     LogStationFilter apply(LogStationFilter filter);
 };
-inline const ControllerProvider<LogStationFilterController> logStationFilterProvider(
-    QStringLiteral("logStationFilter"));
+extern const ControllerProvider<LogStationFilterController> logStationFilterProvider;

@@ -501,3 +501,6 @@ QCoro::Task<StaffingSettingsDto> AdminCommands::updateStaffingSettings(qint64 st
     }
     co_return saved;
 }
+
+const Provider<std::shared_ptr<AdminCommands>> adminCommandsProvider(
+    QStringLiteral("adminCommands"), [](Ref &ref) { return std::make_shared<AdminCommands>(ref.scope()); });

@@ -105,5 +105,4 @@ private:
     QPointer<ProviderScope> m_scope;
 };
 
-inline const Provider<std::shared_ptr<AdminCommands>> adminCommandsProvider(
-    QStringLiteral("adminCommands"), [](Ref &ref) { return std::make_shared<AdminCommands>(ref.scope()); });
+extern const Provider<std::shared_ptr<AdminCommands>> adminCommandsProvider;

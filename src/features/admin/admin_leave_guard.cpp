@@ -50,3 +50,6 @@ QCoro::Task<bool> AdminLeaveGuard::confirmLeave(QWidget *context, const void *ow
         self->m_owners.clear();
     co_return true;
 }
+
+const Provider<std::shared_ptr<AdminLeaveGuard>> adminLeaveGuardProvider(
+    QStringLiteral("adminLeaveGuard"), [](Ref &) { return std::make_shared<AdminLeaveGuard>(); });

@@ -39,5 +39,4 @@ private:
 };
 
 // One guard for the whole run.
-inline const Provider<std::shared_ptr<AdminLeaveGuard>> adminLeaveGuardProvider(
-    QStringLiteral("adminLeaveGuard"), [](Ref &) { return std::make_shared<AdminLeaveGuard>(); });
+extern const Provider<std::shared_ptr<AdminLeaveGuard>> adminLeaveGuardProvider;

@@ -164,3 +164,42 @@ QCoro::Task<StaffingCalculatorDto> loadStaffingCalculator(Ref ref, qint64 statio
     const auto repository = ref.watch(staffingCalculatorRepositoryProvider);
     co_return co_await repository->get(stationId);
 }
+
+const FutureProviderFamily<QList<StationMemberDto>, qint64> stationMembersProvider(
+    QStringLiteral("stationMembers"), loadStationMembers);
+
+const FutureProviderFamily<QList<MemberDto>, qint64> orgMembersProvider(QStringLiteral("orgMembers"), loadOrgMembers);
+
+const FutureProviderFamily<QList<InvitationDto>, qint64> invitationsProvider(QStringLiteral("invitations"),
+                                                                            loadInvitations);
+
+const FutureProviderFamily<OrganizationDto, qint64> organizationDetailsProvider(
+    QStringLiteral("organizationDetails"), loadOrganizationDetails);
+
+const FutureProviderFamily<QList<AccountTypeDto>, qint64> accountTypesProvider(QStringLiteral("accountTypes"),
+                                                                              loadAccountTypes);
+
+const FutureProviderFamily<QList<AccrualRuleDto>, qint64> accrualRulesProvider(QStringLiteral("accrualRules"),
+                                                                              loadAccrualRules);
+
+const FutureProviderFamily<QList<StationAccountRowDto>, qint64> stationAccountsProvider(
+    QStringLiteral("stationAccounts"), loadStationAccounts);
+
+const FutureProviderFamily<QList<RuleConfigDto>, qint64> rulesProvider(QStringLiteral("rules"), loadRules);
+
+const FutureProviderFamily<RotationDto, qint64> rotationProvider(QStringLiteral("rotation"), loadRotation);
+
+const FutureProviderFamily<QList<RotationMonthDto>, RotationPreviewKey> rotationPreviewProvider(
+    QStringLiteral("rotationPreview"), loadRotationPreview);
+
+const FutureProviderFamily<QList<ShiftTypeDto>, qint64> shiftTypesProvider(QStringLiteral("shiftTypes"),
+                                                                          loadShiftTypes);
+
+const FutureProviderFamily<QList<StaffingRequirementDto>, qint64> staffingProvider(QStringLiteral("staffing"),
+                                                                                  loadStaffing);
+
+const FutureProviderFamily<StaffingSettingsDto, qint64> staffingSettingsProvider(
+    QStringLiteral("staffingSettings"), loadStaffingSettings);
+
+const FutureProviderFamily<StaffingCalculatorDto, qint64> staffingCalculatorProvider(
+    QStringLiteral("staffingCalculator"), loadStaffingCalculator);

@@ -64,31 +64,19 @@ struct RotationPreviewKey {
 [[nodiscard]] QCoro::Task<StaffingSettingsDto> loadStaffingSettings(Ref ref, qint64 stationId);
 [[nodiscard]] QCoro::Task<StaffingCalculatorDto> loadStaffingCalculator(Ref ref, qint64 stationId);
 
-inline const FutureProviderFamily<QList<StationMemberDto>, qint64> stationMembersProvider(
-    QStringLiteral("stationMembers"), loadStationMembers);
+extern const FutureProviderFamily<QList<StationMemberDto>, qint64> stationMembersProvider;
 // Also fetched again on every notification revision and every return to the
 // foreground, so new join requests and members show up.
-inline const FutureProviderFamily<QList<MemberDto>, qint64> orgMembersProvider(QStringLiteral("orgMembers"),
-                                                                              loadOrgMembers);
-inline const FutureProviderFamily<QList<InvitationDto>, qint64> invitationsProvider(QStringLiteral("invitations"),
-                                                                                   loadInvitations);
-inline const FutureProviderFamily<OrganizationDto, qint64> organizationDetailsProvider(
-    QStringLiteral("organizationDetails"), loadOrganizationDetails);
-inline const FutureProviderFamily<QList<AccountTypeDto>, qint64> accountTypesProvider(QStringLiteral("accountTypes"),
-                                                                                     loadAccountTypes);
-inline const FutureProviderFamily<QList<AccrualRuleDto>, qint64> accrualRulesProvider(QStringLiteral("accrualRules"),
-                                                                                     loadAccrualRules);
-inline const FutureProviderFamily<QList<StationAccountRowDto>, qint64> stationAccountsProvider(
-    QStringLiteral("stationAccounts"), loadStationAccounts);
-inline const FutureProviderFamily<QList<RuleConfigDto>, qint64> rulesProvider(QStringLiteral("rules"), loadRules);
-inline const FutureProviderFamily<RotationDto, qint64> rotationProvider(QStringLiteral("rotation"), loadRotation);
-inline const FutureProviderFamily<QList<RotationMonthDto>, RotationPreviewKey> rotationPreviewProvider(
-    QStringLiteral("rotationPreview"), loadRotationPreview);
-inline const FutureProviderFamily<QList<ShiftTypeDto>, qint64> shiftTypesProvider(QStringLiteral("shiftTypes"),
-                                                                                 loadShiftTypes);
-inline const FutureProviderFamily<QList<StaffingRequirementDto>, qint64> staffingProvider(QStringLiteral("staffing"),
-                                                                                         loadStaffing);
-inline const FutureProviderFamily<StaffingSettingsDto, qint64> staffingSettingsProvider(
-    QStringLiteral("staffingSettings"), loadStaffingSettings);
-inline const FutureProviderFamily<StaffingCalculatorDto, qint64> staffingCalculatorProvider(
-    QStringLiteral("staffingCalculator"), loadStaffingCalculator);
+extern const FutureProviderFamily<QList<MemberDto>, qint64> orgMembersProvider;
+extern const FutureProviderFamily<QList<InvitationDto>, qint64> invitationsProvider;
+extern const FutureProviderFamily<OrganizationDto, qint64> organizationDetailsProvider;
+extern const FutureProviderFamily<QList<AccountTypeDto>, qint64> accountTypesProvider;
+extern const FutureProviderFamily<QList<AccrualRuleDto>, qint64> accrualRulesProvider;
+extern const FutureProviderFamily<QList<StationAccountRowDto>, qint64> stationAccountsProvider;
+extern const FutureProviderFamily<QList<RuleConfigDto>, qint64> rulesProvider;
+extern const FutureProviderFamily<RotationDto, qint64> rotationProvider;
+extern const FutureProviderFamily<QList<RotationMonthDto>, RotationPreviewKey> rotationPreviewProvider;
+extern const FutureProviderFamily<QList<ShiftTypeDto>, qint64> shiftTypesProvider;
+extern const FutureProviderFamily<QList<StaffingRequirementDto>, qint64> staffingProvider;
+extern const FutureProviderFamily<StaffingSettingsDto, qint64> staffingSettingsProvider;
+extern const FutureProviderFamily<StaffingCalculatorDto, qint64> staffingCalculatorProvider;

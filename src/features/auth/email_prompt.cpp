@@ -330,3 +330,7 @@ ModalOverlay *showOwnEmailDialog(QWidget *context, ProviderScope &scope, std::op
     overlay->open();
     return overlay;
 }
+
+const ControllerProvider<EmailPromptDismissed> emailPromptDismissedProvider(QStringLiteral("emailPromptDismissed"));
+
+const Provider<bool> emailPromptVisibleProvider(QStringLiteral("emailPromptVisible"), buildEmailPromptVisible);

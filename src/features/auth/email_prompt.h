@@ -28,11 +28,11 @@ public:
     void dismiss();
 };
 
-inline const ControllerProvider<EmailPromptDismissed> emailPromptDismissedProvider(QStringLiteral("emailPromptDismissed"));
+extern const ControllerProvider<EmailPromptDismissed> emailPromptDismissedProvider;
 
 [[nodiscard]] bool buildEmailPromptVisible(Ref &ref);
 // A signed-in user without (or with an empty) address who did not dismiss it.
-inline const Provider<bool> emailPromptVisibleProvider(QStringLiteral("emailPromptVisible"), buildEmailPromptVisible);
+extern const Provider<bool> emailPromptVisibleProvider;
 
 // "Bestätigungslink an <address> gesendet"
 [[nodiscard]] QString pendingEmailText(const QString &address);

@@ -49,3 +49,5 @@ QString describeLoginCodeError(std::exception_ptr error)
     }
     return api->message();
 }
+
+const ControllerProvider<LoginCodeInviteController> loginCodeInviteProvider(QStringLiteral("loginCodeInvite"));

@@ -30,7 +30,7 @@ public:
     void set(std::optional<LoginCodeInvite> invite) { setState(std::move(invite)); }
 };
 
-inline const ControllerProvider<LoginCodeInviteController> loginCodeInviteProvider(QStringLiteral("loginCodeInvite"));
+extern const ControllerProvider<LoginCodeInviteController> loginCodeInviteProvider;
 
 // Signs in when the answer carries a sign-in; otherwise keeps the invitation.
 // Failures pass to the caller unchanged.

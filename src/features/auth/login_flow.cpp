@@ -37,3 +37,47 @@ std::optional<QString> noAccountOnServerHint(const AccountsState &accounts, cons
         return std::nullopt;
     return QStringLiteral("Noch kein Konto auf ") + serverName;
 }
+
+const ControllerProvider<AccountChooserSkipped> accountChooserSkippedProvider(QStringLiteral("accountChooserSkipped"));
+
+const Provider<QList<StoredAccount>> loginServerAccountsProvider(QStringLiteral("loginServerAccounts"), [](Ref &ref) {
+    return ref.watch(accountsControllerProvider).onServer(ref.watch(serverBaseUrlProvider));
+});
+
+const Provider<bool> accountChooserAvailableProvider(QStringLiteral("accountChooserAvailable"), [](Ref &ref) {
+    return accountChooserAvailable(ref.watch(accountsControllerProvider), ref.watch(serverBaseUrlProvider));
+});
+
+const Provider<bool> showAccountChooserProvider(QStringLiteral("showAccountChooser"), [](Ref &ref) {
+    const AuthState auth = ref.watch(authControllerProvider);
+    const DeepLinkLoginState link = ref.watch(deepLinkLoginProvider);
+    return ref.watch(accountChooserAvailableProvider) && !ref.watch(accountChooserSkippedProvider)
+        && auth.status == AuthStatus::Unauthenticated && !auth.pendingVerification && !link.busy && !link.error;
+});
+
+const Provider<std::optional<QString>> noAccountOnServerHintProvider(
+    QStringLiteral("noAccountOnServerHint"), [](Ref &ref) {
+        const ServerEntry current = ref.watch(currentServerProvider);
+        return noAccountOnServerHint(ref.watch(accountsControllerProvider), current.displayName,
+                                     int(current.accounts.size()));
+    });
+
+const Provider<std::optional<StoredAccount>> addingAccountReturnToProvider(
+    QStringLiteral("addingAccountReturnTo"), [](Ref &ref) -> std::optional<StoredAccount> {
+        const AccountsState accounts = ref.watch(accountsControllerProvider);
+        if (accounts.active())
+            return std::nullopt;
+        return accounts.returnTo();
+    });
+
+const Provider<bool> backToAccountsAvailableProvider(QStringLiteral("backToAccountsAvailable"), [](Ref &ref) {
+    return ref.watch(accountChooserSkippedProvider) && !ref.watch(addingAccountReturnToProvider)
+        && !ref.watch(loginServerAccountsProvider).isEmpty();
+});
+
+const Provider<std::optional<StoredAccount>> reloginAccountProvider(
+    QStringLiteral("reloginAccount"), [](Ref &ref) -> std::optional<StoredAccount> {
+        if (ref.watch(authControllerProvider).status != AuthStatus::Unauthenticated)
+            return std::nullopt;
+        return ref.watch(accountsControllerProvider).active();
+    });

@@ -25,51 +25,22 @@ private:
     bool m_wasSignedIn = false;
 };
 
-inline const ControllerProvider<AccountChooserSkipped> accountChooserSkippedProvider(
-    QStringLiteral("accountChooserSkipped"));
+extern const ControllerProvider<AccountChooserSkipped> accountChooserSkippedProvider;
 
 [[nodiscard]] bool accountChooserAvailable(const AccountsState &accounts, const QString &server);
 [[nodiscard]] std::optional<QString> noAccountOnServerHint(const AccountsState &accounts, const QString &serverName,
                                                            int accountsOnServer);
 
-inline const Provider<QList<StoredAccount>> loginServerAccountsProvider(QStringLiteral("loginServerAccounts"), [](Ref &ref) {
-    return ref.watch(accountsControllerProvider).onServer(ref.watch(serverBaseUrlProvider));
-});
+extern const Provider<QList<StoredAccount>> loginServerAccountsProvider;
 
-inline const Provider<bool> accountChooserAvailableProvider(QStringLiteral("accountChooserAvailable"), [](Ref &ref) {
-    return accountChooserAvailable(ref.watch(accountsControllerProvider), ref.watch(serverBaseUrlProvider));
-});
+extern const Provider<bool> accountChooserAvailableProvider;
 
-inline const Provider<bool> showAccountChooserProvider(QStringLiteral("showAccountChooser"), [](Ref &ref) {
-    const AuthState auth = ref.watch(authControllerProvider);
-    const DeepLinkLoginState link = ref.watch(deepLinkLoginProvider);
-    return ref.watch(accountChooserAvailableProvider) && !ref.watch(accountChooserSkippedProvider)
-        && auth.status == AuthStatus::Unauthenticated && !auth.pendingVerification && !link.busy && !link.error;
-});
+extern const Provider<bool> showAccountChooserProvider;
 
-inline const Provider<std::optional<QString>> noAccountOnServerHintProvider(
-    QStringLiteral("noAccountOnServerHint"), [](Ref &ref) {
-        const ServerEntry current = ref.watch(currentServerProvider);
-        return noAccountOnServerHint(ref.watch(accountsControllerProvider), current.displayName,
-                                     int(current.accounts.size()));
-    });
+extern const Provider<std::optional<QString>> noAccountOnServerHintProvider;
 
-inline const Provider<std::optional<StoredAccount>> addingAccountReturnToProvider(
-    QStringLiteral("addingAccountReturnTo"), [](Ref &ref) -> std::optional<StoredAccount> {
-        const AccountsState accounts = ref.watch(accountsControllerProvider);
-        if (accounts.active())
-            return std::nullopt;
-        return accounts.returnTo();
-    });
+extern const Provider<std::optional<StoredAccount>> addingAccountReturnToProvider;
 
-inline const Provider<bool> backToAccountsAvailableProvider(QStringLiteral("backToAccountsAvailable"), [](Ref &ref) {
-    return ref.watch(accountChooserSkippedProvider) && !ref.watch(addingAccountReturnToProvider)
-        && !ref.watch(loginServerAccountsProvider).isEmpty();
-});
+extern const Provider<bool> backToAccountsAvailableProvider;
 
-inline const Provider<std::optional<StoredAccount>> reloginAccountProvider(
-    QStringLiteral("reloginAccount"), [](Ref &ref) -> std::optional<StoredAccount> {
-        if (ref.watch(authControllerProvider).status != AuthStatus::Unauthenticated)
-            return std::nullopt;
-        return ref.watch(accountsControllerProvider).active();
-    });
+extern const Provider<std::optional<StoredAccount>> reloginAccountProvider;

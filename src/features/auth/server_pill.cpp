@@ -98,3 +98,22 @@ bool ServerPill::event(QEvent *event)
         applyShown();
     return QPushButton::event(event);
 }
+
+const Provider<bool> loginServerPillVisibleProvider(QStringLiteral("loginServerPillVisible"), [](Ref &ref) {
+    if (serverPillInfo(ref.watch(serverBaseUrlProvider)).noteworthy)
+        return true;
+    if (ref.watch(knownServersProvider).size() > 1)
+        return true;
+    const AccountsState accounts = ref.watch(accountsControllerProvider);
+    return !accounts.active() && accounts.adding;
+});
+
+const ControllerProvider<SignInServerUnreachable> signInServerUnreachableProvider(
+    QStringLiteral("signInServerUnreachable"));
+
+const Provider<bool> serverPillShownProvider(QStringLiteral("serverPillShown"), [](Ref &ref) {
+    if (ref.watch(loginServerPillVisibleProvider))
+        return true;
+    const std::optional<QString> unreachable = ref.watch(signInServerUnreachableProvider);
+    return unreachable && sameServer(*unreachable, ref.watch(serverBaseUrlProvider));
+});

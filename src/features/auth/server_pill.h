@@ -25,14 +25,7 @@ struct ServerPillInfo {
 // Pure; the production test is textual after normalising.
 [[nodiscard]] ServerPillInfo serverPillInfo(const QString &address, const std::optional<QString> &label = std::nullopt);
 
-inline const Provider<bool> loginServerPillVisibleProvider(QStringLiteral("loginServerPillVisible"), [](Ref &ref) {
-    if (serverPillInfo(ref.watch(serverBaseUrlProvider)).noteworthy)
-        return true;
-    if (ref.watch(knownServersProvider).size() > 1)
-        return true;
-    const AccountsState accounts = ref.watch(accountsControllerProvider);
-    return !accounts.active() && accounts.adding;
-});
+extern const Provider<bool> loginServerPillVisibleProvider;
 
 [[nodiscard]] bool loginServerPillVisible(ProviderScope &scope);
 
@@ -43,8 +36,7 @@ public:
     void set(std::optional<QString> server) { setState(std::move(server)); }
 };
 
-inline const ControllerProvider<SignInServerUnreachable> signInServerUnreachableProvider(
-    QStringLiteral("signInServerUnreachable"));
+extern const ControllerProvider<SignInServerUnreachable> signInServerUnreachableProvider;
 
 // Called by the sign-in forms after each attempt on server: remembers
 // whether it failed because no answer came.
@@ -53,12 +45,7 @@ void noteSignInAttempt(ProviderScope &scope, const QString &server, std::excepti
 // Where the pill is shown: by its rule, and also after a sign-in on the
 // server in use got no answer, so that the advice to check the server's
 // address can be followed even with only the built-in server known.
-inline const Provider<bool> serverPillShownProvider(QStringLiteral("serverPillShown"), [](Ref &ref) {
-    if (ref.watch(loginServerPillVisibleProvider))
-        return true;
-    const std::optional<QString> unreachable = ref.watch(signInServerUnreachableProvider);
-    return unreachable && sameServer(*unreachable, ref.watch(serverBaseUrlProvider));
-});
+extern const Provider<bool> serverPillShownProvider;
 
 // Moves signing in to the address (normalised).
 [[nodiscard]] QCoro::Task<void> applyLoginServer(ProviderScope &scope, QString address);

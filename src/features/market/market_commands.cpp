@@ -76,3 +76,6 @@ QString describeMarketError(std::exception_ptr error)
     }
     return describeError(error);
 }
+
+const Provider<std::shared_ptr<MarketCommands>> marketCommandsProvider(
+    QStringLiteral("marketCommands"), [](Ref &ref) { return std::make_shared<MarketCommands>(ref.scope()); });

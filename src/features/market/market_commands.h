@@ -29,8 +29,7 @@ private:
     QPointer<ProviderScope> m_scope;
 };
 
-inline const Provider<std::shared_ptr<MarketCommands>> marketCommandsProvider(
-    QStringLiteral("marketCommands"), [](Ref &ref) { return std::make_shared<MarketCommands>(ref.scope()); });
+extern const Provider<std::shared_ptr<MarketCommands>> marketCommandsProvider;
 
 // The German text of a failed market write.
 [[nodiscard]] QString describeMarketError(std::exception_ptr error);

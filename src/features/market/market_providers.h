@@ -24,7 +24,7 @@ public:
     void set(std::optional<ForumTab> tab) { setState(tab); }
 };
 
-inline const ControllerProvider<ForumTabController> forumTabProvider(QStringLiteral("forumTab"));
+extern const ControllerProvider<ForumTabController> forumTabProvider;
 
 // The offer the market opens and highlights next; none by default.
 class MarketFocusController final : public Controller<std::optional<qint64>> {
@@ -34,9 +34,8 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const ControllerProvider<MarketFocusController> marketFocusProvider(QStringLiteral("marketFocus"));
+extern const ControllerProvider<MarketFocusController> marketFocusProvider;
 
 [[nodiscard]] QCoro::Task<QList<MarketOfferDto>> loadMarketOffers(Ref ref, qint64 stationId);
 // The open offers of a station, by station id.
-inline const FutureProviderFamily<QList<MarketOfferDto>, qint64> marketOffersProvider(QStringLiteral("marketOffers"),
-                                                                                     loadMarketOffers);
+extern const FutureProviderFamily<QList<MarketOfferDto>, qint64> marketOffersProvider;

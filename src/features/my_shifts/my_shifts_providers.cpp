@@ -49,3 +49,10 @@ MyShiftsTab MyShiftsTabController::build(Ref &ref)
     (void)ref.watch(activeAccountIdProvider);
     return MyShiftsTab::Shifts;
 }
+
+const FutureProviderFamily<std::optional<MyMonthSummary>, YearMonth>
+    myMonthSummaryProvider(QStringLiteral("myMonthSummary"), loadMyMonthSummary);
+
+const ControllerProvider<MyShiftsSelectedDay> myShiftsSelectedDayProvider(QStringLiteral("myShiftsSelectedDay"));
+
+const ControllerProvider<MyShiftsTabController> myShiftsTabProvider(QStringLiteral("myShiftsTab"));

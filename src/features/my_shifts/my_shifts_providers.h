@@ -30,8 +30,7 @@ struct MyMonthSummary {
 // month (then the month plan is not asked for); else the held plan's days,
 // rebuilt when that plan reloads.
 [[nodiscard]] QCoro::Task<std::optional<MyMonthSummary>> loadMyMonthSummary(Ref ref, YearMonth month);
-inline const FutureProviderFamily<std::optional<MyMonthSummary>, YearMonth>
-    myMonthSummaryProvider(QStringLiteral("myMonthSummary"), loadMyMonthSummary);
+extern const FutureProviderFamily<std::optional<MyMonthSummary>, YearMonth> myMonthSummaryProvider;
 
 class MyShiftsSelectedDay final : public Controller<std::optional<QDate>> {
 public:
@@ -40,11 +39,11 @@ public:
     std::optional<QDate> select(std::optional<QDate> day);
     std::optional<QDate> select(const QDateTime &moment);
 };
-inline const ControllerProvider<MyShiftsSelectedDay> myShiftsSelectedDayProvider(QStringLiteral("myShiftsSelectedDay"));
+extern const ControllerProvider<MyShiftsSelectedDay> myShiftsSelectedDayProvider;
 
 class MyShiftsTabController final : public Controller<MyShiftsTab> {
 public:
     MyShiftsTab build(Ref &ref) override;
     void set(MyShiftsTab tab) { setState(tab); }
 };
-inline const ControllerProvider<MyShiftsTabController> myShiftsTabProvider(QStringLiteral("myShiftsTab"));
+extern const ControllerProvider<MyShiftsTabController> myShiftsTabProvider;

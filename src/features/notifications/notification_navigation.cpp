@@ -443,3 +443,15 @@ std::monostate buildSystemNotificationTapHandler(Ref &ref)
     runNotificationOpening(launch(handler, notifier));
     return {};
 }
+
+const Provider<std::shared_ptr<NotificationNavigator>> notificationNavigatorProvider(
+    QStringLiteral("notificationNavigator"), buildNotificationNavigator);
+
+const ControllerProvider<PendingNotificationTap> pendingNotificationTapProvider(
+    QStringLiteral("pendingNotificationTap"));
+
+const Provider<bool> notificationSessionReadyProvider(QStringLiteral("notificationSessionReady"),
+                                                      buildNotificationSessionReady);
+
+const Provider<std::monostate> systemNotificationTapHandlerProvider(
+    QStringLiteral("systemNotificationTapHandler"), buildSystemNotificationTapHandler);

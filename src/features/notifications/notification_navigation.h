@@ -42,8 +42,7 @@ private:
 };
 
 [[nodiscard]] std::shared_ptr<NotificationNavigator> buildNotificationNavigator(Ref &ref);
-inline const Provider<std::shared_ptr<NotificationNavigator>> notificationNavigatorProvider(
-    QStringLiteral("notificationNavigator"), buildNotificationNavigator);
+extern const Provider<std::shared_ptr<NotificationNavigator>> notificationNavigatorProvider;
 
 // Marks the notification read on the server and opens what the server
 // returns; an id it does not give goes to "/notifications".
@@ -60,13 +59,11 @@ public:
     void set(std::optional<SystemNotificationTap> tap) { setState(std::move(tap)); }
     void clear() { setState(std::nullopt); }
 };
-inline const ControllerProvider<PendingNotificationTap> pendingNotificationTapProvider(
-    QStringLiteral("pendingNotificationTap"));
+extern const ControllerProvider<PendingNotificationTap> pendingNotificationTapProvider;
 
 // Signed in with the user's record loaded.
 [[nodiscard]] bool buildNotificationSessionReady(Ref &ref);
-inline const Provider<bool> notificationSessionReadyProvider(QStringLiteral("notificationSessionReady"),
-                                                             buildNotificationSessionReady);
+extern const Provider<bool> notificationSessionReadyProvider;
 
 // One click: in the current account at once (or once the session is ready),
 // for another stored account after the switch to it. A click for an account
@@ -77,5 +74,4 @@ inline const Provider<bool> notificationSessionReadyProvider(QStringLiteral("not
 // Wires the clicks: the notifier's taps, the click that started the program,
 // and the pending click once the session is ready.
 [[nodiscard]] std::monostate buildSystemNotificationTapHandler(Ref &ref);
-inline const Provider<std::monostate> systemNotificationTapHandlerProvider(
-    QStringLiteral("systemNotificationTapHandler"), buildSystemNotificationTapHandler);
+extern const Provider<std::monostate> systemNotificationTapHandlerProvider;

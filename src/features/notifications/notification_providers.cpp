@@ -318,3 +318,9 @@ QString notificationTime(const QDateTime &createdAt, const QDate &today)
 }
 
 #include "notification_providers.moc"
+
+const ControllerProvider<NotificationSettingsController> notificationSettingsProvider(
+    QStringLiteral("notificationSettings"), ProviderBase::Lifetime::AutoDispose);
+
+const ControllerProvider<NotificationListController> notificationListProvider(
+    QStringLiteral("notificationList"), ProviderBase::Lifetime::AutoDispose);

@@ -65,8 +65,7 @@ private:
 };
 
 // Released when no page watches it: each visit loads anew.
-inline const ControllerProvider<NotificationSettingsController> notificationSettingsProvider(
-    QStringLiteral("notificationSettings"), ProviderBase::Lifetime::AutoDispose);
+extern const ControllerProvider<NotificationSettingsController> notificationSettingsProvider;
 
 // The centre's notifications, highest id first.
 struct NotificationList {
@@ -92,8 +91,7 @@ private:
 };
 
 // Released when the centre closes: each visit starts from the server.
-inline const ControllerProvider<NotificationListController> notificationListProvider(
-    QStringLiteral("notificationList"), ProviderBase::Lifetime::AutoDispose);
+extern const ControllerProvider<NotificationListController> notificationListProvider;
 
 enum class NotificationGroup { Today, Yesterday, Earlier };
 

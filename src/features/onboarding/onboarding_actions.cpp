@@ -72,3 +72,8 @@ std::optional<SentJoinRequest> SentJoinRequestController::build(Ref &ref)
     (void)ref.watch(signedInUserIdProvider);
     return std::nullopt;
 }
+
+const Provider<std::shared_ptr<OnboardingActions>> onboardingActionsProvider(
+    QStringLiteral("onboardingActions"), [](Ref &ref) { return std::make_shared<OnboardingActions>(ref.scope()); });
+
+const ControllerProvider<SentJoinRequestController> sentJoinRequestProvider(QStringLiteral("sentJoinRequest"));

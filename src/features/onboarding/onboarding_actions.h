@@ -37,8 +37,7 @@ private:
     QPointer<ProviderScope> m_scope;
 };
 
-inline const Provider<std::shared_ptr<OnboardingActions>> onboardingActionsProvider(
-    QStringLiteral("onboardingActions"), [](Ref &ref) { return std::make_shared<OnboardingActions>(ref.scope()); });
+extern const Provider<std::shared_ptr<OnboardingActions>> onboardingActionsProvider;
 
 // A join request sent from this device; nothing fills it yet.
 struct SentJoinRequest {
@@ -54,4 +53,4 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const ControllerProvider<SentJoinRequestController> sentJoinRequestProvider(QStringLiteral("sentJoinRequest"));
+extern const ControllerProvider<SentJoinRequestController> sentJoinRequestProvider;

@@ -8,3 +8,5 @@ MonthPlanPtr buildHeldPlan(Ref &ref, PlanKey key)
     const auto plan = ref.watch(planControllerProvider(key));
     return plan.hasValue() ? plan.value() : nullptr;
 }
+
+const ProviderFamily<MonthPlanPtr, PlanKey> heldPlanProvider(QStringLiteral("heldPlan"), buildHeldPlan);

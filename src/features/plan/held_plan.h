@@ -12,4 +12,4 @@
 
 [[nodiscard]] MonthPlanPtr buildHeldPlan(Ref &ref, PlanKey key);
 
-inline const ProviderFamily<MonthPlanPtr, PlanKey> heldPlanProvider(QStringLiteral("heldPlan"), buildHeldPlan);
+extern const ProviderFamily<MonthPlanPtr, PlanKey> heldPlanProvider;

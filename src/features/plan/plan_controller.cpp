@@ -310,3 +310,8 @@ QCoro::Task<std::shared_ptr<void>> holdPlanLoaded(ProviderScope &scope, PlanKey 
     auto held = std::make_shared<ProviderSubscription>(scope.listen(member, [](const AsyncValue<MonthPlanPtr> &) {}));
     return keepWhenLoaded(scope.future(member), std::move(held));
 }
+
+const ControllerProviderFamily<PlanController, PlanKey> planControllerProvider(QStringLiteral("planController"));
+
+const FutureProviderFamily<PlanNeighbours, PlanKey> planNeighboursProvider(QStringLiteral("planNeighbours"),
+                                                                           loadPlanNeighbours);

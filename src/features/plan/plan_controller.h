@@ -89,12 +89,11 @@ private:
     ProviderSubscription m_activity;
 };
 
-inline const ControllerProviderFamily<PlanController, PlanKey> planControllerProvider(QStringLiteral("planController"));
+extern const ControllerProviderFamily<PlanController, PlanKey> planControllerProvider;
 
 [[nodiscard]] QCoro::Task<PlanNeighbours> loadPlanNeighbours(Ref ref, PlanKey key);
 // The plans of the months before and after, "unknown" when the station's plan list cannot be read.
-inline const FutureProviderFamily<PlanNeighbours, PlanKey> planNeighboursProvider(QStringLiteral("planNeighbours"),
-                                                                                  loadPlanNeighbours);
+extern const FutureProviderFamily<PlanNeighbours, PlanKey> planNeighboursProvider;
 
 // Loads the plan and keeps it loaded while the returned handle lives; throws
 // when the load fails.

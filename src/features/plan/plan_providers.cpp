@@ -144,3 +144,20 @@ PoolName splitPoolName(const QString &text)
     const QString first = words.takeFirst();
     return PoolName{first, words.join(u' ')};
 }
+
+const ControllerProvider<PlanFocusController> planFocusProvider(QStringLiteral("planFocus"));
+
+const Provider<std::optional<PlanKey>> currentPlanKeyProvider(QStringLiteral("currentPlanKey"), buildCurrentPlanKey);
+
+const Provider<bool> planShowsStaffingProvider(QStringLiteral("planShowsStaffing"), buildPlanShowsStaffing);
+
+const Provider<bool> planShowsHistoryProvider(QStringLiteral("planShowsHistory"), buildPlanShowsStaffing);
+
+const FutureProviderFamily<QList<PlanHistoryEntryDto>, qint64> planHistoryProvider(QStringLiteral("planHistory"),
+                                                                                  loadPlanHistory);
+
+const FutureProviderFamily<QList<PlanHistoryEntryDto>, CellHistoryKey> cellHistoryProvider(
+    QStringLiteral("cellHistory"), loadCellHistory);
+
+const FutureProviderFamily<QList<PoolPersonDto>, qint64> poolPeopleProvider(QStringLiteral("poolPeople"),
+                                                                           loadPoolPeople);

@@ -38,21 +38,20 @@ private:
     ProviderSubscription m_month;
 };
 
-inline const ControllerProvider<PlanFocusController> planFocusProvider(QStringLiteral("planFocus"));
+extern const ControllerProvider<PlanFocusController> planFocusProvider;
 
 // None without a selected station; follows only the station's id.
 [[nodiscard]] std::optional<PlanKey> buildCurrentPlanKey(Ref &ref);
-inline const Provider<std::optional<PlanKey>> currentPlanKeyProvider(QStringLiteral("currentPlanKey"), buildCurrentPlanKey);
+extern const Provider<std::optional<PlanKey>> currentPlanKeyProvider;
 
 // Whether the current session may administer its station; false without one.
 [[nodiscard]] bool buildPlanShowsStaffing(Ref &ref);
-inline const Provider<bool> planShowsStaffingProvider(QStringLiteral("planShowsStaffing"), buildPlanShowsStaffing);
-inline const Provider<bool> planShowsHistoryProvider(QStringLiteral("planShowsHistory"), buildPlanShowsStaffing);
+extern const Provider<bool> planShowsStaffingProvider;
+extern const Provider<bool> planShowsHistoryProvider;
 
 [[nodiscard]] QCoro::Task<QList<PlanHistoryEntryDto>> loadPlanHistory(Ref ref, qint64 planId);
 // The whole history of a plan, by plan id.
-inline const FutureProviderFamily<QList<PlanHistoryEntryDto>, qint64> planHistoryProvider(QStringLiteral("planHistory"),
-                                                                                         loadPlanHistory);
+extern const FutureProviderFamily<QList<PlanHistoryEntryDto>, qint64> planHistoryProvider;
 
 // The version is no part of the request: it is in the key so that a new plan
 // version fetches the cell's history again.
@@ -70,13 +69,11 @@ struct CellHistoryKey {
 }
 
 [[nodiscard]] QCoro::Task<QList<PlanHistoryEntryDto>> loadCellHistory(Ref ref, CellHistoryKey key);
-inline const FutureProviderFamily<QList<PlanHistoryEntryDto>, CellHistoryKey> cellHistoryProvider(
-    QStringLiteral("cellHistory"), loadCellHistory);
+extern const FutureProviderFamily<QList<PlanHistoryEntryDto>, CellHistoryKey> cellHistoryProvider;
 
 [[nodiscard]] QCoro::Task<QList<PoolPersonDto>> loadPoolPeople(Ref ref, qint64 stationId);
 // The people of a station's pool, by station id.
-inline const FutureProviderFamily<QList<PoolPersonDto>, qint64> poolPeopleProvider(QStringLiteral("poolPeople"),
-                                                                                  loadPoolPeople);
+extern const FutureProviderFamily<QList<PoolPersonDto>, qint64> poolPeopleProvider;
 
 // Staffing findings (rule "R07") are shown only to those who see the staffing.
 [[nodiscard]] bool isStaffingFinding(const Finding &finding);

@@ -294,3 +294,8 @@ QCoro::Task<void> runQuickAction(QWidget *context, ProviderScope &scope, QuickAc
     }
     }
 }
+
+const ControllerProvider<PendingQuickAction> pendingQuickActionProvider(QStringLiteral("pendingQuickAction"));
+
+const Provider<QuickActionTargets> quickActionTargetsProvider(QStringLiteral("quickActionTargets"),
+                                                              [](Ref &) { return QuickActionTargets{}; });

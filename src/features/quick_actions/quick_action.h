@@ -54,7 +54,7 @@ private:
     ProviderSubscription m_accounts;
 };
 
-inline const ControllerProvider<PendingQuickAction> pendingQuickActionProvider(QStringLiteral("pendingQuickAction"));
+extern const ControllerProvider<PendingQuickAction> pendingQuickActionProvider;
 
 // What the runner needs of the session and the feature screens that open the
 // forms. Later subsystems fill it in; a missing step ends the run quietly.
@@ -93,8 +93,7 @@ struct QuickActionTargets {
     std::function<QCoro::Task<std::optional<QDate>>(QWidget *, QDate today, bool vacation)> pickDay;
 };
 
-inline const Provider<QuickActionTargets> quickActionTargetsProvider(QStringLiteral("quickActionTargets"),
-                                                                     [](Ref &) { return QuickActionTargets{}; });
+extern const Provider<QuickActionTargets> quickActionTargetsProvider;
 
 // Completes when the opened form was closed or the run was abandoned.
 [[nodiscard]] QCoro::Task<void> runQuickAction(QWidget *context, ProviderScope &scope, QuickAction action);

@@ -25,3 +25,22 @@ QCoro::Task<QList<SickReportDto>> loadMySickReports(Ref ref)
     const std::shared_ptr<SickReportRepository> repository = ref.watch(sickReportRepositoryProvider);
     co_return co_await repository->getMine();
 }
+
+const Provider<QHash<QString, qint64>> mySickDaysProvider(QStringLiteral("mySickDays"),
+                                                          [](Ref &) { return QHash<QString, qint64>{}; },
+                                                          ProviderBase::Lifetime::AutoDispose);
+
+const ControllerProvider<SickReportFocusController> sickReportFocusProvider(QStringLiteral("sickReportFocus"));
+
+const FutureProviderFamily<QList<SickReportDto>, qint64> stationSickReportsProvider(
+    QStringLiteral("stationSickReports"), loadStationSickReports);
+
+const FutureProviderFamily<SickReportDto, qint64> sickReportProvider(QStringLiteral("sickReport"), loadSickReport);
+
+const FutureProvider<QList<CoverRequestDto>> myCoverRequestsProvider(QStringLiteral("myCoverRequests"),
+                                                                     loadMyCoverRequests,
+                                                                     ProviderBase::Lifetime::AutoDispose);
+
+const FutureProvider<QList<SickReportDto>> mySickReportsProvider(QStringLiteral("mySickReports"),
+                                                                 loadMySickReports,
+                                                                 ProviderBase::Lifetime::AutoDispose);

@@ -19,9 +19,7 @@
 
 // Day text to report id of the user's marked or skipped sick days of reports
 // not withdrawn. Empty until the sick reports land.
-inline const Provider<QHash<QString, qint64>> mySickDaysProvider(QStringLiteral("mySickDays"),
-                                                                 [](Ref &) { return QHash<QString, qint64>{}; },
-                                                                 ProviderBase::Lifetime::AutoDispose);
+extern const Provider<QHash<QString, qint64>> mySickDaysProvider;
 
 // The report the administration's sick-report section opens next; none by default.
 class SickReportFocusController final : public Controller<std::optional<qint64>> {
@@ -31,7 +29,7 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const ControllerProvider<SickReportFocusController> sickReportFocusProvider(QStringLiteral("sickReportFocus"));
+extern const ControllerProvider<SickReportFocusController> sickReportFocusProvider;
 
 [[nodiscard]] QCoro::Task<QList<SickReportDto>> loadStationSickReports(Ref ref, qint64 stationId);
 [[nodiscard]] QCoro::Task<SickReportDto> loadSickReport(Ref ref, qint64 reportId);
@@ -39,14 +37,8 @@ inline const ControllerProvider<SickReportFocusController> sickReportFocusProvid
 [[nodiscard]] QCoro::Task<QList<SickReportDto>> loadMySickReports(Ref ref);
 
 // A station's reports, by station id.
-inline const FutureProviderFamily<QList<SickReportDto>, qint64> stationSickReportsProvider(
-    QStringLiteral("stationSickReports"), loadStationSickReports);
+extern const FutureProviderFamily<QList<SickReportDto>, qint64> stationSickReportsProvider;
 // One report, by id.
-inline const FutureProviderFamily<SickReportDto, qint64> sickReportProvider(QStringLiteral("sickReport"),
-                                                                           loadSickReport);
-inline const FutureProvider<QList<CoverRequestDto>> myCoverRequestsProvider(QStringLiteral("myCoverRequests"),
-                                                                            loadMyCoverRequests,
-                                                                            ProviderBase::Lifetime::AutoDispose);
-inline const FutureProvider<QList<SickReportDto>> mySickReportsProvider(QStringLiteral("mySickReports"),
-                                                                        loadMySickReports,
-                                                                        ProviderBase::Lifetime::AutoDispose);
+extern const FutureProviderFamily<SickReportDto, qint64> sickReportProvider;
+extern const FutureProvider<QList<CoverRequestDto>> myCoverRequestsProvider;
+extern const FutureProvider<QList<SickReportDto>> mySickReportsProvider;

@@ -230,3 +230,6 @@ QCoro::Task<void> showSwapError(QPointer<QWidget> context, std::exception_ptr er
     }
     showErrorMessage(context, describeSwapError(error));
 }
+
+const Provider<std::shared_ptr<SwapCommands>> swapCommandsProvider(
+    QStringLiteral("swapCommands"), [](Ref &ref) { return std::make_shared<SwapCommands>(ref.scope()); });

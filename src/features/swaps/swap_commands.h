@@ -48,8 +48,7 @@ private:
     QPointer<ProviderScope> m_scope;
 };
 
-inline const Provider<std::shared_ptr<SwapCommands>> swapCommandsProvider(
-    QStringLiteral("swapCommands"), [](Ref &ref) { return std::make_shared<SwapCommands>(ref.scope()); });
+extern const Provider<std::shared_ptr<SwapCommands>> swapCommandsProvider;
 
 // The German text of any failure of a swap operation.
 [[nodiscard]] QString describeSwapError(std::exception_ptr error);

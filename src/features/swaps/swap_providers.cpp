@@ -122,3 +122,24 @@ AsyncValue<QList<SwapRequestDto>> mergeMySwaps(Ref &ref)
         return Value::error(outgoing.error());
     return Value::loading();
 }
+
+const FutureProviderFamily<QList<SwapRequestDto>, SwapBox> mySwapsProvider(
+    QStringLiteral("mySwaps"), loadMySwaps, ProviderBase::Lifetime::KeepAlive);
+
+const FutureProviderFamily<QList<SwapRequestDto>, qint64> stationSwapsProvider(
+    QStringLiteral("stationSwaps"), loadStationSwaps, ProviderBase::Lifetime::KeepAlive);
+
+const FutureProviderFamily<SwapRequestDto, qint64> swapDetailProvider(
+    QStringLiteral("swapDetail"), loadSwapDetail, ProviderBase::Lifetime::KeepAlive);
+
+const Provider<int> incomingOpenSwapCountProvider(QStringLiteral("incomingOpenSwapCount"),
+                                                  countIncomingOpenSwaps, ProviderBase::Lifetime::AutoDispose);
+
+const Provider<int> pendingApprovalCountProvider(QStringLiteral("pendingApprovalCount"),
+                                                 countPendingApprovals, ProviderBase::Lifetime::AutoDispose);
+
+const Provider<AsyncValue<QSet<QString>>> myOpenSwapDaysProvider(
+    QStringLiteral("myOpenSwapDays"), collectMyOpenSwapDays, ProviderBase::Lifetime::AutoDispose);
+
+const Provider<AsyncValue<QList<SwapRequestDto>>> allMySwapsProvider(
+    QStringLiteral("allMySwaps"), mergeMySwaps, ProviderBase::Lifetime::AutoDispose);

@@ -27,14 +27,11 @@
 // The three lists stay once created; each fetches again on news from the
 // notifications and with a new repository (another account or server).
 // The member's requests of one box, in every state.
-inline const FutureProviderFamily<QList<SwapRequestDto>, SwapBox> mySwapsProvider(
-    QStringLiteral("mySwaps"), loadMySwaps, ProviderBase::Lifetime::KeepAlive);
+extern const FutureProviderFamily<QList<SwapRequestDto>, SwapBox> mySwapsProvider;
 // A station's requests, in every state.
-inline const FutureProviderFamily<QList<SwapRequestDto>, qint64> stationSwapsProvider(
-    QStringLiteral("stationSwaps"), loadStationSwaps, ProviderBase::Lifetime::KeepAlive);
+extern const FutureProviderFamily<QList<SwapRequestDto>, qint64> stationSwapsProvider;
 // One request by id.
-inline const FutureProviderFamily<SwapRequestDto, qint64> swapDetailProvider(
-    QStringLiteral("swapDetail"), loadSwapDetail, ProviderBase::Lifetime::KeepAlive);
+extern const FutureProviderFamily<SwapRequestDto, qint64> swapDetailProvider;
 
 [[nodiscard]] int countIncomingOpenSwaps(Ref &ref);
 [[nodiscard]] int countPendingApprovals(Ref &ref);
@@ -44,21 +41,17 @@ inline const FutureProviderFamily<SwapRequestDto, qint64> swapDetailProvider(
 // The counters never fail: a list without a value counts as empty, one that
 // reloads or failed to reload counts what it held before.
 // Incoming requests still waiting for the member's answer that the member may accept; 0 without a session.
-inline const Provider<int> incomingOpenSwapCountProvider(QStringLiteral("incomingOpenSwapCount"),
-                                                         countIncomingOpenSwaps, ProviderBase::Lifetime::AutoDispose);
+extern const Provider<int> incomingOpenSwapCountProvider;
 // Requests of the selected station awaiting the lead; 0 (and nothing
 // fetched) without a session, a selected station or the right to administer it.
-inline const Provider<int> pendingApprovalCountProvider(QStringLiteral("pendingApprovalCount"),
-                                                        countPendingApprovals, ProviderBase::Lifetime::AutoDispose);
+extern const Provider<int> pendingApprovalCountProvider;
 // The days (YYYY-MM-DD) of every item of the member's open requests; empty
 // without a session. Always data: it reads the lists, it never fetches.
-inline const Provider<AsyncValue<QSet<QString>>> myOpenSwapDaysProvider(
-    QStringLiteral("myOpenSwapDays"), collectMyOpenSwapDays, ProviderBase::Lifetime::AutoDispose);
+extern const Provider<AsyncValue<QSet<QString>>> myOpenSwapDaysProvider;
 // Incoming and outgoing in one list: each request once, newest first, open
 // ones before the others. Loading until both boxes have a value; the
 // incoming box's error wins over the outgoing one's.
-inline const Provider<AsyncValue<QList<SwapRequestDto>>> allMySwapsProvider(
-    QStringLiteral("allMySwaps"), mergeMySwaps, ProviderBase::Lifetime::AutoDispose);
+extern const Provider<AsyncValue<QList<SwapRequestDto>>> allMySwapsProvider;
 
 // The open requests in their order, then all others in theirs.
 [[nodiscard]] QList<SwapRequestDto> sortSwaps(const QList<SwapRequestDto> &swaps);

@@ -25,3 +25,18 @@ QCoro::Task<TimeOffRequestDto> loadTimeOffRequest(Ref ref, TimeOffRequestKey key
     const std::shared_ptr<TimeOffRepository> repository = ref.watch(timeOffRepositoryProvider);
     co_return co_await repository->getRequest(key.stationId, key.requestId);
 }
+
+const ControllerProvider<TimeOffFocusController> timeOffFocusProvider(QStringLiteral("timeOffFocus"));
+
+const FutureProviderFamily<QList<TimeOffRequestDto>, qint64> stationTimeOffRequestsProvider(
+    QStringLiteral("stationTimeOffRequests"), loadStationTimeOffRequests);
+
+const FutureProvider<PendingApprovalsDto> timeOffApprovalsProvider(QStringLiteral("timeOffApprovals"),
+                                                                   loadTimeOffApprovals,
+                                                                   ProviderBase::Lifetime::AutoDispose);
+
+const FutureProvider<QList<TimeOffRequestDto>> myTimeOffRequestsProvider(
+    QStringLiteral("myTimeOffRequests"), loadMyTimeOffRequests, ProviderBase::Lifetime::AutoDispose);
+
+const FutureProviderFamily<TimeOffRequestDto, TimeOffRequestKey> timeOffRequestProvider(
+    QStringLiteral("timeOffRequest"), loadTimeOffRequest);

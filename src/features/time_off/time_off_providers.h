@@ -33,7 +33,7 @@ public:
     void clear() { setState(nullptr); }
 };
 
-inline const ControllerProvider<TimeOffFocusController> timeOffFocusProvider(QStringLiteral("timeOffFocus"));
+extern const ControllerProvider<TimeOffFocusController> timeOffFocusProvider;
 
 struct TimeOffRequestKey {
     qint64 stationId = 0;
@@ -52,14 +52,9 @@ struct TimeOffRequestKey {
 [[nodiscard]] QCoro::Task<TimeOffRequestDto> loadTimeOffRequest(Ref ref, TimeOffRequestKey key);
 
 // A station's requests, by station id.
-inline const FutureProviderFamily<QList<TimeOffRequestDto>, qint64> stationTimeOffRequestsProvider(
-    QStringLiteral("stationTimeOffRequests"), loadStationTimeOffRequests);
+extern const FutureProviderFamily<QList<TimeOffRequestDto>, qint64> stationTimeOffRequestsProvider;
 // The lead's pending decisions.
-inline const FutureProvider<PendingApprovalsDto> timeOffApprovalsProvider(QStringLiteral("timeOffApprovals"),
-                                                                          loadTimeOffApprovals,
-                                                                          ProviderBase::Lifetime::AutoDispose);
-inline const FutureProvider<QList<TimeOffRequestDto>> myTimeOffRequestsProvider(
-    QStringLiteral("myTimeOffRequests"), loadMyTimeOffRequests, ProviderBase::Lifetime::AutoDispose);
+extern const FutureProvider<PendingApprovalsDto> timeOffApprovalsProvider;
+extern const FutureProvider<QList<TimeOffRequestDto>> myTimeOffRequestsProvider;
 // One request of a station.
-inline const FutureProviderFamily<TimeOffRequestDto, TimeOffRequestKey> timeOffRequestProvider(
-    QStringLiteral("timeOffRequest"), loadTimeOffRequest);
+extern const FutureProviderFamily<TimeOffRequestDto, TimeOffRequestKey> timeOffRequestProvider;

@@ -432,3 +432,6 @@ QWidget *UpdateDialog::actions(const UpdateState &state)
     }
     return bar;
 }
+
+const Provider<bool> updateSimulationAllowedProvider(QStringLiteral("updateSimulationAllowed"),
+                                                     [](Ref &) { return false; });

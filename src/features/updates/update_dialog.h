@@ -18,8 +18,7 @@ class QVBoxLayout;
 struct UpdateState;
 
 // The development mode of simulated installs is never offered here.
-inline const Provider<bool> updateSimulationAllowedProvider(QStringLiteral("updateSimulationAllowed"),
-                                                            [](Ref &) { return false; });
+extern const Provider<bool> updateSimulationAllowedProvider;
 
 // Opens the dialog over the window of context.
 void showUpdateDialog(QWidget *context, ProviderScope &scope);

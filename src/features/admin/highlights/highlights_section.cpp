@@ -570,3 +570,6 @@ QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
     });
     showInfoSnackBar(self, QStringLiteral("Hervorhebungen gespeichert."));
 }
+
+const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider(QStringLiteral("adminHighlights"),
+                                                                          loadAdminHighlights);

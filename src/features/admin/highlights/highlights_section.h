@@ -29,8 +29,7 @@ class QVBoxLayout;
 
 // The station's rules for the administration; a failure stays a failure.
 [[nodiscard]] QCoro::Task<HighlightRules> loadAdminHighlights(Ref ref, qint64 stationId);
-inline const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider(QStringLiteral("adminHighlights"),
-                                                                                 loadAdminHighlights);
+extern const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider;
 
 // The section's state and its operations, without widgets.
 struct HighlightsSectionState {

@@ -14,3 +14,6 @@ QCoro::Task<QList<LoginCodeDto>> loadLoginCodes(Ref ref, LoginCodeQuery query)
     const auto repository = ref.watch(loginCodeRepositoryProvider);
     co_return co_await repository->list(query.organizationId, query.status, query.userId, query.stationId);
 }
+
+const FutureProviderFamily<QList<LoginCodeDto>, LoginCodeQuery> loginCodesProvider(QStringLiteral("loginCodes"),
+                                                                                  loadLoginCodes);

@@ -31,5 +31,4 @@ struct LoginCodeQuery {
 
 [[nodiscard]] QCoro::Task<QList<LoginCodeDto>> loadLoginCodes(Ref ref, LoginCodeQuery query);
 
-inline const FutureProviderFamily<QList<LoginCodeDto>, LoginCodeQuery> loginCodesProvider(QStringLiteral("loginCodes"),
-                                                                                         loadLoginCodes);
+extern const FutureProviderFamily<QList<LoginCodeDto>, LoginCodeQuery> loginCodesProvider;

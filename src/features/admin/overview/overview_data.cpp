@@ -416,3 +416,9 @@ QString overviewGreeting(const QDateTime &now)
         return u"Guten Abend"_s;
     return u"Guten Tag"_s;
 }
+
+const FutureProviderFamily<QList<PlanSummaryDto>, qint64> overviewPlanListProvider(
+    QStringLiteral("overviewPlanList"), loadOverviewPlanList);
+
+const FutureProviderFamily<QList<OverviewPlanMonth>, qint64> overviewPlansProvider(
+    QStringLiteral("overviewPlans"), loadOverviewPlans, ProviderBase::Lifetime::KeepAlive);

@@ -83,13 +83,11 @@ struct TeamOverview {
 [[nodiscard]] QCoro::Task<QList<PlanSummaryDto>> loadOverviewPlanList(Ref ref, qint64 stationId);
 
 // The station's plan list, read by overviewPlansProvider only.
-inline const FutureProviderFamily<QList<PlanSummaryDto>, qint64> overviewPlanListProvider(
-    QStringLiteral("overviewPlanList"), loadOverviewPlanList);
+extern const FutureProviderFamily<QList<PlanSummaryDto>, qint64> overviewPlanListProvider;
 // The three months of overviewMonths, in month order. Kept for the run; the
 // loaded plans stay watched, so a saved cell or a status change computes the
 // months again (without asking for the plan list again).
-inline const FutureProviderFamily<QList<OverviewPlanMonth>, qint64> overviewPlansProvider(
-    QStringLiteral("overviewPlans"), loadOverviewPlans, ProviderBase::Lifetime::KeepAlive);
+extern const FutureProviderFamily<QList<OverviewPlanMonth>, qint64> overviewPlansProvider;
 
 // Fetches the station's plan list again and with it the three months.
 void reloadOverviewPlans(ProviderScope &scope, qint64 stationId);
