@@ -320,6 +320,8 @@ void prepare(AppFixture &app, const QString &state, bool history, bool hasEmail)
         serveHighlights(app);
     }
     serveMyShifts(app);
+    // No swap requests: the Forum and administration badges stay empty.
+    app.server().on("GET", QStringLiteral("/api/me/swaps"), HttpTestServer::Reply::json(Json::array()));
     serveNotificationReplies(app, hasEmail);
     serveActivityLogReplies(app);
     if (state == QStringLiteral("offline")) {
