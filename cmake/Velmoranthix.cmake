@@ -79,10 +79,20 @@ function(velmoranthix_add_library name)
     set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_APP_LIBS ${name})
 endfunction()
 
-# velmoranthix_add_test(NAME SOURCES ... LIBS ...)
-# One QtTest executable, registered with CTest and run headless.
+# velmoranthix_add_test(NAME SOURCES ... LIBS ... [STANDALONE])
+# A QtTest program, registered with CTest under NAME and run headless. Its
+# sources join the test bundle named by VELMORANTHIX_TEST_BUNDLE (set by
+# tests/CMakeLists.txt before each area's list): one executable whose sources
+# are compiled in unity batches, since a test source's own code is small next
+# to the Qt, standard and JSON headers every one of them parses. CTest runs
+# "<bundle> <stem>" for each test, so each still runs in a process of its own.
+# STANDALONE keeps a program of its own named NAME (for tests that need target
+# properties of their own). velmoranthix_add_test_bundles() makes the bundles.
+set(VELMORANTHIX_TEST_BATCH_SIZE 8 CACHE STRING
+    "Test sources per unity batch (1 compiles each test source on its own)")
+
 # A test's own sources are run through moc by one plain step each instead of
-# AUTOMOC: the automatic step costs about 1.8 s a test program (a CMake process
+# AUTOMOC: the automatic step costs about 1.8 s a program (a CMake process
 # that scans every source and header), the plain one a fraction of that. Test
 # programs keep their QObject classes in the .cpp that includes "<stem>.moc";
 # a listed header with a QObject class gets a moc_<stem>.cpp compiled beside it.
@@ -112,22 +122,66 @@ function(_velmoranthix_moc_test_sources target)
 endfunction()
 
 function(velmoranthix_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "STANDALONE" "" "SOURCES;LIBS" ${ARGN})
     # Test lists are include()d from tests/, so sources are relative to the list file.
     set(sources)
+    set(key)
     foreach(source IN LISTS ARG_SOURCES)
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_LIST_DIR} OUTPUT_VARIABLE abs)
         list(APPEND sources ${abs})
+        if(NOT key AND abs MATCHES "\\.cpp$")
+            file(STRINGS ${abs} registers REGEX "VELMORANTHIX_TEST_[A-Z]*_?MAIN\\(" LIMIT_COUNT 1)
+            if(registers)
+                cmake_path(GET abs STEM key)
+            endif()
+        endif()
     endforeach()
-    add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS})
-    _velmoranthix_moc_test_sources(${name} ${sources})
-    target_compile_options(${name} PRIVATE ${VELMORANTHIX_TEST_OPTIONS})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
+    if(NOT key)
+        message(FATAL_ERROR "Test ${name}: no source ends with VELMORANTHIX_TEST_MAIN (support/test_main.h)")
+    endif()
+
+    if(ARG_STANDALONE)
+        _velmoranthix_test_program(${name} "${sources}" "${ARG_LIBS}")
+        add_test(NAME ${name} COMMAND ${name})
+    else()
+        set(bundle ${VELMORANTHIX_TEST_BUNDLE})
+        if(NOT bundle)
+            set(bundle other_tests)
+        endif()
+        get_property(bundles GLOBAL PROPERTY VELMORANTHIX_TEST_BUNDLES)
+        if(NOT bundle IN_LIST bundles)
+            set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_TEST_BUNDLES ${bundle})
+        endif()
+        set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_TEST_${bundle}_SOURCES ${sources})
+        set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_TEST_${bundle}_LIBS ${ARG_LIBS})
+        add_test(NAME ${name} COMMAND $<TARGET_FILE:${bundle}> ${key})
+    endif()
     set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;VELMORANTHIX_DATA_DIR=${VELMORANTHIX_DATA_DIR}")
     if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
         list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+endfunction()
+
+function(_velmoranthix_test_program target sources libs)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE test_main test_support ${libs})
+    _velmoranthix_moc_test_sources(${target} ${sources})
+    target_compile_options(${target} PRIVATE ${VELMORANTHIX_TEST_OPTIONS})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+# Makes the executables of the test bundles; called once, after every test list.
+function(velmoranthix_add_test_bundles)
+    get_property(bundles GLOBAL PROPERTY VELMORANTHIX_TEST_BUNDLES)
+    foreach(bundle IN LISTS bundles)
+        get_property(sources GLOBAL PROPERTY VELMORANTHIX_TEST_${bundle}_SOURCES)
+        get_property(libs GLOBAL PROPERTY VELMORANTHIX_TEST_${bundle}_LIBS)
+        list(REMOVE_DUPLICATES sources)
+        list(REMOVE_DUPLICATES libs)
+        _velmoranthix_test_program(${bundle} "${sources}" "${libs}")
+        set_target_properties(${bundle} PROPERTIES
+            UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${VELMORANTHIX_TEST_BATCH_SIZE})
+    endforeach()
 endfunction()

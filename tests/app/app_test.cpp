@@ -12,6 +12,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QWidgetAction>
 
 #include <QCoro/QCoroTask>
+
+namespace app_test {
 
 using namespace testing_support;
 
@@ -58,8 +61,6 @@ QAction *menuAction(QMenu *menu, const QString &text)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class AppTest : public QObject {
     Q_OBJECT
@@ -372,5 +373,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppTest)
+VELMORANTHIX_TEST_MAIN(AppTest)
+
+} // namespace app_test
 #include "app_test.moc"

@@ -1,9 +1,11 @@
 #include "host/command_line.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::u16string)
-Q_DECLARE_METATYPE(std::string)
+namespace command_line_test {
+
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -55,5 +57,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CommandLineTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(CommandLineTest)
+
+} // namespace command_line_test
 #include "command_line_test.moc"

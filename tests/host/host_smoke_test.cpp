@@ -1,11 +1,15 @@
 #include "host/host_window.h"
 #include "host/run_host.h"
 
+#include "support/test_main.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+namespace host_smoke_test {
 
 // Starts the real program: the host loads the built application library from
 // the data folder beside the program.
@@ -64,5 +68,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HostSmokeTest)
+VELMORANTHIX_TEST_MAIN(HostSmokeTest)
+
+} // namespace host_smoke_test
 #include "host_smoke_test.moc"

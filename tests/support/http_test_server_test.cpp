@@ -1,5 +1,6 @@
 #include "support/http_test_server.h"
 
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <memory>
+
+namespace http_test_server_test {
 
 using Reply = HttpTestServer::Reply;
 using Request = HttpTestServer::Request;
@@ -652,5 +655,7 @@ void HttpTestServerTest::throwingHandlerGives500()
     QCOMPARE(bodyJson(fetched.body).value("code", ""), "HANDLER_FAILED");
 }
 
-QTEST_GUILESS_MAIN(HttpTestServerTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(HttpTestServerTest)
+
+} // namespace http_test_server_test
 #include "http_test_server_test.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace widget_helpers_test {
 
 using namespace testing_support;
 
@@ -179,5 +182,7 @@ void WidgetHelpersTest::grabsPng()
     QCOMPARE(image.size(), m_window->size() * m_window->devicePixelRatio());
 }
 
-QTEST_MAIN(WidgetHelpersTest)
+VELMORANTHIX_TEST_MAIN(WidgetHelpersTest)
+
+} // namespace widget_helpers_test
 #include "widget_helpers_test.moc"

@@ -2,6 +2,7 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QNetworkAccessManager>
@@ -9,6 +10,8 @@
 #include <QTcpServer>
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
+
+namespace api_client_test {
 
 using task_runner::run;
 using Reply = HttpTestServer::Reply;
@@ -597,5 +600,7 @@ void ApiClientTest::uploadFileNameCannotBreakTheHeader()
     QCOMPARE(part.data, QByteArray("data"));
 }
 
-QTEST_GUILESS_MAIN(ApiClientTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ApiClientTest)
+
+} // namespace api_client_test
 #include "api_client_test.moc"

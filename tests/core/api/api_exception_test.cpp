@@ -3,13 +3,15 @@
 #include "core/models/json_utils.h"
 #include "core/state/provider.h"
 
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QTest>
 
 #include <stdexcept>
 
-Q_DECLARE_METATYPE(std::exception_ptr)
+namespace api_exception_test {
+
 
 namespace {
 
@@ -315,5 +317,7 @@ void ApiExceptionTest::scopeRetriesOnlyFailuresWithoutReply()
     }
 }
 
-QTEST_GUILESS_MAIN(ApiExceptionTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ApiExceptionTest)
+
+} // namespace api_exception_test
 #include "api_exception_test.moc"

@@ -2,7 +2,11 @@
 
 #include "core/api/server_address.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace server_address_test {
 
 class ServerAddressTest final : public QObject {
     Q_OBJECT
@@ -65,5 +69,7 @@ void ServerAddressTest::labelsServers()
     QCOMPARE(isLocalOnlyServer(address), localOnly);
 }
 
-QTEST_GUILESS_MAIN(ServerAddressTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ServerAddressTest)
+
+} // namespace server_address_test
 #include "server_address_test.moc"

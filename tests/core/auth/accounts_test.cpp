@@ -8,12 +8,15 @@
 #include "core/models/json_utils.h"
 #include "core/platform/linux/keychain_secure_storage.h"
 #include "core/settings/preference_keys.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
+
+namespace accounts_test {
 
 using testing_support::TestScope;
 
@@ -633,5 +636,7 @@ void AccountsTest::storageSaysWhetherSignInsLast()
     }
 }
 
-QTEST_GUILESS_MAIN(AccountsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AccountsTest)
+
+} // namespace accounts_test
 #include "accounts_test.moc"

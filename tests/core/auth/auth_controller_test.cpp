@@ -6,11 +6,14 @@
 #include "core/auth/session_readiness.h"
 #include "core/settings/preference_keys.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
+
+namespace auth_controller_test {
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;
@@ -504,5 +507,7 @@ void AuthControllerTest::forgetExpiredActiveAccountKeepsServer()
     QCOMPARE(authState().status, AuthStatus::Unauthenticated);
 }
 
-QTEST_GUILESS_MAIN(AuthControllerTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AuthControllerTest)
+
+} // namespace auth_controller_test
 #include "auth_controller_test.moc"

@@ -4,9 +4,12 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>
+
+namespace auth_repository_test {
 
 using task_runner::run;
 using Reply = HttpTestServer::Reply;
@@ -33,8 +36,6 @@ struct Sent {
     Json body;
     bool withToken = true;
 };
-Q_DECLARE_METATYPE(Sent)
-Q_DECLARE_METATYPE(std::function<QCoro::Task<void>(AuthRepository)>)
 
 class AuthRepositoryTest final : public QObject {
     Q_OBJECT
@@ -211,5 +212,7 @@ void AuthRepositoryTest::health()
     QVERIFY(!unknown.value->isUp());
 }
 
-QTEST_GUILESS_MAIN(AuthRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AuthRepositoryTest)
+
+} // namespace auth_repository_test
 #include "auth_repository_test.moc"

@@ -5,9 +5,12 @@
 #include "core/auth/server_profiles.h"
 #include "core/models/json_utils.h"
 #include "core/settings/preference_keys.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 
 #include <QTest>
+
+namespace server_profiles_test {
 
 using testing_support::TestScope;
 
@@ -196,5 +199,7 @@ void ServerProfilesTest::listsKnownServers()
     QCOMPARE(entries.at(0).toString(), QStringLiteral("ServerEntry(c.at, 1 Konten, aktuell)"));
 }
 
-QTEST_GUILESS_MAIN(ServerProfilesTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ServerProfilesTest)
+
+} // namespace server_profiles_test
 #include "server_profiles_test.moc"

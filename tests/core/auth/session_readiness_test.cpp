@@ -3,9 +3,12 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>
+
+namespace session_readiness_test {
 
 using task_runner::run;
 using Reply = HttpTestServer::Reply;
@@ -89,5 +92,7 @@ void SessionReadinessTest::noGateWhenConfirmedOrNoAccount()
     QVERIFY(!accountChangeGate(SessionReadiness{}, QStringLiteral("b"), tokens));
 }
 
-QTEST_GUILESS_MAIN(SessionReadinessTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SessionReadinessTest)
+
+} // namespace session_readiness_test
 #include "session_readiness_test.moc"

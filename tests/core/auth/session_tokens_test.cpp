@@ -3,6 +3,7 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QNetworkAccessManager>
@@ -11,6 +12,8 @@
 #include <QTimeZone>
 
 #include <stdexcept>
+
+namespace session_tokens_test {
 
 using task_runner::run;
 using task_runner::start;
@@ -63,8 +66,6 @@ public:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(StoredTokens)
 
 class SessionTokensTest final : public QObject {
     Q_OBJECT
@@ -521,5 +522,7 @@ void SessionTokensTest::accountSessionsKeepOneHolderPerAccount()
     QCOMPARE(made, (QStringList{"a", "b", "a"}));
 }
 
-QTEST_GUILESS_MAIN(SessionTokensTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SessionTokensTest)
+
+} // namespace session_tokens_test
 #include "session_tokens_test.moc"

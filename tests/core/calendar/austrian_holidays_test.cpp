@@ -1,6 +1,10 @@
 #include "core/calendar/austrian_holidays.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace austrian_holidays_test {
 
 class AustrianHolidaysTest : public QObject {
     Q_OBJECT
@@ -118,5 +122,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AustrianHolidaysTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AustrianHolidaysTest)
+
+} // namespace austrian_holidays_test
 #include "austrian_holidays_test.moc"

@@ -1,15 +1,16 @@
 #include "core/format/formatters.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <ctime>
 #include <limits>
 
+namespace formatters_test {
+
 using OptionalInt = std::optional<int>;
 using OptionalDouble = std::optional<double>;
-Q_DECLARE_METATYPE(OptionalInt)
-Q_DECLARE_METATYPE(OptionalDouble)
-Q_DECLARE_METATYPE(MinutesFormat)
 
 namespace {
 
@@ -274,5 +275,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FormattersTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(FormattersTest)
+
+} // namespace formatters_test
 #include "formatters_test.moc"

@@ -10,10 +10,13 @@
 
 #include "home_widget_fixtures.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
+
+namespace home_widget_app_test {
 
 using namespace Qt::StringLiterals;
 using home_widget_fixtures::entry;
@@ -120,5 +123,7 @@ void HomeWidgetAppTest::withoutBridgeNothingIsAsked()
     QCoro::waitFor(app.scope().controller(authControllerProvider).logoutAll());
 }
 
-QTEST_MAIN(HomeWidgetAppTest)
+VELMORANTHIX_TEST_MAIN(HomeWidgetAppTest)
+
+} // namespace home_widget_app_test
 #include "home_widget_app_test.moc"

@@ -6,17 +6,18 @@
 
 #include "home_widget_fixtures.h"
 
+#include "support/test_main.h"
+
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
 
 #include <cstdlib>
 
+namespace home_widget_snapshot_test {
+
 using namespace Qt::StringLiterals;
 using home_widget_fixtures::entry;
 using home_widget_fixtures::EntrySpec;
-
-Q_DECLARE_METATYPE(std::optional<HomeWidgetMonthFigures>)
-Q_DECLARE_METATYPE(std::optional<LocalTime>)
 
 namespace {
 
@@ -358,5 +359,7 @@ void HomeWidgetSnapshotTest::ownTimes()
     QVERIFY(shift.custom);
 }
 
-QTEST_MAIN(HomeWidgetSnapshotTest)
+VELMORANTHIX_TEST_MAIN(HomeWidgetSnapshotTest)
+
+} // namespace home_widget_snapshot_test
 #include "home_widget_snapshot_test.moc"

@@ -19,11 +19,14 @@
 #include "home_widget_fixtures.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
+
+namespace home_widget_sync_test {
 
 using namespace Qt::StringLiterals;
 using home_widget_fixtures::entry;
@@ -649,5 +652,7 @@ void HomeWidgetSyncTest::disabledBridgeDoesNothing()
     QCOMPARE(m_adapter->updates, 0);
 }
 
-QTEST_MAIN(HomeWidgetSyncTest)
+VELMORANTHIX_TEST_MAIN(HomeWidgetSyncTest)
+
+} // namespace home_widget_sync_test
 #include "home_widget_sync_test.moc"

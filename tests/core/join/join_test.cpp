@@ -6,10 +6,12 @@
 #include "core/join/link_server.h"
 #include "core/join/login_code.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(LinkServerTrust)
+namespace join_test {
+
 
 class JoinTest final : public QObject {
     Q_OBJECT
@@ -308,5 +310,7 @@ void JoinTest::wordsQuestionAndRefusal()
                             "Netz). Bitte frag deine Stationsleitung nach einem aktuellen Code."));
 }
 
-QTEST_GUILESS_MAIN(JoinTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(JoinTest)
+
+} // namespace join_test
 #include "join_test.moc"

@@ -3,7 +3,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace account_models_test {
 
 namespace {
 
@@ -114,5 +118,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AccountModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AccountModelsTest)
+
+} // namespace account_models_test
 #include "account_models_test.moc"

@@ -3,10 +3,14 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <set>
 #include <string>
+
+namespace accrual_models_test {
 
 namespace {
 
@@ -197,5 +201,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AccrualModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AccrualModelsTest)
+
+} // namespace accrual_models_test
 #include "accrual_models_test.moc"

@@ -3,7 +3,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace activity_models_test {
 
 namespace {
 
@@ -130,5 +134,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ActivityModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ActivityModelsTest)
+
+} // namespace activity_models_test
 #include "activity_models_test.moc"

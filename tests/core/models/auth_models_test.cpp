@@ -3,8 +3,12 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QDebug>
 #include <QTest>
+
+namespace auth_models_test {
 
 namespace {
 
@@ -23,8 +27,6 @@ Json authJson()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(MagicLinkStatus)
 
 class AuthModelsTest : public QObject {
     Q_OBJECT
@@ -172,5 +174,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AuthModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AuthModelsTest)
+
+} // namespace auth_models_test
 #include "auth_models_test.moc"

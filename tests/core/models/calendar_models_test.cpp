@@ -1,7 +1,11 @@
 #include "core/models/calendar_models.h"
 #include "core/models/json_utils.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace calendar_models_test {
 
 class CalendarModelsTest : public QObject {
     Q_OBJECT
@@ -41,5 +45,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CalendarModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(CalendarModelsTest)
+
+} // namespace calendar_models_test
 #include "calendar_models_test.moc"

@@ -3,8 +3,12 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QHash>
 #include <QTest>
+
+namespace common_models_test {
 
 namespace {
 Json parsed(const char *text)
@@ -148,5 +152,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CommonModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(CommonModelsTest)
+
+} // namespace common_models_test
 #include "common_models_test.moc"

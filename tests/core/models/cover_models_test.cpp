@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace cover_models_test {
 
 namespace {
 
@@ -101,5 +105,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CoverModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(CoverModelsTest)
+
+} // namespace cover_models_test
 #include "cover_models_test.moc"

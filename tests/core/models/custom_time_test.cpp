@@ -1,6 +1,10 @@
 #include "core/models/custom_time.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace custom_time_test {
 
 namespace {
 QString timeText(const std::optional<LocalTime> &time)
@@ -166,5 +170,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CustomTimeTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(CustomTimeTest)
+
+} // namespace custom_time_test
 #include "custom_time_test.moc"

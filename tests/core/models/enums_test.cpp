@@ -12,12 +12,16 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 #include <functional>
 #include <map>
+
+namespace enums_test {
 
 namespace {
 // One reader per row: what it gives, as text ("absent", the member's wire, or
@@ -318,5 +322,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(EnumsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(EnumsTest)
+
+} // namespace enums_test
 #include "enums_test.moc"

@@ -1,10 +1,14 @@
 #include "core/models/highlight_models.h"
 #include "core/models/json_utils.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <algorithm>
 #include <string>
+
+namespace highlight_models_test {
 
 namespace {
 
@@ -124,5 +128,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(HighlightModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(HighlightModelsTest)
+
+} // namespace highlight_models_test
 #include "highlight_models_test.moc"

@@ -2,11 +2,15 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QHash>
 #include <QTest>
 #include <QVariant>
 
 #include <limits>
+
+namespace json_utils_test {
 
 class JsonUtilsTest : public QObject {
     Q_OBJECT
@@ -485,5 +489,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(JsonUtilsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(JsonUtilsTest)
+
+} // namespace json_utils_test
 #include "json_utils_test.moc"

@@ -2,8 +2,12 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QDebug>
 #include <QTest>
+
+namespace login_code_models_test {
 
 namespace {
 
@@ -21,9 +25,6 @@ Json createdJson()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(LoginCodeKind)
-Q_DECLARE_METATYPE(LoginCodeStatus)
 
 class LoginCodeModelsTest : public QObject {
     Q_OBJECT
@@ -186,5 +187,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LoginCodeModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(LoginCodeModelsTest)
+
+} // namespace login_code_models_test
 #include "login_code_models_test.moc"

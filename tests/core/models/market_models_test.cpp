@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace market_models_test {
 
 namespace {
 
@@ -147,5 +151,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MarketModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(MarketModelsTest)
+
+} // namespace market_models_test
 #include "market_models_test.moc"

@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace me_models_test {
 
 namespace {
 Json meJson()
@@ -147,5 +151,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MeModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(MeModelsTest)
+
+} // namespace me_models_test
 #include "me_models_test.moc"

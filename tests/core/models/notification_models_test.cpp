@@ -3,7 +3,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace notification_models_test {
 
 namespace {
 
@@ -147,5 +151,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NotificationModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(NotificationModelsTest)
+
+} // namespace notification_models_test
 #include "notification_models_test.moc"

@@ -2,8 +2,12 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QDebug>
 #include <QTest>
+
+namespace organization_models_test {
 
 namespace {
 
@@ -111,5 +115,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(OrganizationModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(OrganizationModelsTest)
+
+} // namespace organization_models_test
 #include "organization_models_test.moc"

@@ -3,7 +3,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace plan_change_models_test {
 
 namespace {
 
@@ -248,5 +252,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanChangeModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PlanChangeModelsTest)
+
+} // namespace plan_change_models_test
 #include "plan_change_models_test.moc"

@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace plan_models_test {
 
 namespace {
 const QDate kMar3(2025, 3, 3);
@@ -740,5 +744,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PlanModelsTest)
+
+} // namespace plan_models_test
 #include "plan_models_test.moc"

@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace pool_models_test {
 
 class PoolModelsTest : public QObject {
     Q_OBJECT
@@ -118,5 +122,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PoolModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PoolModelsTest)
+
+} // namespace pool_models_test
 #include "pool_models_test.moc"

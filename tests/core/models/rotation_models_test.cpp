@@ -2,12 +2,13 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using Q = Qualification;
+namespace rotation_models_test {
 
-Q_DECLARE_METATYPE(QList<Qualification>)
-Q_DECLARE_METATYPE(QualificationGroups)
+using Q = Qualification;
 
 class RotationModelsTest : public QObject {
     Q_OBJECT
@@ -124,5 +125,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RotationModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(RotationModelsTest)
+
+} // namespace rotation_models_test
 #include "rotation_models_test.moc"

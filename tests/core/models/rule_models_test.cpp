@@ -3,10 +3,14 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <set>
 #include <string>
+
+namespace rule_models_test {
 
 namespace {
 
@@ -390,5 +394,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RuleModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(RuleModelsTest)
+
+} // namespace rule_models_test
 #include "rule_models_test.moc"

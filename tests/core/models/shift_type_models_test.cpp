@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace shift_type_models_test {
 
 namespace {
 Json minimalShiftType()
@@ -209,5 +213,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ShiftTypeModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ShiftTypeModelsTest)
+
+} // namespace shift_type_models_test
 #include "shift_type_models_test.moc"

@@ -2,8 +2,12 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 #include <QTimeZone>
+
+namespace sick_models_test {
 
 namespace {
 
@@ -229,5 +233,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SickModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SickModelsTest)
+
+} // namespace sick_models_test
 #include "sick_models_test.moc"

@@ -3,7 +3,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace staffing_calculator_models_test {
 
 namespace {
 
@@ -126,5 +130,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StaffingCalculatorModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(StaffingCalculatorModelsTest)
+
+} // namespace staffing_calculator_models_test
 #include "staffing_calculator_models_test.moc"

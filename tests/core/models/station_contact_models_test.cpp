@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace station_contact_models_test {
 
 class StationContactModelsTest : public QObject {
     Q_OBJECT
@@ -46,5 +50,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StationContactModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(StationContactModelsTest)
+
+} // namespace station_contact_models_test
 #include "station_contact_models_test.moc"

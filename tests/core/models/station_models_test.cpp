@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace station_models_test {
 
 namespace {
 
@@ -25,8 +29,6 @@ QStringList keysOf(const Json &object)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(StationMemberUpsertChanges)
 
 class StationModelsTest : public QObject {
     Q_OBJECT
@@ -289,5 +291,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StationModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(StationModelsTest)
+
+} // namespace station_models_test
 #include "station_models_test.moc"

@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace swap_models_test {
 
 namespace {
 Json minimalSwapRequest()
@@ -124,5 +128,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SwapModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SwapModelsTest)
+
+} // namespace swap_models_test
 #include "swap_models_test.moc"

@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace swap_option_models_test {
 
 class SwapOptionModelsTest : public QObject {
     Q_OBJECT
@@ -62,5 +66,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SwapOptionModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SwapOptionModelsTest)
+
+} // namespace swap_option_models_test
 #include "swap_option_models_test.moc"

@@ -1,6 +1,10 @@
 #include "core/models/system_models.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace system_models_test {
 
 class SystemModelsTest : public QObject {
     Q_OBJECT
@@ -79,5 +83,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SystemModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SystemModelsTest)
+
+} // namespace system_models_test
 #include "system_models_test.moc"

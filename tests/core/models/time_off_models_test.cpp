@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace time_off_models_test {
 
 namespace {
 
@@ -160,5 +164,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TimeOffModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(TimeOffModelsTest)
+
+} // namespace time_off_models_test
 #include "time_off_models_test.moc"

@@ -2,7 +2,11 @@
 
 #include "model_test_helpers.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace validation_models_test {
 
 namespace {
 // Findings of one plan: two for cell 42 on 3 March, one for the row of 42,
@@ -197,5 +201,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ValidationModelsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ValidationModelsTest)
+
+} // namespace validation_models_test
 #include "validation_models_test.moc"

@@ -15,12 +15,14 @@
 #include "core/settings/preference_keys.h"
 
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
+namespace notification_poller_test {
+
 
 using namespace std::chrono_literals;
 using Reply = HttpTestServer::Reply;
@@ -365,5 +367,7 @@ void NotificationPollerTest::permissionIsAskedOnce()
     QVERIFY(!m_env->preferences()->containsKey(PreferenceKeys::notificationsPermissionRequested()));
 }
 
-QTEST_GUILESS_MAIN(NotificationPollerTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(NotificationPollerTest)
+
+} // namespace notification_poller_test
 #include "notification_poller_test.moc"

@@ -2,8 +2,12 @@
 
 #include "core/notifications/notifications_revision.h"
 
+#include "support/test_main.h"
+
 #include <QCoro/QCoroTimer>
 #include <QTest>
+
+namespace notifications_revision_test {
 
 using namespace std::chrono_literals;
 
@@ -77,5 +81,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NotificationsRevisionTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(NotificationsRevisionTest)
+
+} // namespace notifications_revision_test
 #include "notifications_revision_test.moc"

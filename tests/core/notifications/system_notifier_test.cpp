@@ -8,6 +8,7 @@
 #include "core/platform/platform_registry.h"
 
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
@@ -16,10 +17,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace system_notifier_test {
+
 using namespace std::chrono_literals;
 using testing_support::FakeNotificationService;
-
-Q_DECLARE_METATYPE(FakeNotificationService::Start)
 
 namespace {
 
@@ -257,5 +258,7 @@ private:
     std::shared_ptr<LocalSystemNotifier> m_notifier;
 };
 
-QTEST_GUILESS_MAIN(SystemNotifierTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SystemNotifierTest)
+
+} // namespace system_notifier_test
 #include "system_notifier_test.moc"

@@ -4,6 +4,7 @@
 
 #include "core/platform/linux/freedesktop_notifications.h"
 
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTask>
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+namespace freedesktop_notifications_test {
 
 using testing_support::waitUntil;
 
@@ -287,5 +290,7 @@ void FreedesktopNotificationsTest::withoutServiceFailsAtOnce()
     QVERIFY(QCoro::waitFor(initializeFails(offline)));
 }
 
-QTEST_GUILESS_MAIN(FreedesktopNotificationsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(FreedesktopNotificationsTest)
+
+} // namespace freedesktop_notifications_test
 #include "freedesktop_notifications_test.moc"

@@ -3,10 +3,13 @@
 
 #include "core/platform/linux/window_app_lifecycle.h"
 
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QTest>
 #include <QWidget>
+
+namespace window_app_lifecycle_test {
 
 using testing_support::waitUntil;
 
@@ -43,5 +46,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowAppLifecycleTest)
+VELMORANTHIX_TEST_MAIN(WindowAppLifecycleTest)
+
+} // namespace window_app_lifecycle_test
 #include "window_app_lifecycle_test.moc"

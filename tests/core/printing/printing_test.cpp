@@ -8,12 +8,15 @@
 #include "core/widgets/snack_bar.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
 
 #include <QCoro/QCoroNetworkReply>
+
+namespace printing_test {
 
 using namespace testing_support;
 
@@ -219,5 +222,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PrintingTest)
+VELMORANTHIX_TEST_MAIN(PrintingTest)
+
+} // namespace printing_test
 #include "printing_test.moc"

@@ -6,6 +6,8 @@
 #include "core/qr/qr_image_decoder.h"
 #include "core/widgets/snack_bar.h"
 
+#include "support/test_main.h"
+
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QPainter>
@@ -19,6 +21,8 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <atomic>
+
+namespace qr_image_decoder_test {
 
 namespace {
 
@@ -274,5 +278,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(QrImageDecoderTest)
+VELMORANTHIX_TEST_MAIN(QrImageDecoderTest)
+
+} // namespace qr_image_decoder_test
 #include "qr_image_decoder_test.moc"

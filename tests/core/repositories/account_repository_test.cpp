@@ -2,7 +2,11 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace account_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -124,5 +128,7 @@ void AccountRepositoryTest::failuresPassThrough()
     QVERIFY(created.error);
 }
 
-QTEST_GUILESS_MAIN(AccountRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AccountRepositoryTest)
+
+} // namespace account_repository_test
 #include "account_repository_test.moc"

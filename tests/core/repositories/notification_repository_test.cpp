@@ -3,7 +3,11 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace notification_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -59,5 +63,7 @@ void NotificationRepositoryTest::failuresPassThrough()
     QCOMPARE(refusal->code(), QStringLiteral("NOT_FOUND"));
 }
 
-QTEST_GUILESS_MAIN(NotificationRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(NotificationRepositoryTest)
+
+} // namespace notification_repository_test
 #include "notification_repository_test.moc"

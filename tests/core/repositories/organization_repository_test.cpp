@@ -4,9 +4,13 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <stdexcept>
+
+namespace organization_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -233,5 +237,7 @@ void OrganizationRepositoryTest::failuresPassThrough()
     QCOMPARE(pdf.errorCode(), QStringLiteral("INVALID_RESPONSE"));
 }
 
-QTEST_GUILESS_MAIN(OrganizationRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(OrganizationRepositoryTest)
+
+} // namespace organization_repository_test
 #include "organization_repository_test.moc"

@@ -5,7 +5,11 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace plan_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -194,5 +198,7 @@ void PlanRepositoryTest::downloadLinks()
     }
 }
 
-QTEST_GUILESS_MAIN(PlanRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PlanRepositoryTest)
+
+} // namespace plan_repository_test
 #include "plan_repository_test.moc"

@@ -6,7 +6,11 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace rule_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -164,5 +168,7 @@ void RuleRepositoryTest::failuresPassThrough()
     QCOMPARE(refusal->statusCode(), 500);
 }
 
-QTEST_GUILESS_MAIN(RuleRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(RuleRepositoryTest)
+
+} // namespace rule_repository_test
 #include "rule_repository_test.moc"

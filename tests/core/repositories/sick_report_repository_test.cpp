@@ -2,9 +2,13 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <exception>
+
+namespace sick_report_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -192,5 +196,7 @@ void SickReportRepositoryTest::existingReportId()
     QCOMPARE(existingSickReportId(error), expected < 0 ? std::nullopt : std::optional<qint64>(expected));
 }
 
-QTEST_GUILESS_MAIN(SickReportRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SickReportRepositoryTest)
+
+} // namespace sick_report_repository_test
 #include "sick_report_repository_test.moc"

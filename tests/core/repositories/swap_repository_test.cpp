@@ -3,7 +3,11 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace swap_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -110,5 +114,7 @@ void SwapRepositoryTest::failuresPassThrough()
     QCOMPARE(refusal->code(), QStringLiteral("SWAP_STALE"));
 }
 
-QTEST_GUILESS_MAIN(SwapRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SwapRepositoryTest)
+
+} // namespace swap_repository_test
 #include "swap_repository_test.moc"

@@ -2,7 +2,11 @@
 
 #include "core/repositories/repository_test_support.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace time_off_repository_test {
 
 using namespace repository_testing;
 using Reply = HttpTestServer::Reply;
@@ -95,5 +99,7 @@ void TimeOffRepositoryTest::failuresPassThrough()
     QVERIFY(m_fixture.server().requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TimeOffRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(TimeOffRepositoryTest)
+
+} // namespace time_off_repository_test
 #include "time_off_repository_test.moc"

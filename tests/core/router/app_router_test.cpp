@@ -3,8 +3,12 @@
 #include "core/router/app_routes.h"
 #include "core/router/route_redirect.h"
 
+#include "support/test_main.h"
+
 #include <QSignalSpy>
 #include <QTest>
+
+namespace app_router_test {
 
 namespace {
 
@@ -37,10 +41,6 @@ AuthState stateFor(AuthStatus status, bool userLoaded, Org org)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(AuthStatus)
-Q_DECLARE_METATYPE(Org)
-Q_DECLARE_METATYPE(RouteId)
 
 class AppRouterTest : public QObject {
     Q_OBJECT
@@ -331,5 +331,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AppRouterTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AppRouterTest)
+
+} // namespace app_router_test
 #include "app_router_test.moc"

@@ -6,9 +6,12 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 
 #include <QTest>
+
+namespace deep_link_handler_test {
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;
@@ -262,5 +265,7 @@ void DeepLinkHandlerTest::magicLinkErrors()
     QCOMPARE(describeMagicLinkError(wrapped), text);
 }
 
-QTEST_GUILESS_MAIN(DeepLinkHandlerTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(DeepLinkHandlerTest)
+
+} // namespace deep_link_handler_test
 #include "deep_link_handler_test.moc"

@@ -7,11 +7,14 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
 #include <QGuiApplication>
 #include <QTest>
+
+namespace session_controller_test {
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;
@@ -54,8 +57,6 @@ Session sessionWith(OrgRole role, MembershipStatus status, QList<StationRoleRef>
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<Session>)
 
 class SessionControllerTest final : public QObject {
     Q_OBJECT
@@ -334,5 +335,7 @@ void SessionControllerTest::canSeePlanHistory()
     QCOMPARE(::canSeePlanHistory(session, stationId), allowed);
 }
 
-QTEST_MAIN(SessionControllerTest)
+VELMORANTHIX_TEST_MAIN(SessionControllerTest)
+
+} // namespace session_controller_test
 #include "session_controller_test.moc"

@@ -6,10 +6,13 @@
 #include "core/settings/preferences_store.h"
 #include "core/settings/settings_controller.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 
 #include <QSettings>
 #include <QTest>
+
+namespace settings_test {
 
 using testing_support::TestScope;
 
@@ -271,5 +274,7 @@ void SettingsTest::advancedOptionsPersist()
     QCOMPARE(env.scope().read(advancedOptionsProvider), true);
 }
 
-QTEST_GUILESS_MAIN(SettingsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(SettingsTest)
+
+} // namespace settings_test
 #include "settings_test.moc"

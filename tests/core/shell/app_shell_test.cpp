@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/modal_overlay.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QAbstractScrollArea>
@@ -29,6 +30,8 @@
 #include <QWidgetAction>
 
 #include <utility>
+
+namespace app_shell_test {
 
 using namespace testing_support;
 
@@ -700,5 +703,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppShellTest)
+VELMORANTHIX_TEST_MAIN(AppShellTest)
+
+} // namespace app_shell_test
 #include "app_shell_test.moc"

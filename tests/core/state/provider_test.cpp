@@ -1,5 +1,7 @@
 #include "core/state/provider.h"
 
+#include "support/test_main.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QRegularExpression>
@@ -10,6 +12,8 @@
 
 #include <coroutine>
 #include <stdexcept>
+
+namespace provider_test {
 
 using namespace std::chrono_literals;
 
@@ -960,5 +964,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ProviderTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ProviderTest)
+
+} // namespace provider_test
 #include "provider_test.moc"

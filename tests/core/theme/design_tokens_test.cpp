@@ -3,6 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 
+#include "support/test_main.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -20,7 +22,8 @@
 
 #include <limits>
 
-Q_DECLARE_METATYPE(Severity)
+namespace design_tokens_test {
+
 
 namespace {
 
@@ -495,5 +498,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DesignTokensTest)
+VELMORANTHIX_TEST_MAIN(DesignTokensTest)
+
+} // namespace design_tokens_test
 #include "design_tokens_test.moc"

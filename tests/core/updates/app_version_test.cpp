@@ -1,14 +1,16 @@
 #include "core/updates/app_version.h"
 
+#include "support/test_main.h"
+
 #include <QSet>
 #include <QTest>
 
 #include <optional>
 
+namespace app_version_test {
+
 using OptText = std::optional<QString>;
 using OptInt = std::optional<int>;
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(OptInt)
 
 namespace {
 
@@ -277,5 +279,7 @@ void AppVersionTest::isPackagedExecutable()
     QTEST(::isPackagedExecutable(path, family), "expected");
 }
 
-QTEST_GUILESS_MAIN(AppVersionTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(AppVersionTest)
+
+} // namespace app_version_test
 #include "app_version_test.moc"

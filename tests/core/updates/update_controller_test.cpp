@@ -5,6 +5,7 @@
 #include "core/settings/preferences_store.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/update_fixture.h"
 #include "support/wait.h"
@@ -17,10 +18,11 @@
 
 #include <memory>
 
+namespace update_controller_test {
+
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -446,5 +448,7 @@ void UpdateControllerTest::downloadFolderFailureIsStorage()
              OptText(QStringLiteral("Die Datei konnte nicht gespeichert werden – ist genug Speicherplatz frei?")));
 }
 
-QTEST_GUILESS_MAIN(UpdateControllerTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(UpdateControllerTest)
+
+} // namespace update_controller_test
 #include "update_controller_test.moc"

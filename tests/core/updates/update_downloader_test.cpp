@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,11 +17,11 @@
 #include <memory>
 #include <optional>
 
+namespace update_downloader_test {
+
 using Reply = HttpTestServer::Reply;
 using DownloadOutcome = task_runner::Outcome<QString>;
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(HttpTestServer::Reply)
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -682,5 +683,7 @@ void UpdateDownloaderTest::failureTexts()
              QStringLiteral("UpdateDownloadException(DownloadFailure.corrupt)"));
 }
 
-QTEST_GUILESS_MAIN(UpdateDownloaderTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(UpdateDownloaderTest)
+
+} // namespace update_downloader_test
 #include "update_downloader_test.moc"

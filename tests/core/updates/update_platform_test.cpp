@@ -6,6 +6,8 @@
 
 #include "core/api/task_runner.h"
 
+#include "support/test_main.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +21,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+
+namespace update_platform_test {
 
 using OptText = std::optional<QString>;
 
@@ -316,5 +320,7 @@ void UpdatePlatformTest::unsafeFolderFailsAsStorage()
 
 }
 
-QTEST_GUILESS_MAIN(UpdatePlatformTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(UpdatePlatformTest)
+
+} // namespace update_platform_test
 #include "update_platform_test.moc"

@@ -5,6 +5,7 @@
 #include "core/models/json_utils.h"
 #include "core/settings/settings_controller.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 
 #include <QFloat16>
 #include <QSet>
@@ -13,12 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace update_repository_test {
+
 using Reply = HttpTestServer::Reply;
 using CheckOutcome = task_runner::Outcome<std::optional<UpdateCheckResult>>;
-Q_DECLARE_METATYPE(HttpTestServer::Reply)
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(UpdateAddressRule)
-Q_DECLARE_METATYPE(UpdateCheckOutcome)
 
 namespace {
 
@@ -410,5 +409,7 @@ void UpdateRepositoryTest::releaseKeyAndEquality()
     QCOMPARE(set.size(), 4);
 }
 
-QTEST_GUILESS_MAIN(UpdateRepositoryTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(UpdateRepositoryTest)
+
+} // namespace update_repository_test
 #include "update_repository_test.moc"

@@ -1,9 +1,13 @@
 #include "core/widgets/chip_cache.h"
 
+#include "support/test_main.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+
+namespace chip_cache_test {
 
 using namespace Qt::StringLiterals;
 
@@ -77,5 +81,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChipCacheTest)
+VELMORANTHIX_TEST_MAIN(ChipCacheTest)
+
+} // namespace chip_cache_test
 #include "chip_cache_test.moc"

@@ -1,9 +1,12 @@
 #include "core/widgets/flow_layout.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 #include <QWidget>
 
-Q_DECLARE_METATYPE(QList<QRect>)
+namespace flow_layout_test {
+
 
 namespace {
 
@@ -100,5 +103,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FlowLayoutTest)
+VELMORANTHIX_TEST_MAIN(FlowLayoutTest)
+
+} // namespace flow_layout_test
 #include "flow_layout_test.moc"

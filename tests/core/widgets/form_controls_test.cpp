@@ -6,6 +6,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/shift_type_picker.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QAccessible>
@@ -20,12 +21,10 @@
 
 #include <memory>
 
+namespace form_controls_test {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
-
-Q_DECLARE_METATYPE(QList<ShiftTypeDto>)
-Q_DECLARE_METATYPE(ShiftTypeDto)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -378,5 +377,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormControlsTest)
+VELMORANTHIX_TEST_MAIN(FormControlsTest)
+
+} // namespace form_controls_test
 #include "form_controls_test.moc"

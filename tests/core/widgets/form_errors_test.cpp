@@ -1,11 +1,14 @@
 // The error line of forms and the e-mail check.
 
 #include "core/widgets/form_errors.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+
+namespace form_errors_test {
 
 using namespace testing_support;
 
@@ -56,5 +59,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormErrorsTest)
+VELMORANTHIX_TEST_MAIN(FormErrorsTest)
+
+} // namespace form_errors_test
 #include "form_errors_test.moc"

@@ -2,6 +2,8 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 
+#include "support/test_main.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,7 +17,8 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(Icon)
+namespace icons_test {
+
 
 namespace {
 
@@ -330,5 +333,7 @@ void IconsTest::licenceTextIsShipped()
     QVERIFY(iconLicenseText(QStringLiteral("/nonexistent-velmoranthix")).isEmpty());
 }
 
-QTEST_MAIN(IconsTest)
+VELMORANTHIX_TEST_MAIN(IconsTest)
+
+} // namespace icons_test
 #include "icons_test.moc"

@@ -5,6 +5,7 @@
 #include "core/widgets/pinned_grid_accessible.h"
 #include "core/widgets/pinned_grid_view.h"
 #include "support/grid_helpers.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -28,10 +29,10 @@
 #include <algorithm>
 #include <memory>
 
+namespace pinned_grid_view_test {
+
 using namespace testing_support;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(GridTarget)
 
 namespace {
 
@@ -1173,5 +1174,7 @@ void PinnedGridViewTest::accessibleEvents()
     QCOMPARE(after->text(QAccessible::Name), QStringLiteral("Zelle 5/2"));
 }
 
-QTEST_MAIN(PinnedGridViewTest)
+VELMORANTHIX_TEST_MAIN(PinnedGridViewTest)
+
+} // namespace pinned_grid_view_test
 #include "pinned_grid_view_test.moc"

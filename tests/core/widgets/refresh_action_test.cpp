@@ -9,6 +9,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace refresh_action_test {
 
 using namespace testing_support;
 
@@ -248,5 +251,7 @@ private:
     RefreshAction *m_refresh = nullptr;
 };
 
-QTEST_MAIN(RefreshActionTest)
+VELMORANTHIX_TEST_MAIN(RefreshActionTest)
+
+} // namespace refresh_action_test
 #include "refresh_action_test.moc"

@@ -3,6 +3,7 @@
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/severity_marks.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace severity_marks_test {
 
 using namespace testing_support;
 
@@ -260,5 +263,7 @@ void SeverityMarksTest::findingTileRunsItsAction()
     QCOMPARE(taps, 1);
 }
 
-QTEST_MAIN(SeverityMarksTest)
+VELMORANTHIX_TEST_MAIN(SeverityMarksTest)
+
+} // namespace severity_marks_test
 #include "severity_marks_test.moc"

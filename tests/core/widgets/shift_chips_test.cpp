@@ -4,9 +4,13 @@
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/widget_palette.h"
 
+#include "support/test_main.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+
+namespace shift_chips_test {
 
 namespace {
 
@@ -325,5 +329,7 @@ void ShiftChipsTest::customTimePalettes()
     QCOMPARE(night.textColor(), DesignTokens::of().scheme().secondary);
 }
 
-QTEST_MAIN(ShiftChipsTest)
+VELMORANTHIX_TEST_MAIN(ShiftChipsTest)
+
+} // namespace shift_chips_test
 #include "shift_chips_test.moc"

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/state_views.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace skeletons_test {
 
 using namespace testing_support;
 
@@ -142,5 +145,7 @@ void SkeletonsTest::loadingViewPicksTheVariantsSkeleton()
     QCOMPARE(view.findChild<SkeletonPulse *>()->label(), QStringLiteral("Plan wird geladen"));
 }
 
-QTEST_MAIN(SkeletonsTest)
+VELMORANTHIX_TEST_MAIN(SkeletonsTest)
+
+} // namespace skeletons_test
 #include "skeletons_test.moc"

@@ -10,6 +10,7 @@
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/widget_palette.h"
 #include "support/accessibility_probe.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace small_controls_test {
 
 using namespace testing_support;
 
@@ -312,5 +315,7 @@ void SmallControlsTest::keyboardDismissOnlyLeavesTextFields()
     QVERIFY(button->hasFocus());
 }
 
-QTEST_MAIN(SmallControlsTest)
+VELMORANTHIX_TEST_MAIN(SmallControlsTest)
+
+} // namespace small_controls_test
 #include "small_controls_test.moc"

@@ -6,6 +6,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+
+namespace state_views_test {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -607,5 +610,7 @@ void StateViewsTest::commentDialogDismissedGivesNothing()
     QCOMPARE(answers.last(), std::nullopt);
 }
 
-QTEST_MAIN(StateViewsTest)
+VELMORANTHIX_TEST_MAIN(StateViewsTest)
+
+} // namespace state_views_test
 #include "state_views_test.moc"

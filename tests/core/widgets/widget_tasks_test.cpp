@@ -6,6 +6,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+namespace widget_tasks_test {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -151,5 +154,7 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
-QTEST_MAIN(WidgetTasksTest)
+VELMORANTHIX_TEST_MAIN(WidgetTasksTest)
+
+} // namespace widget_tasks_test
 #include "widget_tasks_test.moc"

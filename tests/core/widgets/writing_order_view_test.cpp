@@ -1,12 +1,15 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/writing_order_view.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
 #include <QTest>
 
 #include <numbers>
+
+namespace writing_order_view_test {
 
 using namespace testing_support;
 
@@ -182,5 +185,7 @@ void WritingOrderViewTest::emptyList()
     QVERIFY(findByText(&view, QStringLiteral("Noch niemand in der Schreibreihenfolge.")));
 }
 
-QTEST_MAIN(WritingOrderViewTest)
+VELMORANTHIX_TEST_MAIN(WritingOrderViewTest)
+
+} // namespace writing_order_view_test
 #include "writing_order_view_test.moc"

@@ -12,11 +12,14 @@
 #include "features/plan/plan_providers.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace activity_navigation_test {
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;
@@ -53,10 +56,6 @@ PlanChange changeOn(std::optional<qint64> stationId)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PlanOpenRequest)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(ActivityTarget)
 
 class ActivityNavigationTest final : public QObject {
     Q_OBJECT
@@ -275,5 +274,7 @@ void ActivityNavigationTest::failingSelectionKeepsMonthAndFocus()
     QCOMPARE(location(), before);
 }
 
-QTEST_MAIN(ActivityNavigationTest)
+VELMORANTHIX_TEST_MAIN(ActivityNavigationTest)
+
+} // namespace activity_navigation_test
 #include "activity_navigation_test.moc"

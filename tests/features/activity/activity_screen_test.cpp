@@ -18,6 +18,7 @@
 #include "features/activity/widgets/log_station_view.h"
 #include "features/plan/plan_providers.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -29,13 +30,11 @@
 
 #include <nlohmann/json.hpp>
 
+namespace activity_screen_test {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
-
-Q_DECLARE_METATYPE(LogScope)
-Q_DECLARE_METATYPE(testing_support::FixtureUser)
-Q_DECLARE_METATYPE(PlanOpenRequest)
 
 namespace {
 
@@ -362,5 +361,7 @@ void ActivityScreenTest::dotGoesOutOnTheLog()
     QVERIFY(!app.scope().read(shellDotsProvider).contains(kLogBranch));
 }
 
-QTEST_MAIN(ActivityScreenTest)
+VELMORANTHIX_TEST_MAIN(ActivityScreenTest)
+
+} // namespace activity_screen_test
 #include "activity_screen_test.moc"

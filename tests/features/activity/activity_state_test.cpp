@@ -11,6 +11,7 @@
 #include "core/settings/preference_keys.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace activity_state_test {
 
 using testing_support::TestScope;
 using testing_support::waitUntil;
@@ -67,9 +70,6 @@ Json page(Json items)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class ActivityStateTest final : public QObject {
     Q_OBJECT
@@ -262,5 +262,7 @@ void ActivityStateTest::noUserFetchesNothing()
     QVERIFY(m_server->requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(ActivityStateTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(ActivityStateTest)
+
+} // namespace activity_state_test
 #include "activity_state_test.moc"

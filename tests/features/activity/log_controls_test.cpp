@@ -8,7 +8,11 @@
 #include <QSignalSpy>
 #include "log_fixtures.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace log_controls_test {
 
 using namespace Qt::StringLiterals;
 using namespace log_fixtures;
@@ -69,11 +73,6 @@ QString describe(const QList<LogLineItem> &items)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PlanChange)
-Q_DECLARE_METATYPE(PlanOpenRequest)
-Q_DECLARE_METATYPE(Icon)
-Q_DECLARE_METATYPE(LogTone)
 
 class LogControlsTest final : public QObject {
     Q_OBJECT
@@ -308,5 +307,7 @@ void LogControlsTest::openRequestRows()
     QCOMPARE(opened.constFirst(), request);
 }
 
-QTEST_MAIN(LogControlsTest)
+VELMORANTHIX_TEST_MAIN(LogControlsTest)
+
+} // namespace log_controls_test
 #include "log_controls_test.moc"

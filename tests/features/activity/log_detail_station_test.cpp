@@ -10,6 +10,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
 #include "log_fixtures.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -21,6 +22,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+namespace log_detail_station_test {
 
 using namespace Qt::StringLiterals;
 using namespace log_fixtures;
@@ -80,12 +83,6 @@ QList<PlanChange> stationMonth()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PlanChange)
-Q_DECLARE_METATYPE(LogStationFilter)
-Q_DECLARE_METATYPE(QList<PlanChange>)
-Q_DECLARE_METATYPE(PlanChangeStats)
-Q_DECLARE_METATYPE(std::optional<PlanCellValue>)
 
 class LogDetailStationTest final : public QObject {
     Q_OBJECT
@@ -480,5 +477,7 @@ void LogDetailStationTest::tableNamesActorsPlainly()
     QVERIFY(!text.contains(u"Mitarbeiter"_s));
 }
 
-QTEST_MAIN(LogDetailStationTest)
+VELMORANTHIX_TEST_MAIN(LogDetailStationTest)
+
+} // namespace log_detail_station_test
 #include "log_detail_station_test.moc"

@@ -10,6 +10,7 @@
 #include "core/session/session_controller.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace log_providers_test {
 
 using testing_support::TestScope;
 using testing_support::waitUntil;
@@ -84,10 +87,6 @@ Json planChangesJson(const char *id)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(LogStationFilter)
-Q_DECLARE_METATYPE(std::optional<LogKindFilter>)
-Q_DECLARE_METATYPE(PlanChangeKind)
 
 class LogProvidersTest final : public QObject {
     Q_OBJECT
@@ -357,5 +356,7 @@ void LogProvidersTest::bodyThatIsNoObjectIsAFormatError()
     QCOMPARE(describeError(scope().read(myPlanChangesProvider(march)).error()), u"Unerwartete Antwort vom Server."_s);
 }
 
-QTEST_MAIN(LogProvidersTest)
+VELMORANTHIX_TEST_MAIN(LogProvidersTest)
+
+} // namespace log_providers_test
 #include "log_providers_test.moc"

@@ -3,9 +3,13 @@
 
 #include "log_fixtures.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
 #include <ctime>
+
+namespace log_wording_test {
 
 using namespace Qt::StringLiterals;
 using namespace log_fixtures;
@@ -100,17 +104,6 @@ PlanOpenRequest timeOffRequest(PlanChangeTimeOff timeOff)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PlanChange)
-Q_DECLARE_METATYPE(PlanDayHistoryEntry)
-Q_DECLARE_METATYPE(PlanOpenRequest)
-Q_DECLARE_METATYPE(std::optional<PlanCellValue>)
-Q_DECLARE_METATYPE(std::optional<QDate>)
-Q_DECLARE_METATYPE(std::optional<LogPillContent>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(ActivityActor)
-Q_DECLARE_METATYPE(LogTone)
 
 class LogWordingTest final : public QObject {
     Q_OBJECT
@@ -579,5 +572,7 @@ void LogWordingTest::logKindShort()
     QCOMPARE(::logKindShort(change), expected);
 }
 
-QTEST_MAIN(LogWordingTest)
+VELMORANTHIX_TEST_MAIN(LogWordingTest)
+
+} // namespace log_wording_test
 #include "log_wording_test.moc"

@@ -19,6 +19,7 @@
 #include "core/widgets/notice_box.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QApplication>
@@ -36,16 +37,14 @@
 #include <memory>
 #include <optional>
 
+namespace admin_kit_test {
+
 using Reply = HttpTestServer::Reply;
 using testing_support::waitUntil;
 using namespace Qt::StringLiterals;
 
 using OptText = std::optional<QString>;
 using OptInt = std::optional<qint64>;
-
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(OptInt)
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
@@ -690,5 +689,7 @@ void AdminKitTest::palettePicker()
     QVERIFY(picker.swatches().at(2)->isChecked());
 }
 
-QTEST_MAIN(AdminKitTest)
+VELMORANTHIX_TEST_MAIN(AdminKitTest)
+
+} // namespace admin_kit_test
 #include "admin_kit_test.moc"

@@ -9,6 +9,7 @@
 #include "features/admin/widgets/admin_list.h"
 
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QFloat16>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace admin_sections_e2e_test {
 
 using Reply = HttpTestServer::Reply;
 using namespace Qt::StringLiterals;
@@ -167,5 +170,7 @@ void AdminSectionsE2eTest::aNarrowWindowKeepsItsWidth()
     QVERIFY(title->text().endsWith(QChar(0x2026)));
 }
 
-QTEST_MAIN(AdminSectionsE2eTest)
+VELMORANTHIX_TEST_MAIN(AdminSectionsE2eTest)
+
+} // namespace admin_sections_e2e_test
 #include "admin_sections_e2e_test.moc"

@@ -17,6 +17,7 @@
 
 #include "../../core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -30,6 +31,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace admin_state_test {
 
 using Reply = HttpTestServer::Reply;
 using testing_support::TestScope;
@@ -117,10 +120,6 @@ struct Expected {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(HttpTestServer::Reply)
-Q_DECLARE_METATYPE(Expected)
 
 class AdminStateTest final : public QObject {
     Q_OBJECT
@@ -653,5 +652,7 @@ void AdminStateTest::aDestroyedOwnerTakesItsMark()
     QVERIFY(guard->isMarked(&calculator));
 }
 
-QTEST_MAIN(AdminStateTest)
+VELMORANTHIX_TEST_MAIN(AdminStateTest)
+
+} // namespace admin_state_test
 #include "admin_state_test.moc"

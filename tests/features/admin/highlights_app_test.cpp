@@ -7,6 +7,7 @@
 #include "features/admin/highlights/highlight_editor.h"
 #include "features/admin/highlights/highlights_section.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -16,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace highlights_app_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -178,5 +181,7 @@ void HighlightsAppTest::aFailedLoadOffersNoSave()
         QVERIFY(request.method != "PUT");
 }
 
-QTEST_MAIN(HighlightsAppTest)
+VELMORANTHIX_TEST_MAIN(HighlightsAppTest)
+
+} // namespace highlights_app_test
 #include "highlights_app_test.moc"

@@ -17,6 +17,7 @@
 #include "features/admin/widgets/admin_form.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -31,14 +32,12 @@
 
 #include <memory>
 
+namespace highlights_test {
+
 using Reply = HttpTestServer::Reply;
 using testing_support::TestScope;
 using testing_support::waitUntil;
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(HighlightRuleDto)
-Q_DECLARE_METATYPE(HighlightKind)
-Q_DECLARE_METATYPE(LineStyle)
 
 namespace {
 
@@ -620,5 +619,7 @@ void HighlightsTest::editsDuringASaveStayUnsaved()
     QVERIFY(section->editor()->saveButton()->hasAction());
 }
 
-QTEST_MAIN(HighlightsTest)
+VELMORANTHIX_TEST_MAIN(HighlightsTest)
+
+} // namespace highlights_test
 #include "highlights_test.moc"

@@ -10,6 +10,7 @@
 
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QFloat16>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+namespace overview_app_test {
 
 using Reply = HttpTestServer::Reply;
 using namespace Qt::StringLiterals;
@@ -60,5 +63,7 @@ void OverviewAppTest::toThePlanOfTheMonth()
     QCOMPARE(app.scope().read(sessionProvider)->station->id, before->station->id);
 }
 
-QTEST_MAIN(OverviewAppTest)
+VELMORANTHIX_TEST_MAIN(OverviewAppTest)
+
+} // namespace overview_app_test
 #include "overview_app_test.moc"

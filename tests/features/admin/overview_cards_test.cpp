@@ -14,6 +14,7 @@
 
 #include "support/admin_samples.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -27,6 +28,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace overview_cards_test {
 
 using Reply = HttpTestServer::Reply;
 using namespace Qt::StringLiterals;
@@ -429,5 +432,7 @@ void OverviewCardsTest::openCodesThatFail()
     }));
 }
 
-QTEST_MAIN(OverviewCardsTest)
+VELMORANTHIX_TEST_MAIN(OverviewCardsTest)
+
+} // namespace overview_cards_test
 #include "overview_cards_test.moc"

@@ -13,6 +13,7 @@
 
 #include "support/admin_samples.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
@@ -22,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace overview_data_test {
 
 using Reply = HttpTestServer::Reply;
 using namespace Qt::StringLiterals;
@@ -65,12 +68,6 @@ QDateTime at(int hour, int minute)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(FieldsEdit)
-Q_DECLARE_METATYPE(QList<StaffingStatusDto>)
-Q_DECLARE_METATYPE(DayStaffingState)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(QList<DayStaffing>)
 
 class OverviewDataTest final : public QObject {
     Q_OBJECT
@@ -519,5 +516,7 @@ void OverviewDataTest::loginCodeQueriesAreKeys()
     QCOMPARE(m_server->requests().size(), 2);
 }
 
-QTEST_MAIN(OverviewDataTest)
+VELMORANTHIX_TEST_MAIN(OverviewDataTest)
+
+} // namespace overview_data_test
 #include "overview_data_test.moc"

@@ -17,6 +17,7 @@
 #include "features/admin/widgets/color_palette_picker.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -34,6 +35,8 @@
 
 #include <memory>
 
+namespace shift_types_test {
+
 using Reply = HttpTestServer::Reply;
 using testing_support::TestScope;
 using testing_support::waitUntil;
@@ -41,8 +44,6 @@ using namespace Qt::StringLiterals;
 using namespace testing_support;
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(ShiftCategory)
 
 namespace {
 
@@ -748,5 +749,7 @@ void ShiftTypesTest::narrowSectionPushesTheForm()
     QVERIFY(findByText(m_window.get(), u"T – Dienst T"_s));
 }
 
-QTEST_MAIN(ShiftTypesTest)
+VELMORANTHIX_TEST_MAIN(ShiftTypesTest)
+
+} // namespace shift_types_test
 #include "shift_types_test.moc"

@@ -13,6 +13,7 @@
 #include "features/admin/widgets/tag_chip.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -26,6 +27,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace stations_test {
 
 using Reply = HttpTestServer::Reply;
 using testing_support::TestScope;
@@ -282,5 +285,7 @@ void StationsTest::descriptionTakesAtMost500Characters()
     QCOMPARE(edit.text().size(), 500);
 }
 
-QTEST_MAIN(StationsTest)
+VELMORANTHIX_TEST_MAIN(StationsTest)
+
+} // namespace stations_test
 #include "stations_test.moc"

@@ -20,6 +20,7 @@
 #include "features/auth/unreachable_screen.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -37,6 +38,8 @@
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace account_screens_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -122,9 +125,6 @@ QStringList tileLabels(QWidget *root)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(StoredAccount)
-Q_DECLARE_METATYPE(AccountAction)
 
 class AccountScreensTest final : public QObject {
     Q_OBJECT
@@ -997,5 +997,7 @@ void AccountScreensTest::unreachableServerVariantShowsDetail()
     QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
 }
 
-QTEST_MAIN(AccountScreensTest)
+VELMORANTHIX_TEST_MAIN(AccountScreensTest)
+
+} // namespace account_screens_test
 #include "account_screens_test.moc"

@@ -7,6 +7,7 @@
 #include "features/auth/server_pill.h"
 #include "features/auth/server_switcher.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+namespace auth_test {
 
 using namespace testing_support;
 
@@ -254,5 +257,7 @@ void AuthFeatureTest::switcherRejectsInvalidAddress()
     QCOMPARE(picked.at(0).at(0).value<ServerPick>().baseUrl, QStringLiteral("http://127.0.0.1:9/api"));
 }
 
-QTEST_MAIN(AuthFeatureTest)
+VELMORANTHIX_TEST_MAIN(AuthFeatureTest)
+
+} // namespace auth_test
 #include "auth_test.moc"

@@ -11,6 +11,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/email_prompt.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+namespace email_prompt_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -40,8 +43,6 @@ Json userJson(const std::optional<QString> &email, const std::optional<QString> 
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class EmailPromptTest final : public QObject {
     Q_OBJECT
@@ -292,5 +293,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(EmailPromptTest)
+VELMORANTHIX_TEST_MAIN(EmailPromptTest)
+
+} // namespace email_prompt_test
 #include "email_prompt_test.moc"

@@ -16,6 +16,7 @@
 #include "features/onboarding/join_qr.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -29,6 +30,8 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+
+namespace login_code_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -507,5 +510,7 @@ void LoginCodeTest::qrPageWithoutCamera()
     QCOMPARE(result.joinLink->code, QStringLiteral("ABCD1234"));
 }
 
-QTEST_MAIN(LoginCodeTest)
+VELMORANTHIX_TEST_MAIN(LoginCodeTest)
+
+} // namespace login_code_test
 #include "login_code_test.moc"

@@ -11,6 +11,7 @@
 #include "features/auth/login_controls.h"
 #include "features/auth/verify_screen.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -20,6 +21,8 @@
 
 #include <chrono>
 #include <memory>
+
+namespace register_verify_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -293,5 +296,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(RegisterVerifyTest)
+VELMORANTHIX_TEST_MAIN(RegisterVerifyTest)
+
+} // namespace register_verify_test
 #include "register_verify_test.moc"

@@ -13,6 +13,7 @@
 #include "features/auth/server_pill.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+namespace sign_in_screen_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -630,5 +633,7 @@ void SignInScreenTest::storageNoteOnlyWithoutKeyring()
     QCOMPARE(screen->findChildren<LoginStorageNote *>().size(), 1);
 }
 
-QTEST_MAIN(SignInScreenTest)
+VELMORANTHIX_TEST_MAIN(SignInScreenTest)
+
+} // namespace sign_in_screen_test
 #include "sign_in_screen_test.moc"

@@ -5,19 +5,13 @@
 #include "core/models/my_shift_rules.h"
 #include "features/my_shifts/my_shift_texts.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace my_shift_rules_test {
 
-Q_DECLARE_METATYPE(std::optional<QDateTime>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(QList<ColleagueDto>)
-Q_DECLARE_METATYPE(ShiftCategory)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(YearMonth)
-Q_DECLARE_METATYPE(MyShiftDto)
-Q_DECLARE_METATYPE(QList<MyShiftDto>)
-Q_DECLARE_METATYPE(std::optional<LocalTime>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -329,5 +323,7 @@ void MyShiftRulesTest::swapOffer()
     QCOMPARE(canOfferSwap(shift, moment(kFriday, 16)), offered);
 }
 
-QTEST_GUILESS_MAIN(MyShiftRulesTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(MyShiftRulesTest)
+
+} // namespace my_shift_rules_test
 #include "my_shift_rules_test.moc"

@@ -15,6 +15,7 @@
 #include "features/my_shifts/widgets/shift_cards.h"
 #include "support/app_fixture.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -25,15 +26,11 @@
 
 #include <nlohmann/json.hpp>
 
+namespace my_shifts_screen_test {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
-
-Q_DECLARE_METATYPE(OrgRole)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(MyShiftDto)
-Q_DECLARE_METATYPE(QList<MyShiftDto>)
-Q_DECLARE_METATYPE(QList<Finding>)
 
 namespace {
 
@@ -640,5 +637,7 @@ void MyShiftsScreenTest::failedLoadRetries()
     QVERIFY(countRequests(app.server(), u"/api/me/shifts"_s) > asked);
 }
 
-QTEST_MAIN(MyShiftsScreenTest)
+VELMORANTHIX_TEST_MAIN(MyShiftsScreenTest)
+
+} // namespace my_shifts_screen_test
 #include "my_shifts_screen_test.moc"

@@ -19,6 +19,7 @@
 
 #include "support/app_fixture.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+namespace notification_center_test {
 
 using namespace testing_support;
 using namespace Qt::StringLiterals;
@@ -528,5 +531,7 @@ void NotificationCenterTest::notificationLinkOpensItsTarget()
     QTRY_COMPARE(m_app->scope().read(unreadNotificationsProvider), 7);
 }
 
-QTEST_MAIN(NotificationCenterTest)
+VELMORANTHIX_TEST_MAIN(NotificationCenterTest)
+
+} // namespace notification_center_test
 #include "notification_center_test.moc"

@@ -22,11 +22,14 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace notification_navigation_test {
 
 using testing_support::TestScope;
 using Reply = HttpTestServer::Reply;
@@ -73,9 +76,6 @@ NotificationDto notification(const char *type, Json data)
 const Provider<std::shared_ptr<Ref>> callerProvider(u"testCaller"_s, [](Ref &ref) { return std::make_shared<Ref>(ref); });
 
 } // namespace
-
-Q_DECLARE_METATYPE(NotificationDto)
-Q_DECLARE_METATYPE(Json)
 
 class NotificationNavigationTest final : public QObject {
     Q_OBJECT
@@ -373,5 +373,7 @@ void NotificationNavigationTest::openById()
     }
 }
 
-QTEST_MAIN(NotificationNavigationTest)
+VELMORANTHIX_TEST_MAIN(NotificationNavigationTest)
+
+} // namespace notification_navigation_test
 #include "notification_navigation_test.moc"

@@ -16,6 +16,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -25,7 +26,8 @@
 #include <QPushButton>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Json)
+namespace notification_settings_test {
+
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -358,5 +360,7 @@ void NotificationSettingsTest::badgeFollowsPolls()
     QCOMPARE(m_app->scope().read(shellUnreadCountProvider), 2);
 }
 
-QTEST_MAIN(NotificationSettingsTest)
+VELMORANTHIX_TEST_MAIN(NotificationSettingsTest)
+
+} // namespace notification_settings_test
 #include "notification_settings_test.moc"

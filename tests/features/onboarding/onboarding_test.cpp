@@ -13,6 +13,7 @@
 #include "features/onboarding/found_organization_form.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace onboarding_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -108,7 +111,6 @@ private:
             QVERIFY(click(shown(QStringLiteral("onboarding-found-toggle"))));
         QVERIFY(waitForWidget(window(), QStringLiteral("found-org-name")));
     }
-
 
 private slots:
     void initTestCase() { AppFixture::prepareLook(); }
@@ -436,5 +438,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(OnboardingTest)
+VELMORANTHIX_TEST_MAIN(OnboardingTest)
+
+} // namespace onboarding_test
 #include "onboarding_test.moc"

@@ -12,6 +12,7 @@
 #include "features/onboarding/onboarding_actions.h"
 #include "features/onboarding/pending_screen.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -21,6 +22,8 @@
 
 #include <chrono>
 #include <memory>
+
+namespace pending_screen_test {
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -56,8 +59,6 @@ MeDto confirmedMe()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<MeOrganization>)
 
 class PendingScreenTest final : public QObject {
     Q_OBJECT
@@ -268,5 +269,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(PendingScreenTest)
+VELMORANTHIX_TEST_MAIN(PendingScreenTest)
+
+} // namespace pending_screen_test
 #include "pending_screen_test.moc"

@@ -6,18 +6,18 @@
 #include "features/plan/held_plan.h"
 #include "plan_flow_fixture.h"
 
+#include "support/test_main.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+namespace cell_history_test {
+
 using namespace Qt::StringLiterals;
 using namespace plan_flow;
 using testing_support::waitUntil;
-
-Q_DECLARE_METATYPE(QList<PlanHistoryEntryDto>)
-Q_DECLARE_METATYPE(MonthPlanDto::Fields)
-Q_DECLARE_METATYPE(std::optional<UserRef>)
 
 namespace {
 
@@ -243,5 +243,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(CellHistoryTest)
+VELMORANTHIX_TEST_MAIN(CellHistoryTest)
+
+} // namespace cell_history_test
 #include "cell_history_test.moc"

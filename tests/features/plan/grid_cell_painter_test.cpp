@@ -1,9 +1,13 @@
 #include "features/plan/widgets/grid_cell_painter.h"
 
+#include "support/test_main.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
+
+namespace grid_cell_painter_test {
 
 namespace {
 
@@ -30,9 +34,6 @@ struct Probe {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(GridCellPainter)
-Q_DECLARE_METATYPE(QList<Probe>)
 
 class GridCellPainterTest : public QObject {
     Q_OBJECT
@@ -226,5 +227,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(GridCellPainterTest)
+VELMORANTHIX_TEST_MAIN(GridCellPainterTest)
+
+} // namespace grid_cell_painter_test
 #include "grid_cell_painter_test.moc"

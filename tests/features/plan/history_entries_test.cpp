@@ -3,20 +3,14 @@
 
 #include "core/models/shift_type_models.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 #include <QTimeZone>
 
-using namespace Qt::StringLiterals;
+namespace history_entries_test {
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<LocalTime>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(PlanHistoryAction)
-Q_DECLARE_METATYPE(HistoryKind)
-Q_DECLARE_METATYPE(PlanHistoryEntryDto)
-Q_DECLARE_METATYPE(MonthPlanDto::Fields)
-Q_DECLARE_METATYPE(HistoryFilterState)
-Q_DECLARE_METATYPE(QList<qint64>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -600,5 +594,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HistoryEntriesTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(HistoryEntriesTest)
+
+} // namespace history_entries_test
 #include "history_entries_test.moc"

@@ -13,6 +13,7 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 
@@ -21,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace plan_controller_test {
 
 using testing_support::TestScope;
 using testing_support::waitUntil;
@@ -198,14 +201,6 @@ QString planPath(const PlanKey &key)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Saves)
-Q_DECLARE_METATYPE(Cells)
-Q_DECLARE_METATYPE(Write)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(HttpTestServer::Reply)
-Q_DECLARE_METATYPE(std::optional<Json>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class PlanControllerTest final : public QObject {
     Q_OBJECT
@@ -718,5 +713,7 @@ void PlanControllerTest::holdingThePlan()
     QCOMPARE(failed.apiError()->statusCode(), 500);
 }
 
-QTEST_GUILESS_MAIN(PlanControllerTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PlanControllerTest)
+
+} // namespace plan_controller_test
 #include "plan_controller_test.moc"

@@ -27,6 +27,7 @@
 #include "support/app_fixture.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -39,6 +40,8 @@
 #include <functional>
 #include <tuple>
 #include <memory>
+
+namespace plan_details_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -876,5 +879,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PlanDetailsTest)
+VELMORANTHIX_TEST_MAIN(PlanDetailsTest)
+
+} // namespace plan_details_test
 #include "plan_details_test.moc"

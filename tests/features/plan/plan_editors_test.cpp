@@ -24,6 +24,7 @@
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/pool_duty_editor.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -38,6 +39,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace plan_editors_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -298,14 +301,6 @@ bool shown(QWidget *root, const QString &name)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(CellForm)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(std::optional<PoolDutyDto>)
-Q_DECLARE_METATYPE(std::optional<StaffingStatusDto>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(QList<ShiftTypeDto>)
-Q_DECLARE_METATYPE(PoolPersonDto)
 
 class PlanEditorsTest : public QObject {
     Q_OBJECT
@@ -1272,5 +1267,7 @@ private:
     int m_closed = 0;
 };
 
-QTEST_MAIN(PlanEditorsTest)
+VELMORANTHIX_TEST_MAIN(PlanEditorsTest)
+
+} // namespace plan_editors_test
 #include "plan_editors_test.moc"

@@ -8,10 +8,14 @@
 #include "features/plan/plan_providers.h"
 #include "plan_flow_fixture.h"
 
+#include "support/test_main.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+
+namespace plan_header_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -57,8 +61,6 @@ Json planList(const QList<YearMonth> &months)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Role)
 
 class PlanHeaderTest : public QObject {
     Q_OBJECT
@@ -324,5 +326,7 @@ private:
     std::unique_ptr<Fixture> m_fx;
 };
 
-QTEST_MAIN(PlanHeaderTest)
+VELMORANTHIX_TEST_MAIN(PlanHeaderTest)
+
+} // namespace plan_header_test
 #include "plan_header_test.moc"

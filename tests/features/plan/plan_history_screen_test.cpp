@@ -12,6 +12,7 @@
 #include "support/app_fixture.h"
 #include "support/history_fixture.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -24,12 +25,11 @@
 
 #include <nlohmann/json.hpp>
 
+namespace plan_history_screen_test {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
-
-Q_DECLARE_METATYPE(HistoryFilterState)
-Q_DECLARE_METATYPE(MonthPlanDto::Fields)
 
 namespace {
 
@@ -381,5 +381,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlanHistoryScreenTest)
+VELMORANTHIX_TEST_MAIN(PlanHistoryScreenTest)
+
+} // namespace plan_history_screen_test
 #include "plan_history_screen_test.moc"

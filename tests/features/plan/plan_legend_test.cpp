@@ -5,6 +5,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "features/plan/plan_legend.h"
 #include "features/plan/plan_providers.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -14,6 +15,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+namespace plan_legend_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -152,5 +155,7 @@ private:
     std::shared_ptr<bool> m_admin;
 };
 
-QTEST_MAIN(PlanLegendTest)
+VELMORANTHIX_TEST_MAIN(PlanLegendTest)
+
+} // namespace plan_legend_test
 #include "plan_legend_test.moc"

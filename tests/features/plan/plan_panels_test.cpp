@@ -8,6 +8,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/plan/widgets/neighbour_days.h"
 #include "features/plan/widgets/save_feedback.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -18,12 +19,11 @@
 #include <chrono>
 #include <memory>
 
+namespace plan_panels_test {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace testing_support;
-
-Q_DECLARE_METATYPE(QList<Finding>)
-Q_DECLARE_METATYPE(ReleaseAcknowledgementDto)
 
 namespace {
 
@@ -293,5 +293,7 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
-QTEST_MAIN(PlanPanelsTest)
+VELMORANTHIX_TEST_MAIN(PlanPanelsTest)
+
+} // namespace plan_panels_test
 #include "plan_panels_test.moc"

@@ -4,10 +4,13 @@
 #include "core/session/month_cursor.h"
 #include "core/session/session_controller.h"
 
+#include "support/test_main.h"
 #include "support/test_scope.h"
 
 #include <QDateTime>
 #include <QTest>
+
+namespace plan_providers_test {
 
 using testing_support::TestScope;
 using namespace Qt::StringLiterals;
@@ -67,9 +70,6 @@ QString summaryText(const ValidationSummaryDto &s)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(ValidationDto)
-Q_DECLARE_METATYPE(PoolPersonDto)
 
 class PlanProvidersTest final : public QObject {
     Q_OBJECT
@@ -293,5 +293,7 @@ void PlanProvidersTest::splitPoolName()
     QCOMPARE(name.lastName, last);
 }
 
-QTEST_GUILESS_MAIN(PlanProvidersTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PlanProvidersTest)
+
+} // namespace plan_providers_test
 #include "plan_providers_test.moc"

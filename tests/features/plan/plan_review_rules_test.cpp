@@ -12,17 +12,13 @@
 #include "features/plan/widgets/plan_detail_panel.h"
 #include "features/plan/widgets/staffing_gap_menu.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace plan_review_rules_test {
 
-Q_DECLARE_METATYPE(AssignmentDto)
-Q_DECLARE_METATYPE(std::optional<ShiftTypeDto>)
-Q_DECLARE_METATYPE(StaffingStatusDto)
-Q_DECLARE_METATYPE(GapMarketMode)
-Q_DECLARE_METATYPE(QList<MarketOfferMarkerDto>)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(std::optional<QString>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -415,5 +411,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PlanReviewRulesTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(PlanReviewRulesTest)
+
+} // namespace plan_review_rules_test
 #include "plan_review_rules_test.moc"

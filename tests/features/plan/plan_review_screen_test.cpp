@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -33,6 +34,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace plan_review_screen_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -385,5 +388,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PlanReviewScreenTest)
+VELMORANTHIX_TEST_MAIN(PlanReviewScreenTest)
+
+} // namespace plan_review_screen_test
 #include "plan_review_screen_test.moc"

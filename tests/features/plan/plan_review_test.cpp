@@ -11,6 +11,7 @@
 #include "features/plan/widgets/staffing_day_card.h"
 #include "features/plan/widgets/writing_order_banner.h"
 #include "plan_flow_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+
+namespace plan_review_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -795,5 +798,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PlanReviewTest)
+VELMORANTHIX_TEST_MAIN(PlanReviewTest)
+
+} // namespace plan_review_test
 #include "plan_review_test.moc"

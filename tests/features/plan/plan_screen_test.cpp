@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
@@ -25,6 +26,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace plan_screen_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -515,5 +518,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PlanScreenTest)
+VELMORANTHIX_TEST_MAIN(PlanScreenTest)
+
+} // namespace plan_screen_test
 #include "plan_screen_test.moc"

@@ -5,10 +5,14 @@
 #include "features/plan/plan_providers.h"
 #include "plan_flow_fixture.h"
 
+#include "support/test_main.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+namespace plan_status_flow_test {
 
 using namespace Qt::StringLiterals;
 using namespace testing_support;
@@ -57,9 +61,6 @@ Json ackRefusal(std::optional<qint64> violations)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(Role)
 
 class PlanStatusFlowTest : public QObject {
     Q_OBJECT
@@ -330,5 +331,7 @@ private:
     std::unique_ptr<Fixture> m_fx;
 };
 
-QTEST_MAIN(PlanStatusFlowTest)
+VELMORANTHIX_TEST_MAIN(PlanStatusFlowTest)
+
+} // namespace plan_status_flow_test
 #include "plan_status_flow_test.moc"

@@ -4,16 +4,13 @@
 #include "core/models/plan_models.h"
 #include "core/theme/design_tokens.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace roster_cell_style_test {
 
-Q_DECLARE_METATYPE(MemberCellInput)
-Q_DECLARE_METATYPE(RosterRowKind)
-Q_DECLARE_METATYPE(RosterColumnKind)
-Q_DECLARE_METATYPE(RosterCellKind)
-Q_DECLARE_METATYPE(DifferenceTone)
-Q_DECLARE_METATYPE(std::optional<QColor>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -703,5 +700,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(RosterCellStyleTest)
+VELMORANTHIX_TEST_MAIN(RosterCellStyleTest)
+
+} // namespace roster_cell_style_test
 #include "roster_cell_style_test.moc"

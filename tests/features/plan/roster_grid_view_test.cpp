@@ -13,6 +13,7 @@
 #include "features/plan/widgets/staffing_rules.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace roster_grid_view_test {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -753,5 +756,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(RosterGridViewTest)
+VELMORANTHIX_TEST_MAIN(RosterGridViewTest)
+
+} // namespace roster_grid_view_test
 #include "roster_grid_view_test.moc"

@@ -1,16 +1,12 @@
 #include "features/plan/roster_keyboard.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace roster_keyboard_test {
 
-Q_DECLARE_METATYPE(RosterKeyCommand)
-Q_DECLARE_METATYPE(std::optional<CellRef>)
-Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
-Q_DECLARE_METATYPE(QList<ShiftTypeDto>)
-Q_DECLARE_METATYPE(QList<AssignmentDto>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -387,5 +383,7 @@ void RosterKeyboardTest::upsertKeepsTheCellsFlagAndNote()
     QCOMPARE(byTime.note, note);
 }
 
-QTEST_APPLESS_MAIN(RosterKeyboardTest)
+VELMORANTHIX_TEST_APPLESS_MAIN(RosterKeyboardTest)
+
+} // namespace roster_keyboard_test
 #include "roster_keyboard_test.moc"

@@ -2,16 +2,14 @@
 
 #include "core/widgets/grid_axis.h"
 
+#include "support/test_main.h"
+
 #include <QScrollBar>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace roster_layout_test {
 
-Q_DECLARE_METATYPE(QList<WritingTurnDto>)
-Q_DECLARE_METATYPE(QList<qint64>)
-Q_DECLARE_METATYPE(RosterMetrics)
-Q_DECLARE_METATYPE(std::optional<PlanNeighbours>)
-Q_DECLARE_METATYPE(std::optional<int>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -365,5 +363,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RosterLayoutTest)
+VELMORANTHIX_TEST_MAIN(RosterLayoutTest)
+
+} // namespace roster_layout_test
 #include "roster_layout_test.moc"

@@ -6,11 +6,14 @@
 #include "core/theme/design_tokens.h"
 #include "features/plan/plan_keys.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
+
+namespace roster_snapshot_test {
 
 using namespace Qt::StringLiterals;
 
@@ -272,5 +275,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(RosterSnapshotTest)
+VELMORANTHIX_TEST_MAIN(RosterSnapshotTest)
+
+} // namespace roster_snapshot_test
 #include "roster_snapshot_test.moc"

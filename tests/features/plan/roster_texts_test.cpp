@@ -4,23 +4,13 @@
 #include "core/widgets/icons.h"
 #include "features/plan/roster_layout.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace roster_texts_test {
 
-Q_DECLARE_METATYPE(std::optional<AssignmentDto>)
-Q_DECLARE_METATYPE(std::optional<ShiftTypeDto>)
-Q_DECLARE_METATYPE(std::optional<TimeOffMarkerDto>)
-Q_DECLARE_METATYPE(QList<Finding>)
-Q_DECLARE_METATYPE(QList<WritingTurnDto>)
-Q_DECLARE_METATYPE(QList<qint64>)
-Q_DECLARE_METATYPE(QList<DaySummaryDto>)
-Q_DECLARE_METATYPE(PlanStatus)
-Q_DECLARE_METATYPE(RowTag)
-Q_DECLARE_METATYPE(DifferenceTone)
-Q_DECLARE_METATYPE(PoolDutyDto)
-Q_DECLARE_METATYPE(PoolPersonRow)
-Q_DECLARE_METATYPE(std::optional<int>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -514,5 +504,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RosterTextsTest)
+VELMORANTHIX_TEST_MAIN(RosterTextsTest)
+
+} // namespace roster_texts_test
 #include "roster_texts_test.moc"

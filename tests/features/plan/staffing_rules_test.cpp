@@ -3,16 +3,13 @@
 #include "core/models/plan_models.h"
 #include "core/models/validation_models.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace staffing_rules_test {
 
-Q_DECLARE_METATYPE(StaffingStatusDto)
-Q_DECLARE_METATYPE(StaffingGapDto)
-Q_DECLARE_METATYPE(PlanEmployeeDto)
-Q_DECLARE_METATYPE(MarketOfferMarkerDto)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<ShiftCategory>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -569,5 +566,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StaffingRulesTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(StaffingRulesTest)
+
+} // namespace staffing_rules_test
 #include "staffing_rules_test.moc"

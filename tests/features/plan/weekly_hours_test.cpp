@@ -12,6 +12,7 @@
 #include "features/plan/widgets/weeks_sheet.h"
 #include "features/plan/widgets/writing_hours.h"
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
@@ -20,13 +21,10 @@
 
 #include <memory>
 
+namespace weekly_hours_test {
+
 using namespace Qt::StringLiterals;
 using namespace testing_support;
-
-Q_DECLARE_METATYPE(QList<WeekSummaryDto>)
-Q_DECLARE_METATYPE(EmployeeSummaryDto)
-Q_DECLARE_METATYPE(HoursState)
-Q_DECLARE_METATYPE(std::optional<EmployeeSummaryDto>)
 
 namespace {
 
@@ -434,5 +432,7 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
-QTEST_MAIN(WeeklyHoursTest)
+VELMORANTHIX_TEST_MAIN(WeeklyHoursTest)
+
+} // namespace weekly_hours_test
 #include "weekly_hours_test.moc"

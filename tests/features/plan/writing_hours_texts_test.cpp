@@ -2,15 +2,13 @@
 
 #include "core/models/validation_models.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+namespace writing_hours_texts_test {
 
-Q_DECLARE_METATYPE(EmployeeSummaryDto)
-Q_DECLARE_METATYPE(WeekSummaryDto)
-Q_DECLARE_METATYPE(HoursState)
-Q_DECLARE_METATYPE(WeekStatus)
-Q_DECLARE_METATYPE(std::optional<double>)
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -201,5 +199,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WritingHoursTextsTest)
+VELMORANTHIX_TEST_GUILESS_MAIN(WritingHoursTextsTest)
+
+} // namespace writing_hours_texts_test
 #include "writing_hours_texts_test.moc"

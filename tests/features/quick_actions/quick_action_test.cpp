@@ -5,6 +5,7 @@
 #include "core/settings/program_clock.h"
 #include "core/widgets/snack_bar.h"
 #include "features/quick_actions/quick_action.h"
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QDialog>
@@ -12,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace testing_support;
+namespace quick_action_test {
 
-Q_DECLARE_METATYPE(std::optional<QuickAction>)
+using namespace testing_support;
 
 namespace {
 
@@ -301,5 +302,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(QuickActionTest)
+VELMORANTHIX_TEST_MAIN(QuickActionTest)
+
+} // namespace quick_action_test
 #include "quick_action_test.moc"

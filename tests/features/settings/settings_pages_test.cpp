@@ -17,6 +17,7 @@
 #include "features/settings/settings_widgets_p.h"
 
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/update_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -28,7 +29,8 @@
 #include <QMenu>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Json)
+namespace settings_pages_test {
+
 
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
@@ -626,5 +628,7 @@ void SettingsTest::serverPageOpenedDirectlyLeavesToLogin()
     QVERIFY(waitUntil([this] { return m_app->location().startsWith(QStringLiteral("/login")); }));
 }
 
-QTEST_MAIN(SettingsTest)
+VELMORANTHIX_TEST_MAIN(SettingsTest)
+
+} // namespace settings_pages_test
 #include "settings_pages_test.moc"

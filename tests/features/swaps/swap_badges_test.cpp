@@ -3,6 +3,7 @@
 #include "core/shell/shell_navigation.h"
 
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 #include "swap_samples.h"
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace swap_badges_test {
 
 using namespace Qt::StringLiterals;
 using namespace swap_samples;
@@ -50,5 +53,7 @@ void SwapBadgesTest::forumAndAdministrationCountSwaps()
     QVERIFY2(testing_support::waitUntil([&] { return badgeOf(u"/admin"_s) == 1; }), "no administration badge");
 }
 
-QTEST_MAIN(SwapBadgesTest)
+VELMORANTHIX_TEST_MAIN(SwapBadgesTest)
+
+} // namespace swap_badges_test
 #include "swap_badges_test.moc"

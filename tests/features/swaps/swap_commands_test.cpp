@@ -17,6 +17,7 @@
 
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -32,6 +33,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace swap_commands_test {
 
 using namespace Qt::StringLiterals;
 using namespace swap_samples;
@@ -147,8 +150,6 @@ const QList<std::pair<QByteArray, QString>> kReloads{
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 class SwapCommandsTest final : public QObject {
     Q_OBJECT
@@ -504,5 +505,7 @@ void SwapCommandsTest::staleDialogOutlivesTheAskingCard()
     QVERIFY(testing_support::waitUntil([&] { return done; }));
 }
 
-QTEST_MAIN(SwapCommandsTest)
+VELMORANTHIX_TEST_MAIN(SwapCommandsTest)
+
+} // namespace swap_commands_test
 #include "swap_commands_test.moc"

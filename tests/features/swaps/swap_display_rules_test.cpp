@@ -6,7 +6,11 @@
 
 #include "swap_samples.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
+
+namespace swap_display_rules_test {
 
 using namespace Qt::StringLiterals;
 using namespace swap_samples;
@@ -47,12 +51,6 @@ ShiftTypeDto type(qint64 id, const QString &code, const QString &color, ShiftCat
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(SwapGive)
-Q_DECLARE_METATYPE(SwapItemDto)
-Q_DECLARE_METATYPE(SwapShiftDto)
-Q_DECLARE_METATYPE(AssignmentDto)
-Q_DECLARE_METATYPE(std::optional<SwapShiftDto>)
 
 class SwapDisplayRulesTest final : public QObject {
     Q_OBJECT
@@ -273,5 +271,7 @@ void SwapDisplayRulesTest::smallTexts()
     QCOMPARE(swapHoursText(0), u"±0:00 h"_s);
 }
 
-QTEST_MAIN(SwapDisplayRulesTest)
+VELMORANTHIX_TEST_MAIN(SwapDisplayRulesTest)
+
+} // namespace swap_display_rules_test
 #include "swap_display_rules_test.moc"

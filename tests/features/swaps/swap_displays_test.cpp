@@ -3,12 +3,15 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 
+#include "support/test_main.h"
 #include "support/widget_helpers.h"
 #include "swap_samples.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QTest>
+
+namespace swap_displays_test {
 
 using namespace Qt::StringLiterals;
 using namespace swap_samples;
@@ -40,8 +43,6 @@ Finding finding(const char *rule, Severity severity, std::optional<qint64> user,
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QRgb>)
 
 class SwapDisplaysTest final : public QObject {
     Q_OBJECT
@@ -282,5 +283,7 @@ void SwapDisplaysTest::quoteIsPlainAndQuoted()
     QVERIFY(labelTexts(&quote).contains(u"Kommentar"_s));
 }
 
-QTEST_MAIN(SwapDisplaysTest)
+VELMORANTHIX_TEST_MAIN(SwapDisplaysTest)
+
+} // namespace swap_displays_test
 #include "swap_displays_test.moc"

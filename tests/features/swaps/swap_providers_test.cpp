@@ -6,6 +6,7 @@
 #include "core/notifications/notifications_revision.h"
 
 #include "support/http_test_server.h"
+#include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
 #include "swap_samples.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+namespace swap_providers_test {
 
 using namespace Qt::StringLiterals;
 using namespace swap_samples;
@@ -50,8 +53,6 @@ SwapRequestDto withItems(SwapRequestDto swap, QList<QDate> days)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(SwapRequestDto)
 
 class SwapProvidersTest final : public QObject {
     Q_OBJECT
@@ -291,5 +292,7 @@ void SwapProvidersTest::listsRefetchOnNews()
     QVERIFY(scope().exists(stationSwapsProvider(kStation)));
 }
 
-QTEST_MAIN(SwapProvidersTest)
+VELMORANTHIX_TEST_MAIN(SwapProvidersTest)
+
+} // namespace swap_providers_test
 #include "swap_providers_test.moc"

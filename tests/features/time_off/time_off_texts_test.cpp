@@ -2,9 +2,12 @@
 
 #include "core/models/plan_models.h"
 
+#include "support/test_main.h"
+
 #include <QTest>
 
-Q_DECLARE_METATYPE(TimeOffMarkerDto)
+namespace time_off_texts_test {
+
 
 namespace {
 
@@ -71,5 +74,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TimeOffTextsTest)
+VELMORANTHIX_TEST_MAIN(TimeOffTextsTest)
+
+} // namespace time_off_texts_test
 #include "time_off_texts_test.moc"

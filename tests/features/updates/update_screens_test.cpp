@@ -16,6 +16,7 @@
 #include "features/updates/update_tiles.h"
 
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 #include "support/update_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -28,12 +29,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace update_screens_test {
+
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
 using Kind = ReleaseNoteLine::Kind;
 using Lines = QList<ReleaseNoteLine>;
-Q_DECLARE_METATYPE(Lines)
-Q_DECLARE_METATYPE(UpdateState)
 
 namespace {
 
@@ -565,5 +566,7 @@ void UpdateScreensTest::browserDownload()
     }
 }
 
-QTEST_MAIN(UpdateScreensTest)
+VELMORANTHIX_TEST_MAIN(UpdateScreensTest)
+
+} // namespace update_screens_test
 #include "update_screens_test.moc"

@@ -5,8 +5,12 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/skeletons.h"
 
+#include "support/test_main.h"
+
 #include <QImage>
 #include <QTest>
+
+namespace plan_gallery_test {
 
 // Every page of the plan's gallery draws at both window sizes, so the
 // pictures of the docs can be made again.
@@ -46,5 +50,7 @@ private slots:
     void unknownPageDrawsNothing() { QVERIFY(renderPlanGalleryPage(QStringLiteral("nichts"), QSize(400, 700)).isNull()); }
 };
 
-QTEST_MAIN(PlanGalleryTest)
+VELMORANTHIX_TEST_MAIN(PlanGalleryTest)
+
+} // namespace plan_gallery_test
 #include "plan_gallery_test.moc"

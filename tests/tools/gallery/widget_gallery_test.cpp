@@ -4,12 +4,16 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/skeletons.h"
 
+#include "support/test_main.h"
+
 #include <QDir>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
+
+namespace widget_gallery_test {
 
 class WidgetGalleryTest : public QObject {
     Q_OBJECT
@@ -49,5 +53,7 @@ void WidgetGalleryTest::rendersEveryControl()
     QVERIFY(picture.save(path));
 }
 
-QTEST_MAIN(WidgetGalleryTest)
+VELMORANTHIX_TEST_MAIN(WidgetGalleryTest)
+
+} // namespace widget_gallery_test
 #include "widget_gallery_test.moc"
