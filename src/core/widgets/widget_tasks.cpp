@@ -3,6 +3,8 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 
+#include <QDialog>
+
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -37,7 +39,7 @@ struct PendingAwaiter {
 
 // An overlay that goes without answering (its page went) answers the default.
 template<typename T>
-QCoro::Task<T> awaitOverlay(ModalOverlay *overlay, std::shared_ptr<PendingAnswer<T>> pending)
+QCoro::Task<T> awaitOverlay(QObject *overlay, std::shared_ptr<PendingAnswer<T>> pending)
 {
     if (!overlay)
         co_return T{};
@@ -107,4 +109,12 @@ QCoro::Task<std::any> awaitModalOverlay(ModalOverlay *overlay)
         });
     }
     co_return co_await awaitOverlay(overlay, pending);
+}
+
+QCoro::Task<int> awaitDialog(QDialog *dialog)
+{
+    auto pending = std::make_shared<PendingAnswer<int>>();
+    if (dialog)
+        QObject::connect(dialog, &QDialog::finished, dialog, [pending](int result) { pending->answer(result); });
+    co_return co_await awaitOverlay(dialog, pending);
 }

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ModalOverlay;
+class QDialog;
 class QWidget;
 
 using ReportedWork = std::function<QCoro::Task<void>()>;
@@ -46,3 +47,7 @@ void runReported(QWidget *context, ReportedWork work, std::function<void()> done
 // An opened overlay of one's own, awaited: the value it finished with, empty
 // when it was dismissed or went away with its page.
 [[nodiscard]] QCoro::Task<std::any> awaitModalOverlay(ModalOverlay *overlay);
+
+// An opened QDialog, awaited: its result code; Rejected when it went away
+// without finishing (its window was closed), so the waiting coroutine never hangs.
+[[nodiscard]] QCoro::Task<int> awaitDialog(QDialog *dialog);

@@ -2,21 +2,10 @@
 
 #include "core/auth/accounts_controller.h"
 #include "core/settings/program_clock.h"
-#include "core/theme/app_theme.h"
+#include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/snack_bar.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QVBoxLayout>
-
-#include <QCoro/QCoroSignal>
 
 #include <array>
 
@@ -63,97 +52,6 @@ QCoro::Task<void> withPlanLoaded(QPointer<QWidget> context, ProviderScope &scope
 
 } // namespace
 
-// Named, not file-local: the picker's coroutine frame holds a pointer to it.
-namespace quick_action_detail {
-
-class QuickActionDayDialog final : public QDialog {
-public:
-    QuickActionDayDialog(QDate today, bool vacation, QWidget *parent)
-        : QDialog(parent), m_first(today), m_last(quickActionLastDay(today))
-    {
-        setObjectName(QStringLiteral("quick-action-day-picker"));
-        setWindowTitle(vacation ? QStringLiteral("Urlaub für welchen Tag?") : QStringLiteral("NG für welchen Tag?"));
-        auto *layout = new QVBoxLayout(this);
-        auto *help = new QLabel(windowTitle(), this);
-        help->setTextFormat(Qt::PlainText);
-        layout->addWidget(help);
-        m_calendar = new QCalendarWidget(this);
-        m_calendar->setLocale(QLocale(QLocale::German, QLocale::Austria));
-        m_calendar->setFirstDayOfWeek(Qt::Monday);
-        m_calendar->setGridVisible(false);
-        m_calendar->setDateRange(m_first, m_last);
-        m_calendar->setSelectedDate(today.addDays(1));
-        layout->addWidget(m_calendar);
-        auto *fieldLabel = new QLabel(QStringLiteral("Tag"), this);
-        layout->addWidget(fieldLabel);
-        m_field = new QLineEdit(this);
-        m_field->setObjectName(QStringLiteral("quick-action-day-field"));
-        m_field->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
-        m_field->setText(today.addDays(1).toString(QStringLiteral("dd.MM.yyyy")));
-        fieldLabel->setBuddy(m_field);
-        layout->addWidget(m_field);
-        m_error = new QLabel(this);
-        m_error->setObjectName(QStringLiteral("quick-action-day-error"));
-        m_error->setTextFormat(Qt::PlainText);
-        setThemeVariant(m_error, ThemeVariant::FieldError);
-        m_error->hide();
-        layout->addWidget(m_error);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-        auto *confirm = new QPushButton(QStringLiteral("Weiter"), this);
-        setThemeVariant(cancel, ThemeVariant::TextButton);
-        setThemeVariant(confirm, ThemeVariant::FilledButton);
-        confirm->setDefault(true);
-        buttons->addWidget(cancel);
-        buttons->addWidget(confirm);
-        layout->addLayout(buttons);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(confirm, &QPushButton::clicked, this, [this] { confirmDay(); });
-        connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
-            m_field->setText(m_calendar->selectedDate().toString(QStringLiteral("dd.MM.yyyy")));
-            showError({});
-        });
-    }
-
-    [[nodiscard]] std::optional<QDate> chosen() const { return m_chosen; }
-
-private:
-    void showError(const QString &text)
-    {
-        m_error->setText(text);
-        m_error->setVisible(!text.isEmpty());
-        setFieldErrorState(m_field, !text.isEmpty());
-    }
-
-    void confirmDay()
-    {
-        static const QRegularExpression typed(QStringLiteral("^\\s*([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})\\s*$"));
-        const auto match = typed.match(m_field->text());
-        const QDate day = match.hasMatch()
-                              ? QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt())
-                              : QDate();
-        if (!day.isValid()) {
-            showError(QStringLiteral("Bitte als TT.MM.JJJJ angeben."));
-            return;
-        }
-        if (day < m_first || day > m_last) {
-            showError(QStringLiteral("Dieser Tag ist nicht möglich."));
-            return;
-        }
-        m_chosen = day;
-        accept();
-    }
-
-    QDate m_first;
-    QDate m_last;
-    QCalendarWidget *m_calendar;
-    QLineEdit *m_field;
-    QLabel *m_error;
-    std::optional<QDate> m_chosen;
-};
-
-} // namespace quick_action_detail
 
 QString quickActionSegment(QuickAction action)
 {
@@ -231,13 +129,14 @@ QDate quickActionLastDay(const QDate &today)
 
 QCoro::Task<std::optional<QDate>> pickQuickActionDay(QWidget *context, QDate today, bool vacation)
 {
-    QPointer<quick_action_detail::QuickActionDayDialog> dialog = new quick_action_detail::QuickActionDayDialog(today, vacation, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (result != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return dialog->chosen();
+    return pickDate(context, {.helpText = vacation ? QStringLiteral("Urlaub für welchen Tag?")
+                                                   : QStringLiteral("NG für welchen Tag?"),
+                              .first = today,
+                              .last = quickActionLastDay(today),
+                              .initial = today.addDays(1),
+                              .confirmText = QStringLiteral("Weiter"),
+                              .fieldLabel = QStringLiteral("Tag"),
+                              .name = QStringLiteral("quick-action-day")});
 }
 
 QCoro::Task<void> runQuickAction(QWidget *context, ProviderScope &scope, QuickAction action)
