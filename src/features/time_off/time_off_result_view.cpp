@@ -40,11 +40,6 @@ QString dayKey(const QDate &date)
     return date.toString(u"yyyy-MM-dd"_s);
 }
 
-QString rowDay(const QDate &date)
-{
-    return weekdayShortName(date.dayOfWeek()) + u' ' + formatDayMonth(date);
-}
-
 QString minutesText(qint64 minutes)
 {
     return formatMinutes(minutes, {.withUnit = true});
@@ -189,7 +184,7 @@ TimeOffResultView::TimeOffResultView(const TimeOffResultDto &result, bool ownReq
         QFrame *card = rowCard(u"time-off-result-days"_s, t.cardDecoration(), this);
         for (qsizetype i = 0; i < requests.size(); ++i) {
             const TimeOffRequestDto &request = requests.at(i);
-            auto *row = new DayRow(i == 0, rowDay(request.date), timeOffWhat(request), minutesText(request.minutes),
+            auto *row = new DayRow(i == 0, timeOffDay(request.date), timeOffWhat(request), minutesText(request.minutes),
                                    false, card);
             row->setObjectName(u"time-off-result-day-"_s + dayKey(request.date));
             card->layout()->addWidget(row);
@@ -202,7 +197,7 @@ TimeOffResultView::TimeOffResultView(const TimeOffResultDto &result, bool ownReq
         QFrame *card = rowCard(u"time-off-result-skipped"_s, t.cardDecoration(t.pageBackground()), this);
         for (qsizetype i = 0; i < result.skipped.size(); ++i) {
             const TimeOffSkippedDayDto &day = result.skipped.at(i);
-            auto *row = new DayRow(i == 0, rowDay(day.date), day.reason, QString(), true, card);
+            auto *row = new DayRow(i == 0, timeOffDay(day.date), day.reason, QString(), true, card);
             row->setObjectName(u"time-off-skipped-"_s + dayKey(day.date));
             card->layout()->addWidget(row);
         }

@@ -21,6 +21,7 @@
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
 #include "support/test_scope.h"
+#include "support/test_session.h"
 #include "support/wait.h"
 #include "time_off_samples.h"
 
@@ -33,6 +34,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace time_off_samples;
+using testing_support::testSessionProvider;
 using Reply = HttpTestServer::Reply;
 
 namespace {
@@ -210,6 +212,7 @@ void TimeOffCommandsTest::init()
     scope().overrideWithValue(apiClientProvider,
                               std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
     scope().overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
+    scope().controller(testSessionProvider).set(session(Role::StationAdmin));
     m_server->on("GET", u"/api/me/time-off-requests"_s, Reply::json(Json::array()));
     m_server->on("GET", kBase, Reply::json(Json::array()));
     m_server->on("GET", kBase + u"/42"_s, Reply::json(day({.id = kDay}).toJson()));
@@ -284,16 +287,15 @@ void TimeOffCommandsTest::writesReloadWhatTheyChanged()
     bool done = false;
     std::optional<qint64> result;
     std::optional<ApiException> failure;
-    const auto commands = scope().read(timeOffCommandsProvider);
-    [](std::shared_ptr<TimeOffCommands> commands, Operation op, bool *done, std::optional<qint64> *result,
+    [](QCoro::Task<qint64> work, bool *done, std::optional<qint64> *result,
        std::optional<ApiException> *failure) -> QCoro::Task<void> {
         try {
-            *result = co_await runOperation(commands, op);
+            *result = co_await std::move(work);
         } catch (const ApiException &e) {
             *failure = e;
         }
         *done = true;
-    }(commands, operation.operation, &done, &result, &failure);
+    }(runOperation(scope().read(timeOffCommandsProvider), operation.operation), &done, &result, &failure);
     QVERIFY(testing_support::waitUntil([&] { return done; }));
 
     // The request as sent.
@@ -332,13 +334,10 @@ void TimeOffCommandsTest::groupIdIsOnePathSegment()
 {
     m_server->on("POST", kBase + u"/groups/*"_s, Reply::json(TimeOffResultDto{}.toJson()));
     bool done = false;
-    [](std::shared_ptr<TimeOffCommands> commands, bool *done) -> QCoro::Task<void> {
-        try {
-            (void)co_await commands->approveGroup(rangeGroup(u"a/b?c"_s));
-        } catch (...) {
-        }
+    [](QCoro::Task<TimeOffResultDto> work, bool *done) -> QCoro::Task<void> {
+        (void)co_await std::move(work);
         *done = true;
-    }(scope().read(timeOffCommandsProvider), &done);
+    }(scope().read(timeOffCommandsProvider)->approveGroup(rangeGroup(u"a/b?c"_s)), &done);
     QVERIFY(testing_support::waitUntil([&] { return done; }));
     QCOMPARE(m_server->requests().size(), 1);
     const HttpTestServer::Request &sent = m_server->requests().first();

@@ -9,6 +9,7 @@
 
 #include "support/http_test_server.h"
 #include "support/test_scope.h"
+#include "support/test_session.h"
 #include "support/wait.h"
 #include "time_off_samples.h"
 
@@ -21,6 +22,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace time_off_samples;
+using testing_support::testSessionProvider;
 using Reply = HttpTestServer::Reply;
 
 namespace {
@@ -79,6 +81,7 @@ void TimeOffProvidersTest::init()
     scope().overrideWithValue(apiClientProvider,
                               std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
     scope().overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
+    scope().controller(testSessionProvider).set(session(Role::StationAdmin));
     m_server->on("GET", u"/api/me/time-off-requests"_s,
                  Reply::json(Json::array({day({.id = 2}).toJson(), day({.id = 1}).toJson()})));
     m_server->on("GET", u"/api/me/time-off-approvals"_s,

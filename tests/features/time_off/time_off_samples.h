@@ -7,7 +7,6 @@
 #include "core/models/me_models.h"
 #include "core/models/time_off_models.h"
 #include "core/session/session_controller.h"
-#include "core/state/provider.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -93,13 +92,5 @@ inline std::optional<Session> session(Role role)
     s.station = StationChoice{kStation, QStringLiteral("Chirurgie 2"), stationRole};
     return s;
 }
-
-// The session a test sets and changes; sessionProvider is overridden to watch it.
-class TestSession final : public Controller<std::optional<Session>> {
-public:
-    std::optional<Session> build(Ref &) override { return session(Role::StationAdmin); }
-    void set(std::optional<Session> value) { setState(std::move(value)); }
-};
-inline const ControllerProvider<TestSession> testSessionProvider(QStringLiteral("timeOffTestSession"));
 
 } // namespace time_off_samples
