@@ -30,6 +30,7 @@
 #include "features/my_shifts/my_shifts_pages.h"
 #include "features/notifications/notification_navigation.h"
 #include "features/notifications/notification_pages.h"
+#include "features/time_off/time_off_providers.h"
 #include "features/auth/email_prompt.h"
 #include "features/onboarding/onboarding_pages.h"
 #include "features/plan/plan_pages.h"
@@ -198,6 +199,8 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         // Swaps: the Forum's incoming requests and the administration's approvals.
         services.incomingOpenSwapCount = [](Ref &ref) { return ref.watch(incomingOpenSwapCountProvider); };
         services.pendingApprovalCount = [](Ref &ref) { return ref.watch(pendingApprovalCountProvider); };
+        // Time off: the requests awaiting the signed-in lead in all stations.
+        services.openTimeOffApprovalCount = [](Ref &ref) { return ref.watch(openTimeOffApprovalCountProvider); };
         services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
             return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
         };

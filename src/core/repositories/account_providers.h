@@ -2,8 +2,9 @@
 
 // A person's time-account balances in one organisation, as the plan's status
 // changes invalidate them, and the bookings of one of those accounts, as the
-// administration's bookings invalidate them. Plain fetches for now; the
-// time-accounts feature takes them over with its order and its other providers.
+// administration's bookings invalidate them. The balances come in the account
+// types' order, then by name; the time-accounts feature takes these over with
+// its other providers.
 
 #include "core/models/account_models.h"
 #include "core/state/provider.h"

@@ -1,31 +1,37 @@
 #pragma once
 
-// Time off as other features reach it: the request the leads' inbox opens
-// next, and the request lists they refresh.
+// The time-off lists and counts: the user's own requests, one request, a
+// station's requests by inbox tab, the lead's pending summary and its
+// badge count, a person's time-off balance, and the request the lead's
+// inbox opens next. Every list fetches again on news and, except the single
+// request, on a return to the program.
 //
 //   scope.controller(timeOffFocusProvider).set(std::make_shared<const TimeOffFocus>(TimeOffFocus{12, 7, TimeOffInboxTab::Open}));
-//   scope.invalidateFamily(stationTimeOffRequestsProvider);
+//   scope.read(stationTimeOffRequestsProvider(StationTimeOffKey{7, TimeOffInboxTab::Done}));
 
+#include "core/models/account_models.h"
 #include "core/models/time_off_models.h"
+#include "core/repositories/account_providers.h"
 #include "core/state/provider.h"
 
-#include <QCoro/QCoroTask>
 #include <QHashFunctions>
 #include <QList>
 
 #include <memory>
 #include <optional>
 
-enum class TimeOffInboxTab { Open, Done };
+// The tabs of the lead's inbox: waiting, approved from today on, decided in the last 90 days.
+enum class TimeOffInboxTab { Open, Approved, Done };
 
 struct TimeOffFocus {
     qint64 requestId = 0;
     std::optional<qint64> stationId;
     TimeOffInboxTab tab = TimeOffInboxTab::Open;
-    friend bool operator==(const TimeOffFocus &, const TimeOffFocus &) = default;
 };
 
-// The request the inbox opens next; none by default.
+// The request the inbox opens next; none by default. Its writers set a new
+// focus before they navigate; the inbox applies it and clears it. Compared
+// by pointer: the same values set twice are two focuses.
 class TimeOffFocusController final : public Controller<std::shared_ptr<const TimeOffFocus>> {
 public:
     std::shared_ptr<const TimeOffFocus> build(Ref &) override { return nullptr; }
@@ -46,15 +52,29 @@ struct TimeOffRequestKey {
     return qHashMulti(seed, key.stationId, key.requestId);
 }
 
-[[nodiscard]] QCoro::Task<QList<TimeOffRequestDto>> loadStationTimeOffRequests(Ref ref, qint64 stationId);
-[[nodiscard]] QCoro::Task<PendingApprovalsDto> loadTimeOffApprovals(Ref ref);
-[[nodiscard]] QCoro::Task<QList<TimeOffRequestDto>> loadMyTimeOffRequests(Ref ref);
-[[nodiscard]] QCoro::Task<TimeOffRequestDto> loadTimeOffRequest(Ref ref, TimeOffRequestKey key);
+struct StationTimeOffKey {
+    qint64 stationId = 0;
+    TimeOffInboxTab tab = TimeOffInboxTab::Open;
+    friend bool operator==(const StationTimeOffKey &, const StationTimeOffKey &) = default;
+};
 
-// A station's requests, by station id.
-extern const FutureProviderFamily<QList<TimeOffRequestDto>, qint64> stationTimeOffRequestsProvider;
-// The lead's pending decisions.
-extern const FutureProvider<PendingApprovalsDto> timeOffApprovalsProvider;
+[[nodiscard]] inline size_t qHash(const StationTimeOffKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.stationId, int(key.tab));
+}
+
+// The signed-in user's requests in the server's order; empty without a user, nothing asked.
 extern const FutureProvider<QList<TimeOffRequestDto>> myTimeOffRequestsProvider;
-// One request of a station.
+// One request of a station; kept for the run.
 extern const FutureProviderFamily<TimeOffRequestDto, TimeOffRequestKey> timeOffRequestProvider;
+// The requests awaiting the signed-in lead; a zero summary, nothing asked,
+// for someone who may not administer.
+extern const FutureProvider<PendingApprovalsDto> timeOffApprovalsProvider;
+// A station's requests of one inbox tab; kept for the run.
+extern const FutureProviderFamily<QList<TimeOffRequestDto>, StationTimeOffKey> stationTimeOffRequestsProvider;
+// The administration badge: the latest loaded summary's count, 0 before one is loaded.
+extern const Provider<int> openTimeOffApprovalCountProvider;
+// The balance that pays for time off; none while the owner's accounts load.
+extern const ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner> timeOffBalanceProvider;
+// The signed-in user in the active organisation; none without either.
+extern const Provider<std::optional<AccountOwner>> myAccountOwnerProvider;

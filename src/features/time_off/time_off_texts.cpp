@@ -1,7 +1,23 @@
 #include "features/time_off/time_off_texts.h"
 
 #include "core/format/formatters.h"
+#include "core/models/account_models.h"
 #include "core/models/plan_models.h"
+#include "core/models/time_off_models.h"
+#include "features/time_off/time_off_rules.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool hasText(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
 
 QString formatShortHours(qint64 minutes)
 {
@@ -10,35 +26,93 @@ QString formatShortHours(qint64 minutes)
     return formatMinutes(minutes);
 }
 
+std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances)
+{
+    for (const AccountBalanceDto &balance : balances) {
+        if (balance.accountType.timeOffUsable && balance.accountType.active)
+            return balance;
+    }
+    for (const AccountBalanceDto &balance : balances) {
+        if (balance.accountType.code == u"NACHT_GUT")
+            return balance;
+    }
+    return std::nullopt;
+}
+
+QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance)
+{
+    return balance ? balance->accountType.timeOffShortName() : u"NG"_s;
+}
+
+QString timeOffDay(const QDate &date)
+{
+    return marketDay(date);
+}
+
+QString timeOffWhat(const TimeOffRequestDto &request)
+{
+    if (request.kind == TimeOffKind::EarlyEnd && request.newEnd)
+        return u"früher gehen bis "_s + request.newEnd->toString();
+    if (const std::optional<TimeOffShiftDto> &shift = request.originalShift;
+        shift && shift->start && shift->end && isTimeOffWorkCategory(shift->category) && !shift->label.isEmpty())
+        return u"ganzer Tag statt "_s + shift->label;
+    return u"ganzer Tag"_s;
+}
+
+QString timeOffDays(const QList<TimeOffRequestDto> &days)
+{
+    Q_ASSERT(!days.isEmpty());
+    if (days.size() == 1)
+        return timeOffDay(days.first().date);
+    return timeOffDay(days.first().date) + u" – "_s + timeOffDay(days.last().date) + u" · "_s
+        + QString::number(days.size()) + u" Tage"_s;
+}
+
+QString timeOffBalanceLine(const QString &label, const QDate &date, qint64 minutes)
+{
+    return label + u"-Guthaben am "_s + formatDayMonth(date) + u": "_s + formatMinutes(minutes, {.withUnit = true})
+        + u" (Prognose)"_s;
+}
+
 QString timeOffMarkerWhat(const TimeOffMarkerDto &marker)
 {
     const QString what = marker.kind == TimeOffKind::EarlyEnd && marker.newEnd
-        ? QStringLiteral("früher gehen bis ") + marker.newEnd->toString()
-        : QStringLiteral("ganzer Tag");
-    return what + QStringLiteral(", ") + formatMinutes(marker.minutes, {.withUnit = true});
+        ? u"früher gehen bis "_s + marker.newEnd->toString()
+        : u"ganzer Tag"_s;
+    return what + u", "_s + formatMinutes(marker.minutes, {.withUnit = true});
 }
 
 QString timeOffMarkerLine(const TimeOffMarkerDto &marker)
 {
     if (marker.status == TimeOffStatus::Requested)
-        return marker.label + QStringLiteral(" beantragt (") + timeOffMarkerWhat(marker)
-            + QStringLiteral(") – wartet auf Stationsleitung");
-    return marker.label + u' ' + enumLabel(marker.status) + QStringLiteral(" (") + timeOffMarkerWhat(marker)
-        + u')';
+        return marker.label + u" beantragt ("_s + timeOffMarkerWhat(marker) + u") – wartet auf Stationsleitung"_s;
+    return marker.label + u' ' + enumLabel(marker.status) + u" ("_s + timeOffMarkerWhat(marker) + u')';
 }
 
-QList<TimeOffCellOption> timeOffOptionsFor(const AssignmentDto *assignment, std::optional<ShiftCategory> category,
-                                           const CalendarDayDto &day, std::optional<qint64> weeklyMinutes)
+std::optional<QString> timeOffReason(const TimeOffRequestDto &request)
 {
-    const bool timedWork = assignment && assignment->startTime && assignment->endTime
-                           && (category == ShiftCategory::Day || category == ShiftCategory::Night
-                               || category == ShiftCategory::Training);
-    if (timedWork)
-        return {TimeOffCellOption::EarlyEnd, TimeOffCellOption::FullDay};
-    const bool freeDay = !assignment || category == ShiftCategory::Free;
-    const bool dailyTarget = weeklyMinutes.value_or(0) > 0 && !day.weekend && !day.holiday
-                             && day.date.isValid() && day.date.dayOfWeek() <= 5;
-    if (freeDay && dailyTarget)
-        return {TimeOffCellOption::FreeDay};
-    return {};
+    switch (request.status) {
+    case TimeOffStatus::Requested:
+    case TimeOffStatus::Withdrawn:
+        return std::nullopt;
+    case TimeOffStatus::Approved:
+        if (request.selfApproved)
+            return u"Selbst genehmigt (einzige Leitung)"_s;
+        if (hasText(request.decisionComment))
+            return u"Kommentar: "_s + germanQuoted(*request.decisionComment);
+        return std::nullopt;
+    case TimeOffStatus::Rejected:
+        if (hasText(request.decisionComment))
+            return u"Begründung: "_s + germanQuoted(*request.decisionComment);
+        return std::nullopt;
+    case TimeOffStatus::Revoked: {
+        QStringList parts;
+        if (hasText(request.revokeReason))
+            parts.append(u"Grund: "_s + germanQuoted(*request.revokeReason));
+        if (request.revokedBy)
+            parts.append(u"von "_s + request.revokedBy->displayName);
+        return parts.join(u" · "_s);
+    }
+    }
+    return std::nullopt;
 }

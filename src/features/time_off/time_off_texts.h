@@ -1,41 +1,47 @@
 #pragma once
 
-// The wording of time-off requests that other screens embed: the line a
-// request's mark adds to a plan cell and the compact hours of its badge.
+// The wording of time-off requests shared by cards, dialogs, plan cells and
+// the account screens, and the account that pays for time off. Pure; server
+// texts are used as sent.
 //
 //   formatShortHours(120)      // "2h"
 //   formatShortHours(-90)      // "-1:30"
-//   timeOffMarkerWhat(marker)  // "früher gehen bis 13:00, 2:00 h"
+//   timeOffDays(days)          // "Mo 03.02. – Mi 05.02. · 3 Tage"
 //   timeOffMarkerLine(marker)  // "NG beantragt (ganzer Tag, 7:42 h) – wartet auf Stationsleitung"
 
-#include "core/models/calendar_models.h"
-#include "core/models/common_enums.h"
-
+#include <QDate>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-struct AssignmentDto;
-
+struct AccountBalanceDto;
 struct TimeOffMarkerDto;
+struct TimeOffRequestDto;
 
 // Whole hours with "h" and no blank, anything else as hours:minutes.
 [[nodiscard]] QString formatShortHours(qint64 minutes);
 
-// What the request asks for, with its minutes.
+// The first active account flagged for time off, else the "NACHT_GUT" one, else none.
+[[nodiscard]] std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances);
+// The account's short name; "NG" without an account.
+[[nodiscard]] QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance);
+
+// "Mo 03.02."
+[[nodiscard]] QString timeOffDay(const QDate &date);
+// "früher gehen bis 13:00", "ganzer Tag statt F" or "ganzer Tag".
+[[nodiscard]] QString timeOffWhat(const TimeOffRequestDto &request);
+// One day, or the first and last day with the count; days must not be empty, in date order.
+[[nodiscard]] QString timeOffDays(const QList<TimeOffRequestDto> &days);
+// "NG-Guthaben am 03.02.: 12:30 h (Prognose)"
+[[nodiscard]] QString timeOffBalanceLine(const QString &label, const QDate &date, qint64 minutes);
+
+// What the marked request asks for, with its minutes.
 [[nodiscard]] QString timeOffMarkerWhat(const TimeOffMarkerDto &marker);
 // The account label, the request's state and what it asks for.
 [[nodiscard]] QString timeOffMarkerLine(const TimeOffMarkerDto &marker);
 
-// The time-off requests a roster cell offers.
-
-enum class TimeOffCellOption { EarlyEnd, FullDay, FreeDay };
-
-// Early end and full day for a timed day, night or training duty; a free day
-// when there is no duty (or a free one) and the day has a daily target
-// (weekly minutes above 0, Monday to Friday, no weekend, no holiday); else none.
-[[nodiscard]] QList<TimeOffCellOption> timeOffOptionsFor(const AssignmentDto *assignment,
-                                                         std::optional<ShiftCategory> category,
-                                                         const CalendarDayDto &day,
-                                                         std::optional<qint64> weeklyMinutes);
+// Why the request stands as it does: the lead's comment or reason, a
+// revocation's reason and who revoked. None while it is open or withdrawn;
+// for a revocation without either the empty text.
+[[nodiscard]] std::optional<QString> timeOffReason(const TimeOffRequestDto &request);

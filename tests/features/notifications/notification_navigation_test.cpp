@@ -186,7 +186,7 @@ void NotificationNavigationTest::hold(const QString &what)
     if (what == u"/api/organizations/3/members")
         keep(orgMembersProvider(3));
     else if (what == u"/api/stations/8/time-off-requests")
-        keep(stationTimeOffRequestsProvider(8));
+        keep(stationTimeOffRequestsProvider(StationTimeOffKey{8, TimeOffInboxTab::Open}));
     else if (what == u"/api/me/time-off-approvals")
         keep(timeOffApprovalsProvider);
     else if (what == u"/api/me/time-off-requests")

@@ -22,7 +22,7 @@
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_cell_section.h"
 #include "features/time_off/time_off_request_sheet.h"
-#include "features/time_off/time_off_texts.h"
+#include "features/time_off/time_off_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,158 @@
+#include "features/time_off/time_off_commands.h"
+
+#include "core/api/api_exception.h"
+#include "core/home_widget/home_widget_sync.h"
+#include "core/models/time_off_models.h"
+#include "core/repositories/account_providers.h"
+#include "core/repositories/my_shifts_providers.h"
+#include "core/repositories/time_off_repository.h"
+#include "features/activity/log_providers.h"
+#include "features/plan/plan_controller.h"
+#include "features/time_off/time_off_groups.h"
+#include "features/time_off/time_off_providers.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<TimeOffRepository> repositoryOf(const QPointer<ProviderScope> &scope)
+{
+    if (!scope)
+        throw StaleRefError();
+    return scope->read(timeOffRepositoryProvider);
+}
+
+// Everything a time-off write may have changed, watched or not.
+void changed(ProviderScope &scope)
+{
+    scope.invalidate(myTimeOffRequestsProvider);
+    scope.invalidateFamily(timeOffRequestProvider);
+    scope.invalidateFamily(stationTimeOffRequestsProvider);
+    scope.invalidate(timeOffApprovalsProvider);
+    scope.invalidateFamily(planControllerProvider);
+    scope.invalidateFamily(myShiftsProvider);
+    scope.invalidateFamily(myPlanChangesProvider);
+    scope.invalidateFamily(stationPlanChangesProvider);
+    scope.invalidateFamily(userAccountsProvider);
+    // Not awaited: the snapshot follows in its own time.
+    (void)scope.read(homeWidgetSyncProvider)->refresh();
+}
+
+// The refusals that say the request changed meanwhile.
+bool showsStaleRequest(const std::exception_ptr &error)
+{
+    const std::optional<ApiException> api = asApiException(error);
+    return api
+        && (api->statusCode() == 409 || api->statusCode() == 404 || api->code() == u"INVALID_STATUS_TRANSITION");
+}
+
+// The frame of every write: reload after success and after a stale refusal,
+// then pass the failure on unchanged. The scope is taken before the wait:
+// the commands object may be gone when the reply comes.
+template<typename T>
+QCoro::Task<T> run(QPointer<ProviderScope> scope, QCoro::Task<T> work)
+{
+    std::exception_ptr failure;
+    try {
+        T result = co_await std::move(work);
+        if (scope)
+            changed(*scope);
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (scope && showsStaleRequest(failure))
+        changed(*scope);
+    std::rethrow_exception(failure);
+}
+
+} // namespace
+
+QCoro::Task<TimeOffResultDto> TimeOffCommands::create(qint64 stationId, TimeOffCreate request) const
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffResultDto> work = repository->create(stationId, std::move(request));
+    co_return co_await run(scope, std::move(work));
+}
+
+QCoro::Task<TimeOffRequestDto> TimeOffCommands::withdraw(TimeOffRequestDto day) const
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffRequestDto> work = repository->withdraw(day.station.id, day.id);
+    co_return co_await run(scope, std::move(work));
+}
+
+QCoro::Task<TimeOffRequestDto> TimeOffCommands::approve(TimeOffRequestDto day) const
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffRequestDto> work = repository->approve(day.station.id, day.id);
+    co_return co_await run(scope, std::move(work));
+}
+
+QCoro::Task<TimeOffRequestDto> TimeOffCommands::reject(TimeOffRequestDto day, QString comment) const
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffRequestDto> work = repository->reject(day.station.id, day.id, std::move(comment));
+    co_return co_await run(scope, std::move(work));
+}
+
+QCoro::Task<TimeOffRequestDto> TimeOffCommands::revoke(TimeOffRequestDto day, QString reason,
+                                                       std::optional<qint64> replacementShiftTypeId) const
+{
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffRequestDto> work =
+        repository->revoke(day.station.id, day.id, std::move(reason), replacementShiftTypeId);
+    co_return co_await run(scope, std::move(work));
+}
+
+QCoro::Task<TimeOffResultDto> TimeOffCommands::approveGroup(TimeOffGroup group) const
+{
+    Q_ASSERT(group.groupId());
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffResultDto> work = repository->approveGroup(group.first().station.id, group.groupId().value_or(QString()));
+    co_return co_await run(scope, std::move(work));
+}
+
+QCoro::Task<TimeOffResultDto> TimeOffCommands::rejectGroup(TimeOffGroup group, QString comment) const
+{
+    Q_ASSERT(group.groupId());
+    const QPointer<ProviderScope> scope = m_scope;
+    const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
+    QCoro::Task<TimeOffResultDto> work =
+        repository->rejectGroup(group.first().station.id, group.groupId().value_or(QString()), std::move(comment));
+    co_return co_await run(scope, std::move(work));
+}
+
+const Provider<std::shared_ptr<TimeOffCommands>> timeOffCommandsProvider(
+    QStringLiteral("timeOffCommands"), [](Ref &ref) { return std::make_shared<TimeOffCommands>(ref.scope()); });
+
+QString describeTimeOffError(std::exception_ptr error)
+{
+    const std::optional<ApiException> api = asApiException(unwrapError(error));
+    if (api) {
+        const QString &code = api->code();
+        if (code == u"TIME_OFF_EXISTS")
+            return u"Für diesen Tag gibt es schon einen offenen oder genehmigten NG-Antrag. "
+                   u"Unter „Meine NG-Anträge“ kannst du ihn ansehen oder zurückziehen."_s;
+        if (code == u"SICK_DAY") {
+            if (api->hasServerMessage() && !api->message().isEmpty())
+                return api->message();
+            return u"An diesem Tag liegt eine Krankmeldung vor – ein NG-Antrag ist nicht möglich."_s;
+        }
+        if (code == u"VALIDATION_ERROR" && !api->fieldErrors().isEmpty()) {
+            QStringList messages;
+            for (const auto &[field, message] : api->fieldErrors())
+                messages.append(message);
+            return messages.join(u'\n');
+        }
+    }
+    return describeError(error);
+}
