@@ -326,7 +326,8 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     top->setSpacing(12);
     auto *day = new QWidget(this);
     day->setObjectName(key("market-day-", offer.id));
-    day->setFixedWidth(kDayColumnWidth);
+    day->setMinimumWidth(kDayColumnWidth);
+    day->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     QVBoxLayout *dayLayout = column(day, 0);
     QLabel *weekday = textLabel(weekdayShortName(offer.date.dayOfWeek()), TextRole::LabelMedium, t.textSecondary(),
                                 day, 600, false);
@@ -351,8 +352,11 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     if (!times.isEmpty())
         titles->addWidget(textLabel(times, TextRole::BodySmall, t.textSecondary(), this, std::nullopt, false));
     top->addLayout(titles, 1);
-    if (SickPill *pill = statusPill(offer, this))
+    if (SickPill *pill = statusPill(offer, this)) {
+        // The short status keeps its width; the title gives way.
+        pill->setMinimumWidth(pill->sizeHint().width());
         top->addWidget(pill, 0, Qt::AlignTop);
+    }
     layout->addLayout(top);
 
     const QString note = offer.note.value_or(QString()).trimmed();
