@@ -35,6 +35,7 @@
 #include "features/onboarding/onboarding_pages.h"
 #include "features/plan/plan_pages.h"
 #include "features/auth/server_switcher.h"
+#include "features/market/market_providers.h"
 #include "features/settings/settings_pages.h"
 #include "features/settings/settings_services.h"
 #include "features/plan/widgets/plan_sheets.h"
@@ -201,6 +202,8 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         services.pendingApprovalCount = [](Ref &ref) { return ref.watch(pendingApprovalCountProvider); };
         // Time off: the requests awaiting the signed-in lead in all stations.
         services.openTimeOffApprovalCount = [](Ref &ref) { return ref.watch(openTimeOffApprovalCountProvider); };
+        // Market: the offers of the chosen station that wait for the signed-in person.
+        services.marketBadgeCount = [](Ref &ref) { return ref.watch(marketBadgeCountProvider); };
         services.emailPrompt = [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
             return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
         };

@@ -12,6 +12,7 @@
 
 #include "gallery/activity_gallery.h"
 #include "gallery/swap_gallery.h"
+#include "gallery/market_gallery.h"
 #include "gallery/time_off_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
-                       + swapGalleryPages() + timeOffGalleryPages())
+                       + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
             picture = renderSwapGalleryPage(page, windowSize);
         else if (timeOffGalleryPages().contains(page))
             picture = renderTimeOffGalleryPage(page, windowSize);
+        else if (marketGalleryPages().contains(page))
+            picture = renderMarketGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);

@@ -158,6 +158,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Sync, "sync"},
     IconFile{Icon::Download, "download"},
     IconFile{Icon::RestartAlt, "restart_alt"},
+    // Market
+    IconFile{Icon::Block, "block"},
+    IconFile{Icon::StickyNote, "sticky_note_2"},
+    IconFile{Icon::KeyboardArrowDown, "keyboard_arrow_down"},
+    IconFile{Icon::KeyboardArrowUp, "keyboard_arrow_up"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -169,7 +174,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::RestartAlt, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::KeyboardArrowUp, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -150,6 +150,11 @@ enum class Icon {
     Sync,
     Download,
     RestartAlt,
+    // Market
+    Block,
+    StickyNote,
+    KeyboardArrowDown,
+    KeyboardArrowUp,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -6,6 +6,7 @@
 #include "core/repositories/market_repository.h"
 #include "core/repositories/my_shifts_providers.h"
 #include "features/activity/log_providers.h"
+#include "features/market/market_providers.h"
 #include "features/plan/plan_controller.h"
 
 #include <QStringList>
@@ -15,64 +16,100 @@ namespace {
 // Refusals that say the offers shown are no longer what the server holds.
 bool showsStaleOffers(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(unwrapError(error));
-    } catch (const ApiException &e) {
-        return e.statusCode() == 409 || e.statusCode() == 404 || e.code() == u"INVALID_STATUS_TRANSITION";
-    } catch (...) {
-        return false;
-    }
+    const std::optional<ApiException> api = asApiException(error);
+    return api && (api->statusCode() == 409 || api->statusCode() == 404 || api->code() == u"INVALID_STATUS_TRANSITION");
+}
+
+std::shared_ptr<MarketRepository> repositoryOf(const QPointer<ProviderScope> &scope)
+{
+    if (!scope)
+        throw StaleRefError();
+    return scope->read(marketRepositoryProvider);
+}
+
+void refresh(ProviderScope &scope, bool planChanged)
+{
+    scope.invalidateFamily(marketOffersProvider);
+    if (!planChanged)
+        return;
+    scope.invalidateFamily(planControllerProvider);
+    scope.invalidateFamily(myShiftsProvider);
+    scope.invalidateFamily(myPlanChangesProvider);
+    scope.invalidateFamily(stationPlanChangesProvider);
+    // Not awaited: the snapshot follows in its own time.
+    (void)scope.read(homeWidgetSyncProvider)->refresh();
 }
 
 } // namespace
 
-QCoro::Task<MarketOfferDto> MarketCommands::create(qint64 stationId, MarketOfferCreate offer) const
+// The scope, not this object, is what must outlive the wait: the commands
+// object belongs to it.
+QCoro::Task<MarketOfferDto> MarketCommands::run(QCoro::Task<MarketOfferDto> action, bool planChanged) const
 {
-    if (!m_scope)
-        throw StaleRefError();
-    const std::shared_ptr<MarketRepository> repository = m_scope->read(marketRepositoryProvider);
-    QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope = m_scope;
     std::exception_ptr failure;
     try {
-        MarketOfferDto created = co_await repository->create(stationId, std::move(offer));
-        changed(false);
-        co_return created;
+        MarketOfferDto offer = co_await std::move(action);
+        if (scope)
+            refresh(*scope, planChanged);
+        co_return offer;
     } catch (...) {
         failure = std::current_exception();
     }
+    // Whatever the command: a stale refusal changed no plan.
     if (scope && showsStaleOffers(failure))
-        changed(false);
+        refresh(*scope, false);
     std::rethrow_exception(failure);
+}
+
+QCoro::Task<MarketOfferDto> MarketCommands::create(qint64 stationId, MarketOfferCreate offer) const
+{
+    QCoro::Task<MarketOfferDto> action = repositoryOf(m_scope)->create(stationId, std::move(offer));
+    co_return co_await run(std::move(action));
+}
+
+QCoro::Task<MarketOfferDto> MarketCommands::apply(MarketOfferDto offer, QString comment) const
+{
+    QCoro::Task<MarketOfferDto> action = repositoryOf(m_scope)->apply(offer.id, std::move(comment));
+    co_return co_await run(std::move(action));
+}
+
+QCoro::Task<MarketOfferDto> MarketCommands::withdraw(MarketOfferDto offer) const
+{
+    QCoro::Task<MarketOfferDto> action = repositoryOf(m_scope)->withdraw(offer.id);
+    co_return co_await run(std::move(action));
+}
+
+QCoro::Task<MarketOfferDto> MarketCommands::cancel(MarketOfferDto offer) const
+{
+    QCoro::Task<MarketOfferDto> action = repositoryOf(m_scope)->cancel(offer.id);
+    co_return co_await run(std::move(action));
+}
+
+QCoro::Task<MarketOfferDto> MarketCommands::assign(MarketOfferDto offer, qint64 userId) const
+{
+    QCoro::Task<MarketOfferDto> action = repositoryOf(m_scope)->assign(offer.id, userId);
+    co_return co_await run(std::move(action), true);
 }
 
 void MarketCommands::changed(bool planChanged) const
 {
-    if (!m_scope)
-        return;
-    // The market's own offer list joins here once the market screens exist.
-    if (!planChanged)
-        return;
-    m_scope->invalidateFamily(planControllerProvider);
-    m_scope->invalidateFamily(myShiftsProvider);
-    m_scope->invalidateFamily(myPlanChangesProvider);
-    m_scope->invalidateFamily(stationPlanChangesProvider);
-    (void)m_scope->read(homeWidgetSyncProvider)->refresh();
+    if (m_scope)
+        refresh(*m_scope, planChanged);
 }
 
 QString describeMarketError(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(unwrapError(error));
-    } catch (const ApiException &e) {
-        if (e.code() == u"VALIDATION_ERROR" && !e.fieldErrors().isEmpty()) {
+    const std::optional<ApiException> api = asApiException(error);
+    if (api) {
+        if (api->code() == u"VALIDATION_ERROR" && !api->fieldErrors().isEmpty()) {
             QStringList messages;
-            for (const auto &[field, message] : e.fieldErrors())
+            for (const auto &[field, message] : api->fieldErrors())
                 messages.append(message);
             return messages.join(QLatin1Char('\n'));
         }
-        if (e.code() == u"INVALID_STATUS_TRANSITION" && !e.hasServerMessage())
+        if (api->code() == u"INVALID_STATUS_TRANSITION" && !api->hasServerMessage())
             return QStringLiteral("Der Dienst ist nicht mehr zu haben.");
-    } catch (...) {
     }
     return describeError(error);
 }

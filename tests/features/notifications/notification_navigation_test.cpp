@@ -194,7 +194,7 @@ void NotificationNavigationTest::hold(const QString &what)
     else if (what == u"/api/stations/12/members")
         keep(stationMembersProvider(12));
     else if (what == u"/api/stations/12/market")
-        keep(marketOffersProvider(12));
+        keep(marketOffersProvider(MarketOffersKey{false, 12}));
     else if (what == u"/api/stations/7/sick-reports")
         keep(stationSickReportsProvider(7));
     else if (what == u"/api/me/cover-requests")
