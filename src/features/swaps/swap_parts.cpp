@@ -1,0 +1,69 @@
+#include "features/swaps/swap_parts.h"
+
+#include "core/theme/design_tokens.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+
+using namespace Qt::StringLiterals;
+
+QLabel *swapText(const QString &text, TextRole role, const QColor &color, QWidget *parent, bool bold, bool tabular)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    TextStyle style = DesignTokens::of().textStyle(role);
+    if (tabular)
+        style = DesignTokens::numeric(style);
+    QFont font = style.font(label->font());
+    if (bold)
+        font.setWeight(QFont::Bold);
+    label->setFont(font);
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    return label;
+}
+
+QWidget *swapRule(QWidget *parent)
+{
+    auto *rule = new QWidget(parent);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette palette = rule->palette();
+    palette.setColor(QPalette::Window, DesignTokens::of().divider());
+    rule->setPalette(palette);
+    return rule;
+}
+
+QWidget *swapProgressLine(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(u"swap-progress"_s);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(2);
+    return bar;
+}
+
+SwapBusyRing::SwapBusyRing(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"swap-busy"_s);
+    setFixedSize(20, 20);
+    startTimer(40);
+}
+
+void SwapBusyRing::timerEvent(QTimerEvent *)
+{
+    m_angle = (m_angle + 12) % 360;
+    update();
+}
+
+void SwapBusyRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(DesignTokens::of().scheme().primary, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small pieces the swap card and the review share: a plain-text label in a
+// text role, a thin rule, the 2 px progress line and the small busy ring.
+
+#include <QWidget>
+
+class QColor;
+class QLabel;
+enum class TextRole;
+
+// Plain text (names and comments come from users), word-wrapped.
+[[nodiscard]] QLabel *swapText(const QString &text, TextRole role, const QColor &color, QWidget *parent,
+                               bool bold = false, bool tabular = false);
+[[nodiscard]] QWidget *swapRule(QWidget *parent);
+// The thin running line above buttons whose answer is being sent ("swap-progress").
+[[nodiscard]] QWidget *swapProgressLine(QWidget *parent);
+
+// A small turning ring ("swap-busy") beside the compact card's buttons.
+class SwapBusyRing final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SwapBusyRing(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int m_angle = 0;
+};
