@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>

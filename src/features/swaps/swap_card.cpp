@@ -434,9 +434,16 @@ SwapCard::SwapCard(ProviderScope &scope, SwapRequestDto swap, SwapCardOptions op
     m_layout->setContentsMargins(16, 14, 16, 14);
     connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &key) {
         if (key == trackerKey())
-            rebuild();
+            applyBusy();
     });
     rebuild();
+}
+
+SwapCard::~SwapCard()
+{
+    // An answer that ends while the card goes must not rebuild it.
+    if (m_tracker)
+        disconnect(m_tracker, nullptr, this, nullptr);
 }
 
 void SwapCard::setSwap(const SwapRequestDto &swap)
@@ -477,6 +484,7 @@ void SwapCard::paintEvent(QPaintEvent *)
 void SwapCard::rebuild()
 {
     setObjectName(u"swap-card-%1"_s.arg(m_swap.id));
+    m_progress = nullptr;
     if (m_content) {
         m_layout->removeWidget(m_content);
         retireContent(m_content);
@@ -580,6 +588,7 @@ QWidget *SwapCard::buildActions(QWidget *parent)
     };
     const bool busy = this->busy();
     QList<QPushButton *> buttons;
+    m_answerButtons.clear();
     for (const ButtonSpec &spec : specs) {
         if (!spec.allowed)
             continue;
@@ -591,6 +600,7 @@ QWidget *SwapCard::buildActions(QWidget *parent)
         const auto answer = Answer(spec.answer);
         connect(button, &QPushButton::clicked, this, [this, answer] { start(answer); });
         buttons.append(button);
+        m_answerButtons.append(button);
     }
     if (buttons.isEmpty() && (m_options.detailed || !m_options.onOpen))
         return nullptr;
@@ -601,8 +611,9 @@ QWidget *SwapCard::buildActions(QWidget *parent)
         auto *column = new QVBoxLayout(actions);
         column->setContentsMargins(0, 4, 0, 0);
         column->setSpacing(8);
-        if (busy)
-            column->addWidget(swapProgressLine(actions));
+        m_progress = swapProgressLine(actions);
+        m_progress->setVisible(busy);
+        column->addWidget(m_progress);
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         for (QPushButton *button : buttons) {
@@ -627,8 +638,9 @@ QWidget *SwapCard::buildActions(QWidget *parent)
         });
         row->addWidget(details, 0, Qt::AlignTop);
     }
-    if (busy)
-        row->addWidget(new SwapBusyRing(actions), 0, Qt::AlignTop);
+    m_progress = new SwapBusyRing(actions);
+    m_progress->setVisible(busy);
+    row->addWidget(m_progress, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (!buttons.isEmpty()) {
         auto *wrap = new QWidget(actions);
@@ -641,6 +653,16 @@ QWidget *SwapCard::buildActions(QWidget *parent)
         row->addWidget(wrap, 0);
     }
     return actions;
+}
+
+void SwapCard::applyBusy()
+{
+    const bool busy = this->busy();
+    for (const QPointer<QPushButton> &button : std::as_const(m_answerButtons))
+        if (button)
+            button->setEnabled(!busy);
+    if (m_progress)
+        m_progress->setVisible(busy);
 }
 
 void SwapCard::start(Answer answer)

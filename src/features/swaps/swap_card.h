@@ -81,6 +81,7 @@ public:
     // by key; without one the card keeps its own.
     SwapCard(ProviderScope &scope, SwapRequestDto swap, SwapCardOptions options, CardActionTracker *tracker = nullptr,
              QWidget *parent = nullptr);
+    ~SwapCard() override;
 
     // A reloaded record: the body and buttons follow it, a running answer goes on.
     void setSwap(const SwapRequestDto &swap);
@@ -96,6 +97,8 @@ private:
     enum class Answer { Accept, Decline, Withdraw, Approve, Reject };
 
     void rebuild();
+    // Busy changes only the buttons and the progress marks, in place.
+    void applyBusy();
     [[nodiscard]] QWidget *buildActions(QWidget *parent);
     void start(Answer answer);
     [[nodiscard]] QString trackerKey() const;
@@ -106,4 +109,6 @@ private:
     QPointer<CardActionTracker> m_tracker;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    QList<QPointer<QPushButton>> m_answerButtons;
+    QPointer<QWidget> m_progress;
 };

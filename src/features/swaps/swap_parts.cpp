@@ -54,6 +54,8 @@ SwapBusyRing::SwapBusyRing(QWidget *parent) : QWidget(parent)
 
 void SwapBusyRing::timerEvent(QTimerEvent *)
 {
+    if (!isVisible())
+        return;
     m_angle = (m_angle + 12) % 360;
     update();
 }
