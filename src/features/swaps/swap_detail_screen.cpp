@@ -9,6 +9,7 @@
 #include "core/widgets/state_views.h"
 #include "features/swaps/cell_swap_entries.h"
 #include "features/swaps/swap_card.h"
+#include "features/swaps/swap_parts.h"
 #include "features/swaps/swap_providers.h"
 #include "features/swaps/swap_review.h"
 
@@ -56,7 +57,7 @@ public:
             columnLayout->addWidget(m_card);
             columnLayout->addWidget(showInPlanButton(scope, current), 0, Qt::AlignLeft);
             columnLayout->addStretch(1);
-            m_center = new ResponsiveCenter(column, kCardColumnMaxWidth, QMargins(16, 16, 16, 24));
+            m_center = new SwapPageColumn(column, kCardColumnMaxWidth, QMargins(16, 16, 16, 24));
             layout->addWidget(verticalScrollArea(m_center, this));
         } else {
             auto *header = new QWidget;
@@ -85,7 +86,7 @@ protected:
         QWidget::resizeEvent(event);
         const bool wide = isWide(this);
         if (m_center)
-            m_center->setAlignment(wide ? Qt::AlignTop | Qt::AlignLeft : Qt::AlignTop | Qt::AlignHCenter);
+            m_center->setAtStart(wide);
         if (m_review)
             m_review->setCompact(!wide);
     }
@@ -94,7 +95,7 @@ private:
     bool m_party;
     SwapCard *m_card = nullptr;
     SwapReview *m_review = nullptr;
-    ResponsiveCenter *m_center = nullptr;
+    SwapPageColumn *m_center = nullptr;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -68,4 +69,21 @@ void SwapBusyRing::paintEvent(QPaintEvent *)
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
+}
+
+SwapPageColumn::SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
+    : QWidget(parent), m_row(new QHBoxLayout(this))
+{
+    m_row->setContentsMargins(margins);
+    m_row->setSpacing(0);
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_row->addStretch(1);
+    m_row->addWidget(column, 100, Qt::AlignTop);
+    m_row->addStretch(1);
+}
+
+void SwapPageColumn::setAtStart(bool atStart)
+{
+    m_row->setStretch(0, atStart ? 0 : 1);
 }

@@ -3,6 +3,7 @@
 // Small pieces the swap card and the review share: a plain-text label in a
 // text role, a thin rule, the 2 px progress line and the small busy ring.
 
+#include <QMargins>
 #include <QWidget>
 
 class QColor;
@@ -15,6 +16,19 @@ enum class TextRole;
 [[nodiscard]] QWidget *swapRule(QWidget *parent);
 // The thin running line above buttons whose answer is being sent ("swap-progress").
 [[nodiscard]] QWidget *swapProgressLine(QWidget *parent);
+
+// Holds a page's column at most maxWidth wide inside margins, centred or at
+// the start. Unlike a free-placed child it passes the column's height on, so
+// a scroll area around it grows with content that arrives later.
+class SwapPageColumn final : public QWidget {
+    Q_OBJECT
+public:
+    SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent = nullptr);
+    void setAtStart(bool atStart);
+
+private:
+    class QHBoxLayout *m_row;
+};
 
 // A small turning ring ("swap-busy") beside the compact card's buttons.
 class SwapBusyRing final : public QWidget {

@@ -112,7 +112,7 @@ public:
     AvatarPair(const QString &first, const QString &second, QWidget *parent)
         : QWidget(parent), m_first(first), m_second(second)
     {
-        setFixedSize(54, 34);
+        setFixedSize(60, 34);
     }
 
 protected:
@@ -121,7 +121,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         AvatarInitials::paint(painter, QRectF(0, 0, 34, 34), m_first, std::nullopt, true);
-        AvatarInitials::paint(painter, QRectF(20, 0, 34, 34), m_second, std::nullopt, true);
+        AvatarInitials::paint(painter, QRectF(26, 0, 34, 34), m_second, std::nullopt, true);
     }
 
 private:
@@ -409,7 +409,7 @@ void SwapReview::rebuild()
         row->addWidget(side, 0, Qt::AlignTop);
         pageColumn->addLayout(row);
         pageColumn->addStretch(1);
-        outer->addWidget(verticalScrollArea(new ResponsiveCenter(page, kWideMaxWidth), content), 1);
+        outer->addWidget(verticalScrollArea(new SwapPageColumn(page, kWideMaxWidth, QMargins()), content), 1);
     }
     m_content = content;
     m_layout->addWidget(content);

@@ -182,7 +182,7 @@ SwapsTab::SwapsTab(ProviderScope &scope, QWidget *parent)
                   [view](const AsyncValue<QList<SwapRequestDto>> &value) { view->setValue(value); });
     columnLayout->addWidget(view, 1);
 
-    m_center = new ResponsiveCenter(column, kColumnMaxWidth, QMargins(16, 16, 16, 24));
+    m_center = new SwapPageColumn(column, kColumnMaxWidth, QMargins(16, 16, 16, 24));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(verticalScrollArea(m_center, this));
@@ -191,5 +191,5 @@ SwapsTab::SwapsTab(ProviderScope &scope, QWidget *parent)
 void SwapsTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_center->setAlignment(isWide(this) ? Qt::AlignTop | Qt::AlignLeft : Qt::AlignTop | Qt::AlignHCenter);
+    m_center->setAtStart(isWide(this));
 }

@@ -31,5 +31,5 @@ private:
     CardActionTracker *m_tracker;
     RefreshAction *m_refresh;
     KeyedCardList *m_cards = nullptr;
-    class ResponsiveCenter *m_center = nullptr;
+    class SwapPageColumn *m_center = nullptr;
 };
