@@ -10,6 +10,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
 #include "features/plan/plan_providers.h"
+#include "features/swaps/swap_parts.h"
 #include "features/swaps/swap_wizard.h"
 
 #include <QHBoxLayout>
@@ -50,14 +51,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
+    void paintEvent(QPaintEvent *) override { paintSwapBlock(this, m_fill); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         QWidget::mouseReleaseEvent(event);

@@ -74,14 +74,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(swapColors().hintFill);
-        painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadius, DesignTokens::kRadius);
-    }
+    void paintEvent(QPaintEvent *) override { paintSwapBlock(this, swapColors().hintFill); }
 };
 
 // The round marker of one step: a check, a clock, or the step's number in a ring.
@@ -98,35 +91,21 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const SwapColors &c = swapColors();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const QString number = QString::number(m_number);
         switch (m_state) {
         case StepState::Done:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(c.stepDone);
-            painter.drawEllipse(box);
-            paintIcon(painter, box.adjusted(4, 4, -4, -4), Icon::Check, Qt::white);
-            return;
+            paintSwapStepMark(this, {c.stepDone, std::nullopt, Icon::Check, Qt::white, {}});
+            break;
         case StepState::Waiting:
-            painter.setPen(QPen(c.stepWaitingRing, 1.5));
-            painter.setBrush(c.stepWaitingFill);
-            painter.drawEllipse(box);
-            paintIcon(painter, box.adjusted(4, 4, -4, -4), Icon::Schedule, c.stepWaitingMark);
-            return;
+            paintSwapStepMark(this, {c.stepWaitingFill, c.stepWaitingRing, Icon::Schedule, c.stepWaitingMark, {}});
+            break;
         case StepState::Current:
+            paintSwapStepMark(this, {QColor(Qt::white), c.stepCurrent, std::nullopt, c.stepCurrent, number});
+            break;
         case StepState::Upcoming:
+            paintSwapStepMark(this, {QColor(Qt::white), c.stepUpcomingRing, std::nullopt, c.stepUpcomingText, number});
             break;
         }
-        const QColor ink = m_state == StepState::Current ? c.stepCurrent : c.stepUpcomingText;
-        painter.setPen(QPen(m_state == StepState::Current ? c.stepCurrent : c.stepUpcomingRing, 1.5));
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(box);
-        QFont font = DesignTokens::of().textStyle(TextRole::LabelMedium).font(this->font());
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        painter.setPen(ink);
-        painter.drawText(box, Qt::AlignCenter, QString::number(m_number));
     }
 
 private:

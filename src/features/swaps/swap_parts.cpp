@@ -1,6 +1,7 @@
 #include "features/swaps/swap_parts.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,10 +66,7 @@ void SwapBusyRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(DesignTokens::of().scheme().primary, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
+    paintBusyRing(painter, QRectF(rect()).adjusted(3, 3, -3, -3), DesignTokens::of().scheme().primary, 2, 90 - m_angle);
 }
 
 SwapPageColumn::SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
@@ -86,4 +84,32 @@ SwapPageColumn::SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, 
 void SwapPageColumn::setAtStart(bool atStart)
 {
     m_row->setStretch(0, atStart ? 0 : 1);
+}
+
+void paintSwapBlock(QWidget *widget, const QColor &fill)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(widget->rect()), DesignTokens::kRadius, DesignTokens::kRadius);
+}
+
+void paintSwapStepMark(QWidget *widget, const SwapStepMark &mark)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(widget->rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(mark.ring ? QPen(*mark.ring, 1.5) : QPen(Qt::NoPen));
+    painter.setBrush(mark.fill ? QBrush(*mark.fill) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(box);
+    if (mark.icon) {
+        paintIcon(painter, box.adjusted(4, 4, -4, -4), *mark.icon, mark.ink);
+    } else if (!mark.number.isEmpty()) {
+        QFont font = DesignTokens::of().textStyle(TextRole::LabelMedium).font(widget->font());
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(mark.ink);
+        painter.drawText(box, Qt::AlignCenter, mark.number);
+    }
 }

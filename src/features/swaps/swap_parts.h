@@ -3,10 +3,15 @@
 // Small pieces the swap card and the review share: a plain-text label in a
 // text role, a thin rule, the 2 px progress line and the small busy ring.
 
+#include "core/widgets/icons.h"
+
+#include <QColor>
 #include <QMargins>
+#include <QString>
 #include <QWidget>
 
-class QColor;
+#include <optional>
+
 class QLabel;
 enum class TextRole;
 
@@ -29,6 +34,20 @@ public:
 private:
     class QHBoxLayout *m_row;
 };
+
+// A rounded block of one fill behind a widget's content (hints, note rows).
+void paintSwapBlock(QWidget *widget, const QColor &fill);
+
+// One round step marker: the circle (no fill or ring when none) and a centred
+// icon, a number or nothing.
+struct SwapStepMark {
+    std::optional<QColor> fill;
+    std::optional<QColor> ring;
+    std::optional<Icon> icon;
+    QColor ink;
+    QString number;
+};
+void paintSwapStepMark(QWidget *widget, const SwapStepMark &mark);
 
 // A small turning ring ("swap-busy") beside the compact card's buttons.
 class SwapBusyRing final : public QWidget {

@@ -71,33 +71,18 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const SwapColors &c = swapColors();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const QRectF mark = box.adjusted(4, 4, -4, -4);
         switch (m_tone) {
         case StepTone::Done:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(c.stepDoneDark);
-            painter.drawEllipse(box);
-            paintIcon(painter, mark, Icon::Check, Qt::white);
+            paintSwapStepMark(this, {c.stepDoneDark, std::nullopt, Icon::Check, Qt::white, {}});
             break;
         case StepTone::Waiting:
-            painter.setPen(QPen(c.stepWaitingRing, 1.5));
-            painter.setBrush(c.stepWaitingFill);
-            painter.drawEllipse(box);
-            paintIcon(painter, mark, Icon::Schedule, c.stepWaitingMark);
+            paintSwapStepMark(this, {c.stepWaitingFill, c.stepWaitingRing, Icon::Schedule, c.stepWaitingMark, {}});
             break;
         case StepTone::Upcoming:
-            painter.setPen(QPen(c.stepUpcomingRing, 1.5));
-            painter.setBrush(Qt::white);
-            painter.drawEllipse(box);
+            paintSwapStepMark(this, {QColor(Qt::white), c.stepUpcomingRing, std::nullopt, QColor(), {}});
             break;
         case StepTone::Failed:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(c.stepFailed);
-            painter.drawEllipse(box);
-            paintIcon(painter, mark, Icon::Close, Qt::white);
+            paintSwapStepMark(this, {c.stepFailed, std::nullopt, Icon::Close, Qt::white, {}});
             break;
         }
     }

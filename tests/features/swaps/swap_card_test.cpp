@@ -1,23 +1,16 @@
 #include "features/swaps/swap_card.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
 #include "core/format/formatters.h"
-#include "core/models/activity_models.h"
-#include "core/models/plan_change_models.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/snack_bar.h"
 #include "features/swaps/swap_displays.h"
 
-#include "support/http_test_server.h"
 #include "support/roster_fixture.h"
-#include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 #include "swap_samples.h"
+#include "swap_test_env.h"
 
 #include <QApplication>
 #include <QFloat16>
@@ -103,9 +96,9 @@ class SwapCardTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { SwapTestEnv::prepareLook(); }
+    void init() { m_env = std::make_unique<SwapTestEnv>(); }
+    void cleanup() { m_env.reset(); }
 
     void headline_data();
     void headline();
@@ -136,52 +129,19 @@ private slots:
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
-    void setViewer(Viewer viewer) { scope().controller(testSessionProvider).set(viewerSession(viewer)); }
+    [[nodiscard]] HttpTestServer &server() { return m_env->server(); }
+    [[nodiscard]] QWidget *window() { return m_env->window(); }
+    void setViewer(Viewer viewer) { m_env->setViewer(viewerSession(viewer)); }
     SwapCard *showCard(const SwapRequestDto &swap, SwapCardOptions options = {});
-    [[nodiscard]] int posts(const QString &path) const { return m_server->count("POST", path); }
+    [[nodiscard]] int posts(const QString &path) { return server().count("POST", path); }
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SwapTestEnv> m_env;
 };
-
-void SwapCardTest::initTestCase()
-{
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-}
-
-void SwapCardTest::init()
-{
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>();
-    scope().overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope().overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
-    m_server->on("GET", u"/api/me/swaps"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/stations/:id/swaps"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/shifts"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/stations/:id/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/me/activity"_s, Reply::json(ActivityPage{}.toJson()));
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(720, 900);
-    new QVBoxLayout(m_window.get());
-    m_window->show();
-}
-
-void SwapCardTest::cleanup()
-{
-    m_window.reset();
-    m_env.reset();
-    m_server.reset();
-}
 
 SwapCard *SwapCardTest::showCard(const SwapRequestDto &swap, SwapCardOptions options)
 {
-    auto *card = new SwapCard(scope(), swap, std::move(options), nullptr, m_window.get());
-    m_window->layout()->addWidget(card);
+    auto *card = new SwapCard(scope(), swap, std::move(options), nullptr, window());
+    window()->layout()->addWidget(card);
     card->show();
     return card;
 }
@@ -471,7 +431,7 @@ void SwapCardTest::compactRowWraps()
     SwapRequestDto swap = sample(SwapStatus::AwaitingApproval);
     swap.permissions = SwapPermissionsDto::fromJson(
         Json{{"cancel", true}, {"decline", true}, {"reject", true}, {"accept", true}, {"approve", true}});
-    m_window->resize(340, 900);
+    window()->resize(340, 900);
     SwapCard *card = showCard(swap, {.onOpen = [] {}, .showStation = false, .detailed = false});
     QVERIFY(waitUntil([card] { return card->isVisible(); }));
     QApplication::processEvents();
@@ -502,19 +462,19 @@ void SwapCardTest::acceptSendsAnEmptyCommentAsNone()
     QFETCH(SwapStatus, returned);
     QFETCH(Json, comment);
     QFETCH(QString, message);
-    m_server->on("POST", u"/api/swaps/42/accept"_s, Reply::json(sample(returned).toJson()));
+    server().on("POST", u"/api/swaps/42/accept"_s, Reply::json(sample(returned).toJson()));
     SwapRequestDto swap = sample(SwapStatus::Pending);
     swap.permissions.accept = true;
     SwapCard *card = showCard(swap);
     QVERIFY(clickNamed(card, u"swap-accept-42"_s));
-    QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
+    QWidget *dialog = waitForWidget(window(), u"comment-dialog"_s);
     QVERIFY(dialog);
     QCOMPARE(visibleText(findWidget(dialog, u"comment-dialog-title"_s)), u"Tausch annehmen?"_s);
     if (!typed.isEmpty())
         QVERIFY(typeIntoNamed(dialog, u"comment-field"_s, typed));
     QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
     QVERIFY(waitUntil([this] { return posts(u"/api/swaps/42/accept"_s) == 1; }));
-    QCOMPARE(m_server->requests().last().json().value("comment", Json()), comment);
+    QCOMPARE(server().requests().last().json().value("comment", Json()), comment);
     QVERIFY(waitUntil([&] { return SnackBar::current(card) && SnackBar::current(card)->text() == message; }));
     QVERIFY(waitUntil([card] { return !card->busy(); }));
 }
@@ -538,13 +498,13 @@ void SwapCardTest::cancelledDialogsSendNothing()
     swap.permissions = SwapPermissionsDto::fromJson(Json{{flag.toStdString(), true}});
     SwapCard *card = showCard(swap);
     QVERIFY(clickNamed(card, u"swap-%1-42"_s.arg(flag)));
-    QWidget *shown = waitForWidget(m_window.get(), dialog);
+    QWidget *shown = waitForWidget(window(), dialog);
     QVERIFY(shown);
     QVERIFY(card->findChild<QPushButton *>(u"swap-%1-42"_s.arg(flag))->isEnabled());  // busy only for the call
     QVERIFY(clickNamed(shown, dialog + u"-cancel"_s));
-    QVERIFY(waitForWidgetGone(m_window.get(), dialog));
+    QVERIFY(waitForWidgetGone(window(), dialog));
     QTest::qWait(50);
-    for (const auto &request : m_server->requests())
+    for (const auto &request : server().requests())
         QVERIFY2(request.method != "POST", qPrintable(request.path));
     QVERIFY(!card->busy());
     QVERIFY(!SnackBar::current(card));
@@ -552,13 +512,13 @@ void SwapCardTest::cancelledDialogsSendNothing()
 
 void SwapCardTest::withdrawAfterConfirmation()
 {
-    m_server->on("POST", u"/api/swaps/42/cancel"_s, Reply::json(sample(SwapStatus::Cancelled).toJson()));
+    server().on("POST", u"/api/swaps/42/cancel"_s, Reply::json(sample(SwapStatus::Cancelled).toJson()));
     setViewer(Viewer::Requester);
     SwapRequestDto swap = sample(SwapStatus::Pending);
     swap.permissions.cancel = true;
     SwapCard *card = showCard(swap);
     QVERIFY(clickNamed(card, u"swap-cancel-42"_s));
-    QWidget *dialog = waitForWidget(m_window.get(), u"confirm-dialog"_s);
+    QWidget *dialog = waitForWidget(window(), u"confirm-dialog"_s);
     QVERIFY(dialog);
     QCOMPARE(visibleText(findWidget(dialog, u"confirm-dialog-message"_s)),
              u"Anna Huber wird benachrichtigt. Die Dienste bleiben unverändert."_s);
@@ -570,13 +530,13 @@ void SwapCardTest::withdrawAfterConfirmation()
 
 void SwapCardTest::rejectNeedsAReason()
 {
-    m_server->on("POST", u"/api/swaps/42/reject"_s, Reply::json(sample(SwapStatus::Rejected).toJson()));
+    server().on("POST", u"/api/swaps/42/reject"_s, Reply::json(sample(SwapStatus::Rejected).toJson()));
     setViewer(Viewer::Lead);
     SwapRequestDto swap = sample(SwapStatus::AwaitingApproval);
     swap.permissions.reject = true;
     SwapCard *card = showCard(swap);
     QVERIFY(clickNamed(card, u"swap-reject-42"_s));
-    QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
+    QWidget *dialog = waitForWidget(window(), u"comment-dialog"_s);
     QVERIFY(dialog);
     auto *confirm = findWidget<QPushButton>(dialog, u"comment-dialog-confirm"_s);
     QVERIFY(!confirm->isEnabled());
@@ -586,20 +546,20 @@ void SwapCardTest::rejectNeedsAReason()
     QVERIFY(confirm->isEnabled());
     QVERIFY(click(confirm));
     QVERIFY(waitUntil([this] { return posts(u"/api/swaps/42/reject"_s) == 1; }));
-    QCOMPARE(m_server->requests().last().json().value("comment", Json()), Json("Unterbesetzt"));
+    QCOMPARE(server().requests().last().json().value("comment", Json()), Json("Unterbesetzt"));
     QVERIFY(waitUntil([card] { return SnackBar::current(card) && SnackBar::current(card)->text() == u"Tausch abgelehnt."_s; }));
 }
 
 void SwapCardTest::busyWhileSendingAndClearedBeforeTheFailure()
 {
-    m_server->on("POST", u"/api/swaps/42/decline"_s,
+    server().on("POST", u"/api/swaps/42/decline"_s,
                  Reply::json(409, Json{{"error", "PLAN_CLOSED"}, {"message", "Der Plan ist abgeschlossen."}}).delayed(300));
     SwapRequestDto swap = sample(SwapStatus::Pending);
     swap.permissions.accept = true;
     swap.permissions.decline = true;
     SwapCard *card = showCard(swap, {.onOpen = [] {}, .showStation = false, .detailed = false});
     QVERIFY(clickNamed(card, u"swap-decline-42"_s));
-    QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
+    QWidget *dialog = waitForWidget(window(), u"comment-dialog"_s);
     QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
     QVERIFY(waitUntil([card] { return card->busy(); }));
     QVERIFY(findWidget(card, u"swap-busy"_s)->isVisible());
@@ -623,22 +583,22 @@ void SwapCardTest::busyWhileSendingAndClearedBeforeTheFailure()
 
 void SwapCardTest::staleOpensTheStaleDialog()
 {
-    m_server->on("POST", u"/api/swaps/42/accept"_s, Reply::json(409, Json{{"error", "SWAP_STALE"}}));
-    m_server->on("GET", u"/api/swaps/42"_s, Reply::json(sample(SwapStatus::Stale).toJson()));
+    server().on("POST", u"/api/swaps/42/accept"_s, Reply::json(409, Json{{"error", "SWAP_STALE"}}));
+    server().on("GET", u"/api/swaps/42"_s, Reply::json(sample(SwapStatus::Stale).toJson()));
     SwapRequestDto swap = sample(SwapStatus::Pending);
     swap.permissions.accept = true;
     SwapCard *card = showCard(swap);
     QVERIFY(clickNamed(card, u"swap-accept-42"_s));
-    QVERIFY(clickNamed(waitForWidget(m_window.get(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
-    QVERIFY(waitForWidget(m_window.get(), u"swap-stale-dialog"_s));
+    QVERIFY(clickNamed(waitForWidget(window(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
+    QVERIFY(waitForWidget(window(), u"swap-stale-dialog"_s));
     QVERIFY(!card->busy());
     QVERIFY(findWidget<QPushButton>(card, u"swap-accept-42"_s)->isEnabled());
 }
 
 void SwapCardTest::replyAfterTheCardLeftShowsNothing()
 {
-    m_server->on("POST", u"/api/swaps/42/accept"_s, Reply::json(sample(SwapStatus::Applied).toJson()).delayed(300));
-    m_server->on("POST", u"/api/swaps/43/accept"_s,
+    server().on("POST", u"/api/swaps/42/accept"_s, Reply::json(sample(SwapStatus::Applied).toJson()).delayed(300));
+    server().on("POST", u"/api/swaps/43/accept"_s,
                  Reply::json(409, Json{{"error", "SWAP_STALE"}}).delayed(300));
     for (const qint64 id : {kSwap, qint64(43)}) {
         SwapRequestDto swap = sample(SwapStatus::Pending);
@@ -646,13 +606,13 @@ void SwapCardTest::replyAfterTheCardLeftShowsNothing()
         swap.permissions.accept = true;
         QPointer<SwapCard> card = showCard(swap);
         QVERIFY(clickNamed(card, u"swap-accept-%1"_s.arg(id)));
-        QVERIFY(clickNamed(waitForWidget(m_window.get(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
+        QVERIFY(clickNamed(waitForWidget(window(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
         QVERIFY(waitUntil([card] { return card->busy(); }));
         delete card;
         QVERIFY(waitUntil([this, id] { return posts(u"/api/swaps/%1/accept"_s.arg(id)) == 1; }));
         QTest::qWait(400);
-        QVERIFY(!SnackBar::current(m_window.get()));
-        QVERIFY(!findWidget(m_window.get(), u"swap-stale-dialog"_s));
+        QVERIFY(!SnackBar::current(window()));
+        QVERIFY(!findWidget(window(), u"swap-stale-dialog"_s));
     }
 }
 
@@ -663,17 +623,17 @@ void SwapCardTest::secondPressWhileRunningIsRefused()
     SwapRequestDto swap = sample(SwapStatus::Pending);
     swap.permissions.accept = true;
     swap.permissions.decline = true;
-    auto *card = new SwapCard(scope(), swap, {}, &tracker, m_window.get());
-    m_window->layout()->addWidget(card);
+    auto *card = new SwapCard(scope(), swap, {}, &tracker, window());
+    window()->layout()->addWidget(card);
     card->show();
     QVERIFY(clickNamed(card, u"swap-accept-42"_s));
-    QVERIFY(waitForWidget(m_window.get(), u"comment-dialog"_s));
+    QVERIFY(waitForWidget(window(), u"comment-dialog"_s));
     QVERIFY(tracker.isRunning(u"42"_s));
     QVERIFY(!tracker.busy(u"42"_s));
     QVERIFY(clickNamed(card, u"swap-decline-42"_s));
     QTest::qWait(50);
-    QCOMPARE(m_window->findChildren<QWidget *>(u"comment-dialog"_s).size(), 1);
-    QVERIFY(clickNamed(m_window.get(), u"comment-dialog-cancel"_s));
+    QCOMPARE(window()->findChildren<QWidget *>(u"comment-dialog"_s).size(), 1);
+    QVERIFY(clickNamed(window(), u"comment-dialog-cancel"_s));
     QVERIFY(waitUntil([&tracker] { return !tracker.isRunning(u"42"_s); }));
 }
 

@@ -1,11 +1,5 @@
 #include "features/swaps/cell_swap_entries.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
-#include "core/models/activity_models.h"
-#include "core/models/plan_change_models.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
@@ -13,12 +7,11 @@
 #include "features/swaps/swap_card.h"
 #include "features/swaps/swaps_tab.h"
 
-#include "support/http_test_server.h"
 #include "support/roster_fixture.h"
-#include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 #include "swap_samples.h"
+#include "swap_test_env.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -86,9 +79,9 @@ class SwapEntriesTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { SwapTestEnv::prepareLook(); }
+    void init() { m_env = std::make_unique<SwapTestEnv>(); }
+    void cleanup() { m_env.reset(); }
 
     void cellSwapAction_data();
     void cellSwapAction();
@@ -106,47 +99,15 @@ private slots:
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
+    [[nodiscard]] HttpTestServer &server() { return m_env->server(); }
+    [[nodiscard]] QWidget *window() { return m_env->window(); }
     void serveBoxes(QList<SwapRequestDto> incoming, QList<SwapRequestDto> outgoing);
     SwapsTab *showTab();
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SwapTestEnv> m_env;
     std::shared_ptr<QList<SwapRequestDto>> m_incoming = std::make_shared<QList<SwapRequestDto>>();
     std::shared_ptr<QList<SwapRequestDto>> m_outgoing = std::make_shared<QList<SwapRequestDto>>();
 };
-
-void SwapEntriesTest::initTestCase()
-{
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-}
-
-void SwapEntriesTest::init()
-{
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>();
-    scope().overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope().overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
-    m_server->on("GET", u"/api/stations/:id/swaps"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/shifts"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/stations/:id/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/me/activity"_s, Reply::json(ActivityPage{}.toJson()));
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(800, 900);
-    new QVBoxLayout(m_window.get());
-    m_window->show();
-}
-
-void SwapEntriesTest::cleanup()
-{
-    m_window.reset();
-    m_env.reset();
-    m_server.reset();
-}
 
 void SwapEntriesTest::cellSwapAction_data()
 {
@@ -202,19 +163,19 @@ void SwapEntriesTest::notesTexts()
                                 {planSwap(4, SwapStatus::Applied, kColleague, kMe),
                                  planSwap(5, SwapStatus::Applied, kMe, kStranger)});
     const QString colleague = p->employeeById(kColleague)->displayName;
-    auto *open = new OpenSwapsNote(scope(), *p, CellRef(kMe, kToday), m_window.get());
+    auto *open = new OpenSwapsNote(scope(), *p, CellRef(kMe, kToday), window());
     QCOMPARE(rowText(findWidget(open, u"open-swap-1"_s)), u"Offener Tausch mit "_s + colleague);
     QCOMPARE(rowText(findWidget(open, u"open-swap-2"_s)),
              u"Tausch in Prüfung – wird erst mit Bestätigung der Stationsleitung übernommen"_s);
     QCOMPARE(rowText(findWidget(open, u"open-swap-3"_s)), u"Offener Tausch mit Kollege"_s);
     for (const char *key : {"open-swap-1", "open-swap-2", "open-swap-3"})
         QVERIFY(opens(findWidget(open, QString::fromLatin1(key))));
-    auto *applied = new AppliedSwapsNote(scope(), *p, CellRef(kMe, kToday), m_window.get());
+    auto *applied = new AppliedSwapsNote(scope(), *p, CellRef(kMe, kToday), window());
     QCOMPARE(rowText(findWidget(applied, u"applied-swap-4"_s)), u"Getauscht mit "_s + colleague);
     QCOMPARE(rowText(findWidget(applied, u"applied-swap-5"_s)), u"Getauscht mit Kollege"_s);
 
     // Another day has nothing to note.
-    auto *empty = new OpenSwapsNote(scope(), *p, CellRef(kMe, kToday.addDays(1)), m_window.get());
+    auto *empty = new OpenSwapsNote(scope(), *p, CellRef(kMe, kToday.addDays(1)), window());
     QVERIFY(empty->isHidden());
 }
 
@@ -236,7 +197,7 @@ void SwapEntriesTest::appliedRowsOpenOnlyForPartiesAndLeads()
     QFETCH(bool, opens);
     scope().controller(testSessionProvider).set(viewer(viewerId, lead ? Role::StationAdmin : Role::Member));
     const MonthPlanPtr p = plan(PlanStatus::Released, {}, {planSwap(4, SwapStatus::Applied, kColleague, kMe)});
-    auto *note = new AppliedSwapsNote(scope(), *p, CellRef(kMe, kToday), m_window.get());
+    auto *note = new AppliedSwapsNote(scope(), *p, CellRef(kMe, kToday), window());
     QWidget *row = findWidget(note, u"applied-swap-4"_s);
     QCOMPARE(::opens(row), opens);
     QCOMPARE(row->findChildren<QLabel *>().size(), opens ? 3 : 2);  // symbol, text and the chevron
@@ -246,7 +207,7 @@ void SwapEntriesTest::serveBoxes(QList<SwapRequestDto> incoming, QList<SwapReque
 {
     *m_incoming = std::move(incoming);
     *m_outgoing = std::move(outgoing);
-    m_server->on("GET", u"/api/me/swaps"_s, [in = m_incoming, out = m_outgoing](const HttpTestServer::Request &request) {
+    server().on("GET", u"/api/me/swaps"_s, [in = m_incoming, out = m_outgoing](const HttpTestServer::Request &request) {
         Json list = Json::array();
         for (const SwapRequestDto &swap : request.queryValue(u"box"_s) == u"INCOMING" ? *in : *out)
             list.push_back(swap.toJson());
@@ -256,8 +217,8 @@ void SwapEntriesTest::serveBoxes(QList<SwapRequestDto> incoming, QList<SwapReque
 
 SwapsTab *SwapEntriesTest::showTab()
 {
-    auto *tab = new SwapsTab(scope(), m_window.get());
-    m_window->layout()->addWidget(tab);
+    auto *tab = new SwapsTab(scope(), window());
+    window()->layout()->addWidget(tab);
     tab->show();
     return tab;
 }
@@ -310,7 +271,7 @@ void SwapEntriesTest::tabEmptyState()
 
 void SwapEntriesTest::tabErrorRetryReloadsBothBoxes()
 {
-    m_server->on("GET", u"/api/me/swaps"_s, Reply::json(500, Json{{"message", "kaputt"}}));
+    server().on("GET", u"/api/me/swaps"_s, Reply::json(500, Json{{"message", "kaputt"}}));
     SwapsTab *tab = showTab();
     QVERIFY(waitUntil([tab] { return !tab->findChildren<ErrorView *>().isEmpty(); }));
     serveBoxes({swapRequest(1, SwapStatus::Pending)}, {swapRequest(2, SwapStatus::Pending)});
@@ -329,7 +290,7 @@ void SwapEntriesTest::tabCardSurvivesTheReloadOfItsAnswer()
     applied.status = SwapStatus::Applied;
     applied.permissions = {};
     // The server has the new state once it answers; the reload that the answer causes finds it.
-    m_server->on("POST", u"/api/swaps/7/accept"_s, [in = m_incoming, applied, other](const HttpTestServer::Request &) {
+    server().on("POST", u"/api/swaps/7/accept"_s, [in = m_incoming, applied, other](const HttpTestServer::Request &) {
         *in = {applied, other};
         return Reply::json(applied.toJson()).delayed(300);
     });
@@ -339,14 +300,14 @@ void SwapEntriesTest::tabCardSurvivesTheReloadOfItsAnswer()
     QCOMPARE(tab->cards()->keys(), (QStringList{u"open"_s, u"7"_s, u"8"_s}));
 
     QVERIFY(clickNamed(card, u"swap-accept-7"_s));
-    QVERIFY(clickNamed(waitForWidget(m_window.get(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
-    QVERIFY(waitUntil([this] { return m_server->count("POST", u"/api/swaps/7/accept"_s) == 1; }));
+    QVERIFY(clickNamed(waitForWidget(window(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
+    QVERIFY(waitUntil([this] { return server().count("POST", u"/api/swaps/7/accept"_s) == 1; }));
     QVERIFY(waitUntil([card] { return card && qobject_cast<SwapCard *>(card)->busy(); }));
     QVERIFY(waitUntil([card] { return !card || !qobject_cast<SwapCard *>(card)->busy(); }, 5000));
     QVERIFY(card);
     QVERIFY(waitUntil([this] {
-        return SnackBar::current(m_window.get())
-            && SnackBar::current(m_window.get())->text() == u"Tausch bestätigt – der Dienstplan ist aktualisiert."_s;
+        return SnackBar::current(window())
+            && SnackBar::current(window())->text() == u"Tausch bestätigt – der Dienstplan ist aktualisiert."_s;
     }));
     QVERIFY(waitUntil([tab] { return tab->cards()->keys() == QStringList{u"open"_s, u"8"_s, u"done"_s, u"7"_s}; }));
     QCOMPARE(tab->cards()->widgetFor(u"7"_s), card.data());
@@ -359,16 +320,16 @@ void SwapEntriesTest::tabRefreshWaitsForBothBoxes()
     serveBoxes({swapRequest(1, SwapStatus::Pending)}, {});
     SwapsTab *tab = showTab();
     QVERIFY(waitUntil([tab] { return tab->cards() && tab->cards()->keys().size() == 2; }));
-    const int before = m_server->count("GET", u"/api/me/swaps"_s);
+    const int before = server().count("GET", u"/api/me/swaps"_s);
     // The outgoing box answers late; the refresh is not done before it.
-    m_server->on("GET", u"/api/me/swaps"_s, [](const HttpTestServer::Request &request) {
+    server().on("GET", u"/api/me/swaps"_s, [](const HttpTestServer::Request &request) {
         Reply reply = Reply::json(Json::array({swapRequest(1, SwapStatus::Pending).toJson()}));
         return request.queryValue(u"box"_s) == u"INCOMING" ? reply : Reply::json(Json::array()).delayed(300);
     });
     QSignalSpy finished(tab->refreshAction(), &RefreshAction::finished);
     tab->refreshAction()->trigger();
     QVERIFY(tab->refreshAction()->isBusy());
-    QVERIFY(waitUntil([&] { return m_server->count("GET", u"/api/me/swaps"_s) >= before + 2; }));
+    QVERIFY(waitUntil([&] { return server().count("GET", u"/api/me/swaps"_s) >= before + 2; }));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
     QVERIFY(waitUntil([&] { return finished.count() == 1; }));

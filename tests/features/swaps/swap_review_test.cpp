@@ -1,19 +1,12 @@
 #include "features/swaps/swap_review.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
 #include "core/format/formatters.h"
-#include "core/models/activity_models.h"
-#include "core/models/plan_change_models.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
 
-#include "support/http_test_server.h"
-#include "support/test_scope.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 #include "swap_samples.h"
+#include "swap_test_env.h"
 
 #include <QApplication>
 #include <QFloat16>
@@ -65,9 +58,13 @@ class SwapReviewTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { SwapTestEnv::prepareLook(); }
+    void init()
+    {
+        m_env = std::make_unique<SwapTestEnv>();
+        m_env->setViewer(session(Role::StationAdmin));
+    }
+    void cleanup() { m_env.reset(); }
 
     void steps_data();
     void steps();
@@ -82,51 +79,18 @@ private slots:
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
+    [[nodiscard]] HttpTestServer &server() { return m_env->server(); }
+    [[nodiscard]] QWidget *window() { return m_env->window(); }
     SwapReview *showReview(const SwapRequestDto &swap, bool compact);
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SwapTestEnv> m_env;
 };
-
-void SwapReviewTest::initTestCase()
-{
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-}
-
-void SwapReviewTest::init()
-{
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>();
-    scope().overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope().overrideWith(sessionProvider, [](Ref &) { return session(Role::StationAdmin); });
-    m_server->on("GET", u"/api/me/swaps"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/stations/:id/swaps"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/shifts"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/stations/:id/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/me/activity"_s, Reply::json(ActivityPage{}.toJson()));
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1200, 800);
-    new QVBoxLayout(m_window.get());
-    m_window->show();
-}
-
-void SwapReviewTest::cleanup()
-{
-    m_window.reset();
-    m_env.reset();
-    m_server.reset();
-}
 
 SwapReview *SwapReviewTest::showReview(const SwapRequestDto &swap, bool compact)
 {
-    m_window->resize(compact ? 400 : 1200, 800);
-    auto *review = new SwapReview(scope(), swap, compact, nullptr, m_window.get());
-    m_window->layout()->addWidget(review);
+    window()->resize(compact ? 400 : 1200, 800);
+    auto *review = new SwapReview(scope(), swap, compact, nullptr, window());
+    window()->layout()->addWidget(review);
     review->show();
     return review;
 }
@@ -283,13 +247,13 @@ void SwapReviewTest::quotesNameTheirAuthors()
 
 void SwapReviewTest::approveWithAnEmptyCommentSendsNone()
 {
-    m_server->on("POST", u"/api/swaps/42/approve"_s, Reply::json(sample(SwapStatus::Applied).toJson()).delayed(200));
+    server().on("POST", u"/api/swaps/42/approve"_s, Reply::json(sample(SwapStatus::Applied).toJson()).delayed(200));
     SwapRequestDto swap = sample(SwapStatus::AwaitingApproval);
     swap.permissions.approve = true;
     swap.permissions.reject = true;
     SwapReview *review = showReview(swap, true);
     QVERIFY(clickNamed(review, u"swap-approve-42"_s));
-    QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
+    QWidget *dialog = waitForWidget(window(), u"comment-dialog"_s);
     QVERIFY(dialog);
     QVERIFY(visibleText(findWidget(dialog, u"comment-dialog-message"_s)).contains(u"(R49)"_s));
     QVERIFY(!review->busy());
@@ -298,8 +262,8 @@ void SwapReviewTest::approveWithAnEmptyCommentSendsNone()
     QVERIFY(findWidget(review, u"swap-progress"_s));
     QVERIFY(!findWidget<QPushButton>(review, u"swap-approve-42"_s)->isEnabled());
     QVERIFY(!findWidget<QPushButton>(review, u"swap-reject-42"_s)->isEnabled());
-    QVERIFY(waitUntil([this] { return m_server->count("POST", u"/api/swaps/42/approve"_s) == 1; }));
-    QCOMPARE(m_server->requests().last().json().value("comment", Json()), Json(nullptr));
+    QVERIFY(waitUntil([this] { return server().count("POST", u"/api/swaps/42/approve"_s) == 1; }));
+    QCOMPARE(server().requests().last().json().value("comment", Json()), Json(nullptr));
     QVERIFY(waitUntil([review] {
         return SnackBar::current(review) && SnackBar::current(review)->text() == u"Tausch bestätigt und im Plan eingetragen."_s;
     }));
@@ -308,13 +272,13 @@ void SwapReviewTest::approveWithAnEmptyCommentSendsNone()
 
 void SwapReviewTest::rejectSendsTheReasonAndFailuresEndBusyFirst()
 {
-    m_server->on("POST", u"/api/swaps/42/reject"_s,
+    server().on("POST", u"/api/swaps/42/reject"_s,
                  Reply::json(409, Json{{"error", "PLAN_CLOSED"}, {"message", "Der Plan ist abgeschlossen."}}));
     SwapRequestDto swap = sample(SwapStatus::AwaitingApproval);
     swap.permissions.reject = true;
     SwapReview *review = showReview(swap, false);
     QVERIFY(clickNamed(review, u"swap-reject-42"_s));
-    QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
+    QWidget *dialog = waitForWidget(window(), u"comment-dialog"_s);
     QVERIFY(!findWidget<QPushButton>(dialog, u"comment-dialog-confirm"_s)->isEnabled());
     QVERIFY(typeIntoNamed(dialog, u"comment-field"_s, u"Unterbesetzt"_s));
     QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
@@ -327,18 +291,18 @@ void SwapReviewTest::rejectSendsTheReasonAndFailuresEndBusyFirst()
         return false;
     }));
     QCOMPARE(busyAtMessage, std::optional<bool>(false));
-    QCOMPARE(m_server->requests().last().json().value("comment", Json()), Json("Unterbesetzt"));
+    QCOMPARE(server().requests().last().json().value("comment", Json()), Json("Unterbesetzt"));
     QVERIFY(findWidget<QPushButton>(review, u"swap-reject-42"_s)->isEnabled());
 }
 
 void SwapReviewTest::updateInPlaceKeepsTheRunningDecision()
 {
-    m_server->on("POST", u"/api/swaps/42/approve"_s, Reply::json(sample(SwapStatus::Applied).toJson()).delayed(300));
+    server().on("POST", u"/api/swaps/42/approve"_s, Reply::json(sample(SwapStatus::Applied).toJson()).delayed(300));
     SwapRequestDto swap = sample(SwapStatus::AwaitingApproval);
     swap.permissions.approve = true;
     QPointer<SwapReview> review = showReview(swap, false);
     QVERIFY(clickNamed(review, u"swap-approve-42"_s));
-    QVERIFY(clickNamed(waitForWidget(m_window.get(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
+    QVERIFY(clickNamed(waitForWidget(window(), u"comment-dialog"_s), u"comment-dialog-confirm"_s));
     QVERIFY(waitUntil([review] { return review->busy(); }));
     // The reload that the write causes arrives before its answer.
     SwapRequestDto reloaded = swap;
