@@ -46,7 +46,8 @@ void KeyedCardList::setEntries(const QList<Entry> &entries)
             m_layout->removeWidget(card);
             m_layout->insertWidget(index, card);
         }
-        card->setParent(this);
+        if (card->parentWidget() != this)
+            card->setParent(this);
         card->show();
     }
     m_cards = std::move(kept);

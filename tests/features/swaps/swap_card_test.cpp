@@ -141,8 +141,7 @@ private:
 SwapCard *SwapCardTest::showCard(const SwapRequestDto &swap, SwapCardOptions options)
 {
     auto *card = new SwapCard(scope(), swap, std::move(options), nullptr, window());
-    window()->layout()->addWidget(card);
-    card->show();
+    m_env->show(card);
     return card;
 }
 
@@ -624,8 +623,7 @@ void SwapCardTest::secondPressWhileRunningIsRefused()
     swap.permissions.accept = true;
     swap.permissions.decline = true;
     auto *card = new SwapCard(scope(), swap, {}, &tracker, window());
-    window()->layout()->addWidget(card);
-    card->show();
+    m_env->show(card);
     QVERIFY(clickNamed(card, u"swap-accept-42"_s));
     QVERIFY(waitForWidget(window(), u"comment-dialog"_s));
     QVERIFY(tracker.isRunning(u"42"_s));

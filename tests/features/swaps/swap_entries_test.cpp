@@ -218,8 +218,7 @@ void SwapEntriesTest::serveBoxes(QList<SwapRequestDto> incoming, QList<SwapReque
 SwapsTab *SwapEntriesTest::showTab()
 {
     auto *tab = new SwapsTab(scope(), window());
-    window()->layout()->addWidget(tab);
-    tab->show();
+    m_env->show(tab);
     return tab;
 }
 

@@ -90,8 +90,7 @@ SwapReview *SwapReviewTest::showReview(const SwapRequestDto &swap, bool compact)
 {
     window()->resize(compact ? 400 : 1200, 800);
     auto *review = new SwapReview(scope(), swap, compact, nullptr, window());
-    window()->layout()->addWidget(review);
-    review->show();
+    m_env->show(review);
     return review;
 }
 
