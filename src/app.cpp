@@ -41,6 +41,7 @@
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/sick/sick_report_screen.h"
 #include "features/swaps/swap_providers.h"
+#include "features/swaps/swap_pages.h"
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_request_sheet.h"
 #include "core/session/month_cursor.h"
@@ -117,6 +118,7 @@ RoutePages buildRoutePages()
     registerNotificationPages(pages);
     registerSettingsPages(pages);
     registerActivityPages(pages);
+    registerSwapPages(pages);
     return pages;
 }
 

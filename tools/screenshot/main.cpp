@@ -50,6 +50,7 @@
 #include "features/auth/server_switcher.h"
 #include "screenshot/notification_centre_replies.h"
 #include "screenshot/activity_log_replies.h"
+#include "screenshot/swap_replies.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
@@ -411,6 +412,9 @@ int main(int argc, char **argv)
     prepare(app, state, history, !parser.isSet(QStringLiteral("no-email")));
     if (settingsOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareSettingsOpening(app, parser.value(QStringLiteral("open")));
+    // Swaps III: the swap requests, only on the swap pages so the other pictures keep their badges.
+    if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/my-shifts")))
+        serveSwapReplies(app, state);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;

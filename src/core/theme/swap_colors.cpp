@@ -32,6 +32,30 @@ SwapColors makeSwapColors()
     c.findingWarningBorder.setAlphaF(0.55f);
     c.findingCalmBorder = QColor(0xFFE4EAF0);
     c.hoursDelta = QColor(0xFF7A4D00);
+    c.cardAppliedFill = QColor(0xFFF2F8F4);
+    c.cardAppliedBorder = QColor(0xFFA7D8B8);
+    c.cardAwaitingFill = QColor(0xFFFFF6E5);
+    c.cardAwaitingBorder = QColor(0xFFF0C27A);
+    c.cardViolationBorder = QColor(0xFFF3B3B6);
+    c.confirmedText = QColor(0xFF1B6A3C);
+    c.hintFill = QColor(0xFFEEF5FD);
+    c.hintIcon = QColor(0xFF1E7FE6);
+    c.hintText = QColor(0xFF0E4A86);
+    c.stepDone = QColor(0xFF34A65F);
+    c.stepCurrent = QColor(0xFF1E7FE6);
+    c.stepWaitingFill = QColor(0xFFFFF2D9);
+    c.stepWaitingRing = QColor(0xFFF0A020);
+    c.stepWaitingMark = QColor(0xFF7A4D00);
+    c.stepUpcomingRing = QColor(0xFFD5DEE7);
+    c.stepUpcomingText = QColor(0xFF5B6B7B);
+    c.stepDoneDark = QColor(0xFF1B6A3C);
+    c.stepFailed = QColor(0xFFE8343A);
+    c.noteAppliedFill = QColor(0xFFEEF1F4);
+    c.noteAppliedIcon = QColor(0xFF1666C2);
+    c.noteAppliedText = QColor(0xFF33414F);
+    c.noteOpenFill = QColor(0xFFEEF5FD);
+    c.noteOpenIcon = QColor(0xFF1E7FE6);
+    c.noteOpenText = QColor(0xFF0E4A86);
     return c;
 }
 

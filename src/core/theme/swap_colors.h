@@ -24,6 +24,20 @@ struct SwapColors {
     QColor findingWarningFill, findingWarningBorder;  // the warning tone at 55 % (the fill over white)
     QColor findingCalmBorder;                     // unclear and info
     QColor hoursDelta;                            // a non-zero hours line
+    // The swap card, the review and the notes under a plan cell.
+    QColor cardAppliedFill, cardAppliedBorder;
+    QColor cardAwaitingFill, cardAwaitingBorder;
+    QColor cardViolationBorder;                   // an open swap whose preview breaks a rule
+    QColor confirmedText;                         // "Von der Stationsleitung bestätigt", check lines, the all-clear
+    QColor hintFill, hintIcon, hintText;          // the shield hint on light blue
+    QColor stepDone;                              // the done marker of the card's steps
+    QColor stepCurrent;                           // the ring and number of the current step
+    QColor stepWaitingFill, stepWaitingRing, stepWaitingMark;
+    QColor stepUpcomingRing, stepUpcomingText;    // also the review's upcoming dot and grey titles
+    QColor stepDoneDark;                          // the review's done dot
+    QColor stepFailed;                            // the review's failed dot
+    QColor noteAppliedFill, noteAppliedIcon, noteAppliedText;
+    QColor noteOpenFill, noteOpenIcon, noteOpenText;  // the text colour is also the chevron's
 };
 
 [[nodiscard]] const SwapColors &swapColors();

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -681,6 +682,8 @@ void MyShiftsScreen::rebuildFrame()
     m_switcher = nullptr;
     m_refresh->button()->setParent(this);
     m_refresh->button()->hide();
+    // The swaps tab has its own refresh; one F5 per page.
+    m_refresh->shortcut()->setEnabled(tab != MyShiftsTab::Swaps);
     if (tab == MyShiftsTab::Swaps) {
         body = new SwapsTab(m_scope);
         if (wide) {

@@ -4,8 +4,14 @@
 #include "core/models/swap_models.h"
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
+#include "core/session/month_cursor.h"
 #include "core/state/provider.h"
+#include "core/theme/swap_colors.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/modal_overlay.h"
+#include "features/plan/plan_providers.h"
+#include "features/swaps/swap_parts.h"
+#include "features/swaps/swap_wizard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr QRgb kAppliedFill = 0xFFEEF1F4;
-constexpr QRgb kAppliedIcon = 0xFF1666C2;
-constexpr QRgb kAppliedText = 0xFF33414F;
-constexpr QRgb kOpenFill = 0xFFEEF5FD;
-constexpr QRgb kOpenIcon = 0xFF1E7FE6;
-constexpr QRgb kOpenText = 0xFF0E4A86;
 
 // A rounded row: the swap symbol, the text (plain, it names people) and, when it opens, a chevron.
 class SwapRow final : public QWidget {
@@ -52,14 +51,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
+    void paintEvent(QPaintEvent *) override { paintSwapBlock(this, m_fill); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         QWidget::mouseReleaseEvent(event);
@@ -72,12 +64,21 @@ private:
     std::function<void()> m_onOpen;
 };
 
-std::function<void()> openSwap(ProviderScope &scope, qint64 swapId)
+// Goes to the swap (nothing pushed); a sheet around the note closes first.
+std::function<void()> openSwap(ProviderScope &scope, QWidget *note, qint64 swapId)
 {
     QPointer<ProviderScope> guard(&scope);
-    return [guard, swapId] {
-        if (guard)
-            guard->read(appRouterProvider)->go(AppRoutes::swapDetail(swapId));
+    QPointer<QWidget> from(note);
+    return [guard, from, swapId] {
+        if (!guard)
+            return;
+        for (QWidget *up = from ? from->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            if (auto *sheet = qobject_cast<ModalOverlay *>(up)) {
+                sheet->dismiss();
+                break;
+            }
+        }
+        guard->read(appRouterProvider)->go(AppRoutes::swapDetail(swapId));
     };
 }
 
@@ -90,6 +91,59 @@ QVBoxLayout *noteColumn(QWidget *note)
 }
 
 } // namespace
+
+QString cellSwapActionLabel(CellSwapKind kind)
+{
+    return kind == CellSwapKind::Offer ? QStringLiteral("Dienst tauschen …") : QStringLiteral("Tausch anfragen");
+}
+
+std::optional<CellSwapAction> cellSwapAction(const CellRef &cell, const MonthPlanDto &plan,
+                                             const std::optional<Session> &session, const QDate &today)
+{
+    if (!session || plan.status() == PlanStatus::Closed || cell.date < today)
+        return std::nullopt;
+    if (!plan.employeeById(session->user.id))
+        return std::nullopt;
+    if (cell.userId == session->user.id)
+        return CellSwapAction{CellSwapKind::Offer, cellSwapActionLabel(CellSwapKind::Offer)};
+    if (plan.employeeById(cell.userId))
+        return CellSwapAction{CellSwapKind::Request, cellSwapActionLabel(CellSwapKind::Request)};
+    return std::nullopt;
+}
+
+CellSwapInputs cellSwapInputs(const CellRef &cell, CellSwapKind kind)
+{
+    if (kind == CellSwapKind::Offer)
+        return {cell.date, std::nullopt, std::nullopt};
+    return {std::nullopt, cell.userId, cell.date};
+}
+
+QCoro::Task<void> startCellSwap(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell, CellSwapAction action)
+{
+    const CellSwapInputs inputs = cellSwapInputs(cell, action.kind);
+    // The wizard takes the colleague and their day once it offers them; until
+    // then a request opens it for the plan alone.
+    co_await openSwapWizard(context, scope, key, inputs.myDate.value_or(QDate()));
+}
+
+void showSwapInPlanWith(ProviderScope &scope, AppRouter &router, const SwapRequestDto &swap)
+{
+    scope.controller(sessionControllerProvider).selectStation(swap.stationId);
+    scope.controller(planMonthProvider).set(swap.yearMonth());
+    if (!swap.items.isEmpty()) {
+        const std::optional<Session> session = scope.read(sessionProvider);
+        const bool party = session && (session->user.id == swap.requester.id || session->user.id == swap.target.id);
+        scope.controller(planFocusProvider).show(swap.items.first().date, party ? session->user.id : swap.requester.id);
+    }
+    router.go(QStringLiteral("/plan"));
+}
+
+void showSwapInPlan(ProviderScope &scope, const SwapRequestDto &swap)
+{
+    const std::shared_ptr<AppRouter> router = scope.read(appRouterProvider);
+    if (router)
+        showSwapInPlanWith(scope, *router, swap);
+}
 
 QString swapCounterpartName(const MonthPlanDto &plan, const OpenSwapDto &swap, qint64 cellUserId)
 {
@@ -113,8 +167,8 @@ AppliedSwapsNote::AppliedSwapsNote(ProviderScope &scope, const MonthPlanDto &pla
             && (session->canAdministerStation() || session->user.id == swap.requesterId || session->user.id == swap.targetId);
         column->addWidget(new SwapRow(QStringLiteral("applied-swap-%1").arg(swap.id),
                                       QStringLiteral("Getauscht mit ") + swapCounterpartName(plan, swap, cell.userId),
-                                      QColor::fromRgba(kAppliedFill), QColor::fromRgba(kAppliedIcon),
-                                      QColor::fromRgba(kAppliedText), opens ? openSwap(scope, swap.id) : nullptr, this));
+                                      swapColors().noteAppliedFill, swapColors().noteAppliedIcon,
+                                      swapColors().noteAppliedText, opens ? openSwap(scope, this, swap.id) : nullptr, this));
     }
     setVisible(!swaps.isEmpty());
 }
@@ -129,8 +183,9 @@ OpenSwapsNote::OpenSwapsNote(ProviderScope &scope, const MonthPlanDto &plan, con
         const QString text = swap.status == SwapStatus::AwaitingApproval
             ? QStringLiteral("Tausch in Prüfung – wird erst mit Bestätigung der Stationsleitung übernommen")
             : QStringLiteral("Offener Tausch mit ") + swapCounterpartName(plan, swap, cell.userId);
-        column->addWidget(new SwapRow(QStringLiteral("open-swap-%1").arg(swap.id), text, QColor::fromRgba(kOpenFill),
-                                      QColor::fromRgba(kOpenIcon), QColor::fromRgba(kOpenText), openSwap(scope, swap.id), this));
+        column->addWidget(new SwapRow(QStringLiteral("open-swap-%1").arg(swap.id), text, swapColors().noteOpenFill,
+                                      swapColors().noteOpenIcon, swapColors().noteOpenText,
+                                      openSwap(scope, this, swap.id), this));
     }
     setVisible(!swaps.isEmpty());
 }

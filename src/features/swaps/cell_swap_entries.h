@@ -11,36 +11,51 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
+class AppRouter;
 class QWidget;
 class ProviderScope;
+struct SwapRequestDto;
 
-enum class CellSwapKind { Offer, Request };
+// Request: a swap for a colleague's duty; offer: one that starts from the
+// viewer's own duty. Each carries the label of the cell editor's button.
+enum class CellSwapKind { Request, Offer };
 
 struct CellSwapAction {
-    CellSwapKind kind = CellSwapKind::Offer;
+    CellSwapKind kind = CellSwapKind::Request;
     QString label;
 };
 
+[[nodiscard]] QString cellSwapActionLabel(CellSwapKind kind);
+
 // Offer for a cell in the signed-in member's own row, request for a
 // colleague's; none without a session, for a closed plan, a day before
-// today, or when the member or the row's person is not among the plan's people.
-[[nodiscard]] inline std::optional<CellSwapAction> cellSwapAction(const CellRef &cell, const MonthPlanDto &plan,
-                                                                  const std::optional<Session> &session,
-                                                                  const QDate &today)
-{
-    if (!session || plan.status() == PlanStatus::Closed || cell.date < today)
-        return std::nullopt;
-    if (!plan.employeeById(session->user.id) || !plan.employeeById(cell.userId))
-        return std::nullopt;
-    if (cell.userId == session->user.id)
-        return CellSwapAction{CellSwapKind::Offer, QStringLiteral("Tausch anbieten")};
-    return CellSwapAction{CellSwapKind::Request, QStringLiteral("Tausch anfragen")};
-}
+// today (days compared, today counts), or when the member or the row's
+// person is not among the plan's people.
+[[nodiscard]] std::optional<CellSwapAction> cellSwapAction(const CellRef &cell, const MonthPlanDto &plan,
+                                                           const std::optional<Session> &session, const QDate &today);
 
-// Opens nothing until the swap wizard lands.
-inline void startCellSwap(QWidget *, ProviderScope &, const PlanKey &, const CellRef &, const CellSwapAction &) {}
+// What the wizard is opened with: an offer starts from the viewer's own
+// day; a request names the colleague and their day.
+struct CellSwapInputs {
+    std::optional<QDate> myDate;
+    std::optional<qint64> targetUserId;
+    std::optional<QDate> theirDate;
+};
+[[nodiscard]] CellSwapInputs cellSwapInputs(const CellRef &cell, CellSwapKind kind);
+
+// Opens the swap wizard for the cell; completes when it closes.
+QCoro::Task<void> startCellSwap(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell, CellSwapAction action);
+
+// Opens the plan at the swap's first day: selects the swap's station (stored
+// at once), moves the plan month, focuses the viewer when a party, else the
+// requester (no focus without items), and goes to "/plan".
+void showSwapInPlanWith(ProviderScope &scope, AppRouter &router, const SwapRequestDto &swap);
+// The same with the scope's router.
+void showSwapInPlan(ProviderScope &scope, const SwapRequestDto &swap);
 
 // The other party of a swap for the cell's person: the target when the
 // person asked, else the requester; "Kollege" when the plan does not list them.

@@ -11,6 +11,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
+#include "features/swaps/swap_parts.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -42,16 +43,8 @@ QString dayKey(const QString &prefix, const QDate &date)
 QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, bool bold = false,
                   bool tabular = false)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyle style = DesignTokens::of().textStyle(role);
-    if (tabular)
-        style = DesignTokens::numeric(style);
-    QFont font = style.font(label->font());
-    if (bold)
-        font.setWeight(QFont::Bold);
-    label->setFont(font);
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    QLabel *label = swapText(text, role, color, parent, bold, tabular);
+    label->setWordWrap(false);
     return label;
 }
 

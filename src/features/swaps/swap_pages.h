@@ -1,0 +1,6 @@
+#pragma once
+
+class RoutePages;
+
+// The swap pages: "/my-shifts/swaps/<id>".
+void registerSwapPages(RoutePages &pages);
