@@ -24,6 +24,22 @@ struct SwapColors {
     QColor findingWarningFill, findingWarningBorder;  // the warning tone at 55 % (the fill over white)
     QColor findingCalmBorder;                     // unclear and info
     QColor hoursDelta;                            // a non-zero hours line
+
+    // The wizard's option views: rule tags by worst severity (clean, violation,
+    // warning, unclear and info), the radio, the side cards and the rows.
+    QColor tagCleanFill, tagCleanText;
+    QColor tagViolationFill, tagViolationText;
+    QColor tagWarningFill, tagWarningText;
+    QColor tagCalmFill, tagCalmText;
+    QColor radioOn, radioOff;
+    QColor capsLabel;                             // the default of the caps labels
+    QColor sideFill, sideBorder;                  // plain side card
+    QColor sideHighlightFill, sideHighlightBorder, sideHighlightTitle;
+    QColor optionBorder;                          // option cards and list cards
+    QColor mutedAvatar;                           // a colleague without options
+    QColor mutedFill, mutedBorder;                // the list of colleagues without options
+    QColor noticeFill;                            // notices and the preview's boxes
+    QColor countText;                             // a colleague row's count
 };
 
 [[nodiscard]] const SwapColors &swapColors();
