@@ -158,8 +158,6 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Sync, "sync"},
     IconFile{Icon::Download, "download"},
     IconFile{Icon::RestartAlt, "restart_alt"},
-    // Swap wizard
-    IconFile{Icon::Send, "send"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -171,7 +169,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Send, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::RestartAlt, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -150,8 +150,6 @@ enum class Icon {
     Sync,
     Download,
     RestartAlt,
-    // Swap wizard
-    Send,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -524,9 +524,8 @@ SwapWizard::Step SwapWizard::currentStep() const
 
 void SwapWizard::primaryButton(const QString &label, std::optional<Icon> icon, std::function<void()> onPressed)
 {
-    if (m_primary && (m_primary->label() != label)) {
-        m_primary->deleteLater();
-        m_primary->hide();
+    if (m_primary && m_primary->label() != label) {
+        retireContent(m_primary);
         m_primary = nullptr;
     }
     if (!m_primary) {
@@ -558,7 +557,7 @@ void SwapWizard::rebuild()
     switch (step) {
     case Step::Closed:
         content = closedNotice();
-        primaryButton(u"Anfrage senden"_s, Icon::Send);
+        primaryButton(u"Anfrage senden"_s, Icon::ArrowForward);
         break;
     case Step::Colleague:
         content = colleagueStep();
@@ -571,7 +570,7 @@ void SwapWizard::rebuild()
     case Step::Ready: {
         content = readyStep();
         const bool ready = !f.sending && f.preview && !f.previewLoading;
-        primaryButton(u"Anfrage senden"_s, Icon::Send, ready ? std::function<void()>([this] { m_state->send(); }) : nullptr);
+        primaryButton(u"Anfrage senden"_s, Icon::ArrowForward, ready ? std::function<void()>([this] { m_state->send(); }) : nullptr);
         break;
     }
     case Step::Loading:
