@@ -12,6 +12,7 @@
 
 #include "gallery/activity_gallery.h"
 #include "gallery/swap_gallery.h"
+#include "gallery/swap_option_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
-                       + swapGalleryPages())
+                       + swapGalleryPages() + swapOptionGalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -101,6 +102,8 @@ int main(int argc, char *argv[])
             picture = renderActivityGalleryPage(page, windowSize);
         else if (swapGalleryPages().contains(page))
             picture = renderSwapGalleryPage(page, windowSize);
+        else if (swapOptionGalleryPages().contains(page))
+            picture = renderSwapOptionGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);
