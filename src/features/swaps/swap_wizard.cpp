@@ -469,6 +469,7 @@ SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::opt
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, [close] { close(); });
     footer->addWidget(m_cancel);
+    column->addWidget(m_footer);
     m_pages->addWidget(m_frame);
 
     m_park = new QWidget(this);
@@ -587,8 +588,11 @@ void SwapWizard::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     const bool sameStep = step == m_shownStep;
     retireContent(m_scroll->takeWidget());
-    content->setAutoFillBackground(false);
+    // Room for the scroll bar beside the cards.
+    content->layout()->setContentsMargins(0, 0, DesignTokens::kScrollBarThickness + 4, 0);
     m_scroll->setWidget(content);
+    // The scroll area fills what it is given with the window colour; the sheet's own shows through.
+    content->setAutoFillBackground(false);
     m_pages->setCurrentWidget(m_frame);
     m_shownStep = step;
     if (searchFocused && m_search->isVisibleTo(this))

@@ -284,6 +284,11 @@ void SwapWizardTest::openings()
     QCOMPARE(QString::fromStdString(m_server->last("POST", kOptionsPath)->json().dump()), requestBody);
     QCOMPARE(primaryLabel(wizard), firstButton);
     QVERIFY(!primaryEnabled(wizard));
+    // The footer stands below the scrolling step, the heading above it.
+    QWidget *scroll = findWidget(wizard, u"swap-wizard-scroll"_s);
+    QWidget *primary = findWidget(wizard, u"swap-wizard-primary"_s);
+    QVERIFY(primary->mapTo(wizard, QPoint(0, 0)).y() >= scroll->mapTo(wizard, QPoint(0, scroll->height())).y());
+    QVERIFY(findWidget(wizard, u"panel-heading"_s)->mapTo(wizard, QPoint(0, 0)).y() < scroll->mapTo(wizard, QPoint(0, 0)).y());
     QCOMPARE(findWidget(wizard, u"swap-colleague-lists"_s) != nullptr, startsWithColleagues);
     // Only the own day is shown above the colleagues.
     QCOMPARE(findWidget(wizard, u"swap-give-box"_s) != nullptr, startsWithColleagues && myDate.isValid());
