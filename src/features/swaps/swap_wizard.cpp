@@ -105,36 +105,57 @@ private:
 };
 
 // The rows stacked with thin dividers inside a rounded card; muted: grey fill and border.
-QWidget *wizardListCard(const QList<QWidget *> &rows, bool muted, QWidget *parent)
-{
-    const SwapColors &c = swapColors();
-    auto *card = new WizardBox(muted ? c.mutedFill : QColor(Qt::white), muted ? c.mutedBorder : c.optionBorder, parent);
-    auto *column = wizardColumn(card, 0, QMargins(1, 1, 1, 1));
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            auto *divider = new QFrame(card);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(u"background: %1;"_s.arg((muted ? c.mutedBorder : c.optionBorder).name()));
-            column->addWidget(divider);
+class ListCard final : public WizardBox {
+public:
+    ListCard(const QList<QWidget *> &rows, bool muted, QWidget *parent)
+        : WizardBox(muted ? swapColors().mutedFill : QColor(Qt::white),
+                    muted ? swapColors().mutedBorder : swapColors().optionBorder, parent)
+    {
+        const QColor line = muted ? swapColors().mutedBorder : swapColors().optionBorder;
+        auto *column = wizardColumn(this, 0, QMargins(1, 1, 1, 1));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QFrame(this);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(u"background: %1;"_s.arg(line.name()));
+                column->addWidget(divider);
+            }
+            rows[i]->setParent(this);
+            column->addWidget(rows[i]);
         }
-        rows[i]->setParent(card);
-        column->addWidget(rows[i]);
     }
-    return card;
-}
+};
 
 // A symbol in its colour and a wrapping text on a light grey box.
-QWidget *wizardNotice(Icon icon, const QColor &iconColor, const QString &text, QWidget *parent)
-{
-    auto *box = new WizardBox(swapColors().noticeFill, QColor(), parent, 0);
-    box->setObjectName(u"swap-notice"_s);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
-    row->setSpacing(DesignTokens::kSpaceS);
-    row->addWidget(iconLabel(icon, iconColor, 20, box), 0, Qt::AlignTop);
-    row->addWidget(wizardLabel(text, TextRole::BodyMedium, DesignTokens::of().textPrimary(), box), 1);
-    return box;
-}
+class Notice final : public WizardBox {
+public:
+    Notice(Icon icon, const QColor &iconColor, const QString &text, QWidget *parent)
+        : WizardBox(swapColors().noticeFill, QColor(), parent, 0)
+    {
+        setObjectName(u"swap-notice"_s);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
+        row->setSpacing(DesignTokens::kSpaceS);
+        row->addWidget(iconLabel(icon, iconColor, 20, this), 0, Qt::AlignTop);
+        row->addWidget(wizardLabel(text, TextRole::BodyMedium, DesignTokens::of().textPrimary(), this), 1);
+    }
+};
+
+// The failure of the options request and "Erneut versuchen" at the right.
+class OptionsError final : public QWidget {
+public:
+    OptionsError(std::exception_ptr error, std::function<void()> retry, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(u"swap-options-error"_s);
+        auto *column = wizardColumn(this, DesignTokens::kSpaceS);
+        column->addWidget(new Notice(Icon::Info, DesignTokens::of().textSecondary(), describeSwapError(error), this));
+        auto *button = new QPushButton(u"Erneut versuchen"_s, this);
+        button->setObjectName(u"swap-options-retry"_s);
+        button->setFlat(true);
+        connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+        column->addWidget(button, 0, Qt::AlignRight);
+    }
+};
 
 QLabel *wizardStepTitle(const QString &text, QWidget *parent)
 {
@@ -165,6 +186,88 @@ public:
         return size;
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 80}; }
+};
+
+// The colleague asked, labelled "Von", "An" or "Mit", below the fixed day when there is one.
+class ChosenColleagueCard final : public WizardBox {
+public:
+    ChosenColleagueCard(const SwapWizardState &state, const MonthPlanDto &plan, std::function<void()> onChange,
+                        QWidget *parent)
+        : WizardBox(Qt::white, swapColors().optionBorder, parent)
+    {
+        setObjectName(u"swap-chosen-colleague"_s);
+        const auto &f = state.fields();
+        const qint64 colleague = *f.colleagueId;
+        const QString name = state.colleagueName();
+        auto *column = wizardColumn(this, DesignTokens::kSpaceS,
+                                    QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                                             DesignTokens::kSpaceM));
+        const auto dutyLine = [&](const QString &caption, const QDate &day, qint64 userId) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(DesignTokens::kSpaceS);
+            row->addWidget(new SwapCapsLabel(caption, std::nullopt, kCaptionWidth, this));
+            row->addWidget(new SwapDutyLine(day, planSwapShift(plan, userId, day), std::nullopt, 14, true, this), 1);
+            column->addLayout(row);
+        };
+        QString caption = u"Mit"_s;
+        if (f.theirDate.isValid()) {
+            dutyLine(u"Du übernimmst"_s, f.theirDate, colleague);
+            caption = u"Von"_s;
+        } else if (f.myDate.isValid() && state.myUserId()) {
+            dutyLine(u"Du gibst"_s, f.myDate, *state.myUserId());
+            caption = u"An"_s;
+        }
+        auto *row = new QHBoxLayout;
+        row->setSpacing(DesignTokens::kSpaceS);
+        row->addWidget(new SwapCapsLabel(caption, std::nullopt, kCaptionWidth, this));
+        row->addWidget(new AvatarInitials(name, 28, std::nullopt, false, this));
+        const QString qualification = state.qualification(colleague);
+        auto *who = wizardLabel(qualification.isEmpty() ? name : name + u" · "_s + qualification, TextRole::BodyMedium,
+                                DesignTokens::of().textPrimary(), this);
+        who->setObjectName(u"swap-chosen-name"_s);
+        row->addWidget(who, 1);
+        if (onChange) {
+            auto *change = new QPushButton(u"Ändern"_s, this);
+            change->setObjectName(u"swap-colleague-change"_s);
+            change->setFlat(true);
+            connect(change, &QPushButton::clicked, this, [onChange = std::move(onChange)] { onChange(); });
+            row->addWidget(change);
+        }
+        column->addLayout(row);
+    }
+
+private:
+    static constexpr int kCaptionWidth = 96;
+};
+
+// One of the other days of the ready step: the radio, the day that varies
+// and the compact rule tag; the chosen one is framed blue and not tappable.
+class QuickOption final : public ContentButton {
+public:
+    QuickOption(const SwapOptionDto &q, bool chosen, bool giveVaries, std::function<void()> onTap, QWidget *parent)
+        : ContentButton(parent)
+    {
+        setObjectName(wizardOptionKey(u"swap-quick-option-"_s, q));
+        setProperty("chosen", chosen);
+        setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        const SwapColors &c = swapColors();
+        setStyleSheet(u"QPushButton { min-height: 0px; padding: 0px; border: %1px solid %2; border-radius: 8px;"
+                      " background: %3; }"_s
+                          .arg(chosen ? u"1.5"_s : u"1"_s, (chosen ? c.sideHighlightBorder : c.optionBorder).name(),
+                               (chosen ? c.sideHighlightFill : QColor(Qt::white)).name()));
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
+        line->setSpacing(DesignTokens::kSpaceS);
+        line->addWidget(new SwapRadio(chosen, this));
+        line->addWidget(new SwapDutyLine(giveVaries ? q.myDate : q.theirDate, giveVaries ? q.myShift : q.theirShift,
+                                         std::nullopt, 14, false, this),
+                        1);
+        line->addWidget(new SwapRuleTag(q.findings, true, this));
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (onTap)
+            connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    }
 };
 
 } // namespace
@@ -490,10 +593,11 @@ SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::opt
                   false);
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
     rebuild();
-    // After the first frame, and only while the sheet is still there.
+    // After the first frame, and only while the sheet is still there (a plan
+    // that arrived in between has asked already).
     const QPointer<SwapWizardState> state(m_state);
     QTimer::singleShot(0, this, [state] {
-        if (state)
+        if (state && state->fields().optionsRequestSeq == 0)
             state->loadOptions();
     });
 }
@@ -613,7 +717,7 @@ QWidget *SwapWizard::closedNotice()
 {
     auto *content = new QWidget;
     auto *column = wizardColumn(content, DesignTokens::kSpaceM);
-    QWidget *box = wizardNotice(Icon::Lock, DesignTokens::of().textSecondary(),
+    QWidget *box = new Notice(Icon::Lock, DesignTokens::of().textSecondary(),
                           u"Der Monat ist abgeschlossen – Tausche sind nicht mehr möglich."_s, content);
     box->setObjectName(u"swap-closed-notice"_s);
     column->addWidget(box);
@@ -625,19 +729,10 @@ QWidget *SwapWizard::optionsFallback(QWidget *parent)
 {
     const auto &f = m_state->fields();
     if (f.optionsError) {
-        auto *error = new QWidget(parent);
-        error->setObjectName(u"swap-options-error"_s);
-        auto *column = wizardColumn(error, DesignTokens::kSpaceS);
-        column->addWidget(wizardNotice(Icon::Info, DesignTokens::of().textSecondary(), describeSwapError(f.optionsError), error));
-        auto *retry = new QPushButton(u"Erneut versuchen"_s, error);
-        retry->setObjectName(u"swap-options-retry"_s);
-        retry->setFlat(true);
-        connect(retry, &QPushButton::clicked, m_state, [state = QPointer<SwapWizardState>(m_state)] {
+        return new OptionsError(f.optionsError, [state = QPointer<SwapWizardState>(m_state)] {
             if (state)
                 state->loadOptions();
-        });
-        column->addWidget(retry, 0, Qt::AlignRight);
-        return error;
+        }, parent);
     }
     if (!f.options) {
         auto *rows = new SkeletonRows(3, true, 0, parent);
@@ -713,7 +808,7 @@ QWidget *SwapWizard::colleagueStep()
         withOptions.append(row);
     }
     if (!withOptions.isEmpty()) {
-        listColumn->addWidget(wizardListCard(withOptions, false, lists));
+        listColumn->addWidget(new ListCard(withOptions, false, lists));
     } else {
         auto *none = wizardHint(query.isEmpty() ? u"Mit niemandem gibt es gerade einen passenden Tag."_s : u"Niemand gefunden."_s,
                           lists);
@@ -722,7 +817,7 @@ QWidget *SwapWizard::colleagueStep()
     }
     if (!without.isEmpty()) {
         listColumn->addWidget(new SwapCapsLabel(u"Kein passender Tag"_s, std::nullopt, std::nullopt, lists));
-        listColumn->addWidget(wizardListCard(without, true, lists));
+        listColumn->addWidget(new ListCard(without, true, lists));
     }
     column->addWidget(lists);
     column->addStretch(1);
@@ -735,53 +830,20 @@ QWidget *SwapWizard::optionStep()
     const DesignTokens &tokens = DesignTokens::of();
     const auto &f = m_state->fields();
     const MonthPlanPtr plan = m_state->plan();
-    const qint64 colleague = *f.colleagueId;
     const QString name = m_state->colleagueName();
     const QString s = shortNameOf(name);
     auto *content = new QWidget;
     auto *column = wizardColumn(content, DesignTokens::kSpaceM);
 
-    // The chosen colleague, with the fixed day above it.
-    auto *card = new WizardBox(Qt::white, swapColors().optionBorder, content);
-    card->setObjectName(u"swap-chosen-colleague"_s);
-    auto *cardColumn = wizardColumn(card, DesignTokens::kSpaceS,
-                                QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM));
-    QString personCaption = u"Mit"_s;
-    const auto dutyLine = [&](const QString &caption, const QDate &day, qint64 userId) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(DesignTokens::kSpaceS);
-        row->addWidget(new SwapCapsLabel(caption, std::nullopt, 96, card));
-        row->addWidget(new SwapDutyLine(day, planSwapShift(*plan, userId, day), std::nullopt, 14, true, card), 1);
-        cardColumn->addLayout(row);
-    };
-    if (f.theirDate.isValid()) {
-        dutyLine(u"Du übernimmst"_s, f.theirDate, colleague);
-        personCaption = u"Von"_s;
-    } else if (f.myDate.isValid() && m_state->myUserId()) {
-        dutyLine(u"Du gibst"_s, f.myDate, *m_state->myUserId());
-        personCaption = u"An"_s;
-    }
-    auto *personRow = new QHBoxLayout;
-    personRow->setSpacing(DesignTokens::kSpaceS);
-    personRow->addWidget(new SwapCapsLabel(personCaption, std::nullopt, 96, card));
-    personRow->addWidget(new AvatarInitials(name, 28, std::nullopt, false, card));
-    const QString qualification = m_state->qualification(colleague);
-    auto *who = wizardLabel(qualification.isEmpty() ? name : name + u" · "_s + qualification, TextRole::BodyMedium,
-                          tokens.textPrimary(), card);
-    who->setObjectName(u"swap-chosen-name"_s);
-    personRow->addWidget(who, 1);
+    // The chosen colleague, with the fixed day above it; "Ändern" unless the colleague is fixed.
+    std::function<void()> change;
     if (!m_state->colleagueFixed()) {
-        auto *change = new QPushButton(u"Ändern"_s, card);
-        change->setObjectName(u"swap-colleague-change"_s);
-        change->setFlat(true);
-        connect(change, &QPushButton::clicked, m_state, [state = QPointer<SwapWizardState>(m_state)] {
+        change = [state = QPointer<SwapWizardState>(m_state)] {
             if (state)
                 state->chooseColleague(std::nullopt);
-        });
-        personRow->addWidget(change);
+        };
     }
-    cardColumn->addLayout(personRow);
-    column->addWidget(card);
+    column->addWidget(new ChosenColleagueCard(*m_state, *plan, std::move(change), content));
 
     QString title;
     QString subtitle;
@@ -821,7 +883,7 @@ QWidget *SwapWizard::optionStep()
         const auto entry = m_state->colleagueEntry();
         if (entry && entry->reason)
             text += u" "_s + *entry->reason + u"."_s;
-        QWidget *box = wizardNotice(Icon::CalendarMonth, tokens.textSecondary(), text, lists);
+        QWidget *box = new Notice(Icon::CalendarMonth, tokens.textSecondary(), text, lists);
         box->setObjectName(u"swap-no-options"_s);
         listColumn->addWidget(box);
     } else {
@@ -900,7 +962,7 @@ QWidget *SwapWizard::optionStep()
                    mine ? mine->label() : u"Dienst"_s)
             + rules;
     }
-    QWidget *rulesNote = wizardNotice(Icon::Info, swapColors().exchangeIcon, note, content);
+    QWidget *rulesNote = new Notice(Icon::Info, swapColors().exchangeIcon, note, content);
     rulesNote->setObjectName(u"swap-rules-note"_s);
     column->addWidget(rulesNote);
     column->addStretch(1);
@@ -981,34 +1043,14 @@ QWidget *SwapWizard::readyStep()
         quickColumn->setSpacing(6);
         for (const SwapOptionDto &q : quick) {
             const bool chosen = SwapWizardState::sameOption(q, o);
-            auto *row = new ContentButton(content);
-            row->setObjectName(wizardOptionKey(u"swap-quick-option-"_s, q));
-            row->setProperty("chosen", chosen);
-            row->setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
-            const SwapColors &c = swapColors();
-            row->setStyleSheet(u"QPushButton { min-height: 0px; padding: 0px; border: %1px solid %2; border-radius: 8px;"
-                               " background: %3; }"_s
-                                   .arg(chosen ? u"1.5"_s : u"1"_s,
-                                        (chosen ? c.sideHighlightBorder : c.optionBorder).name(),
-                                        (chosen ? c.sideHighlightFill : QColor(Qt::white)).name()));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
-            line->setSpacing(DesignTokens::kSpaceS);
-            line->addWidget(new SwapRadio(chosen, row));
-            const bool giveVaries = f.theirDate.isValid();
-            line->addWidget(new SwapDutyLine(giveVaries ? q.myDate : q.theirDate, giveVaries ? q.myShift : q.theirShift,
-                                             std::nullopt, 14, false, row),
-                            1);
-            line->addWidget(new SwapRuleTag(q.findings, true, row));
-            for (QWidget *child : row->findChildren<QWidget *>())
-                child->setAttribute(Qt::WA_TransparentForMouseEvents);
+            std::function<void()> onTap;
             if (!chosen) {
-                connect(row, &QPushButton::clicked, m_state, [state = QPointer<SwapWizardState>(m_state), q] {
+                onTap = [state = QPointer<SwapWizardState>(m_state), q] {
                     if (state)
                         state->choose(q);
-                });
+                };
             }
-            quickColumn->addWidget(row);
+            quickColumn->addWidget(new QuickOption(q, chosen, f.theirDate.isValid(), std::move(onTap), content));
         }
         column->addLayout(quickColumn);
     }
