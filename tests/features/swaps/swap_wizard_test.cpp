@@ -375,10 +375,8 @@ void SwapWizardTest::previewOfThePreviousColleagueIsDropped()
     QVERIFY(clickNamed(wizard, u"swap-option-2025-03-12-2025-03-14"_s));
     QVERIFY(wizard->state().fields().previewLoading);
     QVERIFY(waitForWidget(wizard, u"swap-side-give"_s));
-    // Back to the colleagues through the option step: another colleague, another day.
-    QVERIFY(clickNamed(wizard, u"swap-all-options"_s));
-    QVERIFY(clickNamed(wizard, u"swap-colleague-change"_s));
-    QVERIFY(clickNamed(wizard, u"swap-colleague-%1"_s.arg(kSameDayOnly)));
+    // Another colleague while the preview is under way.
+    wizard->state().chooseColleague(kSameDayOnly);
     QVERIFY(waitUntil([this] { return m_server->count("POST", kPreviewPath) == 1; }));
     QTest::qWait(600);
     QVERIFY(!wizard->state().fields().preview);
