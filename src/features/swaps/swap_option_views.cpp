@@ -101,7 +101,10 @@ void viewTapTarget(ContentButton *button, std::function<void()> onTap)
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setStyleSheet(u"QPushButton { min-height: 0px; padding: 0px; border: none; background: transparent; }"_s);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Wrapping lines inside make the height follow the width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
     if (onTap)
         QObject::connect(button, &QAbstractButton::clicked, button, [onTap = std::move(onTap)] { onTap(); });
 }
