@@ -604,6 +604,8 @@ void SwapWizardTest::sendFailureGivesTheControlsBackFirst()
     QVERIFY(!findWidget(wizard, u"swap-wizard-cancel"_s)->isEnabled());
     QVERIFY(!field->isEnabled());
     QVERIFY(findWidget(wizard, u"panel-close"_s)->isEnabled());
+    // A second send while the first runs sends nothing.
+    wizard->state().send();
 
     const auto controlsBack = [&] {
         return findWidget(wizard, u"swap-wizard-cancel"_s)->isEnabled() && field->isEnabled() && primaryEnabled(wizard)
@@ -623,6 +625,7 @@ void SwapWizardTest::sendFailureGivesTheControlsBackFirst()
     QVERIFY(wizard->state().fields().preview);
     QCOMPARE(*wizard->state().fields().colleagueId, kColleague);
     QVERIFY(findWidget(m_window.get(), u"swap-wizard"_s));
+    QCOMPARE(m_server->count("POST", kCreatePath), 1);
 }
 
 void SwapWizardTest::planClosedWhileOpen()
