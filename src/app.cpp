@@ -250,7 +250,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
             return openTimeOffRequest(context, scope, PlanKey(key.stationId, key.month), CellRef(user, day));
         };
         targets.openSwapWizard = [](QWidget *context, ProviderScope &scope, QuickActionPlanKey key) {
-            return openSwapWizard(context, scope, PlanKey(key.stationId, key.month), QDate());
+            return openSwapWizard(context, scope, PlanKey(key.stationId, key.month));
         };
         return targets;
     });

@@ -13,6 +13,7 @@
 #include "gallery/activity_gallery.h"
 #include "gallery/swap_gallery.h"
 #include "gallery/market_gallery.h"
+#include "gallery/swap_option_gallery.h"
 #include "gallery/time_off_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
@@ -67,7 +68,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
-                       + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages())
+                       + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages()
+                       + swapOptionGalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -107,6 +109,8 @@ int main(int argc, char *argv[])
             picture = renderTimeOffGalleryPage(page, windowSize);
         else if (marketGalleryPages().contains(page))
             picture = renderMarketGalleryPage(page, windowSize);
+        else if (swapOptionGalleryPages().contains(page))
+            picture = renderSwapOptionGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);

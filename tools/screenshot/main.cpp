@@ -19,6 +19,8 @@
 // panel when wide, a sheet when narrow); --today YYYY-MM-DD sets the program clock.
 // The plan's history (--location /plan/7/2025/3/history) shows a generated history of the released fixture plan;
 // --open cell-history opens the history of a cell changed before and after the release.
+// --open swap-wizard, swap-wizard-option or swap-wizard-ready opens the swap wizard for the
+// member's 12 March at its colleague, option or ready step (swap_wizard_open.h).
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
@@ -54,6 +56,7 @@
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
+#include "screenshot/swap_wizard_open.h"
 #include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -415,6 +418,9 @@ int main(int argc, char **argv)
     // Swaps III: the swap requests, only on the swap pages so the other pictures keep their badges.
     if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/my-shifts")))
         serveSwapReplies(app, state);
+    // Swaps II
+    if (swapWizardOpenings().contains(parser.value(QStringLiteral("open"))))
+        prepareSwapWizardOpening(app);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
@@ -512,6 +518,11 @@ int main(int argc, char **argv)
         }
     } else if (updateOpenings().contains(open)) {
         if (!openUpdateView(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (swapWizardOpenings().contains(open)) {
+        if (!openSwapWizardStep(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }

@@ -56,6 +56,29 @@ SwapColors makeSwapColors()
     c.noteOpenFill = QColor(0xFFEEF5FD);
     c.noteOpenIcon = QColor(0xFF1E7FE6);
     c.noteOpenText = QColor(0xFF0E4A86);
+
+    c.tagCleanFill = QColor(0xFFE8F5EC);
+    c.tagCleanText = QColor(0xFF1B6A3C);
+    c.tagViolationFill = QColor(0xFFFDE3E4);
+    c.tagViolationText = QColor(0xFF9B1C1F);
+    c.tagWarningFill = QColor(0xFFFFF2D9);
+    c.tagWarningText = QColor(0xFF7A4D00);
+    c.tagCalmFill = QColor(0xFFEEF1F4);
+    c.tagCalmText = QColor(0xFF33414F);
+    c.radioOn = QColor(0xFF1E7FE6);
+    c.radioOff = QColor(0xFF7C8FA3);
+    c.capsLabel = QColor(0xFF5B6B7B);
+    c.sideFill = QColor(0xFFFAFBFD);
+    c.sideBorder = QColor(0xFFD5DEE7);
+    c.sideHighlightFill = QColor(0xFFF3F8FE);
+    c.sideHighlightBorder = QColor(0xFF1E7FE6);
+    c.sideHighlightTitle = QColor(0xFF0E4A86);
+    c.optionBorder = QColor(0xFFD5DEE7);
+    c.mutedAvatar = QColor(0xFF8A99A8);
+    c.mutedFill = QColor(0xFFF5F7FA);
+    c.mutedBorder = QColor(0xFFE4EAF0);
+    c.noticeFill = QColor(0xFFF5F7FA);
+    c.countText = QColor(0xFF1666C2);
     return c;
 }
 

@@ -38,6 +38,22 @@ struct SwapColors {
     QColor stepFailed;                            // the review's failed dot
     QColor noteAppliedFill, noteAppliedIcon, noteAppliedText;
     QColor noteOpenFill, noteOpenIcon, noteOpenText;  // the text colour is also the chevron's
+
+    // The wizard's option views: rule tags by worst severity (clean, violation,
+    // warning, unclear and info), the radio, the side cards and the rows.
+    QColor tagCleanFill, tagCleanText;
+    QColor tagViolationFill, tagViolationText;
+    QColor tagWarningFill, tagWarningText;
+    QColor tagCalmFill, tagCalmText;
+    QColor radioOn, radioOff;
+    QColor capsLabel;                             // the default of the caps labels
+    QColor sideFill, sideBorder;                  // plain side card
+    QColor sideHighlightFill, sideHighlightBorder, sideHighlightTitle;
+    QColor optionBorder;                          // option cards and list cards
+    QColor mutedAvatar;                           // a colleague without options
+    QColor mutedFill, mutedBorder;                // the list of colleagues without options
+    QColor noticeFill;                            // notices and the preview's boxes
+    QColor countText;                             // a colleague row's count
 };
 
 [[nodiscard]] const SwapColors &swapColors();

@@ -20,9 +20,21 @@ LimitedTextEdit::LimitedTextEdit(int maxLength, int minLines, int maxLines, QWid
     updateHeight();
 }
 
+namespace {
+
+// The length of text cut to at most limit code units without splitting a surrogate pair.
+int cutPoint(const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return int(text.size());
+    return limit > 0 && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+}
+
+} // namespace
+
 void LimitedTextEdit::setText(const QString &text)
 {
-    setPlainText(text.left(m_maxLength));
+    setPlainText(text.left(cutPoint(text, m_maxLength)));
 }
 
 void LimitedTextEdit::enforceLimit()
@@ -37,13 +49,20 @@ void LimitedTextEdit::enforceLimit()
     QTextCursor cursor = textCursor();
     const int overflow = int(text.size()) - m_maxLength;
     const int position = cursor.position();
-    const int from = std::max(0, position - overflow);
+    int from = std::max(0, position - overflow);
+    int to = std::min(int(text.size()), from + overflow);
+    // A character outside the basic plane is two code units: cut before or after it, never through it.
+    if (from > 0 && text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate())
+        --from;
+    if (to < text.size() && text.at(to).isLowSurrogate() && text.at(to - 1).isHighSurrogate())
+        ++to;
     cursor.setPosition(from);
-    cursor.setPosition(std::min(int(text.size()), from + overflow), QTextCursor::KeepAnchor);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    if (toPlainText().size() > m_maxLength) {
+    const QString rest = toPlainText();
+    if (rest.size() > m_maxLength) {
         cursor.movePosition(QTextCursor::End);
-        cursor.setPosition(m_maxLength, QTextCursor::KeepAnchor);
+        cursor.setPosition(cutPoint(rest, m_maxLength), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
     setTextCursor(cursor);

@@ -121,9 +121,9 @@ CellSwapInputs cellSwapInputs(const CellRef &cell, CellSwapKind kind)
 QCoro::Task<void> startCellSwap(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell, CellSwapAction action)
 {
     const CellSwapInputs inputs = cellSwapInputs(cell, action.kind);
-    // The wizard takes the colleague and their day once it offers them; until
-    // then a request opens it for the plan alone.
-    co_await openSwapWizard(context, scope, key, inputs.myDate.value_or(QDate()));
+    // A colleague's cell asks for their day; one's own cell offers one's day.
+    co_await openSwapWizard(context, scope, key, inputs.myDate.value_or(QDate()), inputs.targetUserId,
+                            inputs.theirDate.value_or(QDate()));
 }
 
 void showSwapInPlanWith(ProviderScope &scope, AppRouter &router, const SwapRequestDto &swap)

@@ -1,32 +1,1095 @@
 #include "features/swaps/swap_wizard.h"
 
 #include "core/format/formatters.h"
+#include "core/models/common_enums.h"
+#include "core/models/plan_models.h"
+#include "core/session/session_controller.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/swap_colors.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/avatar_initials.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/choice_chip.h"
+#include "core/widgets/content_button.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/limited_text_edit.h"
+#include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/skeletons.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/plan/plan_controller.h"
+#include "features/plan/widgets/staffing_rules.h"
+#include "features/swaps/swap_commands.h"
+#include "features/swaps/swap_display_rules.h"
+#include "features/swaps/swap_displays.h"
 
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
 
-QCoro::Task<void> openSwapWizard(QWidget *context, ProviderScope &, PlanKey key, QDate myDate)
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString wizardDayKey(const QDate &date)
+{
+    return date.toString(u"yyyy-MM-dd"_s);
+}
+
+QString wizardOptionKey(const QString &prefix, const SwapOptionDto &option)
+{
+    return prefix + wizardDayKey(option.myDate) + u"-"_s + wizardDayKey(option.theirDate);
+}
+
+QLabel *wizardLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, int weight = -1,
+                  bool wrap = true)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    QFont font = DesignTokens::of().textStyle(role).font(label->font());
+    if (weight > 0)
+        font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    return label;
+}
+
+QVBoxLayout *wizardColumn(QWidget *widget, int spacing, QMargins margins = {})
+{
+    auto *column = new QVBoxLayout(widget);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// A rounded box painted behind its children.
+class WizardBox : public QWidget {
+public:
+    WizardBox(QColor fill, QColor border, QWidget *parent, qreal borderWidth = 1)
+        : QWidget(parent), m_fill(fill), m_border(border), m_borderWidth(borderWidth)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal half = m_borderWidth / 2;
+        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+        painter.setPen(m_border.isValid() && m_borderWidth > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
+        painter.setBrush(m_fill);
+        const qreal radius = DesignTokens::kRadius + 2;
+        painter.drawRoundedRect(box, radius, radius);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    qreal m_borderWidth;
+};
+
+// The rows stacked with thin dividers inside a rounded card; muted: grey fill and border.
+class ListCard final : public WizardBox {
+public:
+    ListCard(const QList<QWidget *> &rows, bool muted, QWidget *parent)
+        : WizardBox(muted ? swapColors().mutedFill : QColor(Qt::white),
+                    muted ? swapColors().mutedBorder : swapColors().optionBorder, parent)
+    {
+        const QColor line = muted ? swapColors().mutedBorder : swapColors().optionBorder;
+        auto *column = wizardColumn(this, 0, QMargins(1, 1, 1, 1));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                auto *divider = new QFrame(this);
+                divider->setFixedHeight(1);
+                divider->setStyleSheet(u"background: %1;"_s.arg(line.name()));
+                column->addWidget(divider);
+            }
+            rows[i]->setParent(this);
+            column->addWidget(rows[i]);
+        }
+    }
+};
+
+// A symbol in its colour and a wrapping text on a light grey box.
+class Notice final : public WizardBox {
+public:
+    Notice(Icon icon, const QColor &iconColor, const QString &text, QWidget *parent)
+        : WizardBox(swapColors().noticeFill, QColor(), parent, 0)
+    {
+        setObjectName(u"swap-notice"_s);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
+        row->setSpacing(DesignTokens::kSpaceS);
+        row->addWidget(iconLabel(icon, iconColor, 20, this), 0, Qt::AlignTop);
+        row->addWidget(wizardLabel(text, TextRole::BodyMedium, DesignTokens::of().textPrimary(), this), 1);
+    }
+};
+
+// The failure of the options request and "Erneut versuchen" at the right.
+class OptionsError final : public QWidget {
+public:
+    OptionsError(std::exception_ptr error, std::function<void()> retry, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(u"swap-options-error"_s);
+        auto *column = wizardColumn(this, DesignTokens::kSpaceS);
+        column->addWidget(new Notice(Icon::Info, DesignTokens::of().textSecondary(), describeSwapError(error), this));
+        auto *button = new QPushButton(u"Erneut versuchen"_s, this);
+        button->setObjectName(u"swap-options-retry"_s);
+        button->setFlat(true);
+        connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
+        column->addWidget(button, 0, Qt::AlignRight);
+    }
+};
+
+QLabel *wizardStepTitle(const QString &text, QWidget *parent)
+{
+    auto *label = wizardLabel(text, TextRole::TitleMedium, DesignTokens::of().textPrimary(), parent, QFont::DemiBold);
+    label->setObjectName(u"swap-step-title"_s);
+    return label;
+}
+
+QLabel *wizardHint(const QString &text, QWidget *parent)
+{
+    return wizardLabel(text, TextRole::BodySmall, DesignTokens::of().textSecondary(), parent);
+}
+
+// Scrolls the step and asks for the step's whole height, so that the
+// dialog grows with it up to its limit before it scrolls.
+class WizardScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        QSize size = QScrollArea::sizeHint();
+        if (const QWidget *content = widget()) {
+            const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+            const int forWidth = content->hasHeightForWidth() ? content->heightForWidth(width) : -1;
+            size.setHeight(std::max(forWidth, content->sizeHint().height()));
+        }
+        return size;
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, 80}; }
+};
+
+// The colleague asked, labelled "Von", "An" or "Mit", below the fixed day when there is one.
+class ChosenColleagueCard final : public WizardBox {
+public:
+    ChosenColleagueCard(const SwapWizardState &state, const MonthPlanDto &plan, std::function<void()> onChange,
+                        QWidget *parent)
+        : WizardBox(Qt::white, swapColors().optionBorder, parent)
+    {
+        setObjectName(u"swap-chosen-colleague"_s);
+        const auto &f = state.fields();
+        const qint64 colleague = *f.colleagueId;
+        const QString name = state.colleagueName();
+        auto *column = wizardColumn(this, DesignTokens::kSpaceS,
+                                    QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                                             DesignTokens::kSpaceM));
+        const auto dutyLine = [&](const QString &caption, const QDate &day, qint64 userId) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(DesignTokens::kSpaceS);
+            row->addWidget(new SwapCapsLabel(caption, std::nullopt, kCaptionWidth, this));
+            row->addWidget(new SwapDutyLine(day, planSwapShift(plan, userId, day), std::nullopt, 14, true, this), 1);
+            column->addLayout(row);
+        };
+        QString caption = u"Mit"_s;
+        if (f.theirDate.isValid()) {
+            dutyLine(u"Du übernimmst"_s, f.theirDate, colleague);
+            caption = u"Von"_s;
+        } else if (f.myDate.isValid() && state.myUserId()) {
+            dutyLine(u"Du gibst"_s, f.myDate, *state.myUserId());
+            caption = u"An"_s;
+        }
+        auto *row = new QHBoxLayout;
+        row->setSpacing(DesignTokens::kSpaceS);
+        row->addWidget(new SwapCapsLabel(caption, std::nullopt, kCaptionWidth, this));
+        row->addWidget(new AvatarInitials(name, 28, std::nullopt, false, this));
+        const QString qualification = state.qualification(colleague);
+        auto *who = wizardLabel(qualification.isEmpty() ? name : name + u" · "_s + qualification, TextRole::BodyMedium,
+                                DesignTokens::of().textPrimary(), this);
+        who->setObjectName(u"swap-chosen-name"_s);
+        row->addWidget(who, 1);
+        if (onChange) {
+            auto *change = new QPushButton(u"Ändern"_s, this);
+            change->setObjectName(u"swap-colleague-change"_s);
+            change->setFlat(true);
+            connect(change, &QPushButton::clicked, this, [onChange = std::move(onChange)] { onChange(); });
+            row->addWidget(change);
+        }
+        column->addLayout(row);
+    }
+
+private:
+    static constexpr int kCaptionWidth = 96;
+};
+
+// One of the other days of the ready step: the radio, the day that varies
+// and the compact rule tag; the chosen one is framed blue and not tappable.
+class QuickOption final : public ContentButton {
+public:
+    QuickOption(const SwapOptionDto &q, bool chosen, bool giveVaries, std::function<void()> onTap, QWidget *parent)
+        : ContentButton(parent)
+    {
+        setObjectName(wizardOptionKey(u"swap-quick-option-"_s, q));
+        setProperty("chosen", chosen);
+        setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        const SwapColors &c = swapColors();
+        setStyleSheet(u"QPushButton { min-height: 0px; padding: 0px; border: %1px solid %2; border-radius: 8px;"
+                      " background: %3; }"_s
+                          .arg(chosen ? u"1.5"_s : u"1"_s, (chosen ? c.sideHighlightBorder : c.optionBorder).name(),
+                               (chosen ? c.sideHighlightFill : QColor(Qt::white)).name()));
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
+        line->setSpacing(DesignTokens::kSpaceS);
+        line->addWidget(new SwapRadio(chosen, this));
+        line->addWidget(new SwapDutyLine(giveVaries ? q.myDate : q.theirDate, giveVaries ? q.myShift : q.theirShift,
+                                         std::nullopt, 14, false, this),
+                        1);
+        line->addWidget(new SwapRuleTag(q.findings, true, this));
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (onTap)
+            connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+SwapWizardState::SwapWizardState(ProviderScope &scope, PlanKey key, QDate myDate, std::optional<qint64> targetUserId,
+                                 QDate theirDate, std::function<void()> close, QWidget *wizard)
+    : QObject(wizard), m_scope(&scope), m_key(key), m_targetInput(targetUserId), m_close(std::move(close)),
+      m_wizard(wizard)
+{
+    m_fields.myDate = myDate;
+    m_fields.theirDate = theirDate;
+    m_fields.colleagueId = targetUserId;
+}
+
+MonthPlanPtr SwapWizardState::plan() const
+{
+    const AsyncValue<MonthPlanPtr> value = m_scope->read(planControllerProvider(m_key));
+    return value.hasValue() ? value.value() : nullptr;
+}
+
+std::optional<qint64> SwapWizardState::myUserId() const
+{
+    const std::optional<Session> session = m_scope->read(sessionProvider);
+    return session ? std::optional<qint64>(session->user.id) : std::nullopt;
+}
+
+bool SwapWizardState::colleagueFixed() const
+{
+    return m_fields.theirDate.isValid() && m_targetInput.has_value();
+}
+
+SwapOptionView SwapWizardState::optionView() const
+{
+    if (m_fields.theirDate.isValid())
+        return SwapOptionView::Give;
+    if (m_fields.myDate.isValid())
+        return SwapOptionView::Take;
+    return SwapOptionView::Both;
+}
+
+std::optional<QString> SwapWizardState::nameOf(qint64 userId) const
+{
+    if (const MonthPlanPtr held = plan()) {
+        if (const PlanEmployeeDto *person = held->employeeById(userId))
+            return person->displayName;
+    }
+    if (m_fields.options) {
+        if (const auto entry = m_fields.options->colleague(userId))
+            return entry->user.displayName;
+    }
+    return std::nullopt;
+}
+
+QString SwapWizardState::colleagueName() const
+{
+    return m_fields.colleagueId ? nameOf(*m_fields.colleagueId).value_or(QString()) : QString();
+}
+
+bool SwapWizardState::colleagueIsFemale() const
+{
+    if (!m_fields.colleagueId)
+        return false;
+    std::optional<Gender> gender;
+    const MonthPlanPtr held = plan();
+    if (const PlanEmployeeDto *person = held ? held->employeeById(*m_fields.colleagueId) : nullptr)
+        gender = person->gender;
+    else if (const auto entry = colleagueEntry())
+        gender = entry->user.gender;
+    return gender == Gender::Female;
+}
+
+QString SwapWizardState::qualification(qint64 userId) const
+{
+    const MonthPlanPtr held = plan();
+    const PlanEmployeeDto *person = held ? held->employeeById(userId) : nullptr;
+    return person ? employeeQualificationLine(*person, false) : QString();
+}
+
+std::optional<SwapColleagueOptionsDto> SwapWizardState::colleagueEntry() const
+{
+    if (!m_fields.options || !m_fields.colleagueId)
+        return std::nullopt;
+    return m_fields.options->colleague(*m_fields.colleagueId);
+}
+
+QList<SwapOptionDto> SwapWizardState::colleagueOptions() const
+{
+    const auto entry = colleagueEntry();
+    return entry ? entry->options : QList<SwapOptionDto>();
+}
+
+bool SwapWizardState::sameOption(const SwapOptionDto &a, const SwapOptionDto &b)
+{
+    return a.myDate == b.myDate && a.theirDate == b.theirDate;
+}
+
+void SwapWizardState::loadOptions()
+{
+    (void)runLoadOptions();
+}
+
+QCoro::Task<void> SwapWizardState::runLoadOptions()
+{
+    const MonthPlanPtr held = plan();
+    if (!held || held->status() == PlanStatus::Closed)
+        co_return;
+    const int seq = ++m_fields.optionsRequestSeq;
+    m_fields.optionsLoading = true;
+    m_fields.optionsError = nullptr;
+    emit changed();
+    SwapOptionsRequest request;
+    if (m_fields.myDate.isValid())
+        request.myDate = m_fields.myDate;
+    if (m_fields.theirDate.isValid())
+        request.theirDate = m_fields.theirDate;
+    if (colleagueFixed())
+        request.targetUserId = m_fields.colleagueId;
+    const auto commands = m_scope->read(swapCommandsProvider);
+    const QPointer<SwapWizardState> self(this);
+    std::optional<SwapOptionsDto> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await commands->options(held->id(), std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_fields.optionsRequestSeq != seq)
+        co_return;
+    if (answer)
+        m_fields.options = std::move(answer);
+    else
+        m_fields.optionsError = failure;
+    m_fields.optionsLoading = false;
+    emit changed();
+}
+
+void SwapWizardState::chooseColleague(std::optional<qint64> userId)
+{
+    m_fields.colleagueId = userId;
+    m_fields.option.reset();
+    m_fields.onlyClean = false;
+    m_fields.preview.reset();
+    m_fields.previewError = nullptr;
+    // A preview still under way belongs to the previous colleague.
+    ++m_fields.previewRequestSeq;
+    m_fields.previewLoading = false;
+    if (!userId)
+        m_fields.searchText.clear();
+    emit changed();
+}
+
+void SwapWizardState::choose(std::optional<SwapOptionDto> option)
+{
+    m_fields.option = std::move(option);
+    m_fields.preview.reset();
+    m_fields.previewError = nullptr;
+    refreshPreview();
+}
+
+void SwapWizardState::refreshPreview()
+{
+    (void)runPreview();
+}
+
+QCoro::Task<void> SwapWizardState::runPreview()
+{
+    const int seq = ++m_fields.previewRequestSeq;
+    const MonthPlanPtr held = plan();
+    if (!held || !m_fields.colleagueId || !m_fields.option) {
+        m_fields.previewLoading = false;
+        emit changed();
+        co_return;
+    }
+    m_fields.previewLoading = true;
+    emit changed();
+    SwapCreate request{*m_fields.colleagueId, m_fields.option->dates, std::nullopt};
+    const auto commands = m_scope->read(swapCommandsProvider);
+    const QPointer<SwapWizardState> self(this);
+    std::optional<SwapPreviewDto> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await commands->preview(held->id(), std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_fields.previewRequestSeq != seq)
+        co_return;
+    if (answer)
+        m_fields.preview = std::move(answer);
+    else
+        m_fields.previewError = failure;
+    m_fields.previewLoading = false;
+    emit changed();
+}
+
+void SwapWizardState::setOnlyClean(bool on)
+{
+    if (m_fields.onlyClean == on)
+        return;
+    m_fields.onlyClean = on;
+    emit changed();
+}
+
+void SwapWizardState::setSearchText(const QString &text)
+{
+    if (m_fields.searchText == text)
+        return;
+    m_fields.searchText = text;
+    emit changed();
+}
+
+void SwapWizardState::send()
+{
+    (void)runSend();
+}
+
+QCoro::Task<void> SwapWizardState::runSend()
+{
+    const MonthPlanPtr held = plan();
+    if (!held || !m_fields.colleagueId || !m_fields.option || m_fields.sending)
+        co_return;
+    m_fields.sending = true;
+    emit changed();
+    const QString message = m_fields.messageText.trimmed();
+    SwapCreate request{*m_fields.colleagueId, m_fields.option->dates,
+                       message.isEmpty() ? std::nullopt : std::optional<QString>(message)};
+    const auto commands = m_scope->read(swapCommandsProvider);
+    const QPointer<SwapWizardState> self(this);
+    std::exception_ptr failure;
+    try {
+        (void)co_await commands->create(held->id(), std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        const QString name = nameOf(*m_fields.colleagueId).value_or(u"deinen Kollegen"_s);
+        // The close action deletes the sheet and this state with it.
+        const QPointer<QWidget> window = m_wizard ? m_wizard->window() : nullptr;
+        const auto close = m_close;
+        close();
+        if (window) {
+            hideCurrentSnackBar(window);
+            showInfoSnackBar(window, u"Tauschanfrage an %1 gesendet."_s.arg(name));
+        }
+        if (self && m_fields.sending) {
+            m_fields.sending = false;
+            emit changed();
+        }
+        co_return;
+    }
+    // The controls are usable again before the failure is shown.
+    m_fields.sending = false;
+    emit changed();
+    co_await showSwapError(QPointer<QWidget>(m_wizard.data()), failure);
+}
+
+// ---------------------------------------------------------------------------
+// Wizard
+
+SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::optional<qint64> targetUserId,
+                       QDate theirDate, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_key(key), m_close(close)
+{
+    setObjectName(u"swap-wizard"_s);
+    m_state = new SwapWizardState(scope, key, myDate, targetUserId, theirDate, close, this);
+
+    m_pages = new QStackedLayout(this);
+    m_loading = new LoadingView(QString(), SkeletonVariant::Form, std::nullopt, this);
+    m_loading->setObjectName(u"swap-wizard-loading"_s);
+    m_pages->addWidget(m_loading);
+
+    m_frame = new QWidget(this);
+    auto *column = wizardColumn(m_frame, DesignTokens::kSpaceM);
+    auto *heading = new PanelHeading(u"Diensttausch · "_s + formatYearMonth(key.month), u"Tausch anfragen"_s,
+                                     [close] { close(); }, m_frame);
+    column->addWidget(heading);
+    m_scroll = new WizardScrollArea(m_frame);
+    m_scroll->setObjectName(u"swap-wizard-scroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+    auto *rule = new QFrame(m_frame);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(u"color: %1;"_s.arg(DesignTokens::of().divider().name()));
+    column->addWidget(rule);
+    m_footer = new QWidget(m_frame);
+    m_footer->setObjectName(u"swap-wizard-footer"_s);
+    auto *footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->setSpacing(DesignTokens::kSpaceS);
+    footer->addStretch(1);
+    m_cancel = new QPushButton(u"Abbrechen"_s, m_footer);
+    m_cancel->setObjectName(u"swap-wizard-cancel"_s);
+    m_cancel->setFlat(true);
+    connect(m_cancel, &QPushButton::clicked, this, [close] { close(); });
+    footer->addWidget(m_cancel);
+    column->addWidget(m_footer);
+    m_pages->addWidget(m_frame);
+
+    m_park = new QWidget(this);
+    m_park->hide();
+    m_search = new QLineEdit(m_park);
+    m_search->setObjectName(u"swap-search"_s);
+    m_search->setPlaceholderText(u"Kollegen suchen"_s);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString &text) { m_state->setSearchText(text); });
+    m_message = new LimitedTextEdit(500, 2, 4, m_park);
+    m_message->setObjectName(u"swap-message"_s);
+    connect(m_message, &QPlainTextEdit::textChanged, m_state, [this] { m_state->setMessageText(m_message->text()); });
+
+    connect(m_state, &SwapWizardState::changed, this, [this] { rebuild(); });
+    m_hadPlan = bool(m_state->plan());
+    watchProvider(this, scope, planControllerProvider(key), [this](const AsyncValue<MonthPlanPtr> &) { onPlan(); },
+                  false);
+    watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
+    rebuild();
+    // After the first frame, and only while the sheet is still there (a plan
+    // that arrived in between has asked already).
+    const QPointer<SwapWizardState> state(m_state);
+    QTimer::singleShot(0, this, [state] {
+        if (state && state->fields().optionsRequestSeq == 0)
+            state->loadOptions();
+    });
+}
+
+void SwapWizard::onPlan()
+{
+    const bool hasPlan = bool(m_state->plan());
+    const bool arrived = hasPlan && !m_hadPlan;
+    m_hadPlan = hasPlan;
+    rebuild();
+    if (arrived)
+        m_state->loadOptions();
+}
+
+SwapWizard::Step SwapWizard::currentStep() const
+{
+    const MonthPlanPtr plan = m_state->plan();
+    if (!plan || !m_state->myUserId())
+        return Step::Loading;
+    if (plan->status() == PlanStatus::Closed)
+        return Step::Closed;
+    const auto &f = m_state->fields();
+    if (!f.colleagueId)
+        return Step::Colleague;
+    if (!f.option)
+        return Step::Option;
+    return Step::Ready;
+}
+
+void SwapWizard::primaryButton(const QString &label, std::optional<Icon> icon, std::function<void()> onPressed)
+{
+    if (m_primary && m_primary->label() != label) {
+        retireContent(m_primary);
+        m_primary = nullptr;
+    }
+    if (!m_primary) {
+        m_primary = new BusyButton(label, icon, m_footer);
+        m_primary->setObjectName(u"swap-wizard-primary"_s);
+        m_footer->layout()->addWidget(m_primary);
+    }
+    m_primary->setAction(std::move(onPressed));
+}
+
+void SwapWizard::rebuild()
+{
+    const Step step = currentStep();
+    if (step == Step::Loading) {
+        m_pages->setCurrentWidget(m_loading);
+        m_shownStep = step;
+        return;
+    }
+    const auto &f = m_state->fields();
+    QWidget *focused = QApplication::focusWidget();
+    const bool searchFocused = focused == m_search;
+    const bool messageFocused = focused == m_message;
+    m_search->hide();
+    m_search->setParent(m_park);
+    m_message->hide();
+    m_message->setParent(m_park);
+
+    QWidget *content = nullptr;
+    switch (step) {
+    case Step::Closed:
+        content = closedNotice();
+        primaryButton(u"Anfrage senden"_s, Icon::ArrowForward);
+        break;
+    case Step::Colleague:
+        content = colleagueStep();
+        primaryButton(u"Kollegen wählen"_s);
+        break;
+    case Step::Option:
+        content = optionStep();
+        primaryButton(f.myDate.isValid() && !f.theirDate.isValid() ? u"Tag wählen"_s : u"Dienst wählen"_s);
+        break;
+    case Step::Ready: {
+        content = readyStep();
+        const bool ready = !f.sending && f.preview && !f.previewLoading;
+        primaryButton(u"Anfrage senden"_s, Icon::ArrowForward, ready ? std::function<void()>([this] { m_state->send(); }) : nullptr);
+        break;
+    }
+    case Step::Loading:
+        break;
+    }
+    m_primary->setBusy(step == Step::Ready && f.sending);
+    m_cancel->setEnabled(!f.sending);
+    m_message->setEnabled(!f.sending);
+    if (m_message->text() != f.messageText)
+        m_message->setText(f.messageText);
+    if (m_search->text() != f.searchText)
+        m_search->setText(f.searchText);
+
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const bool sameStep = step == m_shownStep;
+    retireContent(m_scroll->takeWidget());
+    // Room for the scroll bar beside the cards.
+    content->layout()->setContentsMargins(0, 0, DesignTokens::kScrollBarThickness + 4, 0);
+    m_scroll->setWidget(content);
+    // The scroll area fills what it is given with the window colour; the sheet's own shows through.
+    content->setAutoFillBackground(false);
+    m_pages->setCurrentWidget(m_frame);
+    m_shownStep = step;
+    if (searchFocused && m_search->isVisibleTo(this))
+        m_search->setFocus();
+    if (messageFocused && m_message->isVisibleTo(this))
+        m_message->setFocus();
+    if (sameStep && scrolled > 0) {
+        const QPointer<QScrollArea> scroll(m_scroll);
+        QTimer::singleShot(0, m_scroll, [scroll, scrolled] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(scrolled);
+        });
+    }
+    m_scroll->updateGeometry();
+}
+
+QWidget *SwapWizard::closedNotice()
+{
+    auto *content = new QWidget;
+    auto *column = wizardColumn(content, DesignTokens::kSpaceM);
+    QWidget *box = new Notice(Icon::Lock, DesignTokens::of().textSecondary(),
+                          u"Der Monat ist abgeschlossen – Tausche sind nicht mehr möglich."_s, content);
+    box->setObjectName(u"swap-closed-notice"_s);
+    column->addWidget(box);
+    column->addStretch(1);
+    return content;
+}
+
+QWidget *SwapWizard::optionsFallback(QWidget *parent)
+{
+    const auto &f = m_state->fields();
+    if (f.optionsError) {
+        return new OptionsError(f.optionsError, [state = QPointer<SwapWizardState>(m_state)] {
+            if (state)
+                state->loadOptions();
+        }, parent);
+    }
+    if (!f.options) {
+        auto *rows = new SkeletonRows(3, true, 0, parent);
+        rows->setObjectName(u"swap-options-loading"_s);
+        return rows;
+    }
+    return nullptr;
+}
+
+QWidget *SwapWizard::colleagueStep()
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const auto &f = m_state->fields();
+    const MonthPlanPtr plan = m_state->plan();
+    auto *content = new QWidget;
+    auto *column = wizardColumn(content, DesignTokens::kSpaceM);
+
+    if (f.myDate.isValid()) {
+        auto *box = new WizardBox(swapColors().sideFill, swapColors().sideBorder, content);
+        box->setObjectName(u"swap-give-box"_s);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(DesignTokens::kSpaceM, 10, DesignTokens::kSpaceM, 10);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        texts->addWidget(new SwapCapsLabel(u"Du gibst ab"_s, std::nullopt, std::nullopt, box));
+        const auto mine = m_state->myUserId() ? planSwapShift(*plan, *m_state->myUserId(), f.myDate) : std::nullopt;
+        texts->addWidget(new SwapDutyLine(f.myDate, mine, std::nullopt, 15, true, box));
+        row->addLayout(texts, 1);
+        row->addWidget(iconLabel(Icon::SwapHoriz, swapColors().exchangeIcon, 22, box));
+        column->addWidget(box);
+    }
+
+    column->addWidget(wizardStepTitle(u"Mit wem tauschen?"_s, content));
+    column->addWidget(wizardHint(u"Zuerst die Kollegen mit den meisten passenden Tagen."_s, content));
+    m_search->setParent(content);
+    m_search->show();
+    column->addWidget(m_search);
+
+    if (QWidget *fallback = optionsFallback(content)) {
+        column->addWidget(fallback);
+        column->addStretch(1);
+        return content;
+    }
+    auto *lists = new QWidget(content);
+    lists->setObjectName(u"swap-colleague-lists"_s);
+    auto *listColumn = wizardColumn(lists, DesignTokens::kSpaceM);
+    if (f.optionsLoading) {
+        auto *fade = new QGraphicsOpacityEffect(lists);
+        fade->setOpacity(0.5);
+        lists->setGraphicsEffect(fade);
+    }
+    const QString query = f.searchText.trimmed().toLower();
+    QList<QWidget *> withOptions;
+    QList<QWidget *> without;
+    for (const SwapColleagueOptionsDto &entry : f.options->colleagues) {
+        const qint64 id = entry.user.id;
+        const QString name = m_state->nameOf(id).value_or(QString());
+        if (!query.isEmpty() && !name.toLower().contains(query))
+            continue;
+        if (entry.options.isEmpty()) {
+            auto *row = new SwapNoOptionRow(name, entry.reason.value_or(QString()));
+            row->setObjectName(u"swap-no-option-%1"_s.arg(id));
+            without.append(row);
+            continue;
+        }
+        auto *row = new SwapColleagueRow(name, m_state->qualification(id), entry.options,
+                                         [state = QPointer<SwapWizardState>(m_state), id] {
+                                             if (state)
+                                                 state->chooseColleague(id);
+                                         },
+                                         f.myDate);
+        row->setObjectName(u"swap-colleague-%1"_s.arg(id));
+        withOptions.append(row);
+    }
+    if (!withOptions.isEmpty()) {
+        listColumn->addWidget(new ListCard(withOptions, false, lists));
+    } else {
+        auto *none = wizardHint(query.isEmpty() ? u"Mit niemandem gibt es gerade einen passenden Tag."_s : u"Niemand gefunden."_s,
+                          lists);
+        none->setObjectName(u"swap-colleagues-empty"_s);
+        listColumn->addWidget(none);
+    }
+    if (!without.isEmpty()) {
+        listColumn->addWidget(new SwapCapsLabel(u"Kein passender Tag"_s, std::nullopt, std::nullopt, lists));
+        listColumn->addWidget(new ListCard(without, true, lists));
+    }
+    column->addWidget(lists);
+    column->addStretch(1);
+    (void)tokens;
+    return content;
+}
+
+QWidget *SwapWizard::optionStep()
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const auto &f = m_state->fields();
+    const MonthPlanPtr plan = m_state->plan();
+    const QString name = m_state->colleagueName();
+    const QString s = shortNameOf(name);
+    auto *content = new QWidget;
+    auto *column = wizardColumn(content, DesignTokens::kSpaceM);
+
+    // The chosen colleague, with the fixed day above it; "Ändern" unless the colleague is fixed.
+    std::function<void()> change;
+    if (!m_state->colleagueFixed()) {
+        change = [state = QPointer<SwapWizardState>(m_state)] {
+            if (state)
+                state->chooseColleague(std::nullopt);
+        };
+    }
+    column->addWidget(new ChosenColleagueCard(*m_state, *plan, std::move(change), content));
+
+    QString title;
+    QString subtitle;
+    switch (m_state->optionView()) {
+    case SwapOptionView::Both:
+        title = u"Welcher Tausch passt?"_s;
+        subtitle = u"Du gibst einen Dienst ab und übernimmst dafür einen von %1."_s.arg(s);
+        break;
+    case SwapOptionView::Give:
+        title = u"Welchen Dienst gibst du ab?"_s;
+        subtitle = u"Deine Dienste, an denen %1 frei ist."_s.arg(s);
+        break;
+    case SwapOptionView::Take:
+        title = u"Welchen Dienst übernimmst du?"_s;
+        subtitle = u"Tage, an denen %1 Dienst hat und du frei bist."_s.arg(s);
+        break;
+    }
+    column->addWidget(wizardStepTitle(title, content));
+    column->addWidget(wizardHint(subtitle, content));
+
+    if (QWidget *fallback = optionsFallback(content)) {
+        column->addWidget(fallback);
+        column->addStretch(1);
+        return content;
+    }
+    const QList<SwapOptionDto> options = m_state->colleagueOptions();
+    auto *lists = new QWidget(content);
+    lists->setObjectName(u"swap-option-lists"_s);
+    auto *listColumn = wizardColumn(lists, DesignTokens::kSpaceS);
+    if (f.optionsLoading) {
+        auto *fade = new QGraphicsOpacityEffect(lists);
+        fade->setOpacity(0.5);
+        lists->setGraphicsEffect(fade);
+    }
+    if (options.isEmpty()) {
+        QString text = u"Mit %1 gibt es gerade keinen passenden Tag."_s.arg(s);
+        const auto entry = m_state->colleagueEntry();
+        if (entry && entry->reason)
+            text += u" "_s + *entry->reason + u"."_s;
+        QWidget *box = new Notice(Icon::CalendarMonth, tokens.textSecondary(), text, lists);
+        box->setObjectName(u"swap-no-options"_s);
+        listColumn->addWidget(box);
+    } else {
+        const auto isClean = [](const SwapOptionDto &o) { return o.findings && o.findings->isEmpty(); };
+        const int n = int(options.size());
+        const int m = int(std::count_if(options.begin(), options.end(), isClean));
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(DesignTokens::kSpaceS);
+        auto *all = new ChoiceChip(u"Alle %1"_s.arg(n), lists);
+        all->setObjectName(u"swap-filter-all"_s);
+        all->setChecked(!f.onlyClean);
+        auto *clean = new ChoiceChip(u"Ohne Auffälligkeiten %1"_s.arg(m), lists);
+        clean->setObjectName(u"swap-filter-clean"_s);
+        clean->setChecked(f.onlyClean);
+        const QPointer<SwapWizardState> state(m_state);
+        connect(all, &QAbstractButton::clicked, m_state, [state] {
+            if (state)
+                state->setOnlyClean(false);
+        });
+        connect(clean, &QAbstractButton::clicked, m_state, [state] {
+            if (state)
+                state->setOnlyClean(true);
+        });
+        chips->addWidget(all);
+        chips->addWidget(clean);
+        chips->addStretch(1);
+        listColumn->addLayout(chips);
+
+        QList<SwapOptionDto> shown;
+        for (const SwapOptionDto &o : options) {
+            if (!f.onlyClean || isClean(o))
+                shown.append(o);
+        }
+        const auto addCard = [&](const SwapOptionDto &o) {
+            auto *optionCard = new SwapOptionCard(o, m_state->optionView(), name, [state, o] {
+                if (state)
+                    state->choose(o);
+            }, lists);
+            optionCard->setObjectName(wizardOptionKey(u"swap-option-"_s, o));
+            listColumn->addWidget(optionCard);
+        };
+        int differentDays = 0;
+        for (const SwapOptionDto &o : shown) {
+            if (!o.sameDay) {
+                addCard(o);
+                ++differentDays;
+            }
+        }
+        const bool anySameDay = std::any_of(shown.begin(), shown.end(), [](const SwapOptionDto &o) { return o.sameDay; });
+        if (anySameDay && differentDays > 0) {
+            auto *caps = new SwapCapsLabel(u"Am selben Tag"_s, std::nullopt, std::nullopt, lists);
+            caps->setObjectName(u"swap-same-day-caption"_s);
+            listColumn->addWidget(caps);
+        }
+        for (const SwapOptionDto &o : shown) {
+            if (o.sameDay)
+                addCard(o);
+        }
+        if (shown.isEmpty()) {
+            auto *none = wizardHint(u"Kein Tag ohne Auffälligkeiten."_s, lists);
+            none->setObjectName(u"swap-no-clean-option"_s);
+            listColumn->addWidget(none);
+        }
+    }
+    column->addWidget(lists);
+
+    // The rules note.
+    const bool freeOtherDay = f.myDate.isValid()
+        && std::any_of(options.begin(), options.end(), [](const SwapOptionDto &o) { return !o.sameDay; });
+    const QString rules = u"Auffälligkeiten sperren nicht, die Stationsleitung sieht sie."_s;
+    QString note = rules;
+    if (freeOtherDay) {
+        const auto mine = m_state->myUserId() ? planSwapShift(*plan, *m_state->myUserId(), f.myDate) : std::nullopt;
+        note = u"Am %1 ist %2 frei – %3 kann deinen %4 übernehmen. "_s.arg(
+                   swapDayLabel(f.myDate), s, m_state->colleagueIsFemale() ? u"sie"_s : u"er"_s,
+                   mine ? mine->label() : u"Dienst"_s)
+            + rules;
+    }
+    QWidget *rulesNote = new Notice(Icon::Info, swapColors().exchangeIcon, note, content);
+    rulesNote->setObjectName(u"swap-rules-note"_s);
+    column->addWidget(rulesNote);
+    column->addStretch(1);
+    return content;
+}
+
+QWidget *SwapWizard::readyStep()
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const auto &f = m_state->fields();
+    const SwapOptionDto &o = *f.option;
+    const QString s = shortNameOf(m_state->colleagueName());
+    auto *content = new QWidget;
+    auto *column = wizardColumn(content, DesignTokens::kSpaceM);
+
+    auto *sides = new QHBoxLayout;
+    sides->setSpacing(DesignTokens::kSpaceS);
+    auto *give = new SwapSideCard(u"Du gibst ab"_s, o.myDate, o.myShift, u"übernimmt "_s + s, false, content);
+    give->setObjectName(u"swap-side-give"_s);
+    auto *get = new SwapSideCard(u"Du bekommst"_s, o.theirDate, o.theirShift, u"von "_s + s, true, content);
+    get->setObjectName(u"swap-side-get"_s);
+    sides->addWidget(give, 1);
+    sides->addWidget(iconLabel(Icon::SwapHoriz, swapColors().exchangeIcon, 22, content));
+    sides->addWidget(get, 1);
+    column->addLayout(sides);
+    if (o.myDate == o.theirDate)
+        column->addWidget(wizardHint(u"Tausch am selben Tag – ihr tauscht nur die Dienste dieses Tages."_s, content));
+
+    // The preview.
+    if (f.previewError) {
+        auto *box = new NoticeBox(describeSwapError(f.previewError), NoticeTone::Warning, QString(), std::nullopt, content);
+        box->setObjectName(u"swap-preview-error"_s);
+        column->addWidget(box);
+    } else if (!f.preview) {
+        auto *row = new SkeletonRows(1, false, 0, content);
+        row->setObjectName(u"swap-preview-loading"_s);
+        column->addWidget(row);
+    } else if (!f.preview->previewFindings.isEmpty()) {
+        QHash<qint64, QString> names;
+        if (m_state->myUserId())
+            names.insert(*m_state->myUserId(), u"Du"_s);
+        names.insert(*f.colleagueId, s);
+        auto *findings = new SwapFindings(f.preview->previewFindings, names, content);
+        findings->setObjectName(u"swap-preview-findings"_s);
+        column->addWidget(findings);
+    } else {
+        auto *box = new NoticeBox(u"Keine Auffälligkeiten"_s, NoticeTone::Success, QString(), Icon::Check, content);
+        box->setObjectName(u"swap-preview-clean"_s);
+        column->addWidget(box);
+    }
+
+    // Other days.
+    const QList<SwapOptionDto> options = m_state->colleagueOptions();
+    if (options.size() >= 2) {
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(wizardLabel(u"Anderer Tag?"_s, TextRole::TitleSmall, tokens.textPrimary(), content, QFont::DemiBold));
+        heading->addStretch(1);
+        const bool anyDay = !f.myDate.isValid() && !f.theirDate.isValid();
+        auto *allButton = new QPushButton(
+            anyDay ? u"Alle %1 Möglichkeiten"_s.arg(options.size()) : u"Alle %1 passenden Tage"_s.arg(options.size()), content);
+        allButton->setObjectName(u"swap-all-options"_s);
+        allButton->setFlat(true);
+        connect(allButton, &QPushButton::clicked, m_state, [state = QPointer<SwapWizardState>(m_state)] {
+            if (state)
+                state->choose(std::nullopt);
+        });
+        heading->addWidget(allButton);
+        column->addLayout(heading);
+
+        QList<SwapOptionDto> quick{o};
+        for (const SwapOptionDto &q : options) {
+            if (quick.size() >= 3)
+                break;
+            if (!SwapWizardState::sameOption(q, o))
+                quick.append(q);
+        }
+        auto *quickColumn = new QVBoxLayout;
+        quickColumn->setSpacing(6);
+        for (const SwapOptionDto &q : quick) {
+            const bool chosen = SwapWizardState::sameOption(q, o);
+            std::function<void()> onTap;
+            if (!chosen) {
+                onTap = [state = QPointer<SwapWizardState>(m_state), q] {
+                    if (state)
+                        state->choose(q);
+                };
+            }
+            quickColumn->addWidget(new QuickOption(q, chosen, f.theirDate.isValid(), std::move(onTap), content));
+        }
+        column->addLayout(quickColumn);
+    }
+
+    // The message.
+    auto *label = new QLabel(content);
+    label->setTextFormat(Qt::RichText);
+    label->setText(u"%1 <span style=\"color:%2\">(optional)</span>"_s.arg(
+        (u"Nachricht an "_s + s).toHtmlEscaped(), tokens.textSecondary().name()));
+    label->setObjectName(u"swap-message-label"_s);
+    column->addWidget(label);
+    m_message->setParent(content);
+    m_message->show();
+    column->addWidget(m_message);
+    label->setBuddy(m_message);
+
+    const bool needsApproval = !f.preview || f.preview->requiresApproval;
+    const QString approval = needsApproval
+        ? u"%1 bekommt die Anfrage sofort. Nach %2 Zusage gibt die Stationsleitung frei."_s.arg(
+              s, m_state->colleagueIsFemale() ? u"ihrer"_s : u"seiner"_s)
+        : u"%1 bekommt die Anfrage sofort."_s.arg(s);
+    auto *approvalHint = wizardHint(approval, content);
+    approvalHint->setObjectName(u"swap-approval-hint"_s);
+    column->addWidget(approvalHint);
+    column->addStretch(1);
+    return content;
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<void> openSwapWizard(QWidget *context, ProviderScope &scope, PlanKey key, QDate myDate,
+                                 std::optional<qint64> targetUserId, QDate theirDate)
 {
     if (!context)
         co_return;
-    SheetBuilder builder = [key, myDate](ModalOverlay *, std::function<void()> close) -> QWidget * {
-        auto *content = new QWidget;
-        content->setObjectName(QStringLiteral("swap-wizard"));
-        content->setProperty("stationId", key.stationId);
-        content->setProperty("date", myDate);
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        column->addWidget(
-            new PanelHeading(formatDateWithWeekday(myDate), QStringLiteral("Tauschen anfragen"), std::move(close), content));
-        auto *line = new QLabel(QStringLiteral("Der Tauschassistent folgt in Kürze."), content);
-        line->setTextFormat(Qt::PlainText);
-        line->setWordWrap(true);
-        column->addWidget(line);
-        return content;
+    ProviderScope *scopePtr = &scope;
+    SheetBuilder builder = [scopePtr, key, myDate, targetUserId, theirDate](ModalOverlay *,
+                                                                             std::function<void()> close) -> QWidget * {
+        return new SwapWizard(*scopePtr, key, myDate, targetUserId, theirDate, std::move(close));
     };
-    co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 620});
+    co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 620, .scrollable = false});
 }

@@ -1,0 +1,144 @@
+// The multi-line field with a character limit, and the choice chip.
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/choice_chip.h"
+#include "core/widgets/limited_text_edit.h"
+
+#include "support/test_main.h"
+#include "support/widget_helpers.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTextCursor>
+
+namespace limited_text_and_chip_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool hasLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return true;
+            ++i;
+        } else if (text.at(i).isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void commit(QWidget *field, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
+}
+
+} // namespace
+
+class LimitedTextAndChipTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void limit_data();
+    void limit();
+    void setTextCutsWhole();
+    void chipLabelAndSelection();
+};
+
+void LimitedTextAndChipTest::initTestCase()
+{
+    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
+    static const AppTheme theme = buildAppTheme();
+    installAppTheme(theme);
+}
+
+void LimitedTextAndChipTest::limit_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("how");  // "type", "paste" or "commit"
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursorAfter");
+
+    const QString emoji = u"\U0001F600"_s;
+    QTest::newRow("typed past the limit") << u"abc"_s << 3 << u"type"_s << u"defgh"_s << u"abcde"_s << 5;
+    QTest::newRow("pasted at the end") << u"ab"_s << 2 << u"paste"_s << u"cdefgh"_s << u"abcde"_s << 5;
+    QTest::newRow("pasted in the middle keeps the rest") << u"abyz"_s << 2 << u"paste"_s << u"cdefgh"_s << u"abcyz"_s << 3;
+    QTest::newRow("emoji fits at the limit") << u"abc"_s << 3 << u"commit"_s << emoji << (u"abc"_s + emoji) << 5;
+    QTest::newRow("emoji one short of room goes whole") << u"abcd"_s << 4 << u"commit"_s << emoji << u"abcd"_s << 4;
+    QTest::newRow("pasted emoji across the limit") << u"abc"_s << 3 << u"paste"_s << (u"d"_s + emoji + u"e"_s)
+                                                   << u"abcd"_s << 4;
+    QTest::newRow("nothing left to add") << u"abcde"_s << 5 << u"commit"_s << emoji << u"abcde"_s << 5;
+}
+
+void LimitedTextAndChipTest::limit()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, after);
+    QFETCH(int, cursorAfter);
+
+    LimitedTextEdit field(5, 2, 4);
+    field.show();
+    field.setText(before);
+    QTextCursor place = field.textCursor();
+    place.setPosition(cursor);
+    field.setTextCursor(place);
+    field.setFocus();
+    if (how == u"type") {
+        QTest::keyClicks(&field, input);
+    } else if (how == u"paste") {
+        QApplication::clipboard()->setText(input);
+        field.paste();
+    } else {
+        commit(&field, input);
+    }
+    QCOMPARE(field.text(), after);
+    QVERIFY(!hasLoneSurrogate(field.text()));
+    QCOMPARE(field.textCursor().position(), cursorAfter);
+}
+
+void LimitedTextAndChipTest::setTextCutsWhole()
+{
+    LimitedTextEdit field(5, 2, 4);
+    field.setText(u"abcd\U0001F600"_s);
+    QCOMPARE(field.text(), u"abcd"_s);
+    // The field shows no counter of its own: it is the text and nothing else.
+    QVERIFY(field.findChildren<QLabel *>().isEmpty());
+}
+
+void LimitedTextAndChipTest::chipLabelAndSelection()
+{
+    ChoiceChip chip(u"Ohne Auffälligkeiten 3"_s);
+    chip.show();
+    QCOMPARE(chip.text(), u"Ohne Auffälligkeiten 3"_s);
+    const QSize plain = chip.sizeHint();
+    QVERIFY(testing_support::click(&chip));
+    QVERIFY(chip.isChecked());
+    // Selected it neither gains a check mark nor moves its neighbours.
+    QCOMPARE(chip.sizeHint(), plain);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&chip);
+    QVERIFY(face);
+    QVERIFY(face->state().selected);
+    QVERIFY(!face->state().checkable);
+}
+
+VELMORANTHIX_TEST_MAIN(LimitedTextAndChipTest)
+
+} // namespace limited_text_and_chip_test
+#include "limited_text_and_chip_test.moc"
