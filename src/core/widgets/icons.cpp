@@ -158,6 +158,10 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Sync, "sync"},
     IconFile{Icon::Download, "download"},
     IconFile{Icon::RestartAlt, "restart_alt"},
+    // Time off
+    IconFile{Icon::DarkMode, "dark_mode"},
+    IconFile{Icon::AccountBalanceWallet, "account_balance_wallet"},
+    IconFile{Icon::DateRange, "date_range"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -169,7 +173,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::RestartAlt, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::DateRange, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

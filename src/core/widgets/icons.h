@@ -150,6 +150,10 @@ enum class Icon {
     Sync,
     Download,
     RestartAlt,
+    // Time off
+    DarkMode,
+    AccountBalanceWallet,
+    DateRange,
 };
 
 // Every icon of the catalogue, in the enum's order.

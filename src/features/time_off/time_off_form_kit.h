@@ -1,0 +1,76 @@
+#pragma once
+
+// The pieces the two time-off request sheets share: a slot whose content is
+// replaced on every rebuild, the grey note, the comment box, the 48 px submit
+// button and the result panel with its buttons.
+//
+//   m_bottom->setContent(column);                       // the old content goes after the event
+//   auto *done = timeOffResultPanel(header, result, {.own = true, .label = u"NG"_s}, close, openMine);
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class LimitedTextEdit;
+class ProviderScope;
+class QLabel;
+class QVBoxLayout;
+struct TimeOffResultDto;
+
+// Holds one content widget; a new one replaces it, the old one is retired.
+class TimeOffSlot final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeOffSlot(QWidget *parent = nullptr);
+    void setContent(QWidget *content);
+    void clear();
+    [[nodiscard]] QWidget *content() const { return m_content; }
+
+private:
+    QVBoxLayout *m_column;
+    QWidget *m_content = nullptr;
+};
+
+// Minutes as hours and minutes with " h".
+[[nodiscard]] QString timeOffMinutesText(qint64 minutes);
+
+// Small grey text, wrapping, plain.
+[[nodiscard]] QLabel *timeOffNote(const QString &text, QWidget *parent);
+
+// "Kommentar (optional)" over a text of one to three lines and at most 500
+// characters, keyed "time-off-comment". Lives as long as its form.
+class TimeOffCommentBox final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeOffCommentBox(QWidget *parent = nullptr);
+    [[nodiscard]] LimitedTextEdit *edit() const { return m_edit; }
+    // The trimmed text; none when empty.
+    [[nodiscard]] std::optional<QString> comment() const;
+
+private:
+    LimitedTextEdit *m_edit;
+};
+
+// The filled "time-off-submit" button with a check icon; without action it is disabled.
+[[nodiscard]] BusyButton *timeOffSubmitButton(const QString &label, bool busy, std::function<void()> action,
+                                              QWidget *parent);
+
+struct TimeOffResultOptions {
+    bool own = true;
+    std::optional<QString> personName{};
+    // Shows "Meine <label>-Anträge".
+    bool offerMine = false;
+    QString label{};
+};
+
+// The header, the server's answer and the right-aligned buttons: "Meine …
+// -Anträge" (closes, then opens the member's time-off screen) and "Fertig".
+[[nodiscard]] QWidget *timeOffResultPanel(QWidget *header, const TimeOffResultDto &result,
+                                          const TimeOffResultOptions &options, std::function<void()> onClose,
+                                          std::function<void()> openMine, QWidget *parent = nullptr);
+
+// Pushes the member's time-off screen through the scope's router.
+void openMyTimeOffRequests(ProviderScope &scope);
