@@ -19,6 +19,8 @@
 // panel when wide, a sheet when narrow); --today YYYY-MM-DD sets the program clock.
 // The plan's history (--location /plan/7/2025/3/history) shows a generated history of the released fixture plan;
 // --open cell-history opens the history of a cell changed before and after the release.
+// On /plan --open time-off-early, -full, -free, -vacation, -result, -range or -range-picker opens the
+// time-off sheets (time_off_open.h).
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
@@ -53,6 +55,7 @@
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
+#include "screenshot/time_off_open.h"
 #include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -69,6 +72,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -411,6 +415,9 @@ int main(int argc, char **argv)
     prepare(app, state, history, !parser.isSet(QStringLiteral("no-email")));
     if (settingsOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareSettingsOpening(app, parser.value(QStringLiteral("open")));
+    // Time off II
+    if (timeOffOpenings().contains(parser.value(QStringLiteral("open"))))
+        prepareTimeOffOpening(app);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
@@ -511,6 +518,12 @@ int main(int argc, char **argv)
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }
+    } else if (timeOffOpenings().contains(open)) {
+        // Time off II
+        if (!openTimeOff(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
     } else if (planReviewOpenings().contains(open)) {
         if (!openPlanReview(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
@@ -577,6 +590,16 @@ int main(int argc, char **argv)
         at.setX(std::clamp(at.x(), 0, std::max(0, app.window()->width() - popup->width())));
         QPainter painter(&picture);
         painter.drawPixmap(at, popup->grab());
+    }
+    // Time off II: a picker dialog is a window of its own too; lay it centred over the picture.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != app.window() && top->isVisible() && qobject_cast<QDialog *>(top)) {
+            QPainter painter(&picture);
+            painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
+            const QPoint at((app.window()->width() - top->width()) / 2,
+                            std::max(0, (app.window()->height() - top->height()) / 2));
+            painter.drawPixmap(at, top->grab());
+        }
     }
     const QString out = parser.value(QStringLiteral("out"));
     QDir().mkpath(QFileInfo(out).absolutePath());
