@@ -28,6 +28,7 @@
 #include "support/test_session.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
+#include "time_off_plan_samples.h"
 #include "time_off_samples.h"
 
 #include <QFloat16>
@@ -44,120 +45,13 @@ namespace time_off_request_form_test {
 
 using namespace Qt::StringLiterals;
 using namespace time_off_samples;
+using namespace time_off_plan_samples;
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
 
 namespace {
 
-constexpr qint64 kColleague = 101;
-const PlanKey kKey(kStation, YearMonth(2025, 3));
-const QDate kMonday(2025, 3, 10);
 const QDate kSaturday(2025, 3, 15);
-const QString kPlanPath = u"/api/stations/7/plans/2025/3"_s;
-const QString kCreatePath = u"/api/stations/7/time-off-requests"_s;
-
-enum class Entry { Day, LateCustom, Absence, None };
-
-ShiftTypeDto shiftType(qint64 id, const QString &code, ShiftCategory category, std::optional<LocalTime> start,
-                       std::optional<LocalTime> end, qint64 pause)
-{
-    ShiftTypeDto t;
-    t.id = id;
-    t.stationId = kStation;
-    t.code = code;
-    t.name = code == u"F" ? u"Frühdienst"_s : u"Urlaub"_s;
-    t.category = category;
-    t.startTime = start;
-    t.endTime = end;
-    t.breakMinutes = pause;
-    t.color = u"#1E7FE6"_s;
-    t.sortOrder = id;
-    return t;
-}
-
-AssignmentDto assignment(Entry kind, qint64 userId, QDate date)
-{
-    AssignmentDto a;
-    a.id = 500 + date.day();
-    a.userId = userId;
-    a.date = date;
-    switch (kind) {
-    case Entry::Day:
-        a.shiftTypeId = 1;
-        a.code = u"F"_s;
-        a.custom = false;
-        a.startTime = LocalTime(7, 0);
-        a.endTime = LocalTime(15, 30);
-        a.breakMinutes = 30;
-        a.workMinutes = 480;
-        a.category = ShiftCategory::Day;
-        break;
-    case Entry::LateCustom:
-        a.startTime = LocalTime(17, 0);
-        a.endTime = LocalTime(1, 0);
-        a.breakMinutes = 30;
-        a.workMinutes = 450;
-        break;
-    case Entry::Absence:
-        a.shiftTypeId = 2;
-        a.code = u"U"_s;
-        a.custom = false;
-        a.category = ShiftCategory::Absence;
-        break;
-    case Entry::None:
-        break;
-    }
-    return a;
-}
-
-// Anna (100, 40 h a week) and Bernd (101); one entry for the cell under test.
-MonthPlanDto planWith(Entry kind, qint64 userId, QDate date)
-{
-    MonthPlanDto::Fields f;
-    f.id = 12;
-    f.stationId = kStation;
-    f.stationName = u"Chirurgie 2"_s;
-    f.year = 2025;
-    f.month = 3;
-    f.version = 3;
-    PlanEmployeeDto me;
-    me.userId = kMe;
-    me.displayName = u"Anna Huber"_s;
-    me.weeklyMinutes = 2400;
-    PlanEmployeeDto colleague;
-    colleague.userId = kColleague;
-    colleague.displayName = u"Bernd Koller"_s;
-    colleague.weeklyMinutes = 2400;
-    f.employees = {me, colleague};
-    for (int day = 1; day <= 31; ++day) {
-        CalendarDayDto d;
-        d.date = QDate(2025, 3, day);
-        d.weekday = d.date.dayOfWeek();
-        d.weekend = d.weekday >= 6;
-        f.days.append(d);
-    }
-    f.currentWriterUserIds = QList<qint64>{};
-    f.shiftTypes = {shiftType(1, u"F"_s, ShiftCategory::Day, LocalTime(7, 0), LocalTime(15, 30), 30),
-                    shiftType(2, u"U"_s, ShiftCategory::Absence, std::nullopt, std::nullopt, 0)};
-    if (kind != Entry::None)
-        f.assignments = {assignment(kind, userId, date)};
-    return MonthPlanDto(std::move(f));
-}
-
-Json accountsJson(const QList<AccountBalanceDto> &balances)
-{
-    Json list = Json::array();
-    for (const AccountBalanceDto &b : balances)
-        list.push_back(b.toJson());
-    return list;
-}
-
-Json resultJson(TimeOffStatus status, qint64 userId = kMe)
-{
-    TimeOffResultDto result;
-    result.requests = {day({.id = 77, .date = kMonday, .status = status, .userId = userId})};
-    return result.toJson();
-}
 
 QString textOf(QWidget *root, const QString &name)
 {
@@ -489,7 +383,7 @@ void TimeOffRequestFormTest::withoutOrganisationTheBalanceIsUnavailableButSendin
     member->organization.reset();
     scope().controller(testSessionProvider).set(member);
     serve(Entry::Day);
-    m_server->on("POST", kCreatePath, Reply::json(resultJson(TimeOffStatus::Requested)));
+    m_server->on("POST", kCreatePath, Reply::json(createdJson(TimeOffStatus::Requested)));
     auto *form = open(CellRef(kMe, kMonday), TimeOffCellOption::FullDay);
     QTRY_VERIFY(ready());
     QCOMPARE(findWidget<TimeOffInfoLine>(form, u"time-off-balance"_s)->text(), u"NG-Guthaben nicht verfügbar"_s);
@@ -539,7 +433,7 @@ void TimeOffRequestFormTest::sendsTheBodyAndShowsTheResult()
         scope().controller(testSessionProvider).set(session(Role::StationAdmin));
     serve(Entry::Day, user);
     m_server->on("POST", kCreatePath,
-                 Reply::json(resultJson(lead ? TimeOffStatus::Approved : TimeOffStatus::Requested, user)));
+                 Reply::json(createdJson(lead ? TimeOffStatus::Approved : TimeOffStatus::Requested, user)));
     auto *form = open(CellRef(user, kMonday), lead ? std::optional(TimeOffCellOption::FullDay) : std::nullopt,
                       vacation);
     QTRY_VERIFY(ready());
@@ -585,7 +479,7 @@ void TimeOffRequestFormTest::failuresKeepTheFormAndSendAgain()
     serve(Entry::Day);
     m_server->onSequence("POST", kCreatePath,
                          {Reply::json(status, Json::parse(reply.toStdString())),
-                          Reply::json(resultJson(TimeOffStatus::Requested))});
+                          Reply::json(createdJson(TimeOffStatus::Requested))});
     auto *form = open(CellRef(kMe, kMonday));
     QTRY_VERIFY(ready());
     type(u"13:00"_s);
@@ -631,7 +525,7 @@ void TimeOffRequestFormTest::aPlanThatFailsToLoadOffersARetry()
 void TimeOffRequestFormTest::aReplyAfterClosingChangesNothing()
 {
     serve(Entry::Day);
-    m_server->on("POST", kCreatePath, Reply::json(resultJson(TimeOffStatus::Requested)).delayed(200));
+    m_server->on("POST", kCreatePath, Reply::json(createdJson(TimeOffStatus::Requested)).delayed(200));
     // The plan stays held, as the screen below the sheet holds it.
     auto held = scope().listen(planControllerProvider(kKey), [](const AsyncValue<MonthPlanPtr> &) {});
     auto *form = open(CellRef(kMe, kMonday), TimeOffCellOption::FullDay);
