@@ -6,13 +6,16 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/limited_text_edit.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/time_off/time_off_result_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -144,4 +147,17 @@ void openMyTimeOffRequests(ProviderScope &scope)
 {
     if (const auto router = scope.read(appRouterProvider))
         router->push(u"/accounts/time-off"_s);
+}
+
+QCoro::Task<void> openTimeOffSheet(QWidget *context, ProviderScope &scope, TimeOffFormMaker make)
+{
+    if (!context)
+        co_return;
+    QPointer<ProviderScope> guard(&scope);
+    SheetBuilder builder = [guard, make = std::move(make)](ModalOverlay *, std::function<void()> close) -> QWidget * {
+        if (!guard)
+            return new QWidget;
+        return make(*guard, std::move(close));
+    };
+    co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 520});
 }

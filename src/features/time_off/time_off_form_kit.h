@@ -7,6 +7,7 @@
 //   m_bottom->setContent(column);                       // the old content goes after the event
 //   auto *done = timeOffResultPanel(header, result, {.own = true, .label = u"NG"_s}, close, openMine);
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
 
@@ -74,3 +75,8 @@ struct TimeOffResultOptions {
 
 // Pushes the member's time-off screen through the scope's router.
 void openMyTimeOffRequests(ProviderScope &scope);
+
+// Builds a sheet's form on the scope with the sheet's close action.
+using TimeOffFormMaker = std::function<QWidget *(ProviderScope &scope, std::function<void()> close)>;
+// An adaptive sheet of at most 520 px with the form; completes when it closes.
+QCoro::Task<void> openTimeOffSheet(QWidget *context, ProviderScope &scope, TimeOffFormMaker make);

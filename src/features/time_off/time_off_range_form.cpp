@@ -6,7 +6,6 @@
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/notice_box.h"
@@ -302,11 +301,9 @@ QCoro::Task<void> openTimeOffRange(QWidget *context, ProviderScope &scope)
         showInfoSnackBar(context, u"Dir ist noch keine Station zugeordnet."_s);
         co_return;
     }
-    QPointer<ProviderScope> guard(&scope);
-    SheetBuilder builder = [guard](ModalOverlay *, std::function<void()> close) -> QWidget * {
-        if (!guard)
-            return new QWidget;
-        return new TimeOffRangeForm(*guard, std::move(close));
+    // Named first: a lambda inside the co_await expression is destroyed twice (GCC 12).
+    TimeOffFormMaker make = [](ProviderScope &on, std::function<void()> close) {
+        return new TimeOffRangeForm(on, std::move(close));
     };
-    co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 520});
+    co_await openTimeOffSheet(context, scope, std::move(make));
 }

@@ -10,7 +10,6 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/limited_text_edit.h"
@@ -612,31 +611,21 @@ QCoro::Task<void> TimeOffRequestForm::send(TimeOffCreate body)
     self->refresh();
 }
 
-namespace {
-
-QCoro::Task<void> openRequestSheet(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell,
-                                   std::optional<TimeOffCellOption> option, bool vacation)
-{
-    if (!context)
-        co_return;
-    QPointer<ProviderScope> guard(&scope);
-    SheetBuilder builder = [guard, key, cell, option, vacation](ModalOverlay *, std::function<void()> close) -> QWidget * {
-        if (!guard)
-            return new QWidget;
-        return new TimeOffRequestForm(*guard, key, cell, option, vacation, std::move(close));
-    };
-    co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 520});
-}
-
-} // namespace
-
 QCoro::Task<void> openTimeOffRequest(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell,
                                      std::optional<TimeOffCellOption> option)
 {
-    co_await openRequestSheet(context, scope, key, cell, option, false);
+    // Named first: a lambda inside the co_await expression is destroyed twice (GCC 12).
+    TimeOffFormMaker make = [key, cell, option](ProviderScope &on, std::function<void()> close) {
+        return new TimeOffRequestForm(on, key, cell, option, false, std::move(close));
+    };
+    co_await openTimeOffSheet(context, scope, std::move(make));
 }
 
 QCoro::Task<void> openVacationRequest(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell)
 {
-    co_await openRequestSheet(context, scope, key, cell, std::nullopt, true);
+    // Named first: a lambda inside the co_await expression is destroyed twice (GCC 12).
+    TimeOffFormMaker make = [key, cell](ProviderScope &on, std::function<void()> close) {
+        return new TimeOffRequestForm(on, key, cell, std::nullopt, true, std::move(close));
+    };
+    co_await openTimeOffSheet(context, scope, std::move(make));
 }
