@@ -1,5 +1,6 @@
 #include "features/time_off/time_off_form_kit.h"
 
+#include "core/api/api_exception.h"
 #include "core/format/formatters.h"
 #include "core/models/time_off_models.h"
 #include "core/router/app_router.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/time_off/time_off_commands.h"
 #include "features/time_off/time_off_result_view.h"
 
 #include <QHBoxLayout>
@@ -55,6 +57,19 @@ void TimeOffSlot::clear()
 QString timeOffMinutesText(qint64 minutes)
 {
     return formatMinutes(minutes, {.withUnit = true});
+}
+
+QLabel *timeOffText(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(style.font(label->font()));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 QLabel *timeOffNote(const QString &text, QWidget *parent)
@@ -160,4 +175,26 @@ QCoro::Task<void> openTimeOffSheet(QWidget *context, ProviderScope &scope, TimeO
         return make(*guard, std::move(close));
     };
     co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 520});
+}
+
+QCoro::Task<TimeOffSendOutcome> sendTimeOffRequest(QPointer<ProviderScope> scope, qint64 stationId, TimeOffCreate body,
+                                                   QString fieldName)
+{
+    TimeOffSendOutcome outcome;
+    const auto commands = scope ? scope->read(timeOffCommandsProvider) : nullptr;
+    if (!commands) {
+        outcome.error = describeTimeOffError(std::make_exception_ptr(StaleRefError()));
+        co_return outcome;
+    }
+    try {
+        outcome.result = co_await commands->create(stationId, std::move(body));
+    } catch (const ApiException &failure) {
+        if (!fieldName.isEmpty())
+            outcome.fieldError = failure.fieldError(fieldName);
+        if (!outcome.fieldError)
+            outcome.error = describeTimeOffError(std::current_exception());
+    } catch (...) {
+        outcome.error = describeTimeOffError(std::current_exception());
+    }
+    co_return outcome;
 }

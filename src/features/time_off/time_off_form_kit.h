@@ -7,7 +7,10 @@
 //   m_bottom->setContent(column);                       // the old content goes after the event
 //   auto *done = timeOffResultPanel(header, result, {.own = true, .label = u"NG"_s}, close, openMine);
 
+#include "core/models/time_off_models.h"
+
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -18,8 +21,8 @@ class BusyButton;
 class LimitedTextEdit;
 class ProviderScope;
 class QLabel;
+struct TextStyle;
 class QVBoxLayout;
-struct TimeOffResultDto;
 
 // Holds one content widget; a new one replaces it, the old one is retired.
 class TimeOffSlot final : public QWidget {
@@ -37,6 +40,9 @@ private:
 
 // Minutes as hours and minutes with " h".
 [[nodiscard]] QString timeOffMinutesText(qint64 minutes);
+
+// Plain text in a style and colour, wrapping; taps go through to what holds it.
+[[nodiscard]] QLabel *timeOffText(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent);
 
 // Small grey text, wrapping, plain.
 [[nodiscard]] QLabel *timeOffNote(const QString &text, QWidget *parent);
@@ -80,3 +86,14 @@ void openMyTimeOffRequests(ProviderScope &scope);
 using TimeOffFormMaker = std::function<QWidget *(ProviderScope &scope, std::function<void()> close)>;
 // An adaptive sheet of at most 520 px with the form; completes when it closes.
 QCoro::Task<void> openTimeOffSheet(QWidget *context, ProviderScope &scope, TimeOffFormMaker make);
+
+// What a send came back with: the answer, or the failure's text; a server
+// field error for fieldName comes apart from the rest.
+struct TimeOffSendOutcome {
+    std::optional<TimeOffResultDto> result;
+    std::optional<QString> error;
+    std::optional<QString> fieldError;
+};
+// Through TimeOffCommands::create; never throws.
+QCoro::Task<TimeOffSendOutcome> sendTimeOffRequest(QPointer<ProviderScope> scope, qint64 stationId, TimeOffCreate body,
+                                                   QString fieldName = {});

@@ -12,7 +12,6 @@
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/time_off/time_off_commands.h"
 #include "features/time_off/time_off_form_kit.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_result_view.h"
@@ -33,19 +32,6 @@ constexpr int kPickerPastDays = 31;
 qint64 dayCount(const DateRange &range)
 {
     return range.first.daysTo(range.last) + 1;
-}
-
-QLabel *styled(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font(label->font()));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 // The white box that shows the span and opens the picker.
@@ -70,18 +56,18 @@ ContentButton *rangeField(const std::optional<DateRange> &range, bool busy, QWid
     texts->setSpacing(2);
     const QString text = range ? formatDateWithWeekday(range->first) + u" – "_s + formatDateWithWeekday(range->last)
                                : u"Von – bis wählen"_s;
-    auto *main = styled(text, DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)), t.textPrimary(), field);
+    auto *main = timeOffText(text, DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)), t.textPrimary(), field);
     main->setObjectName(u"time-off-range-text"_s);
     texts->addWidget(main);
     if (range) {
         const qint64 days = dayCount(*range);
         const QString count = days == 1 ? u"1 Kalendertag"_s : QString::number(days) + u" Kalendertage"_s;
-        auto *sub = styled(count, t.textStyle(TextRole::BodySmall), t.textSecondary(), field);
+        auto *sub = timeOffText(count, t.textStyle(TextRole::BodySmall), t.textSecondary(), field);
         sub->setObjectName(u"time-off-range-count"_s);
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    row->addWidget(styled(range ? u"Ändern"_s : u"Wählen"_s, t.textStyle(TextRole::LabelLarge), t.scheme().primary,
+    row->addWidget(timeOffText(range ? u"Ändern"_s : u"Wählen"_s, t.textStyle(TextRole::LabelLarge), t.scheme().primary,
                           field),
                    0, Qt::AlignVCenter);
     return field;
@@ -274,21 +260,13 @@ void TimeOffRangeForm::submit(qint64 stationId, std::optional<QString> accountTy
 QCoro::Task<void> TimeOffRangeForm::send(qint64 stationId, TimeOffCreate body)
 {
     QPointer<TimeOffRangeForm> self(this);
-    const auto commands = m_scope ? m_scope->read(timeOffCommandsProvider) : nullptr;
-    if (!commands)
-        co_return;
-    std::optional<TimeOffResultDto> result;
-    std::optional<QString> error;
-    try {
-        result = co_await commands->create(stationId, std::move(body));
-    } catch (...) {
-        error = describeTimeOffError(std::current_exception());
-    }
+    // Field errors of the server stay in the notice here.
+    const TimeOffSendOutcome outcome = co_await sendTimeOffRequest(m_scope, stationId, std::move(body));
     if (!self)
         co_return;
     self->m_busy = false;
-    self->m_result = std::move(result);
-    self->m_error = error;
+    self->m_result = outcome.result;
+    self->m_error = outcome.error;
     self->refresh();
 }
 

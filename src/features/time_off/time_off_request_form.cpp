@@ -1,6 +1,5 @@
 #include "features/time_off/time_off_request_form.h"
 
-#include "core/api/api_exception.h"
 #include "core/auth/session_providers.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
@@ -22,7 +21,6 @@
 #include "features/plan/cell_texts.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/roster_layout.h"
-#include "features/time_off/time_off_commands.h"
 #include "features/time_off/time_off_form_kit.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_result_view.h"
@@ -48,18 +46,6 @@ namespace {
 constexpr int kNewEndWidth = 150;
 constexpr qreal kChipMinWidth = 28;
 const QString kVacationCode = u"URLAUB"_s;
-
-QLabel *plainText(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(style.font(label->font()));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
 
 // The entry's chip, then what the duty is.
 QWidget *dutyLine(const AssignmentDto *entry, const ShiftTypeDto *type, QWidget *parent)
@@ -90,7 +76,7 @@ QWidget *dutyLine(const AssignmentDto *entry, const ShiftTypeDto *type, QWidget 
         row->addWidget(chip, 0, Qt::AlignVCenter);
     }
     const QString text = entry ? describeDuty(*entry, type) : u"Kein Dienst eingetragen"_s;
-    row->addWidget(plainText(text, t.textStyle(TextRole::BodyMedium), t.textPrimary(), line), 1);
+    row->addWidget(timeOffText(text, t.textStyle(TextRole::BodyMedium), t.textPrimary(), line), 1);
     return line;
 }
 
@@ -122,7 +108,7 @@ QFrame *previewBox(const Preview &preview, bool vacation, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     if (!preview.headline.isEmpty()) {
-        auto *headline = plainText(preview.headline,
+        auto *headline = timeOffText(preview.headline,
                                    DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).withPixelSize(15).withWeight(
                                        QFont::Bold),
                                    t.textPrimary(), box);
@@ -130,7 +116,7 @@ QFrame *previewBox(const Preview &preview, bool vacation, QWidget *parent)
         texts->addWidget(headline);
     }
     if (!preview.detail.isEmpty()) {
-        auto *detail = plainText(preview.detail, t.textStyle(TextRole::BodySmall),
+        auto *detail = timeOffText(preview.detail, t.textStyle(TextRole::BodySmall),
                                  preview.error ? c.timeOffPreviewErrorDetail : c.timeOffPreviewDetail, box);
         detail->setObjectName(u"time-off-preview-detail"_s);
         texts->addWidget(detail);
@@ -583,31 +569,16 @@ void TimeOffRequestForm::submit(TimeOffCreate body)
 QCoro::Task<void> TimeOffRequestForm::send(TimeOffCreate body)
 {
     QPointer<TimeOffRequestForm> self(this);
-    const auto commands = m_scope ? m_scope->read(timeOffCommandsProvider) : nullptr;
-    if (!commands)
-        co_return;
-    const qint64 station = m_key.stationId;
-    std::optional<TimeOffResultDto> result;
-    std::optional<QString> fieldError;
-    std::optional<QString> error;
-    try {
-        result = co_await commands->create(station, std::move(body));
-    } catch (const ApiException &failure) {
-        fieldError = failure.fieldError(u"newEnd"_s);
-        if (!fieldError)
-            error = describeTimeOffError(std::current_exception());
-    } catch (...) {
-        error = describeTimeOffError(std::current_exception());
-    }
+    const TimeOffSendOutcome outcome = co_await sendTimeOffRequest(m_scope, m_key.stationId, std::move(body), u"newEnd"_s);
     // Closed meanwhile: the commands have reloaded the lists anyway.
     if (!self)
         co_return;
     self->m_busy = false;
-    if (result)
-        self->m_result = std::move(result);
-    self->m_error = error;
-    if (fieldError)
-        self->m_newEnd->setError(fieldError);
+    if (outcome.result)
+        self->m_result = outcome.result;
+    self->m_error = outcome.error;
+    if (outcome.fieldError)
+        self->m_newEnd->setError(outcome.fieldError);
     self->refresh();
 }
 
