@@ -8,6 +8,7 @@
 #include "core/widgets/widget_tasks.h"
 #include "features/time_off/time_off_range_form.h"
 #include "features/time_off/time_off_request_form.h"
+#include "features/my_shifts/widgets/day_views.h"
 
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -81,6 +82,7 @@ private slots:
     void memberLeavesEarlyTakesADayAndOpensTheRequests();
     void leadEntersADayForAColleague();
     void memberSendsARange();
+    void dayActionsOpenTheSheets();
 };
 
 void TimeOffSheetsFlowTest::memberLeavesEarlyTakesADayAndOpensTheRequests()
@@ -169,6 +171,42 @@ void TimeOffSheetsFlowTest::memberSendsARange()
     QCOMPARE(QString::fromStdString(bodies.first().dump()), QString::fromStdString((Json{{"kind", "RANGE"}, {"date", nullptr}, {"from", "2025-03-17"}, {"to", "2025-03-18"},
                                    {"newEnd", nullptr}, {"accountTypeCode", "NACHT_GUT"}, {"comment", nullptr},
                                    {"userId", nullptr}}).dump()));
+}
+
+// My shifts' day actions open these sheets, no stand-ins.
+void TimeOffSheetsFlowTest::dayActionsOpenTheSheets()
+{
+    AppFixture app;
+    serve(app, StationRole::Employee, kMe);
+    QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
+    MyShiftDto shift;
+    shift.planId = 12;
+    shift.stationId = kStation;
+    shift.stationName = u"Chirurgie 2"_s;
+    shift.date = kMonday;
+    shift.custom = false;
+    shift.code = u"F"_s;
+    shift.shiftTypeId = 1;
+    shift.name = u"Frühdienst"_s;
+    shift.category = ShiftCategory::Day;
+    shift.start = LocalTime(7, 0);
+    shift.end = LocalTime(15, 30);
+    shift.workMinutes = 480;
+    auto *actions = new MyShiftDayActions(app.scope(), kMonday, {shift}, false, app.window());
+    actions->show();
+    QVERIFY(waitForWidget(actions, u"my-shift-time-off"_s));
+    QVERIFY(clickNamed(actions, u"my-shift-time-off"_s));
+    auto *form = waitForWidget<TimeOffRequestForm>(app.window(), u"time-off-sheet"_s);
+    QVERIFY(form);
+    QVERIFY(waitForWidget(form, u"time-off-options"_s));
+    QVERIFY(waitForText(form, u"NG beantragen"_s));
+    QVERIFY(pressKey(form, Qt::Key_Escape));
+    QVERIFY(waitForWidgetGone(app.window(), u"time-off-sheet"_s));
+    QVERIFY(clickNamed(actions, u"my-shift-vacation"_s));
+    form = waitForWidget<TimeOffRequestForm>(app.window(), u"time-off-sheet"_s);
+    QVERIFY(form);
+    QVERIFY(waitForText(form, u"8:00 h Urlaub · ganzer Dienst frei"_s));
+    delete actions;
 }
 
 VELMORANTHIX_TEST_MAIN(TimeOffSheetsFlowTest)
