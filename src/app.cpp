@@ -43,7 +43,7 @@
 #include "features/swaps/swap_providers.h"
 #include "features/swaps/swap_pages.h"
 #include "features/swaps/swap_wizard.h"
-#include "features/time_off/time_off_request_sheet.h"
+#include "features/time_off/time_off_request_form.h"
 #include "core/session/month_cursor.h"
 #include "core/session/session_controller.h"
 #include "features/plan/plan_controller.h"

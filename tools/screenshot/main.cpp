@@ -21,6 +21,8 @@
 // --open cell-history opens the history of a cell changed before and after the release.
 // --open swap-wizard, swap-wizard-option or swap-wizard-ready opens the swap wizard for the
 // member's 12 March at its colleague, option or ready step (swap_wizard_open.h).
+// On /plan --open time-off-early, -full, -free, -vacation, -result, -range or -range-picker opens the
+// time-off sheets (time_off_open.h).
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
@@ -57,6 +59,7 @@
 #include "screenshot/plan_review_open.h"
 #include "screenshot/settings_open.h"
 #include "screenshot/swap_wizard_open.h"
+#include "screenshot/time_off_open.h"
 #include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -73,6 +76,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -421,6 +425,9 @@ int main(int argc, char **argv)
     // Swaps II
     if (swapWizardOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareSwapWizardOpening(app);
+    // Time off II
+    if (timeOffOpenings().contains(parser.value(QStringLiteral("open"))))
+        prepareTimeOffOpening(app);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
@@ -526,6 +533,12 @@ int main(int argc, char **argv)
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }
+    } else if (timeOffOpenings().contains(open)) {
+        // Time off II
+        if (!openTimeOff(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
     } else if (planReviewOpenings().contains(open)) {
         if (!openPlanReview(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
@@ -592,6 +605,16 @@ int main(int argc, char **argv)
         at.setX(std::clamp(at.x(), 0, std::max(0, app.window()->width() - popup->width())));
         QPainter painter(&picture);
         painter.drawPixmap(at, popup->grab());
+    }
+    // Time off II: a picker dialog is a window of its own too; lay it centred over the picture.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != app.window() && top->isVisible() && qobject_cast<QDialog *>(top)) {
+            QPainter painter(&picture);
+            painter.fillRect(picture.rect(), QColor(0, 0, 0, 80));
+            const QPoint at((app.window()->width() - top->width()) / 2,
+                            std::max(0, (app.window()->height() - top->height()) / 2));
+            painter.drawPixmap(at, top->grab());
+        }
     }
     const QString out = parser.value(QStringLiteral("out"));
     QDir().mkpath(QFileInfo(out).absolutePath());

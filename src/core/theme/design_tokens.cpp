@@ -557,6 +557,15 @@ PanelColors makePanelColors()
     c.shiftDefaultFree = QColor(kMistGrey);
     c.adminSelectedRow = QColor(kPaleBlue);
     c.adminAmber = QColor(kDarkAmber);
+    // Time off
+    c.timeOffPreviewFill = QColor(0xFFEAF0F5);
+    c.timeOffPreviewBorder = QColor(0xFFA9BBCC);
+    c.timeOffPreviewIcon = QColor(0xFF4A6A8A);
+    c.timeOffPreviewDetail = QColor(0xFF33414F);
+    c.timeOffPreviewErrorFill = QColor(0xFFFFF7F7);
+    c.timeOffPreviewErrorBorder = QColor(0xFFF3B3B6);
+    c.timeOffPreviewErrorIcon = QColor(0xFFE8343A);
+    c.timeOffPreviewErrorDetail = QColor(0xFF9B1C1F);
     return c;
 }
 

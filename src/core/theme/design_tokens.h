@@ -152,6 +152,9 @@ struct PanelColors {
         shiftDefaultFree;
     QColor adminSelectedRow;
     QColor adminAmber;
+    // Time off: the preview of what a request credits, plain and with an error.
+    QColor timeOffPreviewFill, timeOffPreviewBorder, timeOffPreviewIcon, timeOffPreviewDetail;
+    QColor timeOffPreviewErrorFill, timeOffPreviewErrorBorder, timeOffPreviewErrorIcon, timeOffPreviewErrorDetail;
 };
 
 // The colour roles of the light scheme, seeded from the brand blue.

@@ -176,7 +176,7 @@ ModalOverlay *ClockTimeField::openPicker()
         return nullptr;
     const LocalTime initial = CustomTime::parseTime(m_edit->text()).value_or(m_fallback);
     QPointer<ClockTimeField> self(this);
-    return pickClockTime(this, initial, m_label, [self](LocalTime picked) {
+    return pickClockTime(this, initial, m_helpText.isEmpty() ? m_label : m_helpText, [self](LocalTime picked) {
         if (!self)
             return;
         self->m_edit->setText(picked.toString());

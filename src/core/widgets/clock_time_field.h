@@ -55,6 +55,8 @@ public:
     [[nodiscard]] std::optional<QString> error() const { return m_error; }
     // Where the picker starts when the text is no time; 07:00 unless set.
     void setFallbackTime(LocalTime time) { m_fallback = time; }
+    // The picker's title; the label unless set.
+    void setPickerHelpText(const QString &text) { m_helpText = text; }
 
     // Rewrites a text that reads as a time in its "HH:MM" form; true when it did.
     bool normalize();
@@ -70,6 +72,7 @@ private:
     QLabel *m_errorLabel;
     QAction *m_clock;
     QString m_label;
+    QString m_helpText;
     std::function<void()> m_onChange;
     std::optional<QString> m_error;
     LocalTime m_fallback{7, 0};

@@ -163,6 +163,10 @@ constexpr std::array kIconFiles{
     IconFile{Icon::StickyNote, "sticky_note_2"},
     IconFile{Icon::KeyboardArrowDown, "keyboard_arrow_down"},
     IconFile{Icon::KeyboardArrowUp, "keyboard_arrow_up"},
+    // Time off
+    IconFile{Icon::DarkMode, "dark_mode"},
+    IconFile{Icon::AccountBalanceWallet, "account_balance_wallet"},
+    IconFile{Icon::DateRange, "date_range"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -174,7 +178,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::KeyboardArrowUp, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::DateRange, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -155,6 +155,10 @@ enum class Icon {
     StickyNote,
     KeyboardArrowDown,
     KeyboardArrowUp,
+    // Time off
+    DarkMode,
+    AccountBalanceWallet,
+    DateRange,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -21,7 +21,7 @@
 #include "features/sick/widgets/sick_cell_note.h"
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_cell_section.h"
-#include "features/time_off/time_off_request_sheet.h"
+#include "features/time_off/time_off_request_form.h"
 #include "features/time_off/time_off_rules.h"
 
 #include <QHBoxLayout>
