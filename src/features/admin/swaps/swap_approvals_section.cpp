@@ -69,9 +69,9 @@ namespace {
 constexpr int kTabHeight = 44;
 constexpr int kSectionMaxWidth = 1320;
 
-QFont tabFont(bool bold)
+QFont tabFont(bool bold, bool narrow = false)
 {
-    QFont font = DesignTokens::of().textStyle(TextRole::LabelLarge).font();
+    QFont font = DesignTokens::of().textStyle(narrow ? TextRole::LabelMedium : TextRole::LabelLarge).font();
     font.setWeight(bold ? QFont::Bold : QFont::Medium);
     return font;
 }
@@ -142,18 +142,19 @@ void SwapTabButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
-    const QFont font = tabFont(selected);
-    const QFontMetrics metrics(font);
+    const QFont font = tabFont(selected, m_narrow);
+    painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
     const int badge = badgeWidth(m_count);
-    const int room = std::max(0, width() - 24 - 8 - badge);
+    const int gap = m_narrow ? 5 : 8;
+    const int room = std::max(0, width() - (m_narrow ? 8 : 24) - gap - badge);
     const QString label = metrics.elidedText(shownLabel(), Qt::ElideRight, room);
     const int labelWidth = metrics.horizontalAdvance(label);
-    const int total = labelWidth + 8 + badge;
+    const int total = labelWidth + gap + badge;
     int x = m_narrow ? (width() - total) / 2 : 12;
-    painter.setFont(font);
     painter.setPen(selected ? tokens.textPrimary() : tokens.textSecondary());
-    painter.drawText(QRect(x, 0, labelWidth, height() - 2), Qt::AlignLeft | Qt::AlignVCenter, label);
-    x += labelWidth + 8;
+    painter.drawText(QRect(x, 0, labelWidth + 1, height() - 2), Qt::AlignLeft | Qt::AlignVCenter, label);
+    x += labelWidth + gap;
     const QRectF pill(x, (height() - 2 - 18) / 2.0, badge, 18);
     painter.setPen(Qt::NoPen);
     painter.setBrush(badgeIsAlert() ? colors.tabBadgeAlertFill : colors.tabBadgeFill);

@@ -14,6 +14,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/plain_controls.h"
@@ -264,7 +265,8 @@ void SwapDoneRow::paint(QPainter &painter, const QRect &rect, bool hovered) cons
     painter.drawText(QRect(left, rect.top() + 30, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      smallMetrics.elidedText(givesLine(m_swap), Qt::ElideRight, width));
 
-    // Line 3: the result, the decider, the uneven badge.
+    // Line 3: the result, the decider, the uneven badge. Widths come from the
+    // painter's own metrics, so nothing is cut that fits.
     int x = left;
     const QRect line(left, rect.top() + 50, width, 18);
     const QString result = swapResultLabel(m_swap);
@@ -272,30 +274,29 @@ void SwapDoneRow::paint(QPainter &painter, const QRect &rect, bool hovered) cons
     resultFont.setWeight(QFont::DemiBold);
     painter.setFont(resultFont);
     painter.setPen(swapStatusColors(tokens, m_swap.status).text);
-    const int resultWidth = std::min(width, QFontMetrics(resultFont).horizontalAdvance(result));
+    const int resultWidth = std::min(width, painter.fontMetrics().horizontalAdvance(result) + 2);
     painter.drawText(QRect(x, line.top(), resultWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(resultFont).elidedText(result, Qt::ElideRight, resultWidth));
+                     painter.fontMetrics().elidedText(result, Qt::ElideRight, resultWidth));
     x += resultWidth + 6;
     const QString decider = deciderText(m_swap);
     painter.setFont(smallFont);
     if (!decider.isEmpty() && x < line.right()) {
         painter.setPen(tokens.textSecondary());
         const QString text = u"· "_s + decider;
-        const int w = std::min(line.right() - x, smallMetrics.horizontalAdvance(text));
+        const int w = std::min(line.right() - x, painter.fontMetrics().horizontalAdvance(text) + 2);
         painter.drawText(QRect(x, line.top(), w, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         smallMetrics.elidedText(text, Qt::ElideRight, w));
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, w));
         x += w + 8;
     }
     const QString badge = unevenBadge(m_swap);
     if (!badge.isEmpty() && x < line.right()) {
-        QFont badgeFont = roleFont(TextRole::LabelSmall);
-        const QFontMetrics badgeMetrics(badgeFont);
-        const int w = std::min(line.right() - x, badgeMetrics.horizontalAdvance(badge) + 12);
+        painter.setFont(roleFont(TextRole::LabelSmall));
+        const QFontMetrics badgeMetrics = painter.fontMetrics();
+        const int w = std::min(line.right() - x, badgeMetrics.horizontalAdvance(badge) + 14);
         const QRectF pill(x, line.top(), w, line.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.unevenFill);
         painter.drawRoundedRect(pill, 9, 9);
-        painter.setFont(badgeFont);
         painter.setPen(colors.unevenText);
         painter.drawText(pill.adjusted(6, 0, -6, 0), Qt::AlignCenter, badgeMetrics.elidedText(badge, Qt::ElideRight, w - 12));
     }
@@ -446,18 +447,19 @@ SwapDoneDetail::SwapDoneDetail(ProviderScope &scope, SwapRequestDto swap, std::f
     outcomeLabel->setObjectName(u"swap-done-outcome-%1"_s.arg(m_swap.id));
     column->addWidget(outcomeLabel);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    QPushButton *plan = outlinedButton(u"Im Dienstplan zeigen"_s, 36, this);
+    // The two buttons wrap in a narrow sheet.
+    auto *buttonRow = new QWidget(this);
+    auto *buttons = new FlowLayout(10, 8, buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    QPushButton *plan = outlinedButton(u"Im Dienstplan zeigen"_s, 36, buttonRow);
     plan->setObjectName(u"swap-show-plan-%1"_s.arg(m_swap.id));
     plan->setIcon(tintedIcon(Icon::CalendarMonth, tokens.scheme().primary));
-    QPushButton *open = outlinedButton(u"Anfrage öffnen"_s, 36, this);
+    QPushButton *open = outlinedButton(u"Anfrage öffnen"_s, 36, buttonRow);
     open->setObjectName(u"swap-open-%1"_s.arg(m_swap.id));
     open->setIcon(tintedIcon(Icon::OpenInNew, tokens.scheme().primary));
     buttons->addWidget(plan);
     buttons->addWidget(open);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
     column->addStretch(1);
 
     // Take scope and router first: closing the sheet deletes this detail.
@@ -753,9 +755,9 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     }
 
     m_chips = new QWidget(header);
-    auto *chipRow = new QHBoxLayout(m_chips);
+    // The chips wrap on narrow widths.
+    auto *chipRow = new FlowLayout(8, 8, m_chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
     for (const SwapResultFilter filter :
          {SwapResultFilter::All, SwapResultFilter::Applied, SwapResultFilter::Rejected, SwapResultFilter::Other}) {
         auto *chip = new ChoiceChip(swapResultFilterLabel(filter), m_chips);
@@ -763,7 +765,6 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
         connect(chip, &QAbstractButton::clicked, this, [this, filter] { setResultFilter(filter); });
         chipRow->addWidget(chip);
     }
-    chipRow->addStretch(1);
     column->addWidget(m_chips);
     return header;
 }
