@@ -12,6 +12,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/plan_providers.h"
+#include "features/swaps/swap_providers.h"
 
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -24,6 +25,7 @@
 #include <QFloat16>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -149,6 +151,26 @@ private slots:
         QVERIFY(!section->tabs()->button(SwapTab::Review)->badgeIsAlert());
         QCOMPARE(section->selectedTab(), SwapTab::Review);
         QVERIFY(waitForWidget(section, u"swap-approvals-empty"_s));
+    }
+
+    // A reload keeps the tab and updates each card in place.
+    void reloadKeepsTabAndCards()
+    {
+        SwapRequestDto first = awaiting(42);
+        first.status = SwapStatus::Pending;
+        SwapRequestDto second = first;
+        second.message = u"Noch aktuell?"_s;
+        server().onSequence("GET", kSwapsPath, {Reply::json(listJson({first})), Reply::json(listJson({second}))});
+        SwapApprovalsSection *section = showSection();
+        QVERIFY(waitUntil([section] { return section->tabs() != nullptr; }));
+        QVERIFY(clickNamed(section, u"swap-tab-waiting"_s));
+        const QPointer<QWidget> card = waitForWidget(section, u"swap-card-42"_s);
+        QVERIFY(card);
+        m_env->scope().invalidate(stationSwapsProvider(kStation));
+        QVERIFY(waitForText(section, u"„Noch aktuell?“"_s));
+        QCOMPARE(section->selectedTab(), SwapTab::Waiting);
+        QVERIFY(card);
+        QCOMPARE(section->cards()->widgetFor(u"42"_s), card.data());
     }
 
     void cardButtonsFollowPermissions_data()
