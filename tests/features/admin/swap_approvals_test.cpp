@@ -173,6 +173,67 @@ private slots:
         QCOMPARE(section->cards()->widgetFor(u"42"_s), card.data());
     }
 
+    void failedDecisionFreesTheCard_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("approve, plan overtaken") << u"swap-approve-42"_s << u"/api/swaps/42/approve"_s << u"SWAP_STALE"_s;
+        QTest::newRow("reject, plan closed") << u"swap-reject-42"_s << u"/api/swaps/42/reject"_s << u"PLAN_CLOSED"_s;
+    }
+
+    void failedDecisionFreesTheCard()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, path);
+        QFETCH(QString, code);
+        server().on("GET", kSwapsPath, Reply::json(listJson({awaiting(42)})));
+        server().on("POST", path,
+                    Reply::json(409, Json{{"error", code.toStdString()}, {"message", "Der Plan ist abgeschlossen."}}).delayed(200));
+        SwapApprovalsSection *section = showSection();
+        auto *card = waitForWidget<SwapApprovalCard>(section, u"swap-card-42"_s);
+        QVERIFY(card);
+        QVERIFY(clickNamed(card, button));
+        QWidget *dialog = waitForWidget(m_env->window(), u"comment-dialog"_s);
+        QVERIFY(dialog);
+        if (button.contains(u"reject"_s))
+            QVERIFY(typeIntoNamed(dialog, u"comment-field"_s, u"Unterbesetzt"_s));
+        QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
+        QVERIFY(waitUntil([card] { return card->busy(); }));
+        QVERIFY(!findWidget<QPushButton>(card, button)->isEnabled());
+        if (code == u"SWAP_STALE"_s) {
+            QVERIFY(waitForWidget(m_env->window(), u"swap-stale-dialog"_s));
+        } else {
+            QVERIFY(waitUntil([card] {
+                return SnackBar::current(card) && SnackBar::current(card)->text().contains(u"abgeschlossen"_s);
+            }));
+        }
+        QVERIFY(waitUntil([card] { return !card->busy(); }));
+        QVERIFY(findWidget<QPushButton>(card, button)->isEnabled());
+    }
+
+    // Each card has its own busy mark: two decisions run at once.
+    void cardsDecideIndependently()
+    {
+        server().on("GET", kSwapsPath, Reply::json(listJson({awaiting(42), awaiting(43)})));
+        for (const qint64 id : {42, 43})
+            server().on("POST", u"/api/swaps/%1/approve"_s.arg(id), Reply::json(awaiting(id).toJson()).delayed(1500));
+        SwapApprovalsSection *section = showSection();
+        auto *first = waitForWidget<SwapApprovalCard>(section, u"swap-card-42"_s);
+        auto *second = waitForWidget<SwapApprovalCard>(section, u"swap-card-43"_s);
+        QVERIFY(first && second);
+        for (SwapApprovalCard *card : {first, second}) {
+            QVERIFY(clickNamed(card, u"swap-approve-%1"_s.arg(card->swap().id)));
+            QWidget *dialog = waitForWidget(m_env->window(), u"comment-dialog"_s);
+            QVERIFY(dialog);
+            QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
+            QVERIFY(waitForWidgetGone(m_env->window(), u"comment-dialog"_s));
+        }
+        QVERIFY(first->busy() && second->busy());
+        QVERIFY(waitUntil([this] { return posts(u"/api/swaps/42/approve"_s) == 1 && posts(u"/api/swaps/43/approve"_s) == 1; }));
+        QVERIFY(waitUntil([first, second] { return !first->busy() && !second->busy(); }));
+    }
+
     void cardButtonsFollowPermissions_data()
     {
         QTest::addColumn<bool>("approve");
