@@ -432,6 +432,13 @@ private slots:
         QCOMPARE(view->storedId(), std::optional<qint64>(2));
         view->setSearch(QString());
         QCOMPARE(view->shownId(), std::optional<qint64>(2));
+
+        // The card is the window's height less 240, at least 420.
+        QWidget *card = findWidget(view, u"swap-done-card"_s);
+        QVERIFY(card);
+        QVERIFY(waitUntil([card] { return card->height() == 820 - 240; }));
+        m_env->window()->resize(1280, 500);
+        QVERIFY(waitUntil([card] { return card->height() == 420; }));
     }
 
     void narrowRowOpensTheSheet()

@@ -24,6 +24,7 @@
 #include "features/swaps/swap_parts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -973,4 +974,24 @@ void SwapDoneView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyHeight();
+}
+
+// The wide card's height follows the window's.
+void SwapDoneView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    applyHeight();
+}
+
+bool SwapDoneView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        applyHeight();
+    return QWidget::eventFilter(watched, event);
 }

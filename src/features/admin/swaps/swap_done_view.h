@@ -162,6 +162,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry {
@@ -200,4 +202,5 @@ private:
     int m_generation = 0;
     int m_detailGeneration = -1;
     bool m_wide = true;
+    QPointer<QWidget> m_watchedWindow;
 };
