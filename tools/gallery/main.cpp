@@ -20,6 +20,7 @@
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
 #include "gallery/admin_overview_gallery.h"
 #include "gallery/admin_sections_gallery.h"
+#include "gallery/swap_approvals_gallery.h"
 #endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
@@ -116,6 +117,8 @@ int main(int argc, char *argv[])
             picture = renderAdminSectionsGalleryPage(page, windowSize);
         else if (adminOverviewGalleryPages().contains(page))
             picture = renderAdminOverviewGalleryPage(page, windowSize);
+        else if (swapApprovalsGalleryPages().contains(page))
+            picture = renderSwapApprovalsGalleryPage(page, windowSize);
 #endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))

@@ -79,6 +79,34 @@ SwapColors makeSwapColors()
     c.mutedBorder = QColor(0xFFE4EAF0);
     c.noticeFill = QColor(0xFFF5F7FA);
     c.countText = QColor(0xFF1666C2);
+    // Approvals section and finished swaps.
+    c.tabBadgeAlertFill = QColor(0xFFE8343A);
+    c.tabBadgeAlertText = QColor(0xFFFFFFFF);
+    c.tabBadgeFill = QColor(0xFFEEF1F4);
+    c.tabBadgeText = QColor(0xFF33414F);
+    c.tabUnderline = QColor(0xFF1E7FE6);
+    c.resultAppliedFill = QColor(0xFFE8F5EC);
+    c.resultAppliedIcon = QColor(0xFF1B6A3C);
+    c.resultRefusedFill = QColor(0xFFFDE3E4);
+    c.resultRefusedIcon = QColor(0xFF9B1C1F);
+    c.resultOtherFill = QColor(0xFFEEF1F4);
+    c.resultOtherIcon = QColor(0xFF5B6B7B);
+    c.doneChosenBar = QColor(0xFF1E7FE6);
+    c.doneChosenFill = QColor(0xFFE6F0FC);
+    c.doneFilterFill = QColor(0xFFF7F9FB);
+    c.dayTitleText = QColor(0xFF5B6B7B);
+    c.historyRequest = QColor(0xFF8A99A8);
+    c.historyAnswered = QColor(0xFF1E7FE6);
+    c.historyRefused = QColor(0xFFE8343A);
+    c.historyApproved = QColor(0xFF34A65F);
+    c.historyQuiet = QColor(0xFF7C8FA3);
+    c.outcomeAppliedFill = QColor(0xFFE8F5EC);
+    c.outcomeAppliedText = QColor(0xFF1B6A3C);
+    c.outcomeOtherFill = QColor(0xFFF1F3F6);
+    c.outcomeOtherText = QColor(0xFF3E4C5A);
+    c.unevenFill = QColor(0xFFFFF2D9);
+    c.unevenText = QColor(0xFF7A4D00);
+    c.unevenIcon = QColor(0xFFB26A00);
     return c;
 }
 

@@ -54,6 +54,20 @@ struct SwapColors {
     QColor mutedFill, mutedBorder;                // the list of colleagues without options
     QColor noticeFill;                            // notices and the preview's boxes
     QColor countText;                             // a colleague row's count
+    // The approvals section's tab badges and the finished swaps: result
+    // marks, the chosen row, the history's dots, the outcome and the uneven badge.
+    QColor tabBadgeAlertFill, tabBadgeAlertText;  // the review tab while something waits
+    QColor tabBadgeFill, tabBadgeText;
+    QColor tabUnderline;
+    QColor resultAppliedFill, resultAppliedIcon;
+    QColor resultRefusedFill, resultRefusedIcon;  // rejected and declined
+    QColor resultOtherFill, resultOtherIcon;
+    QColor doneChosenBar, doneChosenFill;
+    QColor doneFilterFill;                        // the light ground of the filter header
+    QColor dayTitleText;
+    QColor historyRequest, historyAnswered, historyRefused, historyApproved, historyQuiet;
+    QColor outcomeAppliedFill, outcomeAppliedText, outcomeOtherFill, outcomeOtherText;
+    QColor unevenFill, unevenText, unevenIcon;
 };
 
 [[nodiscard]] const SwapColors &swapColors();

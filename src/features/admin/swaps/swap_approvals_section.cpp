@@ -1,0 +1,655 @@
+#include "features/admin/swaps/swap_approvals_section.h"
+
+#include "features/admin/swaps/swap_done_view.h"
+#include "features/admin/widgets/section_header.h"
+
+#include "core/format/formatters.h"
+#include "core/router/app_router.h"
+#include "core/router/app_routes.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/swap_colors.h"
+#include "core/widgets/accessibility.h"
+#include "core/widgets/avatar_initials.h"
+#include "core/widgets/breakpoint_box.h"
+#include "core/widgets/card_action_tracker.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/keyed_card_list.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/notice_box.h"
+#include "core/widgets/plain_controls.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/state_views.h"
+#include "features/swaps/swap_card.h"
+#include "features/swaps/swap_commands.h"
+#include "features/swaps/swap_displays.h"
+#include "features/swaps/swap_option_views.h"
+#include "features/swaps/swap_parts.h"
+#include "features/swaps/swap_providers.h"
+
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+QString swapTabLabel(SwapTab tab)
+{
+    switch (tab) {
+    case SwapTab::Review: return u"Zur Freigabe"_s;
+    case SwapTab::Waiting: return u"Warten auf Kollegen"_s;
+    case SwapTab::Done: return u"Erledigt"_s;
+    }
+    return {};
+}
+
+QString swapTabShortLabel(SwapTab tab)
+{
+    return tab == SwapTab::Waiting ? u"Warten"_s : swapTabLabel(tab);
+}
+
+QString swapTabName(SwapTab tab)
+{
+    switch (tab) {
+    case SwapTab::Review: return u"review"_s;
+    case SwapTab::Waiting: return u"waiting"_s;
+    case SwapTab::Done: return u"done"_s;
+    }
+    return {};
+}
+
+namespace {
+
+constexpr int kTabHeight = 44;
+constexpr int kSectionMaxWidth = 1320;
+
+QFont tabFont(bool bold, bool narrow = false)
+{
+    QFont font = DesignTokens::of().textStyle(narrow ? TextRole::LabelMedium : TextRole::LabelLarge).font();
+    font.setWeight(bold ? QFont::Bold : QFont::Medium);
+    return font;
+}
+
+QFont badgeFont()
+{
+    QFont font = DesignTokens::of().textStyle(TextRole::LabelSmall).font();
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+int badgeWidth(int count)
+{
+    return std::max(20, QFontMetrics(badgeFont()).horizontalAdvance(QString::number(count)) + 12);
+}
+
+} // namespace
+
+// --- SwapTabButton
+
+SwapTabButton::SwapTabButton(SwapTab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
+{
+    setObjectName(u"swap-tab-"_s + swapTabName(tab));
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    exposeAsSelectable(this, SelectableRole::PageTab);
+    setState(0, false, false);
+}
+
+void SwapTabButton::setState(int count, bool selected, bool narrow)
+{
+    m_count = count;
+    m_narrow = narrow;
+    setChecked(selected);
+    setText(shownLabel());
+    // The full label also in the narrow bar.
+    setAccessibleName(swapTabLabel(m_tab) + u", "_s + QString::number(count));
+    updateGeometry();
+    update();
+}
+
+QString SwapTabButton::shownLabel() const
+{
+    return m_narrow ? swapTabShortLabel(m_tab) : swapTabLabel(m_tab);
+}
+
+bool SwapTabButton::badgeIsAlert() const
+{
+    return m_tab == SwapTab::Review && m_count > 0;
+}
+
+QSize SwapTabButton::sizeHint() const
+{
+    const int label = QFontMetrics(tabFont(true)).horizontalAdvance(shownLabel());
+    return {12 + label + 8 + badgeWidth(m_count) + 12, kTabHeight};
+}
+
+QSize SwapTabButton::minimumSizeHint() const
+{
+    return m_narrow ? QSize(40, kTabHeight) : sizeHint();
+}
+
+void SwapTabButton::paintEvent(QPaintEvent *)
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const SwapColors &colors = swapColors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isChecked();
+    const QFont font = tabFont(selected, m_narrow);
+    painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int badge = badgeWidth(m_count);
+    const int gap = m_narrow ? 5 : 8;
+    const int room = std::max(0, width() - (m_narrow ? 8 : 24) - gap - badge);
+    const QString label = metrics.elidedText(shownLabel(), Qt::ElideRight, room);
+    const int labelWidth = metrics.horizontalAdvance(label);
+    const int total = labelWidth + gap + badge;
+    int x = m_narrow ? (width() - total) / 2 : 12;
+    painter.setPen(selected ? tokens.textPrimary() : tokens.textSecondary());
+    painter.drawText(QRect(x, 0, labelWidth + 1, height() - 2), Qt::AlignLeft | Qt::AlignVCenter, label);
+    x += labelWidth + gap;
+    const QRectF pill(x, (height() - 2 - 18) / 2.0, badge, 18);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badgeIsAlert() ? colors.tabBadgeAlertFill : colors.tabBadgeFill);
+    painter.drawRoundedRect(pill, 9, 9);
+    painter.setFont(badgeFont());
+    painter.setPen(badgeIsAlert() ? colors.tabBadgeAlertText : colors.tabBadgeText);
+    painter.drawText(pill, Qt::AlignCenter, QString::number(m_count));
+    if (selected)
+        painter.fillRect(QRect(0, height() - 3, width(), 3), colors.tabUnderline);
+    if (hasFocus()) {
+        painter.setPen(QPen(tokens.scheme().primary, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -4), 4, 4);
+    }
+}
+
+// --- SwapTabs
+
+SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<void(SwapTab)> onTap, QWidget *parent)
+    : QWidget(parent), m_row(new QHBoxLayout(this)), m_selected(selected), m_counts(std::move(counts)),
+      m_onTap(std::move(onTap))
+{
+    setObjectName(u"swap-tabs"_s);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    for (const SwapTab tab : {SwapTab::Review, SwapTab::Waiting, SwapTab::Done}) {
+        auto *button = new SwapTabButton(tab, this);
+        connect(button, &QAbstractButton::clicked, this, [this, tab] {
+            if (m_onTap)
+                m_onTap(tab);
+        });
+        m_buttons.append(button);
+        m_row->addWidget(button);
+    }
+    m_row->addStretch(1);
+    watchAvailableWidth(this, [this] { decide(); });
+    decide();
+}
+
+SwapTabButton *SwapTabs::button(SwapTab tab) const
+{
+    return m_buttons.value(int(tab));
+}
+
+void SwapTabs::setState(SwapTab selected, QHash<SwapTab, int> counts)
+{
+    m_selected = selected;
+    m_counts = std::move(counts);
+    for (SwapTabButton *button : std::as_const(m_buttons))
+        button->setState(m_counts.value(button->tab()), button->tab() == m_selected, m_narrow);
+}
+
+void SwapTabs::decide()
+{
+    const bool narrow = !reachesWidth(availableWidthOf(this), kBreakpoint);
+    if (m_decided && narrow == m_narrow)
+        return;
+    m_decided = true;
+    m_narrow = narrow;
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setSizePolicy(narrow ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_row->setStretch(i, narrow ? 1 : 0);
+    }
+    m_row->setStretch(int(m_buttons.size()), narrow ? 0 : 1);
+    setState(m_selected, m_counts);
+}
+
+// --- SwapApprovalCard
+
+std::optional<QString> SwapApprovalCard::unevenHint(const SwapRequestDto &swap)
+{
+    const SwapGives mine = requesterGives(swap.items);
+    const SwapGives theirs = targetGives(swap.items);
+    const qint64 r = swapGiveMinutes(mine);
+    const qint64 t = swapGiveMinutes(theirs);
+    if (mine.size() == theirs.size() && r == t)
+        return std::nullopt;
+    QStringList parts;
+    if (mine.size() != theirs.size())
+        parts << (mine.size() == 1 ? u"1 Dienst"_s : QString::number(mine.size()) + u" Dienste"_s) + u" gegen "_s
+                + QString::number(theirs.size());
+    if (r != t) {
+        const QString receiver = t > r ? swap.requester.displayName : swap.target.displayName;
+        parts << shortNameOf(receiver) + u" bekommt "_s + formatMinutes(qAbs(t - r), {.withUnit = true}) + u" mehr"_s;
+    }
+    return u"Ungleicher Tausch: "_s + parts.join(u" – "_s) + u"."_s;
+}
+
+QString SwapApprovalCard::headerLine(const SwapRequestDto &swap)
+{
+    QString line = u"angefragt von "_s + shortNameOf(swap.requester.displayName) + u" · "_s
+        + formatTimestamp(swap.createdAt);
+    if (swap.respondedAt)
+        line += u" · angenommen von "_s + shortNameOf(swap.target.displayName) + u" · "_s
+            + formatTimestamp(*swap.respondedAt);
+    return line;
+}
+
+namespace {
+
+// The amber note of an uneven swap.
+class UnevenNote final : public QWidget {
+public:
+    UnevenNote(const QString &text, QWidget *parent) : QWidget(parent)
+    {
+        const SwapColors &colors = swapColors();
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(8);
+        row->addWidget(iconLabel(Icon::Warning, colors.unevenIcon, 18, this), 0, Qt::AlignTop);
+        row->addWidget(swapText(text, TextRole::BodySmall, colors.unevenText, this), 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintSwapBlock(this, swapColors().unevenFill); }
+};
+
+// The card's decision: the dialog first, busy only for the server call,
+// nothing shown once the card is gone.
+QCoro::Task<void> runDecision(QPointer<SwapApprovalCard> card, bool approve, SwapRequestDto swap,
+                              QPointer<ProviderScope> scope, std::shared_ptr<CardActionTracker::Run> run)
+{
+    std::optional<QString> comment;
+    if (approve)
+        comment = co_await askSwapApproval(card, swap);
+    else
+        comment = co_await askSwapRejection(card);
+    if (!comment || !card || !scope)
+        co_return;
+    run->setBusy();
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<SwapCommands> commands = scope->read(swapCommandsProvider);
+        if (approve) {
+            const QString trimmed = comment->trimmed();
+            co_await commands->approve(swap.id, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+        } else {
+            co_await commands->reject(swap.id, *comment);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!card)
+        co_return;
+    if (failure) {
+        run->clearBusy();
+        co_await showSwapError(QPointer<QWidget>(card.data()), failure);
+        co_return;
+    }
+    showInfoSnackBar(card, approve ? u"Tausch bestätigt und im Plan eingetragen."_s : u"Tausch abgelehnt."_s);
+}
+
+} // namespace
+
+SwapApprovalCard::SwapApprovalCard(ProviderScope &scope, SwapRequestDto swap, CardActionTracker *tracker,
+                                   QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_swap(std::move(swap)),
+      m_tracker(tracker ? tracker : new CardActionTracker(this)), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(16, 14, 16, 14);
+    connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &changed) {
+        if (changed == key())
+            applyBusy();
+    });
+    rebuild();
+}
+
+QString SwapApprovalCard::key() const
+{
+    return QString::number(m_swap.id);
+}
+
+bool SwapApprovalCard::busy() const
+{
+    return m_tracker && m_tracker->busy(key()).has_value();
+}
+
+bool SwapApprovalCard::hasViolation() const
+{
+    return std::any_of(m_swap.previewFindings.cbegin(), m_swap.previewFindings.cend(),
+                       [](const Finding &f) { return f.severity == Severity::Violation; });
+}
+
+void SwapApprovalCard::setSwap(const SwapRequestDto &swap)
+{
+    m_swap = swap;
+    rebuild();
+}
+
+void SwapApprovalCard::rebuild()
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const SwapColors &colors = swapColors();
+    setObjectName(u"swap-card-%1"_s.arg(m_swap.id));
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        retireContent(m_content);
+    }
+    m_content = new QWidget(this);
+    m_buttons.clear();
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    // 1. Who asks whom, when.
+    auto *head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(new SwapAvatarPair(m_swap.requester.displayName, m_swap.target.displayName, colors.cardAwaitingFill,
+                                       m_content),
+                    0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(swapText(swapPairTitle(m_swap), TextRole::TitleSmall, tokens.textPrimary(), m_content, true));
+    QLabel *line = swapText(headerLine(m_swap), TextRole::BodySmall, tokens.textSecondary(), m_content);
+    line->setObjectName(u"swap-header-line"_s);
+    titles->addWidget(line);
+    head->addLayout(titles, 1);
+    head->addWidget(new SwapStatusPill(m_swap.status, std::nullopt, true, m_content), 0, Qt::AlignTop);
+    column->addLayout(head);
+
+    // 2. What each gives and gets.
+    const SwapGives mine = requesterGives(m_swap.items);
+    const SwapGives theirs = targetGives(m_swap.items);
+    const qint64 r = swapGiveMinutes(mine);
+    const qint64 t = swapGiveMinutes(theirs);
+    column->addWidget(new SwapPeople(
+        new SwapPersonTile(m_swap.requester.displayName, mine, theirs, u"swap-requester-gives"_s, t - r),
+        new SwapPersonTile(m_swap.target.displayName, theirs, mine, u"swap-target-gives"_s, r - t), 600, m_content));
+
+    // 3. Uneven.
+    if (const std::optional<QString> hint = unevenHint(m_swap)) {
+        auto *note = new UnevenNote(*hint, m_content);
+        note->setObjectName(u"swap-uneven-%1"_s.arg(m_swap.id));
+        column->addWidget(note);
+    }
+
+    // 4. The two people's words.
+    if (m_swap.message && !m_swap.message->trimmed().isEmpty())
+        column->addWidget(new SwapQuote(*m_swap.message, shortNameOf(m_swap.requester.displayName), m_content));
+    if (m_swap.responseComment && !m_swap.responseComment->trimmed().isEmpty())
+        column->addWidget(new SwapQuote(*m_swap.responseComment,
+                                        u"Antwort von "_s + shortNameOf(m_swap.target.displayName), m_content));
+
+    // 5. The rules.
+    if (!m_swap.previewFindings.isEmpty()) {
+        QHash<qint64, QString> names;
+        names.insert(m_swap.requester.id, m_swap.requester.displayName);
+        names.insert(m_swap.target.id, m_swap.target.displayName);
+        column->addWidget(new SwapFindings(m_swap.previewFindings, names, m_content));
+    } else {
+        auto *ok = new QWidget(m_content);
+        ok->setObjectName(u"swap-rules-ok"_s);
+        auto *okRow = new QHBoxLayout(ok);
+        okRow->setContentsMargins(0, 0, 0, 0);
+        okRow->setSpacing(6);
+        okRow->addWidget(iconLabel(Icon::CheckCircle, colors.confirmedText, 18, ok));
+        okRow->addWidget(swapText(u"Keine neuen Regelverstöße für beide"_s, TextRole::BodySmall, colors.confirmedText, ok), 1);
+        column->addWidget(ok);
+    }
+
+    // 6. The actions.
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto *details = new QPushButton(u"Details"_s, m_content);
+    details->setObjectName(u"swap-open-%1"_s.arg(m_swap.id));
+    setThemeVariant(details, ThemeVariant::TextButton);
+    const QPointer<ProviderScope> scope = m_scope;
+    const qint64 id = m_swap.id;
+    connect(details, &QPushButton::clicked, this, [scope, id] {
+        if (scope)
+            scope->read(appRouterProvider)->go(AppRoutes::swapDetail(id));
+    });
+    actions->addWidget(details);
+    m_progress = new SwapBusyRing(m_content);
+    actions->addWidget(m_progress, 0, Qt::AlignVCenter);
+    actions->addStretch(1);
+    if (m_swap.permissions.reject) {
+        QPushButton *reject = outlinedButton(u"Ablehnen …"_s, 36, m_content);
+        reject->setObjectName(u"swap-reject-%1"_s.arg(m_swap.id));
+        connect(reject, &QPushButton::clicked, this, [this] { start(Decision::Reject); });
+        actions->addWidget(reject);
+        m_buttons.append(reject);
+    }
+    if (m_swap.permissions.approve) {
+        auto *approve = new QPushButton(u"Freigeben"_s, m_content);
+        approve->setObjectName(u"swap-approve-%1"_s.arg(m_swap.id));
+        setThemeVariant(approve, ThemeVariant::FilledButton);
+        approve->setIcon(tintedIcon(Icon::Check, QColor(Qt::white)));
+        approve->setMinimumHeight(36);
+        connect(approve, &QPushButton::clicked, this, [this] { start(Decision::Approve); });
+        actions->addWidget(approve);
+        m_buttons.append(approve);
+    }
+    column->addLayout(actions);
+    m_layout->addWidget(m_content);
+    applyBusy();
+    update();
+}
+
+void SwapApprovalCard::applyBusy()
+{
+    const bool isBusy = busy();
+    for (const QPointer<QWidget> &button : std::as_const(m_buttons))
+        if (button)
+            button->setEnabled(!isBusy);
+    if (m_progress)
+        m_progress->setVisible(isBusy);
+}
+
+void SwapApprovalCard::start(Decision decision)
+{
+    if (!m_tracker)
+        return;
+    std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(key());
+    if (!run)
+        return;
+    auto task = runDecision(QPointer<SwapApprovalCard>(this), decision == Decision::Approve, m_swap, m_scope,
+                            std::shared_ptr<CardActionTracker::Run>(std::move(run)));
+    Q_UNUSED(task);
+}
+
+void SwapApprovalCard::paintEvent(QPaintEvent *)
+{
+    const SwapColors &colors = swapColors();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    CardDecoration decoration{colors.cardAwaitingFill,
+                              hasViolation() ? colors.cardViolationBorder : colors.cardAwaitingBorder, 1, 10};
+    decoration.paint(painter, QRectF(rect()));
+}
+
+// --- SwapApprovalsSection
+
+SwapApprovalsSection::SwapApprovalsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId), m_tracker(new CardActionTracker(this))
+{
+    setObjectName(u"swap-approvals-section"_s);
+    // Pulling the list down becomes F5 and the refresh button.
+    m_refresh = RefreshAction::forProvider(this, scope, stationSwapsProvider(stationId));
+    m_refresh->button()->setObjectName(u"swap-approvals-refresh"_s);
+
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(16);
+    columnLayout->addWidget(new SectionHeader(
+        u"Tauschfreigaben"_s,
+        u"Ein angenommener Tausch gilt erst, wenn du ihn freigibst. Regeln sperren nicht – neue Verstöße siehst du vorher."_s,
+        {m_refresh->button()}));
+
+    using View = AsyncValueView<QList<SwapRequestDto>>;
+    auto *view = View::watching(
+        scope, stationSwapsProvider(stationId),
+        [this](const QList<SwapRequestDto> &swaps, QWidget *current) { return showData(swaps, current); }, column,
+        u"Tauschanfragen werden geladen …"_s);
+    view->setKeepDataOnError(true);
+    columnLayout->addWidget(view, 1);
+
+    auto *page = new SwapPageColumn(column, kSectionMaxWidth, QMargins(16, 16, 16, 24));
+    page->setAtStart(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *scroll = verticalScrollArea(page, this);
+    scroll->setObjectName(u"swap-approvals"_s);
+    layout->addWidget(scroll);
+}
+
+SwapApprovalsSection::~SwapApprovalsSection() = default;
+
+SwapTabs *SwapApprovalsSection::tabs() const
+{
+    return m_tabs;
+}
+
+KeyedCardList *SwapApprovalsSection::cards() const
+{
+    return m_cards;
+}
+
+SwapDoneView *SwapApprovalsSection::doneView() const
+{
+    return m_done;
+}
+
+QWidget *SwapApprovalsSection::showData(const QList<SwapRequestDto> &swaps, QWidget *current)
+{
+    m_review.clear();
+    m_waiting.clear();
+    m_doneSwaps.clear();
+    for (const SwapRequestDto &swap : swaps) {
+        if (swap.status == SwapStatus::AwaitingApproval)
+            m_review.append(swap);
+        else if (swap.status == SwapStatus::Pending)
+            m_waiting.append(swap);
+        if (!swapStatusIsOpen(swap.status))
+            m_doneSwaps.append(swap);
+    }
+    if (!current || current != m_content) {
+        m_content = new QWidget;
+        auto *column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        m_tabs = new SwapTabs(m_tab, {}, [this](SwapTab tab) { selectTab(tab); }, m_content);
+        column->addWidget(m_tabs);
+        m_bodyLayout = new QVBoxLayout;
+        m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(m_bodyLayout);
+        column->addStretch(1);
+        rebuildBody();
+    }
+    m_tabs->setState(m_tab, {{SwapTab::Review, int(m_review.size())},
+                             {SwapTab::Waiting, int(m_waiting.size())},
+                             {SwapTab::Done, int(m_doneSwaps.size())}});
+    fillBody();
+    return m_content;
+}
+
+void SwapApprovalsSection::selectTab(SwapTab tab)
+{
+    m_tab = tab;
+    if (!m_content)
+        return;
+    m_tabs->setState(m_tab, {{SwapTab::Review, int(m_review.size())},
+                             {SwapTab::Waiting, int(m_waiting.size())},
+                             {SwapTab::Done, int(m_doneSwaps.size())}});
+    rebuildBody();
+    fillBody();
+}
+
+void SwapApprovalsSection::rebuildBody()
+{
+    if (m_body) {
+        m_bodyLayout->removeWidget(m_body);
+        retireContent(m_body);
+    }
+    m_cards = nullptr;
+    m_notice = nullptr;
+    m_done = nullptr;
+    m_body = new QWidget(m_content);
+    m_body->setObjectName(u"swap-tab-body-"_s + swapTabName(m_tab));
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (m_tab == SwapTab::Done) {
+        m_done = new SwapDoneView(m_scope, m_doneSwaps, m_body);
+        column->addWidget(m_done);
+    } else {
+        const bool review = m_tab == SwapTab::Review;
+        auto *notice = review
+            ? new NoticeBox(u"Nichts zu tun – kein Tausch wartet auf deine Freigabe."_s, NoticeTone::Success, {}, std::nullopt, m_body)
+            : new NoticeBox(u"Keine offenen Anfragen – sobald ein Kollege annimmt, steht der Tausch unter „Zur Freigabe“."_s,
+                            NoticeTone::Info, {}, std::nullopt, m_body);
+        notice->setObjectName(review ? u"swap-approvals-empty"_s : u"swap-waiting-empty"_s);
+        m_notice = notice;
+        column->addWidget(notice);
+        m_cards = new KeyedCardList(12, m_body);
+        column->addWidget(m_cards);
+    }
+    m_bodyLayout->addWidget(m_body);
+}
+
+void SwapApprovalsSection::fillBody()
+{
+    if (m_tab == SwapTab::Done) {
+        if (m_done)
+            m_done->setSwaps(m_doneSwaps);
+        return;
+    }
+    if (!m_cards)
+        return;
+    const QPointer<ProviderScope> scope(&m_scope);
+    const QPointer<CardActionTracker> tracker = m_tracker;
+    const auto keyOf = [](const SwapRequestDto &swap) { return QString::number(swap.id); };
+    if (m_tab == SwapTab::Review) {
+        m_notice->setVisible(m_review.isEmpty());
+        m_cards->setItems<SwapRequestDto>(
+            m_review, keyOf,
+            [scope, tracker](const SwapRequestDto &swap) -> QWidget * {
+                return scope ? new SwapApprovalCard(*scope, swap, tracker) : nullptr;
+            },
+            [](QWidget *card, const SwapRequestDto &swap) { static_cast<SwapApprovalCard *>(card)->setSwap(swap); });
+        return;
+    }
+    m_notice->setVisible(m_waiting.isEmpty());
+    m_cards->setItems<SwapRequestDto>(
+        m_waiting, keyOf,
+        [scope, tracker](const SwapRequestDto &swap) -> QWidget * {
+            if (!scope)
+                return nullptr;
+            const qint64 id = swap.id;
+            const auto open = [scope, id] {
+                if (scope)
+                    scope->read(appRouterProvider)->go(AppRoutes::swapDetail(id));
+            };
+            return new SwapCard(*scope, swap, {.onOpen = open, .showStation = false, .detailed = false}, tracker);
+        },
+        [](QWidget *card, const SwapRequestDto &swap) { static_cast<SwapCard *>(card)->setSwap(swap); });
+}
