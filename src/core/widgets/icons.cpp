@@ -163,6 +163,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::StickyNote, "sticky_note_2"},
     IconFile{Icon::KeyboardArrowDown, "keyboard_arrow_down"},
     IconFile{Icon::KeyboardArrowUp, "keyboard_arrow_up"},
+    // Sick reports
+    IconFile{Icon::PhotoCamera, "photo_camera"},
+    IconFile{Icon::UploadFile, "upload_file"},
+    IconFile{Icon::Call, "call"},
+    IconFile{Icon::Favorite, "favorite"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -174,7 +179,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::KeyboardArrowUp, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::Favorite, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -155,6 +155,11 @@ enum class Icon {
     StickyNote,
     KeyboardArrowDown,
     KeyboardArrowUp,
+    // Sick reports
+    PhotoCamera,
+    UploadFile,
+    Call,
+    Favorite,
 };
 
 // Every icon of the catalogue, in the enum's order.
