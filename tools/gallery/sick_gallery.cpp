@@ -5,6 +5,7 @@
 #include "core/models/sick_models.h"
 #include "core/state/provider.h"
 #include "core/theme/sick_colors.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/sick_marks.h"
 #include "features/sick/sick_dialogs.h"
 #include "features/sick/sick_platform.h"
@@ -102,14 +103,12 @@ QWidget *sections()
     column->addWidget(days);
     auto *pills = new SickSection(QStringLiteral("Töne"), new SickPill(QStringLiteral("krank")), 0);
     auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
+    auto *line = new FlowLayout(8, 8, row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
     line->addWidget(new SickPill(QStringLiteral("unterbesetzt"), colors.red.fill, colors.red.text));
     line->addWidget(new SickPill(QStringLiteral("offen"), colors.amber.fill, colors.amber.text));
     line->addWidget(new SickPill(QStringLiteral("gesund gemeldet"), colors.green.fill, colors.green.text));
     line->addWidget(new SickPill(QStringLiteral("zurückgezogen"), colors.grey.fill, colors.grey.text));
-    line->addStretch(1);
     pills->addChild(row);
     column->addWidget(pills);
     return box;
@@ -173,19 +172,24 @@ QImage renderSickGalleryPage(const QString &page, QSize windowSize)
             QApplication::processEvents();
         return renderGalleryContent(content.get(), windowSize);
     }
-    content->resize(windowSize);
-    content->show();
+    // The dialogs over a plain page: the page itself is sick-markers.
+    QVBoxLayout *layout = nullptr;
+    const std::unique_ptr<QWidget> plain(galleryPage(QStringLiteral("Krankmeldung: Dialoge"), &layout));
+    layout->addStretch(1);
+    plain->resize(windowSize);
+    plain->show();
     QApplication::processEvents();
+    QWidget *host = plain.get();
     if (page == QStringLiteral("sick-extend-dialog"))
-        (void)showSickExtendDialog(content.get(), sampleReport(), kToday);
+        (void)showSickExtendDialog(host, sampleReport(), kToday);
     else if (page == QStringLiteral("sick-end-dialog"))
-        (void)showSickEndDialog(content.get(), sampleReport(), kToday);
+        (void)showSickEndDialog(host, sampleReport(), kToday);
     else
-        callNumber(content.get(), one, QStringLiteral("0664 123 45"), QStringLiteral("Stationsleitung"),
+        callNumber(host, one, QStringLiteral("0664 123 45"), QStringLiteral("Stationsleitung"),
                    QStringLiteral("+4366412345"));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    return content->grab().toImage();
+    return host->grab().toImage();
 }

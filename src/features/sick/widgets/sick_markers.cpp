@@ -22,6 +22,8 @@ constexpr int kCardRadius = 12;
 constexpr int kCardPadding = 16;
 constexpr int kDayColumnWidth = 72;
 constexpr int kChipGap = 12;
+// The rows' texts line up whatever the chip says.
+constexpr qreal kChipMinWidth = 40;
 
 // At most two lines, the second cut with an ellipsis; the whole text as plain tool tip.
 class TwoLineLabel final : public QLabel {
@@ -136,16 +138,17 @@ SickOriginalChipData SickOriginalChipData::day(const SickDayDto &day)
 QWidget *sickOriginalChip(const SickOriginalChipData &data, QWidget *parent)
 {
     if (data.free)
-        return ShiftChip::hex(u"–"_s, std::nullopt, ShiftChipSize::Large, {.free = true}, parent);
+        return ShiftChip::hex(u"–"_s, std::nullopt, ShiftChipSize::Large, {.free = true, .minWidth = kChipMinWidth}, parent);
     const auto present = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
     const QString code = present(data.code) ? *data.code : present(data.label) ? *data.label : u"?"_s;
     const std::optional<QString> color = present(data.color) ? data.color : std::optional<QString>(u"#9E9E9E"_s);
-    return ShiftChip::hex(code, color, ShiftChipSize::Large, {}, parent);
+    return ShiftChip::hex(code, color, ShiftChipSize::Large, {.minWidth = kChipMinWidth}, parent);
 }
 
 SickDayRow::SickDayRow(SickDayRowData data, QWidget *trailing, QWidget *parent) : QWidget(parent)
 {
     const DesignTokens &tokens = DesignTokens::of(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(0);
