@@ -145,9 +145,23 @@ QDate todayOf(ProviderScope &scope)
     return programNow(scope).date();
 }
 
-void showOutcome(QWidget *screen, const SickReportResultDto &answer, const QString &head)
+// Awaits the change and tells its outcome, or nothing once the screen has gone.
+QCoro::Task<void> tellOutcome(QPointer<QWidget> screen, QCoro::Task<SickReportResultDto> work, QString head)
 {
-    showInfoSnackBar(screen, sickResultText(answer, head));
+    std::exception_ptr failure;
+    std::optional<SickReportResultDto> answer;
+    try {
+        answer = co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!screen)
+        co_return;
+    if (failure) {
+        showErrorMessage(screen, describeSickError(failure));
+        co_return;
+    }
+    showInfoSnackBar(screen, sickResultText(*answer, head));
 }
 
 } // namespace
@@ -250,21 +264,9 @@ QCoro::Task<void> extendSickReport(QWidget *context, ProviderScope &scope, SickR
     const std::optional<SickExtendChoice> choice = co_await showSickExtendDialog(context, report, today);
     if (!choice || !screen || !scopeGuard)
         co_return;
-    const std::shared_ptr<SickCommands> commands = scopeGuard->read(sickCommandsProvider);
-    std::exception_ptr failure;
-    std::optional<SickReportResultDto> answer;
-    try {
-        answer = co_await commands->extend(report, choice->until);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!screen)
-        co_return;
-    if (failure) {
-        showErrorMessage(screen, describeSickError(failure));
-        co_return;
-    }
-    showOutcome(screen, *answer, choice->until ? u"Verlängert bis "_s + sickDay(*choice->until) : u"Ende offen"_s);
+    QCoro::Task<SickReportResultDto> work = scopeGuard->read(sickCommandsProvider)->extend(report, choice->until);
+    QString head = choice->until ? u"Verlängert bis "_s + sickDay(*choice->until) : u"Ende offen"_s;
+    co_await tellOutcome(screen, std::move(work), std::move(head));
 }
 
 QCoro::Task<void> endSickReport(QWidget *context, ProviderScope &scope, SickReportDto report)
@@ -279,21 +281,8 @@ QCoro::Task<void> endSickReport(QWidget *context, ProviderScope &scope, SickRepo
     const std::optional<QDate> lastDay = co_await showSickEndDialog(context, report, today);
     if (!lastDay || !screen || !scopeGuard)
         co_return;
-    const std::shared_ptr<SickCommands> commands = scopeGuard->read(sickCommandsProvider);
-    std::exception_ptr failure;
-    std::optional<SickReportResultDto> answer;
-    try {
-        answer = co_await commands->end(report, *lastDay);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!screen)
-        co_return;
-    if (failure) {
-        showErrorMessage(screen, describeSickError(failure));
-        co_return;
-    }
-    showOutcome(screen, *answer, u"Gesund gemeldet"_s);
+    QCoro::Task<SickReportResultDto> work = scopeGuard->read(sickCommandsProvider)->end(report, *lastDay);
+    co_await tellOutcome(screen, std::move(work), u"Gesund gemeldet"_s);
 }
 
 QCoro::Task<void> withdrawSickReport(QWidget *context, ProviderScope &scope, SickReportDto report)
@@ -306,19 +295,6 @@ QCoro::Task<void> withdrawSickReport(QWidget *context, ProviderScope &scope, Sic
                                                        {.cancelLabel = u"Abbrechen"_s, .destructive = true});
     if (!confirmed || !screen || !scopeGuard)
         co_return;
-    const std::shared_ptr<SickCommands> commands = scopeGuard->read(sickCommandsProvider);
-    std::exception_ptr failure;
-    std::optional<SickReportResultDto> answer;
-    try {
-        answer = co_await commands->withdraw(report);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!screen)
-        co_return;
-    if (failure) {
-        showErrorMessage(screen, describeSickError(failure));
-        co_return;
-    }
-    showOutcome(screen, *answer, u"Zurückgezogen"_s);
+    QCoro::Task<SickReportResultDto> work = scopeGuard->read(sickCommandsProvider)->withdraw(report);
+    co_await tellOutcome(screen, std::move(work), u"Zurückgezogen"_s);
 }
