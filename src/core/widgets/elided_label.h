@@ -1,6 +1,8 @@
 #pragma once
 // One line of user or server text, cut with an ellipsis instead of widening
 // its page; the whole text stays in the tool tip and the accessible name.
+#include "core/widgets/paint_helpers.h"
+
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -40,7 +42,8 @@ private:
     {
         const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(width(), 24));
         setText(shown);
-        setToolTip(shown == m_full ? QString() : m_full);
+        // The tool tip would render markup: the text is the server's or a user's.
+        setToolTip(shown == m_full ? QString() : plainToolTip(m_full));
     }
     QString m_full;
 };

@@ -167,6 +167,11 @@ constexpr std::array kIconFiles{
     IconFile{Icon::DarkMode, "dark_mode"},
     IconFile{Icon::AccountBalanceWallet, "account_balance_wallet"},
     IconFile{Icon::DateRange, "date_range"},
+    // Sick reports
+    IconFile{Icon::PhotoCamera, "photo_camera"},
+    IconFile{Icon::UploadFile, "upload_file"},
+    IconFile{Icon::Call, "call"},
+    IconFile{Icon::Favorite, "favorite"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -178,7 +183,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::DateRange, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::Favorite, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -159,6 +159,11 @@ enum class Icon {
     DarkMode,
     AccountBalanceWallet,
     DateRange,
+    // Sick reports
+    PhotoCamera,
+    UploadFile,
+    Call,
+    Favorite,
 };
 
 // Every icon of the catalogue, in the enum's order.

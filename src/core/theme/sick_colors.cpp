@@ -1,0 +1,32 @@
+#include "core/theme/sick_colors.h"
+
+namespace {
+
+SickColors makeSickColors()
+{
+    SickColors c;
+    c.red = {QColor(0xFFFDE3E4), QColor(0xFF9B1C1F)};
+    c.amber = {QColor(0xFFFFF2D9), QColor(0xFF7A4D00)};
+    c.green = {QColor(0xFFE8F5EC), QColor(0xFF1B6A3C)};
+    c.grey = {QColor(0xFFEEF1F4), QColor(0xFF33414F)};
+    c.pillDefault = {QColor(0xFFFEE4E2), QColor(0xFFB42318)};
+    c.attachmentWarningFill = QColor(0xFFFFF6E5);
+    c.cardFill = QColor(0xFFFFFFFF);
+    c.cardBorder = QColor(0xFFE1E6EB);
+    c.hairline = QColor(0xFFEDF0F3);
+    c.hintText = QColor(0xFF5B6B7B);
+    c.emptyText = QColor(0xFF8A97A4);
+    c.callPrimaryFill = QColor(0xFF1E7FE6);
+    c.callPrimaryText = QColor(0xFFFFFFFF);
+    c.callBorder = QColor(0xFFD5DCE3);
+    c.callIcon = QColor(0xFF1E7FE6);
+    return c;
+}
+
+} // namespace
+
+const SickColors &sickColors()
+{
+    static const SickColors colors = makeSickColors();
+    return colors;
+}

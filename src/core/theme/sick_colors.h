@@ -1,0 +1,29 @@
+#pragma once
+
+// The sick-report screens' colours by meaning: the four status tones (red:
+// sick, short of staff, alerts; amber: open, warnings; green: healthy again,
+// covered; grey: withdrawn, past, nothing to do), the cards and their texts.
+// SickPill's own default and the attachments' pale warning box are kept
+// apart from the tones: they are not the same colours.
+//
+//   pill = new SickPill(text, sickColors().amber.fill, sickColors().amber.text);
+
+#include <QColor>
+
+struct SickTone {
+    QColor fill, text;
+};
+
+struct SickColors {
+    SickTone red, amber, green, grey;
+    SickTone pillDefault;         // SickPill without colours: pale red on dark red
+    QColor attachmentWarningFill; // the attachments' pale amber notice
+    QColor cardFill, cardBorder;  // SickSection
+    QColor hairline;              // the line above a day row
+    QColor hintText;              // grey hints and row texts
+    QColor emptyText;             // "no number yet": lighter grey
+    QColor callPrimaryFill, callPrimaryText;
+    QColor callBorder, callIcon;  // the other call buttons
+};
+
+[[nodiscard]] const SickColors &sickColors();

@@ -1,0 +1,100 @@
+#include "features/sick/sick_platform.h"
+
+#include "core/printing/external_links.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/widget_tasks.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<bool> UrlPhoneLauncher::call(QString number)
+{
+    const std::shared_ptr<ExternalLinks> links = m_links;
+    bool failed = false;
+    try {
+        co_return co_await links->callNumber(std::move(number));
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    // Never the number or the launcher's text: both may name it.
+    if (failed)
+        qDebug() << "tel: nicht möglich";
+    co_return false;
+}
+
+QString sickFileSourceLabel(SickFileSource source)
+{
+    switch (source) {
+    case SickFileSource::Camera:
+        return u"Foto aufnehmen"_s;
+    case SickFileSource::Gallery:
+        return u"Foto wählen"_s;
+    case SickFileSource::File:
+        break;
+    }
+    return u"Datei wählen"_s;
+}
+
+Icon sickFileSourceIcon(SickFileSource source)
+{
+    switch (source) {
+    case SickFileSource::Camera:
+        return Icon::PhotoCamera;
+    case SickFileSource::Gallery:
+        return Icon::PhotoLibrary;
+    case SickFileSource::File:
+        break;
+    }
+    return Icon::UploadFile;
+}
+
+SickPickedFile readSickFile(const QString &path)
+{
+    const QFileInfo info(path);
+    // Checked before reading: a huge file would freeze the program.
+    if (info.size() > kSickFileMaxBytes)
+        throw SickPickError(u"Die Datei ist zu groß (höchstens 10 MB)."_s);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SickPickError(u"Die Datei kann nicht gelesen werden."_s);
+    QByteArray bytes = file.read(kSickFileMaxBytes + 1);
+    // Grown since the check.
+    if (bytes.size() > kSickFileMaxBytes)
+        throw SickPickError(u"Die Datei ist zu groß (höchstens 10 MB)."_s);
+    return SickPickedFile{std::move(bytes), info.fileName()};
+}
+
+QCoro::Task<std::optional<SickPickedFile>> ImagePickerSickFilePicker::pick(QWidget *context, SickFileSource)
+{
+    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    // A window-modal dialog awaited by signal: no nested event loop.
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(context ? context->window() : nullptr, u"Datei wählen"_s, pictures.value(0),
+                        u"Fotos und PDF (*.jpg *.jpeg *.png *.heic *.webp *.pdf);;Alle Dateien (*)"_s);
+    dialog->setObjectName(u"sick-file-dialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog.data());
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return readSickFile(dialog->selectedFiles().constFirst());
+}
+
+const Provider<std::shared_ptr<PhoneLauncher>> phoneLauncherProvider(QStringLiteral("phoneLauncher"), [](Ref &ref) {
+    return std::shared_ptr<PhoneLauncher>(std::make_shared<UrlPhoneLauncher>(ref.read(externalLinksProvider)));
+});
+
+const Provider<std::shared_ptr<SickFilePicker>> sickFilePickerProvider(QStringLiteral("sickFilePicker"), [](Ref &) {
+    return std::shared_ptr<SickFilePicker>(std::make_shared<ImagePickerSickFilePicker>());
+});
