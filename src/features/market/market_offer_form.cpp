@@ -242,8 +242,17 @@ void MarketOfferForm::setTypes(const std::optional<QList<ShiftTypeDto>> &types)
             if (isMarketShiftType(type))
                 offered->append(type);
     }
-    // A reload keeps the types at hand instead of flashing the placeholder.
+    // A reload keeps the types at hand instead of flashing the placeholder,
+    // and the same types keep their picker (a tap may be on its way).
     if (!offered && m_types)
+        return;
+    const auto sameTypes = [](const QList<ShiftTypeDto> &a, const QList<ShiftTypeDto> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ShiftTypeDto &x, const ShiftTypeDto &y) {
+            return x.id == y.id && x.code == y.code && x.name == y.name && x.color == y.color
+                && x.startTime == y.startTime && x.endTime == y.endTime;
+        });
+    };
+    if (offered && m_types && m_picker && sameTypes(*offered, *m_types))
         return;
     m_types = offered;
     if (m_typesContent) {
@@ -267,6 +276,7 @@ void MarketOfferForm::setTypes(const std::optional<QList<ShiftTypeDto>> &types)
         m_typesContent->setObjectName(u"market-form-types-loading"_s);
     }
     m_typesBox->addWidget(m_typesContent);
+    m_typesContent->show();
     refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/market_colors.h"
 #include "core/widgets/choice_chip.h"
@@ -56,6 +57,8 @@ ForumTile::ForumTile(const QString &title, Icon icon, QColor accent, int count, 
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Stacked tiles share the hub's height.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(accessibleLabel(title, count));
     if (count > 0) {
         m_badge = new QLabel(QString::number(count), this);
@@ -313,9 +316,21 @@ QWidget *MarketScreen::createButton(const QString &name)
 {
     auto *button = new QPushButton(tintedIcon(Icon::Add, DesignTokens::of().textOnAccent()), u"Dienst einstellen"_s);
     button->setObjectName(name);
-    button->setProperty("filled", true);
+    setThemeVariant(button, ThemeVariant::FilledButton);
     connect(button, &QPushButton::clicked, this, [this] { openForm(); });
     return button;
+}
+
+QWidget *MarketScreen::includeClosedChip(QWidget *parent)
+{
+    auto *chip = new ChoiceChip(u"Auch vergebene/zurückgezogene"_s, parent);
+    chip->setObjectName(u"market-include-closed"_s);
+    chip->setChecked(m_key.includeClosed);
+    connect(chip, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (m_scope)
+            m_scope->controller(marketIncludeClosedProvider).set(checked);
+    });
+    return chip;
 }
 
 void MarketScreen::updateHeader()
@@ -362,19 +377,20 @@ void MarketScreen::updateHeader()
             if (m_wide) {
                 options.actions << createButton(u"market-create"_s);
             } else {
+                // Beside the chip the labelled button would not fit: the app bar takes it as an icon.
                 auto *strip = new QWidget;
                 auto *row = new QHBoxLayout(strip);
                 row->setContentsMargins(0, 0, 0, 0);
-                auto *chip = new ChoiceChip(u"Auch vergebene/zurückgezogene"_s, strip);
-                chip->setObjectName(u"market-include-closed"_s);
-                chip->setChecked(m_key.includeClosed);
-                connect(chip, &QAbstractButton::clicked, this, [this](bool checked) {
-                    if (m_scope)
-                        m_scope->controller(marketIncludeClosedProvider).set(checked);
-                });
-                row->addWidget(chip);
+                row->addWidget(includeClosedChip(strip));
                 row->addStretch(1);
-                row->addWidget(createButton(u"market-create"_s));
+                auto *create = new QToolButton;
+                create->setObjectName(u"market-create"_s);
+                create->setIcon(tintedIcon(Icon::Add, DesignTokens::of().textPrimary()));
+                create->setToolTip(u"Dienst einstellen"_s);
+                create->setAccessibleName(u"Dienst einstellen"_s);
+                create->setAutoRaise(true);
+                connect(create, &QToolButton::clicked, this, [this] { openForm(); });
+                options.actions << create;
                 options.bottom = strip;
             }
         }
@@ -481,14 +497,7 @@ void MarketScreen::showList()
         old->deleteLater();
     }
     if (m_lead && m_wide) {
-        auto *chip = new ChoiceChip(u"Auch vergebene/zurückgezogene"_s, column);
-        chip->setObjectName(u"market-include-closed"_s);
-        chip->setChecked(m_key.includeClosed);
-        connect(chip, &QAbstractButton::clicked, this, [this](bool checked) {
-            if (m_scope)
-                m_scope->controller(marketIncludeClosedProvider).set(checked);
-        });
-        col->insertWidget(0, chip, 0, Qt::AlignLeft);
+        col->insertWidget(0, includeClosedChip(column), 0, Qt::AlignLeft);
     }
 
     if (m_refreshError) {

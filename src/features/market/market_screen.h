@@ -99,6 +99,8 @@ private:
     void openForm();
     [[nodiscard]] QWidget *buildMarketView();
     [[nodiscard]] QWidget *createButton(const QString &name);
+    // The lead's filter "market-include-closed", selected while closed offers show.
+    [[nodiscard]] QWidget *includeClosedChip(QWidget *parent);
 
     QPointer<ProviderScope> m_scope;
     ShellScaffold *m_scaffold;

@@ -4,6 +4,7 @@
 
 #include "features/market/market_screen.h"
 
+#include "core/models/plan_models.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
@@ -129,7 +130,7 @@ private slots:
                 && swaps->mapTo(screen, QPoint()).x() == market->mapTo(screen, QPoint()).x();
         }));
         QVERIFY(swaps->mapTo(screen, QPoint()).y() < market->mapTo(screen, QPoint()).y());
-        QCOMPARE(swaps->height(), market->height());
+        QVERIFY(std::abs(swaps->height() - market->height()) <= 1); // the height shared equally
 
         // A tap opens the market, the back control the hub again.
         market->click();
@@ -230,6 +231,62 @@ private slots:
         QVERIFY(app.scope().read(marketIncludeClosedProvider));
         QVERIFY(findWidget<QAbstractButton>(screen, u"market-include-closed"_s)->isChecked());
         QCOMPARE(app.scope().read(marketBadgeCountProvider), badge);
+    }
+
+    // Through the real screens: the lead offers a duty, a member applies on the server, the lead assigns it.
+    void leadOffersAndAssigns()
+    {
+        AppFixture app;
+        app.signIn(user(true));
+        const QDate day = QDate::currentDate().addDays(3);
+        auto posted = std::make_shared<bool>(false);
+        app.server().on("GET", u"/api/stations/7/plans"_s, [day](const HttpTestServer::Request &) {
+            PlanSummaryDto plan;
+            plan.id = 1;
+            plan.year = day.year();
+            plan.month = day.month();
+            plan.status = PlanStatus::Writing;
+            return Reply::json(Json::array({plan.toJson()}));
+        });
+        app.server().on("GET", u"/api/stations/7/shift-types"_s,
+                        Reply::json(Json::array({{{"id", 1}, {"stationId", 7}, {"code", "F"}, {"name", "Frühdienst"},
+                                                  {"category", "DAY"}, {"startTime", "07:00"}, {"endTime", "15:00"},
+                                                  {"color", "#4CAF50"}, {"sortOrder", 1}, {"active", true}}})));
+        MarketOfferDto offered = market_samples::leadOffer(
+            30, {market_samples::applicant(11, u"Lena Gruber"_s, MarketApplicationStatus::Pending)}, day);
+        offered.applicants.first().check = market_samples::check(MarketCheckResult::Ok, u"Passt"_s);
+        offered.applicants.first().check->qualificationOk = true;
+        app.server().on("GET", kMarket, [posted, offered](const HttpTestServer::Request &) {
+            return Reply::json(*posted ? Json::array({offered.toJson()}) : Json::array());
+        });
+        app.server().on("POST", kMarket, [posted, offered](const HttpTestServer::Request &) {
+            *posted = true;
+            return Reply::json(201, offered.toJson());
+        });
+        MarketOfferDto assigned = offered;
+        assigned.status = MarketOfferStatus::Assigned;
+        app.server().on("POST", u"/api/market/30/assign"_s, Reply::json(assigned.toJson()));
+        QVERIFY(app.start(u"/market"_s));
+        QWidget *screen = app.waitForScreen(u"market-screen"_s);
+        QVERIFY(testing_support::clickNamed(screen, u"forum-tile-market"_s));
+        QVERIFY(waitUntil([&] { return findWidget(screen, u"market-empty"_s) != nullptr; }));
+        QVERIFY(testing_support::clickNamed(screen, u"market-create"_s));
+        QWidget *form = testing_support::waitForWidget(app.window(), u"market-form"_s);
+        QVERIFY(form);
+        QVERIFY(waitUntil([&] { return findWidget(form, u"shift-option-F"_s) != nullptr; }));
+        QVERIFY(testing_support::clickNamed(form, u"shift-option-F"_s));
+        QVERIFY(testing_support::clickNamed(form, u"market-form-submit"_s));
+        QVERIFY(waitUntil([&] { return findWidget(screen, u"market-assign-11"_s) != nullptr; }));
+        const auto body = app.server().last("POST", kMarket)->json();
+        QCOMPARE(body.value("shiftTypeId", qint64(0)), qint64(1));
+        QCOMPARE(body.value("date", std::string()), QDate::currentDate().toString(Qt::ISODate).toStdString());
+
+        QVERIFY(testing_support::clickNamed(screen, u"market-assign-11"_s));
+        QWidget *dialog = testing_support::waitForWidget(app.window(), u"market-assign-dialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(testing_support::clickNamed(dialog, u"market-assign-confirm"_s));
+        QVERIFY(waitUntil([&] { return app.server().last("POST", u"/api/market/30/assign"_s).has_value(); }));
+        QCOMPARE(app.server().last("POST", u"/api/market/30/assign"_s)->json().value("userId", qint64(0)), qint64(11));
     }
 
     // A failed reload keeps the list under a notice; a failed first load retries from the error view.
