@@ -47,6 +47,18 @@ void afterFrame(QWidget *screen, std::function<void()> step)
     });
 }
 
+// An app bar's icon button, its label as tool tip and name.
+QToolButton *appBarButton(const QString &name, Icon icon, const QString &label)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(tintedIcon(icon, DesignTokens::of().textPrimary()));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setAutoRaise(true);
+    return button;
+}
+
 } // namespace
 
 // --- ForumTile -------------------------------------------------------------
@@ -361,12 +373,7 @@ void MarketScreen::updateHeader()
             connect(button, &QPushButton::clicked, this, back);
             options.leading = button;
         } else {
-            auto *button = new QToolButton;
-            button->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of().textPrimary()));
-            button->setToolTip(u"Zum Forum"_s);
-            button->setAccessibleName(u"Zum Forum"_s);
-            button->setAutoRaise(true);
-            button->setObjectName(u"forum-back"_s);
+            QToolButton *button = appBarButton(u"forum-back"_s, Icon::ArrowBack, u"Zum Forum"_s);
             connect(button, &QToolButton::clicked, this, back);
             options.leading = button;
         }
@@ -383,12 +390,7 @@ void MarketScreen::updateHeader()
                 row->setContentsMargins(0, 0, 0, 0);
                 row->addWidget(includeClosedChip(strip));
                 row->addStretch(1);
-                auto *create = new QToolButton;
-                create->setObjectName(u"market-create"_s);
-                create->setIcon(tintedIcon(Icon::Add, DesignTokens::of().textPrimary()));
-                create->setToolTip(u"Dienst einstellen"_s);
-                create->setAccessibleName(u"Dienst einstellen"_s);
-                create->setAutoRaise(true);
+                QToolButton *create = appBarButton(u"market-create"_s, Icon::Add, u"Dienst einstellen"_s);
                 connect(create, &QToolButton::clicked, this, [this] { openForm(); });
                 options.actions << create;
                 options.bottom = strip;
