@@ -42,6 +42,7 @@
 #include "features/sick/sick_report_screen.h"
 #include "features/swaps/swap_providers.h"
 #include "features/swaps/swap_pages.h"
+#include "features/market/market_screen.h"
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_request_form.h"
 #include "core/session/month_cursor.h"
@@ -119,6 +120,7 @@ RoutePages buildRoutePages()
     registerSettingsPages(pages);
     registerActivityPages(pages);
     registerSwapPages(pages);
+    registerMarketPages(pages);
     return pages;
 }
 

@@ -23,6 +23,7 @@
 // member's 12 March at its colleague, option or ready step (swap_wizard_open.h).
 // On /plan --open time-off-early, -full, -free, -vacation, -result, -range or -range-picker opens the
 // time-off sheets (time_off_open.h).
+// On /market --open forum-market shows the market, market-form also the offer form (market_replies.h).
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
@@ -60,6 +61,7 @@
 #include "screenshot/settings_open.h"
 #include "screenshot/swap_wizard_open.h"
 #include "screenshot/time_off_open.h"
+#include "screenshot/market_replies.h"
 #include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -428,6 +430,9 @@ int main(int argc, char **argv)
     // Time off II
     if (timeOffOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareTimeOffOpening(app);
+    // Swaps and market VI
+    if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/market")))
+        serveMarketReplies(app, state);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
@@ -525,6 +530,11 @@ int main(int argc, char **argv)
         }
     } else if (updateOpenings().contains(open)) {
         if (!openUpdateView(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (marketOpenings().contains(open)) {
+        if (!openMarketView(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }

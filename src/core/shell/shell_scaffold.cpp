@@ -643,6 +643,26 @@ ShellScaffold::ShellScaffold(ProviderScope &scope, ShellScaffoldOptions options,
     rebuildHeader(isWide(parent ? parent : this));
 }
 
+void ShellScaffold::setOptions(ShellScaffoldOptions options)
+{
+    QList<QWidget *> kept = options.actions;
+    kept << options.leading << options.bottom;
+    QList<QWidget *> old = m_options.actions;
+    old << m_options.leading << m_options.bottom;
+    for (QWidget *w : std::as_const(old)) {
+        if (w && !kept.contains(w)) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    m_options = std::move(options);
+    for (QWidget *w : std::as_const(kept))
+        if (w)
+            w->setParent(this);
+    m_built = false;
+    rebuildHeader(isWide(this));
+}
+
 void ShellScaffold::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

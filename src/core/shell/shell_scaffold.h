@@ -113,6 +113,10 @@ public:
     [[nodiscard]] QWidget *body() const { return m_body; }
     [[nodiscard]] bool isWideLayout() const { return m_wide; }
     [[nodiscard]] QWidget *header() const { return m_header; }
+    // For a page whose title and controls change with its view: the header
+    // is built again; controls of the old options that the new ones do not
+    // name are deleted.
+    void setOptions(ShellScaffoldOptions options);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

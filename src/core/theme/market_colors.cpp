@@ -20,6 +20,10 @@ MarketColors makeMarketColors()
     c.checkViolation = {QColor(0xFF9B1C1F), QColor(0xFFE8343A), QColor(0xFFF3B3B6), QColor(0xFFFFF7F7)};
     c.dangerText = QColor(0xFF9B1C1F);
     c.qualificationText = QColor(0xFFB26A00);
+    c.swapsTileAccent = QColor(0xFF1E7FE6);
+    c.marketTileAccent = QColor(0xFFF0A020);
+    c.tileBadgeFill = QColor(0xFFE8343A);
+    c.tileBadgeText = QColor(0xFFFFFFFF);
     return c;
 }
 

@@ -22,6 +22,8 @@ struct MarketColors {
     MarketCheckColors checkOk, checkWarning, checkViolation;  // blocked looks as a violation
     QColor dangerText;                      // the member's reason, the lead's "Zurückziehen"
     QColor qualificationText;               // "Qualifikation passt nicht zur Dienstart"
+    // The Forum hub's tiles.
+    QColor swapsTileAccent, marketTileAccent, tileBadgeFill, tileBadgeText;
 };
 
 [[nodiscard]] const MarketColors &marketColors();

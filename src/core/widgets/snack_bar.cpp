@@ -97,7 +97,7 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SnackBar::close);
     if (!m_message.persistent)
-        m_timer.start(displayTime());
+        m_timer.start(m_message.duration.value_or(displayTime()));
     if (m_window)
         m_window->installEventFilter(this);
     place();

@@ -31,6 +31,7 @@ struct SnackBarMessage {
     QString actionLabel;               // no action when empty
     std::function<void()> action;      // runs after the snack bar closed
     bool persistent = false;           // stays until dismissed or replaced
+    std::optional<std::chrono::milliseconds> duration{}; // else SnackBar::displayTime()
 };
 
 class SnackBar final : public QFrame {

@@ -355,6 +355,16 @@ void StateViewsTest::snackBarClosesByItselfAndShowsPlainText()
     QVERIFY(clickText(m_window.get(), QStringLiteral("Details")));
     QCOMPARE(actions, 1);
     QVERIFY(!SnackBar::current(m_window.get()));
+
+    // A message's own duration wins over the common one.
+    SnackBar::setDisplayTime(60s);
+    SnackBarMessage timed;
+    timed.text = QStringLiteral("Dienst eingestellt");
+    timed.duration = 50ms;
+    showSnackBar(m_window.get(), timed);
+    QVERIFY(SnackBar::current(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!SnackBar::current(m_window.get()), 2000);
+    SnackBar::setDisplayTime(50ms);
 }
 
 void StateViewsTest::accountChangedNeverReachesASnackBar()

@@ -13,6 +13,8 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/clock_time_field.h"
+#include "features/market/market_offer_form.h"
 #include "features/market/market_providers.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
@@ -380,13 +382,14 @@ private Q_SLOTS:
         QCOMPARE(tile->subtitle(), u"Formular mit Tag und Zeit 06:00–07:30 vorbelegt"_s);
         const int loads = server().count("GET", u"/api/stations/7/plans/2025/3"_s);
         QTest::mouseClick(tile, Qt::LeftButton);
-        QWidget *form = nullptr;
-        QVERIFY(waitUntil([&] { return (form = overlayContent(u"market-offer-form"_s)) != nullptr; }));
+        MarketOfferForm *form = nullptr;
+        QVERIFY(waitUntil([&] {
+            return (form = qobject_cast<MarketOfferForm *>(overlayContent(u"market-form"_s))) != nullptr;
+        }));
         QVERIFY(!overlayContent(u"gap-menu"_s));
-        QCOMPARE(form->property("date").toDate(), kDay);
-        QCOMPARE(form->property("start").toString(), u"06:00"_s);
-        QCOMPARE(form->property("end").toString(), u"07:30"_s);
-        QCOMPARE(form->property("stationId").toLongLong(), qint64(7));
+        QCOMPARE(form->shownDate(), kDay);
+        QCOMPARE(form->times()->start()->text(), u"06:00"_s);
+        QCOMPARE(form->times()->end()->text(), u"07:30"_s);
         // Closing the form reloads the plan.
         QTest::keyClick(form, Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return server().count("GET", u"/api/stations/7/plans/2025/3"_s) > loads; }));

@@ -203,7 +203,7 @@ QCoro::Task<std::optional<QString>> runGapMarket(QPointer<QWidget> origin, GapMa
             start = status.gaps.first().from;
             end = status.gaps.first().to;
         }
-        co_await openMarketOfferForm(origin, scope.key.stationId, date, start, end);
+        co_await openMarketOfferForm(origin, scope.providers.data(), scope.key.stationId, date, start, end);
         co_await reloadPlan(scope.providers, scope.key);
         co_return std::nullopt;
     }
