@@ -15,6 +15,7 @@
 #include "gallery/market_gallery.h"
 #include "gallery/swap_option_gallery.h"
 #include "gallery/time_off_gallery.h"
+#include "gallery/time_off_cards_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
@@ -69,7 +70,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
                        + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages()
-                       + swapOptionGalleryPages())
+                       + swapOptionGalleryPages() + timeOffCardsGalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -111,6 +112,8 @@ int main(int argc, char *argv[])
             picture = renderMarketGalleryPage(page, windowSize);
         else if (swapOptionGalleryPages().contains(page))
             picture = renderSwapOptionGalleryPage(page, windowSize);
+        else if (timeOffCardsGalleryPages().contains(page))
+            picture = renderTimeOffCardsGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);
