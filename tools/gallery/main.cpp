@@ -21,6 +21,7 @@
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
 #include "gallery/admin_overview_gallery.h"
 #include "gallery/admin_sections_gallery.h"
+#include "gallery/time_off_cell_gallery.h"
 #endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
@@ -115,6 +116,8 @@ int main(int argc, char *argv[])
         else if (timeOffCardsGalleryPages().contains(page))
             picture = renderTimeOffCardsGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+        else if (timeOffCellGalleryPages().contains(page))
+            picture = renderTimeOffCellGalleryPage(page, windowSize);
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);
         else if (adminOverviewGalleryPages().contains(page))

@@ -147,7 +147,7 @@ public:
         presets->addStretch(1);
         column->addLayout(presets);
 
-        m_reason = new LimitedTextEdit(kReasonLimit, 1, 3, this);
+        m_reason = new LimitedTextEdit(kReasonLimit, 2, 3, this);
         m_reason->setObjectName(u"revoke-reason"_s);
         m_reason->setAccessibleName(u"Grund"_s);
         m_reason->setPlaceholderText(u"z. B. Ausfall im Nachtdienst"_s);

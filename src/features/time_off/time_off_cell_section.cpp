@@ -19,7 +19,6 @@
 #include "features/time_off/time_off_actions.h"
 #include "features/time_off/time_off_groups.h"
 #include "features/time_off/time_off_providers.h"
-#include "features/time_off/time_off_request_sheet.h"
 #include "features/time_off/time_off_rules.h"
 #include "features/time_off/time_off_texts.h"
 
@@ -308,6 +307,9 @@ OptionSpec optionSpec(TimeOffCellOption option)
 
 } // namespace
 
+const Provider<TimeOffRequestOpener> timeOffRequestOpenerProvider(u"timeOffRequestOpener"_s,
+                                                                  [](Ref &) { return TimeOffRequestOpener(); });
+
 QString TimeOffCellBadge::textOf(const TimeOffMarkerDto &marker)
 {
     if (marker.status == TimeOffStatus::Requested)
@@ -429,10 +431,8 @@ void TimeOffCellSection::rebuild()
                 context = self.data();
             if (!context || !scope)
                 return;
-            runReported(context, [context, scope, key, cell]() -> QCoro::Task<void> {
-                if (context && scope)
-                    co_await openTimeOffRequest(context, *scope, key, cell);
-            });
+            if (const TimeOffRequestOpener open = scope->read(timeOffRequestOpenerProvider))
+                open(context, *scope, key, cell);
         });
         flow->addWidget(button);
     }

@@ -43,6 +43,11 @@ struct TimeOffCellBadge {
     friend bool operator==(const TimeOffCellBadge &, const TimeOffCellBadge &) = default;
 };
 
+// Opens the request form for a cell and runs it to its end. The form is a
+// screen, so the application entry fills this in; empty, a tap does nothing.
+using TimeOffRequestOpener = std::function<void(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell)>;
+extern const Provider<TimeOffRequestOpener> timeOffRequestOpenerProvider;
+
 // What a cell section shows: only the request buttons, only an existing marker, or either.
 enum class TimeOffSectionPart { Entry, Marker, Both };
 

@@ -105,7 +105,6 @@ public:
         m_label = textLabel(text, name + u"-text"_s, this, 12, QFont::DemiBold);
         setTextColor(m_label, c.warningText);
         row->addWidget(m_label, 1);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         setAccessibleName(text);
     }
 
@@ -160,7 +159,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal textWidth = textAdvance(font(), text());
-        const qreal left = (width() - textWidth) / 2;
+        const qreal left = (width() - textWidth) / 2 - 6;
         paintBusyRing(painter, QRectF(left, height() / 2.0 - 7, 14, 14), palette().color(QPalette::ButtonText), 2);
     }
 
@@ -345,8 +344,7 @@ QWidget *balanceBlock(const CardFacts &facts, qint64 before, QWidget *parent)
     column->addWidget(caption);
     if (shortBalance)
         column->addWidget(new WarningPill(u"Reicht nicht – Hinweis P04, sperrt nicht"_s,
-                                          keyed(u"time-off-card-warning-"_s, first), block),
-                          0, Qt::AlignLeft);
+                                          keyed(u"time-off-card-warning-"_s, first), block));
     return block;
 }
 
@@ -383,6 +381,7 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
             box->layout()->addWidget(row);
             layout->addWidget(box);
         }
+        layout->addStretch(1);
         return column;
     };
 
@@ -395,8 +394,7 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
         column->addWidget(details(block));
         if (facts.group.balanceInsufficient() && anyInForce(facts.group))
             column->addWidget(new WarningPill(facts.label + u"-Guthaben reicht nicht – Hinweis P04, sperrt nicht"_s,
-                                              keyed(u"time-off-card-warning-"_s, first), block),
-                              0, Qt::AlignLeft);
+                                              keyed(u"time-off-card-warning-"_s, first), block));
         return block;
     }
     const qint64 before = *balanceBefore;
@@ -616,8 +614,7 @@ void TimeOffRequestCard::build()
     // 6.
     if (!lead && m_group.balanceInsufficient() && anyInForce(m_group))
         column->addWidget(new WarningPill(label + u"-Guthaben reicht nicht – Hinweis P04, sperrt nicht"_s,
-                                          keyed(u"time-off-card-warning-"_s, first), this),
-                          0, Qt::AlignLeft);
+                                          keyed(u"time-off-card-warning-"_s, first), this));
     // 7.
     if (const QString comment = first.comment.value_or(QString()); !comment.isEmpty())
         column->addWidget(infoLine(Icon::Forum, germanQuoted(comment), keyed(u"time-off-card-comment-"_s, first), this));

@@ -5,26 +5,15 @@
 
 #include "features/time_off/time_off_actions.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
-#include "core/models/activity_models.h"
-#include "core/models/plan_change_models.h"
 #include "core/models/shift_type_models.h"
-#include "core/platform/platform_registry.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
 #include "features/time_off/time_off_groups.h"
 #include "features/time_off/time_off_texts.h"
 
-#include "support/fake_platform.h"
-#include "support/http_test_server.h"
 #include "support/test_main.h"
-#include "support/test_scope.h"
-#include "support/test_session.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "time_off_samples.h"
+#include "time_off_test_env.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -51,16 +40,6 @@ namespace {
 
 const QString kBase = u"/api/stations/7/time-off-requests"_s;
 
-TimeOffPermissionsDto allow(bool approve, bool reject, bool revoke, bool withdraw)
-{
-    TimeOffPermissionsDto p;
-    p.approve = approve;
-    p.reject = reject;
-    p.revoke = revoke;
-    p.withdraw = withdraw;
-    return p;
-}
-
 TimeOffRequestDto withPermissions(TimeOffRequestDto day, TimeOffPermissionsDto permissions)
 {
     day.permissions = permissions;
@@ -75,7 +54,7 @@ QList<TimeOffRequestDto> rangeDays(const QList<TimeOffStatus> &statuses, const Q
     for (int i = 0; i < statuses.size(); ++i) {
         days.append(withPermissions(day({.id = i + 1, .date = QDate(2025, 3, 10).addDays(i), .groupId = groupId,
                                          .status = statuses[i]}),
-                                    allow(true, true, false, withdrawable.value(i))));
+                                    permissions(true, true, false, withdrawable.value(i))));
     }
     return days;
 }
@@ -162,82 +141,47 @@ private slots:
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
-    [[nodiscard]] QStringList posts() const
-    {
-        QStringList paths;
-        for (const auto &request : m_server->requests()) {
-            if (request.method == "POST")
-                paths.append(request.path);
-        }
-        return paths;
-    }
+    [[nodiscard]] HttpTestServer &server() { return m_env->server(); }
+    [[nodiscard]] QWidget *window() { return m_env->window(); }
+    [[nodiscard]] QStringList posts() const { return m_env->posts(); }
+    [[nodiscard]] QString snackText() const { return m_env->snackText(); }
     [[nodiscard]] Json lastPostBody() const
     {
         Json body;
-        for (const auto &request : m_server->requests()) {
-            if (request.method == "POST")
-                body = request.json();
+        for (const auto &r : m_env->server().requests()) {
+            if (r.method == "POST")
+                body = r.json();
         }
         return body;
     }
-    [[nodiscard]] QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(m_context);
-        return bar ? bar->text() : QString();
-    }
     Outcome start(const std::function<QCoro::Task<bool>(const TimeOffActions &, TimeOffActions::OnStart)> &run);
-    [[nodiscard]] QWidget *dialog(const QString &name) { return waitForWidget(m_window.get(), name); }
+    [[nodiscard]] QWidget *dialog(const QString &name) { return waitForWidget(window(), name); }
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<PlatformRegistry> m_registry;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<TimeOffTestEnv> m_env;
     QPointer<QWidget> m_context;
 };
 
 void TimeOffActionsTest::initTestCase()
 {
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
+    TimeOffTestEnv::prepareLook();
 }
 
 void TimeOffActionsTest::init()
 {
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>();
-    m_registry = std::make_unique<PlatformRegistry>();
-    m_registry->add<HomeWidgetAdapter>(std::make_shared<FakeHomeWidgetAdapter>());
-    scope().overrideWithValue(platformRegistryProvider, m_registry.get());
-    scope().overrideWithValue(apiClientProvider,
-                              std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope().overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
-    scope().controller(testSessionProvider).set(session(Role::StationAdmin));
-    m_server->on("GET", u"/api/me/time-off-requests"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/time-off-approvals"_s, Reply::json(PendingApprovalsDto{}.toJson()));
-    m_server->on("GET", u"/api/me/shifts"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/me/activity"_s, Reply::json(ActivityPage{}.toJson()));
+    m_env = std::make_unique<TimeOffTestEnv>();
+    m_env->setViewer(Role::StationAdmin);
     // Every single-day decision answers with the day decided.
-    m_server->on("POST", kBase + u"/:id/:verb"_s, [](const HttpTestServer::Request &request) {
+    server().on("POST", kBase + u"/:id/:verb"_s, [](const HttpTestServer::Request &request) {
         const qint64 id = request.path.section(u'/', 5, 5).toLongLong();
         return Reply::json(day({.id = id, .status = TimeOffStatus::Approved}).toJson());
     });
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(800, 900);
-    auto *column = new QVBoxLayout(m_window.get());
-    m_context = new QWidget(m_window.get());
-    column->addWidget(m_context);
-    m_window->show();
+    m_context = new QWidget(window());
+    window()->layout()->addWidget(m_context);
 }
 
 void TimeOffActionsTest::cleanup()
 {
-    m_window.reset();
     m_env.reset();
-    m_server.reset();
-    m_registry.reset();
 }
 
 Outcome TimeOffActionsTest::start(
@@ -282,20 +226,20 @@ void TimeOffActionsTest::withdrawTakesTheAllowedDaysOfARange()
 
 void TimeOffActionsTest::withdrawWithoutPermissionAsksNothing()
 {
-    const TimeOffRequestDto single = withPermissions(day({.id = 9}), allow(false, false, false, false));
+    const TimeOffRequestDto single = withPermissions(day({.id = 9}), permissions(false, false, false, false));
     Outcome outcome =
         start([&](const TimeOffActions &a, auto onStart) { return a.withdraw(TimeOffGroup({single}), onStart); });
 
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
     QVERIFY(!outcome.succeeded());
-    QVERIFY(!findWidget(m_window.get(), u"confirm-dialog"_s));
+    QVERIFY(!findWidget(window(), u"confirm-dialog"_s));
     QCOMPARE(*outcome.starts, 0);
     QVERIFY(posts().isEmpty());
 }
 
 void TimeOffActionsTest::withdrawStopsAtTheFirstFailure()
 {
-    m_server->on("POST", kBase + u"/2/withdraw"_s,
+    server().on("POST", kBase + u"/2/withdraw"_s,
                  Reply::json(409, Json{{"error", "INVALID_STATUS_TRANSITION"}, {"message", "Schon entschieden"}}));
     const QList<TimeOffRequestDto> days = rangeDays(
         {TimeOffStatus::Requested, TimeOffStatus::Requested, TimeOffStatus::Requested}, {true, true, true});
@@ -369,9 +313,9 @@ void TimeOffActionsTest::approveChoosesEndpointAndMessage()
     QFETCH(QString, path);
     QFETCH(QString, message);
     if (!groupReply.is_null()) {
-        m_server->on("POST", path, Reply::json(groupReply));
+        server().on("POST", path, Reply::json(groupReply));
     } else {
-        m_server->on("POST", path, [dayFindings](const HttpTestServer::Request &) {
+        server().on("POST", path, [dayFindings](const HttpTestServer::Request &) {
             TimeOffRequestDto decided = day({.status = TimeOffStatus::Approved});
             decided.findings = dayFindings;
             return Reply::json(decided.toJson());
@@ -389,7 +333,7 @@ void TimeOffActionsTest::approveChoosesEndpointAndMessage()
 
 void TimeOffActionsTest::approveFailureShowsTheError()
 {
-    m_server->on("POST", kBase + u"/4/approve"_s,
+    server().on("POST", kBase + u"/4/approve"_s,
                  Reply::json(409, Json{{"error", "INVALID_STATUS_TRANSITION"}, {"message", "Schon entschieden"}}));
     Outcome outcome =
         start([&](const TimeOffActions &a, auto onStart) { return a.approve(TimeOffGroup({day({.id = 4})}), onStart); });
@@ -401,7 +345,7 @@ void TimeOffActionsTest::approveFailureShowsTheError()
 
 void TimeOffActionsTest::rejectRangeNamesAllDaysAndNeedsAReason()
 {
-    m_server->on("POST", kBase + u"/groups/g-1/reject"_s, Reply::json(TimeOffResultDto{}.toJson()));
+    server().on("POST", kBase + u"/groups/g-1/reject"_s, Reply::json(TimeOffResultDto{}.toJson()));
     const QList<TimeOffRequestDto> days = rangeDays(
         {TimeOffStatus::Rejected, TimeOffStatus::Requested, TimeOffStatus::Requested}, {});
     Outcome outcome = start([&](const TimeOffActions &a, auto onStart) { return a.reject(TimeOffGroup(days), onStart); });
@@ -440,7 +384,7 @@ void TimeOffActionsTest::cancelledDialogSendsNothing()
     QFETCH(Operation, operation);
     QFETCH(QString, dialogName);
     QFETCH(QString, cancelName);
-    const TimeOffRequestDto single = withPermissions(day({.id = 4}), allow(true, true, true, true));
+    const TimeOffRequestDto single = withPermissions(day({.id = 4}), permissions(true, true, true, true));
     Outcome outcome = start([&](const TimeOffActions &a, auto onStart) {
         switch (operation) {
         case Operation::Withdraw: return a.withdraw(TimeOffGroup({single}), onStart);
@@ -505,7 +449,7 @@ void TimeOffActionsTest::revokeFreeDayOffersReplacements()
     QFETCH(int, choice);
     QFETCH(Json, replacement);
     const TimeOffRequestDto free = withPermissions(day({.id = 4, .status = TimeOffStatus::Approved}),
-                                                   allow(false, false, true, false));
+                                                   permissions(false, false, true, false));
     const QList<ShiftTypeDto> types{shiftType(11, u"F"_s, ShiftCategory::Day),
                                     shiftType(12, u"U"_s, ShiftCategory::Absence),
                                     shiftType(13, u"X"_s, ShiftCategory::Free),
@@ -554,7 +498,7 @@ void TimeOffActionsTest::revokeFreeDayOffersReplacements()
 void TimeOffActionsTest::revokeTimedDutyNamesItAndSendsNoReplacement()
 {
     TimeOffRequestDto timed = withPermissions(day({.id = 4, .status = TimeOffStatus::Approved}),
-                                              allow(false, false, true, false));
+                                              permissions(false, false, true, false));
     timed.originalShift = originalShift(ShiftCategory::Day, true);
     Outcome outcome = start([&](const TimeOffActions &a, auto onStart) {
         return a.revoke(timed, {shiftType(11, u"F"_s, ShiftCategory::Day)}, onStart);
@@ -581,7 +525,7 @@ void TimeOffActionsTest::closedScreenStopsTheOperation()
 {
     QFETCH(Operation, operation);
     QFETCH(QString, dialogName);
-    const TimeOffRequestDto single = withPermissions(day({.id = 4}), allow(true, true, true, true));
+    const TimeOffRequestDto single = withPermissions(day({.id = 4}), permissions(true, true, true, true));
     Outcome outcome = start([&](const TimeOffActions &a, auto onStart) {
         switch (operation) {
         case Operation::Withdraw: return a.withdraw(TimeOffGroup({single}), onStart);
@@ -598,7 +542,7 @@ void TimeOffActionsTest::closedScreenStopsTheOperation()
     QCOMPARE(*outcome.starts, 0);
     QTest::qWait(50);
     QVERIFY(posts().isEmpty());
-    QVERIFY(!SnackBar::current(m_window.get()));
+    QVERIFY(!SnackBar::current(window()));
 }
 
 VELMORANTHIX_TEST_MAIN(TimeOffActionsTest)

@@ -5,28 +5,17 @@
 
 #include "features/time_off/time_off_cell_section.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
-#include "core/models/activity_models.h"
-#include "core/models/plan_change_models.h"
 #include "core/models/plan_models.h"
-#include "core/platform/platform_registry.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/time_off_colors.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/plan_controller.h"
 
-#include "support/fake_platform.h"
-#include "support/http_test_server.h"
 #include "support/roster_fixture.h"
 #include "support/test_main.h"
-#include "support/test_scope.h"
-#include "support/test_session.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "time_off_samples.h"
+#include "time_off_test_env.h"
 
 #include <QImage>
 #include <QLabel>
@@ -114,16 +103,6 @@ TimeOffRequestDto details(TimeOffPermissionsDto permissions, TimeOffStatus statu
     return r;
 }
 
-TimeOffPermissionsDto allow(bool approve, bool reject, bool revoke, bool withdraw)
-{
-    TimeOffPermissionsDto p;
-    p.approve = approve;
-    p.reject = reject;
-    p.revoke = revoke;
-    p.withdraw = withdraw;
-    return p;
-}
-
 const QStringList kRequestButtons{u"cell-time-off-earlyEnd"_s, u"cell-time-off-fullDay"_s, u"cell-time-off-freeDay"_s};
 const QStringList kMarkerButtons{u"cell-time-off-reject"_s, u"cell-time-off-approve"_s, u"cell-time-off-revoke"_s,
                                  u"cell-time-off-withdraw"_s};
@@ -158,61 +137,38 @@ private:
     {
         QStringList shown;
         for (const QString &name : names) {
-            if (QWidget *w = findWidget(m_window.get(), name); w && w->isVisible())
+            if (QWidget *w = findWidget(window(), name); w && w->isVisible())
                 shown << name;
         }
         return shown;
     }
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<PlatformRegistry> m_registry;
-    std::unique_ptr<QWidget> m_window;
+    [[nodiscard]] HttpTestServer &server() { return m_env->server(); }
+    [[nodiscard]] QWidget *window() const { return m_env->window(); }
+
+    std::unique_ptr<TimeOffTestEnv> m_env;
 };
 
 void TimeOffCellSectionTest::initTestCase()
 {
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
+    TimeOffTestEnv::prepareLook();
 }
 
 void TimeOffCellSectionTest::init()
 {
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>(TestScopeOptions{[] { return QDateTime(kToday, QTime(10, 0)); }});
-    m_registry = std::make_unique<PlatformRegistry>();
-    m_registry->add<HomeWidgetAdapter>(std::make_shared<FakeHomeWidgetAdapter>());
-    scope().overrideWithValue(platformRegistryProvider, m_registry.get());
-    scope().overrideWithValue(apiClientProvider,
-                              std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope().overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
-    scope().controller(testSessionProvider).set(session(Role::Member));
-    m_server->on("GET", kPlanPath, Reply::json(plan()->toJson()));
-    m_server->on("GET", u"/api/me/time-off-requests"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/time-off-approvals"_s, Reply::json(PendingApprovalsDto{}.toJson()));
-    m_server->on("GET", u"/api/me/shifts"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/me/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("GET", u"/api/me/activity"_s, Reply::json(ActivityPage{}.toJson()));
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(600, 700);
-    new QVBoxLayout(m_window.get());
-    m_window->show();
+    m_env = std::make_unique<TimeOffTestEnv>([] { return QDateTime(kToday, QTime(10, 0)); });
+    server().on("GET", kPlanPath, Reply::json(plan()->toJson()));
 }
 
 void TimeOffCellSectionTest::cleanup()
 {
-    m_window.reset();
     m_env.reset();
-    m_server.reset();
-    m_registry.reset();
 }
 
 TimeOffCellSection *TimeOffCellSectionTest::show(CellRef cell, TimeOffSectionOptions options)
 {
-    auto *section = new TimeOffCellSection(scope(), kKey, cell, std::move(options), m_window.get());
-    m_window->layout()->addWidget(section);
+    auto *section = new TimeOffCellSection(scope(), kKey, cell, std::move(options), window());
+    window()->layout()->addWidget(section);
     // The plan arrives: the section has decided what to show.
     (void)waitUntil([this] { return scope().read(planControllerProvider(kKey)).hasData(); });
     QTest::qWait(20);
@@ -256,7 +212,7 @@ void TimeOffCellSectionTest::requestButtons()
     QFETCH(bool, readOnly);
     QFETCH(QStringList, buttons);
     QFETCH(QString, caption);
-    scope().controller(testSessionProvider).set(session(viewer));
+    m_env->setViewer(viewer);
     TimeOffCellSection *section = show(CellRef(person, kToday.addDays(dayOffset)), {.part = part, .readOnly = readOnly});
 
     QCOMPARE(shownOf(kRequestButtons), buttons);
@@ -293,11 +249,11 @@ void TimeOffCellSectionTest::markerView()
     QFETCH(bool, readOnly);
     QFETCH(bool, loads);
     QFETCH(QStringList, buttons);
-    m_server->on("GET", kPlanPath, Reply::json(plan({marker(person, kToday, TimeOffStatus::Requested)})->toJson()));
+    server().on("GET", kPlanPath, Reply::json(plan({marker(person, kToday, TimeOffStatus::Requested)})->toJson()));
     // The server lets each viewer do what the row expects, and the lead both decisions.
     const bool lead = viewer == Role::StationAdmin;
-    m_server->on("GET", kRequestPath, Reply::json(details(allow(lead, lead, false, !lead)).toJson()));
-    scope().controller(testSessionProvider).set(session(viewer));
+    server().on("GET", kRequestPath, Reply::json(details(permissions(lead, lead, false, !lead)).toJson()));
+    m_env->setViewer(viewer);
     TimeOffCellSection *section = show(CellRef(person, kToday), {.part = part, .readOnly = readOnly});
 
     QVERIFY(section->isVisible());
@@ -316,7 +272,7 @@ void TimeOffCellSectionTest::markerView()
         QTest::qWait(50);
         QVERIFY(!findWidget(section, u"cell-time-off-comment"_s));
     }
-    QCOMPARE(m_server->count("GET", kRequestPath), loads ? 1 : 0);
+    QCOMPARE(server().count("GET", kRequestPath), loads ? 1 : 0);
     QCOMPARE(shownOf(kMarkerButtons), buttons);
 }
 
@@ -325,15 +281,15 @@ void TimeOffCellSectionTest::markerWithoutStationLoadsFromThePlansStation()
     TimeOffMarkerDto elsewhere = marker(kMe, kToday.addDays(2), TimeOffStatus::Approved);
     elsewhere.requestId = 56;
     elsewhere.stationId = 9;
-    m_server->on("GET", kPlanPath,
+    server().on("GET", kPlanPath,
                  Reply::json(plan({marker(kMe, kToday, TimeOffStatus::Approved), elsewhere})->toJson()));
-    m_server->on("GET", kRequestPath, Reply::json(details({}, TimeOffStatus::Approved).toJson()));
-    m_server->on("GET", u"/api/stations/9/time-off-requests/56"_s,
+    server().on("GET", kRequestPath, Reply::json(details({}, TimeOffStatus::Approved).toJson()));
+    server().on("GET", u"/api/stations/9/time-off-requests/56"_s,
                  Reply::json(details({}, TimeOffStatus::Approved).toJson()));
     TimeOffCellSection *own = show(CellRef(kMe, kToday));
     TimeOffCellSection *other = show(CellRef(kMe, kToday.addDays(2)));
-    QVERIFY(waitUntil([this] { return m_server->count("GET", u"/api/stations/9/time-off-requests/56"_s) == 1; }));
-    QVERIFY(waitUntil([this] { return m_server->count("GET", kRequestPath) == 1; }));
+    QVERIFY(waitUntil([this] { return server().count("GET", u"/api/stations/9/time-off-requests/56"_s) == 1; }));
+    QVERIFY(waitUntil([this] { return server().count("GET", kRequestPath) == 1; }));
     // Decided: the filled box, not the dashed one.
     QVERIFY(findWidget(own, u"cell-time-off-frame"_s));
     QVERIFY(!findWidget(other, u"cell-time-off-requested"_s));
@@ -341,27 +297,27 @@ void TimeOffCellSectionTest::markerWithoutStationLoadsFromThePlansStation()
 
 void TimeOffCellSectionTest::failedDetailsShowTheMarkerLineOnly()
 {
-    m_server->on("GET", kPlanPath, Reply::json(plan({marker(kMe, kToday, TimeOffStatus::Requested)})->toJson()));
-    m_server->on("GET", kRequestPath, Reply::json(500, Json{{"error", "INTERNAL"}, {"message", "kaputt"}}));
+    server().on("GET", kPlanPath, Reply::json(plan({marker(kMe, kToday, TimeOffStatus::Requested)})->toJson()));
+    server().on("GET", kRequestPath, Reply::json(500, Json{{"error", "INTERNAL"}, {"message", "kaputt"}}));
     TimeOffCellSection *section = show(CellRef(kMe, kToday));
-    QVERIFY(waitUntil([this] { return m_server->count("GET", kRequestPath) >= 1; }));
+    QVERIFY(waitUntil([this] { return server().count("GET", kRequestPath) >= 1; }));
     QTest::qWait(100);
     QVERIFY(findWidget(section, u"cell-time-off-line"_s));
     QVERIFY(!findWidget(section, u"cell-time-off-comment"_s));
     QCOMPARE(shownOf(kMarkerButtons), QStringList());
-    QVERIFY(!SnackBar::current(m_window.get()));
+    QVERIFY(!SnackBar::current(window()));
 }
 
 void TimeOffCellSectionTest::secondPressWhileApprovingSendsNothing()
 {
-    m_server->on("GET", kPlanPath,
+    server().on("GET", kPlanPath,
                  Reply::json(plan({marker(kColleague, kToday, TimeOffStatus::Requested)})->toJson()));
-    m_server->on("GET", kRequestPath, Reply::json(details(allow(true, true, false, false)).toJson()));
-    m_server->on("GET", u"/api/stations/7/time-off-requests"_s, Reply::json(Json::array()));
-    m_server->on("GET", u"/api/stations/:id/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
-    m_server->on("POST", kRequestPath + u"/approve"_s,
+    server().on("GET", kRequestPath, Reply::json(details(permissions(true, true, false, false)).toJson()));
+    server().on("GET", u"/api/stations/7/time-off-requests"_s, Reply::json(Json::array()));
+    server().on("GET", u"/api/stations/:id/plan-changes"_s, Reply::json(PlanChanges{}.toJson()));
+    server().on("POST", kRequestPath + u"/approve"_s,
                  Reply::json(details({}, TimeOffStatus::Approved).toJson()).delayed(300));
-    scope().controller(testSessionProvider).set(session(Role::StationAdmin));
+    m_env->setViewer(Role::StationAdmin);
     TimeOffCellSection *section = show(CellRef(kColleague, kToday));
 
     auto *approve = waitForWidget<QPushButton>(section, u"cell-time-off-approve"_s);
@@ -374,10 +330,10 @@ void TimeOffCellSectionTest::secondPressWhileApprovingSendsNothing()
     approve->click();
 
     QVERIFY(waitUntil([this] {
-        return SnackBar::current(m_window.get())
-            && SnackBar::current(m_window.get())->text() == u"Genehmigt – Anna Huber ist benachrichtigt."_s;
+        return SnackBar::current(window())
+            && SnackBar::current(window())->text() == u"Genehmigt – Anna Huber ist benachrichtigt."_s;
     }));
-    QCOMPARE(m_server->count("POST", kRequestPath + u"/approve"_s), 1);
+    QCOMPARE(server().count("POST", kRequestPath + u"/approve"_s), 1);
 }
 
 void TimeOffCellSectionTest::badgeText_data()

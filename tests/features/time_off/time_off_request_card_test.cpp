@@ -32,16 +32,6 @@ using namespace testing_support;
 
 namespace {
 
-TimeOffPermissionsDto allow(bool approve, bool reject, bool revoke, bool withdraw)
-{
-    TimeOffPermissionsDto p;
-    p.approve = approve;
-    p.reject = reject;
-    p.revoke = revoke;
-    p.withdraw = withdraw;
-    return p;
-}
-
 TimeOffRequestDto with(TimeOffRequestDto r, TimeOffPermissionsDto p, std::optional<qint64> balanceBefore = std::nullopt)
 {
     r.permissions = p;
@@ -55,7 +45,7 @@ QList<TimeOffRequestDto> range(const QList<TimeOffStatus> &statuses, TimeOffPerm
     for (int i = 0; i < statuses.size(); ++i)
         days << with(day({.id = i + 1, .date = QDate(2025, 3, 10).addDays(i), .groupId = u"g-1"_s,
                           .status = statuses[i]}),
-                     statuses[i] == TimeOffStatus::Requested ? p : allow(false, false, p.revoke, false));
+                     statuses[i] == TimeOffStatus::Requested ? p : permissions(false, false, p.revoke, false));
     return days;
 }
 
@@ -73,8 +63,8 @@ QString readOf(QWidget *widget)
     return widget->accessibleName();
 }
 
-const TimeOffPermissionsDto kDecide = allow(true, true, false, false);
-const TimeOffPermissionsDto kNone = allow(false, false, false, false);
+const TimeOffPermissionsDto kDecide = permissions(true, true, false, false);
+const TimeOffPermissionsDto kNone = permissions(false, false, false, false);
 
 } // namespace
 
@@ -127,12 +117,12 @@ void TimeOffRequestCardTest::content_data()
     // Alone on its card but of a range: revoked by its row only.
     QTest::newRow("range day alone")
         << QList<TimeOffRequestDto>{with(day({.id = 1, .groupId = u"g-1"_s, .status = TimeOffStatus::Approved}),
-                                         allow(false, false, true, false))}
+                                         permissions(false, false, true, false))}
         << true << -1 << TimeOffStatus::Approved
         << Texts{{u"time-off-card-subtitle-1"_s, u"Zeitraum · Mo 10.03."_s}, {u"time-off-revoke-day-1"_s, QString()}}
         << QStringList{u"time-off-revoke-1"_s} << QStringList();
     QTest::newRow("only rejecting allowed")
-        << QList<TimeOffRequestDto>{with(day({.id = 1}), allow(false, true, false, false))} << true << -1
+        << QList<TimeOffRequestDto>{with(day({.id = 1}), permissions(false, true, false, false))} << true << -1
         << TimeOffStatus::Requested << Texts{{u"time-off-approve-1"_s, u"Genehmigen"_s}, {u"time-off-reject-1"_s, u"Ablehnen"_s}}
         << QStringList() << QStringList();
     QList<TimeOffRequestDto> busyRange =
@@ -159,7 +149,7 @@ void TimeOffRequestCardTest::content_data()
         << TimeOffStatus::Rejected << Texts{{u"time-off-card-balance-line-1"_s, timeOffBalanceLine(u"NG"_s, QDate(2025, 3, 10), 480)}}
         << QStringList{u"time-off-card-balance-1"_s, u"time-off-approve-1"_s} << QStringList();
 
-    TimeOffRequestDto entered = with(day({.id = 1, .status = TimeOffStatus::Approved}), allow(false, false, false, true));
+    TimeOffRequestDto entered = with(day({.id = 1, .status = TimeOffStatus::Approved}), permissions(false, false, false, true));
     entered.createdBy = person(7, u"Lea Leitner"_s);
     entered.comment = QString();
     QTest::newRow("member, entered by the lead")
