@@ -5,14 +5,17 @@
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/models/plan_models.h"
+#include "core/platform/platform_registry.h"
 #include "core/models/time_off_models.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "features/time_off/time_off_cell_section.h"
 
+#include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
 #include <QApplication>
@@ -56,15 +59,20 @@ TimeOffRequestDto request(qint64 id, QDate date, TimeOffStatus status)
     r.user.displayName = u"Maria Gruber"_s;
     r.station = TimeOffStationRef{kRosterFixtureStation, u"Interne 3"_s};
     r.accountType = TimeOffAccountRef{5, u"NACHT_GUT"_s, u"NG"_s, u"Nachtgutstunden"_s};
+    r.createdAt = QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC);
     return r;
 }
 
 struct Backend {
     HttpTestServer server;
-    ProviderScope scope;
+    testing_support::TestScope env{{.clock = [] { return QDateTime(kToday, QTime(9, 30)); }}};
+    ProviderScope &scope = env.scope();
+    PlatformRegistry registry;
 
     Backend()
     {
+        registry.add<HomeWidgetAdapter>(std::make_shared<testing_support::FakeHomeWidgetAdapter>());
+        scope.overrideWithValue(platformRegistryProvider, &registry);
         MonthPlanDto::Fields f = rosterFixturePlan({.people = 2, .groups = 0, .poolPeople = 0})->fields();
         f.timeOffRequests = {marker(61, kColleague, kToday, TimeOffStatus::Requested),
                              marker(62, kColleague, kToday.addDays(2), TimeOffStatus::Approved)};
@@ -85,7 +93,6 @@ struct Backend {
         server.on("GET", u"/api/stations/7/time-off-requests/62"_s, HttpTestServer::Reply::json(decided.toJson()));
         scope.overrideWithValue(apiClientProvider,
                                 std::make_shared<ApiClient>(server.url(u"/api"_s), makeHttpClient()));
-        scope.overrideWithValue(clockProvider, ProgramClock([] { return QDateTime(kToday, QTime(9, 30)); }));
         Session session;
         session.user.id = kLead;
         session.user.displayName = u"Lea Leitner"_s;
@@ -123,7 +130,8 @@ QImage renderTimeOffCellGalleryPage(const QString &page, QSize windowSize)
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new TimeOffCellSection(backend.scope, key, cell, std::move(options), body));
-        body->setMaximumWidth(480);
+        // A fixed width: the wrapped lines get the height of the width they are drawn at.
+        body->setFixedWidth(qMin(480, windowSize.width() - 48));
         layout->addWidget(gallerySection(title, body));
     };
     section(u"Eigener Dienst heute: die Anfrage-Knöpfe"_s, CellRef(kLead, kToday), {});

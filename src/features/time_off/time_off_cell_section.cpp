@@ -92,15 +92,19 @@ QCoro::Task<void> runMarkerAction(TimeOffActions actions, MarkerAction action, T
     }
 }
 
-QLabel *lineLabel(const QString &text, const QString &name, bool compact, QWidget *parent)
+QLabel *lineLabel(const QString &text, const QString &name, bool compact, QWidget *parent,
+                  QFont::Weight weight = QFont::Normal)
 {
-    auto *label = new QLabel(text, parent);
+    // The font first: the wrapped height is measured with it.
+    auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     QFont font = label->font();
     font.setPixelSize(compact ? 12 : 13);
+    font.setWeight(weight);
     label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
     return label;
 }
 
@@ -189,10 +193,7 @@ private:
         row->addWidget(iconLabel(Icon::Bedtime, c.requestedBorder, m_compact ? 14 : 16, frame), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto *line = lineLabel(timeOffMarkerLine(m_marker), u"cell-time-off-line"_s, m_compact, frame);
-        QFont semibold = line->font();
-        semibold.setWeight(QFont::DemiBold);
-        line->setFont(semibold);
+        auto *line = lineLabel(timeOffMarkerLine(m_marker), u"cell-time-off-line"_s, m_compact, frame, QFont::DemiBold);
         lines->addWidget(line);
         if (m_request) {
             const QColor grey = DesignTokens::of(this).textSecondary();
@@ -212,8 +213,7 @@ private:
             }
             if (requested && m_request->balanceInsufficient()) {
                 auto *label = lineLabel(m_marker.label + u"-Guthaben reicht nicht (Hinweis P04 – sperrt nicht)."_s,
-                                        u"cell-time-off-warning"_s, m_compact, frame);
-                label->setFont(semibold);
+                                        u"cell-time-off-warning"_s, m_compact, frame, QFont::DemiBold);
                 setTextColor(label, c.warningText);
                 lines->addWidget(label);
             }
