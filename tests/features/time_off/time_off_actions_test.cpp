@@ -155,6 +155,8 @@ private:
         return body;
     }
     Outcome start(const std::function<QCoro::Task<bool>(const TimeOffActions &, TimeOffActions::OnStart)> &run);
+    // An operation that asks first, on a day that allows everything.
+    Outcome startWithDialog(Operation operation);
     [[nodiscard]] QWidget *dialog(const QString &name) { return waitForWidget(window(), name); }
 
     std::unique_ptr<TimeOffTestEnv> m_env;
@@ -196,6 +198,19 @@ Outcome TimeOffActionsTest::start(
         *result = co_await task;
     }(std::move(task), outcome.result);
     return outcome;
+}
+
+Outcome TimeOffActionsTest::startWithDialog(Operation operation)
+{
+    const TimeOffRequestDto single = withPermissions(day({.id = 4}), permissions(true, true, true, true));
+    return start([&](const TimeOffActions &a, auto onStart) {
+        switch (operation) {
+        case Operation::Withdraw: return a.withdraw(TimeOffGroup({single}), onStart);
+        case Operation::Reject: return a.reject(TimeOffGroup({single}), onStart);
+        case Operation::Revoke: break;
+        }
+        return a.revoke(single, {}, onStart);
+    });
 }
 
 void TimeOffActionsTest::withdrawTakesTheAllowedDaysOfARange()
@@ -384,15 +399,7 @@ void TimeOffActionsTest::cancelledDialogSendsNothing()
     QFETCH(Operation, operation);
     QFETCH(QString, dialogName);
     QFETCH(QString, cancelName);
-    const TimeOffRequestDto single = withPermissions(day({.id = 4}), permissions(true, true, true, true));
-    Outcome outcome = start([&](const TimeOffActions &a, auto onStart) {
-        switch (operation) {
-        case Operation::Withdraw: return a.withdraw(TimeOffGroup({single}), onStart);
-        case Operation::Reject: return a.reject(TimeOffGroup({single}), onStart);
-        case Operation::Revoke: break;
-        }
-        return a.revoke(single, {}, onStart);
-    });
+    Outcome outcome = startWithDialog(operation);
     QWidget *open = dialog(dialogName);
     QVERIFY(open);
     if (operation == Operation::Reject)
@@ -525,15 +532,7 @@ void TimeOffActionsTest::closedScreenStopsTheOperation()
 {
     QFETCH(Operation, operation);
     QFETCH(QString, dialogName);
-    const TimeOffRequestDto single = withPermissions(day({.id = 4}), permissions(true, true, true, true));
-    Outcome outcome = start([&](const TimeOffActions &a, auto onStart) {
-        switch (operation) {
-        case Operation::Withdraw: return a.withdraw(TimeOffGroup({single}), onStart);
-        case Operation::Reject: return a.reject(TimeOffGroup({single}), onStart);
-        case Operation::Revoke: break;
-        }
-        return a.revoke(single, {}, onStart);
-    });
+    Outcome outcome = startWithDialog(operation);
     QVERIFY(dialog(dialogName));
     delete m_context.data();
 
