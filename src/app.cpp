@@ -30,6 +30,8 @@
 #include "features/my_shifts/my_shifts_pages.h"
 #include "features/notifications/notification_navigation.h"
 #include "features/notifications/notification_pages.h"
+#include "core/widgets/widget_tasks.h"
+#include "features/time_off/time_off_cell_section.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/auth/email_prompt.h"
 #include "features/onboarding/onboarding_pages.h"
@@ -266,6 +268,15 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         };
         openers.openSickReport = [](QWidget *context, ProviderScope &scope) { openSickReport(context, scope); };
         return openers;
+    });
+    scope.overrideWith(timeOffRequestOpenerProvider, [](Ref &) -> TimeOffRequestOpener {
+        return [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell) {
+            runReported(context, [context = QPointer<QWidget>(context), scope = QPointer<ProviderScope>(&scope), key,
+                                  cell]() -> QCoro::Task<void> {
+                if (context && scope)
+                    co_await openTimeOffRequest(context, *scope, key, cell);
+            });
+        };
     });
     scope.overrideWith(deepLinkNavigatorProvider, [](Ref &ref) -> std::shared_ptr<DeepLinkNavigator> {
         return std::make_shared<RouterDeepLinkNavigator>(ref);

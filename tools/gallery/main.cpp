@@ -16,12 +16,14 @@
 #include "gallery/swap_option_gallery.h"
 #include "gallery/time_off_gallery.h"
 #include "gallery/sick_gallery.h"
+#include "gallery/time_off_cards_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
 #include "gallery/admin_overview_gallery.h"
 #include "gallery/admin_sections_gallery.h"
 #include "gallery/swap_approvals_gallery.h"
+#include "gallery/time_off_cell_gallery.h"
 #endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
@@ -71,7 +73,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
                        + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages()
-                       + swapOptionGalleryPages() + sickGalleryPages())
+                       + swapOptionGalleryPages() + sickGalleryPages() + timeOffCardsGalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -115,7 +117,11 @@ int main(int argc, char *argv[])
             picture = renderSwapOptionGalleryPage(page, windowSize);
         else if (sickGalleryPages().contains(page))
             picture = renderSickGalleryPage(page, windowSize);
+        else if (timeOffCardsGalleryPages().contains(page))
+            picture = renderTimeOffCardsGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
+        else if (timeOffCellGalleryPages().contains(page))
+            picture = renderTimeOffCellGalleryPage(page, windowSize);
         else if (adminSectionsGalleryPages().contains(page))
             picture = renderAdminSectionsGalleryPage(page, windowSize);
         else if (adminOverviewGalleryPages().contains(page))

@@ -1,4 +1,5 @@
 #include "core/theme/design_tokens.h"
+#include "core/theme/time_off_colors.h"
 
 #include "core/models/common_enums.h"
 
@@ -915,4 +916,39 @@ double contrastRatio(const QColor &a, const QColor &b)
     const double la = relativeLuminance(a);
     const double lb = relativeLuminance(b);
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Time off III: chips, cards and markers.
+const TimeOffColors &timeOffColors()
+{
+    static const TimeOffColors colors = [] {
+        TimeOffColors c;
+        c.requestedFill = QColor(kWhite);
+        c.requestedBorder = QColor(kSteelBlue);
+        c.requestedText = QColor(kSteelInk);
+        c.approvedFill = QColor(0xE8F5EC);
+        c.approvedBorder = QColor(0xA7D8B8);
+        c.approvedText = QColor(0x1B6A3C);
+        c.refusedFill = QColor(0xFFF7F7);
+        c.refusedBorder = QColor(0xF3B3B6);
+        c.refusedText = QColor(0x9B1C1F);
+        c.withdrawnFill = QColor(0xEEF1F4);
+        c.withdrawnBorder = QColor(0xD5DEE7);
+        c.withdrawnText = QColor(0x5B6B7B);
+        c.cardBorder = QColor(0xD5DEE7);
+        c.cardRevokedBorder = QColor(0xF3B3B6);
+        c.cardHighlightFill = QColor(0xE6F0FC);
+        c.cardHighlightBorder = QColor(0x1E7FE6);
+        c.markerFill = QColor(0xEAF0F5);
+        c.markerBorder = QColor(0xA9BBCC);
+        c.warningFill = QColor(kAmberFill);
+        c.warningBorder = QColor(kPanelAmberBorder);
+        c.warningText = QColor(kDarkAmber);
+        c.barShort = QColor(kAmber);
+        c.barFine = QColor(0x1E7FE6);
+        c.barTrack = QColor(0xE6EBF0);
+        c.strongText = QColor(0x1A1C1E);
+        return c;
+    }();
+    return colors;
 }

@@ -574,7 +574,7 @@ private slots:
         QCOMPARE(codes, QStringList{u"shift-option-W"_s});
         QVERIFY(findWidget<ShiftTypeOption>(editor, u"shift-option-W"_s)->isSelected());
         for (const QString &hidden : {u"editor-custom"_s, u"editor-time-box"_s, u"editor-note"_s,
-                                      u"editor-save-types"_s, u"editor-save-time"_s, u"time-off-cell-section"_s,
+                                      u"editor-save-types"_s, u"editor-save-time"_s, u"cell-time-off"_s,
                                       u"editor-swap"_s, u"editor-delete"_s})
             QVERIFY2(!shown(editor, hidden), qPrintable(hidden));
 

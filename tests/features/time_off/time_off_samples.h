@@ -57,6 +57,17 @@ inline TimeOffRequestDto day(DayOptions options = {})
     return request;
 }
 
+// The server's permissions for the current user, flag by flag.
+inline TimeOffPermissionsDto permissions(bool approve, bool reject, bool revoke, bool withdraw)
+{
+    TimeOffPermissionsDto p;
+    p.approve = approve;
+    p.reject = reject;
+    p.revoke = revoke;
+    p.withdraw = withdraw;
+    return p;
+}
+
 inline AccountBalanceDto balance(const QString &code, bool timeOffUsable, bool active, qint64 projected = 600)
 {
     AccountBalanceDto b;

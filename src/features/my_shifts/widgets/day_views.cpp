@@ -137,9 +137,9 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
     }
     if (userId) {
         // The marker part of the cell; it shows nothing without a time-off marker.
-        const TimeOffMarkerDto *marker = shift.timeOff ? &*shift.timeOff : nullptr;
-        section->column()->addWidget(new TimeOffCellSection(marker, TimeOffCellParts::ExistingMarker, false, true, 12,
-                                                            section));
+        section->column()->addWidget(new TimeOffCellSection(
+            scope, PlanKey(shift.stationId, YearMonth::fromDate(shift.date)), CellRef(*userId, shift.date),
+            {.part = TimeOffSectionPart::Marker, .compact = true, .topGap = 12}, section));
     }
     return section;
 }
@@ -160,12 +160,9 @@ QWidget *freeDayCard(ProviderScope &scope, const QDate &date, QWidget *parent)
         section->column()->addWidget(new SickCellNote(*it, session->user.id, false, section));
     }
     if (session->station) {
-        const AsyncValue<MonthPlanPtr> plan =
-            scope.read(planControllerProvider(PlanKey(session->station->id, YearMonth::fromDate(date))));
-        const TimeOffMarkerDto *marker =
-            plan.hasValue() && plan.value() ? plan.value()->timeOffFor(session->user.id, date) : nullptr;
-        section->column()->addWidget(new TimeOffCellSection(marker, TimeOffCellParts::ExistingMarker, false, true, 12,
-                                                            section));
+        section->column()->addWidget(new TimeOffCellSection(
+            scope, PlanKey(session->station->id, YearMonth::fromDate(date)), CellRef(session->user.id, date),
+            {.part = TimeOffSectionPart::Marker, .compact = true, .topGap = 12}, section));
     }
     return section;
 }

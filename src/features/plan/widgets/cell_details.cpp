@@ -241,8 +241,9 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
     else
         column->addWidget(new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten."), body));
 
-    const TimeOffMarkerDto *marker = plan.timeOffFor(m_cell.userId, m_cell.date);
-    column->addWidget(new TimeOffCellSection(marker, TimeOffCellParts::ExistingMarker, m_neighbour, false, 12, body));
+    column->addWidget(new TimeOffCellSection(*m_scope, m_key, m_cell,
+                                             {.part = TimeOffSectionPart::Marker, .readOnly = m_neighbour, .topGap = 12},
+                                             body));
     if (!plan.openSwapsFor(m_cell.userId, m_cell.date).isEmpty())
         column->addWidget(new OpenSwapsNote(*m_scope, plan, m_cell, body));
     if (!plan.appliedSwapsFor(m_cell.userId, m_cell.date).isEmpty())
@@ -270,7 +271,9 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
         });
         column->addWidget(button, 0, Qt::AlignLeft);
     }
-    column->addWidget(new TimeOffCellSection(marker, TimeOffCellParts::RequestOptions, m_neighbour, false, 12, body));
+    column->addWidget(new TimeOffCellSection(*m_scope, m_key, m_cell,
+                                             {.part = TimeOffSectionPart::Entry, .readOnly = m_neighbour, .topGap = 12},
+                                             body));
     return body;
 }
 

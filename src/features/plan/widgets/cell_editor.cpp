@@ -619,8 +619,13 @@ void CellEditor::rebuild()
         }
         if (entry && entry->changedAfterRelease)
             column->addWidget(new AfterReleaseNote(m_scope, plan, m_cell, m_key, body));
-        column->addWidget(new TimeOffCellSection(plan->timeOffFor(m_cell.userId, m_cell.date), TimeOffCellParts::Both,
-                                                 false, false, 16, body));
+        // The request form opens from the screen beneath: the editor closes first.
+        const auto host = [this, screen = QPointer<QWidget>(window())]() -> QWidget * {
+            if (const auto close = m_onClose)
+                close();
+            return screen;
+        };
+        column->addWidget(new TimeOffCellSection(m_scope, m_key, m_cell, {.hostContext = host, .topGap = 16}, body));
     }
 
     auto *actions = new QHBoxLayout;

@@ -207,8 +207,9 @@ void NarrowCellCard::rebuild()
         column->addWidget(block);
     }
 
-    column->addWidget(new TimeOffCellSection(plan->timeOffFor(m_cell.userId, m_cell.date),
-                                             TimeOffCellParts::ExistingMarker, true, true, 8, body));
+    column->addWidget(new TimeOffCellSection(
+        m_scope, PlanKey(m_stationId, YearMonth(m_cell.date.year(), m_cell.date.month())), m_cell,
+        {.part = TimeOffSectionPart::Marker, .readOnly = true, .compact = true, .topGap = 8}, body));
     column->addWidget(new OpenSwapsNote(m_scope, *plan, m_cell, body));
     column->addWidget(new AppliedSwapsNote(m_scope, *plan, m_cell, body));
 

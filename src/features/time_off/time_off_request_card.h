@@ -1,0 +1,77 @@
+#pragma once
+
+// One time-off request, or the days of one range, as a card: for the lead's
+// inbox and for the member's own list. The card decides nothing: every
+// button calls the host's callback, and the host says which action runs
+// (busy) and which card the user was sent to (highlighted), rebuilding the
+// card when either changes.
+//
+//   auto *card = new TimeOffRequestCard(group, {.forLead = true, .busy = busyOf(group.key()),
+//                                               .onApprove = [this, group] { approve(group); }}, list);
+
+#include "core/models/time_off_models.h"
+#include "features/time_off/time_off_groups.h"
+
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ColorTransition;
+
+// The action running on a card; a host keeps at most one per group key.
+enum class TimeOffBusy { Approve, Reject, Revoke, Withdraw };
+
+// The status's label in a pill coloured by status; dashed while requested.
+class TimeOffStatusChip final : public QWidget {
+public:
+    explicit TimeOffStatusChip(TimeOffStatus status, QWidget *parent = nullptr);
+
+    [[nodiscard]] TimeOffStatus status() const { return m_status; }
+    [[nodiscard]] QString text() const;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TimeOffStatus m_status;
+};
+
+struct TimeOffRequestCardFields {
+    bool forLead = false;
+    std::optional<TimeOffBusy> busy{};
+    bool highlighted = false;
+    std::function<void()> onApprove{};                         // lead
+    std::function<void()> onReject{};                          // lead
+    std::function<void(const TimeOffRequestDto &)> onRevoke{}; // lead, one day
+    std::function<void()> onWithdraw{};                        // member
+    std::function<void()> onOpenPlan{};                        // member
+};
+
+class TimeOffRequestCard final : public QFrame {
+public:
+    TimeOffRequestCard(TimeOffGroup group, TimeOffRequestCardFields fields, QWidget *parent = nullptr);
+    ~TimeOffRequestCard() override;
+
+    [[nodiscard]] const TimeOffGroup &group() const { return m_group; }
+    // The status the header shows: the only one, requested among several, else the first day's.
+    [[nodiscard]] static TimeOffStatus shownStatus(const TimeOffGroup &group);
+    // Highlight and busy change in place; the frame's colours move over 250 ms.
+    void setHighlighted(bool highlighted);
+    [[nodiscard]] QColor frameFill() const;
+    [[nodiscard]] QColor frameBorder() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void build();
+    void updateFrame();
+
+    TimeOffGroup m_group;
+    TimeOffRequestCardFields m_fields;
+    ColorTransition *m_colors = nullptr;
+};
