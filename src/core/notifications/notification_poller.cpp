@@ -137,10 +137,14 @@ QCoro::Task<void> NotificationPoller::refresh()
 
 QCoro::Task<void> NotificationPoller::poll()
 {
+    const auto changes = [this] { return m_callbacks.unreadChanges ? m_callbacks.unreadChanges() : 0; };
+    const quint64 changesBefore = changes();
     const UnreadCountDto unread = co_await m_repository->getUnreadCount();
     if (m_disposed)
         co_return;
-    m_callbacks.unreadCount(unread.unreadCount);
+    // Opening the list zeroes the badge; an answer sent before that must not bring it back.
+    if (changes() == changesBefore)
+        m_callbacks.unreadCount(unread.unreadCount);
     if (!unread.latestId)
         co_return;
     const qint64 latestId = *unread.latestId;
@@ -186,6 +190,7 @@ int UnreadNotificationsController::build(Ref &ref)
 int UnreadNotificationsController::set(qint64 count)
 {
     const int stored = static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+    ++m_changes;
     setState(stored);
     return stored;
 }
@@ -277,6 +282,9 @@ std::shared_ptr<NotificationPoller> buildNotificationPoller(Ref &ref)
     callbacks.unreadCount = [alive, scope](qint64 count) {
         if (*alive && scope)
             (void)scope->controller(unreadNotificationsProvider).set(count);
+    };
+    callbacks.unreadChanges = [alive, scope]() -> quint64 {
+        return *alive && scope ? scope->controller(unreadNotificationsProvider).changes() : 0;
     };
     callbacks.systemNotificationsEnabled = [alive, scope] {
         return *alive && scope && scope->read(systemNotificationsEnabledProvider);

@@ -36,6 +36,8 @@ void adoptLegacyLastSeen(PreferencesStore &preferences, qint64 userId, const QSt
 
 struct NotificationPollerCallbacks {
     std::function<void(qint64 count)> unreadCount;
+    // Counts local changes of the badge; a count fetched before one is stale.
+    std::function<quint64()> unreadChanges;
     std::function<bool()> systemNotificationsEnabled;
     std::function<void()> newNotifications;
     // True where a push service delivers the notifications instead (none here).
@@ -86,6 +88,10 @@ public:
     int build(Ref &ref) override;
     int set(qint64 count);
     int decrement() { return set(qint64(state()) - 1); }
+    [[nodiscard]] quint64 changes() const { return m_changes; }
+
+private:
+    quint64 m_changes = 0;
 };
 extern const ControllerProvider<UnreadNotificationsController> unreadNotificationsProvider;
 

@@ -80,6 +80,7 @@ private slots:
     void onePoll_data();
     void onePoll();
     void tickDuringPollDoesNothing();
+    void localChangeOutlivesPollUnderWay();
     void pausesWhileHidden();
     void legacyKey_data();
     void legacyKey();
@@ -249,6 +250,24 @@ void NotificationPollerTest::tickDuringPollDoesNothing()
     QVERIFY(waitUntil([&] { return m_env->scope().read(unreadNotificationsProvider) == 1; }));
     QTest::qWait(50);
     QCOMPARE(m_fixture->server().count("GET", kUnread), 1);
+}
+
+// Opening the list zeroes the badge while a poll is on its way; its older count must not bring it back.
+void NotificationPollerTest::localChangeOutlivesPollUnderWay()
+{
+    m_env->preferences()->setInt(PreferenceKeys::lastSeenNotificationIdForAccount(QStringLiteral("acc-a")), 9);
+    m_fixture->server().on("GET", kUnread, Reply::json(unread(3, 9)).delayed(150));
+    const auto poller = startPoller();
+    QVERIFY(waitUntil([&] { return m_fixture->server().count("GET", kUnread) == 1; }));
+    (void)m_env->scope().controller(unreadNotificationsProvider).set(0);
+    // The poll has ended once a tick may poll again.
+    QVERIFY(waitUntil([&] {
+        (void)poller->refresh();
+        return m_fixture->server().count("GET", kUnread) == 2;
+    }));
+    QCOMPARE(m_env->scope().read(unreadNotificationsProvider), 0);
+    // The next poll, asked after the change, counts again.
+    QVERIFY(waitUntil([&] { return m_env->scope().read(unreadNotificationsProvider) == 3; }));
 }
 
 void NotificationPollerTest::pausesWhileHidden()
