@@ -6,17 +6,7 @@
 #include <QLabel>
 
 class SickCellNote final : public QLabel {
+    Q_OBJECT
 public:
-    SickCellNote(qint64 reportId, qint64 userId, bool countsAsWork, QWidget *parent = nullptr)
-        : QLabel(countsAsWork ? QStringLiteral("Krank gemeldet – der Dienst zählt als Arbeitszeit.")
-                              : QStringLiteral("Krank gemeldet."),
-                 parent)
-    {
-        Q_UNUSED(reportId)
-        Q_UNUSED(userId)
-        setObjectName(QStringLiteral("sick-cell-note"));
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setProperty("tone", QStringLiteral("violation"));
-    }
+    SickCellNote(qint64 reportId, qint64 userId, bool countsAsWork, QWidget *parent = nullptr);
 };

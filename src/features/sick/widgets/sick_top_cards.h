@@ -9,10 +9,7 @@
 class ProviderScope;
 
 class SickTopCards final : public QWidget {
+    Q_OBJECT
 public:
-    explicit SickTopCards(ProviderScope &, QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("sick-top-cards"));
-        hide();
-    }
+    explicit SickTopCards(ProviderScope &scope, QWidget *parent = nullptr);
 };

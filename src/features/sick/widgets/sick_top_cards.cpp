@@ -1,0 +1,7 @@
+#include "features/sick/widgets/sick_top_cards.h"
+
+SickTopCards::SickTopCards(ProviderScope &, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sick-top-cards"));
+    hide();
+}
