@@ -2,14 +2,13 @@
 
 // The member's own view of one sick report, a page over the whole window.
 
-#include <QtGlobal>
+#include "core/models/sick_models.h"
 
 #include <functional>
 #include <optional>
 
 class ProviderScope;
 class QWidget;
-struct SickReportDto;
 
 // Opens the page for reportId; report, when handed in, shows until the fresh
 // one is loaded. onClosed runs when the page is left.

@@ -3,13 +3,14 @@
 // The lead's page of one sick report: the person, the duties and their
 // cover, the certificate and the history.
 
+#include "core/models/sick_models.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class ProviderScope;
-struct SickReportDto;
 
 class SickReportLeadView final : public QWidget {
     Q_OBJECT
