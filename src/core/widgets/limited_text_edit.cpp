@@ -1,6 +1,7 @@
 #include "core/widgets/limited_text_edit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -84,6 +85,23 @@ void LimitedTextEdit::updateHeight()
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     const int shown = std::clamp(lines, m_minLines, m_maxLines);
     setFixedHeight(heightForLines(shown));
+}
+
+bool LimitedTextEdit::event(QEvent *event)
+{
+    const bool handled = QPlainTextEdit::event(event);
+    // The style sheet's border and padding and the font arrive with the
+    // polish, after the constructor has fixed the height.
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        updateHeight();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 QSize LimitedTextEdit::sizeHint() const

@@ -14,7 +14,11 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace limited_text_and_chip_test {
 
@@ -54,6 +58,8 @@ private slots:
     void limit_data();
     void limit();
     void setTextCutsWhole();
+    void linesFitWithoutScrolling_data();
+    void linesFitWithoutScrolling();
     void chipLabelAndSelection();
 };
 
@@ -120,6 +126,56 @@ void LimitedTextAndChipTest::setTextCutsWhole()
     QCOMPARE(field.text(), u"abcd"_s);
     // The field shows no counter of its own: it is the text and nothing else.
     QVERIFY(field.findChildren<QLabel *>().isEmpty());
+}
+
+void LimitedTextAndChipTest::linesFitWithoutScrolling_data()
+{
+    QTest::addColumn<int>("minLines");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("one line field, one line") << 1 << 1 << 1 << false;
+    QTest::newRow("one line field, two lines") << 1 << 1 << 2 << true;
+    QTest::newRow("two to four, empty") << 2 << 4 << 0 << false;
+    QTest::newRow("one line field, never set") << 1 << 1 << -1 << false;
+    QTest::newRow("two to four, three") << 2 << 4 << 3 << false;
+    QTest::newRow("two to four, four") << 2 << 4 << 4 << false;
+    QTest::newRow("two to four, six") << 2 << 4 << 6 << true;
+}
+
+// The field is as high as its lines under the theme's border and padding, also when focused (wider border).
+void LimitedTextAndChipTest::linesFitWithoutScrolling()
+{
+    QFETCH(int, minLines);
+    QFETCH(int, maxLines);
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new LimitedTextEdit(500, minLines, maxLines, &window);
+    column->addWidget(field);
+    column->addStretch();
+    window.resize(400, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << u"Zeile %1"_s.arg(i + 1);
+    if (lines >= 0)
+        field->setText(text.join(u'\n'));
+    lines = std::max(lines, 0);
+    for (bool focused : {false, true}) {
+        if (focused) {
+            window.activateWindow();
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(field->verticalScrollBar()->maximum() > 0, scrolls);
+        const int shown = std::clamp(lines, minLines, maxLines);
+        QVERIFY2(field->viewport()->height() >= shown * field->fontMetrics().lineSpacing(),
+                 qPrintable(u"viewport %1 px for %2 lines"_s.arg(field->viewport()->height()).arg(shown)));
+    }
 }
 
 void LimitedTextAndChipTest::chipLabelAndSelection()
