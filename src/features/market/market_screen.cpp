@@ -92,9 +92,10 @@ QString ForumTile::accessibleLabel(const QString &title, int count)
     return count > 0 ? u"%1, %2 neu"_s.arg(title).arg(count) : title;
 }
 
+// Two side by side fill the wide hub's area of at most 760 x 280.
 QSize ForumTile::sizeHint() const
 {
-    return {240, 160};
+    return {372, 280};
 }
 
 QSize ForumTile::minimumSizeHint() const

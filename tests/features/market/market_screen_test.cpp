@@ -121,6 +121,9 @@ private slots:
         QCOMPARE(findWidget<QLabel>(swaps, u"forum-badge-Tauschanfrage"_s)->text(), u"1"_s);
         QCOMPARE(swaps->mapTo(screen, QPoint()).y(), market->mapTo(screen, QPoint()).y());
         QVERIFY(swaps->mapTo(screen, QPoint()).x() < market->mapTo(screen, QPoint()).x());
+        // Side by side the tiles fill an area of at most 760 x 280.
+        app.window()->resize(1280, 820);
+        QTRY_COMPARE(findWidget(screen, u"forum-tiles"_s)->size(), QSize(760, 280));
 
         app.window()->resize(839, 820);
         QVERIFY(waitUntil([&] {
