@@ -6,13 +6,13 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
-#include "core/widgets/avatar_initials.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
 #include "features/swaps/swap_card.h"
 #include "features/swaps/swap_commands.h"
 #include "features/swaps/swap_displays.h"
+#include "features/swaps/swap_option_views.h"
 #include "features/swaps/swap_parts.h"
 
 #include <QBoxLayout>
@@ -91,28 +91,6 @@ private:
     StepTone m_tone;
 };
 
-// Two overlapping avatars with a white ring.
-class AvatarPair final : public QWidget {
-public:
-    AvatarPair(const QString &first, const QString &second, QWidget *parent)
-        : QWidget(parent), m_first(first), m_second(second)
-    {
-        setFixedSize(60, 34);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        AvatarInitials::paint(painter, QRectF(0, 0, 34, 34), m_first, std::nullopt, true);
-        AvatarInitials::paint(painter, QRectF(26, 0, 34, 34), m_second, std::nullopt, true);
-    }
-
-private:
-    QString m_first, m_second;
-};
-
 QWidget *reviewMain(const SwapRequestDto &swap, QWidget *parent)
 {
     const DesignTokens &t = DesignTokens::of();
@@ -123,7 +101,7 @@ QWidget *reviewMain(const SwapRequestDto &swap, QWidget *parent)
     QLayoutItem *titleItem = column->takeAt(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new AvatarPair(swap.requester.displayName, swap.target.displayName, card), 0, Qt::AlignVCenter);
+    head->addWidget(new SwapAvatarPair(swap.requester.displayName, swap.target.displayName, Qt::white, card), 0, Qt::AlignVCenter);
     if (titleItem->widget())
         head->addWidget(titleItem->widget(), 1, Qt::AlignVCenter);
     delete titleItem;
