@@ -5,6 +5,7 @@
 #include "core/notifications/system_notifier.h"
 #include "core/router/app_router.h"
 #include "core/session/app_resume_tick.h"
+#include "core/shell/route_back_button.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
@@ -436,27 +437,6 @@ private:
     QList<TypeRow *> m_rows;
 };
 
-QWidget *backButton(ProviderScope &scope)
-{
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("notification-settings-back"));
-    back->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of().textPrimary()));
-    back->setAccessibleName(QStringLiteral("Zurück"));
-    back->setToolTip(QStringLiteral("Zurück"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    QPointer<ProviderScope> guard = &scope;
-    QObject::connect(back, &QToolButton::clicked, back, [guard] {
-        if (!guard)
-            return;
-        AppRouter *router = guard->read(appRouterProvider).get();
-        if (router->canPop())
-            router->pop();
-        else
-            router->go(QStringLiteral("/settings/app"));
-    });
-    return back;
-}
 
 } // namespace
 
@@ -526,7 +506,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     ShellScaffoldOptions options;
     options.title = QStringLiteral("Einstellungen · Benachrichtigungen");
     options.narrowTitle = QStringLiteral("Benachrichtigungen");
-    options.leading = backButton(scope);
+    options.leading = routeBackButton(scope, QStringLiteral("/settings/app"), QStringLiteral("notification-settings-back"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(page)));

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/session/session_controller.h"
 #include "core/settings/settings_controller.h"
+#include "core/shell/route_back_button.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
@@ -19,32 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget *backButton(ProviderScope &scope)
-{
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("app-settings-back"));
-    back->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of().textPrimary()));
-    back->setAccessibleName(QStringLiteral("Zurück"));
-    back->setToolTip(QStringLiteral("Zurück"));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    QPointer<ProviderScope> guard = &scope;
-    QObject::connect(back, &QToolButton::clicked, back, [guard] {
-        if (!guard)
-            return;
-        AppRouter *router = guard->read(appRouterProvider).get();
-        if (router->canPop())
-            router->pop();
-        else
-            router->go(QStringLiteral("/settings"));
-    });
-    return back;
-}
-
-} // namespace
-
 AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
 {
     setObjectName(QStringLiteral("app-settings-screen"));
@@ -57,7 +32,7 @@ AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QW
 
     ShellScaffoldOptions options;
     options.title = QStringLiteral("Einstellungen");
-    options.leading = backButton(scope);
+    options.leading = routeBackButton(scope, QStringLiteral("/settings"), QStringLiteral("app-settings-back"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column))));

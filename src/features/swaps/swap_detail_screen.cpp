@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/session/session_controller.h"
+#include "core/shell/route_back_button.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
@@ -106,21 +107,7 @@ SwapDetailScreen::SwapDetailScreen(ProviderScope &scope, qint64 swapId, QWidget 
     setObjectName(u"swap-detail-screen"_s);
     const QPointer<ProviderScope> guard(&scope);
 
-    auto *back = new QToolButton;
-    back->setObjectName(u"swap-detail-back"_s);
-    back->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of().textPrimary()));
-    back->setToolTip(u"Zurück"_s);
-    back->setAccessibleName(u"Zurück"_s);
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, back, [guard] {
-        if (!guard)
-            return;
-        const std::shared_ptr<AppRouter> router = guard->read(appRouterProvider);
-        if (router->canPop())
-            router->pop();
-        else
-            router->go(u"/my-shifts?tab=swaps"_s);
-    });
+    QToolButton *back = routeBackButton(scope, u"/my-shifts?tab=swaps"_s, u"swap-detail-back"_s);
 
     auto *view = AsyncValueView<SwapRequestDto>::watching(
         scope, swapDetailProvider(swapId),
