@@ -320,6 +320,41 @@ std::optional<QString> noneWhenEmpty(const std::optional<QString> &comment)
     return comment->trimmed();
 }
 
+} // namespace
+
+QCoro::Task<void> decideSwap(QPointer<QWidget> card, bool approve, SwapRequestDto swap, QPointer<ProviderScope> scope,
+                             std::shared_ptr<CardActionTracker::Run> run)
+{
+    std::optional<QString> comment;
+    if (approve)
+        comment = co_await askSwapApproval(card, swap);
+    else
+        comment = co_await askSwapRejection(card);
+    if (!comment || !card || !scope)
+        co_return;
+    run->setBusy();
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<SwapCommands> commands = scope->read(swapCommandsProvider);
+        if (approve)
+            co_await commands->approve(swap.id, noneWhenEmpty(comment));
+        else
+            co_await commands->reject(swap.id, *comment);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!card)
+        co_return;
+    if (failure) {
+        run->clearBusy();
+        co_await showSwapError(card, failure);
+        co_return;
+    }
+    showInfoSnackBar(card, approve ? u"Tausch bestätigt und im Plan eingetragen."_s : u"Tausch abgelehnt."_s);
+}
+
+namespace {
+
 // The card's run step: the dialog first, busy only for the server call,
 // nothing shown once the card is gone.
 QCoro::Task<void> runAnswer(QPointer<SwapCard> card, int answer, SwapRequestDto swap, QPointer<ProviderScope> scope,
@@ -350,11 +385,9 @@ QCoro::Task<void> runAnswer(QPointer<SwapCard> card, int answer, SwapRequestDto 
         break;
     }
     case Approve:
-        comment = co_await askSwapApproval(card, swap);
-        break;
     case Reject:
-        comment = co_await askSwapRejection(card);
-        break;
+        co_await decideSwap(QPointer<QWidget>(card.data()), answer == Approve, swap, scope, run);
+        co_return;
     }
     if (!comment || !card || !scope)
         co_return;
@@ -379,14 +412,6 @@ QCoro::Task<void> runAnswer(QPointer<SwapCard> card, int answer, SwapRequestDto 
         case Withdraw:
             co_await commands->cancel(swap.id);
             success = u"Anfrage zurückgezogen."_s;
-            break;
-        case Approve:
-            co_await commands->approve(swap.id, noneWhenEmpty(comment));
-            success = u"Tausch bestätigt und im Plan eingetragen."_s;
-            break;
-        case Reject:
-            co_await commands->reject(swap.id, *comment);
-            success = u"Tausch abgelehnt."_s;
             break;
         }
     } catch (...) {

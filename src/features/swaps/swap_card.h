@@ -11,6 +11,7 @@
 
 #include "core/models/common_models.h"
 #include "core/models/swap_models.h"
+#include "core/widgets/card_action_tracker.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -20,9 +21,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class CardActionTracker;
 class ProviderScope;
 class QPushButton;
 class QVBoxLayout;
@@ -67,6 +68,10 @@ struct SwapTimelineEntry {
 [[nodiscard]] QCoro::Task<std::optional<QString>> askSwapApproval(QWidget *context, SwapRequestDto swap);
 // The lead's rejection: the reason (trimmed, never empty), none when cancelled.
 [[nodiscard]] QCoro::Task<std::optional<QString>> askSwapRejection(QWidget *context);
+// The lead's decision from a card: the dialog first, busy only for the server
+// call, the message only while the card is still there.
+QCoro::Task<void> decideSwap(QPointer<QWidget> card, bool approve, SwapRequestDto swap, QPointer<ProviderScope> scope,
+                             std::shared_ptr<CardActionTracker::Run> run);
 
 struct SwapCardOptions {
     std::function<void()> onOpen;  // a "Details" button when given

@@ -272,41 +272,6 @@ protected:
     void paintEvent(QPaintEvent *) override { paintSwapBlock(this, swapColors().unevenFill); }
 };
 
-// The card's decision: the dialog first, busy only for the server call,
-// nothing shown once the card is gone.
-QCoro::Task<void> runDecision(QPointer<SwapApprovalCard> card, bool approve, SwapRequestDto swap,
-                              QPointer<ProviderScope> scope, std::shared_ptr<CardActionTracker::Run> run)
-{
-    std::optional<QString> comment;
-    if (approve)
-        comment = co_await askSwapApproval(card, swap);
-    else
-        comment = co_await askSwapRejection(card);
-    if (!comment || !card || !scope)
-        co_return;
-    run->setBusy();
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<SwapCommands> commands = scope->read(swapCommandsProvider);
-        if (approve) {
-            const QString trimmed = comment->trimmed();
-            co_await commands->approve(swap.id, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-        } else {
-            co_await commands->reject(swap.id, *comment);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!card)
-        co_return;
-    if (failure) {
-        run->clearBusy();
-        co_await showSwapError(QPointer<QWidget>(card.data()), failure);
-        co_return;
-    }
-    showInfoSnackBar(card, approve ? u"Tausch bestätigt und im Plan eingetragen."_s : u"Tausch abgelehnt."_s);
-}
-
 } // namespace
 
 SwapApprovalCard::SwapApprovalCard(ProviderScope &scope, SwapRequestDto swap, CardActionTracker *tracker,
@@ -471,7 +436,7 @@ void SwapApprovalCard::start(Decision decision)
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(key());
     if (!run)
         return;
-    auto task = runDecision(QPointer<SwapApprovalCard>(this), decision == Decision::Approve, m_swap, m_scope,
+    auto task = decideSwap(QPointer<QWidget>(this), decision == Decision::Approve, m_swap, m_scope,
                             std::shared_ptr<CardActionTracker::Run>(std::move(run)));
     Q_UNUSED(task);
 }
