@@ -96,13 +96,21 @@ void keyClicks(QWidget *widget, const QString &text)
 
 QWidget *findWidget(QWidget *root, const QString &objectName)
 {
+    // A rebuilt view keeps its old content, hidden, until the event loop
+    // deletes it: the shown widget of that name wins.
+    QWidget *first = nullptr;
     for (QWidget *top : searchRoots(root)) {
+        QList<QWidget *> named = top->findChildren<QWidget *>(objectName);
         if (top->objectName() == objectName)
-            return top;
-        if (auto *found = top->findChild<QWidget *>(objectName))
-            return found;
+            named.prepend(top);
+        for (QWidget *widget : std::as_const(named)) {
+            if (widget->isVisible())
+                return widget;
+            if (!first)
+                first = widget;
+        }
     }
-    return nullptr;
+    return first;
 }
 
 QString visibleText(const QWidget *widget)

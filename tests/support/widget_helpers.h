@@ -14,7 +14,8 @@
 
 namespace testing_support {
 
-// The first widget named objectName under root (root itself included), or nullptr.
+// The first shown widget named objectName under root (root itself included),
+// else the first hidden one, or nullptr.
 [[nodiscard]] QWidget *findWidget(QWidget *root, const QString &objectName);
 
 template<typename T>
