@@ -19,6 +19,7 @@
 #include "support/widget_helpers.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -130,9 +131,16 @@ QImage renderTimeOffCellGalleryPage(const QString &page, QSize windowSize)
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new TimeOffCellSection(backend.scope, key, cell, std::move(options), body));
-        // A fixed width: the wrapped lines get the height of the width they are drawn at.
+        // A fixed width beside a stretch. A vertical layout asks a child for its height at the
+        // layout's own width, never at the child's fixed one: set straight into the section, the
+        // block got the height of unwrapped lines and cut the first one as it wrapped.
         body->setFixedWidth(qMin(480, windowSize.width() - 48));
-        layout->addWidget(gallerySection(title, body));
+        auto *holder = new QWidget;
+        auto *row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(body);
+        row->addStretch(1);
+        layout->addWidget(gallerySection(title, holder));
     };
     section(u"Eigener Dienst heute: die Anfrage-Knöpfe"_s, CellRef(kLead, kToday), {});
     section(u"Beantragt, Sicht der Stationsleitung"_s, CellRef(kColleague, kToday), {});

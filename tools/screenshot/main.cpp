@@ -23,6 +23,8 @@
 // member's 12 March at its colleague, option or ready step (swap_wizard_open.h).
 // On /plan --open time-off-early, -full, -free, -vacation, -result, -range or -range-picker opens the
 // time-off sheets (time_off_open.h).
+// On /plan (admin) --open time-off-editor-requested, time-off-editor-approved or time-off-revoke-dialog opens the
+// cell editor on a colleague's time off, or the revocation dialog over it (time_off_cell_open.h).
 // On /market --open forum-market shows the market, market-form also the offer form (market_replies.h).
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
 // --no-email serves notification settings of an account without an e-mail address.
@@ -61,6 +63,7 @@
 #include "screenshot/settings_open.h"
 #include "screenshot/swap_wizard_open.h"
 #include "screenshot/time_off_open.h"
+#include "screenshot/time_off_cell_open.h"
 #include "screenshot/market_replies.h"
 #include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
@@ -430,6 +433,9 @@ int main(int argc, char **argv)
     // Time off II
     if (timeOffOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareTimeOffOpening(app);
+    // Time off III
+    if (timeOffCellOpenings().contains(parser.value(QStringLiteral("open"))))
+        prepareTimeOffCellOpening(app);
     // Swaps and market VI
     if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/market")))
         serveMarketReplies(app, state);
@@ -546,6 +552,12 @@ int main(int argc, char **argv)
     } else if (timeOffOpenings().contains(open)) {
         // Time off II
         if (!openTimeOff(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (timeOffCellOpenings().contains(open)) {
+        // Time off III
+        if (!openTimeOffCell(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }

@@ -37,13 +37,6 @@ namespace {
 constexpr int kRevokeDialogWidth = 440;
 constexpr int kReasonLimit = 1000;
 
-QString upperFirst(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 QString dayDescription(const TimeOffRequestDto &day)
 {
     return timeOffDay(day.date) + u", "_s + timeOffWhat(day);

@@ -33,13 +33,6 @@ namespace {
 
 constexpr qreal kBalanceBreakpoint = 640;
 
-QString upperFirst(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 bool inForce(TimeOffStatus status)
 {
     return timeOffStatusIsActive(status);

@@ -59,6 +59,13 @@ QString timeOffWhat(const TimeOffRequestDto &request)
     return u"ganzer Tag"_s;
 }
 
+QString upperFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 QString timeOffDays(const QList<TimeOffRequestDto> &days)
 {
     Q_ASSERT(!days.isEmpty());

@@ -31,6 +31,8 @@ struct TimeOffRequestDto;
 [[nodiscard]] QString timeOffDay(const QDate &date);
 // "früher gehen bis 13:00", "ganzer Tag statt F" or "ganzer Tag".
 [[nodiscard]] QString timeOffWhat(const TimeOffRequestDto &request);
+// The text with its first letter in capitals, for a part that opens a line ("Früher gehen bis 13:00").
+[[nodiscard]] QString upperFirst(QString text);
 // One day, or the first and last day with the count; days must not be empty, in date order.
 [[nodiscard]] QString timeOffDays(const QList<TimeOffRequestDto> &days);
 // "NG-Guthaben am 03.02.: 12:30 h (Prognose)"
