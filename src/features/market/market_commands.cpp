@@ -1,6 +1,7 @@
 #include "features/market/market_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/write_frame.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/models/market_models.h"
 #include "core/repositories/market_repository.h"
@@ -12,13 +13,6 @@
 #include <QStringList>
 
 namespace {
-
-// Refusals that say the offers shown are no longer what the server holds.
-bool showsStaleOffers(const std::exception_ptr &error)
-{
-    const std::optional<ApiException> api = asApiException(error);
-    return api && (api->statusCode() == 409 || api->statusCode() == 404 || api->code() == u"INVALID_STATUS_TRANSITION");
-}
 
 std::shared_ptr<MarketRepository> repositoryOf(const QPointer<ProviderScope> &scope)
 {
@@ -40,26 +34,25 @@ void refresh(ProviderScope &scope, bool planChanged)
     (void)scope.read(homeWidgetSyncProvider)->refresh();
 }
 
+void refreshOffers(ProviderScope &scope)
+{
+    refresh(scope, false);
+}
+
+void refreshOffersAndPlans(ProviderScope &scope)
+{
+    refresh(scope, true);
+}
+
 } // namespace
 
 // The scope, not this object, is what must outlive the wait: the commands
 // object belongs to it.
 QCoro::Task<MarketOfferDto> MarketCommands::run(QCoro::Task<MarketOfferDto> action, bool planChanged) const
 {
-    const QPointer<ProviderScope> scope = m_scope;
-    std::exception_ptr failure;
-    try {
-        MarketOfferDto offer = co_await std::move(action);
-        if (scope)
-            refresh(*scope, planChanged);
-        co_return offer;
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // Whatever the command: a stale refusal changed no plan.
-    if (scope && showsStaleOffers(failure))
-        refresh(*scope, false);
-    std::rethrow_exception(failure);
+    const WriteReload afterSuccess = planChanged ? &refreshOffersAndPlans : &refreshOffers;
+    co_return co_await runWrite(m_scope, std::move(action), afterSuccess, &refreshOffers);
 }
 
 QCoro::Task<MarketOfferDto> MarketCommands::create(qint64 stationId, MarketOfferCreate offer) const

@@ -1,6 +1,7 @@
 #include "features/sick/sick_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/write_frame.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/repositories/account_providers.h"
 #include "core/repositories/my_shifts_providers.h"
@@ -37,41 +38,6 @@ void reload(ProviderScope &scope)
     (void)scope.read(homeWidgetSyncProvider)->refresh();
 }
 
-// The refusals that say the report or request changed meanwhile.
-bool showsStaleReport(const std::exception_ptr &error)
-{
-    const std::optional<ApiException> api = asApiException(error);
-    return api
-        && (api->statusCode() == 409 || api->statusCode() == 404 || api->code() == u"INVALID_STATUS_TRANSITION");
-}
-
-// The frame of every write: reload after success and after a stale refusal,
-// then pass the failure on unchanged. The scope is taken before the wait:
-// the commands object may be gone when the reply comes.
-template<typename T>
-QCoro::Task<T> run(QPointer<ProviderScope> scope, QCoro::Task<T> work)
-{
-    std::exception_ptr failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(work);
-            if (scope)
-                reload(*scope);
-            co_return;
-        } else {
-            T result = co_await std::move(work);
-            if (scope)
-                reload(*scope);
-            co_return result;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (scope && showsStaleReport(failure))
-        reload(*scope);
-    std::rethrow_exception(failure);
-}
-
 } // namespace
 
 void SickCommands::changed() const
@@ -84,77 +50,77 @@ QCoro::Task<SickReportResultDto> SickCommands::report(SickReportCreate body) con
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportResultDto> work = repositoryOf(scope)->report(std::move(body));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<SickReportResultDto> SickCommands::reportFor(qint64 stationId, SickReportCreate body) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportResultDto> work = repositoryOf(scope)->reportFor(stationId, std::move(body));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<SickReportResultDto> SickCommands::extend(SickReportDto report, std::optional<QDate> until) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportResultDto> work = repositoryOf(scope)->extend(report.id, until);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<SickReportResultDto> SickCommands::end(SickReportDto report, QDate lastSickDay) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportResultDto> work = repositoryOf(scope)->end(report.id, lastSickDay);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<SickReportResultDto> SickCommands::withdraw(SickReportDto report) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportResultDto> work = repositoryOf(scope)->withdraw(report.id);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<SickReportDto> SickCommands::acknowledge(SickReportDto report) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportDto> work = repositoryOf(scope)->acknowledge(report.id);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<SickReportDto> SickCommands::confirmationReceived(SickReportDto report) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<SickReportDto> work = repositoryOf(scope)->confirmationReceived(report.id);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<void> SickCommands::deleteAttachment(SickAttachmentDto attachment) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<void> work = repositoryOf(scope)->deleteAttachment(attachment.id);
-    co_await run(scope, std::move(work));
+    co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<CoverRequestDto> SickCommands::requestCover(SickReportDto report, SickDayDto day, qint64 userId) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<CoverRequestDto> work = repositoryOf(scope)->requestCover(report.id, day.date, day.stationId, userId);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<CoverRequestDto> SickCommands::acceptCover(CoverRequestDto request) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<CoverRequestDto> work = repositoryOf(scope)->acceptCover(request.id);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<CoverRequestDto> SickCommands::declineCover(CoverRequestDto request, std::optional<QString> comment) const
 {
     const QPointer<ProviderScope> scope = m_scope;
     QCoro::Task<CoverRequestDto> work = repositoryOf(scope)->declineCover(request.id, std::move(comment));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &reload);
 }
 
 QCoro::Task<StationContactsDto> SickCommands::saveContacts(qint64 stationId, QList<StationContactUpsert> contacts,

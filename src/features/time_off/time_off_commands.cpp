@@ -1,6 +1,7 @@
 #include "features/time_off/time_off_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/write_frame.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/models/time_off_models.h"
 #include "core/repositories/account_providers.h"
@@ -40,34 +41,6 @@ void changed(ProviderScope &scope)
     (void)scope.read(homeWidgetSyncProvider)->refresh();
 }
 
-// The refusals that say the request changed meanwhile.
-bool showsStaleRequest(const std::exception_ptr &error)
-{
-    const std::optional<ApiException> api = asApiException(error);
-    return api
-        && (api->statusCode() == 409 || api->statusCode() == 404 || api->code() == u"INVALID_STATUS_TRANSITION");
-}
-
-// The frame of every write: reload after success and after a stale refusal,
-// then pass the failure on unchanged. The scope is taken before the wait:
-// the commands object may be gone when the reply comes.
-template<typename T>
-QCoro::Task<T> run(QPointer<ProviderScope> scope, QCoro::Task<T> work)
-{
-    std::exception_ptr failure;
-    try {
-        T result = co_await std::move(work);
-        if (scope)
-            changed(*scope);
-        co_return result;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (scope && showsStaleRequest(failure))
-        changed(*scope);
-    std::rethrow_exception(failure);
-}
-
 } // namespace
 
 QCoro::Task<TimeOffResultDto> TimeOffCommands::create(qint64 stationId, TimeOffCreate request) const
@@ -75,7 +48,7 @@ QCoro::Task<TimeOffResultDto> TimeOffCommands::create(qint64 stationId, TimeOffC
     const QPointer<ProviderScope> scope = m_scope;
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffResultDto> work = repository->create(stationId, std::move(request));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 QCoro::Task<TimeOffRequestDto> TimeOffCommands::withdraw(TimeOffRequestDto day) const
@@ -83,7 +56,7 @@ QCoro::Task<TimeOffRequestDto> TimeOffCommands::withdraw(TimeOffRequestDto day) 
     const QPointer<ProviderScope> scope = m_scope;
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffRequestDto> work = repository->withdraw(day.station.id, day.id);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 QCoro::Task<TimeOffRequestDto> TimeOffCommands::approve(TimeOffRequestDto day) const
@@ -91,7 +64,7 @@ QCoro::Task<TimeOffRequestDto> TimeOffCommands::approve(TimeOffRequestDto day) c
     const QPointer<ProviderScope> scope = m_scope;
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffRequestDto> work = repository->approve(day.station.id, day.id);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 QCoro::Task<TimeOffRequestDto> TimeOffCommands::reject(TimeOffRequestDto day, QString comment) const
@@ -99,7 +72,7 @@ QCoro::Task<TimeOffRequestDto> TimeOffCommands::reject(TimeOffRequestDto day, QS
     const QPointer<ProviderScope> scope = m_scope;
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffRequestDto> work = repository->reject(day.station.id, day.id, std::move(comment));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 QCoro::Task<TimeOffRequestDto> TimeOffCommands::revoke(TimeOffRequestDto day, QString reason,
@@ -109,7 +82,7 @@ QCoro::Task<TimeOffRequestDto> TimeOffCommands::revoke(TimeOffRequestDto day, QS
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffRequestDto> work =
         repository->revoke(day.station.id, day.id, std::move(reason), replacementShiftTypeId);
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 QCoro::Task<TimeOffResultDto> TimeOffCommands::approveGroup(TimeOffGroup group) const
@@ -118,7 +91,7 @@ QCoro::Task<TimeOffResultDto> TimeOffCommands::approveGroup(TimeOffGroup group) 
     const QPointer<ProviderScope> scope = m_scope;
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffResultDto> work = repository->approveGroup(group.first().station.id, group.groupId().value_or(QString()));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 QCoro::Task<TimeOffResultDto> TimeOffCommands::rejectGroup(TimeOffGroup group, QString comment) const
@@ -128,7 +101,7 @@ QCoro::Task<TimeOffResultDto> TimeOffCommands::rejectGroup(TimeOffGroup group, Q
     const std::shared_ptr<TimeOffRepository> repository = repositoryOf(scope);
     QCoro::Task<TimeOffResultDto> work =
         repository->rejectGroup(group.first().station.id, group.groupId().value_or(QString()), std::move(comment));
-    co_return co_await run(scope, std::move(work));
+    co_return co_await runWrite(scope, std::move(work), &changed);
 }
 
 const Provider<std::shared_ptr<TimeOffCommands>> timeOffCommandsProvider(
