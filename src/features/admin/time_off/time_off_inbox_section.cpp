@@ -271,7 +271,9 @@ TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
     outer->setContentsMargins(16, 16, 16, 24);
     auto *column = new QWidget(content);
     column->setMaximumWidth(kContentMaxWidth);
-    outer->addWidget(column, 1, Qt::AlignTop | Qt::AlignLeft);
+    // Left-aligned: beyond its maximum width the space stays on the right.
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
