@@ -21,6 +21,7 @@
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_providers.h"
 #include "features/time_off/time_off_actions.h"
+#include "features/time_off/time_off_card_marks.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_range_form.h"
 #include "features/time_off/time_off_request_card.h"
@@ -66,7 +67,6 @@ MyTimeOffSplit splitMyTimeOff(const QList<TimeOffRequestDto> &days, const QDate 
 namespace {
 
 constexpr int kColumnMaxWidth = 760;
-constexpr std::chrono::milliseconds kHighlight(2000);
 constexpr int kScrollMs = 300;
 
 QLabel *plainLabel(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
@@ -120,21 +120,11 @@ QCoro::Task<void> runWithdraw(QPointer<QWidget> screen, QPointer<ProviderScope> 
 } // namespace
 
 MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_tracker(new CardActionTracker(this)), m_highlightTimer(new QTimer(this)),
+    : QWidget(parent), m_scope(&scope),
+      m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
       m_requestId(requestId), m_pendingFocus(requestId)
 {
     setObjectName(u"my-time-off-screen"_s);
-    m_highlightTimer->setSingleShot(true);
-    m_highlightTimer->setInterval(kHighlight);
-    connect(m_highlightTimer, &QTimer::timeout, this, [this] {
-        const std::optional<qint64> was = m_highlighted;
-        m_highlighted.reset();
-        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
-            if (was && it.value().first().id == *was)
-                refreshCard(it.key());
-        }
-    });
-    connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &key) { refreshCard(key); });
 
     // Pulling the list down becomes F5 and the top bar's button; a failure shows only in the notice.
     const QPointer<ProviderScope> guard(&scope);
@@ -283,7 +273,7 @@ void MyTimeOffScreen::showRequests()
         retireContent(m_page);
         m_cards = nullptr;
         m_column = nullptr;
-        m_groups.clear();
+        m_marks->show(nullptr, {});
     }
     if (m_state) {
         m_body->removeWidget(m_state);
@@ -369,7 +359,7 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
 
     const QDate today = programNow(*m_scope).date();
     const MyTimeOffSplit split = splitMyTimeOff(requests, today);
-    m_groups.clear();
+    m_marks->show(m_cards, split.open + split.upcoming + split.done);
     QList<KeyedCardList::Entry> entries;
     const auto section = [&](const QString &key, const QString &title, const QList<TimeOffGroup> &groups) {
         if (groups.isEmpty())
@@ -384,9 +374,7 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
                         },
                         [text](QWidget *heading) { static_cast<QLabel *>(heading)->setText(text); }});
         for (const TimeOffGroup &group : groups) {
-            const QString cardKey = group.key();
-            m_groups.insert(cardKey, group);
-            entries.append({cardKey,
+            entries.append({group.key(),
                             [this, group]() -> QWidget * { return new TimeOffRequestCard(group, fieldsFor(group)); },
                             [this, group](QWidget *card) {
                                 static_cast<TimeOffRequestCard *>(card)->setGroup(group, fieldsFor(group));
@@ -410,51 +398,26 @@ void MyTimeOffScreen::runFocusStep(const QList<TimeOffGroup> &groups)
     const auto found = std::find_if(groups.cbegin(), groups.cend(), [id](const TimeOffGroup &g) { return g.contains(id); });
     if (found == groups.cend())
         return;
-    const QString key = found->key();
-    const qint64 firstId = found->first().id;
+    const TimeOffGroup group = *found;
     // After this frame, so the card is laid out before it is scrolled to.
-    QTimer::singleShot(0, this, [this, key, firstId] { highlight(key, firstId); });
+    QTimer::singleShot(0, this, [this, group] {
+        m_marks->highlight(group);
+        if (m_cards && m_cards->widgetFor(group.key()))
+            m_cards->scrollToKey(group.key(), 0.1, kScrollMs);
+    });
 }
 
-void MyTimeOffScreen::highlight(const QString &key, qint64 firstId)
+std::optional<qint64> MyTimeOffScreen::highlightedRequest() const
 {
-    m_highlightTimer->stop();
-    const std::optional<qint64> was = m_highlighted;
-    m_highlighted = firstId;
-    for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
-        const qint64 first = it.value().first().id;
-        if (first == firstId || (was && first == *was))
-            refreshCard(it.key());
-    }
-    m_highlightTimer->start();
-    if (m_cards && m_cards->widgetFor(key))
-        m_cards->scrollToKey(key, 0.1, kScrollMs);
-}
-
-void MyTimeOffScreen::refreshCard(const QString &key)
-{
-    if (!m_cards || !m_groups.contains(key))
-        return;
-    auto *card = dynamic_cast<TimeOffRequestCard *>(m_cards->widgetFor(key));
-    if (!card)
-        return;
-    const TimeOffGroup &group = *m_groups.constFind(key);
-    const TimeOffRequestCardFields fields = fieldsFor(group);
-    // Only the highlight changed: the frame fades instead of a rebuild.
-    if (fields.busy == card->fields().busy) {
-        card->setHighlighted(fields.highlighted);
-        return;
-    }
-    card->setGroup(group, fields);
+    return m_marks->highlighted();
 }
 
 TimeOffRequestCardFields MyTimeOffScreen::fieldsFor(const TimeOffGroup &group)
 {
     TimeOffRequestCardFields fields;
     fields.forLead = false;
-    if (const std::optional<int> busy = m_tracker->busy(group.key()))
-        fields.busy = TimeOffBusy(*busy);
-    fields.highlighted = m_highlighted == group.first().id;
+    fields.busy = m_marks->busyOf(group);
+    fields.highlighted = m_marks->isHighlighted(group);
     const QPointer<MyTimeOffScreen> self(this);
     fields.onWithdraw = [self, group] {
         if (self)
@@ -470,7 +433,7 @@ TimeOffRequestCardFields MyTimeOffScreen::fieldsFor(const TimeOffGroup &group)
 
 void MyTimeOffScreen::withdraw(const TimeOffGroup &group)
 {
-    std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(group.key());
+    std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
     if (!run || !m_scope)
         return;
     auto task = runWithdraw(QPointer<QWidget>(this), m_scope, group, std::shared_ptr<CardActionTracker::Run>(std::move(run)));

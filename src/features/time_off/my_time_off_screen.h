@@ -16,7 +16,6 @@
 #include "features/time_off/time_off_groups.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -24,11 +23,10 @@
 
 #include <optional>
 
-class CardActionTracker;
 class KeyedCardList;
 class ProviderScope;
 class QLabel;
-class QTimer;
+class TimeOffCardMarks;
 class QVBoxLayout;
 class RefreshAction;
 class RoutePages;
@@ -59,7 +57,7 @@ public:
     [[nodiscard]] RefreshAction *refreshAction() const { return m_refresh; }
     [[nodiscard]] KeyedCardList *cards() const { return m_cards; }
     // The first day's id of the highlighted card.
-    [[nodiscard]] std::optional<qint64> highlightedRequest() const { return m_highlighted; }
+    [[nodiscard]] std::optional<qint64> highlightedRequest() const;
 
 private:
     void watchOwner();
@@ -67,8 +65,6 @@ private:
     void showRequests();
     void showList(const QList<TimeOffRequestDto> &requests, std::exception_ptr reloadError);
     void runFocusStep(const QList<TimeOffGroup> &groups);
-    void highlight(const QString &key, qint64 firstId);
-    void refreshCard(const QString &key);
     [[nodiscard]] TimeOffRequestCardFields fieldsFor(const TimeOffGroup &group);
     void withdraw(const TimeOffGroup &group);
     void openPlan(const TimeOffRequestDto &day);
@@ -77,13 +73,11 @@ private:
     QPointer<ProviderScope> m_scope;
     ShellScaffold *m_scaffold;
     RefreshAction *m_refresh;
-    CardActionTracker *m_tracker;
-    QTimer *m_highlightTimer;
+    TimeOffCardMarks *m_marks;
     QVBoxLayout *m_body;
 
     std::optional<qint64> m_requestId;
     std::optional<qint64> m_pendingFocus;
-    std::optional<qint64> m_highlighted;
 
     QObject *m_ownerWatch = nullptr;
     std::optional<AccountOwner> m_owner;
@@ -96,7 +90,6 @@ private:
     QPointer<QWidget> m_notice;
     QPointer<QWidget> m_empty;
     KeyedCardList *m_cards = nullptr; // inside m_page
-    QHash<QString, TimeOffGroup> m_groups;
 };
 
 // "/accounts/time-off".

@@ -12,6 +12,7 @@
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
+#include "features/time_off/time_off_card_marks.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
@@ -61,7 +62,6 @@ namespace {
 constexpr int kTabHeight = 44;
 constexpr int kContentMaxWidth = 1040;
 constexpr int kUpcomingCount = 3;
-constexpr std::chrono::milliseconds kHighlight(2000);
 constexpr int kScrollMs = 300;
 constexpr auto kAllTabs = {TimeOffInboxTab::Open, TimeOffInboxTab::Approved, TimeOffInboxTab::Done};
 
@@ -247,8 +247,9 @@ UpcomingRow::UpcomingRow(const TimeOffGroup &group, QWidget *parent) : QWidget(p
 
 TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
                                          std::chrono::milliseconds refreshInterval, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_stationId(stationId), m_tracker(new CardActionTracker(this)),
-      m_refreshTimer(new QTimer(this)), m_highlightTimer(new QTimer(this))
+    : QWidget(parent), m_scope(&scope), m_stationId(stationId),
+      m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
+      m_refreshTimer(new QTimer(this))
 {
     setObjectName(u"time-off-inbox"_s);
     // A focus for this station (or for any) opens its tab.
@@ -294,17 +295,6 @@ TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
     area->setObjectName(u"time-off-inbox-scroll"_s);
     layout->addWidget(area);
 
-    m_highlightTimer->setSingleShot(true);
-    m_highlightTimer->setInterval(kHighlight);
-    connect(m_highlightTimer, &QTimer::timeout, this, [this] {
-        const std::optional<qint64> was = m_highlighted;
-        m_highlighted.reset();
-        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
-            if (was && it.value().first().id == *was)
-                refreshCard(it.key());
-        }
-    });
-    connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &key) { refreshCard(key); });
     // On Linux a window that loses the focus makes the program inactive, so the ticks pause then too.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { m_appState = state; });
@@ -524,12 +514,10 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
 
 void TimeOffInboxSection::renderCards(const QList<TimeOffGroup> &groups)
 {
-    m_groups.clear();
+    m_marks->show(m_cards, groups);
     QList<KeyedCardList::Entry> entries;
     for (const TimeOffGroup &group : groups) {
-        const QString key = group.key();
-        m_groups.insert(key, group);
-        entries.append({key, [this, group]() -> QWidget * { return new TimeOffRequestCard(group, fieldsFor(group)); },
+        entries.append({group.key(), [this, group]() -> QWidget * { return new TimeOffRequestCard(group, fieldsFor(group)); },
                         [this, group](QWidget *card) {
                             static_cast<TimeOffRequestCard *>(card)->setGroup(group, fieldsFor(group));
                         }});
@@ -541,9 +529,8 @@ TimeOffRequestCardFields TimeOffInboxSection::fieldsFor(const TimeOffGroup &grou
 {
     TimeOffRequestCardFields fields;
     fields.forLead = true;
-    if (const std::optional<int> busy = m_tracker->busy(group.key()))
-        fields.busy = TimeOffBusy(*busy);
-    fields.highlighted = m_highlighted == group.first().id;
+    fields.busy = m_marks->busyOf(group);
+    fields.highlighted = m_marks->isHighlighted(group);
     const QPointer<TimeOffInboxSection> self(this);
     fields.onApprove = [self, group] {
         if (self)
@@ -573,7 +560,7 @@ TimeOffRequestCardFields TimeOffInboxSection::fieldsFor(const TimeOffGroup &grou
 
 void TimeOffInboxSection::act(const TimeOffGroup &group, TimeOffBusy busy, Action action)
 {
-    std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(group.key());
+    std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
     if (!run || !m_scope)
         return;
     auto task = runAction(QPointer<QWidget>(this), m_scope, std::move(action), int(busy),
@@ -581,20 +568,9 @@ void TimeOffInboxSection::act(const TimeOffGroup &group, TimeOffBusy busy, Actio
     Q_UNUSED(task);
 }
 
-void TimeOffInboxSection::refreshCard(const QString &key)
+std::optional<qint64> TimeOffInboxSection::highlightedId() const
 {
-    if (!m_groups.contains(key))
-        return;
-    auto *card = dynamic_cast<TimeOffRequestCard *>(m_cards->widgetFor(key));
-    if (!card)
-        return;
-    const TimeOffGroup &group = *m_groups.constFind(key);
-    const TimeOffRequestCardFields fields = fieldsFor(group);
-    if (fields.busy == card->fields().busy) {
-        card->setHighlighted(fields.highlighted);
-        return;
-    }
-    card->setGroup(group, fields);
+    return m_marks->highlighted();
 }
 
 void TimeOffInboxSection::queueFocus(const QList<TimeOffGroup> &groups)
@@ -631,19 +607,11 @@ void TimeOffInboxSection::applyFocus(std::shared_ptr<const TimeOffFocus> focus, 
         render();
         return;
     }
-    m_highlightTimer->stop();
-    const std::optional<qint64> was = m_highlighted;
     const bool hadGone = m_gone.has_value();
     m_gone.reset();
-    m_highlighted = found->first().id;
     if (hadGone)
         render();
-    for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
-        const qint64 first = it.value().first().id;
-        if (first == *m_highlighted || (was && first == *was))
-            refreshCard(it.key());
-    }
-    m_highlightTimer->start();
+    m_marks->highlight(*found);
     const QString key = found->key();
     QTimer::singleShot(0, this, [this, key] {
         if (m_cards->widgetFor(key))

@@ -26,12 +26,12 @@
 #include <memory>
 #include <optional>
 
-class CardActionTracker;
 class KeyedCardList;
 class ProviderScope;
 class QTimer;
 class QVBoxLayout;
 class RefreshAction;
+class TimeOffCardMarks;
 
 [[nodiscard]] QString timeOffInboxTabLabel(TimeOffInboxTab tab); // "Offen", "Genehmigt · künftig", "Erledigt"
 [[nodiscard]] QString timeOffInboxTabName(TimeOffInboxTab tab);  // "open", "approved", "done"
@@ -103,7 +103,7 @@ public:
     [[nodiscard]] InboxTabs *tabs() const { return m_tabs; }
     [[nodiscard]] KeyedCardList *cards() const { return m_cards; }
     [[nodiscard]] RefreshAction *refreshAction() const { return m_refresh; }
-    [[nodiscard]] std::optional<qint64> highlightedId() const { return m_highlighted; }
+    [[nodiscard]] std::optional<qint64> highlightedId() const;
     [[nodiscard]] std::optional<QString> goneNotice() const { return m_gone; }
     // Shown in a window that is not minimised.
     [[nodiscard]] bool isShownNow() const;
@@ -114,18 +114,15 @@ private:
     void render();
     void renderCards(const QList<TimeOffGroup> &groups);
     void queueFocus(const QList<TimeOffGroup> &groups);
-    void refreshCard(const QString &key);
     [[nodiscard]] TimeOffRequestCardFields fieldsFor(const TimeOffGroup &group);
     [[nodiscard]] QWidget *buildDynamic(const QList<TimeOffGroup> &groups);
 
     QPointer<ProviderScope> m_scope;
     qint64 m_stationId;
     TimeOffInboxTab m_tab = TimeOffInboxTab::Open;
-    CardActionTracker *m_tracker;
+    TimeOffCardMarks *m_marks;
     RefreshAction *m_refresh;
     QTimer *m_refreshTimer;
-    QTimer *m_highlightTimer;
-    std::optional<qint64> m_highlighted;
     std::optional<QString> m_gone;
     std::optional<Qt::ApplicationState> m_appState; // none until the first report: counts as active
 
@@ -134,5 +131,4 @@ private:
     InboxTabs *m_tabs;
     QPointer<QWidget> m_dynamic;
     KeyedCardList *m_cards;
-    QHash<QString, TimeOffGroup> m_groups;
 };
