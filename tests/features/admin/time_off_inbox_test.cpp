@@ -298,6 +298,8 @@ void TimeOffInboxTest::focusOnAnotherTabSwitchesAndHighlights()
     // The range's first day marks the card, once the done list is there.
     QVERIFY(waitUntil([&] { return m_section->highlightedId() == 31; }));
     QVERIFY(!m_env->scope().read(timeOffFocusProvider));
+    // The open tab's groups never met the focus.
+    QVERIFY(!findWidget(m_section, u"time-off-request-gone"_s));
     auto *card = dynamic_cast<TimeOffRequestCard *>(m_section->cards()->widgetFor(u"w"_s));
     QVERIFY(card && card->fields().highlighted);
 
