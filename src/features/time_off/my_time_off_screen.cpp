@@ -122,7 +122,7 @@ QCoro::Task<void> runWithdraw(QPointer<QWidget> screen, QPointer<ProviderScope> 
 MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent)
     : QWidget(parent), m_scope(&scope),
       m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
-      m_requestId(requestId), m_pendingFocus(requestId)
+      m_pendingFocus(requestId)
 {
     setObjectName(u"my-time-off-screen"_s);
 
@@ -161,15 +161,6 @@ std::optional<qint64> MyTimeOffScreen::requestFromQuery(const std::optional<QStr
         return std::nullopt;
     // The router's own reading of a whole number.
     return intParameter({{u"request"_s, *value}}, u"request"_s);
-}
-
-void MyTimeOffScreen::setRequestId(std::optional<qint64> requestId)
-{
-    if (requestId == m_requestId)
-        return;
-    m_requestId = requestId;
-    m_pendingFocus = requestId;
-    showRequests();
 }
 
 void MyTimeOffScreen::watchOwner()

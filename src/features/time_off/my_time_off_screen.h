@@ -50,9 +50,6 @@ public:
     // The query value "request" as the router reads it: a whole number, else none.
     [[nodiscard]] static std::optional<qint64> requestFromQuery(const std::optional<QString> &value);
 
-    // A new request to focus; the same one again changes nothing.
-    void setRequestId(std::optional<qint64> requestId);
-
     [[nodiscard]] ShellScaffold *scaffold() const { return m_scaffold; }
     [[nodiscard]] RefreshAction *refreshAction() const { return m_refresh; }
     [[nodiscard]] KeyedCardList *cards() const { return m_cards; }
@@ -76,8 +73,7 @@ private:
     TimeOffCardMarks *m_marks;
     QVBoxLayout *m_body;
 
-    std::optional<qint64> m_requestId;
-    std::optional<qint64> m_pendingFocus;
+    std::optional<qint64> m_pendingFocus; // taken by the first list shown
 
     QObject *m_ownerWatch = nullptr;
     std::optional<AccountOwner> m_owner;

@@ -100,6 +100,8 @@ private slots:
     void ticksOnlyWhileShownAndActive_data();
     void ticksOnlyWhileShownAndActive();
     void otherStationButtons();
+    void summaryIsAskedAgainWhenTheInboxOpens_data();
+    void summaryIsAskedAgainWhenTheInboxOpens();
 
 private:
     TimeOffInboxSection *show(std::chrono::milliseconds interval = std::chrono::seconds(30));
@@ -372,6 +374,30 @@ void TimeOffInboxTest::otherStationButtons()
     QVERIFY(!findWidget(m_section, u"time-off-other-station-7"_s));
     QVERIFY(click(button));
     QCOMPARE(m_env->scope().read(sessionControllerProvider).stationId, std::optional<qint64>(12));
+}
+
+void TimeOffInboxTest::summaryIsAskedAgainWhenTheInboxOpens_data()
+{
+    QTest::addColumn<bool>("knownBefore");
+    QTest::addColumn<int>("fetches");
+    QTest::newRow("known before: asked again") << true << 2;
+    QTest::newRow("first asked by the inbox: once") << false << 1;
+}
+
+void TimeOffInboxTest::summaryIsAskedAgainWhenTheInboxOpens()
+{
+    QFETCH(bool, knownBefore);
+    QFETCH(int, fetches);
+    const QString summary = u"/api/me/time-off-approvals"_s;
+    ProviderSubscription badge;
+    if (knownBefore) {
+        badge = m_env->scope().listen(timeOffApprovalsProvider, [](const auto &) {});
+        QVERIFY(waitUntil([&] { return m_env->server().count("GET", summary) == 1; }));
+    }
+    show();
+    QVERIFY(waitUntil([&] { return m_env->server().count("GET", summary) == fetches; }));
+    QTest::qWait(200);
+    QCOMPARE(m_env->server().count("GET", summary), fetches);
 }
 
 VELMORANTHIX_TEST_MAIN(TimeOffInboxTest)
