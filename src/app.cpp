@@ -47,6 +47,7 @@
 #include "features/market/market_screen.h"
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_request_form.h"
+#include "features/time_off/my_time_off_screen.h"
 #include "core/session/month_cursor.h"
 #include "core/session/session_controller.h"
 #include "features/plan/plan_controller.h"
@@ -123,6 +124,7 @@ RoutePages buildRoutePages()
     registerActivityPages(pages);
     registerSwapPages(pages);
     registerMarketPages(pages);
+    registerTimeOffPages(pages);
     return pages;
 }
 

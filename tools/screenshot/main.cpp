@@ -65,6 +65,7 @@
 #include "screenshot/time_off_open.h"
 #include "screenshot/time_off_cell_open.h"
 #include "screenshot/market_replies.h"
+#include "screenshot/my_time_off_replies.h"
 #include "screenshot/update_states.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -439,6 +440,9 @@ int main(int argc, char **argv)
     // Swaps and market VI
     if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/market")))
         serveMarketReplies(app, state);
+    // Time off IV: the member's own requests.
+    if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/accounts/time-off")))
+        serveMyTimeOffReplies(app);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;

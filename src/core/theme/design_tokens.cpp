@@ -948,6 +948,14 @@ const TimeOffColors &timeOffColors()
         c.barFine = QColor(0x1E7FE6);
         c.barTrack = QColor(0xE6EBF0);
         c.strongText = QColor(0x1A1C1E);
+        // The lead's inbox.
+        c.inboxTabSelected = QColor(0x0B3D91);
+        c.inboxTabText = QColor(0x5B6B7B);
+        c.inboxTabUnderline = QColor(0x1E7FE6);
+        c.inboxBadgeAlertFill = QColor(0xE8343A);
+        c.inboxBadgeAlertText = QColor(kWhite);
+        c.inboxBadgeFill = QColor(0xEEF1F4);
+        c.inboxBadgeText = QColor(0x33414F);
         return c;
     }();
     return colors;

@@ -19,6 +19,9 @@ struct TimeOffColors {
     QColor warningFill, warningBorder, warningText;       // the amber pill and texts
     QColor barShort, barFine, barTrack;
     QColor strongText;                                    // the remaining balance when it suffices
+    // The lead's inbox: its tabs and their count badges.
+    QColor inboxTabSelected, inboxTabText, inboxTabUnderline;
+    QColor inboxBadgeAlertFill, inboxBadgeAlertText, inboxBadgeFill, inboxBadgeText;
 };
 
 [[nodiscard]] const TimeOffColors &timeOffColors();

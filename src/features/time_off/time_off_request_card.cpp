@@ -11,6 +11,7 @@
 #include "core/widgets/color_transition.h"
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "features/time_off/time_off_result_view.h"
 #include "features/time_off/time_off_texts.h"
@@ -468,6 +469,14 @@ void TimeOffStatusChip::paintEvent(QPaintEvent *)
     drawCentredLine(painter, box, text(), chipFont(), look.text);
 }
 
+QString timeOffGroupHeadline(const TimeOffGroup &group)
+{
+    const TimeOffRequestDto &first = group.first();
+    if (group.isRange())
+        return u"Zeitraum · "_s + timeOffDays(group.requests());
+    return (first.kind == TimeOffKind::EarlyEnd ? u"Früher gehen"_s : u"Ganzer Tag"_s) + u" · "_s + timeOffDay(first.date);
+}
+
 TimeOffStatus TimeOffRequestCard::shownStatus(const TimeOffGroup &group)
 {
     QSet<TimeOffStatus> statuses;
@@ -494,6 +503,20 @@ TimeOffRequestCard::~TimeOffRequestCard() = default;
 void TimeOffRequestCard::setHighlighted(bool highlighted)
 {
     m_fields.highlighted = highlighted;
+    updateFrame();
+}
+
+void TimeOffRequestCard::setGroup(TimeOffGroup group, TimeOffRequestCardFields fields)
+{
+    m_group = std::move(group);
+    m_fields = std::move(fields);
+    // The old content leaves the tree at once; a tap in it may be what asked for this.
+    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    delete layout();
+    for (QWidget *child : children)
+        retireContent(child);
+    setObjectName(keyed(u"time-off-card-"_s, m_group.first()));
+    build();
     updateFrame();
 }
 
@@ -537,9 +560,7 @@ void TimeOffRequestCard::build()
         statuses.insert(request.status);
     const bool mixed = statuses.size() > 1;
     const bool range = m_group.isRange();
-    const QString headline = range ? u"Zeitraum · "_s + timeOffDays(requests)
-                                   : (first.kind == TimeOffKind::EarlyEnd ? u"Früher gehen"_s : u"Ganzer Tag"_s)
-            + u" · "_s + timeOffDay(first.date);
+    const QString headline = timeOffGroupHeadline(m_group);
     const QList<TimeOffRequestDto> open = m_group.open();
     QList<TimeOffRequestDto> revocable;
     for (const TimeOffRequestDto &request : requests) {

@@ -51,6 +51,9 @@ struct TimeOffRequestCardFields {
     std::function<void()> onOpenPlan{};                        // member
 };
 
+// The card's headline: "Zeitraum · " and the days of a range, else the kind and the day.
+[[nodiscard]] QString timeOffGroupHeadline(const TimeOffGroup &group);
+
 class TimeOffRequestCard final : public QFrame {
 public:
     TimeOffRequestCard(TimeOffGroup group, TimeOffRequestCardFields fields, QWidget *parent = nullptr);
@@ -61,6 +64,9 @@ public:
     [[nodiscard]] static TimeOffStatus shownStatus(const TimeOffGroup &group);
     // Highlight and busy change in place; the frame's colours move over 250 ms.
     void setHighlighted(bool highlighted);
+    // A reload or a new busy mark: the same card shows the group anew.
+    void setGroup(TimeOffGroup group, TimeOffRequestCardFields fields);
+    [[nodiscard]] const TimeOffRequestCardFields &fields() const { return m_fields; }
     [[nodiscard]] QColor frameFill() const;
     [[nodiscard]] QColor frameBorder() const;
 

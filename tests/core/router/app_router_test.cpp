@@ -211,6 +211,8 @@ private Q_SLOTS:
         QCOMPARE(matchRoute(QStringLiteral("/accounts/time-off?request=17")).requestId, std::optional<qint64>(17));
         QCOMPARE(matchRoute(QStringLiteral("/accounts/time-off?request=abc")).requestId, std::nullopt);
         QCOMPARE(matchRoute(QStringLiteral("/accounts/time-off")).requestId, std::nullopt);
+        QCOMPARE(matchRoute(QStringLiteral("/accounts/time-off?request=")).requestId, std::nullopt);
+        QCOMPARE(matchRoute(QStringLiteral("/accounts/time-off?request=18446744073709551617")).requestId, std::nullopt);
 
         QCOMPARE(matchRoute(QStringLiteral("/login")).loginTab, LoginTab::Link);
         QCOMPARE(matchRoute(QStringLiteral("/login?tab=password")).loginTab, LoginTab::Password);

@@ -1,0 +1,449 @@
+#include "features/time_off/my_time_off_screen.h"
+
+#include "core/api/api_exception.h"
+#include "core/format/formatters.h"
+#include "core/router/app_router.h"
+#include "core/router/app_routes.h"
+#include "core/router/route_pages.h"
+#include "core/session/session_controller.h"
+#include "core/settings/program_clock.h"
+#include "core/shell/shell_scaffold.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/card_action_tracker.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/keyed_card_list.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/refresh_action.h"
+#include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
+#include "features/plan/plan_providers.h"
+#include "features/time_off/time_off_actions.h"
+#include "features/time_off/time_off_card_marks.h"
+#include "features/time_off/time_off_providers.h"
+#include "features/time_off/time_off_range_form.h"
+#include "features/time_off/time_off_request_card.h"
+#include "features/time_off/time_off_texts.h"
+
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+MyTimeOffSplit splitMyTimeOff(const QList<TimeOffRequestDto> &days, const QDate &today)
+{
+    MyTimeOffSplit split;
+    for (const TimeOffGroup &group : groupTimeOffRequests(days)) {
+        const QList<TimeOffRequestDto> &requests = group.requests();
+        const bool waiting = std::any_of(requests.cbegin(), requests.cend(), [](const TimeOffRequestDto &r) {
+            return r.status == TimeOffStatus::Requested;
+        });
+        const bool ahead = std::any_of(requests.cbegin(), requests.cend(), [&today](const TimeOffRequestDto &r) {
+            return r.status == TimeOffStatus::Approved && r.date >= today;
+        });
+        if (waiting)
+            split.open.append(group);
+        else if (ahead)
+            split.upcoming.append(group);
+        else
+            split.done.append(group);
+    }
+    std::reverse(split.done.begin(), split.done.end());
+    return split;
+}
+
+namespace {
+
+constexpr int kColumnMaxWidth = 760;
+constexpr int kScrollMs = 300;
+
+QLabel *plainLabel(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
+                   bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = DesignTokens::of().textStyle(role).font();
+    if (bold)
+        font.setWeight(QFont::Bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// A white card with the standard border.
+class PlainCard final : public QWidget {
+public:
+    explicit PlainCard(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DesignTokens::of(this).cardDecoration(std::nullopt, std::nullopt, 12).paint(painter, QRectF(rect()));
+    }
+};
+
+QString sectionTitle(const QString &title, qsizetype count)
+{
+    return title + u" ("_s + QString::number(count) + u")"_s;
+}
+
+QCoro::Task<void> runWithdraw(QPointer<QWidget> screen, QPointer<ProviderScope> scope, TimeOffGroup group,
+                              std::shared_ptr<CardActionTracker::Run> run)
+{
+    if (!screen || !scope)
+        co_return;
+    const TimeOffActions actions(screen, *scope);
+    // Named: GCC 12 destroys a closure written inside the co_await twice.
+    TimeOffActions::OnStart onStart = [run] { run->setBusy(int(TimeOffBusy::Withdraw)); };
+    co_await actions.withdraw(std::move(group), std::move(onStart));
+    // The mark ends with run, withdrawn, cancelled or failed.
+}
+
+} // namespace
+
+MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent)
+    : QWidget(parent), m_scope(&scope),
+      m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
+      m_pendingFocus(requestId)
+{
+    setObjectName(u"my-time-off-screen"_s);
+
+    // Pulling the list down becomes F5 and the top bar's button; a failure shows only in the notice.
+    const QPointer<ProviderScope> guard(&scope);
+    m_refresh = new RefreshAction(this, [guard] { return refreshProvider(guard, &myTimeOffRequestsProvider); });
+    m_refresh->setReportsFailure(false);
+    m_refresh->button()->setObjectName(u"my-time-off-refresh"_s);
+    m_refresh->button()->setToolTip(u"Neu laden"_s);
+    m_refresh->button()->setAccessibleName(u"Neu laden"_s);
+
+    auto *body = new QWidget;
+    m_body = new QVBoxLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    ShellScaffoldOptions options;
+    options.title = u"Meine NG-Anträge"_s;
+    options.actions << m_refresh->button();
+    m_scaffold = new ShellScaffold(scope, options, body, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scaffold);
+
+    watchProvider(this, scope, myAccountOwnerProvider, [this](const std::optional<AccountOwner> &) { watchOwner(); },
+                  false);
+    watchOwner();
+    watchProvider(this, scope, myTimeOffRequestsProvider,
+                  [this](const AsyncValue<QList<TimeOffRequestDto>> &) { showRequests(); });
+}
+
+MyTimeOffScreen::~MyTimeOffScreen() = default;
+
+std::optional<qint64> MyTimeOffScreen::requestFromQuery(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    // The router's own reading of a whole number.
+    return intParameter({{u"request"_s, *value}}, u"request"_s);
+}
+
+void MyTimeOffScreen::watchOwner()
+{
+    if (!m_scope)
+        return;
+    const std::optional<AccountOwner> owner = m_scope->read(myAccountOwnerProvider);
+    if (m_ownerWatch && owner == m_owner)
+        return;
+    delete m_ownerWatch;
+    m_ownerWatch = new QObject(this);
+    m_owner = owner;
+    m_balance.reset();
+    if (owner) {
+        watchProvider(m_ownerWatch, *m_scope, timeOffBalanceProvider(*owner),
+                      [this](const std::optional<AccountBalanceDto> &balance) {
+                          m_balance = balance;
+                          updateHeader();
+                      });
+    } else {
+        updateHeader();
+    }
+}
+
+void MyTimeOffScreen::updateHeader()
+{
+    const QString label = timeOffLabelOf(m_balance);
+    ShellScaffoldOptions options;
+    options.title = u"Meine "_s + label + u"-Anträge"_s;
+    options.actions << m_refresh->button();
+    m_scaffold->setOptions(std::move(options));
+    if (m_header && m_column) {
+        QWidget *header = balanceHeader(m_header->parentWidget());
+        m_column->replaceWidget(m_header, header);
+        retireContent(m_header);
+        m_header = header;
+    }
+}
+
+QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
+{
+    const DesignTokens &t = DesignTokens::of();
+    const QString label = timeOffLabelOf(m_balance);
+    auto *card = new PlainCard(parent);
+    card->setObjectName(u"my-time-off-header"_s);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plainLabel(m_balance ? m_balance->accountType.name : u"Nachtdienst-Gutstunden"_s,
+                                u"my-time-off-caption"_s, TextRole::LabelLarge, t.textSecondary(), card));
+    QLabel *amount = plainLabel(m_balance ? formatMinutes(m_balance->balanceMinutes, {.withUnit = true}) : u"–"_s,
+                                u"my-time-off-balance"_s, TextRole::HeadlineMedium, t.textPrimary(), card);
+    amount->setFont(styleFont(DesignTokens::numeric(t.textStyle(TextRole::HeadlineMedium)), 28, QFont::Bold));
+    amount->setWordWrap(false);
+    texts->addWidget(amount);
+    if (m_balance)
+        texts->addWidget(plainLabel(u"Prognose "_s + formatMinutes(m_balance->projectedMinutes, {.withUnit = true})
+                                        + u" – inkl. genehmigter "_s + label,
+                                    u"my-time-off-forecast"_s, TextRole::BodySmall, t.textSecondary(), card));
+    row->addLayout(texts, 1);
+    auto *plan = new QPushButton(tintedIcon(Icon::DateRange, QColor(Qt::white)), label + u" planen"_s, card);
+    plan->setObjectName(u"my-time-off-plan"_s);
+    setThemeVariant(plan, ThemeVariant::FilledButton);
+    plan->setMinimumHeight(40);
+    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<QWidget> screen(this);
+    connect(plan, &QPushButton::clicked, card, [scope, screen] {
+        if (!scope || !screen)
+            return;
+        runReported(screen, [scope, screen]() -> QCoro::Task<void> {
+            if (scope && screen)
+                co_await openTimeOffRange(screen, *scope);
+        });
+    });
+    row->addWidget(plan, 0, Qt::AlignTop);
+    column->addLayout(row);
+    column->addWidget(plainLabel(u"Früher gehen oder einen einzelnen Tag beantragst du direkt im Dienstplan: deinen "
+                                 u"Dienst antippen › „Früher gehen“ bzw. „Ganzer Tag mit "_s
+                                     + label + u"\u201C."_s,
+                                 u"my-time-off-hint"_s, TextRole::BodySmall, t.textSecondary(), card));
+    return card;
+}
+
+void MyTimeOffScreen::showRequests()
+{
+    if (!m_scope)
+        return;
+    const AsyncValue<QList<TimeOffRequestDto>> requests = m_scope->read(myTimeOffRequestsProvider);
+    if (requests.hasValue()) {
+        showList(requests.value(), requests.hasError() ? requests.error() : std::exception_ptr());
+        return;
+    }
+    // No list yet: the loading placeholder, or the error with its retry.
+    if (m_page) {
+        m_body->removeWidget(m_page);
+        retireContent(m_page);
+        m_cards = nullptr;
+        m_column = nullptr;
+        m_marks->show(nullptr, {});
+    }
+    if (m_state) {
+        m_body->removeWidget(m_state);
+        retireContent(m_state);
+    }
+    QWidget *state = nullptr;
+    if (requests.hasError()) {
+        const QPointer<ProviderScope> scope = m_scope;
+        state = new ErrorView(requests.error(), [scope] {
+            if (scope)
+                scope->invalidate(myTimeOffRequestsProvider);
+        });
+        state->setObjectName(u"my-time-off-error"_s);
+    } else {
+        state = new LoadingView(u"Anträge werden geladen …"_s, SkeletonVariant::List);
+        state->setObjectName(u"my-time-off-loading"_s);
+    }
+    m_state = state;
+    m_body->addWidget(state, 1);
+    state->show();
+}
+
+void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::exception_ptr reloadError)
+{
+    const DesignTokens &t = DesignTokens::of();
+    if (!m_page) {
+        if (m_state) {
+            m_body->removeWidget(m_state);
+            retireContent(m_state);
+        }
+        auto *inner = new QWidget;
+        auto *row = new QHBoxLayout(inner);
+        row->setContentsMargins(16, 16, 16, 24);
+        auto *column = new QWidget(inner);
+        column->setMaximumWidth(kColumnMaxWidth);
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(12);
+        row->addStretch(0);
+        row->addWidget(column, 1);
+        row->addStretch(0);
+        m_column = col;
+        m_header = balanceHeader(column);
+        col->addWidget(m_header);
+        m_cards = new KeyedCardList(12, column);
+        m_cards->setObjectName(u"my-time-off-cards"_s);
+        col->addWidget(m_cards);
+        col->addStretch(1);
+        QScrollArea *area = verticalScrollArea(inner);
+        area->setObjectName(u"my-time-off"_s);
+        m_page = area;
+        m_body->addWidget(area, 1);
+        area->show();
+    }
+    QWidget *column = m_cards->parentWidget();
+
+    if (m_notice) {
+        m_column->removeWidget(m_notice);
+        retireContent(m_notice);
+    }
+    if (reloadError) {
+        m_notice = new NoticeBox(u"Aktualisieren fehlgeschlagen: "_s + describeError(reloadError), NoticeTone::Violation,
+                                 {}, std::nullopt, column);
+        m_notice->setObjectName(u"my-time-off-refresh-error"_s);
+        m_column->insertWidget(m_column->indexOf(m_header) + 1, m_notice);
+    }
+    if (m_empty) {
+        m_column->removeWidget(m_empty);
+        retireContent(m_empty);
+    }
+    if (requests.isEmpty()) {
+        auto *empty = new PlainCard(column);
+        empty->setObjectName(u"my-time-off-empty"_s);
+        auto *box = new QVBoxLayout(empty);
+        box->setContentsMargins(16, 24, 16, 24);
+        box->addWidget(new EmptyState(Icon::DarkMode, u"Noch keine Anträge"_s,
+                                      u"Plane NG wie Urlaub mit „NG planen“ – oder tippe im Dienstplan auf deinen Dienst, "
+                                      u"um früher zu gehen oder einen ganzen Tag frei zu nehmen."_s,
+                                      std::nullopt, empty));
+        m_empty = empty;
+        m_column->insertWidget(m_column->indexOf(m_cards), empty);
+    }
+
+    const QDate today = programNow(*m_scope).date();
+    const MyTimeOffSplit split = splitMyTimeOff(requests, today);
+    m_marks->show(m_cards, split.open + split.upcoming + split.done);
+    QList<KeyedCardList::Entry> entries;
+    const auto section = [&](const QString &key, const QString &title, const QList<TimeOffGroup> &groups) {
+        if (groups.isEmpty())
+            return;
+        const QString text = sectionTitle(title, groups.size());
+        const QColor color = t.textPrimary();
+        entries.append({key,
+                        [key, text, color]() -> QWidget * {
+                            QLabel *heading = plainLabel(text, key, TextRole::TitleSmall, color, nullptr, true);
+                            heading->setContentsMargins(0, 8, 0, 0);
+                            return heading;
+                        },
+                        [text](QWidget *heading) { static_cast<QLabel *>(heading)->setText(text); }});
+        for (const TimeOffGroup &group : groups) {
+            entries.append({group.key(),
+                            [this, group]() -> QWidget * { return new TimeOffRequestCard(group, fieldsFor(group)); },
+                            [this, group](QWidget *card) {
+                                static_cast<TimeOffRequestCard *>(card)->setGroup(group, fieldsFor(group));
+                            }});
+        }
+    };
+    section(u"my-time-off-open"_s, u"Offen – wartet auf die Stationsleitung"_s, split.open);
+    section(u"my-time-off-upcoming"_s, u"Genehmigt – kommende Tage"_s, split.upcoming);
+    section(u"my-time-off-done"_s, u"Erledigt"_s, split.done);
+    m_cards->setEntries(entries);
+
+    runFocusStep(split.open + split.upcoming + split.done);
+}
+
+void MyTimeOffScreen::runFocusStep(const QList<TimeOffGroup> &groups)
+{
+    if (!m_pendingFocus)
+        return;
+    const qint64 id = *m_pendingFocus;
+    m_pendingFocus.reset();
+    const auto found = std::find_if(groups.cbegin(), groups.cend(), [id](const TimeOffGroup &g) { return g.contains(id); });
+    if (found == groups.cend())
+        return;
+    const TimeOffGroup group = *found;
+    // After this frame, so the card is laid out before it is scrolled to.
+    QTimer::singleShot(0, this, [this, group] {
+        m_marks->highlight(group);
+        if (m_cards && m_cards->widgetFor(group.key()))
+            m_cards->scrollToKey(group.key(), 0.1, kScrollMs);
+    });
+}
+
+std::optional<qint64> MyTimeOffScreen::highlightedRequest() const
+{
+    return m_marks->highlighted();
+}
+
+TimeOffRequestCardFields MyTimeOffScreen::fieldsFor(const TimeOffGroup &group)
+{
+    TimeOffRequestCardFields fields;
+    fields.forLead = false;
+    fields.busy = m_marks->busyOf(group);
+    fields.highlighted = m_marks->isHighlighted(group);
+    const QPointer<MyTimeOffScreen> self(this);
+    fields.onWithdraw = [self, group] {
+        if (self)
+            self->withdraw(group);
+    };
+    const TimeOffRequestDto first = group.first();
+    fields.onOpenPlan = [self, first] {
+        if (self)
+            self->openPlan(first);
+    };
+    return fields;
+}
+
+void MyTimeOffScreen::withdraw(const TimeOffGroup &group)
+{
+    std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
+    if (!run || !m_scope)
+        return;
+    auto task = runWithdraw(QPointer<QWidget>(this), m_scope, group, std::shared_ptr<CardActionTracker::Run>(std::move(run)));
+    Q_UNUSED(task);
+}
+
+void MyTimeOffScreen::openPlan(const TimeOffRequestDto &day)
+{
+    if (!m_scope)
+        return;
+    // The station first: the plan shows the selected station's month.
+    m_scope->controller(sessionControllerProvider).selectStation(day.station.id);
+    m_scope->controller(planFocusProvider).show(day.date, day.user.id);
+    m_scope->read(appRouterProvider)->go(u"/plan"_s);
+}
+
+void registerTimeOffPages(RoutePages &pages)
+{
+    pages.set(RouteId::MyTimeOff, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
+        return new MyTimeOffScreen(scope, page.requestId);
+    });
+}

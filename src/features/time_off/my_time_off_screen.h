@@ -1,0 +1,92 @@
+#pragma once
+
+// The member's own time-off requests ("/accounts/time-off"): the balance of
+// the time-off account with "… planen", then the requests in three sections,
+// waiting for the lead, approved and still ahead, and done. A card withdraws
+// its request or shows its day in the plan. "?request=<id>" names a request
+// the screen scrolls to and highlights for two seconds.
+//
+//   pages.set(RouteId::MyTimeOff, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
+//       return new MyTimeOffScreen(scope, page.requestId);
+//   });
+
+#include "core/models/account_models.h"
+#include "core/models/time_off_models.h"
+#include "core/repositories/account_providers.h"
+#include "features/time_off/time_off_groups.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class KeyedCardList;
+class ProviderScope;
+class QLabel;
+class TimeOffCardMarks;
+class QVBoxLayout;
+class RefreshAction;
+class RoutePages;
+class ShellScaffold;
+struct TimeOffRequestCardFields;
+
+struct MyTimeOffSplit {
+    QList<TimeOffGroup> done;     // newest first
+    QList<TimeOffGroup> open;     // oldest first: any day still requested
+    QList<TimeOffGroup> upcoming; // oldest first: an approved day from today on
+};
+
+[[nodiscard]] MyTimeOffSplit splitMyTimeOff(const QList<TimeOffRequestDto> &days, const QDate &today);
+
+class MyTimeOffScreen final : public QWidget {
+    Q_OBJECT
+public:
+    MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent = nullptr);
+    ~MyTimeOffScreen() override;
+
+    // The query value "request" as the router reads it: a whole number, else none.
+    [[nodiscard]] static std::optional<qint64> requestFromQuery(const std::optional<QString> &value);
+
+    [[nodiscard]] ShellScaffold *scaffold() const { return m_scaffold; }
+    [[nodiscard]] RefreshAction *refreshAction() const { return m_refresh; }
+    [[nodiscard]] KeyedCardList *cards() const { return m_cards; }
+    // The first day's id of the highlighted card.
+    [[nodiscard]] std::optional<qint64> highlightedRequest() const;
+
+private:
+    void watchOwner();
+    void updateHeader();
+    void showRequests();
+    void showList(const QList<TimeOffRequestDto> &requests, std::exception_ptr reloadError);
+    void runFocusStep(const QList<TimeOffGroup> &groups);
+    [[nodiscard]] TimeOffRequestCardFields fieldsFor(const TimeOffGroup &group);
+    void withdraw(const TimeOffGroup &group);
+    void openPlan(const TimeOffRequestDto &day);
+    [[nodiscard]] QWidget *balanceHeader(QWidget *parent);
+
+    QPointer<ProviderScope> m_scope;
+    ShellScaffold *m_scaffold;
+    RefreshAction *m_refresh;
+    TimeOffCardMarks *m_marks;
+    QVBoxLayout *m_body;
+
+    std::optional<qint64> m_pendingFocus; // taken by the first list shown
+
+    QObject *m_ownerWatch = nullptr;
+    std::optional<AccountOwner> m_owner;
+    std::optional<AccountBalanceDto> m_balance;
+
+    QPointer<QWidget> m_state; // the loading or error view before the first list
+    QPointer<QWidget> m_page;  // the scrolling list once there is one
+    QVBoxLayout *m_column = nullptr;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_notice;
+    QPointer<QWidget> m_empty;
+    KeyedCardList *m_cards = nullptr; // inside m_page
+};
+
+// "/accounts/time-off".
+void registerTimeOffPages(RoutePages &pages);
