@@ -574,7 +574,7 @@ void SickReportsSection::refresh()
         }
         m_bodyKind = kind;
         m_row = nullptr;
-        m_detailFor.reset();
+        m_detailShown = false;
         if (kind == Body::Loading) {
             using View = AsyncValueView<QList<SickReportDto>>;
             const QPointer<ProviderScope> scope = m_scope;
@@ -685,8 +685,9 @@ void SickReportsSection::updateDetail()
     if (!m_row || !m_scope)
         return;
     const std::optional<qint64> selection = effectiveSelection();
-    if (m_detailFor == selection)
+    if (m_detailShown && m_detailFor == selection)
         return;
+    m_detailShown = true;
     m_detailFor = selection;
     if (!selection) {
         m_row->setDetail(new DetailPlaceholder(Icon::Sick, u"Keine Krankmeldung ausgewählt"_s));

@@ -176,5 +176,6 @@ private:
     QPointer<QScrollArea> m_listArea;
     QList<QPointer<SickReportTile>> m_tiles;
     QPointer<MasterDetailRow> m_row;
-    std::optional<std::optional<qint64>> m_detailFor;  // the selection the detail shows
+    bool m_detailShown = false;
+    std::optional<qint64> m_detailFor;  // the selection the detail shows
 };
