@@ -106,21 +106,27 @@ protected:
 // The red dot of an unseen report; "neu" for assistive technology.
 class NewMark final : public QWidget {
 public:
-    explicit NewMark(QWidget *parent) : QWidget(parent)
+    NewMark(bool shown, QWidget *parent) : QWidget(parent), m_shown(shown)
     {
         setFixedSize(8, 8);
-        setAccessibleName(u"neu"_s);
+        if (shown)
+            setAccessibleName(u"neu"_s);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!m_shown)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(sickColors().newDot);
         painter.drawEllipse(QRectF(rect()));
     }
+
+private:
+    bool m_shown;
 };
 
 QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -397,11 +403,11 @@ SickReportTile::SickReportTile(const SickReportDto &report, bool selected, bool 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, chevron ? 8 : 14, 10);
     row->setSpacing(10);
-    if (fresh) {
-        auto *mark = new NewMark(this);
+    // The dot's place is kept in every row, so the names line up.
+    auto *mark = new NewMark(fresh, this);
+    if (fresh)
         mark->setObjectName(u"sick-report-new-"_s + QString::number(report.id));
-        row->addWidget(mark, 0, Qt::AlignVCenter);
-    }
+    row->addWidget(mark, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new ElidedTextLabel(report.user.displayName, this);
@@ -445,8 +451,8 @@ void SickReportTile::paintEvent(QPaintEvent *)
     }
     painter.fillRect(QRect(0, height() - 1, width(), 1), colors.hairline);
     if (hasFocus()) {
-        painter.setPen(QPen(DesignTokens::of().scheme().primary, 2));
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -2));
+        painter.setPen(QPen(DesignTokens::of().scheme().primary, 1, Qt::DotLine));
+        painter.drawRect(QRectF(rect()).adjusted(4.5, 1.5, -1.5, -2.5));
     }
 }
 

@@ -182,33 +182,40 @@ void StationContactCard::buildExpanded(QVBoxLayout *column)
     const DesignTokens &t = DesignTokens::of();
     column->setContentsMargins(16, 12, 12, 16);
     column->setSpacing(DesignTokens::kSpaceM);
+    // The heading with the toggle, then the actions: both fit a narrow window.
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceXs);
     auto *heading = new QLabel(m_content);
     heading->setObjectName(u"contact-heading"_s);
     heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
     heading->setFont(t.textStyle(TextRole::TitleSmall).withWeight(700).font(heading->font()));
     head->addWidget(heading, 1);
     m_heading = heading;
+    m_edit = cardIconButton(Icon::Edit, u"Bearbeiten"_s, m_content);
+    m_edit->setCheckable(true);
+    m_edit->setChecked(true);
+    connect(m_edit, &QToolButton::clicked, this, [this] { m_actions.toggle(m_index); });
+    head->addWidget(m_edit, 0, Qt::AlignTop);
+    column->addLayout(head);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(DesignTokens::kSpaceXs);
     m_up = cardIconButton(Icon::ArrowUpward, u"Nach oben"_s, m_content);
     connect(m_up, &QToolButton::clicked, this, [this] { m_actions.move(m_index, -1); });
-    head->addWidget(m_up);
+    actions->addWidget(m_up);
     m_down = cardIconButton(Icon::ArrowDownward, u"Nach unten"_s, m_content);
     connect(m_down, &QToolButton::clicked, this, [this] { m_actions.move(m_index, +1); });
-    head->addWidget(m_down);
+    actions->addWidget(m_down);
+    actions->addStretch(1);
     m_delete = new QPushButton(u"Nummer löschen"_s, m_content);
     setThemeVariant(m_delete, ThemeVariant::TextButton);
     m_delete->setIcon(tintedIcon(Icon::Delete, sickColors().contactDelete));
     m_delete->setStyleSheet(u"color: %1;"_s.arg(sickColors().contactDelete.name()));
     m_delete->setCursor(Qt::PointingHandCursor);
     connect(m_delete, &QPushButton::clicked, this, [this] { m_actions.remove(m_index); });
-    head->addWidget(m_delete);
-    m_edit = cardIconButton(Icon::Edit, u"Bearbeiten"_s, m_content);
-    m_edit->setCheckable(true);
-    m_edit->setChecked(true);
-    connect(m_edit, &QToolButton::clicked, this, [this] { m_actions.toggle(m_index); });
-    head->addWidget(m_edit);
-    column->addLayout(head);
+    actions->addWidget(m_delete);
+    column->addLayout(actions);
 
     addInput(column, u"Bezeichnung"_s, u"label"_s, u"z. B. Stationszimmer 4B"_s, &StationContactDraft::label);
     QLineEdit *phone = addInput(column, u"Telefonnummer"_s, u"phone"_s, u"z. B. +43 1 40400 1234"_s,
@@ -223,6 +230,8 @@ QLineEdit *StationContactCard::addInput(QVBoxLayout *column, const QString &labe
 {
     auto *input = new QLineEdit(m_draft.get()->*text);
     input->setPlaceholderText(hint);
+    // The page scrolls instead of squeezing its inputs.
+    input->setFixedHeight(input->sizeHint().height());
     auto *frame = new FieldFrame(label, input, {}, nullptr, m_content);
     column->addWidget(frame);
     // The draft holds the text: a card closed and opened again shows it.
@@ -343,7 +352,7 @@ QWidget *StationContactsSection::buildPage()
 
     m_save = new BusyButton(u"Speichern"_s, std::nullopt, content);
     m_save->setObjectName(u"contacts-save"_s);
-    m_save->setMinimumHeight(kSaveHeight);
+    m_save->setFixedHeight(kSaveHeight);
     column->addWidget(m_save);
     column->addStretch(1);
 
