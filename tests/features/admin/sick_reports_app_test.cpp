@@ -4,6 +4,7 @@
 
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
+#include "core/widgets/snack_bar.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
 #include "features/sick/sick_providers.h"
@@ -87,7 +88,10 @@ void SickReportsAppTest::aLeadFollowsAFocusAndTheContacts()
     QVERIFY(waitForWidget(&page, u"contacts-notify"_s));
     QVERIFY(clickNamed(&page, u"contacts-notify"_s));
     QVERIFY(clickNamed(&page, u"contacts-save"_s));
-    QVERIFY(waitUntil([&] { return app.snackText() == u"Erreichbarkeit gespeichert."_s; }));
+    QVERIFY(waitUntil([&] {
+        const SnackBar *bar = SnackBar::current(&page);
+        return bar && bar->text() == u"Erreichbarkeit gespeichert."_s;
+    }));
     const Json sent = app.server().last("PUT", u"/api/stations/7/contacts"_s)->json();
     QCOMPARE(sent, (Json{{"contacts", Json::array()}, {"notifyOnSickReport", false}}));
     QCOMPARE(app.server().last("PUT", u"/api/stations/7/contacts"_s)->header("Authorization"), QByteArray("Bearer access-1"));

@@ -4,12 +4,8 @@
 
 #include "features/admin/sick_reports/sick_reports_section.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
 #include "core/router/app_router.h"
 #include "core/settings/program_clock.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/refresh_action.h"
@@ -18,13 +14,10 @@
 #include "features/admin/widgets/split_layout.h"
 #include "features/sick/sick_providers.h"
 
-#include "support/http_test_server.h"
 #include "support/test_main.h"
-#include "support/test_scope.h"
-#include "support/test_session.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "../sick/sick_samples.h"
+#include "sick_section_env.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -97,12 +90,13 @@ class SickReportsSectionTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void initTestCase() { SickSectionEnv::prepareLook(); }
     void init();
-    void cleanup();
+    void cleanup() { m_env.reset(); }
 
     void beforeTheFirstLoadOnlyTheHeader();
     void anEmptyStation();
+    void aRefusalShowsTheErrorView();
     void onlyDoneReports();
     void keyFigures_data();
     void keyFigures();
@@ -119,7 +113,7 @@ private slots:
 
 private:
     SickReportsSection *showSection(int width = 1280);
-    [[nodiscard]] QWidget *window() { return m_window.get(); }
+    [[nodiscard]] QWidget *window() { return m_env->window(); }
     [[nodiscard]] SickFigure *figure(const QString &key) { return findWidget<SickFigure>(window(), key); }
     // The report the shown lead view is of, from its text.
     [[nodiscard]] QString leadViewText()
@@ -128,56 +122,24 @@ private:
         QLabel *line = view ? view->findChild<QLabel *>() : nullptr;
         return line ? line->text() : QString();
     }
-    [[nodiscard]] QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(m_window.get());
-        return bar ? bar->text() : QString();
-    }
+    [[nodiscard]] QString snackText() const { return m_env->snackText(); }
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<QWidget> m_window;
-    QPointer<SickReportsSection> m_section;
+    std::unique_ptr<SickSectionEnv> m_env;
+    HttpTestServer *m_server = nullptr;
 };
-
-void SickReportsSectionTest::initTestCase()
-{
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-}
 
 void SickReportsSectionTest::init()
 {
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>();
+    m_env = std::make_unique<SickSectionEnv>();
+    m_server = &m_env->server();
     ProviderScope &scope = m_env->scope();
-    scope.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope.overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
     scope.overrideWith(appRouterProvider, [](Ref &) { return std::make_shared<AppRouter>(); });
     scope.overrideWithValue(clockProvider, ProgramClock([] { return QDateTime(kToday, QTime(10, 0)); }));
-    scope.controller(testSessionProvider).set(session({.role = Role::StationAdmin}));
-    m_window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_window->show();
-}
-
-void SickReportsSectionTest::cleanup()
-{
-    m_window.reset();
-    m_env.reset();
-    m_server.reset();
 }
 
 SickReportsSection *SickReportsSectionTest::showSection(int width)
 {
-    m_window->resize(width, 820);
-    m_section = new SickReportsSection(m_env->scope(), kStation);
-    m_window->layout()->addWidget(m_section);
-    m_section->show();
-    return m_section;
+    return m_env->show(new SickReportsSection(m_env->scope(), kStation), QSize(width, 820));
 }
 
 void SickReportsSectionTest::beforeTheFirstLoadOnlyTheHeader()
@@ -204,6 +166,20 @@ void SickReportsSectionTest::anEmptyStation()
     QVERIFY(waitForText(window(), u"Niemand krank gemeldet"_s));
     QVERIFY(!findWidget(window(), u"sick-tab-active"_s));
     QVERIFY(!findWidget(window(), u"sick-kpis"_s)->isVisible());
+}
+
+void SickReportsSectionTest::aRefusalShowsTheErrorView()
+{
+    m_server->onSequence("GET", kReports,
+                         {Reply::json(403, {{"error", "FORBIDDEN"}, {"message", "Keine Admin-Rechte für diese Station."}}),
+                          Reply::json(listJson({current(1, u"Anna Huber"_s)}))});
+    showSection();
+    QVERIFY(waitForText(window(), u"Keine Admin-Rechte für diese Station."_s));
+    QVERIFY(findWidget(window(), u"sick-report-for"_s)->isEnabled());
+    QVERIFY(!findWidget(window(), u"sick-kpis"_s)->isVisible());
+    QVERIFY(waitUntil([&] { return !window()->findChildren<ErrorView *>().isEmpty(); }));
+    QVERIFY(click(window()->findChildren<ErrorView *>().first()->emptyState()->actionButton()));
+    QVERIFY(waitForWidget(window(), u"sick-report-1"_s));
 }
 
 void SickReportsSectionTest::onlyDoneReports()

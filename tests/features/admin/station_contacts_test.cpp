@@ -4,23 +4,16 @@
 
 #include "features/admin/station_contacts/station_contacts_section.h"
 
-#include "core/api/api_client.h"
-#include "core/auth/session_providers.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/sick/sick_providers.h"
 
-#include "support/http_test_server.h"
 #include "support/test_main.h"
-#include "support/test_scope.h"
-#include "support/test_session.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "../sick/sick_samples.h"
+#include "sick_section_env.h"
 
 #include <QFloat16>
 #include <QLabel>
@@ -81,9 +74,13 @@ class StationContactsTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { SickSectionEnv::prepareLook(); }
+    void init()
+    {
+        m_env = std::make_unique<SickSectionEnv>();
+        m_server = &m_env->server();
+    }
+    void cleanup() { m_env.reset(); }
 
     void emptyStationOffersTheAddButton();
     void addingStopsAtTen();
@@ -100,7 +97,7 @@ private slots:
 
 private:
     StationContactsSection *showSection();
-    [[nodiscard]] QWidget *window() { return m_window.get(); }
+    [[nodiscard]] QWidget *window() { return m_env->window(); }
     [[nodiscard]] BusyButton *saveButton() { return findWidget<BusyButton>(window(), u"contacts-save"_s); }
     // The line edit of a field of entry n that is shown now.
     QLineEdit *input(const QString &field, int n)
@@ -114,52 +111,16 @@ private:
         QWidget *widget = waitForWidget(window(), name, 2000);
         return widget && click(widget);
     }
-    [[nodiscard]] QString snackText() const
-    {
-        SnackBar *bar = SnackBar::current(m_window.get());
-        return bar ? bar->text() : QString();
-    }
+    [[nodiscard]] QString snackText() const { return m_env->snackText(); }
 
-    std::unique_ptr<HttpTestServer> m_server;
-    std::unique_ptr<TestScope> m_env;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SickSectionEnv> m_env;
+    HttpTestServer *m_server = nullptr;
     QPointer<StationContactsSection> m_section;
 };
 
-void StationContactsTest::initTestCase()
-{
-    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
-    static const AppTheme theme = buildAppTheme();
-    installAppTheme(theme);
-    SnackBar::setDisplayTime(std::chrono::milliseconds(60000));
-}
-
-void StationContactsTest::init()
-{
-    m_server = std::make_unique<HttpTestServer>();
-    m_env = std::make_unique<TestScope>();
-    ProviderScope &scope = m_env->scope();
-    scope.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(m_server->url(u"/api"_s), makeHttpClient()));
-    scope.overrideWith(sessionProvider, [](Ref &ref) { return ref.watch(testSessionProvider); });
-    scope.controller(testSessionProvider).set(session({.role = Role::StationAdmin}));
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(800, 1400);
-    new QVBoxLayout(m_window.get());
-    m_window->show();
-}
-
-void StationContactsTest::cleanup()
-{
-    m_window.reset();
-    m_env.reset();
-    m_server.reset();
-}
-
 StationContactsSection *StationContactsTest::showSection()
 {
-    m_section = new StationContactsSection(m_env->scope(), kStation);
-    m_window->layout()->addWidget(m_section);
-    m_section->show();
+    m_section = m_env->show(new StationContactsSection(m_env->scope(), kStation), QSize(800, 1400));
     return m_section;
 }
 

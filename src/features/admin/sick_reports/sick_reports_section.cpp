@@ -624,10 +624,7 @@ void SickReportsSection::fillList()
     int scrolled = 0;
     if (m_listArea)
         scrolled = m_listArea->verticalScrollBar()->value();
-    while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        retireContent(item->widget());
-        delete item;
-    }
+    clearAdminListColumn(m_listColumn);
     m_tiles.clear();
     m_listArea = nullptr;
     if (m_reports->isEmpty()) {
