@@ -106,6 +106,7 @@ private slots:
     void widthsSwitchTheLayout();
     void aFocusOpensOnce_data();
     void aFocusOpensOnce();
+    void aNewerFocusWins();
     void reportingSickOffersActiveMembers();
     void membersFailureShowsNoDialog();
     void contactsGoToTheirSection();
@@ -361,6 +362,21 @@ void SickReportsSectionTest::aFocusOpensOnce()
     QCOMPARE(detailPagesOver(window()).size(), wide ? 0 : 1);
     if (wide)
         QCOMPARE(section->effectiveSelection(), std::optional<qint64>(focus));
+}
+
+void SickReportsSectionTest::aNewerFocusWins()
+{
+    m_server->on("GET", kReports,
+                 Reply::json(listJson({current(1, u"Anna Huber"_s), current(2, u"Bernd Maier"_s),
+                                       done(3, u"Clara Berger"_s)})));
+    SickReportsSection *section = showSection();
+    QVERIFY(waitForWidget(window(), u"sick-report-1"_s));
+    ProviderScope &scope = m_env->scope();
+    scope.controller(sickReportFocusProvider).set(qint64(2));
+    scope.controller(sickReportFocusProvider).set(qint64(3));
+    QVERIFY(waitUntil([&] { return leadViewText() == u"Krankmeldung 3"_s; }));
+    QVERIFY(section->showsDone());
+    QCOMPARE(scope.read(sickReportFocusProvider), std::nullopt);
 }
 
 void SickReportsSectionTest::reportingSickOffersActiveMembers()

@@ -740,14 +740,16 @@ void SickReportsSection::scheduleFocus()
         if (!self)
             return;
         self->m_focusPending = false;
-        self->actOnFocus(seen);
+        // A newer focus came meanwhile: it gets a frame of its own.
+        if (!self->actOnFocus(seen))
+            self->scheduleFocus();
     });
 }
 
-void SickReportsSection::actOnFocus(qint64 seen)
+bool SickReportsSection::actOnFocus(qint64 seen)
 {
     if (!m_scope || m_scope->read(sickReportFocusProvider) != std::optional<qint64>(seen))
-        return;
+        return false;
     // Cleared first: a rebuild while the report opens must not open it again.
     m_scope->controller(sickReportFocusProvider).clear();
     if (const std::optional<SickReportDto> report = reportById(seen)) {
@@ -759,14 +761,15 @@ void SickReportsSection::actOnFocus(qint64 seen)
             refresh();
             open(*report, false);
         }
-        return;
+        return true;
     }
     if (m_wide) {
         m_selected = seen;
         refresh();
-        return;
+        return true;
     }
     openSickReportLeadScreen(this, *m_scope, seen);
+    return true;
 }
 
 void SickReportsSection::reportFor()

@@ -152,7 +152,8 @@ private:
     void selectTab(bool done);
     void showCurrent();
     void scheduleFocus();
-    void actOnFocus(qint64 seen);
+    // False when the focus is no longer the one seen.
+    bool actOnFocus(qint64 seen);
     [[nodiscard]] QList<SickReportDto> shownList() const;
     [[nodiscard]] std::optional<SickReportDto> reportById(qint64 id) const;
     static QCoro::Task<void> reportForTask(QPointer<SickReportsSection> self);
