@@ -296,11 +296,10 @@ void SickFigure::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(labelFont);
     const QRect labelBox(inner.left(), inner.top() + countHeight, inner.width(),
                          std::min(inner.height() - countHeight, metrics.lineSpacing() * 2));
-    // Two lines at most; what does not fit is cut with an ellipsis.
-    QString shown = m_label;
-    if (metrics.boundingRect(labelBox, Qt::TextWordWrap, shown).height() > labelBox.height())
-        shown = metrics.elidedText(m_label, Qt::ElideRight, labelBox.width() * 2 - metrics.averageCharWidth() * 2);
-    painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+    // Two lines at most: the box holds no more.
+    painter.setClipRect(labelBox);
+    painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_label);
+    painter.setClipping(false);
     if (hasFocus()) {
         painter.setPen(QPen(DesignTokens::of().scheme().primary, 2));
         painter.setBrush(Qt::NoBrush);
