@@ -22,6 +22,7 @@
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
 #include "gallery/admin_overview_gallery.h"
 #include "gallery/admin_sections_gallery.h"
+#include "gallery/sick4_gallery.h"
 #include "gallery/swap_approvals_gallery.h"
 #include "gallery/time_off_cell_gallery.h"
 #include "gallery/timeoff4_gallery.h"
@@ -131,6 +132,8 @@ int main(int argc, char *argv[])
             picture = renderSwapApprovalsGalleryPage(page, windowSize);
         else if (timeOff4GalleryPages().contains(page))
             picture = renderTimeOff4GalleryPage(page, windowSize);
+        else if (sick4GalleryPages().contains(page))
+            picture = renderSick4GalleryPage(page, windowSize);
 #endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))

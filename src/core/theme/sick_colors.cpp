@@ -20,6 +20,20 @@ SickColors makeSickColors()
     c.callPrimaryText = QColor(0xFFFFFFFF);
     c.callBorder = QColor(0xFFD5DCE3);
     c.callIcon = QColor(0xFF1E7FE6);
+
+    c.figureBorder = QColor(0xFFD5DEE7);
+    c.tabSelected = QColor(0xFF0E4A86);
+    c.tabUnderline = QColor(0xFF1666C2);
+    c.tabIdle = QColor(0xFF4A5A6A);
+    c.newDot = QColor(0xFFE8343A);
+    c.rowSelectedFill = QColor(0xFFE6F0FC);
+    c.rowSelectedBar = QColor(0xFF1E7FE6);
+    c.contactIconFill = QColor(0xFFE6F0FC);
+    c.contactIcon = QColor(0xFF1E7FE6);
+    c.contactOpenBorder = QColor(0xFF1E7FE6);
+    c.contactAddFrame = QColor(0xFF8DBBEF);
+    c.contactAddFill = QColor(0xFFF3F8FE);
+    c.contactDelete = QColor(0xFFB42318);
     return c;
 }
 

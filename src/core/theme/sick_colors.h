@@ -24,6 +24,16 @@ struct SickColors {
     QColor emptyText;             // "no number yet": lighter grey
     QColor callPrimaryFill, callPrimaryText;
     QColor callBorder, callIcon;  // the other call buttons
+
+    // The lead's section of reports and the station contacts.
+    QColor figureBorder;                  // a key figure at 0, tab and row lines
+    QColor tabSelected, tabUnderline, tabIdle;
+    QColor newDot;                        // an unseen report
+    QColor rowSelectedFill, rowSelectedBar;
+    QColor contactIconFill, contactIcon;  // the phone in its circle
+    QColor contactOpenBorder;             // the card being edited
+    QColor contactAddFrame, contactAddFill;
+    QColor contactDelete;
 };
 
 [[nodiscard]] const SickColors &sickColors();

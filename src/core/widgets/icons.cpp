@@ -172,6 +172,8 @@ constexpr std::array kIconFiles{
     IconFile{Icon::UploadFile, "upload_file"},
     IconFile{Icon::Call, "call"},
     IconFile{Icon::Favorite, "favorite"},
+    // Station contacts
+    IconFile{Icon::ArrowDownward, "arrow_downward"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -183,7 +185,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Favorite, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::ArrowDownward, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -164,6 +164,8 @@ enum class Icon {
     UploadFile,
     Call,
     Favorite,
+    // Station contacts
+    ArrowDownward,
 };
 
 // Every icon of the catalogue, in the enum's order.

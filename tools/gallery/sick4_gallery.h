@@ -1,0 +1,14 @@
+#pragma once
+
+// The leads' sick reports section and the station contacts for review by
+// eye, filled from the test harness's loopback server.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// "admin-sick-reports", "admin-station-contacts".
+[[nodiscard]] QStringList sick4GalleryPages();
+// A null image for an unknown name.
+[[nodiscard]] QImage renderSick4GalleryPage(const QString &page, QSize windowSize);
