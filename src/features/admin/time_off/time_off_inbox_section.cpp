@@ -59,7 +59,7 @@ QString timeOffInboxTabName(TimeOffInboxTab tab)
 
 namespace {
 
-constexpr int kTabHeight = 44;
+constexpr int kInboxTabHeight = 44;
 constexpr int kContentMaxWidth = 1040;
 constexpr int kUpcomingCount = 3;
 constexpr int kScrollMs = 300;
@@ -155,7 +155,7 @@ void InboxTabButton::setState(std::optional<int> count, bool selected)
 QSize InboxTabButton::sizeHint() const
 {
     const int label = QFontMetrics(tabFont(true)).horizontalAdvance(timeOffInboxTabLabel(m_tab));
-    return {12 + label + (m_count ? 8 + badgeWidth(*m_count) : 0) + 12, kTabHeight};
+    return {12 + label + (m_count ? 8 + badgeWidth(*m_count) : 0) + 12, kInboxTabHeight};
 }
 
 void InboxTabButton::paintEvent(QPaintEvent *)
