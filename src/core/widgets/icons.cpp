@@ -172,6 +172,9 @@ constexpr std::array kIconFiles{
     IconFile{Icon::UploadFile, "upload_file"},
     IconFile{Icon::Call, "call"},
     IconFile{Icon::Favorite, "favorite"},
+    // Sick attachments
+    IconFile{Icon::BrokenImage, "broken_image"},
+    IconFile{Icon::HideImage, "hide_image"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -183,7 +186,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::Favorite, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::HideImage, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -164,6 +164,9 @@ enum class Icon {
     UploadFile,
     Call,
     Favorite,
+    // Sick attachments
+    BrokenImage,
+    HideImage,
 };
 
 // Every icon of the catalogue, in the enum's order.
