@@ -200,7 +200,7 @@ void SickReportDetailScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QScrollArea *scroll = verticalScrollArea(new CentredColumn(buildBody(), kDetailMaxWidth, QMargins(16, 16, 16, 24)),
+    QScrollArea *scroll = verticalScrollArea(new CentredColumn(buildBody(), kDetailMaxWidth, QMargins(0, 16, 0, 24)),
                                              content);
     column->addWidget(scroll, 1);
     if (QWidget *actions = buildActions())
@@ -320,8 +320,10 @@ QWidget *SickReportDetailScreen::buildActions()
     if (!callable && !extendable && !report.permissions.end && !report.permissions.withdraw)
         return nullptr;
 
-    auto *bar = new QWidget;
+    auto *bar = new QFrame;
     bar->setObjectName(u"sick-actions"_s);
+    bar->setStyleSheet(u"QFrame#sick-actions { background: %1; border-top: 1px solid %2; }"_s.arg(
+        DesignTokens::of(this).canvas().name(), DesignTokens::of(this).divider().name()));
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -377,6 +379,6 @@ QWidget *SickReportDetailScreen::buildActions()
 
     auto *outer = new QVBoxLayout(bar);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new CentredColumn(inner, kDetailMaxWidth, QMargins(16, 10, 16, 12)));
+    outer->addWidget(new CentredColumn(inner, kDetailMaxWidth, QMargins(0, 10, 0, 12)));
     return bar;
 }

@@ -178,10 +178,10 @@ public:
         chip->setChecked(selected);
         chip->setStyleSheet(
             selected ? u"QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 17px;"
-                       u" font-weight: 600; padding: 0 14px; }"_s.arg(sickColors().red.fill.name(),
+                       u" font-weight: 600; padding: 0 14px; min-height: 32px; }"_s.arg(sickColors().red.fill.name(),
                                                                      sickColors().red.text.name())
                      : u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px;"
-                       u" padding: 0 14px; }"_s.arg(tokens.canvas().name(), tokens.textPrimary().name(),
+                       u" padding: 0 14px; min-height: 32px; }"_s.arg(tokens.canvas().name(), tokens.textPrimary().name(),
                                                    tokens.border().name()));
     }
 };
@@ -346,7 +346,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     }
     column->addStretch(1);
 
-    outer->addWidget(verticalScrollArea(new CentredColumn(body, kReportMaxWidth, QMargins(16, 16, 16, 24))), 1);
+    outer->addWidget(verticalScrollArea(new CentredColumn(body, kReportMaxWidth, QMargins(0, 16, 0, 24))), 1);
 
     // 7. The bar at the bottom.
     auto *bar = new QFrame(this);
@@ -363,7 +363,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     m_sendButton->setMinimumHeight(48);
     m_sendButton->setAction([this] { send(); });
     sendRow->addWidget(m_sendButton);
-    barRow->addWidget(new CentredColumn(sendHolder, kReportMaxWidth, QMargins(16, 10, 16, 12)));
+    barRow->addWidget(new CentredColumn(sendHolder, kReportMaxWidth, QMargins(0, 10, 0, 12)));
     outer->addWidget(bar);
 
     // Today and tomorrow follow the clock.
