@@ -612,7 +612,7 @@ void SickReportScreen::refreshPhotos()
     if (m_files.size() < kReportMaxFiles) {
         for (const SickFileSource source : {SickFileSource::File}) {
             QPushButton *button = outlinedButton(sickFileSourceLabel(source), 40, content);
-            button->setObjectName(u"sick-photo-file"_s);
+            button->setObjectName(u"sick-photo-"_s + sickFileSourceName(source));
             button->setIcon(tintedIcon(sickFileSourceIcon(source), tokens.scheme().primary));
             button->setEnabled(!m_sending);
             connect(button, &QPushButton::clicked, this, [this, source] { pickPhoto(source); });

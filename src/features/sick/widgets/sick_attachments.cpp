@@ -95,19 +95,6 @@ QPushButton *sourceButton(SickFileSource source, QWidget *parent)
     return button;
 }
 
-QString sourceName(SickFileSource source)
-{
-    switch (source) {
-    case SickFileSource::Camera:
-        return u"camera"_s;
-    case SickFileSource::Gallery:
-        return u"gallery"_s;
-    case SickFileSource::File:
-        break;
-    }
-    return u"file"_s;
-}
-
 } // namespace attachment_parts
 
 using namespace attachment_parts;
@@ -436,7 +423,7 @@ void SickAttachmentsSection::rebuild()
         buttons->setContentsMargins(0, 0, 0, 0);
         for (const SickFileSource source : {SickFileSource::File}) {
             QPushButton *button = sourceButton(source, row);
-            button->setObjectName(u"sick-upload-"_s + sourceName(source));
+            button->setObjectName(u"sick-upload-"_s + sickFileSourceName(source));
             connect(button, &QPushButton::clicked, this, [this, source] { pick(source); });
             buttons->addWidget(button);
         }
