@@ -358,6 +358,8 @@ void SickAttachmentsSection::rebuild()
                             colors.attachmentWarningFill, colors.amber.text);
         pill->setObjectName(u"sick-receipt-missing"_s);
     }
+    // The pill is never cut: the title wraps first.
+    pill->setMinimumWidth(pill->sizeHint().width());
     m_section = new SickSection(u"Krankenstandsbestätigung"_s, pill, 12, this);
     m_column->addWidget(m_section);
 
