@@ -55,9 +55,11 @@ public:
     {
         calls.append({QStringLiteral("preview"), pdf, title, std::nullopt});
     }
+    [[nodiscard]] bool canPrint() const override { return printable; }
 
     QList<Call> calls;
     bool saves = true;
+    bool printable = true;
 };
 
 // The desktop's notification service: records what it shows and answers the

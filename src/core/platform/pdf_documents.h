@@ -37,4 +37,6 @@ public:
                                                  QWidget *parent) = 0;
     // Shows the document in a window of the program; the window owns a copy of the bytes.
     virtual void preview(QByteArray pdf, QString title, QWidget *parent) = 0;
+    // Whether printing can work here at all (Linux: a printer is known); callers hide the action otherwise.
+    [[nodiscard]] virtual bool canPrint() const { return true; }
 };

@@ -28,6 +28,11 @@ void PrintingPdfOutput::preview(QByteArray pdf, QString title, QWidget *context)
     documents().preview(std::move(pdf), std::move(title), context);
 }
 
+bool PrintingPdfOutput::canPrint() const
+{
+    return m_documents && m_documents->canPrint();
+}
+
 std::shared_ptr<PdfOutput> buildPdfOutput(Ref &ref)
 {
     PlatformRegistry *registry = ref.watch(platformRegistryProvider);

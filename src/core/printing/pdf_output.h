@@ -33,6 +33,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor,
                                                   QWidget *context) = 0;
     virtual void preview(QByteArray pdf, QString title, QWidget *context) = 0;
+    // False where print() cannot work: no platform documents, or no printer.
+    [[nodiscard]] virtual bool canPrint() const = 0;
 };
 
 // Through the registered platform documents; without one every call fails with a German text.
@@ -43,6 +45,7 @@ public:
     QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *context) override;
     QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *context) override;
     void preview(QByteArray pdf, QString title, QWidget *context) override;
+    [[nodiscard]] bool canPrint() const override;
 
 private:
     [[nodiscard]] PdfDocuments &documents() const;

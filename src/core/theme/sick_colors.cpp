@@ -34,6 +34,12 @@ SickColors makeSickColors()
     c.contactAddFrame = QColor(0xFF8DBBEF);
     c.contactAddFill = QColor(0xFFF3F8FE);
     c.contactDelete = QColor(0xFFB42318);
+    c.tileBorder = QColor(0xFFD5DCE3);
+    c.tilePaleFill = QColor(0xFFEEF1F4);
+    c.pdfIcon = QColor(0xFFC62828);
+    c.fileIcon = QColor(0xFF7C8FA3);
+    c.failedBand = QColor(0xFF9B1C1F);
+    c.viewerBackground = QColor(0xFF1F2933);
     return c;
 }
 

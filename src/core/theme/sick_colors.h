@@ -34,6 +34,12 @@ struct SickColors {
     QColor contactOpenBorder;             // the card being edited
     QColor contactAddFrame, contactAddFill;
     QColor contactDelete;
+    // Attachment tiles and the viewer.
+    QColor tileBorder;            // the thin frame of a file tile and of its corner buttons
+    QColor tilePaleFill;          // a queued file that is no picture (a PDF)
+    QColor pdfIcon, fileIcon;     // the glyph of a file without picture
+    QColor failedBand;            // "Fehlgeschlagen" along a failed upload's edge
+    QColor viewerBackground;      // behind a picture in the viewer
 };
 
 [[nodiscard]] const SickColors &sickColors();

@@ -1,5 +1,7 @@
 #include "core/widgets/detail_page.h"
 
+#include "core/widgets/elided_label.h"
+
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 
@@ -41,9 +43,9 @@ DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_c
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &DetailPage::dismiss);
     row->addWidget(back);
-    m_title = new QLabel(title, bar);
+    // A file or person name can be long: one line, cut, never widening the window.
+    m_title = new ElidedTextLabel(title, bar);
     m_title->setObjectName(QStringLiteral("detail-page-title"));
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(t.textStyle(TextRole::TitleLarge).font(m_title->font()));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.textPrimary().name()));
     row->addWidget(m_title, 1);
@@ -70,7 +72,7 @@ void DetailPage::setBody(QWidget *body)
 
 QString DetailPage::title() const
 {
-    return m_title->text();
+    return static_cast<ElidedTextLabel *>(m_title)->fullText();
 }
 
 void DetailPage::finish(std::any value)

@@ -174,6 +174,9 @@ constexpr std::array kIconFiles{
     IconFile{Icon::Favorite, "favorite"},
     // Station contacts
     IconFile{Icon::ArrowDownward, "arrow_downward"},
+    // Sick attachments
+    IconFile{Icon::BrokenImage, "broken_image"},
+    IconFile{Icon::HideImage, "hide_image"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -185,7 +188,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::ArrowDownward, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::HideImage, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

@@ -166,6 +166,9 @@ enum class Icon {
     Favorite,
     // Station contacts
     ArrowDownward,
+    // Sick attachments
+    BrokenImage,
+    HideImage,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -43,6 +43,19 @@ QString sickFileSourceLabel(SickFileSource source)
     return u"Datei wählen"_s;
 }
 
+QString sickFileSourceName(SickFileSource source)
+{
+    switch (source) {
+    case SickFileSource::Camera:
+        return u"camera"_s;
+    case SickFileSource::Gallery:
+        return u"gallery"_s;
+    case SickFileSource::File:
+        break;
+    }
+    return u"file"_s;
+}
+
 Icon sickFileSourceIcon(SickFileSource source)
 {
     switch (source) {

@@ -44,6 +44,8 @@ enum class SickFileSource { Camera, Gallery, File };
 // The button label ("Datei wählen") and icon of a source; screens offer only File.
 [[nodiscard]] QString sickFileSourceLabel(SickFileSource source);
 [[nodiscard]] Icon sickFileSourceIcon(SickFileSource source);
+// The source's name in control keys: "camera", "gallery", "file".
+[[nodiscard]] QString sickFileSourceName(SickFileSource source);
 
 struct SickPickedFile {
     QByteArray bytes;

@@ -60,6 +60,19 @@ QCoro::Task<bool> SickUploadsController::upload(QByteArray bytes, QString name)
     co_return co_await send(id, std::move(bytes), std::move(name));
 }
 
+QCoro::Task<bool> SickUploadsController::uploadAll(QList<SickPickedFile> files)
+{
+    const ControllerToken token = this->token();
+    bool all = true;
+    for (SickPickedFile &file : files) {
+        if (!token.alive())
+            co_return false;
+        const bool stored = co_await upload(std::move(file.bytes), std::move(file.name));
+        all = all && stored;
+    }
+    co_return all;
+}
+
 QCoro::Task<bool> SickUploadsController::retry(qint64 uploadId)
 {
     const SickUpload *entry = find(uploadId);

@@ -13,6 +13,7 @@
 //   const bool stored = co_await uploads.upload(file.bytes, file.name);
 
 #include "core/state/provider.h"
+#include "features/sick/sick_platform.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -54,6 +55,9 @@ public:
 
     // Queues the file and sends it; true when the server stored it. Never throws.
     [[nodiscard]] QCoro::Task<bool> upload(QByteArray bytes, QString name);
+    // Queues the files and sends them one after the other, whoever is still
+    // watching; true when every one was stored. Never throws.
+    [[nodiscard]] QCoro::Task<bool> uploadAll(QList<SickPickedFile> files);
     // Sends a failed entry again; false at once for an unknown or running one.
     [[nodiscard]] QCoro::Task<bool> retry(qint64 uploadId);
     // A running transfer is not stopped; its later reports find no entry.

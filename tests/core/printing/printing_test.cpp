@@ -220,6 +220,27 @@ private Q_SLOTS:
             QVERIFY(error.text().contains(QStringLiteral("PDF")));
         }
     }
+
+    // The print action shows only where printing can work.
+    void canPrintFollowsThePlatform_data()
+    {
+        QTest::addColumn<bool>("withDocuments");
+        QTest::addColumn<bool>("printable");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("printer known") << true << true << true;
+        QTest::newRow("no printer") << true << false << false;
+        QTest::newRow("no platform documents") << false << true << false;
+    }
+
+    void canPrintFollowsThePlatform()
+    {
+        QFETCH(bool, withDocuments);
+        QFETCH(bool, printable);
+        QFETCH(bool, expected);
+        m_documents->printable = printable;
+        const PrintingPdfOutput output(withDocuments ? m_documents : nullptr);
+        QCOMPARE(output.canPrint(), expected);
+    }
 };
 
 VELMORANTHIX_TEST_MAIN(PrintingTest)

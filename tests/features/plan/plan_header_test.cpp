@@ -2,6 +2,7 @@
 
 #include "core/session/month_cursor.h"
 #include "core/settings/settings_controller.h"
+#include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/plan_status_chip.h"
@@ -312,12 +313,14 @@ private slots:
         QVERIFY(waitUntil([&] { return !overlayContent(m_fx->window.get(), u"sick-pick-person"_s); }));
         if (leaveFirst) {
             QTest::qWait(20);
-            QVERIFY(!overlayContent(m_fx->window.get(), u"sick-report"_s));
+            QVERIFY(!findWidget(m_fx->window.get(), u"sick-report"_s));
         } else {
             // The report opens once the picker has gone.
+            // The report page lies over the window, titled with the person.
             QVERIFY(waitUntil([&] {
-                QWidget *report = overlayContent(m_fx->window.get(), u"sick-report"_s);
-                return report && findByText(report, chosen.displayName);
+                auto *page = m_fx->window->findChild<DetailPage *>();
+                return page && findWidget(page, u"sick-report"_s)
+                    && page->title() == u"Krank melden: "_s + chosen.displayName;
             }));
         }
     }

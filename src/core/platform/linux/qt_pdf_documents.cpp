@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -151,4 +152,9 @@ void QtPdfDocuments::preview(QByteArray pdf, QString title, QWidget *parent)
     const QSize available = screen ? screen->availableSize() : QSize(1280, 900);
     window->resize(std::min(900, available.width() * 9 / 10), available.height() * 9 / 10);
     window->show();
+}
+
+bool QtPdfDocuments::canPrint() const
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
 }

@@ -9,4 +9,6 @@ public:
     QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *parent) override;
     QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *parent) override;
     void preview(QByteArray pdf, QString title, QWidget *parent) override;
+    // A printer known to the print system.
+    [[nodiscard]] bool canPrint() const override;
 };
