@@ -81,6 +81,13 @@ SickReportDto leadReport()
     return report({.from = kNow.date(), .until = kDay, .days = {{kDay, SickDayState::Marked}}});
 }
 
+// Shown within root (the block hides whole parts, not their labels).
+bool shown(QWidget *root, const QString &name)
+{
+    QWidget *widget = findWidget(root, name);
+    return widget && widget->isVisibleTo(root);
+}
+
 QString labelText(QWidget *root, const QString &name)
 {
     auto *label = findWidget<QLabel>(root, name);
@@ -151,14 +158,14 @@ void CoverSuggestionsTest::inlineRowsAndButton()
     CoverSuggestionsBlock *block = placeBlock(Reply::json(suggestions(candidates(count))).delayed(100));
     const qint64 dayId = leadReport().days.first().id;
     // Loading: the placeholder and the plain button.
-    QVERIFY(!findWidget(block, u"sick-lead-loading-%1"_s.arg(dayId))->isHidden());
+    QVERIFY(shown(block, u"sick-lead-loading-%1"_s.arg(dayId)));
     QCOMPARE(findWidget<QPushButton>(block, u"sick-lead-request-%1"_s.arg(dayId))->text(), u"Ersatz anfragen …"_s);
-    QVERIFY(findWidget(block, u"sick-lead-empty-%1"_s.arg(dayId))->isHidden());
+    QVERIFY(!shown(block, u"sick-lead-empty-%1"_s.arg(dayId)));
 
-    QVERIFY(waitUntil([&] { return findWidget(block, u"sick-lead-loading-%1"_s.arg(dayId))->isHidden(); }));
+    QVERIFY(waitUntil([&] { return !shown(block, u"sick-lead-loading-%1"_s.arg(dayId)); }));
     QCOMPARE(block->findChildren<CoverCandidateRow *>().size(), rows);
     QCOMPARE(findWidget<QPushButton>(block, u"sick-lead-request-%1"_s.arg(dayId))->text(), button);
-    QCOMPARE(findWidget(block, u"sick-lead-empty-%1"_s.arg(dayId))->isHidden(), count > 0);
+    QCOMPARE(shown(block, u"sick-lead-empty-%1"_s.arg(dayId)), count == 0);
     // Inline rows show no findings.
     QCOMPARE(block->findChildren<FindingTile *>().size(), 0);
 }
@@ -167,15 +174,15 @@ void CoverSuggestionsTest::inlineFailureRetries()
 {
     CoverSuggestionsBlock *block = placeBlock(Reply::json(500, Json{{"code", "X"}, {"message", "Fehler"}}));
     const qint64 dayId = leadReport().days.first().id;
-    QVERIFY(waitUntil([&] { return !findWidget(block, u"sick-lead-failed-%1"_s.arg(dayId))->isHidden(); }));
+    QVERIFY(waitUntil([&] { return shown(block, u"sick-lead-failed-%1"_s.arg(dayId)); }));
     QCOMPARE(labelText(block, u"sick-lead-failed-%1"_s.arg(dayId)), u"Vorschläge nicht verfügbar."_s);
-    QVERIFY(findWidget(block, u"sick-lead-empty-%1"_s.arg(dayId))->isHidden());
+    QVERIFY(!shown(block, u"sick-lead-empty-%1"_s.arg(dayId)));
     const int loads = m_env->server().count("GET", kPath);
     m_env->server().on("GET", kPath, Reply::json(suggestions(candidates(2))));
     QVERIFY(clickNamed(block, u"sick-lead-retry-%1"_s.arg(dayId)));
     QVERIFY(waitUntil([&] { return block->findChildren<CoverCandidateRow *>().size() == 2; }));
     QVERIFY(m_env->server().count("GET", kPath) > loads);
-    QVERIFY(findWidget(block, u"sick-lead-failed-%1"_s.arg(dayId))->isHidden());
+    QVERIFY(!shown(block, u"sick-lead-failed-%1"_s.arg(dayId)));
 }
 
 void CoverSuggestionsTest::pendingRequestsLine()

@@ -5,6 +5,7 @@
 // and a home widget that only counts.
 
 #include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
 #include "core/models/cover_models.h"
 #include "core/models/sick_models.h"
 #include "core/platform/platform_registry.h"
@@ -33,7 +34,7 @@ public:
     SickUiEnv(std::optional<Session> session, QDateTime now, QSize size = QSize(900, 760))
     {
         using testing_support::testSessionProvider;
-        m_adapter = std::make_shared<FakeHomeWidgetAdapter>();
+        m_adapter = std::make_shared<testing_support::FakeHomeWidgetAdapter>();
         m_registry.add<HomeWidgetAdapter>(m_adapter);
         ProviderScope &s = scope();
         s.overrideWithValue(platformRegistryProvider, &m_registry);
@@ -76,7 +77,7 @@ private:
     HttpTestServer m_server;
     std::unique_ptr<testing_support::TestScope> m_env = std::make_unique<testing_support::TestScope>();
     PlatformRegistry m_registry;
-    std::shared_ptr<FakeHomeWidgetAdapter> m_adapter;
+    std::shared_ptr<testing_support::FakeHomeWidgetAdapter> m_adapter;
     std::shared_ptr<AppRouter> m_router;
     std::unique_ptr<QWidget> m_window;
     QVBoxLayout *m_layout = nullptr;
