@@ -16,6 +16,7 @@
 #include "gallery/swap_option_gallery.h"
 #include "gallery/time_off_gallery.h"
 #include "gallery/sick_gallery.h"
+#include "gallery/sick3_gallery.h"
 #include "gallery/time_off_cards_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
                        + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages()
-                       + swapOptionGalleryPages() + sickGalleryPages() + timeOffCardsGalleryPages())
+                       + swapOptionGalleryPages() + sickGalleryPages() + timeOffCardsGalleryPages() + sick3GalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -117,6 +118,8 @@ int main(int argc, char *argv[])
             picture = renderSwapOptionGalleryPage(page, windowSize);
         else if (sickGalleryPages().contains(page))
             picture = renderSickGalleryPage(page, windowSize);
+        else if (sick3GalleryPages().contains(page))
+            picture = renderSick3GalleryPage(page, windowSize);
         else if (timeOffCardsGalleryPages().contains(page))
             picture = renderTimeOffCardsGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS

@@ -8,6 +8,7 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
@@ -146,7 +147,8 @@ public:
     {
         m_tracker = new CardActionTracker(this);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
+        // Room for the scroll bar beside the buttons.
+        column->setContentsMargins(0, 0, 12, 0);
         column->setSpacing(6);
         m_title = sickPlainLabel(QString(), 16, 700, DesignTokens::of(this).textPrimary(), this);
         m_title->setObjectName(u"cover-suggestions-title"_s);
@@ -290,12 +292,13 @@ void CoverCandidateRow::rebuild()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel *name = sickPlainLabel(QString(), 14, 700, DesignTokens::of(this).textPrimary(), m_content);
+    auto *name = new ElidedTextLabel(QString(), m_content);
     name->setObjectName(u"cover-candidate-name"_s);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setText(name->fontMetrics().elidedText(m_candidate.user.displayName, Qt::ElideRight, 220));
-    name->setToolTip(m_candidate.user.displayName.toHtmlEscaped());
-    name->setAccessibleName(m_candidate.user.displayName);
+    name->setFont(sickTextStyle(14, 700).font(name->font()));
+    QPalette palette = name->palette();
+    palette.setColor(QPalette::WindowText, DesignTokens::of(this).textPrimary());
+    name->setPalette(palette);
+    name->setFullText(m_candidate.user.displayName);
     texts->addWidget(name);
     QString subtitle;
     QColor subtitleColor = coverResultText(m_candidate.result);

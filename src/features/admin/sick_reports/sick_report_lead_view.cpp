@@ -119,6 +119,7 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
         menuButton->setAccessibleName(u"Weitere Aktionen"_s);
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(u"sick-lead-menu-list"_s);
         QPointer<ProviderScope> guard(&scope);
@@ -215,7 +216,7 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
 }
 
 QWidget *leadDutyRow(ProviderScope &scope, const SickReportDto &report, const SickDayDto &day, const QDate &today,
-                 QWidget *parent)
+                     bool wide, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
     auto *row = new QWidget(parent);
@@ -225,9 +226,10 @@ QWidget *leadDutyRow(ProviderScope &scope, const SickReportDto &report, const Si
     column->setSpacing(6);
 
     auto *line = new QHBoxLayout;
-    line->setSpacing(10);
+    line->setSpacing(wide ? 10 : 6);
     QLabel *dayLabel = sickPlainLabel(sickDay(day.date), 14, 700, tokens.textPrimary(), row);
-    dayLabel->setMinimumWidth(72);
+    if (wide)
+        dayLabel->setMinimumWidth(72);
     line->addWidget(dayLabel, 0, Qt::AlignVCenter);
     line->addWidget(sickOriginalChip(SickOriginalChipData::day(day), row), 0, Qt::AlignVCenter);
     if (const QString times = CustomTime::label(day.start, day.end); !times.isEmpty()) {
@@ -237,20 +239,25 @@ QWidget *leadDutyRow(ProviderScope &scope, const SickReportDto &report, const Si
         range->setFont(tabular.font(range->font()));
         line->addWidget(range, 0, Qt::AlignVCenter);
     }
-    if (day.staffing) {
-        auto *staffing = new SickStaffingLine(day.staffing->required, day.staffing->actual, day.staffing->text, row);
+    SickStaffingLine *staffing = day.staffing ? new SickStaffingLine(day.staffing->required, day.staffing->actual,
+                                                                      day.staffing->text, row)
+                                              : nullptr;
+    if (staffing)
         staffing->setObjectName(u"sick-lead-staffing-%1"_s.arg(day.id));
+    // Narrow: the staffing goes onto a line of its own, so that the pill keeps its text.
+    if (staffing && wide)
         line->addWidget(staffing, 1, Qt::AlignVCenter);
-    } else {
+    else
         line->addStretch(1);
-    }
     line->addWidget(leadPillOf(sick_lead::dutyPill(day, today), u"sick-lead-duty-state-%1"_s.arg(day.id), row), 0,
                     Qt::AlignVCenter);
     column->addLayout(line);
+    if (staffing && !wide)
+        column->addWidget(staffing);
 
     if (sick_lead::needsCover(day, today) && report.permissions.requestCover) {
         auto *suggestions = new CoverSuggestionsBlock(scope, report, day, row);
-        suggestions->setContentsMargins(82, 0, 0, 0);
+        suggestions->setContentsMargins(wide ? 82 : 0, 0, 0, 0);
         column->addWidget(suggestions);
     }
     return row;
@@ -285,7 +292,7 @@ private:
     QVBoxLayout *m_layout;
 };
 
-QWidget *leadDutiesCard(ProviderScope &scope, const SickReportDto &report, const QDate &today)
+QWidget *leadDutiesCard(ProviderScope &scope, const SickReportDto &report, const QDate &today, bool wide)
 {
     const SickColors &colors = sickColors();
     const QList<SickDayDto> affected = report.affectedDays();
@@ -306,7 +313,7 @@ QWidget *leadDutiesCard(ProviderScope &scope, const SickReportDto &report, const
     }
     auto *rows = new LeadRuledColumn(card);
     for (const SickDayDto &day : affected)
-        rows->add(leadDutyRow(scope, report, day, today, rows));
+        rows->add(leadDutyRow(scope, report, day, today, wide, rows));
     card->addChild(rows);
     return card;
 }
@@ -596,7 +603,7 @@ void SickReportLeadView::showReport(const SickReportDto &report)
     column->setContentsMargins(m_wide ? 20 : 12, 16, m_wide ? 20 : 12, 16);
     column->setSpacing(14);
     column->addWidget(leadPersonCard(this, *m_scope, report, m_wide, now));
-    column->addWidget(leadDutiesCard(*m_scope, report, now.date()));
+    column->addWidget(leadDutiesCard(*m_scope, report, now.date(), m_wide));
     if (report.status != SickReportStatus::Withdrawn)
         column->addWidget(new SickAttachmentsSection(*m_scope, report, true));
     if (QWidget *history = leadHistoryCard(report, now))

@@ -313,6 +313,7 @@ void CoverRequestCard::rebuild()
     if (!from.isEmpty()) {
         QLabel *line = sickPlainLabel(from.join(u" · "_s), 13, 400, colors.hintText, m_content);
         line->setObjectName(u"cover-request-from"_s);
+        line->setWordWrap(true);
         texts->addWidget(line);
     }
     header->addLayout(texts, 1);
