@@ -64,15 +64,6 @@ QLabel *coverGreyText(const QString &text, const QString &key, QWidget *parent)
     return label;
 }
 
-QLabel *coverSmallCaps(const QString &text, QWidget *parent)
-{
-    QLabel *label = sickPlainLabel(text, 11, 700, sickColors().hintText, parent);
-    QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    label->setFont(font);
-    return label;
-}
-
 QCoro::Task<void> coverRunAsk(QPointer<QWidget> row, ProviderScope *scope, SickReportDto report, SickDayDto day,
                          CoverCandidateDto candidate, std::shared_ptr<CardActionTracker::Run> run)
 {
@@ -201,6 +192,15 @@ private:
 };
 
 } // namespace
+
+QLabel *sickCapsHeading(const QString &text, QWidget *parent)
+{
+    QLabel *label = sickPlainLabel(text, 11, 700, sickColors().hintText, parent);
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    label->setFont(font);
+    return label;
+}
 
 // --- the whole list ---------------------------------------------------------
 
@@ -373,7 +373,7 @@ CoverSuggestionsBlock::CoverSuggestionsBlock(ProviderScope &scope, SickReportDto
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(6);
-    column->addWidget(coverSmallCaps(u"KÖNNTE EINSPRINGEN"_s, this));
+    column->addWidget(sickCapsHeading(u"KÖNNTE EINSPRINGEN"_s, this));
 
     m_loading = new SkeletonRows(2, true, 0, this);
     m_loading->setObjectName(u"sick-lead-loading-%1"_s.arg(m_day.id));

@@ -23,6 +23,9 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+// The small capital heading of the lead's blocks ("KÖNNTE EINSPRINGEN", "VERLAUF").
+[[nodiscard]] QLabel *sickCapsHeading(const QString &text, QWidget *parent = nullptr);
+
 // The whole list: a dialog of at most 560 x 640 from 840 px on, else a bottom
 // sheet at most 85 % high. onClosed runs when it is closed.
 void showCoverSuggestions(QWidget *context, ProviderScope &scope, const SickReportDto &report, const SickDayDto &day,

@@ -57,15 +57,6 @@ SickPill *leadPillOf(const SickReportStateLabel &state, const QString &key, QWid
     return pill;
 }
 
-QLabel *leadSmallCaps(const QString &text, QWidget *parent)
-{
-    QLabel *label = sickPlainLabel(text, 11, 700, sickColors().hintText, parent);
-    QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    label->setFont(font);
-    return label;
-}
-
 // The page the view sits in is still there, and not on its way out.
 bool leadStillShown(const QPointer<QWidget> &context)
 {
@@ -339,7 +330,7 @@ QWidget *leadHistoryCard(const SickReportDto &report, const QDateTime &now)
     auto *card = new SickSection(std::nullopt, nullptr, 8);
     card->setObjectName(u"sick-lead-history"_s);
     bool any = false;
-    card->addChild(leadSmallCaps(u"VERLAUF"_s, nullptr));
+    card->addChild(sickCapsHeading(u"VERLAUF"_s, nullptr));
     for (const Entry &entry : entries) {
         if (!entry.at)
             continue;

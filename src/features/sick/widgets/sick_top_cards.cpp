@@ -471,5 +471,10 @@ void SickTopCards::rebuild()
 
     const bool any = active || !requests.isEmpty();
     m_column->setContentsMargins(0, 0, 0, any ? kTopGap : 0);
-    setVisible(any);
+    if (!any)
+        hide();
+    else if (parentWidget())
+        show();
+    else
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false); // shown with the parent it gets; never a window of its own
 }
