@@ -114,8 +114,11 @@ private:
                 retireContent(widget);
             delete item;
         }
-        for (qsizetype i = 0; i < std::min<qsizetype>(kCoverListFindings, candidate.findings.size()); ++i)
-            m_detailsColumn->addWidget(new FindingTile(candidate.findings[i], std::nullopt, false, {}, m_details));
+        for (qsizetype i = 0; i < std::min<qsizetype>(kCoverListFindings, candidate.findings.size()); ++i) {
+            auto *tile = new FindingTile(candidate.findings[i], std::nullopt, false, {}, m_details);
+            m_detailsColumn->addWidget(tile);
+            tile->show();
+        }
         const QString month = u"Monat danach: "_s + formatMinutes(candidate.plannedMinutes, {.withUnit = true})
             + u" von "_s + formatMinutes(candidate.targetMinutes, {.withUnit = true}) + u" ("_s
             + formatMinutes(candidate.differenceMinutes, {.signedValue = true, .withUnit = true}) + u')';
@@ -123,6 +126,7 @@ private:
         line->setObjectName(u"cover-candidate-month-%1"_s.arg(candidate.user.id));
         m_detailsColumn->addSpacing(4);
         m_detailsColumn->addWidget(line);
+        line->show();
     }
 
     CoverCandidateRow *m_row;
@@ -341,6 +345,7 @@ void CoverCandidateRow::rebuild()
         connect(m_ask, &QPushButton::clicked, this, &CoverCandidateRow::ask);
         row->addWidget(m_ask, 0, Qt::AlignVCenter);
     }
+    m_content->show();
     applyBusy();
 }
 

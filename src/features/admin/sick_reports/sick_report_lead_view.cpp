@@ -575,6 +575,7 @@ void SickReportLeadView::refresh()
         u"Krankmeldung wird geladen …"_s);
     m_content = pending;
     m_layout->addWidget(pending);
+    pending->show();
 }
 
 void SickReportLeadView::showReport(const SickReportDto &report)
@@ -604,6 +605,7 @@ void SickReportLeadView::showReport(const SickReportDto &report)
     scroll->setObjectName(u"sick-lead-%1"_s.arg(report.id));
     m_content = scroll;
     m_layout->addWidget(scroll);
+    scroll->show();
 }
 
 // --- the screen ----------------------------------------------------------------------

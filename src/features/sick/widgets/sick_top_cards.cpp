@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -227,6 +228,8 @@ void SickActiveCard::rebuild()
         }
         column->addLayout(buttons);
     }
+    // Made while the card may be shown already: show it, so that the card's size counts it now.
+    m_content->show();
 }
 
 void SickActiveCard::open()
@@ -377,6 +380,7 @@ void CoverRequestCard::rebuild()
     connect(m_accept, &QPushButton::clicked, this, &CoverRequestCard::accept);
     buttons->addWidget(m_accept, 1);
     column->addLayout(buttons);
+    m_content->show();
     applyBusy();
 }
 
@@ -433,6 +437,46 @@ SickTopCards::SickTopCards(ProviderScope &scope, QWidget *parent) : QWidget(pare
     watchProvider(this, scope, myActiveSickReportProvider,
                   [this](const std::optional<SickReportDto> &) { rebuild(); });
     watchProvider(this, scope, openCoverRequestsProvider, [this](const QList<CoverRequestDto> &) { rebuild(); });
+}
+
+int SickTopCards::heightAt(int width) const
+{
+    return m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width) : m_column->totalSizeHint().height();
+}
+
+QSize SickTopCards::sizeHint() const
+{
+    const int hintWidth = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : m_column->totalSizeHint().width();
+    return {hintWidth, heightAt(width() > 0 && testAttribute(Qt::WA_Resized) ? width() : hintWidth)};
+}
+
+QSize SickTopCards::minimumSizeHint() const
+{
+    return {m_column->totalMinimumSize().width(), sizeHint().height()};
+}
+
+bool SickTopCards::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A card that grew (its texts wrapped, its findings came) raises the block's floor.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void SickTopCards::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitHeight(); // the height follows the width
+}
+
+void SickTopCards::fitHeight()
+{
+    // A page that squeezes its column to the window must not squeeze the cards' texts.
+    const int height = isHidden() ? 0 : heightAt(width() > 0 ? width() : sizeHint().width());
+    if (minimumHeight() != height)
+        setMinimumHeight(height);
 }
 
 void SickTopCards::rebuild()

@@ -79,7 +79,21 @@ class SickTopCards final : public QWidget {
 public:
     explicit SickTopCards(ProviderScope &scope, QWidget *parent = nullptr);
 
+    // As wide as its maximum when one is set, and as high as its cards are at
+    // the width it has: a page that aligns the block gives it its hint, and
+    // would otherwise cut the wrapped texts.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    [[nodiscard]] int heightAt(int width) const;
+    void fitHeight();
+
     void rebuild();
 
     QPointer<ProviderScope> m_scope;
