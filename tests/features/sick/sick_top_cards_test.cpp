@@ -8,6 +8,7 @@
 #include "core/widgets/detail_page.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/snack_bar.h"
+#include "features/sick/sick_providers.h"
 
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -17,6 +18,7 @@
 
 #include <QFloat16>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -74,6 +76,7 @@ private slots:
     void findingsBlock();
     void declineWithoutCommentSendsNull();
     void doubleAcceptSendsOneRequest();
+    void busyMarkOutlivesAReload();
     void refusedAcceptExplainsAndLeaves();
     void otherFailureKeepsTheCardUsable();
     void activeCardButtons_data();
@@ -195,6 +198,25 @@ void SickTopCardsTest::doubleAcceptSendsOneRequest()
         const SnackBar *bar = SnackBar::current(m_env->window());
         return bar && bar->text() == u"Danke! Tagdienst am Mi 12.03. ist bei dir eingetragen."_s;
     }));
+    QCOMPARE(m_env->server().count("POST", u"/api/cover-requests/3/accept"_s), 1);
+}
+
+void SickTopCardsTest::busyMarkOutlivesAReload()
+{
+    m_env->server().on("POST", u"/api/cover-requests/3/accept"_s, Reply::json(coverRequest(3).toJson()).delayed(400));
+    QVERIFY(show({}, {coverRequest(3)}));
+    QPointer<QWidget> card = findWidget(m_env->window(), u"cover-request-3"_s);
+    QVERIFY(clickNamed(m_env->window(), u"cover-accept-3"_s));
+    // Another reload while the answer is under way: the same card, still busy.
+    const int loads = m_env->server().count("GET", u"/api/me/cover-requests"_s);
+    m_env->scope().invalidate(myCoverRequestsProvider);
+    QVERIFY(waitUntil([&] { return m_env->server().count("GET", u"/api/me/cover-requests"_s) > loads; }));
+    QTest::qWait(50);
+    QVERIFY(card);
+    QCOMPARE(findWidget(m_env->window(), u"cover-request-3"_s), card.data());
+    QVERIFY(!findWidget<QPushButton>(card, u"cover-accept-3"_s)->isEnabled());
+    QTest::mouseClick(findWidget<QPushButton>(card, u"cover-accept-3"_s), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return findWidget<QPushButton>(card, u"cover-accept-3"_s)->isEnabled(); }));
     QCOMPARE(m_env->server().count("POST", u"/api/cover-requests/3/accept"_s), 1);
 }
 
