@@ -17,6 +17,7 @@
 #include "gallery/time_off_gallery.h"
 #include "gallery/sick_gallery.h"
 #include "gallery/sick2_gallery.h"
+#include "gallery/sick3_gallery.h"
 #include "gallery/time_off_cards_gallery.h"
 #include "gallery/admin_gallery.h"
 #include "gallery/admin_highlights_gallery.h"
@@ -76,7 +77,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("page"),
                       (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
                        + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages()
-                       + swapOptionGalleryPages() + sickGalleryPages() + sick2GalleryPages() + timeOffCardsGalleryPages())
+                       + swapOptionGalleryPages() + sickGalleryPages() + sick2GalleryPages() + timeOffCardsGalleryPages()
+                       + sick3GalleryPages())
                           .join(QStringLiteral(", ")),
                       QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
@@ -122,6 +124,8 @@ int main(int argc, char *argv[])
             picture = renderSickGalleryPage(page, windowSize);
         else if (sick2GalleryPages().contains(page))
             picture = renderSick2GalleryPage(page, windowSize);
+        else if (sick3GalleryPages().contains(page))
+            picture = renderSick3GalleryPage(page, windowSize);
         else if (timeOffCardsGalleryPages().contains(page))
             picture = renderTimeOffCardsGalleryPage(page, windowSize);
 #ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS

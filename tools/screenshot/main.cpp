@@ -41,6 +41,7 @@
 // The self-update: --update available, mandatory, downloading, failed, ready or not-packaged brings the
 // update into that phase (the banner below the page); --open update-dialog opens its dialog, --open
 // update-tiles lays the settings tiles over the page (screenshot/update_states.h).
+// On "/my-shifts" --open sick-cards shows the member's active report and two cover requests (sick3_open.h).
 
 #include "core/auth/server_profiles.h"
 #include "core/format/formatters.h"
@@ -67,6 +68,7 @@
 #include "screenshot/market_replies.h"
 #include "screenshot/my_time_off_replies.h"
 #include "screenshot/update_states.h"
+#include "screenshot/sick3_open.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
@@ -443,6 +445,9 @@ int main(int argc, char **argv)
     // Time off IV: the member's own requests.
     if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/accounts/time-off")))
         serveMyTimeOffReplies(app);
+    // Sick reports III
+    if (sickOpenings().contains(parser.value(QStringLiteral("open"))))
+        prepareSickOpening(app);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
@@ -550,6 +555,12 @@ int main(int argc, char **argv)
         }
     } else if (swapWizardOpenings().contains(open)) {
         if (!openSwapWizardStep(app, open)) {
+            err() << "Nichts zum Öffnen gefunden: " << open << "\n";
+            return 1;
+        }
+    } else if (sickOpenings().contains(open)) {
+        // Sick reports III
+        if (!openSick(app, open)) {
             err() << "Nichts zum Öffnen gefunden: " << open << "\n";
             return 1;
         }

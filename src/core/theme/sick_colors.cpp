@@ -40,6 +40,26 @@ SickColors makeSickColors()
     c.fileIcon = QColor(0xFF7C8FA3);
     c.failedBand = QColor(0xFF9B1C1F);
     c.viewerBackground = QColor(0xFF1F2933);
+    c.activeCardBorder = QColor(0xFFF5C2C4);
+    c.activeIconFill = QColor(0xFFFDE3E4);
+    c.coverCardBorder = QColor(0xFFBCD6F5);
+    c.coverIconFill = QColor(0xFFE6F0FC);
+    c.coverIcon = QColor(0xFF1666C2);
+    c.cellNoteBorder = QColor(0xFFF5C2C4);
+    c.pendingText = QColor(0xFF0E4A86);
+    c.pendingFill = QColor(0xFFE6F0FC);
+    c.askClean = QColor(0xFF1666C2);
+    c.askNeutralBorder = QColor(0xFFD5DEE7);
+    c.askNeutralText = QColor(0xFF33414F);
+    c.declinedText = QColor(0xFF7C8FA3);
+    c.avatarDefault = QColor(0xFF2F4253);
+    c.staffingFilled = QColor(0xFF1666C2);
+    c.staffingMissing = QColor(0xFFE8343A);
+    c.historyReported = QColor(0xFFE8343A);
+    c.historyAcknowledged = QColor(0xFF1E7FE6);
+    c.historyConfirmed = QColor(0xFF34A65F);
+    c.historyWithdrawn = QColor(0xFF7C8FA3);
+    c.messageFill = QColor(0xFFF3F5F7);
     return c;
 }
 

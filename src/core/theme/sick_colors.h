@@ -40,6 +40,17 @@ struct SickColors {
     QColor pdfIcon, fileIcon;     // the glyph of a file without picture
     QColor failedBand;            // "Fehlgeschlagen" along a failed upload's edge
     QColor viewerBackground;      // behind a picture in the viewer
+    // The member's cards, the cell note, the cover suggestions and the lead's view.
+    QColor activeCardBorder, activeIconFill;            // the own report's card: light red
+    QColor coverCardBorder, coverIconFill, coverIcon;   // a cover request's card: light blue
+    QColor cellNoteBorder;                              // around SickPill's pale red
+    QColor pendingText, pendingFill;                    // "angefragt"
+    QColor askClean, askNeutralBorder, askNeutralText;  // "Anfragen"
+    QColor declinedText;                                // "hat abgelehnt"
+    QColor avatarDefault;
+    QColor staffingFilled, staffingMissing;             // the staffing squares
+    QColor historyReported, historyAcknowledged, historyConfirmed, historyWithdrawn;
+    QColor messageFill;                                 // the lead's box around the message
 };
 
 [[nodiscard]] const SickColors &sickColors();

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+
+#include <functional>
 #include <QTextEdit>
 #include <QtNumeric>
 
@@ -110,12 +112,40 @@ void MinutesText::refresh()
     setStyleSheet(color ? QStringLiteral("color: %1;").arg(color->name(QColor::HexArgb)) : QString());
 }
 
+namespace {
+
+class LayoutRequestWatcher final : public QObject {
+public:
+    LayoutRequestWatcher(QObject *parent, std::function<void()> onRequest)
+        : QObject(parent), m_onRequest(std::move(onRequest)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && m_onRequest)
+            m_onRequest();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onRequest;
+};
+
+} // namespace
+
 ResponsiveCenter::ResponsiveCenter(QWidget *child, int maxWidth, QMargins padding, Qt::Alignment alignment,
                                    QWidget *parent)
     : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_padding(padding), m_alignment(alignment)
 {
-    if (m_child)
+    if (m_child) {
         m_child->setParent(this);
+        // The child's content changed its size (a card came or grew): ask the
+        // parent for room again and place the child anew.
+        m_child->installEventFilter(new LayoutRequestWatcher(this, [this] {
+            updateGeometry();
+            place();
+        }));
+    }
 }
 
 void ResponsiveCenter::setAlignment(Qt::Alignment alignment)

@@ -125,7 +125,7 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
     const std::optional<qint64> userId = sessionUserId(scope);
     if (shift.sick && userId) {
         section->column()->addSpacing(12);
-        section->column()->addWidget(new SickCellNote(shift.sick->reportId, *userId, countsAsWork(shift), section));
+        section->column()->addWidget(new SickCellNote(scope, shift.sick->reportId, *userId, countsAsWork(shift), section));
     }
     if (!findings.isEmpty()) {
         section->column()->addSpacing(12);
@@ -157,7 +157,7 @@ QWidget *freeDayCard(ProviderScope &scope, const QDate &date, QWidget *parent)
     const QHash<QString, qint64> sickDays = scope.read(mySickDaysProvider);
     if (const auto it = sickDays.constFind(dateToJson(date)); it != sickDays.cend()) {
         section->column()->addSpacing(10);
-        section->column()->addWidget(new SickCellNote(*it, session->user.id, false, section));
+        section->column()->addWidget(new SickCellNote(scope, *it, session->user.id, false, section));
     }
     if (session->station) {
         section->column()->addWidget(new TimeOffCellSection(

@@ -233,7 +233,7 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
         column->addLayout(facts);
     }
     if (const std::optional<qint64> report = plan.sickReportIdFor(m_cell.userId, m_cell.date))
-        column->addWidget(new SickCellNote(*report, m_cell.userId, isWorkEntry(entry, type), body));
+        column->addWidget(new SickCellNote(*m_scope, *report, m_cell.userId, isWorkEntry(entry, type), body));
 
     if (const QList<Finding> findings = plan.validation().findingsForCell(m_cell.userId, m_cell.date); findings.isEmpty())
         column->addWidget(detailText(QStringLiteral("Keine Auffälligkeiten für diesen Tag."), 13, t.panels().cellOkText,

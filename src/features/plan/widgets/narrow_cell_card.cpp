@@ -175,7 +175,7 @@ void NarrowCellCard::rebuild()
     if (entry && findings.isEmpty())
         column->addWidget(textLine(dutyLine(*entry), QStringLiteral("card-duty"), body));
     if (const std::optional<qint64> report = plan->sickReportIdFor(m_cell.userId, m_cell.date))
-        column->addWidget(new SickCellNote(*report, m_cell.userId, entry && !entry->custom && type &&
+        column->addWidget(new SickCellNote(m_scope, *report, m_cell.userId, entry && !entry->custom && type &&
                                                                          type->category != ShiftCategory::Absence &&
                                                                          type->category != ShiftCategory::Free,
                                            body));
