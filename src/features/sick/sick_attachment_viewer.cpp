@@ -171,12 +171,14 @@ QWidget *SickAttachmentViewer::pdfContent(const QByteArray &bytes)
         column->addLayout(bar);
     }
 
-    // The document reads from its own buffer over the bytes, which the page keeps.
-    auto *buffer = new QBuffer(content);
+    // Children go in the order they came: the view first, then the document,
+    // which closes before its buffer (its child) goes. A buffer deleted
+    // before the document made pdfium read freed memory.
+    auto *view = new QPdfView(content);
+    auto *document = new QPdfDocument(content);
+    auto *buffer = new QBuffer(document);
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    auto *document = new QPdfDocument(content);
-    auto *view = new QPdfView(content);
     view->setObjectName(u"sick-attachment-pdf-view"_s);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);

@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
 #include "core/widgets/snack_bar.h"
+#include "features/admin/sick_reports/sick_report_lead_view.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
 #include "features/sick/sick_providers.h"
@@ -74,9 +75,9 @@ void SickReportsAppTest::aLeadFollowsAFocusAndTheContacts()
     layout->addWidget(section);
     page.resize(1280, 760);
     page.show();
-    QWidget *view = waitForWidget(&page, u"sick-lead-view"_s);
+    auto *view = qobject_cast<SickReportLeadView *>(waitForWidget(&page, u"sick-lead-view"_s));
     QVERIFY(view);
-    QVERIFY(waitUntil([&] { return view->findChild<QLabel *>()->text() == u"Krankmeldung 52"_s; }));
+    QCOMPARE(view->reportId(), qint64(52));
     QVERIFY(section->showsDone());
     QCOMPARE(app.scope().read(sickReportFocusProvider), std::nullopt);
 

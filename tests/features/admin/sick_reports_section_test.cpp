@@ -2,12 +2,12 @@
 // and selection, the widths that switch the layout, a focus set elsewhere,
 // reporting a member sick, and the list kept through a failed reload.
 
+#include "features/admin/sick_reports/sick_report_lead_view.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 
 #include "core/router/app_router.h"
 #include "core/settings/program_clock.h"
 #include "core/widgets/detail_page.h"
-#include "core/widgets/panel_titles.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -117,11 +117,11 @@ private:
     [[nodiscard]] QWidget *window() { return m_env->window(); }
     [[nodiscard]] SickFigure *figure(const QString &key) { return findWidget<SickFigure>(window(), key); }
     // The report the shown lead view is of, from its text.
-    [[nodiscard]] QString leadViewText()
+    // The report of the lead's view beside the list, 0 without one.
+    [[nodiscard]] qint64 shownReportId()
     {
-        QWidget *view = waitForWidget(window(), u"sick-lead-view"_s, 2000);
-        QLabel *line = view ? view->findChild<QLabel *>() : nullptr;
-        return line ? line->text() : QString();
+        auto *view = qobject_cast<SickReportLeadView *>(waitForWidget(window(), u"sick-lead-view"_s, 2000));
+        return view ? view->reportId() : 0;
     }
     [[nodiscard]] QString snackText() const { return m_env->snackText(); }
 
@@ -275,25 +275,25 @@ void SickReportsSectionTest::tabsAndFiguresMoveTheSelection()
     SickReportsSection *section = showSection();
     QVERIFY(waitForWidget(window(), u"sick-report-1"_s));
     QVERIFY(section->isWide());
-    QCOMPARE(leadViewText(), u"Krankmeldung 1"_s);
+    QCOMPARE(shownReportId(), qint64(1));
     QVERIFY(findWidget<SickReportTile>(window(), u"sick-report-1"_s)->marked());
 
     QVERIFY(clickNamed(window(), u"sick-tab-done"_s));
     QVERIFY(waitForWidget(window(), u"sick-report-3"_s));
-    QCOMPARE(leadViewText(), u"Krankmeldung 3"_s);
+    QCOMPARE(shownReportId(), qint64(3));
     QVERIFY(click(waitForWidget(window(), u"sick-report-4"_s)));
-    QVERIFY(waitUntil([&] { return leadViewText() == u"Krankmeldung 4"_s; }));
+    QVERIFY(waitUntil([&] { return shownReportId() == 4; }));
 
     QVERIFY(clickNamed(window(), u"sick-kpi-unseen"_s));
     QVERIFY(waitForWidget(window(), u"sick-report-1"_s));
     QVERIFY(!section->showsDone());
-    QCOMPARE(leadViewText(), u"Krankmeldung 4"_s);
+    QCOMPARE(shownReportId(), qint64(4));
     for (const QString &key : {u"sick-report-1"_s, u"sick-report-2"_s})
         QVERIFY(!waitForWidget<SickReportTile>(window(), key)->marked());
 
     // Back on the tab itself: its first report again.
     QVERIFY(clickNamed(window(), u"sick-tab-active"_s));
-    QVERIFY(waitUntil([&] { return leadViewText() == u"Krankmeldung 1"_s; }));
+    QVERIFY(waitUntil([&] { return shownReportId() == 1; }));
 }
 
 void SickReportsSectionTest::widthsSwitchTheLayout_data()
@@ -323,7 +323,7 @@ void SickReportsSectionTest::widthsSwitchTheLayout()
     // Narrow: rows end in a chevron and a tap pushes the report's page.
     QVERIFY(click(waitForWidget(window(), u"sick-report-2"_s)));
     QVERIFY(waitUntil([&] { return detailPagesOver(window()).size() == 1; }));
-    QCOMPARE(leadViewText(), u"Krankmeldung 2"_s);
+    QCOMPARE(shownReportId(), qint64(2));
 }
 
 void SickReportsSectionTest::aFocusOpensOnce_data()
@@ -348,8 +348,7 @@ void SickReportsSectionTest::aFocusOpensOnce()
     ProviderScope &scope = m_env->scope();
     scope.controller(sickReportFocusProvider).set(focus);
     SickReportsSection *section = showSection(width);
-    const QString expected = u"Krankmeldung "_s + QString::number(focus);
-    QVERIFY(waitUntil([&] { return leadViewText() == expected; }));
+    QVERIFY(waitUntil([&] { return shownReportId() == focus; }));
     QCOMPARE(scope.read(sickReportFocusProvider), std::nullopt);
     QCOMPARE(section->showsDone(), showsDone);
     const bool wide = width >= 760 + kSectionMargins;
@@ -374,7 +373,7 @@ void SickReportsSectionTest::aNewerFocusWins()
     ProviderScope &scope = m_env->scope();
     scope.controller(sickReportFocusProvider).set(qint64(2));
     scope.controller(sickReportFocusProvider).set(qint64(3));
-    QVERIFY(waitUntil([&] { return leadViewText() == u"Krankmeldung 3"_s; }));
+    QVERIFY(waitUntil([&] { return shownReportId() == 3; }));
     QVERIFY(section->showsDone());
     QCOMPARE(scope.read(sickReportFocusProvider), std::nullopt);
 }
@@ -398,9 +397,10 @@ void SickReportsSectionTest::reportingSickOffersActiveMembers()
     QVERIFY(findWidget(dialog, u"sick-pick-33"_s)->y() < findWidget(dialog, u"sick-pick-31"_s)->y());
 
     QVERIFY(clickNamed(dialog, u"sick-pick-31"_s));
-    QWidget *sheet = waitForWidget(window(), u"sick-report"_s);
-    QVERIFY(sheet);
-    QCOMPARE(sheet->findChild<PanelHeading *>()->eyebrow(), u"Bernd Maier"_s);
+    QVERIFY(waitUntil([&] {
+        auto *page = window()->findChild<DetailPage *>();
+        return page && findWidget(page, u"sick-report"_s) && page->title() == u"Krank melden: Bernd Maier"_s;
+    }));
     QVERIFY(waitForWidgetGone(window(), u"sick-pick-person"_s));
 }
 
@@ -440,7 +440,7 @@ void SickReportsSectionTest::aFailedReloadKeepsTheList()
     QVERIFY(waitForWidget(window(), u"sick-report-1"_s));
     QVERIFY(findWidget(window(), u"sick-tab-active"_s));
     QCOMPARE(figure(u"sick-kpi-active"_s)->count(), 2);
-    QCOMPARE(leadViewText(), u"Krankmeldung 2"_s);
+    QCOMPARE(shownReportId(), qint64(2));
 }
 
 VELMORANTHIX_TEST_MAIN(SickReportsSectionTest)

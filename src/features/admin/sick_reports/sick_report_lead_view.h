@@ -86,6 +86,8 @@ public:
     SickReportLeadView(ProviderScope &scope, qint64 reportId, const std::optional<SickReportDto> &known, bool wide,
                        QWidget *parent = nullptr);
 
+    [[nodiscard]] qint64 reportId() const { return m_reportId; }
+
 private:
     void refresh();
     void showReport(const SickReportDto &report);
