@@ -834,13 +834,6 @@ OverviewColors makeOverviewColors()
     c.barTrack = QColor(kDividerGrey);
     c.tileFill = QColor(kPaleBlue);
     c.pillBorder = QColor(kBorderGrey);
-    c.todoSickAccent = QColor(0xFFB42318);
-    c.todoSickTile = QColor(0xFFFEE4E2);
-    c.todoSwapAccent = QColor(0xFF1666C2);
-    c.todoSwapTile = QColor(0xFFE6F0FC);
-    c.todoTimeOffAccent = QColor(0xFF2F4A63);
-    c.todoTimeOffTile = QColor(0xFFEAF0F5);
-    c.todoDone = QColor(kDarkGreen);
     return c;
 }
 

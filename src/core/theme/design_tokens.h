@@ -394,11 +394,6 @@ struct OverviewColors {
     QColor barTrack;
     QColor tileFill;                  // the tile behind the new colleagues' icon
     QColor pillBorder;                // "Nicht begonnen"
-    // The to-do rows: accent (icon) and tile of each kind, and the "nothing to do" line.
-    QColor todoSickAccent, todoSickTile;
-    QColor todoSwapAccent, todoSwapTile;
-    QColor todoTimeOffAccent, todoTimeOffTile;
-    QColor todoDone;
 };
 
 class DesignTokens final {

@@ -4,6 +4,7 @@
 #include "core/shell/shell_navigation.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/todo_colors.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
@@ -350,11 +351,11 @@ AdminTodoList::AdminTodoList(ProviderScope &scope, bool compact, QWidget *parent
     auto *empty = new QHBoxLayout(m_empty);
     empty->setContentsMargins(0, 4, 0, 4);
     empty->setSpacing(DesignTokens::kSpaceS);
-    empty->addWidget(iconLabel(Icon::CheckCircle, todoTones().todoDone, 20, m_empty));
+    empty->addWidget(iconLabel(Icon::CheckCircle, todoColors().done, 20, m_empty));
     auto *done = new QLabel(u"Nichts zu erledigen"_s, m_empty);
     done->setObjectName(u"admin-todos-empty-text"_s);
     done->setFont(todoFont(14, 600));
-    paintTodoInk(done, todoTones().todoDone);
+    paintTodoInk(done, todoColors().done);
     empty->addWidget(done, 1);
     column->addWidget(m_empty);
 

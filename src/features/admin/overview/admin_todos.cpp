@@ -9,7 +9,7 @@
 #include "core/router/app_routes.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
-#include "core/theme/design_tokens.h"
+#include "core/theme/todo_colors.h"
 #include "features/admin/overview/overview_data.h"
 #include "features/sick/sick_providers.h"
 #include "features/sick/sick_texts.h"
@@ -75,8 +75,8 @@ QString accountLabel(const TimeOffRequestDto &request)
 
 TodoLook sickLook(const SickTodo &todo, const QDate &today)
 {
-    const OverviewColors &tones = DesignTokens::of().overview();
-    TodoLook look{.icon = Icon::Sick, .accent = tones.todoSickAccent, .tile = tones.todoSickTile};
+    const TodoColors &tones = todoColors();
+    TodoLook look{.icon = Icon::Sick, .accent = tones.sickAccent, .tile = tones.sickTile};
     const QString name = overviewShortName(todo.report.user.displayName);
     if (todo.openDays.isEmpty()) {
         look.title = name + u" ist krank gemeldet"_s;
@@ -99,8 +99,8 @@ TodoLook sickLook(const SickTodo &todo, const QDate &today)
 
 TodoLook swapLook(const SwapTodo &todo)
 {
-    const OverviewColors &tones = DesignTokens::of().overview();
-    TodoLook look{.icon = Icon::SwapHoriz, .accent = tones.todoSwapAccent, .tile = tones.todoSwapTile};
+    const TodoColors &tones = todoColors();
+    TodoLook look{.icon = Icon::SwapHoriz, .accent = tones.swapAccent, .tile = tones.swapTile};
     const SwapRequestDto &swap = todo.swap;
     QStringList days;
     QStringList duties;
@@ -126,8 +126,8 @@ TodoLook swapLook(const SwapTodo &todo)
 
 TodoLook timeOffLook(const TimeOffTodo &todo)
 {
-    const OverviewColors &tones = DesignTokens::of().overview();
-    TodoLook look{.icon = Icon::DarkMode, .accent = tones.todoTimeOffAccent, .tile = tones.todoTimeOffTile};
+    const TodoColors &tones = todoColors();
+    TodoLook look{.icon = Icon::DarkMode, .accent = tones.timeOffAccent, .tile = tones.timeOffTile};
     const TimeOffGroup &group = todo.group;
     const TimeOffRequestDto &first = group.first();
     const QString name = overviewShortName(first.user.displayName);
