@@ -24,7 +24,8 @@
 // On /plan --open time-off-early, -full, -free, -vacation, -result, -range or -range-picker opens the
 // time-off sheets (time_off_open.h).
 // On /market --open forum-market shows the market, market-form also the offer form (market_replies.h).
-// The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
+// The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights),
+// and on --location /admin the overview of 10 March 2026 with a to-do of each kind.
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
 // Onboarding: newcomer (signed in, no organisation: "/onboarding"), join-request (a
@@ -55,6 +56,7 @@
 #include "features/auth/server_switcher.h"
 #include "screenshot/notification_centre_replies.h"
 #include "screenshot/activity_log_replies.h"
+#include "screenshot/admin_overview_replies.h"
 #include "screenshot/swap_replies.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
@@ -433,6 +435,9 @@ int main(int argc, char **argv)
     // Swaps and market VI
     if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/market")))
         serveMarketReplies(app, state);
+    // Admin console V: the overview with a to-do of each kind.
+    if (state == QStringLiteral("admin") && parser.value(QStringLiteral("location")) == QStringLiteral("/admin"))
+        serveAdminOverviewReplies(app);
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
