@@ -243,15 +243,17 @@ QWidget *AdminOverview::build(const std::optional<Session> &session)
     auto *content = new QWidget;
     QVBoxLayout *column = pageColumn(content);
     column->setContentsMargins(24, 20, 24, 24);
-    ProviderScope &scope = *m_scope;
+    // The builders run again whenever a split row crosses its breakpoint.
+    ProviderScope *held = m_scope.data();
+    ProviderScope &scope = *held;
     const std::optional<qint64> station = overviewStationOf(session);
     if (session)
         column->addWidget(new OverviewGreeting(*session, programNow(scope), false, content));
     column->addSpacing(16);
     OverviewSplitRow::Make today;
     if (station)
-        today = [&scope, id = *station] { return new TodayOnDutyCard(scope, id, false); };
-    column->addWidget(new OverviewSplitRow([&scope] { return new AdminTodoCard(scope); }, today, content));
+        today = [held, id = *station] { return new TodayOnDutyCard(*held, id, false); };
+    column->addWidget(new OverviewSplitRow([held] { return new AdminTodoCard(*held); }, today, content));
     if (!station) {
         if (session) {
             column->addSpacing(16);
@@ -268,13 +270,13 @@ QWidget *AdminOverview::build(const std::optional<Session> &session)
         const OpenAdminSection open = m_open;
         OverviewSplitRow::Make colleagues;
         if (const std::optional<qint64> organization = organizationOf(*session)) {
-            colleagues = [&scope, org = *organization, id = *station, name = stationNameOf(*session), open] {
-                return new NewColleaguesCard(scope, org, id, name, [open] { if (open) open(u"team"_s); }, false);
+            colleagues = [held, org = *organization, id = *station, name = stationNameOf(*session), open] {
+                return new NewColleaguesCard(*held, org, id, name, [open] { if (open) open(u"team"_s); }, false);
             };
         }
         column->addWidget(new OverviewSplitRow(
-            [&scope, id = *station, open] {
-                return new StaffingDaysCard(scope, id, [open] { if (open) open(u"staffing"_s); });
+            [held, id = *station, open] {
+                return new StaffingDaysCard(*held, id, [open] { if (open) open(u"staffing"_s); });
             },
             colleagues, content));
     }
