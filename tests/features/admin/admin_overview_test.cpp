@@ -61,7 +61,8 @@ private slots:
     void cleanup();
 
     void aLeadOfAStationLedBySomeoneElse();
-    void anOrganisationAdministratorWithoutStation();
+    void aViewerWithoutStation_data();
+    void aViewerWithoutStation();
     void aLeadOfTheSelectedStation();
     void greeting_data();
     void greeting();
@@ -148,19 +149,29 @@ void AdminOverviewTest::aLeadOfAStationLedBySomeoneElse()
     QVERIFY(!findWidget(compact, u"overview-staffing-compact"_s));
 }
 
-void AdminOverviewTest::anOrganisationAdministratorWithoutStation()
+void AdminOverviewTest::aViewerWithoutStation_data()
 {
-    setViewer(viewer(Viewer::OrgAdmin, std::nullopt));
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("organisation administrator")
+        << int(Viewer::OrgAdmin)
+        << u"Noch keine Station – lege unter „Stationen“ die erste an. Dienstpläne, Besetzung und Team erscheinen hier, "
+           u"sobald eine Station gewählt ist."_s;
+    QTest::newRow("member") << int(Viewer::Member) << u"Dir ist noch keine Station zugeordnet."_s;
+}
+
+void AdminOverviewTest::aViewerWithoutStation()
+{
+    QFETCH(int, role);
+    QFETCH(QString, notice);
+    setViewer(viewer(Viewer(role), std::nullopt));
     auto *wide = show(new AdminOverview(scope(), {}));
     QVERIFY(waitForWidget(wide, u"overview-station-notice"_s));
-    QVERIFY(labelText(wide, u"overview-station-notice-text"_s).startsWith(u"Noch keine Station – lege unter „Stationen“"_s));
+    QCOMPARE(labelText(wide, u"overview-station-notice-text"_s), notice);
     QVERIFY(findWidget(wide, u"overview-station-notice"_s)->findChildren<QPushButton *>().isEmpty());
+    QVERIFY(findWidget(wide, u"admin-todos"_s));
+    QVERIFY(!findWidget(wide, u"overview-today"_s));
     QVERIFY(!findWidget(wide, u"overview-plans-heading"_s));
-
-    setViewer(viewer(Viewer::Member, std::nullopt));
-    QVERIFY(waitUntil([&] {
-        return labelText(wide, u"overview-station-notice-text"_s) == u"Dir ist noch keine Station zugeordnet."_s;
-    }));
 }
 
 void AdminOverviewTest::aLeadOfTheSelectedStation()

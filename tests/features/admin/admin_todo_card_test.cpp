@@ -70,6 +70,11 @@ private:
                const QList<TimeOffRequestDto> &requests);
     AdminTodoRow *showRow(const QString &id, bool compact = false);
     QPushButton *button(const QString &name) { return findWidget<QPushButton>(m_window.get(), name); }
+    bool tap(const QString &name)
+    {
+        QWidget *control = waitForWidget(m_window.get(), name);
+        return control && click(control);
+    }
 
     std::unique_ptr<HttpTestServer> m_server;
     std::unique_ptr<TestScope> m_env;
@@ -134,10 +139,10 @@ void AdminTodoCardTest::aCancelledDialogSendsNothing()
     QFETCH(QString, control);
     QFETCH(QString, path);
     serve({}, {swap(41)}, {request(51, kLedStation, kToday.addDays(3))});
-    m_server->on("POST", path, Reply::json(500, {{"code", "UNEXPECTED"}}));
+    m_server->on("POST", path, Reply::json(500, {{"error", "UNEXPECTED"}}));
     AdminTodoRow *row = showRow(control.section(u'-', 0, 1));
     QVERIFY(row);
-    QVERIFY(clickNamed(m_window.get(), control));
+    QVERIFY(tap(control));
     QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
     QVERIFY(dialog);
     QVERIFY(!row->isBusy());
@@ -147,7 +152,7 @@ void AdminTodoCardTest::aCancelledDialogSendsNothing()
     QCOMPARE(m_server->count("POST", path), 0);
     QVERIFY(!row->isBusy());
     // The row may decide again.
-    QVERIFY(clickNamed(m_window.get(), control));
+    QVERIFY(tap(control));
     QVERIFY(waitForWidget(m_window.get(), u"comment-dialog"_s));
 }
 
@@ -174,7 +179,7 @@ void AdminTodoCardTest::aSecondTapDuringADecisionSendsNothing()
     AdminTodoRow *row = showRow(control.section(u'-', 0, 1));
     QVERIFY(row);
 
-    QVERIFY(clickNamed(m_window.get(), control));
+    QVERIFY(tap(control));
     if (asks) {
         QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
         QVERIFY(dialog);
@@ -196,15 +201,18 @@ void AdminTodoCardTest::aSecondTapDuringADecisionSendsNothing()
 void AdminTodoCardTest::aFailedSwapDecisionShowsTheSwapErrorAndClearsBusy()
 {
     serve({}, {swap(41)}, {});
-    m_server->on("POST", kSwapApprove, Reply::json(409, {{"code", "PLAN_CLOSED"}, {"message", "Plan zu"}}).delayed(200));
+    m_server->on("POST", kSwapApprove, Reply::json(409, {{"error", "PLAN_CLOSED"}, {"message", "Plan zu"}}).delayed(200));
     AdminTodoRow *row = showRow(u"swap-41"_s);
     QVERIFY(row);
-    QVERIFY(clickNamed(m_window.get(), u"swap-41-approve"_s));
+    QVERIFY(tap(u"swap-41-approve"_s));
     QWidget *dialog = waitForWidget(m_window.get(), u"comment-dialog"_s);
     QVERIFY(dialog);
     QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
     QVERIFY(waitUntil([&] { return row->isBusy(); }));
-    QVERIFY(waitForText(m_window.get(), u"Der Monat ist bereits abgeschlossen – Tausche sind nicht mehr möglich."_s));
+    QVERIFY(waitUntil([&] {
+        return SnackBar::current(row)
+            && SnackBar::current(row)->text() == u"Der Monat ist bereits abgeschlossen – Tausche sind nicht mehr möglich."_s;
+    }));
     QVERIFY(!row->isBusy());
     QVERIFY(button(u"swap-41-approve"_s)->isEnabled());
     QVERIFY(!findWidget(row, u"todo-busy"_s)->isVisible());
@@ -214,17 +222,17 @@ void AdminTodoCardTest::aRefusedTimeOffDecisionClearsBusyAndKeepsTheRow()
 {
     serve({}, {}, {request(51, kLedStation, kToday.addDays(3))});
     m_server->on("POST", kTimeOffApprove,
-                 Reply::json(409, {{"code", "INVALID_STATUS_TRANSITION"}, {"message", "Schon entschieden."}}).delayed(200));
+                 Reply::json(409, {{"error", "INVALID_STATUS_TRANSITION"}, {"message", "Schon entschieden."}}).delayed(200));
     AdminTodoRow *row = showRow(u"ng-51"_s);
     QVERIFY(row);
-    QVERIFY(clickNamed(m_window.get(), u"ng-51-approve"_s));
+    QVERIFY(tap(u"ng-51-approve"_s));
     QVERIFY(waitUntil([&] { return row->isBusy(); }));
     QVERIFY(waitUntil([&] { return m_server->count("GET", kTimeOff) >= 2; }));
     QVERIFY(waitUntil([&] { return !row->isBusy(); }));
     QTest::qWait(100);
     QCOMPARE(findWidget<AdminTodoRow>(m_window.get(), u"ng-51"_s), row);
     QVERIFY(button(u"ng-51-approve"_s)->isEnabled());
-    QVERIFY(findWidget(m_window.get(), u"snack-bar"_s));
+    QVERIFY(SnackBar::current(row));
 }
 
 void AdminTodoCardTest::buttonsFollowThePermissions()
@@ -253,7 +261,7 @@ void AdminTodoCardTest::coverOpensTheSuggestions()
 {
     serve({sickReport(31, u"Eva Berger"_s, true, {sickDay(kToday.addDays(1))})}, {}, {});
     QVERIFY(showRow(u"sick-31"_s));
-    QVERIFY(clickNamed(m_window.get(), u"sick-31-cover"_s));
+    QVERIFY(tap(u"sick-31-cover"_s));
     QVERIFY(waitForWidget(m_window.get(), u"cover-suggestions"_s));
 }
 

@@ -26,6 +26,7 @@ namespace admin_todos_test {
 using Reply = HttpTestServer::Reply;
 using namespace Qt::StringLiterals;
 using namespace admin_todo_samples;
+using namespace testing_support;
 
 namespace {
 

@@ -112,6 +112,43 @@ QList<TimeOffRequestDto> consideredRequests(const TimeOffGroup &group)
     return open.isEmpty() ? group.requests() : open;
 }
 
+enum class RowAction { Open, Cover, Reject, Approve };
+
+struct RowButton {
+    QString label;
+    QString suffix; // of the object name
+    bool filled = false;
+    RowAction action = RowAction::Open;
+};
+
+// The wide row's decisions, as far as the server allows them.
+QList<RowButton> rowButtons(const AdminTodo &todo)
+{
+    QList<RowButton> out;
+    if (const auto *sick = todo.as<SickTodo>()) {
+        out.append({u"Ansehen"_s, u"view"_s, false, RowAction::Open});
+        if (!sick->openDays.isEmpty() && sick->report.permissions.requestCover)
+            out.append({u"Ersatz anfragen"_s, u"cover"_s, true, RowAction::Cover});
+        return out;
+    }
+    bool reject = false;
+    bool approve = false;
+    if (const auto *swap = todo.as<SwapTodo>()) {
+        reject = swap->swap.permissions.reject;
+        approve = swap->swap.permissions.approve;
+    } else {
+        for (const TimeOffRequestDto &request : consideredRequests(std::get<TimeOffTodo>(todo.kind).group)) {
+            reject = reject || request.permissions.reject;
+            approve = approve || request.permissions.approve;
+        }
+    }
+    if (reject)
+        out.append({u"Ablehnen"_s, u"reject"_s, false, RowAction::Reject});
+    if (approve)
+        out.append({todo.as<SwapTodo>() ? u"Freigeben"_s : u"Genehmigen"_s, u"approve"_s, true, RowAction::Approve});
+    return out;
+}
+
 } // namespace
 
 // --- Tile and texts ----------------------------------------------------------
@@ -195,11 +232,19 @@ bool AdminTodoRow::isBusy() const
 
 void AdminTodoRow::rebuild()
 {
+    const TodoLook look = todoLook(m_todo, m_today);
+    const QList<RowButton> buttons = m_compact ? QList<RowButton>() : rowButtons(m_todo);
+    // A reload that changes nothing keeps the widgets, so a tap under way still lands.
+    QStringList signature{look.title, look.subtitle};
+    for (const RowButton &button : buttons)
+        signature << button.suffix;
+    if (m_content && signature == m_signature)
+        return;
+    m_signature = signature;
     if (m_content)
         retireContent(m_content);
     m_buttons.clear();
     m_progress = nullptr;
-    const TodoLook look = todoLook(m_todo, m_today);
     setAccessibleName(look.title);
     m_content = new QWidget(this);
     auto *row = new QHBoxLayout(m_content);
@@ -213,39 +258,27 @@ void AdminTodoRow::rebuild()
         m_progress = new SwapBusyRing(m_content);
         m_progress->setObjectName(u"todo-busy"_s);
         row->addWidget(m_progress, 0, Qt::AlignVCenter);
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(DesignTokens::kSpaceS);
-        row->addLayout(buttons);
-        const auto add = [&](const QString &label, const QString &suffix, bool filled, auto action) {
-            QPushButton *button = filled ? new QPushButton(label, m_content) : outlinedButton(label, 32, m_content);
-            button->setObjectName(objectName() + u'-' + suffix);
-            if (filled) {
+        auto *actions = new QHBoxLayout;
+        actions->setSpacing(DesignTokens::kSpaceS);
+        row->addLayout(actions);
+        for (const RowButton &spec : buttons) {
+            QPushButton *button = spec.filled ? new QPushButton(spec.label, m_content) : outlinedButton(spec.label, 32, m_content);
+            button->setObjectName(objectName() + u'-' + spec.suffix);
+            if (spec.filled) {
                 setThemeVariant(button, ThemeVariant::FilledButton);
                 button->setMinimumHeight(32);
             }
-            connect(button, &QPushButton::clicked, this, action);
-            buttons->addWidget(button, 0, Qt::AlignVCenter);
+            const RowAction action = spec.action;
+            connect(button, &QPushButton::clicked, this, [this, action] {
+                switch (action) {
+                case RowAction::Open: open(); break;
+                case RowAction::Cover: requestCover(); break;
+                case RowAction::Reject: decide(Decision::Reject); break;
+                case RowAction::Approve: decide(Decision::Approve); break;
+                }
+            });
+            actions->addWidget(button, 0, Qt::AlignVCenter);
             m_buttons.append(button);
-        };
-        if (const auto *sick = m_todo.as<SickTodo>()) {
-            add(u"Ansehen"_s, u"view"_s, false, [this] { open(); });
-            if (!sick->openDays.isEmpty() && sick->report.permissions.requestCover)
-                add(u"Ersatz anfragen"_s, u"cover"_s, true, [this] { requestCover(); });
-        } else if (const auto *swap = m_todo.as<SwapTodo>()) {
-            if (swap->swap.permissions.reject)
-                add(u"Ablehnen"_s, u"reject"_s, false, [this] { decide(Decision::Reject); });
-            if (swap->swap.permissions.approve)
-                add(u"Freigeben"_s, u"approve"_s, true, [this] { decide(Decision::Approve); });
-        } else {
-            const QList<TimeOffRequestDto> considered = consideredRequests(std::get<TimeOffTodo>(m_todo.kind).group);
-            const auto any = [&](bool TimeOffPermissionsDto::*flag) {
-                return std::any_of(considered.cbegin(), considered.cend(),
-                                   [flag](const TimeOffRequestDto &r) { return r.permissions.*flag; });
-            };
-            if (any(&TimeOffPermissionsDto::reject))
-                add(u"Ablehnen"_s, u"reject"_s, false, [this] { decide(Decision::Reject); });
-            if (any(&TimeOffPermissionsDto::approve))
-                add(u"Genehmigen"_s, u"approve"_s, true, [this] { decide(Decision::Approve); });
         }
     }
     layout()->addWidget(m_content);

@@ -76,6 +76,7 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_progress = nullptr;
     QList<QPointer<QPushButton>> m_buttons;
+    QStringList m_signature;
 };
 
 // What both cards share: the badge, the loading and empty states, the rows.
