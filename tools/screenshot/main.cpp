@@ -436,8 +436,14 @@ int main(int argc, char **argv)
     if (parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/market")))
         serveMarketReplies(app, state);
     // Admin console V: the overview with a to-do of each kind.
-    if (state == QStringLiteral("admin") && parser.value(QStringLiteral("location")) == QStringLiteral("/admin"))
+    if (state == QStringLiteral("admin") && parser.value(QStringLiteral("location")) == QStringLiteral("/admin")) {
         serveAdminOverviewReplies(app);
+        // The greeting names the user by first name.
+        MeDto me = screenshotUser(state).me();
+        me.user.firstName = QStringLiteral("Sophie");
+        me.user.lastName = QStringLiteral("Bauer");
+        app.server().on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
+    }
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
