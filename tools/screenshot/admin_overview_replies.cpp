@@ -5,6 +5,7 @@
 #include "core/models/time_off_models.h"
 
 #include "support/admin_samples.h"
+#include "support/admin_todo_samples.h"
 #include "support/app_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -12,18 +13,12 @@
 using namespace Qt::StringLiterals;
 using namespace testing_support;
 using Reply = HttpTestServer::Reply;
+using admin_todo_samples::listJson;
+using admin_todo_samples::person;
 
 namespace {
 
 const QDate kToday = kOverviewToday;
-
-UserRef person(qint64 id, const QString &name)
-{
-    UserRef ref;
-    ref.id = id;
-    ref.displayName = name;
-    return ref;
-}
 
 SickDayDto openDay(qint64 id, const QDate &date, const QString &label)
 {
@@ -87,15 +82,6 @@ TimeOffRequestDto timeOff(qint64 id, qint64 stationId, const QString &stationNam
     r.permissions.approve = true;
     r.permissions.reject = true;
     return r;
-}
-
-template<typename T>
-Json listJson(const QList<T> &records)
-{
-    Json array = Json::array();
-    for (const T &record : records)
-        array.push_back(record.toJson());
-    return array;
 }
 
 } // namespace

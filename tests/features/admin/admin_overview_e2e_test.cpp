@@ -13,7 +13,7 @@
 #include "features/sick/sick_providers.h"
 #include "features/time_off/time_off_providers.h"
 
-#include "admin_todo_samples.h"
+#include "support/admin_todo_samples.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"

@@ -12,7 +12,7 @@
 #include "features/admin/overview/admin_todo_card.h"
 #include "features/admin/overview/overview_cards.h"
 
-#include "admin_todo_samples.h"
+#include "support/admin_todo_samples.h"
 #include "support/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"

@@ -15,7 +15,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/sick/sick_providers.h"
 
-#include "admin_todo_samples.h"
+#include "support/admin_todo_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -3,7 +3,8 @@
 // Records behind the administration's to-do list, seen on Tuesday 10 March
 // 2026: sick reports and swaps of station 7 ("Interne 3") and time-off
 // requests of stations 7 and 8 ("Chirurgie"), and the sessions of a lead,
-// an organisation administrator and a member.
+// an organisation administrator and a member. Header only: its users link
+// the session and model libraries themselves.
 
 #include "core/models/absence_enums.h"
 #include "core/models/common_enums.h"
