@@ -24,6 +24,7 @@
 #include "gallery/admin_sections_gallery.h"
 #include "gallery/swap_approvals_gallery.h"
 #include "gallery/time_off_cell_gallery.h"
+#include "gallery/admin5_gallery.h"
 #endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
@@ -128,6 +129,8 @@ int main(int argc, char *argv[])
             picture = renderAdminOverviewGalleryPage(page, windowSize);
         else if (swapApprovalsGalleryPages().contains(page))
             picture = renderSwapApprovalsGalleryPage(page, windowSize);
+        else if (admin5GalleryPages().contains(page))
+            picture = renderAdmin5GalleryPage(page, windowSize);
 #endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
