@@ -28,6 +28,7 @@
 #include "gallery/swap_approvals_gallery.h"
 #include "gallery/time_off_cell_gallery.h"
 #include "gallery/timeoff4_gallery.h"
+#include "gallery/admin5_gallery.h"
 #endif
 #include "gallery/plan_gallery.h"
 #include "gallery/widget_gallery.h"
@@ -141,6 +142,8 @@ int main(int argc, char *argv[])
             picture = renderTimeOff4GalleryPage(page, windowSize);
         else if (sick4GalleryPages().contains(page))
             picture = renderSick4GalleryPage(page, windowSize);
+        else if (admin5GalleryPages().contains(page))
+            picture = renderAdmin5GalleryPage(page, windowSize);
 #endif
 #ifdef VELMORANTHIX_GALLERY_ROSTER
         else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))

@@ -26,7 +26,8 @@
 // On /plan (admin) --open time-off-editor-requested, time-off-editor-approved or time-off-revoke-dialog opens the
 // cell editor on a colleague's time off, or the revocation dialog over it (time_off_cell_open.h).
 // On /market --open forum-market shows the market, market-form also the offer form (market_replies.h).
-// The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights).
+// The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights),
+// and on --location /admin the overview of 10 March 2026 with a to-do of each kind.
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
 // Onboarding: newcomer (signed in, no organisation: "/onboarding"), join-request (a
@@ -58,6 +59,7 @@
 #include "features/auth/server_switcher.h"
 #include "screenshot/notification_centre_replies.h"
 #include "screenshot/activity_log_replies.h"
+#include "screenshot/admin_overview_replies.h"
 #include "screenshot/swap_replies.h"
 #include "screenshot/notification_replies.h"
 #include "screenshot/plan_review_open.h"
@@ -448,6 +450,15 @@ int main(int argc, char **argv)
     // Sick reports III
     if (sickOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareSickOpening(app);
+    // Admin console V: the overview with a to-do of each kind.
+    if (state == QStringLiteral("admin") && parser.value(QStringLiteral("location")) == QStringLiteral("/admin")) {
+        serveAdminOverviewReplies(app);
+        // The greeting names the user by first name.
+        MeDto me = screenshotUser(state).me();
+        me.user.firstName = QStringLiteral("Sophie");
+        me.user.lastName = QStringLiteral("Bauer");
+        app.server().on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
+    }
     // Settings and updates II
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;

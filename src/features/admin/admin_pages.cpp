@@ -1,15 +1,25 @@
 #include "features/admin/admin_pages.h"
 
+#include "features/admin/admin_leave_guard.h"
+#include "features/admin/admin_overview.h"
+
 #include "features/admin/highlights/highlights_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/stations/stations_section.h"
 
+#include "core/router/app_router.h"
+#include "core/router/app_routes.h"
 #include "core/router/route_pages.h"
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/widget_tasks.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -100,9 +110,82 @@ QWidget *adminSectionPage(const RoutePage &page, ProviderScope &scope)
     return new ShellScaffold(scope, options, new InterimSectionBody(scope, page.section, page.location));
 }
 
+QCoro::Task<void> openSectionAfterLeave(QPointer<QWidget> context, QPointer<ProviderScope> scope, QString sectionId)
+{
+    if (!context || !scope)
+        co_return;
+    const std::shared_ptr<AdminLeaveGuard> guard = scope->read(adminLeaveGuardProvider);
+    if (!co_await guard->confirmLeave(context) || !context || !scope)
+        co_return;
+    scope->read(appRouterProvider)->go(AppRoutes::adminSection(sectionId));
+}
+
+// Until the administration screen exists: the wide overview on wide
+// windows, the compact one (scrolling, with the page's margins) on narrow ones.
+class InterimOverviewBody final : public QWidget {
+public:
+    explicit InterimOverviewBody(ProviderScope &scope) : m_scope(&scope)
+    {
+        setObjectName(u"admin-overview-page"_s);
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        decide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        decide();
+    }
+
+private:
+    void decide()
+    {
+        const bool wide = isWide(this);
+        if (m_content && wide == m_wide)
+            return;
+        m_wide = wide;
+        if (m_content)
+            retireContent(m_content);
+        if (!m_scope)
+            return;
+        const QPointer<ProviderScope> scope = m_scope;
+        const QPointer<QWidget> self(this);
+        OpenAdminSection open = [self, scope](const QString &sectionId) {
+            runReported(self, [self, scope, sectionId] { return openSectionAfterLeave(self, scope, sectionId); });
+        };
+        if (wide) {
+            m_content = new AdminOverview(*m_scope, std::move(open), this);
+        } else {
+            auto *holder = new QWidget;
+            auto *column = new QVBoxLayout(holder);
+            column->setContentsMargins(16, 12, 16, 24);
+            column->addWidget(new AdminOverviewCompact(*m_scope, std::move(open), holder));
+            column->addStretch(1);
+            m_content = verticalScrollArea(holder, this);
+        }
+        m_column->addWidget(m_content);
+    }
+
+    QPointer<ProviderScope> m_scope;
+    QVBoxLayout *m_column;
+    QPointer<QWidget> m_content;
+    bool m_wide = false;
+};
+
+QWidget *adminOverviewPage(const RoutePage &, ProviderScope &scope)
+{
+    ShellScaffoldOptions options;
+    options.title = u"Verwaltung"_s;
+    options.showStationSwitcher = true;
+    return new ShellScaffold(scope, options, new InterimOverviewBody(scope));
+}
+
 } // namespace
 
 void registerAdminPages(RoutePages &pages)
 {
     pages.set(RouteId::AdminSection, adminSectionPage);
+    pages.set(RouteId::Admin, adminOverviewPage);
 }

@@ -20,6 +20,7 @@
 #include "features/admin/login_codes/login_code_actions.h"
 #include "features/admin/login_codes/login_codes_overview.h"
 #include "features/admin/login_codes/quick_login_codes.h"
+#include "features/admin/overview/clamped_label.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -75,62 +76,6 @@ QDate todayOf(ProviderScope &scope)
 {
     return programNow(scope).date();
 }
-
-// Word-wrapped plain text cut after so many lines, the last one with an ellipsis.
-class ClampedLabel final : public QLabel {
-public:
-    ClampedLabel(QString text, int maxLines, QWidget *parent = nullptr)
-        : QLabel(parent), m_full(std::move(text)), m_maxLines(maxLines)
-    {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setAccessibleName(m_full);
-        QLabel::setText(m_full);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    [[nodiscard]] QString fullText() const { return m_full; }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        return std::min(QLabel::heightForWidth(width), fontMetrics().lineSpacing() * m_maxLines);
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {24, fontMetrics().lineSpacing()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        const QString shown = clamp(width());
-        if (shown != text())
-            QLabel::setText(shown);
-        setToolTip(shown == m_full ? QString() : m_full);
-    }
-
-private:
-    [[nodiscard]] QString clamp(int width) const
-    {
-        if (width <= 0)
-            return m_full;
-        QTextLayout layout(m_full, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QList<QTextLine> lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << line;
-        }
-        layout.endLayout();
-        if (lines.size() <= m_maxLines)
-            return m_full;
-        const int lastStart = lines.at(m_maxLines - 1).textStart();
-        const QString rest = m_full.mid(lastStart).simplified();
-        return m_full.left(lastStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
-    }
-
-    QString m_full;
-    int m_maxLines;
-};
 
 // A frame that responds to clicks and to Enter and Space.
 void runTap(const std::function<void()> &tap)
@@ -542,15 +487,6 @@ QWidget *progressLine(const WritingProgress &progress, bool compact, qint64 self
     return line;
 }
 
-std::optional<PlanStatus> statusOf(const OverviewPlanMonth &month)
-{
-    if (month.plan)
-        return month.plan->status();
-    if (month.summary)
-        return month.summary->status;
-    return std::nullopt;
-}
-
 QString monthKey(const YearMonth &month)
 {
     return u"%1-%2"_s.arg(month.year()).arg(month.month(), 2, 10, QChar(u'0'));
@@ -739,7 +675,7 @@ QWidget *TodayOnDutyCard::content(const QList<OverviewPlanMonth> &months)
 PlanMonthCard::PlanMonthCard(ProviderScope &scope, qint64 stationId, OverviewPlanMonth month, bool compact, QWidget *parent)
     : OverviewCard(compact ? monthName(month.month.month()) : formatYearMonth(month.month), nullptr,
                    {.trailing = nullptr,
-                    .highlighted = statusOf(month) == PlanStatus::Writing,
+                    .highlighted = month.status() == PlanStatus::Writing,
                     .compact = compact,
                     .spacing = std::nullopt,
                     .onTap = compact ? std::function<void()>([this] { openPlanMonth(this, *m_scope, m_month.month); })
@@ -753,7 +689,7 @@ PlanMonthCard::PlanMonthCard(ProviderScope &scope, qint64 stationId, OverviewPla
 
 QWidget *PlanMonthCard::content()
 {
-    const std::optional<PlanStatus> status = statusOf(m_month);
+    const std::optional<PlanStatus> status = m_month.status();
     QWidget *statusDisplay = status ? static_cast<QWidget *>(new PlanStatusChip(*status, isCompact()))
                                     : static_cast<QWidget *>(new NotStartedPill(isCompact()));
     QWidget *body = column(8);

@@ -119,6 +119,15 @@ QString daysWithoutPlan(qsizetype count)
 
 } // namespace
 
+std::optional<PlanStatus> OverviewPlanMonth::status() const
+{
+    if (plan)
+        return plan->status();
+    if (summary)
+        return summary->status;
+    return std::nullopt;
+}
+
 bool operator==(const OverviewPlanMonth &a, const OverviewPlanMonth &b)
 {
     return a.month == b.month && sameSummary(a.summary, b.summary) && a.plan == b.plan;

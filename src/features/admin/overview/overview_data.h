@@ -31,6 +31,9 @@ struct OverviewPlanMonth {
     std::optional<PlanSummaryDto> summary;
     MonthPlanPtr plan;
 
+    // The loaded plan's status, else the summary's; none without either.
+    [[nodiscard]] std::optional<PlanStatus> status() const;
+
     friend bool operator==(const OverviewPlanMonth &a, const OverviewPlanMonth &b);
 };
 
