@@ -43,13 +43,6 @@ const QList<T> *usable(const AsyncValue<QList<T>> &value, bool &loading)
     return &value.value();
 }
 
-QString upperFirst(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    return text;
-}
-
 QString dayWord(const QDate &date, const QDate &today)
 {
     if (date == today)
