@@ -91,6 +91,8 @@ struct Backend {
     {
         server.on("GET", u"/api/stations/:id/sick-reports"_s, HttpTestServer::Reply::json(stationReports()));
         server.on("GET", u"/api/stations/:id/contacts"_s, HttpTestServer::Reply::json(stationContacts()));
+        // The chosen report's certificate: nothing uploaded yet.
+        server.on("GET", u"/api/sick-reports/:id/attachments"_s, HttpTestServer::Reply::json(Json::array()));
         scope.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(server.url(u"/api"_s), makeHttpClient()));
         scope.overrideWithValue(clockProvider, ProgramClock([] { return QDateTime(kToday, QTime(10, 0)); }));
         Session session;
