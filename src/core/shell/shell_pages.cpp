@@ -5,9 +5,7 @@
 
 #include <QPointer>
 
-namespace {
-
-QWidget *placeholderPage(const RoutePage &page, ProviderScope &scope)
+QWidget *shellPlaceholderPage(const RoutePage &page, ProviderScope &scope)
 {
     const std::optional<RouteTitle> title = routeTitle(page.id);
     if (!page.isShellPage() || !title)
@@ -19,7 +17,7 @@ QWidget *placeholderPage(const RoutePage &page, ProviderScope &scope)
     return new ShellScaffold(scope, options, new PlaceholderPage(page.location));
 }
 
-QWidget *notFoundPage(const RoutePage &page, ProviderScope &scope)
+QWidget *shellNotFoundPage(const RoutePage &page, ProviderScope &scope)
 {
     QPointer<ProviderScope> guard(&scope);
     auto toPlan = [guard] {
@@ -34,12 +32,10 @@ QWidget *notFoundPage(const RoutePage &page, ProviderScope &scope)
     return new ShellScaffold(scope, options, NotFoundPage::body(page.location, toPlan));
 }
 
-} // namespace
-
 RoutePages shellRoutePages()
 {
     RoutePages pages;
-    pages.setFallback(placeholderPage);
-    pages.setNotFound(notFoundPage);
+    pages.setFallback(shellPlaceholderPage);
+    pages.setNotFound(shellNotFoundPage);
     return pages;
 }

@@ -8,3 +8,7 @@
 #include "core/router/route_pages.h"
 
 [[nodiscard]] RoutePages shellRoutePages();
+// The placeholder of a route without a screen, framed as shellRoutePages() does.
+[[nodiscard]] QWidget *shellPlaceholderPage(const RoutePage &page, ProviderScope &scope);
+// "Seite nicht gefunden" for the location, in the shell's frame when it lies in a branch.
+[[nodiscard]] QWidget *shellNotFoundPage(const RoutePage &page, ProviderScope &scope);

@@ -177,6 +177,12 @@ constexpr std::array kIconFiles{
     // Sick attachments
     IconFile{Icon::BrokenImage, "broken_image"},
     IconFile{Icon::HideImage, "hide_image"},
+    // Administration screen and menu
+    IconFile{Icon::Badge, "badge"},
+    IconFile{Icon::Dashboard, "dashboard"},
+    IconFile{Icon::DomainDisabled, "domain_disabled"},
+    IconFile{Icon::Savings, "savings"},
+    IconFile{Icon::StackedBarChart, "stacked_bar_chart"},
 };
 
 constexpr bool iconFilesFollowTheEnum()
@@ -188,7 +194,7 @@ constexpr bool iconFilesFollowTheEnum()
     return true;
 }
 static_assert(iconFilesFollowTheEnum(), "kIconFiles lists every Icon once, in the enum's order");
-static_assert(kIconFiles.back().icon == Icon::HideImage, "a new Icon goes into kIconFiles");
+static_assert(kIconFiles.back().icon == Icon::StackedBarChart, "a new Icon goes into kIconFiles");
 
 // Material's opacity of disabled content.
 constexpr qreal kIconDisabledOpacity = 0.38;

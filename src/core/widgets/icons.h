@@ -169,6 +169,12 @@ enum class Icon {
     // Sick attachments
     BrokenImage,
     HideImage,
+    // Administration screen and menu
+    Badge,
+    Dashboard,
+    DomainDisabled,
+    Savings,
+    StackedBarChart,
 };
 
 // Every icon of the catalogue, in the enum's order.

@@ -242,7 +242,8 @@ QWidget *AdminOverview::build(const std::optional<Session> &session)
 {
     auto *content = new QWidget;
     QVBoxLayout *column = pageColumn(content);
-    column->setContentsMargins(24, 20, 24, 24);
+    // Beside the menu: the screen's row gives the left and top margins.
+    column->setContentsMargins(0, 0, 24, 24);
     // The builders run again whenever a split row crosses its breakpoint.
     ProviderScope *held = m_scope.data();
     ProviderScope &scope = *held;

@@ -1,5 +1,5 @@
-// The stations and shift types sections through the router, on the interim
-// administration page, in the whole signed-in program against the loopback
+// The stations and shift types sections through the router, on the
+// administration screen, in the whole signed-in program against the loopback
 // server.
 
 #include "core/router/app_router.h"
@@ -149,8 +149,8 @@ void AdminSectionsE2eTest::shiftTypesOfTheSelectedStation()
     QVERIFY(waitForText(window, u"Tagdienst · 07:00–19:00 · 11:30 h Arbeit"_s));
 }
 
-// Written for a bug: the narrow bar's long title ("Verwaltung · Dienstarten"
-// beside the switcher and the badge) widened a 400 px window.
+// Written for a bug: the narrow bar's title beside the switcher and the badge
+// widened a 400 px window. The narrow page carries the section's short title.
 void AdminSectionsE2eTest::aNarrowWindowKeepsItsWidth()
 {
     AppFixture app;
@@ -166,8 +166,8 @@ void AdminSectionsE2eTest::aNarrowWindowKeepsItsWidth()
             title = label;
     }
     QVERIFY(title);
-    QCOMPARE(title->accessibleName(), u"Verwaltung · Dienstarten"_s);
-    QVERIFY(title->text().endsWith(QChar(0x2026)));
+    QCOMPARE(title->accessibleName(), u"Dienstarten"_s);
+    QVERIFY(title->width() <= app.window()->width());
 }
 
 VELMORANTHIX_TEST_MAIN(AdminSectionsE2eTest)

@@ -296,6 +296,11 @@ void HighlightsSectionState::saved(const HighlightRules &reply)
 
 // --- The section
 
+HighlightEditor *HighlightsSection::editor() const
+{
+    return m_editor;
+}
+
 HighlightsSection::HighlightsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_stationId(stationId)
 {

@@ -65,7 +65,7 @@ public:
     HighlightsSection(ProviderScope &scope, qint64 stationId, QWidget *parent = nullptr);
 
     [[nodiscard]] const HighlightsSectionState &state() const { return m_state; }
-    [[nodiscard]] HighlightEditor *editor() const { return m_editor; }
+    [[nodiscard]] HighlightEditor *editor() const;
     void save();
 
 private:

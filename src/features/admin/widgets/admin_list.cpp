@@ -20,6 +20,21 @@ constexpr qreal kFadedOpacity = 0.55;
 
 } // namespace
 
+void paintRowFeedback(QPainter &painter, const QWidget *row, const QRectF &box, qreal radius, bool hovered)
+{
+    const DesignTokens &t = DesignTokens::of(row);
+    if (hovered) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(t.hoverOverlay());
+        painter.drawRoundedRect(box, radius, radius);
+    }
+    if (row->hasFocus()) {
+        painter.setPen(QPen(t.scheme().primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    }
+}
+
 AdminListTile::AdminListTile(std::function<void()> onTap, bool selected, bool faded, QWidget *parent)
     : QWidget(parent), m_onTap(std::move(onTap)), m_selected(selected)
 {
@@ -43,16 +58,7 @@ void AdminListTile::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? QPen(t.panels().optionSelectedBorder, 1) : QPen(t.border(), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, DesignTokens::kRadius, DesignTokens::kRadius);
-    if (underMouse() && !m_selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(t.hoverOverlay());
-        painter.drawRoundedRect(box, DesignTokens::kRadius, DesignTokens::kRadius);
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(t.scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), DesignTokens::kRadius, DesignTokens::kRadius);
-    }
+    paintRowFeedback(painter, this, box, DesignTokens::kRadius, underMouse() && !m_selected);
 }
 
 void AdminListTile::mousePressEvent(QMouseEvent *event)

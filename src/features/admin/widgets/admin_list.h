@@ -16,6 +16,8 @@
 #include <optional>
 
 class MasterDetailRow;
+class QPainter;
+class QRectF;
 class QVBoxLayout;
 class SplitBuilder;
 
@@ -30,6 +32,10 @@ struct AdminSelection {
     [[nodiscard]] bool isExisting(qint64 other) const { return kind == Kind::Existing && id == other; }
     friend bool operator==(const AdminSelection &, const AdminSelection &) = default;
 };
+
+// The hover tint (while hovered) and the keyboard focus ring (while row has
+// the focus) of a tappable row or menu entry, inside box.
+void paintRowFeedback(QPainter &painter, const QWidget *row, const QRectF &box, qreal radius, bool hovered);
 
 class AdminListTile : public QWidget {
     Q_OBJECT
