@@ -527,6 +527,11 @@ void AdminMenu::rebuild()
         m_column->addWidget(none);
     }
 
+    // Shown now, not when the layout gets round to it: the focus below needs them.
+    for (int i = 0; i < m_column->count(); ++i) {
+        if (QWidget *widget = m_column->itemAt(i)->widget())
+            widget->show();
+    }
     if (!focused.isEmpty()) {
         if (auto *again = m_list->findChild<QWidget *>(focused); again && again->focusPolicy() != Qt::NoFocus)
             again->setFocus(Qt::OtherFocusReason);

@@ -87,6 +87,16 @@ AdminScreen::AdminScreen(ProviderScope &scope, std::optional<AdminSection> secti
     });
 }
 
+AdminMenu *AdminScreen::menu() const
+{
+    return m_menu;
+}
+
+AdminSectionBody *AdminScreen::body() const
+{
+    return m_body;
+}
+
 void AdminScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -134,6 +144,7 @@ void AdminScreen::build(bool wide, bool allowed)
         m_content = new EmptyState(Icon::Lock, u"Keine Verwaltungsrechte"_s,
                                    u"Die Verwaltung steht Organisations- und Stations-Admins zur Verfügung."_s);
         m_holder->addWidget(m_content);
+        m_content->show();
         return;
     }
     if (m_section && !m_body)
@@ -157,6 +168,7 @@ void AdminScreen::build(bool wide, bool allowed)
     m_frame->setOptions(options);
     m_content = wide ? wideContent() : narrowContent();
     m_holder->addWidget(m_content);
+    m_content->show();
     if (m_body)
         m_body->show();
 }

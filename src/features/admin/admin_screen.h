@@ -33,8 +33,8 @@ public:
                 QWidget *parent = nullptr);
 
     [[nodiscard]] std::optional<AdminSection> section() const { return m_section; }
-    [[nodiscard]] AdminMenu *menu() const { return m_menu; }
-    [[nodiscard]] AdminSectionBody *body() const { return m_body; }
+    [[nodiscard]] AdminMenu *menu() const;
+    [[nodiscard]] AdminSectionBody *body() const;
     // The form shown; none before the screen was first shown.
     [[nodiscard]] std::optional<bool> wideLayout() const { return m_wide; }
 

@@ -151,4 +151,5 @@ void AdminSectionBody::showFor(const std::optional<Session> &session)
     }
     m_content->setProperty("viewKey", key);
     m_column->addWidget(m_content);
+    m_content->show();
 }
