@@ -60,6 +60,15 @@ void serveSections(HttpTestServer &server)
     server.on("GET", u"/api/organizations/3/account-types"_s, Reply::json(Json::array()));
 }
 
+// Signed in with the sections' lists served, at the location.
+[[nodiscard]] bool startAt(AppFixture &app, const QString &location, QSize size = QSize(1280, 820),
+                           const FixtureUser &user = orgAdmin())
+{
+    app.signIn(user);
+    serveSections(app.server());
+    return app.start(location, size);
+}
+
 // A rebuilt control is laid out a moment after it shows; a tap needs its place.
 bool tap(QWidget *root, const QString &name)
 {
@@ -121,9 +130,7 @@ private slots:
 void AdminScreenE2eTest::theMenuReplacesTheLocation()
 {
     AppFixture app;
-    app.signIn(orgAdmin());
-    serveSections(app.server());
-    QVERIFY(app.start(u"/admin"_s, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin"_s));
     QWidget *window = app.window();
     QVERIFY(app.waitForScreen(u"admin-menu-dense"_s));
     QVERIFY(app.waitForScreen(u"admin-overview"_s));
@@ -152,9 +159,7 @@ void AdminScreenE2eTest::theMenuReplacesTheLocation()
 void AdminScreenE2eTest::leavingAsksAboutUnsavedChanges()
 {
     AppFixture app;
-    app.signIn(orgAdmin());
-    serveSections(app.server());
-    QVERIFY(app.start(u"/admin/shift-types"_s, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin/shift-types"_s));
     QWidget *window = app.window();
     QVERIFY(app.waitForScreen(u"shift-types-section"_s));
     const int editor = 0;
@@ -190,9 +195,7 @@ void AdminScreenE2eTest::leavingAsksAboutUnsavedChanges()
 void AdminScreenE2eTest::aNarrowSectionIsAPageWithAWayBack()
 {
     AppFixture app;
-    app.signIn(orgAdmin());
-    serveSections(app.server());
-    QVERIFY(app.start(u"/admin"_s, QSize(400, 700)));
+    QVERIFY(startAt(app, u"/admin"_s, QSize(400, 700)));
     QWidget *window = app.window();
     QVERIFY(app.waitForScreen(u"admin-menu"_s));
     QVERIFY(app.waitForScreen(u"admin-overview-compact"_s));
@@ -231,8 +234,7 @@ void AdminScreenE2eTest::aNarrowSectionIsAPageWithAWayBack()
 void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
 {
     AppFixture app;
-    app.signIn(orgAdmin());
-    QVERIFY(app.start(u"/admin/accrual-rules"_s, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin/accrual-rules"_s));
     QWidget *window = app.window();
     AdminScreen *screen = shownScreen(window);
     QVERIFY(screen && screen->body());
@@ -275,8 +277,7 @@ void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder()
 {
     QFETCH(QString, id);
     AppFixture app;
-    app.signIn(orgAdmin());
-    QVERIFY(app.start(u"/admin/"_s + id, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin/"_s + id));
     AdminScreen *screen = shownScreen(app.window());
     QVERIFY(screen && screen->body());
     QCOMPARE(screen->body()->section().id(), id);
@@ -289,9 +290,7 @@ void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder()
 void AdminScreenE2eTest::anotherStationBuildsANewView()
 {
     AppFixture app;
-    app.signIn(orgAdmin());
-    serveSections(app.server());
-    QVERIFY(app.start(u"/admin/shift-types"_s, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin/shift-types"_s));
     QWidget *window = app.window();
     QVERIFY(waitForText(window, u"Tagdienst · 07:00–19:00 · 11:30 h Arbeit"_s));
     const QPointer<QWidget> first = findWidget(window, u"shift-types-section"_s);
@@ -309,9 +308,7 @@ void AdminScreenE2eTest::anotherStationBuildsANewView()
 void AdminScreenE2eTest::aResizeKeepsWhatWasTyped()
 {
     AppFixture app;
-    app.signIn(orgAdmin());
-    serveSections(app.server());
-    QVERIFY(app.start(u"/admin/shift-types"_s, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin/shift-types"_s));
     QWidget *window = app.window();
     QVERIFY(waitForText(window, u"Tagdienst · 07:00–19:00 · 11:30 h Arbeit"_s));
     AdminScreen *screen = shownScreen(window);
@@ -337,9 +334,7 @@ void AdminScreenE2eTest::theStationHintSwitchesToALedStation()
     FixtureUser lead;
     lead.stations = {{7, kCardiology, StationRole::StationAdmin}, {8, u"Chirurgie"_s, StationRole::Employee}};
     AppFixture app;
-    app.signIn(lead);
-    serveSections(app.server());
-    QVERIFY(app.start(u"/admin/shift-types"_s, QSize(1280, 820)));
+    QVERIFY(startAt(app, u"/admin/shift-types"_s, QSize(1280, 820), lead));
     QWidget *window = app.window();
     QVERIFY(app.waitForScreen(u"shift-types-section"_s));
 
