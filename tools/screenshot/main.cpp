@@ -27,7 +27,8 @@
 // cell editor on a colleague's time off, or the revocation dialog over it (time_off_cell_open.h).
 // On /market --open forum-market shows the market, market-form also the offer form (market_replies.h).
 // The admin state also serves highlight rules and shift types of station 7 (--location /admin/highlights),
-// and on --location /admin the overview of 10 March 2026 with a to-do of each kind.
+// and on --location /admin the overview of 10 March 2026 with a to-do of each kind. --open admin-menu
+// scrolls the narrow menu to its search field; --open admin-search:TEXT also searches for TEXT.
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
 // Onboarding: newcomer (signed in, no organisation: "/onboarding"), join-request (a
@@ -89,7 +90,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QWidget>
 
@@ -378,6 +382,34 @@ QTextStream &err()
 
 } // namespace
 
+namespace {
+
+// The narrow menu lies under the compact overview: scroll it up to its search field.
+bool openAdminMenu(QWidget *window, const QString &query)
+{
+    QLineEdit *search = nullptr;
+    for (QLineEdit *field : window->findChildren<QLineEdit *>(QStringLiteral("admin-menu-search"))) {
+        if (field->isVisible())
+            search = field;
+    }
+    if (!search)
+        return false;
+    if (!query.isEmpty())
+        (void)testing_support::typeInto(search, query);
+    (void)testing_support::waitUntil([] { return false; }, 300);
+    for (QWidget *parent = search->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent)) {
+            scroll->verticalScrollBar()->setValue(search->mapTo(scroll->widget(), QPoint()).y() - 12);
+            break;
+        }
+    }
+    search->clearFocus();
+    (void)testing_support::waitUntil([] { return false; }, 300);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -450,8 +482,8 @@ int main(int argc, char **argv)
     // Sick reports III
     if (sickOpenings().contains(parser.value(QStringLiteral("open"))))
         prepareSickOpening(app);
-    // Admin console V: the overview with a to-do of each kind.
-    if (state == QStringLiteral("admin") && parser.value(QStringLiteral("location")) == QStringLiteral("/admin")) {
+    // Admin console V: the overview with a to-do of each kind (and their badges beside a section).
+    if (state == QStringLiteral("admin") && parser.value(QStringLiteral("location")).startsWith(QStringLiteral("/admin"))) {
         serveAdminOverviewReplies(app);
         // The greeting names the user by first name.
         MeDto me = screenshotUser(state).me();
@@ -610,6 +642,11 @@ int main(int argc, char **argv)
             return 1;
         }
         (void)testing_support::waitUntil([] { return false; }, 600);
+    } else if (open == QStringLiteral("admin-menu") || open.startsWith(QStringLiteral("admin-search:"))) {
+        if (!openAdminMenu(app.window(), open.section(QLatin1Char(':'), 1))) {
+            err() << "Kein Verwaltungsmenü gefunden.\n";
+            return 1;
+        }
     } else if (open == QStringLiteral("log-change")) {
         if (!openActivityLogChange(app)) {
             err() << "Keine Änderung zum Öffnen gefunden.\n";

@@ -116,7 +116,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         setProperty("selected", look.selected);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setText(look.label);
         setAccessibleName(look.label);
         setAccessibleDescription(look.subtitle);
@@ -163,8 +163,11 @@ public:
         }
     }
 
-    [[nodiscard]] QSize sizeHint() const override { return layout()->sizeHint(); }
-    [[nodiscard]] QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    // A wrapped description makes the item taller: the layout answers for the width.
+    [[nodiscard]] QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+    [[nodiscard]] bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    [[nodiscard]] int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 protected:
     void paintEvent(QPaintEvent *) override
