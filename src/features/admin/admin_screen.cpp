@@ -131,6 +131,9 @@ void AdminScreen::build(bool wide, bool allowed)
         m_body->hide();
         m_body->setParent(this);
     }
+    // A window resized across the breakpoint keeps the query of its menu.
+    if (m_menu)
+        m_searchText = m_menu->searchText();
     if (m_content)
         retireContent(m_content);
     m_menu = nullptr;
@@ -138,8 +141,10 @@ void AdminScreen::build(bool wide, bool allowed)
     ShellScaffoldOptions options;
     options.title = kAdminTitle;
     if (!allowed) {
+        // Without rights the section goes; rights that come back build it anew.
         if (m_body)
             retireContent(m_body);
+        m_body = nullptr;
         m_frame->setOptions(options);
         m_content = new EmptyState(Icon::Lock, u"Keine Verwaltungsrechte"_s,
                                    u"Die Verwaltung steht Organisations- und Stations-Admins zur Verfügung."_s);
@@ -187,6 +192,7 @@ QWidget *AdminScreen::wideContent()
     options.open = [this](AdminSection section) { openSection(section); };
     options.dense = true;
     options.openOverview = [this] { openOverview(); };
+    options.searchText = m_searchText;
     m_menu = new AdminMenu(*m_scope, std::move(options));
     auto *panel = new AdminCard(m_menu, 0, row);
     panel->setObjectName(u"admin-menu-panel"_s);
@@ -217,6 +223,7 @@ QWidget *AdminScreen::narrowContent()
     const QPointer<AdminScreen> self(this);
     AdminMenuOptions options;
     options.open = [this](AdminSection section) { openSection(section); };
+    options.searchText = m_searchText;
     options.first = {new AdminOverviewCompact(*m_scope, [self](const QString &id) {
         if (const std::optional<AdminSection> section = AdminSection::fromId(id); self && section)
             self->openSection(*section);

@@ -9,8 +9,8 @@
 // content on the right; narrow ones show the menu under the compact overview,
 // and a section as a page of its own with a back button. The section's body
 // is built once and moves between the two forms, so a window resized across
-// the breakpoint keeps what was typed. Every move away asks the leave guard
-// first; moves replace the location.
+// the breakpoint keeps what was typed (and the menu its query). Every move
+// away asks the leave guard first; moves replace the location.
 
 #include "features/admin/admin_sections.h"
 
@@ -66,4 +66,5 @@ private:
     QPointer<AdminSectionBody> m_body;
     std::optional<bool> m_wide;
     std::optional<bool> m_allowed;
+    QString m_searchText;
 };

@@ -3,9 +3,11 @@
 // the leave question before another section or the overview, the narrow
 // section page and its way back, the route ids that are no section of their
 // own, the placeholders of sections still to come, a new view for another
-// station, a resize that keeps what was typed, and a session without rights.
+// station, a resize that keeps what was typed (and the menu's query), and a
+// session without rights.
 
 #include "features/admin/admin_leave_guard.h"
+#include "features/admin/admin_menu.h"
 #include "features/admin/admin_screen.h"
 #include "features/admin/admin_section_body.h"
 
@@ -314,6 +316,7 @@ void AdminScreenE2eTest::aResizeKeepsWhatWasTyped()
     AdminScreen *screen = shownScreen(window);
     const QPointer<QWidget> section = findWidget(window, u"shift-types-section"_s);
     const QPointer<AdminSectionBody> body = screen->body();
+    QVERIFY(typeIntoNamed(window, u"admin-menu-search"_s, u"dienst"_s));
 
     window->resize(400, 700);
     QVERIFY(waitUntil([&] { return screen->wideLayout() == std::optional<bool>(false); }));
@@ -327,6 +330,8 @@ void AdminScreenE2eTest::aResizeKeepsWhatWasTyped()
     QVERIFY(section && section->isVisible());
     QVERIFY(waitForWidgetGone(window, u"admin-back"_s));
     QVERIFY(app.waitForScreen(u"admin-menu-dense"_s));
+    QCOMPARE(screen->menu()->searchText(), u"dienst"_s);
+    QVERIFY(!findWidget(window, u"admin-menu-group-inbox"_s));
 }
 
 void AdminScreenE2eTest::theStationHintSwitchesToALedStation()

@@ -340,7 +340,10 @@ void OverviewCardsTest::aFailingPlanListShowsTheFailureEverywhereAndOneRetryRelo
     show(page);
     QVERIFY(waitUntil([&] { return page->findChildren<QWidget *>(u"overview-failure"_s).size() == 4; }));
     QVERIFY(findByText(page, u"Die Dienstpläne konnten nicht geladen werden."_s));
-    QVERIFY(clickNamed(findWidget(page, u"overview-staffing"_s), u"overview-retry"_s));
+    // The failures are made before they show: wait for the one to tap.
+    QWidget *retry = waitForWidget(findWidget(page, u"overview-staffing"_s), u"overview-retry"_s);
+    QVERIFY(retry);
+    QVERIFY(click(retry));
     QVERIFY(waitUntil([&] { return page->findChildren<QWidget *>(u"overview-failure"_s).isEmpty(); }));
     QVERIFY(waitForText(page, u"Für März gibt es noch keinen Plan."_s));
     QVERIFY(waitForWidget(page, u"overview-plans-side-by-side"_s));
