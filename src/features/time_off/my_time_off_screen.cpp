@@ -194,7 +194,7 @@ void MyTimeOffScreen::updateHeader()
     m_scaffold->setOptions(std::move(options));
     if (m_header && m_column) {
         QWidget *header = balanceHeader(m_header->parentWidget());
-        m_column->replaceWidget(m_header, header);
+        delete m_column->replaceWidget(m_header, header); // the old widget's layout item is ours to delete
         retireContent(m_header);
         m_header = header;
     }

@@ -131,11 +131,11 @@ void UpdateDialog::refresh(const UpdateState &state)
     }
     // Only the parts that follow the phase.
     QWidget *status = statusPanel(state);
-    m_live->replaceWidget(m_status, status);
+    delete m_live->replaceWidget(m_status, status); // the old widgets' layout items are ours to delete
     retireContent(m_status);
     m_status = status;
     QWidget *buttons = actions(state);
-    m_live->replaceWidget(m_actions, buttons);
+    delete m_live->replaceWidget(m_actions, buttons);
     retireContent(m_actions);
     m_actions = buttons;
     // Usable at once, not only after the layout's next turn.

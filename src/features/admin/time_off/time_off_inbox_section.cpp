@@ -412,7 +412,7 @@ void TimeOffInboxSection::render()
 
     QWidget *dynamic = buildDynamic(groups);
     if (m_dynamic) {
-        m_column->replaceWidget(m_dynamic, dynamic);
+        delete m_column->replaceWidget(m_dynamic, dynamic); // the old widget's layout item is ours to delete
         retireContent(m_dynamic);
     } else {
         m_column->insertWidget(m_column->indexOf(m_cards), dynamic);
