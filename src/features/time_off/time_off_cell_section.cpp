@@ -241,8 +241,11 @@ private:
             buttons->addWidget(button);
             m_buttons.append({button, spec});
         }
+        // A layout that holds no button is no one's child: it goes here.
         if (!m_buttons.isEmpty())
             content->addLayout(buttons);
+        else
+            delete buttons;
         updateButtons();
     }
 

@@ -190,7 +190,8 @@ void MarketProvidersTest::offersAreSortedAndKeyedByFilter()
     m_held.push_back(scope().listen(marketOffersProvider(key), [](const auto &) {}));
     QVERIFY(testing_support::waitUntil([&] { return scope().read(marketOffersProvider(key)).hasData(); }));
     QList<qint64> ids;
-    for (const MarketOfferDto &o : scope().read(marketOffersProvider(key)).value())
+    const auto offers = scope().read(marketOffersProvider(key));
+    for (const MarketOfferDto &o : offers.value())
         ids << o.id;
     QCOMPARE(ids, (QList<qint64>{3, 4, 5}));
     QCOMPARE(m_server->last("GET", u"/api/stations/7/market"_s)->queryValue(u"includeClosed"_s), u"true"_s);

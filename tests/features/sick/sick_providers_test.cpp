@@ -182,7 +182,8 @@ void SickProvidersTest::contactsSelectedStationFirst()
     const ProviderSubscription held = scope().listen(mySickContactsProvider, [](const auto &) {});
     QVERIFY(testing_support::waitUntil([&] { return scope().read(mySickContactsProvider).hasData(); }));
     QList<qint64> ids;
-    for (const StationContactsDto &station : scope().read(mySickContactsProvider).value())
+    const auto contacts = scope().read(mySickContactsProvider);
+    for (const StationContactsDto &station : contacts.value())
         ids.append(station.stationId);
     QCOMPARE(ids, expected);
     // One after the other, in that order.

@@ -343,7 +343,7 @@ void TimeOffCommandsTest::groupIdIsOnePathSegment()
     }(scope().read(timeOffCommandsProvider)->approveGroup(rangeGroup(u"a/b?c"_s)), &done);
     QVERIFY(testing_support::waitUntil([&] { return done; }));
     QCOMPARE(m_server->requests().size(), 1);
-    const HttpTestServer::Request &sent = m_server->requests().first();
+    const HttpTestServer::Request sent = m_server->requests().first();
     QCOMPARE(sent.rawTarget, QByteArray("/api/stations/7/time-off-requests/groups/a%2Fb%3Fc/approve"));
     QCOMPARE(sent.path, kBase + u"/groups/a/b?c/approve"_s);
     QVERIFY(sent.query.isEmpty());

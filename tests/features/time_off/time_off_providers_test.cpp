@@ -198,7 +198,8 @@ void TimeOffProvidersTest::balanceAndOwnerOfTheSignedInUser()
     QCOMPARE(scope().read(paying)->accountType.code, u"UR"_s);
     // The owner's balances in the account types' order, then by name.
     QStringList order;
-    for (const AccountBalanceDto &b : scope().read(userAccountsProvider(*owner)).value())
+    const auto balances = scope().read(userAccountsProvider(*owner));
+    for (const AccountBalanceDto &b : balances.value())
         order.append(b.accountType.code);
     QCOMPARE(order, (QStringList{u"NACHT_GUT"_s, u"UR"_s, u"ZA"_s}));
 }
