@@ -1,6 +1,7 @@
 #include "features/admin/admin_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/write_frame.h"
 #include "core/auth/auth_controller.h"
 #include "core/repositories/account_providers.h"
 #include "core/repositories/account_repository.h"
@@ -52,10 +53,11 @@ bool isSignedInUser(ProviderScope &scope, qint64 userId)
     return user && user->id == userId;
 }
 
-// Never fails the operation it follows.
-QCoro::Task<void> reloadOwnProfile(ScopeRef scope)
+// The own profile, where the change may touch the signed-in user's rights:
+// always, or only when onlyFor is that user. Never fails the write it follows.
+QCoro::Task<void> reloadOwnProfile(ScopeRef scope, std::optional<qint64> onlyFor = std::nullopt)
 {
-    if (!scope)
+    if (!scope || (onlyFor && !isSignedInUser(*scope, *onlyFor)))
         co_return;
     try {
         (void)co_await scope->controller(authControllerProvider).refreshMe();
@@ -77,19 +79,17 @@ void membershipRefresh(ProviderScope &scope, qint64 organizationId)
     scope.invalidateFamily(planControllerProvider);
 }
 
-QCoro::Task<void> stationTeamRefresh(ScopeRef scope, qint64 stationId, qint64 userId)
+// Returns the own profile's reload, for the frame to await.
+QCoro::Task<void> stationTeamRefresh(ProviderScope &scope, qint64 stationId, qint64 userId)
 {
-    if (!scope)
-        co_return;
-    scope->invalidate(stationMembersProvider(stationId));
-    scope->invalidateFamily(orgMembersProvider);
-    scope->invalidate(organizationStationsProvider);
-    scope->invalidate(rotationProvider(stationId));
-    scope->invalidateFamily(rotationPreviewProvider);
-    scope->invalidate(stationAccountsProvider(stationId));
-    scope->invalidateFamily(planControllerProvider);
-    if (isSignedInUser(*scope, userId))
-        co_await reloadOwnProfile(scope);
+    scope.invalidate(stationMembersProvider(stationId));
+    scope.invalidateFamily(orgMembersProvider);
+    scope.invalidate(organizationStationsProvider);
+    scope.invalidate(rotationProvider(stationId));
+    scope.invalidateFamily(rotationPreviewProvider);
+    scope.invalidate(stationAccountsProvider(stationId));
+    scope.invalidateFamily(planControllerProvider);
+    return reloadOwnProfile(&scope, userId);
 }
 
 void rulesRefresh(ProviderScope &scope, qint64 organizationId)
@@ -127,243 +127,226 @@ void shiftTypeRefresh(ProviderScope &scope, qint64 stationId)
     scope.invalidateFamily(planControllerProvider);
 }
 
+// Every write of the administration: the reloads after success only, never
+// after a refusal (the section shows the failure on what it has).
+template<typename T, typename Reload>
+QCoro::Task<T> adminWrite(ScopeRef scope, QCoro::Task<T> work, Reload reload)
+{
+    return runWrite(std::move(scope), std::move(work), std::move(reload), kNoStaleReload);
+}
+
 } // namespace
 
-// Every operation copies the scope before it waits: the facade lives in the
-// scope and goes with it, so after a wait only the copy may be asked.
+// Each operation reads its repository before it waits; the frame holds the
+// scope, not this facade, which lives in the scope and goes with it.
 
 QCoro::Task<void> AdminCommands::removeMember(qint64 organizationId, qint64 userId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(organizationRepositoryProvider);
-    co_await repository->removeMember(organizationId, userId);
-    if (!scope)
-        co_return;
-    membershipRefresh(*scope, organizationId);
-    if (isSignedInUser(*scope, userId))
-        co_await reloadOwnProfile(scope);
+    const auto repository = live(m_scope).read(organizationRepositoryProvider);
+    QCoro::Task<void> work = repository->removeMember(organizationId, userId);
+    co_await adminWrite(m_scope, std::move(work), [organizationId, userId](ProviderScope &scope) {
+        membershipRefresh(scope, organizationId);
+        return reloadOwnProfile(&scope, userId);
+    });
 }
 
 QCoro::Task<MemberDto> AdminCommands::updateMemberRole(qint64 organizationId, qint64 userId, OrgRole role) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(organizationRepositoryProvider);
-    MemberDto member = co_await repository->updateMemberRole(organizationId, userId, role);
-    if (!scope)
-        co_return member;
-    scope->invalidate(orgMembersProvider(organizationId));
-    if (isSignedInUser(*scope, userId))
-        co_await reloadOwnProfile(scope);
-    co_return member;
+    const auto repository = live(m_scope).read(organizationRepositoryProvider);
+    QCoro::Task<MemberDto> work = repository->updateMemberRole(organizationId, userId, role);
+    co_return co_await adminWrite(m_scope, std::move(work), [organizationId, userId](ProviderScope &scope) {
+        scope.invalidate(orgMembersProvider(organizationId));
+        return reloadOwnProfile(&scope, userId);
+    });
 }
 
 QCoro::Task<InvitationDto> AdminCommands::invite(qint64 organizationId, QString email, OrgRole role,
                                                  std::optional<qint64> stationId,
                                                  std::optional<StationRole> stationRole) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(organizationRepositoryProvider);
-    InvitationDto invitation = co_await repository->createInvitation(organizationId, email.trimmed(), role, stationId,
-                                                                     stationId ? stationRole : std::nullopt);
-    if (!scope)
-        co_return invitation;
-    scope->invalidate(invitationsProvider(organizationId));
-    // The address belonged to a member already: the membership changed instead.
-    if (invitation.status == InvitationStatus::Accepted)
-        membershipRefresh(*scope, organizationId);
-    co_return invitation;
+    const auto repository = live(m_scope).read(organizationRepositoryProvider);
+    QCoro::Task<InvitationDto> work = repository->createInvitation(
+        organizationId, email.trimmed(), role, stationId, stationId ? stationRole : std::nullopt);
+    const auto refresh = [organizationId](ProviderScope &scope, const InvitationDto &invitation) {
+        scope.invalidate(invitationsProvider(organizationId));
+        // The address belonged to a member already: the membership changed instead.
+        if (invitation.status == InvitationStatus::Accepted)
+            membershipRefresh(scope, organizationId);
+    };
+    co_return co_await adminWrite(m_scope, std::move(work), refresh);
 }
 
 QCoro::Task<MemberDto> AdminCommands::approveMember(qint64 organizationId, qint64 userId,
                                                     std::optional<qint64> stationId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(organizationRepositoryProvider);
-    MemberDto member = co_await repository->approveMember(
+    const auto repository = live(m_scope).read(organizationRepositoryProvider);
+    QCoro::Task<MemberDto> work = repository->approveMember(
         organizationId, userId, stationId, stationId ? std::optional<StationRole>(StationRole::Employee) : std::nullopt);
-    if (scope)
-        membershipRefresh(*scope, organizationId);
-    co_return member;
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { membershipRefresh(scope, organizationId); });
 }
 
 QCoro::Task<OrganizationDto> AdminCommands::renameOrganization(qint64 organizationId, QString name) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(organizationRepositoryProvider);
-    OrganizationDto organization = co_await repository->updateOrganization(organizationId, name.trimmed());
-    if (!scope)
-        co_return organization;
-    scope->invalidate(organizationDetailsProvider(organizationId));
-    co_await reloadOwnProfile(scope);
-    co_return organization;
+    const auto repository = live(m_scope).read(organizationRepositoryProvider);
+    QCoro::Task<OrganizationDto> work = repository->updateOrganization(organizationId, name.trimmed());
+    co_return co_await adminWrite(m_scope, std::move(work), [organizationId](ProviderScope &scope) {
+        scope.invalidate(organizationDetailsProvider(organizationId));
+        return reloadOwnProfile(&scope);
+    });
 }
 
 QCoro::Task<void> AdminCommands::deleteOrganization(qint64 organizationId, QString typedName) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(organizationRepositoryProvider);
-    co_await repository->deleteOrganization(organizationId, typedName.trimmed());
-    if (!scope)
-        co_return;
-    // First, so that nothing refetched below still asks for the gone organisation.
-    if (scope->read(sessionControllerProvider).organizationId == organizationId)
-        scope->controller(sessionControllerProvider).clear();
-    membershipRefresh(*scope, organizationId);
-    scope->invalidate(accountTypesProvider(organizationId));
-    scope->invalidate(accrualRulesProvider(organizationId));
-    scope->invalidate(rulesProvider(organizationId));
-    co_await reloadOwnProfile(scope);
+    const auto repository = live(m_scope).read(organizationRepositoryProvider);
+    QCoro::Task<void> work = repository->deleteOrganization(organizationId, typedName.trimmed());
+    co_await adminWrite(m_scope, std::move(work), [organizationId](ProviderScope &scope) {
+        // First, so that nothing refetched below still asks for the gone organisation.
+        if (scope.read(sessionControllerProvider).organizationId == organizationId)
+            scope.controller(sessionControllerProvider).clear();
+        membershipRefresh(scope, organizationId);
+        scope.invalidate(accountTypesProvider(organizationId));
+        scope.invalidate(accrualRulesProvider(organizationId));
+        scope.invalidate(rulesProvider(organizationId));
+        return reloadOwnProfile(&scope);
+    });
 }
 
 QCoro::Task<StationDto> AdminCommands::createStation(qint64 organizationId, QString name, QString description) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    StationDto station = co_await repository->createStation(organizationId, name.trimmed(), blankAsNone(description));
-    if (scope)
-        scope->invalidate(organizationStationsProvider);
-    co_return station;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationDto> work = repository->createStation(
+        organizationId, name.trimmed(), blankAsNone(description));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [](ProviderScope &scope) { scope.invalidate(organizationStationsProvider); });
 }
 
 QCoro::Task<StationDto> AdminCommands::updateStation(qint64 stationId, QString name, QString description) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    StationDto station = co_await repository->updateStation(stationId, name.trimmed(), blankAsNone(description));
-    if (!scope)
-        co_return station;
-    scope->invalidate(organizationStationsProvider);
-    scope->invalidateFamily(planControllerProvider);
-    co_await reloadOwnProfile(scope);
-    co_return station;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationDto> work = repository->updateStation(stationId, name.trimmed(), blankAsNone(description));
+    co_return co_await adminWrite(m_scope, std::move(work), [](ProviderScope &scope) {
+        scope.invalidate(organizationStationsProvider);
+        scope.invalidateFamily(planControllerProvider);
+        return reloadOwnProfile(&scope);
+    });
 }
 
 QCoro::Task<void> AdminCommands::deleteStation(qint64 stationId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    co_await repository->deleteStation(stationId);
-    if (!scope)
-        co_return;
-    scope->invalidate(organizationStationsProvider);
-    scope->invalidateFamily(orgMembersProvider);
-    co_await reloadOwnProfile(scope);
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<void> work = repository->deleteStation(stationId);
+    co_await adminWrite(m_scope, std::move(work), [](ProviderScope &scope) {
+        scope.invalidate(organizationStationsProvider);
+        scope.invalidateFamily(orgMembersProvider);
+        return reloadOwnProfile(&scope);
+    });
 }
 
 QCoro::Task<StationMemberDto> AdminCommands::addStationMember(qint64 stationId, StationMemberUpsert member) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    StationMemberDto added = co_await repository->addStationMember(stationId, std::move(member));
-    co_await stationTeamRefresh(scope, stationId, added.userId);
-    co_return added;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationMemberDto> work = repository->addStationMember(stationId, std::move(member));
+    const auto refresh = [stationId](ProviderScope &scope, const StationMemberDto &added) {
+        return stationTeamRefresh(scope, stationId, added.userId);
+    };
+    co_return co_await adminWrite(m_scope, std::move(work), refresh);
 }
 
 QCoro::Task<StationMemberDto> AdminCommands::updateStationMember(qint64 stationId, qint64 userId,
                                                                  StationMemberUpsert member) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    StationMemberDto saved = co_await repository->updateStationMember(stationId, userId, std::move(member));
-    co_await stationTeamRefresh(scope, stationId, userId);
-    co_return saved;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationMemberDto> work = repository->updateStationMember(stationId, userId, std::move(member));
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId, userId](ProviderScope &scope) {
+        return stationTeamRefresh(scope, stationId, userId);
+    });
 }
 
 QCoro::Task<void> AdminCommands::removeStationMember(qint64 stationId, qint64 userId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    co_await repository->removeStationMember(stationId, userId);
-    co_await stationTeamRefresh(scope, stationId, userId);
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<void> work = repository->removeStationMember(stationId, userId);
+    co_await adminWrite(m_scope, std::move(work), [stationId, userId](ProviderScope &scope) {
+        return stationTeamRefresh(scope, stationId, userId);
+    });
 }
 
 QCoro::Task<StationMemberDto> AdminCommands::createEmployee(qint64 stationId, EmployeeCreate employee) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    StationMemberDto created = co_await repository->createEmployee(stationId, std::move(employee));
-    co_await stationTeamRefresh(scope, stationId, created.userId);
-    co_return created;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationMemberDto> work = repository->createEmployee(stationId, std::move(employee));
+    const auto refresh = [stationId](ProviderScope &scope, const StationMemberDto &created) {
+        return stationTeamRefresh(scope, stationId, created.userId);
+    };
+    co_return co_await adminWrite(m_scope, std::move(work), refresh);
 }
 
 QCoro::Task<StationMemberDto> AdminCommands::updateContact(qint64 stationId, qint64 userId, ContactUpdate contact) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    StationMemberDto saved = co_await repository->updateContact(stationId, userId, std::move(contact));
-    co_await stationTeamRefresh(scope, stationId, userId);
-    co_return saved;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationMemberDto> work = repository->updateContact(stationId, userId, std::move(contact));
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId, userId](ProviderScope &scope) {
+        return stationTeamRefresh(scope, stationId, userId);
+    });
 }
 
 QCoro::Task<LoginLinkResponse> AdminCommands::sendLoginLink(qint64 stationId, qint64 userId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(stationRepositoryProvider);
-    LoginLinkResponse sent = co_await repository->sendLoginLink(stationId, userId);
-    if (scope)
-        scope->invalidate(stationMembersProvider(stationId));
-    co_return sent;
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<LoginLinkResponse> work = repository->sendLoginLink(stationId, userId);
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId](ProviderScope &scope) {
+        scope.invalidate(stationMembersProvider(stationId));
+    });
 }
 
 QCoro::Task<RotationDto> AdminCommands::saveRotation(qint64 stationId, YearMonth anchor, std::optional<YearMonth> applyFrom,
                                                      std::optional<QualificationGroups> groups, bool groupsEnabled,
                                                      QList<qint64> userIds) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(rotationRepositoryProvider);
-    RotationDto rotation = co_await repository->updateRotation(stationId, anchor.year(), anchor.month(), std::move(userIds),
-                                                               groupsEnabled, std::move(groups), applyFrom);
-    if (!scope)
-        co_return rotation;
-    scope->invalidate(rotationProvider(stationId));
-    scope->invalidateFamily(rotationPreviewProvider);
-    scope->invalidate(stationMembersProvider(stationId));
-    scope->invalidateFamily(planControllerProvider);
-    co_return rotation;
+    const auto repository = live(m_scope).read(rotationRepositoryProvider);
+    QCoro::Task<RotationDto> work = repository->updateRotation(
+        stationId, anchor.year(), anchor.month(), std::move(userIds), groupsEnabled, std::move(groups), applyFrom);
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId](ProviderScope &scope) {
+        scope.invalidate(rotationProvider(stationId));
+        scope.invalidateFamily(rotationPreviewProvider);
+        scope.invalidate(stationMembersProvider(stationId));
+        scope.invalidateFamily(planControllerProvider);
+    });
 }
 
 QCoro::Task<RuleConfigDto> AdminCommands::updateRule(qint64 organizationId, QString ruleId, RuleConfigUpdate update) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(ruleRepositoryProvider);
-    RuleConfigDto rule = co_await repository->updateRule(organizationId, std::move(ruleId), std::move(update));
-    if (scope)
-        rulesRefresh(*scope, organizationId);
-    co_return rule;
+    const auto repository = live(m_scope).read(ruleRepositoryProvider);
+    QCoro::Task<RuleConfigDto> work = repository->updateRule(organizationId, std::move(ruleId), std::move(update));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { rulesRefresh(scope, organizationId); });
 }
 
 QCoro::Task<QList<RuleConfigDto>> AdminCommands::resetRules(qint64 organizationId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(ruleRepositoryProvider);
-    QList<RuleConfigDto> rules = co_await repository->resetRules(organizationId);
-    if (scope)
-        rulesRefresh(*scope, organizationId);
-    co_return rules;
+    const auto repository = live(m_scope).read(ruleRepositoryProvider);
+    QCoro::Task<QList<RuleConfigDto>> work = repository->resetRules(organizationId);
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { rulesRefresh(scope, organizationId); });
 }
 
 QCoro::Task<RuleConfigDto> AdminCommands::saveCustomRule(qint64 organizationId, std::optional<QString> ruleId,
                                                          CustomRuleRequest request) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(ruleRepositoryProvider);
-    RuleConfigDto rule;
-    if (ruleId)
-        rule = co_await repository->updateCustomRule(organizationId, *ruleId, std::move(request));
-    else
-        rule = co_await repository->createCustomRule(organizationId, std::move(request));
-    if (scope)
-        rulesRefresh(*scope, organizationId);
-    co_return rule;
+    const auto repository = live(m_scope).read(ruleRepositoryProvider);
+    QCoro::Task<RuleConfigDto> work = ruleId ? repository->updateCustomRule(organizationId, *ruleId, std::move(request))
+                                             : repository->createCustomRule(organizationId, std::move(request));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { rulesRefresh(scope, organizationId); });
 }
 
 QCoro::Task<void> AdminCommands::deleteCustomRule(qint64 organizationId, QString ruleId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(ruleRepositoryProvider);
-    co_await repository->deleteCustomRule(organizationId, std::move(ruleId));
-    if (scope)
-        rulesRefresh(*scope, organizationId);
+    const auto repository = live(m_scope).read(ruleRepositoryProvider);
+    QCoro::Task<void> work = repository->deleteCustomRule(organizationId, std::move(ruleId));
+    co_await adminWrite(m_scope, std::move(work),
+                        [organizationId](ProviderScope &scope) { rulesRefresh(scope, organizationId); });
 }
 
 QCoro::Task<CustomRulePreviewDto> AdminCommands::previewCustomRule(qint64 organizationId, CustomRuleRequest request,
@@ -376,130 +359,99 @@ QCoro::Task<CustomRulePreviewDto> AdminCommands::previewCustomRule(qint64 organi
 QCoro::Task<AccountTypeDto> AdminCommands::saveAccountType(qint64 organizationId, std::optional<qint64> accountTypeId,
                                                            AccountTypeUpsert upsert) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    AccountTypeDto type;
-    if (accountTypeId)
-        type = co_await repository->updateAccountType(*accountTypeId, std::move(upsert));
-    else
-        type = co_await repository->createAccountType(organizationId, std::move(upsert));
-    if (scope)
-        accountTypeRefresh(*scope, organizationId);
-    co_return type;
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<AccountTypeDto> work = accountTypeId ? repository->updateAccountType(*accountTypeId, std::move(upsert))
+                                                     : repository->createAccountType(organizationId, std::move(upsert));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { accountTypeRefresh(scope, organizationId); });
 }
 
 QCoro::Task<void> AdminCommands::deactivateAccountType(qint64 organizationId, qint64 accountTypeId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    co_await repository->deleteAccountType(accountTypeId);
-    if (scope)
-        accountTypeRefresh(*scope, organizationId);
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<void> work = repository->deleteAccountType(accountTypeId);
+    co_await adminWrite(m_scope, std::move(work),
+                        [organizationId](ProviderScope &scope) { accountTypeRefresh(scope, organizationId); });
 }
 
 QCoro::Task<AccrualRuleDto> AdminCommands::saveAccrualRule(qint64 organizationId, std::optional<qint64> ruleId,
                                                            AccrualRuleUpsert upsert) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    AccrualRuleDto rule;
-    if (ruleId)
-        rule = co_await repository->updateAccrualRule(organizationId, *ruleId, std::move(upsert));
-    else
-        rule = co_await repository->createAccrualRule(organizationId, std::move(upsert));
-    if (scope)
-        accrualRuleRefresh(*scope, organizationId);
-    co_return rule;
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<AccrualRuleDto> work = ruleId ? repository->updateAccrualRule(organizationId, *ruleId, std::move(upsert))
+                                              : repository->createAccrualRule(organizationId, std::move(upsert));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { accrualRuleRefresh(scope, organizationId); });
 }
 
 QCoro::Task<AccrualRuleDeleteResult> AdminCommands::deleteAccrualRule(qint64 organizationId, qint64 ruleId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    AccrualRuleDeleteResult result = co_await repository->deleteAccrualRule(organizationId, ruleId);
-    if (scope)
-        accrualRuleRefresh(*scope, organizationId);
-    co_return result;
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<AccrualRuleDeleteResult> work = repository->deleteAccrualRule(organizationId, ruleId);
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [organizationId](ProviderScope &scope) { accrualRuleRefresh(scope, organizationId); });
 }
 
 QCoro::Task<AccountEntryDto> AdminCommands::createAccountEntry(qint64 organizationId, qint64 userId,
                                                                AccountEntryCreate entry) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    AccountEntryDto created = co_await repository->createAccountEntry(organizationId, userId, std::move(entry));
-    if (scope)
-        balanceRefresh(*scope);
-    co_return created;
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<AccountEntryDto> work = repository->createAccountEntry(organizationId, userId, std::move(entry));
+    co_return co_await adminWrite(m_scope, std::move(work), &balanceRefresh);
 }
 
 QCoro::Task<QList<AccountEntryDto>> AdminCommands::createBulkAccountEntries(qint64 organizationId,
                                                                             BulkAccountEntryCreate entries) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    QList<AccountEntryDto> created = co_await repository->createBulkAccountEntries(organizationId, std::move(entries));
-    if (scope)
-        balanceRefresh(*scope);
-    co_return created;
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<QList<AccountEntryDto>> work = repository->createBulkAccountEntries(organizationId, std::move(entries));
+    co_return co_await adminWrite(m_scope, std::move(work), &balanceRefresh);
 }
 
 QCoro::Task<void> AdminCommands::deleteAccountEntry(qint64 entryId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(accountRepositoryProvider);
-    co_await repository->deleteAccountEntry(entryId);
-    if (scope)
-        balanceRefresh(*scope);
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<void> work = repository->deleteAccountEntry(entryId);
+    co_await adminWrite(m_scope, std::move(work), &balanceRefresh);
 }
 
 QCoro::Task<ShiftTypeDto> AdminCommands::saveShiftType(qint64 stationId, std::optional<qint64> shiftTypeId,
                                                        ShiftTypeUpsert upsert) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(shiftTypeRepositoryProvider);
-    ShiftTypeDto type;
-    if (shiftTypeId)
-        type = co_await repository->updateShiftType(*shiftTypeId, std::move(upsert));
-    else
-        type = co_await repository->createShiftType(stationId, std::move(upsert));
-    if (scope)
-        shiftTypeRefresh(*scope, stationId);
-    co_return type;
+    const auto repository = live(m_scope).read(shiftTypeRepositoryProvider);
+    QCoro::Task<ShiftTypeDto> work = shiftTypeId ? repository->updateShiftType(*shiftTypeId, std::move(upsert))
+                                                 : repository->createShiftType(stationId, std::move(upsert));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [stationId](ProviderScope &scope) { shiftTypeRefresh(scope, stationId); });
 }
 
 QCoro::Task<void> AdminCommands::deactivateShiftType(qint64 stationId, qint64 shiftTypeId) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(shiftTypeRepositoryProvider);
-    co_await repository->deleteShiftType(shiftTypeId);
-    if (scope)
-        shiftTypeRefresh(*scope, stationId);
+    const auto repository = live(m_scope).read(shiftTypeRepositoryProvider);
+    QCoro::Task<void> work = repository->deleteShiftType(shiftTypeId);
+    co_await adminWrite(m_scope, std::move(work),
+                        [stationId](ProviderScope &scope) { shiftTypeRefresh(scope, stationId); });
 }
 
 QCoro::Task<QList<StaffingRequirementDto>> AdminCommands::replaceStaffing(qint64 stationId,
                                                                           QList<StaffingRequirementDto> requirements) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(shiftTypeRepositoryProvider);
-    QList<StaffingRequirementDto> stored = co_await repository->replaceStaffing(stationId, std::move(requirements));
-    if (scope) {
-        scope->invalidate(staffingProvider(stationId));
-        scope->invalidateFamily(planControllerProvider);
-    }
-    co_return stored;
+    const auto repository = live(m_scope).read(shiftTypeRepositoryProvider);
+    QCoro::Task<QList<StaffingRequirementDto>> work = repository->replaceStaffing(stationId, std::move(requirements));
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId](ProviderScope &scope) {
+        scope.invalidate(staffingProvider(stationId));
+        scope.invalidateFamily(planControllerProvider);
+    });
 }
 
 QCoro::Task<StaffingSettingsDto> AdminCommands::updateStaffingSettings(qint64 stationId, StaffingSettingsDto settings) const
 {
-    const ScopeRef scope = m_scope;
-    const auto repository = live(scope).read(shiftTypeRepositoryProvider);
-    StaffingSettingsDto saved = co_await repository->updateStaffingSettings(stationId, std::move(settings));
-    if (scope) {
-        scope->invalidate(staffingSettingsProvider(stationId));
-        scope->invalidateFamily(planControllerProvider);
-    }
-    co_return saved;
+    const auto repository = live(m_scope).read(shiftTypeRepositoryProvider);
+    QCoro::Task<StaffingSettingsDto> work = repository->updateStaffingSettings(stationId, std::move(settings));
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId](ProviderScope &scope) {
+        scope.invalidate(staffingSettingsProvider(stationId));
+        scope.invalidateFamily(planControllerProvider);
+    });
 }
 
 const Provider<std::shared_ptr<AdminCommands>> adminCommandsProvider(

@@ -5,8 +5,9 @@
 // only after it succeeded, invalidates what the change touches, in a fixed
 // order, so every open view reloads; where the change can alter the signed-in
 // user's own memberships or rights it also reloads the own profile. It
-// completes after all of that. A failure passes on unchanged and nothing is
-// invalidated, cleared or reloaded.
+// completes after all of that. A failure, a stale refusal too, passes on
+// unchanged and nothing is invalidated, cleared or reloaded (the write frame,
+// runWrite, with kNoStaleReload).
 //
 //   const auto commands = scope.read(adminCommandsProvider);
 //   const StationDto saved = co_await commands->updateStation(station.id, name, description);

@@ -136,6 +136,9 @@ private slots:
     void operationsSendAndRefresh_data();
     void operationsSendAndRefresh();
     void aFailureRefreshesNothing();
+    void aStaleRefusalRefreshesNothing_data();
+    void aStaleRefusalRefreshesNothing();
+    void aReplyAfterTheScopeWentRefreshesNothing();
     void aFailedProfileReloadStillCompletes();
     void deletingTheSelectedOrganizationClearsTheSelectionFirst();
     void deletingAnotherOrganizationKeepsTheSelection();
@@ -501,6 +504,63 @@ void AdminStateTest::aFailureRefreshesNothing()
     QTest::qWait(50);
     QCOMPARE(fetchedPaths(), QStringList());
     QCOMPARE(count("GET", u"/api/me"_s), 0);
+}
+
+// Unlike the other commands' writes, a refusal that says the data shown is
+// out of date reloads nothing here either: the section shows it on what it has.
+void AdminStateTest::aStaleRefusalRefreshesNothing_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Reply>("reply");
+
+    QTest::newRow("deleteStation, 404")
+        << Operation([](const AdminCommands &c) { return c.deleteStation(kStation); }) << QByteArray("DELETE")
+        << u"/api/stations/4"_s << Reply::json(404, {{"error", "NOT_FOUND"}, {"message", "Nicht gefunden."}});
+    QTest::newRow("removeMember of the signed-in user, 409")
+        << Operation([](const AdminCommands &c) { return c.removeMember(kOrg, kMe); }) << QByteArray("DELETE")
+        << u"/api/organizations/3/members/9"_s << Reply::json(409, {{"error", "CONFLICT"}, {"message", "Konflikt."}});
+    QTest::newRow("approveMember, a transition refused")
+        << Operation([](const AdminCommands &c) -> QCoro::Task<void> { (void)co_await c.approveMember(kOrg, kOther, kStation); })
+        << QByteArray("POST") << u"/api/organizations/3/members/12/approve"_s
+        << Reply::json(400, {{"error", "INVALID_STATUS_TRANSITION"}, {"message", "Schon entschieden."}});
+}
+
+void AdminStateTest::aStaleRefusalRefreshesNothing()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(Reply, reply);
+    m_server->on(method, path, reply);
+    watchEverything();
+    QVERIFY(settled());
+    m_server->clearLog();
+
+    const auto commands = scope().read(adminCommandsProvider);
+    const auto outcome = task_runner::run(operation(*commands));
+    QVERIFY(outcome.done);
+    QCOMPARE(outcome.apiError()->statusCode(), reply.status);
+    QCOMPARE(count(method, path), 1);
+    // A reload would have marked the lists loading before the failure came back.
+    QVERIFY(m_allLoaded());
+    QCOMPARE(fetchedPaths(), QStringList());
+    QCOMPARE(count("GET", u"/api/me"_s), 0);
+}
+
+void AdminStateTest::aReplyAfterTheScopeWentRefreshesNothing()
+{
+    m_server->on("PUT", kOrgDetails, Reply::json(organization("Klinik Nord")).delayed(100));
+    const auto commands = scope().read(adminCommandsProvider);
+    const auto outcome = task_runner::start(commands->renameOrganization(kOrg, u"Klinik Nord"_s));
+    QVERIFY(waitUntil([&] { return count("PUT", kOrgDetails) == 1; }));
+    m_env.reset();
+    QVERIFY(task_runner::waitDone(outcome));
+    QVERIFY(outcome->ok());
+    QCOMPARE(outcome->value->name, u"Klinik Nord"_s);
+    // Neither the own profile nor anything else was asked for.
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void AdminStateTest::aFailedProfileReloadStillCompletes()
