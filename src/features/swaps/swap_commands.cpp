@@ -1,6 +1,7 @@
 #include "features/swaps/swap_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/write_frame.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/models/swap_models.h"
 #include "core/models/swap_option_models.h"
@@ -58,25 +59,14 @@ bool showsStaleSwap(const std::exception_ptr &error)
         && (api->code() == u"SWAP_STALE" || api->code() == u"SICK_DAY" || api->code() == u"INVALID_STATUS_TRANSITION");
 }
 
-// The frame of every write: reload after success (with the returned id) and
-// after a stale refusal (with the id the operation was given), then pass the
-// failure on unchanged. The scope is taken before the wait: the commands
-// object may be gone when the reply comes.
+// After success the detail of the swap answered; after a stale refusal that
+// of the swap asked for (none for a new request).
 QCoro::Task<SwapRequestDto> run(QPointer<ProviderScope> scope, QCoro::Task<SwapRequestDto> work,
                                 std::optional<qint64> swapId)
 {
-    std::exception_ptr failure;
-    try {
-        SwapRequestDto swap = co_await std::move(work);
-        if (scope)
-            changed(*scope, swap.id);
-        co_return swap;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (scope && showsStaleSwap(failure))
-        changed(*scope, swapId);
-    std::rethrow_exception(failure);
+    return runWrite(
+        std::move(scope), std::move(work), [](ProviderScope &s, const SwapRequestDto &swap) { changed(s, swap.id); },
+        [swapId](ProviderScope &s) { changed(s, swapId); }, &showsStaleSwap);
 }
 
 } // namespace
@@ -218,7 +208,8 @@ ModalOverlay *openStaleDialog(QWidget *window, const QString &text)
 QCoro::Task<void> showSwapError(QPointer<QWidget> context, std::exception_ptr error)
 {
     // The asking screen may have gone while the write ran; an overlay over it would outlive it.
-    if (!context)
+    // A write refused for an account switch is not shown: the screens reload by themselves.
+    if (!context || isAccountChanged(error))
         co_return;
     const std::optional<ApiException> api = asApiException(error);
     if (api && api->code() == u"SWAP_STALE") {

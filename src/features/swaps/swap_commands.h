@@ -1,10 +1,12 @@
 #pragma once
 
 // The one write path of swap requests, and the German texts and dialog of
-// their failures. Every write reloads the lists, plans, own shifts and
-// change logs it may have changed; a refusal that shows the screen to be
-// stale ("SWAP_STALE", "SICK_DAY", "INVALID_STATUS_TRANSITION") reloads them
-// too before the same failure reaches the caller.
+// their failures. Every write runs in the write frame (runWrite): it reloads
+// the lists, plans, own shifts and change logs it may have changed; a
+// refusal that shows the screen to be stale ("SWAP_STALE", "SICK_DAY",
+// "INVALID_STATUS_TRANSITION", not a bare 404 or 409) reloads them too
+// before the same failure reaches the caller. Screens answer through
+// SwapActions (swap_actions.h).
 //
 //   const auto commands = scope.read(swapCommandsProvider);
 //   try { co_await commands->accept(swap.id, comment); }
@@ -55,7 +57,7 @@ extern const Provider<std::shared_ptr<SwapCommands>> swapCommandsProvider;
 
 // Shows the failure to the user of context: "SWAP_STALE" as the dialog "Plan
 // hat sich geändert" (key "swap-stale-dialog"), completing when it is closed;
-// anything else as the red snack bar, completing at once. Shows nothing once
-// context is gone. The dialog belongs to context's window, so a reload that
+// the account-change refusal not at all (isAccountChanged); anything else as
+// the red snack bar, completing at once. Shows nothing once context is gone. The dialog belongs to context's window, so a reload that
 // replaces the asking card leaves it open.
 QCoro::Task<void> showSwapError(QPointer<QWidget> context, std::exception_ptr error);

@@ -162,11 +162,14 @@ private slots:
     void writesReloadWhatTheyChanged_data();
     void writesReloadWhatTheyChanged();
     void readsPassFailuresOnWithoutReloading();
+    void aBareNotFoundReloadsNothing();
+    void aReplyAfterTheScopeWentReloadsNothing();
     void describeSwapError_data();
     void describeSwapError();
     void staleDialogExplainsTheReload();
     void otherFailuresShowTheRedSnackBar();
     void nothingIsShownForAGoneScreen();
+    void anAccountSwitchIsNotShown();
     void staleDialogOutlivesTheAskingCard();
 
 private:
@@ -360,6 +363,53 @@ void SwapCommandsTest::readsPassFailuresOnWithoutReloading()
         QCOMPARE(count(method, path), 0);
 }
 
+// The swaps name their stale refusals by code: a 404 without one is not
+// stale here, unlike in the other commands' writes.
+void SwapCommandsTest::aBareNotFoundReloadsNothing()
+{
+    m_server->on("POST", u"/api/swaps/42/accept"_s, Reply::json(404, Json{{"error", "NOT_FOUND"}}));
+    holdEverything();
+    m_server->clearLog();
+    const auto commands = scope().read(swapCommandsProvider);
+    std::optional<ApiException> failure;
+    bool done = false;
+    [](std::shared_ptr<SwapCommands> commands, std::optional<ApiException> *failure, bool *done) -> QCoro::Task<void> {
+        try {
+            (void)co_await commands->accept(kSwap, std::nullopt);
+        } catch (const ApiException &e) {
+            *failure = e;
+        }
+        *done = true;
+    }(commands, &failure, &done);
+    QVERIFY(testing_support::waitUntil([&] { return done; }));
+    QVERIFY(failure);
+    QCOMPARE(failure->statusCode(), 404);
+    // A reload would have marked the lists loading before the failure came back.
+    QVERIFY(!scope().read(mySwapsProvider(SwapBox::Incoming)).isLoading());
+    QVERIFY(!scope().read(stationSwapsProvider(kStation)).isLoading());
+    QVERIFY(!scope().read(swapDetailProvider(kSwap)).isLoading());
+    QVERIFY(!scope().read(planControllerProvider(kKey)).isLoading());
+    for (const auto &[method, path] : kReloads)
+        QCOMPARE(count(method, path), 0);
+    QCOMPARE(count("GET", u"/api/swaps/42"_s), 0);
+}
+
+void SwapCommandsTest::aReplyAfterTheScopeWentReloadsNothing()
+{
+    m_server->on("POST", u"/api/swaps/42/approve"_s,
+                 Reply::json(swapRequest(kSwap, SwapStatus::Applied).toJson()).delayed(100));
+    const auto commands = scope().read(swapCommandsProvider);
+    std::optional<SwapRequestDto> result;
+    [](std::shared_ptr<SwapCommands> commands, std::optional<SwapRequestDto> *result) -> QCoro::Task<void> {
+        *result = co_await commands->approve(kSwap, std::nullopt);
+    }(commands, &result);
+    QVERIFY(testing_support::waitUntil([&] { return count("POST", u"/api/swaps/42/approve"_s) == 1; }));
+    m_env.reset();
+    QVERIFY(testing_support::waitUntil([&] { return result.has_value(); }));
+    QCOMPARE(result->status, SwapStatus::Applied);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
 void SwapCommandsTest::describeSwapError_data()
 {
     QTest::addColumn<std::exception_ptr>("error");
@@ -484,6 +534,21 @@ void SwapCommandsTest::nothingIsShownForAGoneScreen()
         QVERIFY(ModalOverlay::openOverlays(m_window.get()).isEmpty());
         QVERIFY(!SnackBar::current(m_window.get()));
     }
+}
+
+// The screens reload by themselves after an account switch; a red message would only confuse.
+void SwapCommandsTest::anAccountSwitchIsNotShown()
+{
+    auto *card = new QWidget(m_window.get());
+    card->show();
+    bool done = false;
+    [](QPointer<QWidget> card, bool *done) -> QCoro::Task<void> {
+        co_await showSwapError(card, std::make_exception_ptr(ApiException::accountChanged()));
+        *done = true;
+    }(card, &done);
+    QVERIFY(done);
+    QVERIFY(ModalOverlay::openOverlays(m_window.get()).isEmpty());
+    QVERIFY(!SnackBar::current(m_window.get()));
 }
 
 void SwapCommandsTest::staleDialogOutlivesTheAskingCard()
