@@ -12,9 +12,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/snack_bar.h"
-#include "core/widgets/widget_tasks.h"
-#include "features/swaps/swap_commands.h"
+#include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_displays.h"
 #include "features/swaps/swap_parts.h"
 
@@ -292,139 +290,24 @@ QList<SwapTimelineEntry> swapTimeline(const SwapRequestDto &swap)
     return entries;
 }
 
-QCoro::Task<std::optional<QString>> askSwapApproval(QWidget *context, SwapRequestDto swap)
-{
-    const QString message = hasViolation(swap)
-        ? u"Der Tausch erzeugt neue Verstöße. Freigeben ist trotzdem möglich – die Markierung bleibt im Plan sichtbar."_s
-        : u"Der Tausch wird in den Dienstplan übernommen und ist damit bestätigt (R49)."_s;
-    co_return co_await awaitCommentDialog(context, u"Tausch freigeben?"_s, message, u"Freigeben"_s,
-                                          u"Kommentar (optional)"_s, {.destructive = false, .requireComment = false});
-}
-
-QCoro::Task<std::optional<QString>> askSwapRejection(QWidget *context)
-{
-    std::optional<QString> reason =
-        co_await awaitCommentDialog(context, u"Tausch ablehnen?"_s, u"Beide werden benachrichtigt. Bitte kurz begründen."_s,
-                                    u"Ablehnen"_s, u"Begründung"_s, {.destructive = true, .requireComment = true});
-    if (reason && reason->trimmed().isEmpty())
-        co_return std::nullopt;
-    co_return reason;
-}
-
 namespace {
 
-std::optional<QString> noneWhenEmpty(const std::optional<QString> &comment)
-{
-    if (!comment || comment->trimmed().isEmpty())
-        return std::nullopt;
-    return comment->trimmed();
-}
-
-} // namespace
-
-QCoro::Task<void> decideSwap(QPointer<QWidget> card, bool approve, SwapRequestDto swap, QPointer<ProviderScope> scope,
-                             std::shared_ptr<CardActionTracker::Run> run)
-{
-    std::optional<QString> comment;
-    if (approve)
-        comment = co_await askSwapApproval(card, swap);
-    else
-        comment = co_await askSwapRejection(card);
-    if (!comment || !card || !scope)
-        co_return;
-    run->setBusy();
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<SwapCommands> commands = scope->read(swapCommandsProvider);
-        if (approve)
-            co_await commands->approve(swap.id, noneWhenEmpty(comment));
-        else
-            co_await commands->reject(swap.id, *comment);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!card)
-        co_return;
-    if (failure) {
-        run->clearBusy();
-        co_await showSwapError(card, failure);
-        co_return;
-    }
-    showInfoSnackBar(card, approve ? u"Tausch bestätigt und im Plan eingetragen."_s : u"Tausch abgelehnt."_s);
-}
-
-namespace {
-
-// The card's run step: the dialog first, busy only for the server call,
-// nothing shown once the card is gone.
+// The card's run step; nothing shown once the card is gone.
 QCoro::Task<void> runAnswer(QPointer<SwapCard> card, int answer, SwapRequestDto swap, QPointer<ProviderScope> scope,
                             std::shared_ptr<CardActionTracker::Run> run)
 {
     enum { Accept, Decline, Withdraw, Approve, Reject };
-    std::optional<QString> comment;
+    if (!card || !scope)
+        co_return;
+    const SwapActions actions(card, *scope);
+    const SwapActions::Busy busy = SwapActions::busyMark(std::move(run));
     switch (answer) {
-    case Accept:
-        comment = co_await awaitCommentDialog(
-            card, u"Tausch annehmen?"_s,
-            swap.requiresApproval ? u"Nach deiner Zustimmung ist der Tausch in Prüfung, bis die Stationsleitung ihn freigibt."_s
-                                  : u"Der Tausch wird sofort in den Dienstplan übernommen."_s,
-            u"Annehmen"_s, u"Nachricht (optional)"_s, {.destructive = false, .requireComment = false});
-        break;
-    case Decline:
-        comment = co_await awaitCommentDialog(card, u"Tausch ablehnen?"_s,
-                                              swap.requester.displayName + u" wird benachrichtigt."_s, u"Ablehnen"_s,
-                                              u"Begründung (optional)"_s, {.destructive = true, .requireComment = false});
-        break;
-    case Withdraw: {
-        const bool confirmed = co_await awaitConfirmDialog(
-            card, u"Anfrage zurückziehen?"_s,
-            swap.target.displayName + u" wird benachrichtigt. Die Dienste bleiben unverändert."_s, u"Zurückziehen"_s,
-            {.destructive = true});
-        if (confirmed)
-            comment = QString();
-        break;
+    case Accept: (void)co_await actions.accept(swap, busy); break;
+    case Decline: (void)co_await actions.decline(swap, busy); break;
+    case Withdraw: (void)co_await actions.withdraw(swap, busy); break;
+    case Approve: (void)co_await actions.approve(swap, busy); break;
+    case Reject: (void)co_await actions.reject(swap, busy); break;
     }
-    case Approve:
-    case Reject:
-        co_await decideSwap(QPointer<QWidget>(card.data()), answer == Approve, swap, scope, run);
-        co_return;
-    }
-    if (!comment || !card || !scope)
-        co_return;
-
-    run->setBusy();
-    QString success;
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<SwapCommands> commands = scope->read(swapCommandsProvider);
-        switch (answer) {
-        case Accept: {
-            const SwapRequestDto answered = co_await commands->accept(swap.id, noneWhenEmpty(comment));
-            success = answered.status == SwapStatus::AwaitingApproval
-                ? u"Angenommen – in Prüfung: ohne Bestätigung der Stationsleitung wird der Tausch nicht übernommen."_s
-                : u"Tausch bestätigt – der Dienstplan ist aktualisiert."_s;
-            break;
-        }
-        case Decline:
-            co_await commands->decline(swap.id, noneWhenEmpty(comment));
-            success = u"Anfrage abgelehnt."_s;
-            break;
-        case Withdraw:
-            co_await commands->cancel(swap.id);
-            success = u"Anfrage zurückgezogen."_s;
-            break;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!card)
-        co_return;
-    if (failure) {
-        run->clearBusy();
-        co_await showSwapError(QPointer<QWidget>(card.data()), failure);
-        co_return;
-    }
-    showInfoSnackBar(card, success);
 }
 
 } // namespace

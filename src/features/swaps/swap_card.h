@@ -3,7 +3,7 @@
 // The card of one swap request and the answers its permissions allow: the
 // target accepts or declines, the requester withdraws, the station lead
 // approves or rejects. Compact in lists (with "Details"), detailed on the
-// swap's page. Every answer goes through SwapCommands, whose reload updates
+// swap's page. Every answer goes through SwapActions, whose reload updates
 // the card in place (setSwap); the card keeps its busy mark through that.
 //
 //   auto *card = new SwapCard(scope, swap, {.onOpen = open, .showStation = true});
@@ -13,7 +13,6 @@
 #include "core/models/swap_models.h"
 #include "core/widgets/card_action_tracker.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -63,15 +62,6 @@ struct SwapTimelineEntry {
     QDateTime at;
 };
 [[nodiscard]] QList<SwapTimelineEntry> swapTimeline(const SwapRequestDto &swap);
-
-// The lead's approval: the comment (trimmed, possibly empty), none when cancelled.
-[[nodiscard]] QCoro::Task<std::optional<QString>> askSwapApproval(QWidget *context, SwapRequestDto swap);
-// The lead's rejection: the reason (trimmed, never empty), none when cancelled.
-[[nodiscard]] QCoro::Task<std::optional<QString>> askSwapRejection(QWidget *context);
-// The lead's decision from a card: the dialog first, busy only for the server
-// call, the message only while the card is still there.
-QCoro::Task<void> decideSwap(QPointer<QWidget> card, bool approve, SwapRequestDto swap, QPointer<ProviderScope> scope,
-                             std::shared_ptr<CardActionTracker::Run> run);
 
 struct SwapCardOptions {
     std::function<void()> onOpen;  // a "Details" button when given

@@ -8,9 +8,8 @@
 #include "core/theme/swap_colors.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/snack_bar.h"
 #include "features/swaps/swap_card.h"
-#include "features/swaps/swap_commands.h"
+#include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_displays.h"
 #include "features/swaps/swap_option_views.h"
 #include "features/swaps/swap_parts.h"
@@ -379,49 +378,28 @@ void SwapReview::rebuild()
 }
 
 struct SwapReviewRun {
-    // run: busy for the command only; nothing shown once the review is gone.
+    // Busy for the command only, and free for another decision once it ended;
+    // nothing shown once the review is gone.
     static QCoro::Task<void> decide(QPointer<SwapReview> review, bool approving)
     {
-        const SwapRequestDto swap = review->m_swap;
-        std::optional<QString> answer;
+        if (!review->m_scope) {
+            review->m_running = false;
+            co_return;
+        }
+        const SwapActions actions(review, *review->m_scope);
+        const SwapActions::Busy busy = [review](bool on) {
+            if (!review)
+                return;
+            review->setBusy(on);
+            if (!on)
+                review->m_running = false;
+        };
         if (approving)
-            answer = co_await askSwapApproval(review, swap);
+            (void)co_await actions.approve(review->m_swap, busy);
         else
-            answer = co_await askSwapRejection(review);
-        if (!review) {
-            co_return;
-        }
-        if (!answer || !review->m_scope) {
+            (void)co_await actions.reject(review->m_swap, busy);
+        if (review)
             review->m_running = false;
-            co_return;
-        }
-        review->setBusy(true);
-        std::exception_ptr failure;
-        QString success;
-        try {
-            const std::shared_ptr<SwapCommands> commands = review->m_scope->read(swapCommandsProvider);
-            if (approving) {
-                const std::optional<QString> comment = answer->isEmpty() ? std::nullopt : answer;
-                co_await commands->approve(swap.id, comment);
-                success = u"Tausch bestätigt und im Plan eingetragen."_s;
-            } else {
-                co_await commands->reject(swap.id, *answer);
-                success = u"Tausch abgelehnt."_s;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!review)
-            co_return;
-        if (failure) {
-            review->setBusy(false);
-            review->m_running = false;
-            co_await showSwapError(QPointer<QWidget>(review.data()), failure);
-            co_return;
-        }
-        showInfoSnackBar(review, success);
-        review->setBusy(false);
-        review->m_running = false;
     }
 };
 

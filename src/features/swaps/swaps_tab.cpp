@@ -13,6 +13,7 @@
 #include "features/swaps/swap_parts.h"
 #include "features/swaps/swap_providers.h"
 
+#include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "features/time_off/time_off_actions.h"
 
+#include "core/api/api_exception.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/shift_type_models.h"
@@ -415,7 +416,8 @@ QCoro::Task<bool> TimeOffActions::runRevoke(TimeOffActions self, TimeOffRequestD
 
 void TimeOffActions::fail(std::exception_ptr error) const
 {
-    if (m_context)
+    // A write refused for an account switch is not shown: the screens reload by themselves.
+    if (m_context && !isAccountChanged(error))
         showErrorMessage(m_context, describeTimeOffError(error));
 }
 

@@ -9,12 +9,10 @@
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/plain_controls.h"
-#include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/admin/overview/clamped_label.h"
 #include "features/admin/sick_reports/cover_suggestions.h"
-#include "features/swaps/swap_card.h"
-#include "features/swaps/swap_commands.h"
+#include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_parts.h"
 #include "features/time_off/time_off_actions.h"
 
@@ -53,32 +51,14 @@ void paintTodoInk(QWidget *widget, const QColor &color)
 QCoro::Task<void> runSwapDecision(QPointer<AdminTodoRow> row, QPointer<ProviderScope> scope, SwapRequestDto swap,
                                   bool approve, std::shared_ptr<Run> run)
 {
-    std::optional<QString> answer;
+    if (!row || !scope)
+        co_return;
+    const SwapActions actions(row, *scope);
+    const SwapActions::Busy busy = SwapActions::busyMark(std::move(run));
     if (approve)
-        answer = co_await askSwapApproval(row, swap);
+        (void)co_await actions.approve(std::move(swap), busy);
     else
-        answer = co_await askSwapRejection(row);
-    if (!answer || !row || !scope)
-        co_return;
-    run->setBusy();
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<SwapCommands> commands = scope->read(swapCommandsProvider);
-        if (approve)
-            co_await commands->approve(swap.id, answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer));
-        else
-            co_await commands->reject(swap.id, *answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!row)
-        co_return;
-    run->clearBusy();
-    if (failure) {
-        co_await showSwapError(QPointer<QWidget>(row.data()), failure);
-        co_return;
-    }
-    showInfoSnackBar(row, approve ? u"Tausch bestätigt und im Plan eingetragen."_s : u"Tausch abgelehnt."_s);
+        (void)co_await actions.reject(std::move(swap), busy);
 }
 
 QCoro::Task<void> runTimeOffDecision(QPointer<AdminTodoRow> row, QPointer<ProviderScope> scope, TimeOffGroup group,

@@ -21,8 +21,8 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_card.h"
-#include "features/swaps/swap_commands.h"
 #include "features/swaps/swap_displays.h"
 #include "features/swaps/swap_option_views.h"
 #include "features/swaps/swap_parts.h"
@@ -272,6 +272,19 @@ protected:
     void paintEvent(QPaintEvent *) override { paintSwapBlock(this, swapColors().unevenFill); }
 };
 
+// The lead's decision from an approval card; the busy mark holds the card's run until it ends.
+QCoro::Task<void> decideOnCard(QPointer<QWidget> card, QPointer<ProviderScope> scope, SwapRequestDto swap, bool approve,
+                               SwapActions::Busy busy)
+{
+    if (!card || !scope)
+        co_return;
+    const SwapActions actions(card, *scope);
+    if (approve)
+        (void)co_await actions.approve(std::move(swap), std::move(busy));
+    else
+        (void)co_await actions.reject(std::move(swap), std::move(busy));
+}
+
 } // namespace
 
 SwapApprovalCard::SwapApprovalCard(ProviderScope &scope, SwapRequestDto swap, CardActionTracker *tracker,
@@ -436,9 +449,9 @@ void SwapApprovalCard::start(Decision decision)
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(key());
     if (!run)
         return;
-    auto task = decideSwap(QPointer<QWidget>(this), decision == Decision::Approve, m_swap, m_scope,
-                            std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task);
+    auto task = decideOnCard(QPointer<QWidget>(this), m_scope, m_swap, decision == Decision::Approve,
+                             SwapActions::busyMark(std::move(run)));
+    Q_UNUSED(task);  // runs to its end by itself
 }
 
 void SwapApprovalCard::paintEvent(QPaintEvent *)
