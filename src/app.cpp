@@ -284,7 +284,7 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
         return std::make_shared<RouterDeepLinkNavigator>(ref);
     });
     scope.setRetryPolicy(apiRetryPolicy);
-    scope.setRetryDelays({std::chrono::seconds(1), std::chrono::seconds(2)});
+    scope.setRetryDelays(apiRetryDelays());
 }
 
 VelmoranthixApp::VelmoranthixApp(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)

@@ -236,14 +236,20 @@ bool looksOffline(std::exception_ptr error)
     return kOfflinePattern.match(api->causeText()).hasMatch();
 }
 
+std::vector<std::chrono::milliseconds> apiRetryDelays()
+{
+    return {std::chrono::seconds(1), std::chrono::seconds(2)};
+}
+
 std::optional<std::chrono::milliseconds> apiRetryDelay(int retryCount, std::exception_ptr error)
 {
     const auto api = asApiException(std::move(error));
     if (!api || !api->isNetworkError())
         return std::nullopt;
-    if (retryCount == 0 || retryCount == 1)
-        return std::chrono::milliseconds(1000 * (retryCount + 1));
-    return std::nullopt;
+    const std::vector<std::chrono::milliseconds> delays = apiRetryDelays();
+    if (retryCount < 0 || std::size_t(retryCount) >= delays.size())
+        return std::nullopt;
+    return delays[std::size_t(retryCount)];
 }
 
 bool apiRetryPolicy(std::exception_ptr error)

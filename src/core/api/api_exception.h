@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 // Field name to message, in the order the server sent them.
 using FieldErrors = QList<std::pair<QString, QString>>;
@@ -114,10 +115,13 @@ private:
 // A connection failure whose cause says the device has no network.
 [[nodiscard]] bool looksOffline(std::exception_ptr error);
 
+// The schedule of the retries of a failed provider: after 1 s, then after 2 s.
+// The one definition; the application scope takes it with setRetryDelays.
+[[nodiscard]] std::vector<std::chrono::milliseconds> apiRetryDelays();
 // The delay before retry number retryCount + 1 of a failed provider, or none:
-// only failures without a reply (not the account-change refusal), at most
-// twice, after 1 s and then 2 s.
+// only failures without a reply (not the account-change refusal), as often as
+// apiRetryDelays has entries.
 [[nodiscard]] std::optional<std::chrono::milliseconds> apiRetryDelay(int retryCount, std::exception_ptr error);
-// The same rule in the form ProviderScope::setRetryPolicy takes; the scope's
-// own delays (1 s, 2 s) give the schedule.
+// Which failures are retried, in the form ProviderScope::setRetryPolicy takes;
+// apiRetryDelays gives the schedule.
 [[nodiscard]] bool apiRetryPolicy(std::exception_ptr error);

@@ -517,7 +517,8 @@ private:
     // Set when the destructor begins: work resumed while it runs (a request
     // ended by the disposal, a waiter let go) gets StaleRefError, no new element.
     bool m_ending = false;
-    std::vector<std::chrono::milliseconds> m_retryDelays{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
+    // None until set: the schedule is the caller's (the application's is apiRetryDelays()).
+    std::vector<std::chrono::milliseconds> m_retryDelays;
 };
 
 // Follows a provider for as long as owner lives; the callback gets each new state.
