@@ -8,11 +8,11 @@
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "features/plan/plan_keys.h"
 #include "features/plan/plan_status_flow.h"
 #include "features/plan/widgets/plan_header.h"
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
+#include "features/roster/plan_keys.h"
 #include "support/roster_fixture.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 #include "features/swaps/swap_commands.h"
 #include "features/swaps/swap_display_rules.h"
 #include "features/swaps/swap_displays.h"

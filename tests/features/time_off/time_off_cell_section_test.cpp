@@ -10,6 +10,7 @@
 #include "core/theme/time_off_colors.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/plan_controller.h"
+#include "features/roster/roster_marks.h"
 
 #include "support/roster_fixture.h"
 #include "support/test_main.h"

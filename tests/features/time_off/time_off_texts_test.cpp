@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/models/plan_models.h"
+#include "features/roster/roster_texts.h"
 #include "features/time_off/time_off_commands.h"
 
 #include "time_off_samples.h"

@@ -14,7 +14,7 @@
 #include "features/market/market_texts.h"
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -16,9 +16,9 @@
 #include "core/models/highlight_models.h"
 #include "core/widgets/chip_cache.h"
 #include "core/widgets/grid_axis.h"
-#include "features/plan/roster_layout.h"
-#include "features/plan/widgets/grid_cell_painter.h"
-#include "features/plan/widgets/roster_cell_style.h"
+#include "features/roster/grid_cell_painter.h"
+#include "features/roster/roster_cell_style.h"
+#include "features/roster/roster_layout.h"
 
 #include <QFont>
 #include <QList>

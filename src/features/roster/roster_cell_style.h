@@ -14,11 +14,10 @@
 #include "core/widgets/chip_cache.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/shift_chips.h"
-#include "features/plan/roster_layout.h"
-#include "features/plan/widgets/grid_cell_painter.h"
-#include "features/plan/widgets/roster_marks.h"
-#include "features/plan/widgets/roster_texts.h"
-#include "features/time_off/time_off_cell_section.h"
+#include "features/roster/grid_cell_painter.h"
+#include "features/roster/roster_layout.h"
+#include "features/roster/roster_marks.h"
+#include "features/roster/roster_texts.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include "core/models/json_utils.h"
 

@@ -1,10 +1,10 @@
-#include "features/plan/widgets/roster_snapshot.h"
+#include "features/roster/roster_snapshot.h"
 
 #include "core/format/formatters.h"
 #include "core/models/json_utils.h"
 #include "core/models/plan_models.h"
 #include "core/widgets/chip_cache.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,20 +1,21 @@
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/roster_texts.h"
 
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/plan_models.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/icons.h"
-#include "features/plan/roster_layout.h"
-#include "features/time_off/time_off_texts.h"
+#include "features/roster/roster_layout.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -132,6 +133,28 @@ QString formatDifference(qint64 minutes)
     if (hyphen >= 0)
         out[hyphen] = QChar(0x2212);
     return out;
+}
+
+QString formatShortHours(qint64 minutes)
+{
+    if (minutes % 60 == 0)
+        return QString::number(minutes / 60) + u'h';
+    return formatMinutes(minutes);
+}
+
+QString timeOffMarkerWhat(const TimeOffMarkerDto &marker)
+{
+    const QString what = marker.kind == TimeOffKind::EarlyEnd && marker.newEnd
+        ? u"früher gehen bis "_s + marker.newEnd->toString()
+        : u"ganzer Tag"_s;
+    return what + u", "_s + formatMinutes(marker.minutes, {.withUnit = true});
+}
+
+QString timeOffMarkerLine(const TimeOffMarkerDto &marker)
+{
+    if (marker.status == TimeOffStatus::Requested)
+        return marker.label + u" beantragt ("_s + timeOffMarkerWhat(marker) + u") – wartet auf Stationsleitung"_s;
+    return marker.label + u' ' + enumLabel(marker.status) + u" ("_s + timeOffMarkerWhat(marker) + u')';
 }
 
 QString describePoolDuty(const PoolDutyDto &duty)

@@ -1,4 +1,4 @@
-#include "features/plan/widgets/roster_cell_style.h"
+#include "features/roster/roster_cell_style.h"
 
 #include "core/format/formatters.h"
 #include "core/models/highlight_models.h"
@@ -9,7 +9,7 @@
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/sick_marks.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

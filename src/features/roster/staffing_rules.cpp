@@ -1,4 +1,4 @@
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include "core/format/formatters.h"
 #include "core/models/calendar_types.h"

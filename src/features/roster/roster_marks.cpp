@@ -1,5 +1,6 @@
-#include "features/plan/widgets/roster_marks.h"
+#include "features/roster/roster_marks.h"
 
+#include "core/models/plan_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/icons.h"
@@ -7,6 +8,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +23,11 @@ const RosterColors &markColors()
 QFont markFont(qreal size, int weight)
 {
     return styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::LabelSmall)), size, weight);
+}
+
+QFont timeOffBadgeFont(bool compact)
+{
+    return markFont(compact ? 7.5 : 8.5, QFont::Bold);
 }
 
 QRectF centred(const QRectF &box, const QSizeF &size)
@@ -63,6 +71,34 @@ void SwapMark::paint(QPainter &painter, const QRectF &box) const
     border.setAlphaF(0.35f);
     CardDecoration{open ? c.openSwapFill : c.appliedSwapFill, border, open ? 0.8 : 0, 4}.paint(painter, box);
     paintIcon(painter, centred(box, QSizeF(iconSize, iconSize)), Icon::SwapHoriz, c.swapBlue);
+}
+
+QString TimeOffCellBadge::textOf(const TimeOffMarkerDto &marker)
+{
+    if (marker.status == TimeOffStatus::Requested)
+        return marker.label + u"?"_s;
+    if (marker.kind != TimeOffKind::EarlyEnd)
+        return marker.label;
+    return marker.label + u" "_s + formatShortHours(marker.minutes);
+}
+
+TimeOffCellBadge TimeOffCellBadge::of(const TimeOffMarkerDto &marker, bool compact)
+{
+    TimeOffCellBadge badge{textOf(marker), marker.status == TimeOffStatus::Requested, compact, {}};
+    badge.size =
+        QSizeF(std::ceil(textAdvance(timeOffBadgeFont(compact), badge.text)) + (compact ? 4 : 6), compact ? 10 : 12);
+    return badge;
+}
+
+void TimeOffCellBadge::paint(QPainter &painter, const QRectF &box) const
+{
+    const RosterColors &c = markColors();
+    const QRectF shape = centred(box, size);
+    // A request waits in a white label with a thin border; a decision fills it.
+    CardDecoration{requested ? c.timeOffRequestFill : c.timeOffInk, c.timeOffInk, requested ? 0.8 : 0, 3}.paint(
+        painter, shape);
+    drawCentredLine(painter, shape, text, timeOffBadgeFont(compact),
+                    requested ? c.timeOffRequestText : c.timeOffDecidedText);
 }
 
 void GhostPlus::paint(QPainter &painter, const QRectF &box)

@@ -2,7 +2,7 @@
 
 // The texts and small rules that the roster's cells, header and sheets share:
 // cell descriptions, a person's writing state and balance tone, pool duty
-// wording, the plan's status moves and a few labels.
+// and time-off marker wording, the plan's status moves and a few labels.
 //
 // Every text here may hold what users typed (names, notes, server titles):
 // show it as plain text (Qt::PlainText, plainToolTip), never as rich text.
@@ -61,6 +61,16 @@ enum class DifferenceTone { Plain, Pending, Warning, Violation };
 
 // Signed hours:minutes without unit, with "−" (U+2212): "−1:30", "+1:30", "0:00".
 [[nodiscard]] QString formatDifference(qint64 minutes);
+
+// Whole hours with "h" and no blank, anything else as hours:minutes: "2h", "-1:30".
+[[nodiscard]] QString formatShortHours(qint64 minutes);
+
+// A time-off marker of the plan, as cells and the cell editor word it. What
+// the marked request asks for, with its minutes.
+[[nodiscard]] QString timeOffMarkerWhat(const TimeOffMarkerDto &marker);
+// The account label, the request's state and what it asks for:
+// "NG beantragt (ganzer Tag, 7:42 h) – wartet auf Stationsleitung".
+[[nodiscard]] QString timeOffMarkerLine(const TimeOffMarkerDto &marker);
 
 // "Maria Huber · F 07:00–13:00 · 6:00 h".
 [[nodiscard]] QString describePoolDuty(const PoolDutyDto &duty);

@@ -13,8 +13,8 @@
 
 #include "core/models/calendar_models.h"
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
-#include "features/plan/plan_neighbours.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/plan_neighbours.h"
 
 #include <QList>
 #include <QString>
