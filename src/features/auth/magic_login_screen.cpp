@@ -10,6 +10,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_chooser.h"
@@ -520,12 +521,7 @@ void MagicLoginScreen::refreshForm()
     const QString key = title + subtitle.value_or(QString());
     if (key != m_headingKey) {
         m_headingKey = key;
-        QLayoutItem *old = m_headingHolder->layout()->takeAt(0);
-        if (old) {
-            delete old->widget();
-            delete old;
-        }
-        m_headingHolder->layout()->addWidget(new LoginHeading(title, subtitle, m_headingHolder));
+        ContentSlot(m_headingHolder->layout()).replace(new LoginHeading(title, subtitle, m_headingHolder));
     }
 
     const DeepLinkLoginState deepLink = m_scope.read(deepLinkLoginProvider);

@@ -8,6 +8,7 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/keyed_card_list.h"
@@ -109,11 +110,7 @@ public:
 private:
     void fill(const CoverCandidateDto &candidate)
     {
-        while (QLayoutItem *item = m_detailsColumn->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                retireContent(widget);
-            delete item;
-        }
+        ContentSlot(m_detailsColumn).clear();
         for (qsizetype i = 0; i < std::min<qsizetype>(kCoverListFindings, candidate.findings.size()); ++i) {
             auto *tile = new FindingTile(candidate.findings[i], std::nullopt, false, {}, m_details);
             m_detailsColumn->addWidget(tile);
