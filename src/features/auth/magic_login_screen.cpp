@@ -1,6 +1,7 @@
 #include "features/auth/magic_login_screen.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
@@ -826,7 +827,7 @@ QCoro::Task<void> MagicLoginScreen::sendTask(QString email, QString server)
         m_resendWait = kResendWaitSeconds;
         startTimers();
     } else {
-        m_error = describeMagicLinkError(failure);
+        m_error = describeError(failure, magicLinkErrorTexts);
     }
     m_busy = false;
     refresh();
@@ -898,7 +899,7 @@ QCoro::Task<void> MagicLoginScreen::pollTask(MagicLinkStartResponse answer)
     if (api->code() == QLatin1String("LINK_EXPIRED") || api->code() == QLatin1String("NOT_FOUND")) {
         markExpired();
     } else if (api->code() == QLatin1String("LINK_USED")) {
-        m_error = describeMagicLinkError(failure);
+        m_error = describeError(failure, magicLinkErrorTexts);
         markExpired();
     }
 }
@@ -937,7 +938,7 @@ QCoro::Task<void> MagicLoginScreen::submitCodeTask(QString code, QString email)
     if (!failure) {
         stopTimers();
     } else {
-        m_error = describeMagicLinkError(failure);
+        m_error = describeError(failure, magicLinkErrorTexts);
         m_codeField->clear();
         const std::optional<ApiException> api = asApiException(unwrapError(failure));
         if (api && api->code() == QLatin1String("LINK_EXPIRED")) {

@@ -1,5 +1,6 @@
 #include "features/admin/sick_reports/cover_suggestions.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
 #include "core/theme/app_theme.h"
@@ -77,7 +78,7 @@ QCoro::Task<void> coverRunAsk(QPointer<QWidget> row, ProviderScope *scope, SickR
             showInfoSnackBar(row, candidate.user.displayName + u" wurde angefragt."_s);
     } catch (...) {
         if (shown())
-            showErrorMessage(row, describeSickError(std::current_exception()));
+            showErrorMessage(row, describeError(std::current_exception(), sickErrorTexts));
     }
 }
 
