@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+struct ErrorTexts;
+
 struct ExternalLoginCode {
     LoginCodeLink link;
     bool addsAccount = false; // redeem as a further account
@@ -109,8 +111,8 @@ public:
 
 extern const ControllerProvider<EmailConfirmationController> emailConfirmationProvider;
 
-// The German text for a failed link or code sign-in.
-[[nodiscard]] QString describeMagicLinkError(std::exception_ptr error);
+// The German texts of a failed link or code sign-in, for describeError.
+extern const ErrorTexts magicLinkErrorTexts;
 
 // "/my-shifts?date=YYYY-MM-DD" for a valid date, else the swaps or shifts tab.
 [[nodiscard]] QString myShiftsLinkTarget(const QUrl &link);

@@ -10,6 +10,7 @@
 #include "core/theme/admin_menu_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -487,11 +488,7 @@ void AdminMenu::rebuild()
     if (QWidget *focus = QApplication::focusWidget(); focus && m_list->isAncestorOf(focus))
         focused = focus->objectName();
 
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retireContent(widget);
-        delete item;
-    }
+    ContentSlot(m_column).clear();
 
     const QString query = queryOf(m_search->text());
     const bool dense = m_options.dense;

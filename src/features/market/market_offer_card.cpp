@@ -1,5 +1,6 @@
 #include "features/market/market_offer_card.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
 #include "core/state/provider.h"
@@ -153,7 +154,7 @@ QCoro::Task<void> MarketOfferCardState::run(QCoro::Task<MarketOfferDto> action, 
     try {
         (void)co_await std::move(action);
     } catch (...) {
-        failure = describeMarketError(std::current_exception());
+        failure = describeError(std::current_exception(), marketErrorTexts);
     }
     if (!card)
         co_return;

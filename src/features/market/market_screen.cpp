@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/market_colors.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
@@ -168,11 +169,7 @@ void ForumHub::build()
 {
     m_built = true;
     auto *outer = static_cast<QVBoxLayout *>(layout());
-    while (QLayoutItem *item = outer->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            retireContent(w);
-        delete item;
-    }
+    ContentSlot(outer).clear();
     outer->setContentsMargins(16, 16, 16, 16);
     const MarketColors &c = marketColors();
     auto *area = new QWidget(this);

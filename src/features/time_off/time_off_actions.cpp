@@ -1,5 +1,6 @@
 #include "features/time_off/time_off_actions.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/shift_type_models.h"
@@ -416,7 +417,7 @@ QCoro::Task<bool> TimeOffActions::runRevoke(TimeOffActions self, TimeOffRequestD
 void TimeOffActions::fail(std::exception_ptr error) const
 {
     if (m_context)
-        showErrorMessage(m_context, describeTimeOffError(error));
+        showErrorMessage(m_context, describeError(error, timeOffErrorTexts));
 }
 
 void TimeOffActions::info(const QString &text) const
