@@ -1,18 +1,18 @@
-#include "features/admin/rules/regelwerk_section.h"
+#include "features/admin/rules/rule_book_section.h"
 
 using namespace Qt::StringLiterals;
 
-RegelwerkTab RegelwerkTab::fromId(const std::optional<QString> &id)
+RuleBookTab RuleBookTab::fromId(const std::optional<QString> &id)
 {
-    return id && *id == RegelwerkTab(Accruals).id() ? Accruals : Rules;
+    return id && *id == RuleBookTab(Accruals).id() ? Accruals : Rules;
 }
 
-QString RegelwerkTab::id() const
+QString RuleBookTab::id() const
 {
     return m_value == Accruals ? u"gutschriften"_s : u"pruefregeln"_s;
 }
 
-QString RegelwerkTab::label() const
+QString RuleBookTab::label() const
 {
     return m_value == Accruals ? u"Gutschrift-Regeln"_s : u"Prüfregeln"_s;
 }
