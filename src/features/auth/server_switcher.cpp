@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/settings/settings_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
 

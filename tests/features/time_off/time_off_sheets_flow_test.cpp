@@ -4,6 +4,7 @@
 // for a colleague, a member sends a range of days.
 
 #include "core/router/app_router.h"
+#include "core/widgets/clock_time_field.h"
 #include "core/widgets/date_range_picker_dialog.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/time_off/time_off_range_form.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The waits of the sign-in pages in one place, so that tests replace them
-// with short ones instead of waiting for real seconds.
+// The waits of the sign-in and join pages in one place, so that tests
+// replace them with short ones instead of waiting for real seconds.
 #include "core/state/provider.h"
 
 #include <chrono>
@@ -15,5 +15,4 @@ struct AuthTimings {
     std::chrono::milliseconds verifyCooldownTick{1000}; // verification: one second of the resend wait
 };
 
-inline const Provider<AuthTimings> authTimingsProvider(QStringLiteral("authTimings"),
-                                                       [](Ref &) { return AuthTimings{}; });
+extern const Provider<AuthTimings> authTimingsProvider;
