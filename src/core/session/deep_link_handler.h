@@ -24,6 +24,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,14 @@ public:
     // Stores the quick action the link names (stamped with the current
     // time); false when it names none.
     [[nodiscard]] virtual bool storeQuickAction(const QUrl &link) = 0;
+};
+
+// What the features add to the application's navigator (the router goes to
+// locations): the notifications open one by its id, the quick actions store
+// the action a link names. An empty slot ignores such links.
+struct DeepLinkTargets {
+    std::function<void(Ref ref, qint64 notificationId)> openNotificationById;
+    std::function<bool(ProviderScope &scope, const QUrl &link)> storeQuickAction;
 };
 
 // Goes nowhere until the application replaces it.

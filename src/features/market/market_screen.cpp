@@ -1,6 +1,5 @@
 #include "features/market/market_screen.h"
 
-#include "core/router/route_pages.h"
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
@@ -582,10 +581,4 @@ void MarketScreen::openForm()
         if (self && scope)
             co_await openMarketOfferForm(self, scope, station);
     });
-}
-
-void registerMarketPages(RoutePages &pages)
-{
-    pages.set(RouteId::Market,
-              [](const RoutePage &, ProviderScope &scope) -> QWidget * { return new MarketScreen(scope); });
 }
