@@ -1,5 +1,6 @@
 #include "features/admin/admin_menu.h"
 
+#include "features/admin/admin_menu_colors.h"
 #include "features/admin/overview/admin_todos.h"
 #include "features/admin/widgets/admin_list.h"
 #include "features/sick/sick_providers.h"
@@ -7,7 +8,6 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "core/shell/shell_navigation.h"
-#include "core/theme/admin_menu_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"

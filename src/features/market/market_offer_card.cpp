@@ -6,7 +6,6 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/market_colors.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/elided_label.h"
@@ -17,6 +16,7 @@
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
+#include "features/market/market_colors.h"
 #include "features/market/market_commands.h"
 #include "features/market/market_texts.h"
 

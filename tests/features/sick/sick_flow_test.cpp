@@ -15,6 +15,7 @@
 #include "support/widget_helpers.h"
 #include "sick_samples.h"
 
+#include <QFloat16>
 #include <QPointer>
 #include <QTest>
 

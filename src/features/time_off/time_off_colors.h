@@ -1,9 +1,8 @@
 #pragma once
 
 // Time off: the status chips, the request card's frame, the marker frame of
-// a plan cell, the balance bar and the amber hints. Beside the design tokens
-// (and defined with them) so that the screens that paint time off include it
-// alone.
+// a plan cell, the balance bar and the amber hints, built from the theme's
+// palette. In the state library, since the cell section paints with them.
 //
 //   const TimeOffColors &c = timeOffColors();
 
@@ -19,9 +18,6 @@ struct TimeOffColors {
     QColor warningFill, warningBorder, warningText;       // the amber pill and texts
     QColor barShort, barFine, barTrack;
     QColor strongText;                                    // the remaining balance when it suffices
-    // The lead's inbox: its tabs and their count badges.
-    QColor inboxTabSelected, inboxTabText, inboxTabUnderline;
-    QColor inboxBadgeAlertFill, inboxBadgeAlertText, inboxBadgeFill, inboxBadgeText;
 };
 
 [[nodiscard]] const TimeOffColors &timeOffColors();

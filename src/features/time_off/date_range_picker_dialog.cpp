@@ -1,4 +1,4 @@
-#include "core/widgets/date_range_picker_dialog.h"
+#include "features/time_off/date_range_picker_dialog.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
