@@ -244,7 +244,7 @@ int main(int argc, char **argv)
         opening->value.prepare(run);
     if (!runScreenshotStage(registry, ScreenshotStage::BeforeStart, run))
         return 1;
-    // Settings and updates II
+    // The self-update: its routes, fake platform and overrides before the start.
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;
     if (!updatePhase.isEmpty()) {
@@ -298,7 +298,7 @@ int main(int argc, char **argv)
         QPainter painter(&picture);
         painter.drawPixmap(at, popup->grab());
     }
-    // Time off II: a picker dialog is a window of its own too; lay it centred over the picture.
+    // A picker dialog is a window of its own too; lay it centred over the picture.
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top != app.window() && top->isVisible() && qobject_cast<QDialog *>(top)) {
             QPainter painter(&picture);
