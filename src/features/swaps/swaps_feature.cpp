@@ -2,7 +2,7 @@
 
 #include "core/shell/feature_registry.h"
 #include "core/shell/shell_services.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 #include "features/quick_actions/quick_action.h"
 #include "features/swaps/swap_pages.h"
 #include "features/swaps/swap_providers.h"
