@@ -86,6 +86,10 @@ endfunction()
 # are compiled in unity batches, since a test source's own code is small next
 # to the Qt, standard and JSON headers every one of them parses. CTest runs
 # "<bundle> <stem>" for each test, so each still runs in a process of its own.
+# A test that links app_fixture (the whole application) joins app_tests
+# instead, whichever list declares it: the other bundles then link only the
+# libraries their tests name, and a change in one feature relinks and reruns
+# only the bundles that link that feature, plus app_tests.
 # STANDALONE keeps a program of its own named NAME (for tests that need target
 # properties of their own). velmoranthix_add_test_bundles() makes the bundles.
 set(VELMORANTHIX_TEST_BATCH_SIZE 8 CACHE STRING
@@ -145,7 +149,9 @@ function(velmoranthix_add_test name)
         add_test(NAME ${name} COMMAND ${name})
     else()
         set(bundle ${VELMORANTHIX_TEST_BUNDLE})
-        if(NOT bundle)
+        if(app_fixture IN_LIST ARG_LIBS)
+            set(bundle app_tests)
+        elseif(NOT bundle)
             set(bundle other_tests)
         endif()
         get_property(bundles GLOBAL PROPERTY VELMORANTHIX_TEST_BUNDLES)
@@ -172,6 +178,9 @@ function(_velmoranthix_test_program target sources libs)
 endfunction()
 
 # Makes the executables of the test bundles; called once, after every test list.
+# A last batch of one or two sources would parse the headers of a whole batch
+# for them: those few are spread over the other batches instead, which then
+# hold one source more.
 function(velmoranthix_add_test_bundles)
     get_property(bundles GLOBAL PROPERTY VELMORANTHIX_TEST_BUNDLES)
     foreach(bundle IN LISTS bundles)
@@ -180,8 +189,18 @@ function(velmoranthix_add_test_bundles)
         list(REMOVE_DUPLICATES sources)
         list(REMOVE_DUPLICATES libs)
         _velmoranthix_test_program(${bundle} "${sources}" "${libs}")
+        set(compiled ${sources})
+        list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+        list(LENGTH compiled count)
+        set(size ${VELMORANTHIX_TEST_BATCH_SIZE})
+        math(EXPR batches "(${count} + ${size} - 1) / ${size}")
+        math(EXPR rest "${count} % ${size}")
+        if(size GREATER 2 AND batches GREATER 1 AND rest GREATER 0 AND rest LESS_EQUAL 2)
+            math(EXPR batches "${batches} - 1")
+            math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+        endif()
         set_target_properties(${bundle} PROPERTIES
             UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${VELMORANTHIX_TEST_BATCH_SIZE})
+            UNITY_BUILD_BATCH_SIZE ${size})
     endforeach()
 endfunction()

@@ -1,24 +1,45 @@
-# Feature libraries and the rule that keeps them free of link cycles.
+# Feature libraries, their tiers, and the check that keeps all libraries in
+# layers without a loop.
 #
-# A feature folder declares up to two libraries:
-#   feature_<name>_state  (STATE) what other features watch or call: providers,
-#                         controllers, commands, pure rules and texts. Links
-#                         only core_* and other state libraries.
-#   feature_<name>        its screens, sheets and dialogs. Links core_*, any
-#                         state library and its own state library (added by
-#                         itself when declared first), never another
-#                         feature's screens.
-# A screen opens another feature's screen by its route and another feature's
-# dialog or sheet through a hook declared in core (ShellServices is the model).
-# One exception: screens declared SHARED (the swaps') hold pieces that other
-# features' screens place inside their own; those may link them, and a
-# SHARED library itself links no other feature's screens.
+# Every library of the application sits in one tier and links only its own
+# tier and the tiers below it:
+#   screen         feature_<name> (SCREEN): the pages of one route family.
+#                  Links core, state libraries and shared screen libraries.
+#   shared screen  feature_<name> (SHARED): pieces that other features'
+#                  screens place inside their own (cards, sheets, sections),
+#                  with the feature's own pages. Links core and state
+#                  libraries only, never another shared screen library: a
+#                  piece two of them place belongs in a state library.
+#   state          feature_<name>_state (STATE): what other features watch,
+#                  call or paint: providers, controllers, commands, pure
+#                  rules and texts, looks without widgets. Links core and
+#                  state libraries.
+#   core           core_* (velmoranthix_add_library): links only core.
+# No two libraries link each other, directly or round a loop of any length,
+# in any tier. A screen opens another feature's page by its route and
+# another feature's dialog or sheet through a hook declared in core or in a
+# state library (ShellServices is the model). A look that several features
+# add to is fed to the library that paints it as data: the roster's marks
+# come as the plan's records, so feature_roster_state needs none of the
+# features whose marks it paints.
 
-# velmoranthix_add_feature(<name> [STATE | SHARED] [CORE_ONLY | GUI] SOURCES ... DEPS ...)
-# CORE_ONLY and GUI are the levels of velmoranthix_add_library(): a state
-# library that needs no widgets says so and keeps Widgets out of its compiles.
+# velmoranthix_add_feature(<name> STATE | SHARED | SCREEN [CORE_ONLY | GUI] SOURCES ... DEPS ...)
+# The tier is required. A screen or shared screen library links its own
+# state library by itself when that is declared first. CORE_ONLY and GUI are
+# the levels of velmoranthix_add_library(): a state library that needs no
+# widgets says so and keeps Widgets out of its compiles.
 function(velmoranthix_add_feature feature)
-    cmake_parse_arguments(ARG "STATE;SHARED;CORE_ONLY;GUI" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "STATE;SHARED;SCREEN;CORE_ONLY;GUI" "" "SOURCES;DEPS" ${ARGN})
+    set(tiers)
+    foreach(tier IN ITEMS STATE SHARED SCREEN)
+        if(ARG_${tier})
+            list(APPEND tiers ${tier})
+        endif()
+    endforeach()
+    list(LENGTH tiers tier_count)
+    if(NOT tier_count EQUAL 1)
+        message(FATAL_ERROR "velmoranthix_add_feature(${feature}): give exactly one tier, STATE, SHARED or SCREEN")
+    endif()
     set(deps ${ARG_DEPS})
     if(ARG_STATE)
         set(name feature_${feature}_state)
@@ -35,37 +56,104 @@ function(velmoranthix_add_feature feature)
         set(level GUI)
     endif()
     velmoranthix_add_library(${name} ${level} SOURCES ${ARG_SOURCES} DEPS ${deps})
-    if(ARG_SHARED AND NOT ARG_STATE)
-        set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_SHARED_SCREENS ${name})
-    endif()
+    string(TOLOWER ${tiers} tier)
+    set_target_properties(${name} PROPERTIES VELMORANTHIX_TIER ${tier})
 endfunction()
 
-# Fails the configuration when a library breaks the layers: core_* linking a
-# feature, a state library linking screens, or screens linking another
-# feature's screens.
+# The tier of a library: what velmoranthix_add_feature() gave it, core for
+# core_*, empty for anything else.
+function(_velmoranthix_tier_of lib out)
+    get_target_property(tier ${lib} VELMORANTHIX_TIER)
+    if(NOT tier)
+        if(lib MATCHES "^core_")
+            set(tier core)
+        else()
+            set(tier "")
+        endif()
+    endif()
+    set(${out} "${tier}" PARENT_SCOPE)
+endfunction()
+
+# Depth first through the links; a link back to a library still open on the
+# path closes a loop, reported from that library round to itself.
+function(_velmoranthix_visit_links lib libs)
+    set_property(GLOBAL PROPERTY _VELMORANTHIX_VISIT_${lib} open)
+    get_property(path GLOBAL PROPERTY _VELMORANTHIX_LINK_PATH)
+    list(APPEND path ${lib})
+    set_property(GLOBAL PROPERTY _VELMORANTHIX_LINK_PATH "${path}")
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps)
+        foreach(dep IN LISTS deps)
+            if(NOT dep IN_LIST libs)
+                continue()
+            endif()
+            get_property(visit GLOBAL PROPERTY _VELMORANTHIX_VISIT_${dep})
+            if(visit STREQUAL "open")
+                list(FIND path ${dep} at)
+                list(SUBLIST path ${at} -1 loop)
+                list(APPEND loop ${dep})
+                list(JOIN loop " -> " loop_text)
+                message(SEND_ERROR "Libraries link round a loop: ${loop_text}. No two libraries may link each "
+                    "other, directly or round a loop: move what they share into a library below them, or hand "
+                    "it over as data.")
+            elseif(NOT visit)
+                _velmoranthix_visit_links(${dep} "${libs}")
+            endif()
+        endforeach()
+    endif()
+    list(POP_BACK path)
+    set_property(GLOBAL PROPERTY _VELMORANTHIX_LINK_PATH "${path}")
+    set_property(GLOBAL PROPERTY _VELMORANTHIX_VISIT_${lib} done)
+endfunction()
+
+# Fails the configuration when the libraries (every one declared with
+# velmoranthix_add_library() or velmoranthix_add_feature()) break the layers:
+# a link to a tier the library may not link, or a loop of links. Each break
+# is reported with the libraries it involves; the configuration goes on to
+# report the others, then stops before generating.
 function(velmoranthix_check_layers)
     get_property(libs GLOBAL PROPERTY VELMORANTHIX_APP_LIBS)
-    get_property(shared GLOBAL PROPERTY VELMORANTHIX_SHARED_SCREENS)
+    set(allowed_core core)
+    set(allowed_state core state)
+    set(allowed_shared core state)
+    set(allowed_screen core state shared)
+    set(title_core "core library")
+    set(title_state "state library")
+    set(title_shared "shared screen library")
+    set(title_screen "screen library")
+    set(rule_core "nothing in core may depend on a feature")
+    set(rule_state "a state library links only core and state libraries")
+    set(rule_shared "a shared screen library links only core and state libraries; a piece that two of them place belongs in a state library")
+    set(rule_screen "a screen library links core, state and shared screen libraries; it opens another feature's page by its route and its dialogs through a hook in core")
     foreach(lib IN LISTS libs)
+        _velmoranthix_tier_of(${lib} tier)
+        if(NOT tier)
+            message(SEND_ERROR "${lib} has no tier: declare it with velmoranthix_add_feature(<name> STATE | SHARED | SCREEN ...)")
+            continue()
+        endif()
         get_target_property(deps ${lib} LINK_LIBRARIES)
         if(NOT deps)
             continue()
         endif()
         foreach(dep IN LISTS deps)
-            if(NOT dep MATCHES "^feature_")
+            if(NOT dep IN_LIST libs)
                 continue()
             endif()
-            if(lib MATCHES "^core_")
-                message(FATAL_ERROR "${lib} links ${dep}: nothing in core may depend on a feature")
-            elseif(dep MATCHES "_state$")
-                continue()
-            elseif(lib MATCHES "_state$")
-                message(FATAL_ERROR "${lib} links the screens ${dep}: a state library links only core and state libraries")
-            elseif(dep IN_LIST shared AND NOT lib IN_LIST shared)
-                continue()
-            else()
-                message(FATAL_ERROR "${lib} links the screens ${dep}: open them by route, or a dialog through a hook in core")
+            _velmoranthix_tier_of(${dep} dep_tier)
+            if(dep_tier AND NOT dep_tier IN_LIST allowed_${tier})
+                message(SEND_ERROR "${lib} (${title_${tier}}) links ${dep} (${title_${dep_tier}}): ${rule_${tier}}")
             endif()
         endforeach()
+    endforeach()
+
+    foreach(lib IN LISTS libs)
+        set_property(GLOBAL PROPERTY _VELMORANTHIX_VISIT_${lib} "")
+    endforeach()
+    set_property(GLOBAL PROPERTY _VELMORANTHIX_LINK_PATH "")
+    foreach(lib IN LISTS libs)
+        get_property(visit GLOBAL PROPERTY _VELMORANTHIX_VISIT_${lib})
+        if(NOT visit)
+            _velmoranthix_visit_links(${lib} "${libs}")
+        endif()
     endforeach()
 endfunction()

@@ -9,35 +9,28 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 struct AppLaunch;
 class AppFrame;
+class FeatureRegistry;
 class PreferencesStore;
-struct SettingsServices;
-
-// A service of a later subsystem that the root keeps alive for the run: it
-// subscribes to its provider and holds the subscription (the link handler,
-// the notification poller, the tap handler of system notifications, the push
-// hook, the home-widget synchroniser, the update controller).
-using KeepAliveService = std::function<ProviderSubscription(ProviderScope &scope)>;
 
 // True when "settings.serverBaseUrl" is absent or empty: then the entry resolves the automatic address.
 [[nodiscard]] bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences);
 
+// What the shell and every feature registered (features/feature_list.h),
+// built once per run on first use. Throws std::logic_error when two
+// features claim one thing.
+[[nodiscard]] const FeatureRegistry &appFeatures();
 // Every feature's pages over the shell's placeholder and not-found pages.
 [[nodiscard]] RoutePages buildRoutePages();
-// The services kept alive by the root, in their order.
-[[nodiscard]] std::vector<KeepAliveService> keepAliveServices();
-
-// What the settings pages use of sign-in: its account actions, tiles, server switcher and e-mail dialog.
-[[nodiscard]] SettingsServices signInSettingsServices();
 
 // Gives the scope its overrides (preferences, automatic address, the host's
-// adapters) and the retry policy of server failures.
+// adapters, the hooks the features filled) and the retry policy of server
+// failures.
 void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> preferences,
                        std::optional<QString> automaticServerBaseUrl, class PlatformRegistry *platform);
 

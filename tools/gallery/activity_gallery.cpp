@@ -1,5 +1,7 @@
 #include "gallery/activity_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/widgets/flow_layout.h"
@@ -224,4 +226,9 @@ QImage renderActivityGalleryPage(const QString &page, QSize windowSize)
         return {};
     const std::unique_ptr<QWidget> content(buildActivityGallery(windowSize.width()));
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerActivityGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, activityGalleryPages(), renderActivityGalleryPage);
 }

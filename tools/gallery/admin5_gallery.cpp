@@ -1,5 +1,7 @@
 #include "gallery/admin5_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/router/app_router.h"
@@ -114,4 +116,9 @@ QImage renderAdmin5GalleryPage(const QString &page, QSize windowSize)
         QApplication::processEvents();
     Q_UNUSED(waitUntil([] { return false; }, 300));
     return window.grab().toImage();
+}
+
+void registerAdmin5GalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, admin5GalleryPages(), renderAdmin5GalleryPage);
 }

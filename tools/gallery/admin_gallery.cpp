@@ -1,5 +1,7 @@
 #include "gallery/admin_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/theme/design_tokens.h"
@@ -241,4 +243,9 @@ QImage renderAdminGalleryPage(const QString &page, QSize windowSize)
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
     return content->grab().toImage();
+}
+
+void registerAdminGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, adminGalleryPages(), renderAdminGalleryPage);
 }

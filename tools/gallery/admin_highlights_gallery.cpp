@@ -1,5 +1,7 @@
 #include "gallery/admin_highlights_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/models/common_enums.h"
 #include "core/models/highlight_models.h"
 #include "core/models/shift_type_models.h"
@@ -99,4 +101,9 @@ QImage renderAdminHighlightsGalleryPage(const QString &page, QSize windowSize)
         QApplication::processEvents();
     }
     return window->grab().toImage();
+}
+
+void registerAdminHighlightsGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, adminHighlightsGalleryPages(), renderAdminHighlightsGalleryPage);
 }

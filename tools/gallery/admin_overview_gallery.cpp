@@ -1,5 +1,7 @@
 #include "gallery/admin_overview_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/session/session_controller.h"
@@ -128,4 +130,9 @@ QImage renderAdminOverviewGalleryPage(const QString &page, QSize windowSize)
         QApplication::processEvents();
     Q_UNUSED(waitUntil([] { return false; }, 300));
     return window.grab().toImage();
+}
+
+void registerAdminOverviewGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, adminOverviewGalleryPages(), renderAdminOverviewGalleryPage);
 }

@@ -1,5 +1,7 @@
 #include "gallery/admin_sections_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/session_providers.h"
@@ -90,4 +92,9 @@ QImage renderAdminSectionsGalleryPage(const QString &page, QSize windowSize)
     Q_UNUSED(waitUntil([] { return false; }, 300));
     settle();
     return window.grab().toImage();
+}
+
+void registerAdminSectionsGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, adminSectionsGalleryPages(), renderAdminSectionsGalleryPage);
 }

@@ -1,45 +1,19 @@
-// Renders every shared control into one PNG for review, one page of the
-// plan's forms and panels at a window size, or a page of the roster grid on
+// Renders every shared control into one PNG for review, one page of a
+// feature's gallery set at a window size, or a page of the roster grid on
 // the fixture plan (built with the tests, whose fixture it borrows):
 //   gallery [output.png]
-//   gallery --page weeks-sheet --size 400x700 weeks.png
-//     (pages: plan-forms, weeks-sheet, quick-save, save-feedback, cell-editor-type,
-//     cell-editor-own-time, cell-editor-wish, pool-editor-search,
-//     pool-editor-create, pool-editor-picked, activity-log; with the tests also plan-header,
-//     plan-header-narrow; the administration's admin-kit, admin-highlights,
-//     admin-highlights-exception, admin-overview-cards)
+//   gallery --page weeks-sheet --size 400x700 weeks.png    (--help lists the pages)
 //   gallery --roster wide|month [output.png]
+// The pages come from the sets of gallery_list.h, as each registers them.
 
-#include "gallery/activity_gallery.h"
-#include "gallery/swap_gallery.h"
-#include "gallery/market_gallery.h"
-#include "gallery/swap_option_gallery.h"
-#include "gallery/time_off_gallery.h"
-#include "gallery/sick_gallery.h"
-#include "gallery/sick2_gallery.h"
-#include "gallery/sick3_gallery.h"
-#include "gallery/time_off_cards_gallery.h"
-#include "gallery/admin_gallery.h"
-#include "gallery/admin_highlights_gallery.h"
-#ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
-#include "gallery/admin_overview_gallery.h"
-#include "gallery/admin_sections_gallery.h"
-#include "gallery/sick4_gallery.h"
-#include "gallery/swap_approvals_gallery.h"
-#include "gallery/time_off_cell_gallery.h"
-#include "gallery/timeoff4_gallery.h"
-#include "gallery/admin5_gallery.h"
-#endif
-#include "gallery/plan_gallery.h"
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/format/formatters.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
-#ifdef VELMORANTHIX_GALLERY_ROSTER
-#include "gallery/roster_gallery.h"
-#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,17 +22,12 @@
 
 namespace {
 
-QImage renderRosterPage(const QString &page)
+QString pageNames(const FeatureRegistry &registry)
 {
-#ifdef VELMORANTHIX_GALLERY_ROSTER
-    if (page == QStringLiteral("wide"))
-        return renderRosterGallery(RosterGalleryPage::Wide);
-    if (page == QStringLiteral("month"))
-        return renderRosterGallery(RosterGalleryPage::Month);
-#else
-    Q_UNUSED(page);
-#endif
-    return {};
+    QStringList names;
+    for (const FeatureEntry<GalleryPage> &page : registry.entries<GalleryPage>())
+        names << page.name;
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -73,15 +42,11 @@ int main(int argc, char *argv[])
     loadApplicationFonts(dataDir);
     setIconDataDir(dataDir);
     installAppTheme(buildAppTheme());
+    FeatureRegistry registry;
+    registerGalleryPages(registry);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("page"),
-                      (planGalleryPages() + adminGalleryPages() + adminHighlightsGalleryPages() + activityGalleryPages()
-                       + swapGalleryPages() + timeOffGalleryPages() + marketGalleryPages()
-                       + swapOptionGalleryPages() + sickGalleryPages() + sick2GalleryPages() + timeOffCardsGalleryPages()
-                       + sick3GalleryPages())
-                          .join(QStringLiteral(", ")),
-                      QStringLiteral("page")});
+    parser.addOption({QStringLiteral("page"), pageNames(registry), QStringLiteral("page")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("window width x height"), QStringLiteral("size"),
                       QStringLiteral("1280x820")});
     parser.addOption({QStringLiteral("roster"), QStringLiteral("wide, month"), QStringLiteral("page")});
@@ -94,7 +59,8 @@ int main(int argc, char *argv[])
                                                  : QStringLiteral("roster-grid-%1.png").arg(roster);
     QImage picture;
     if (parser.isSet(QStringLiteral("roster"))) {
-        picture = renderRosterPage(roster);
+        if (const GalleryRosterPage *page = registry.entry<GalleryRosterPage>(roster))
+            picture = page->render();
         if (picture.isNull()) {
             QTextStream(stderr) << "Unbekannte Dienstplan-Seite: " << roster << " (wide, month; mit den Tests gebaut)\n";
             return 2;
@@ -107,50 +73,8 @@ int main(int argc, char *argv[])
             return 2;
         }
         const QSize windowSize(size.at(0).toInt(), size.at(1).toInt());
-        if (adminGalleryPages().contains(page))
-            picture = renderAdminGalleryPage(page, windowSize);
-        else if (adminHighlightsGalleryPages().contains(page))
-            picture = renderAdminHighlightsGalleryPage(page, windowSize);
-        else if (activityGalleryPages().contains(page))
-            picture = renderActivityGalleryPage(page, windowSize);
-        else if (swapGalleryPages().contains(page))
-            picture = renderSwapGalleryPage(page, windowSize);
-        else if (timeOffGalleryPages().contains(page))
-            picture = renderTimeOffGalleryPage(page, windowSize);
-        else if (marketGalleryPages().contains(page))
-            picture = renderMarketGalleryPage(page, windowSize);
-        else if (swapOptionGalleryPages().contains(page))
-            picture = renderSwapOptionGalleryPage(page, windowSize);
-        else if (sickGalleryPages().contains(page))
-            picture = renderSickGalleryPage(page, windowSize);
-        else if (sick2GalleryPages().contains(page))
-            picture = renderSick2GalleryPage(page, windowSize);
-        else if (sick3GalleryPages().contains(page))
-            picture = renderSick3GalleryPage(page, windowSize);
-        else if (timeOffCardsGalleryPages().contains(page))
-            picture = renderTimeOffCardsGalleryPage(page, windowSize);
-#ifdef VELMORANTHIX_GALLERY_ADMIN_SECTIONS
-        else if (timeOffCellGalleryPages().contains(page))
-            picture = renderTimeOffCellGalleryPage(page, windowSize);
-        else if (adminSectionsGalleryPages().contains(page))
-            picture = renderAdminSectionsGalleryPage(page, windowSize);
-        else if (adminOverviewGalleryPages().contains(page))
-            picture = renderAdminOverviewGalleryPage(page, windowSize);
-        else if (swapApprovalsGalleryPages().contains(page))
-            picture = renderSwapApprovalsGalleryPage(page, windowSize);
-        else if (timeOff4GalleryPages().contains(page))
-            picture = renderTimeOff4GalleryPage(page, windowSize);
-        else if (sick4GalleryPages().contains(page))
-            picture = renderSick4GalleryPage(page, windowSize);
-        else if (admin5GalleryPages().contains(page))
-            picture = renderAdmin5GalleryPage(page, windowSize);
-#endif
-#ifdef VELMORANTHIX_GALLERY_ROSTER
-        else if (page == QStringLiteral("plan-header") || page == QStringLiteral("plan-header-narrow"))
-            picture = renderPlanHeaderGallery(page == QStringLiteral("plan-header"), windowSize);
-#endif
-        else
-            picture = renderPlanGalleryPage(page, windowSize);
+        if (const GalleryPage *entry = registry.entry<GalleryPage>(page))
+            picture = entry->render(windowSize);
         if (picture.isNull()) {
             QTextStream(stderr) << "Unbekannte Seite: " << parser.value(QStringLiteral("page")) << "\n";
             return 2;

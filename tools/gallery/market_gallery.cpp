@@ -1,5 +1,7 @@
 #include "gallery/market_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/state/provider.h"
@@ -255,4 +257,9 @@ QImage renderMarketGalleryPage(const QString &page, QSize windowSize)
     ProviderScope scope;
     const std::unique_ptr<QWidget> content(buildMarketGallery(scope, windowSize.width()));
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerMarketGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, marketGalleryPages(), renderMarketGalleryPage);
 }

@@ -1,5 +1,7 @@
 #include "gallery/plan_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/models/plan_models.h"
@@ -467,4 +469,9 @@ QImage renderPlanGalleryPage(const QString &page, QSize windowSize)
     }
     ReducedMotion::setRequested(false);
     return picture;
+}
+
+void registerPlanGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, planGalleryPages(), renderPlanGalleryPage);
 }

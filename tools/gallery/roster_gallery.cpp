@@ -1,5 +1,7 @@
 #include "gallery/roster_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/models/me_models.h"
 #include "core/models/plan_models.h"
 #include "core/session/month_cursor.h"
@@ -8,11 +10,11 @@
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "features/plan/plan_keys.h"
 #include "features/plan/plan_status_flow.h"
 #include "features/plan/widgets/plan_header.h"
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
+#include "features/roster/plan_keys.h"
 #include "support/roster_fixture.h"
 
 #include <QApplication>
@@ -177,4 +179,14 @@ QImage renderRosterGallery(RosterGalleryPage page)
     QApplication::processEvents();
     QApplication::processEvents();
     return window.grab().toImage();
+}
+
+void registerRosterGalleryPages(FeatureRegistry &registry)
+{
+    registry.add(QStringLiteral("wide"), GalleryRosterPage{[] { return renderRosterGallery(RosterGalleryPage::Wide); }});
+    registry.add(QStringLiteral("month"), GalleryRosterPage{[] { return renderRosterGallery(RosterGalleryPage::Month); }});
+    registry.add(QStringLiteral("plan-header"),
+                 GalleryPage{[](QSize windowSize) { return renderPlanHeaderGallery(true, windowSize); }});
+    registry.add(QStringLiteral("plan-header-narrow"),
+                 GalleryPage{[](QSize windowSize) { return renderPlanHeaderGallery(false, windowSize); }});
 }

@@ -1,5 +1,7 @@
 #include "gallery/sick2_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/auth/session_providers.h"
@@ -237,4 +239,9 @@ QImage renderSick2GalleryPage(const QString &page, QSize windowSize)
     content->resize(windowSize);
     settle();
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerSick2GalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, sick2GalleryPages(), renderSick2GalleryPage);
 }

@@ -1,5 +1,7 @@
 #include "gallery/sick3_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/models/cover_models.h"
@@ -299,4 +301,9 @@ QImage renderSick3GalleryPage(const QString &page, QSize windowSize)
     else
         column->addWidget(new SickReportLeadScreen(scope, report.id, report));
     return pictureOf(host.get(), windowSize);
+}
+
+void registerSick3GalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, sick3GalleryPages(), renderSick3GalleryPage);
 }

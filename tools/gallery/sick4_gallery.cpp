@@ -1,5 +1,7 @@
 #include "gallery/sick4_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/models/me_models.h"
@@ -152,4 +154,9 @@ QImage renderSick4GalleryPage(const QString &page, QSize windowSize)
     }
     settle();
     return window.grab().toImage();
+}
+
+void registerSick4GalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, sick4GalleryPages(), renderSick4GalleryPage);
 }

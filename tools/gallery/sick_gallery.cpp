@@ -1,5 +1,7 @@
 #include "gallery/sick_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/models/sick_models.h"
@@ -192,4 +194,9 @@ QImage renderSickGalleryPage(const QString &page, QSize windowSize)
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     return host->grab().toImage();
+}
+
+void registerSickGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, sickGalleryPages(), renderSickGalleryPage);
 }

@@ -1,5 +1,7 @@
 #include "gallery/swap_approvals_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/models/me_models.h"
@@ -222,4 +224,9 @@ QImage renderSwapApprovalsGalleryPage(const QString &page, QSize windowSize)
         settle();
     }
     return window.grab().toImage();
+}
+
+void registerSwapApprovalsGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, swapApprovalsGalleryPages(), renderSwapApprovalsGalleryPage);
 }

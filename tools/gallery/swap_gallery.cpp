@@ -1,5 +1,7 @@
 #include "gallery/swap_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/widgets/flow_layout.h"
@@ -206,4 +208,9 @@ QImage renderSwapGalleryPage(const QString &page, QSize windowSize)
         return {};
     const std::unique_ptr<QWidget> content(buildSwapGallery(windowSize.width()));
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerSwapGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, swapGalleryPages(), renderSwapGalleryPage);
 }

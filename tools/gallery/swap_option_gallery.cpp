@@ -1,5 +1,7 @@
 #include "gallery/swap_option_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/widgets/choice_chip.h"
@@ -167,4 +169,9 @@ QImage renderSwapOptionGalleryPage(const QString &page, QSize windowSize)
         return {};
     const std::unique_ptr<QWidget> content(buildPage(windowSize.width()));
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerSwapOptionGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, swapOptionGalleryPages(), renderSwapOptionGalleryPage);
 }

@@ -1,5 +1,7 @@
 #include "gallery/time_off_cards_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/models/shift_type_models.h"
@@ -214,4 +216,9 @@ QImage renderTimeOffCardsGalleryPage(const QString &page, QSize windowSize)
         return {};
     const std::unique_ptr<QWidget> content(buildCards(windowSize.width()));
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerTimeOffCardsGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, timeOffCardsGalleryPages(), renderTimeOffCardsGalleryPage);
 }

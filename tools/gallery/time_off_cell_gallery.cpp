@@ -1,5 +1,7 @@
 #include "gallery/time_off_cell_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/api/api_client.h"
@@ -154,4 +156,9 @@ QImage renderTimeOffCellGalleryPage(const QString &page, QSize windowSize)
         QApplication::processEvents();
     content->hide();
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerTimeOffCellGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, timeOffCellGalleryPages(), renderTimeOffCellGalleryPage);
 }

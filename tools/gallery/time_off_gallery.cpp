@@ -1,5 +1,7 @@
 #include "gallery/time_off_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "gallery/widget_gallery.h"
 
 #include "core/theme/design_tokens.h"
@@ -143,4 +145,9 @@ QImage renderTimeOffGalleryPage(const QString &page, QSize windowSize)
         return {};
     const std::unique_ptr<QWidget> content(buildTimeOffGallery(windowSize.width()));
     return renderGalleryContent(content.get(), windowSize);
+}
+
+void registerTimeOffGalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, timeOffGalleryPages(), renderTimeOffGalleryPage);
 }

@@ -1,5 +1,7 @@
 #include "gallery/timeoff4_gallery.h"
 
+#include "gallery/gallery_list.h"
+#include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/models/me_models.h"
@@ -170,4 +172,9 @@ QImage renderTimeOff4GalleryPage(const QString &page, QSize windowSize)
         section->selectTab(TimeOffInboxTab::Done);
     settle();
     return window.grab().toImage();
+}
+
+void registerTimeOff4GalleryPages(FeatureRegistry &registry)
+{
+    addGalleryPages(registry, timeOff4GalleryPages(), renderTimeOff4GalleryPage);
 }

@@ -1,10 +1,10 @@
 #include "core/home_widget/home_widget_sync.h"
 
+#include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/stored_accounts.h"
 #include "core/home_widget/home_widget_data_source.h"
-#include "core/notifications/failure_text_p.h"
 #include "core/notifications/notification_poller.h"
 #include "core/notifications/notifications_revision.h"
 #include "core/platform/home_widget_adapter.h"
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-// Failures are written in their text form only (notificationFailureText): an
+// Failures are written in their text form only (failureLogText): an
 // ApiException's carries status, code and message, never a body, a header or a token.
 Q_LOGGING_CATEGORY(lcHomeWidget, "velmoranthix.homewidget")
 
@@ -112,7 +112,7 @@ QCoro::Task<void> HomeWidgetSync::refreshLoop(std::shared_ptr<HomeWidgetSync> se
             co_await self->refreshOnce();
         } catch (...) {
             qCWarning(lcHomeWidget).noquote()
-                << QStringLiteral("Home-Widget (Aktualisierung) fehlgeschlagen: ") + notificationFailureText(std::current_exception());
+                << QStringLiteral("Home-Widget (Aktualisierung) fehlgeschlagen: ") + failureLogText(std::current_exception());
         }
     } while (self->m_again);
     if (self->m_refreshing == run)
@@ -127,7 +127,7 @@ QCoro::Task<HomeWidgetSync::Attempt<T>> HomeWidgetSync::attempt(QString part, QC
         co_return co_await std::move(load);
     } catch (...) {
         qCWarning(lcHomeWidget).noquote() << QStringLiteral("Widget-Daten (%1) konnten nicht geladen werden: ").arg(part)
-                                                 + notificationFailureText(std::current_exception());
+                                                 + failureLogText(std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -254,7 +254,7 @@ QCoro::Task<void> HomeWidgetSync::guard(QString step, QCoro::Task<void> action)
         co_await std::move(action);
     } catch (...) {
         qCWarning(lcHomeWidget).noquote() << QStringLiteral("Home-Widget (%1) fehlgeschlagen: ").arg(step)
-                                                 + notificationFailureText(std::current_exception());
+                                                 + failureLogText(std::current_exception());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "core/notifications/notification_poller.h"
 
-#include "core/notifications/failure_text_p.h"
+#include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/stored_accounts.h"
@@ -130,7 +130,7 @@ QCoro::Task<void> NotificationPoller::refresh()
     } catch (...) {
         if (!m_disposed)
             qCWarning(lcPoller).noquote() << "Benachrichtigungen konnten nicht abgefragt werden: " +
-                                                 notificationFailureText(std::current_exception());
+                                                 failureLogText(std::current_exception());
     }
     m_running = false;
 }

@@ -1,6 +1,6 @@
 #include "core/notifications/system_notifier.h"
 
-#include "core/notifications/failure_text_p.h"
+#include "core/api/failure_text.h"
 #include "core/auth/stored_accounts.h"
 #include "core/models/json_utils.h"
 #include "core/notifications/notification_timings.h"
@@ -46,7 +46,7 @@ std::optional<SystemNotificationTap> SystemNotificationTap::parse(const QString 
     try {
         return fromPayload(payload);
     } catch (...) {
-        qCWarning(lcSystemNotifier).noquote() << "Unbekannte Benachrichtigung: " + notificationFailureText(std::current_exception());
+        qCWarning(lcSystemNotifier).noquote() << "Unbekannte Benachrichtigung: " + failureLogText(std::current_exception());
         return std::nullopt;
     }
 }
@@ -139,7 +139,7 @@ QCoro::Task<bool> LocalSystemNotifier::initialize()
                 if (!ready)
                     failure = QStringLiteral("der Dienst hat abgelehnt");
             } catch (...) {
-                failure = notificationFailureText(std::current_exception());
+                failure = failureLogText(std::current_exception());
             }
             if (const std::shared_ptr<SystemNotifierStart> start = weakStart.lock())
                 start->finish(ready, failure);
@@ -167,7 +167,7 @@ QCoro::Task<void> LocalSystemNotifier::show(NotificationDto notification, std::o
         co_await m_service->show(std::move(request));
     } catch (...) {
         qCWarning(lcSystemNotifier).noquote()
-            << "Systembenachrichtigung konnte nicht angezeigt werden: " + notificationFailureText(std::current_exception());
+            << "Systembenachrichtigung konnte nicht angezeigt werden: " + failureLogText(std::current_exception());
     }
 }
 
@@ -178,7 +178,7 @@ QCoro::Task<bool> LocalSystemNotifier::requestPermission()
         co_return co_await initialize();
     } catch (...) {
         qCWarning(lcSystemNotifier).noquote()
-            << "Berechtigung für Benachrichtigungen fehlgeschlagen: " + notificationFailureText(std::current_exception());
+            << "Berechtigung für Benachrichtigungen fehlgeschlagen: " + failureLogText(std::current_exception());
         co_return false;
     }
 }
@@ -206,7 +206,7 @@ QCoro::Task<std::optional<SystemNotificationTap>> LocalSystemNotifier::launchTap
         co_return SystemNotificationTap::parse(launch->payload);
     } catch (...) {
         qCWarning(lcSystemNotifier).noquote()
-            << "Start durch Benachrichtigung nicht lesbar: " + notificationFailureText(std::current_exception());
+            << "Start durch Benachrichtigung nicht lesbar: " + failureLogText(std::current_exception());
         co_return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/session/deep_link_handler.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/server_profiles.h"
@@ -33,25 +34,20 @@ QString ExternalLoginCode::toString() const
     return QStringLiteral("ExternalLoginCode(") + link.toString() + u')';
 }
 
-QString describeMagicLinkError(std::exception_ptr error)
-{
-    const std::exception_ptr inner = unwrapError(error);
-    const auto api = asApiException(inner);
-    if (!api)
-        return describeError(inner);
-    const QString &code = api->code();
-    if (code == QLatin1String("LINK_EXPIRED"))
-        return QStringLiteral("Der Link ist abgelaufen. Bitte fordere einen neuen Anmeldelink an.");
-    if (code == QLatin1String("LINK_USED"))
-        return QStringLiteral("Dieser Link wurde bereits verwendet. Bitte fordere einen neuen Anmeldelink an.");
-    if (code == QLatin1String("INVALID_CODE"))
-        return QStringLiteral("Der Code stimmt nicht. Bitte prüfe die sechs Ziffern aus der E-Mail.");
-    if (code == QLatin1String("EMAIL_TAKEN"))
-        return QStringLiteral("Diese E-Mail-Adresse gehört inzwischen zu einem anderen Konto. Bitte hinterlege eine andere Adresse.");
-    if (code == QLatin1String("NOT_FOUND"))
-        return QStringLiteral("Dieser Link ist ungültig. Bitte fordere einen neuen Anmeldelink an.");
-    return api->message();
-}
+namespace {
+
+constexpr ErrorText kMagicLinkErrorRows[] = {
+    {.code = u"LINK_EXPIRED", .text = u"Der Link ist abgelaufen. Bitte fordere einen neuen Anmeldelink an."},
+    {.code = u"LINK_USED", .text = u"Dieser Link wurde bereits verwendet. Bitte fordere einen neuen Anmeldelink an."},
+    {.code = u"INVALID_CODE", .text = u"Der Code stimmt nicht. Bitte prüfe die sechs Ziffern aus der E-Mail."},
+    {.code = u"EMAIL_TAKEN",
+     .text = u"Diese E-Mail-Adresse gehört inzwischen zu einem anderen Konto. Bitte hinterlege eine andere Adresse."},
+    {.code = u"NOT_FOUND", .text = u"Dieser Link ist ungültig. Bitte fordere einen neuen Anmeldelink an."},
+};
+
+} // namespace
+
+const ErrorTexts magicLinkErrorTexts{kMagicLinkErrorRows};
 
 QString myShiftsLinkTarget(const QUrl &link)
 {
@@ -168,7 +164,7 @@ QCoro::Task<void> DeepLinkHandler::signInWithToken(QPointer<DeepLinkHandler> sel
             self->m_scope->controller(deepLinkLoginProvider).clear();
     } catch (...) {
         if (self && self->m_scope)
-            self->m_scope->controller(deepLinkLoginProvider).setError(describeMagicLinkError(std::current_exception()));
+            self->m_scope->controller(deepLinkLoginProvider).setError(describeError(std::current_exception(), magicLinkErrorTexts));
     }
 }
 
@@ -178,7 +174,7 @@ QCoro::Task<void> DeepLinkHandler::confirmToken(QPointer<DeepLinkHandler> self, 
         (void)co_await self->m_scope->controller(authControllerProvider).confirmWithMagicToken(token);
     } catch (...) {
         if (self && self->m_scope)
-            self->m_scope->controller(emailConfirmationProvider).setError(describeMagicLinkError(std::current_exception()));
+            self->m_scope->controller(emailConfirmationProvider).setError(describeError(std::current_exception(), magicLinkErrorTexts));
     }
 }
 

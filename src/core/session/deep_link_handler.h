@@ -24,8 +24,11 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+
+struct ErrorTexts;
 
 struct ExternalLoginCode {
     LoginCodeLink link;
@@ -51,6 +54,14 @@ public:
     // Stores the quick action the link names (stamped with the current
     // time); false when it names none.
     [[nodiscard]] virtual bool storeQuickAction(const QUrl &link) = 0;
+};
+
+// What the features add to the application's navigator (the router goes to
+// locations): the notifications open one by its id, the quick actions store
+// the action a link names. An empty slot ignores such links.
+struct DeepLinkTargets {
+    std::function<void(Ref ref, qint64 notificationId)> openNotificationById;
+    std::function<bool(ProviderScope &scope, const QUrl &link)> storeQuickAction;
 };
 
 // Goes nowhere until the application replaces it.
@@ -109,8 +120,8 @@ public:
 
 extern const ControllerProvider<EmailConfirmationController> emailConfirmationProvider;
 
-// The German text for a failed link or code sign-in.
-[[nodiscard]] QString describeMagicLinkError(std::exception_ptr error);
+// The German texts of a failed link or code sign-in, for describeError.
+extern const ErrorTexts magicLinkErrorTexts;
 
 // "/my-shifts?date=YYYY-MM-DD" for a valid date, else the swaps or shifts tab.
 [[nodiscard]] QString myShiftsLinkTarget(const QUrl &link);

@@ -1,5 +1,5 @@
 #include "core/theme/design_tokens.h"
-#include "core/theme/time_off_colors.h"
+#include "core/theme/palette.h"
 
 #include "core/models/common_enums.h"
 
@@ -12,61 +12,8 @@
 
 namespace {
 
-constexpr QRgb opaque(QRgb rgb)
-{
-    return 0xFF000000u | rgb;
-}
-
-// Base palette: every colour literal of the program lives in this block.
-constexpr QRgb kBrandBlue = opaque(0x1E7FE6);
-constexpr QRgb kBrandBlueDark = opaque(0x1666C2);
-constexpr QRgb kWhite = opaque(0xFFFFFF);
-constexpr QRgb kInk = opaque(0x1F2D3A);
-constexpr QRgb kInkSoft = opaque(0x33414F);
-constexpr QRgb kSlate = opaque(0x5B6B7B);
-constexpr QRgb kGrey = opaque(0x7C8FA3);
-constexpr QRgb kGreyLight = opaque(0xB4C1CE);
-constexpr QRgb kBorderGrey = opaque(0xD5DEE7);
-constexpr QRgb kDividerGrey = opaque(0xE4EAF0);
-constexpr QRgb kPageGrey = opaque(0xF5F7FA);
-constexpr QRgb kNeighbourGrey = opaque(0xF2F4F7);
-constexpr QRgb kWeekendRose = opaque(0xFCF8F8);
-constexpr QRgb kNavy = opaque(0x0E4A86);
-constexpr QRgb kPaleBlue = opaque(0xE6F0FC);
-constexpr QRgb kInfoFill = opaque(0xEEF5FD);
-constexpr QRgb kSkyBlue = opaque(0x9CC8FF);
-constexpr QRgb kDeepSlate = opaque(0x2F4253);
-constexpr QRgb kGreen = opaque(0x34A65F);
-constexpr QRgb kRed = opaque(0xE8343A);
-constexpr QRgb kErrorRed = opaque(0xC0262C);
-constexpr QRgb kDarkRed = opaque(0x9B1C1F);
-constexpr QRgb kRoseFill = opaque(0xFDE3E4);
-constexpr QRgb kRoseBorder = opaque(0xF3B3B6);
-constexpr QRgb kAmber = opaque(0xF0A020);
-constexpr QRgb kDarkAmber = opaque(0x7A4D00);
-constexpr QRgb kAmberFill = opaque(0xFFF2D9);
-constexpr QRgb kUnclearText = opaque(0x3E4C5A);
-constexpr QRgb kSkyWhite = opaque(0xF3F8FE);
-constexpr QRgb kBandWhite = opaque(0xFAFBFD);
-constexpr QRgb kHatchGrey = opaque(0xDCE2E9);
-constexpr QRgb kPaleRose = opaque(0xFCF4F4);
-constexpr QRgb kGreyMid = opaque(0x8A99A8);
-constexpr QRgb kDarkGreen = opaque(0x1B6A3C);
-constexpr QRgb kMintFill = opaque(0xE8F5EC);
-constexpr QRgb kMintBorder = opaque(0xA7D8B8);
-constexpr QRgb kSeaGreen = opaque(0x2E8B57);
-constexpr QRgb kGapRed = opaque(0xC4262E);
-constexpr QRgb kChipBlue = opaque(0xDCEBFB);
-constexpr QRgb kMistGrey = opaque(0xEEF1F4);
-constexpr QRgb kSteelBlue = opaque(0x4A6A8A);
-constexpr QRgb kSteelInk = opaque(0x2F4A63);
-constexpr QRgb kLilacFill = opaque(0xFBF7FF);
-constexpr QRgb kLilacHover = opaque(0xF3ECFC);
-constexpr QRgb kLilacBar = opaque(0xD9C9F0);
-constexpr QRgb kPlum = opaque(0x4E2A7A);
-constexpr QRgb kLilacStroke = opaque(0x8A63C2);
-constexpr QRgb kLilacGhost = opaque(0xA98BD6);
-constexpr QRgb kScrimInk = 0x66000000u | 0x1F2D3A;
+// The base palette by its plain names, in this file only.
+using namespace palette;
 
 constexpr std::array<QRgb, 6> kAvatarColors = {
     opaque(0x1666C2), opaque(0x1B6A3C), opaque(0x8A3B0E),
@@ -90,16 +37,6 @@ constexpr std::array<FixedChipPalette, 7> kFixedChipPalettes = {{
     {"U", opaque(0x34A65F), opaque(0xDDF2E5), opaque(0x1B6A3C)},
     {"K", opaque(0xE8343A), opaque(0xFEE4E2), opaque(0xB42318)},
 }};
-
-// The panels' own shades (see PanelColors).
-constexpr QRgb kPanelMist = opaque(0xEEF1F4);
-constexpr QRgb kPanelMint = opaque(0xF2F8F4);
-constexpr QRgb kPanelMintBorder = opaque(0xA7D8B8);
-constexpr QRgb kPanelAmberBorder = opaque(0xF0C27A);
-constexpr QRgb kPanelBoxFill = opaque(0xFAFBFD);
-constexpr QRgb kPanelBoxBorder = opaque(0x9CC3F0);
-constexpr QRgb kPanelAlertFill = opaque(0xFFF7F7);
-constexpr QRgb kPanelGreenText = opaque(0x1B6A3C);
 
 constexpr double kChipFillOpacity = 0.16;
 constexpr double kChipDarkLuminance = 0.25;
@@ -916,47 +853,4 @@ double contrastRatio(const QColor &a, const QColor &b)
     const double la = relativeLuminance(a);
     const double lb = relativeLuminance(b);
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// Time off III: chips, cards and markers.
-const TimeOffColors &timeOffColors()
-{
-    static const TimeOffColors colors = [] {
-        TimeOffColors c;
-        c.requestedFill = QColor(kWhite);
-        c.requestedBorder = QColor(kSteelBlue);
-        c.requestedText = QColor(kSteelInk);
-        c.approvedFill = QColor(0xE8F5EC);
-        c.approvedBorder = QColor(0xA7D8B8);
-        c.approvedText = QColor(0x1B6A3C);
-        c.refusedFill = QColor(0xFFF7F7);
-        c.refusedBorder = QColor(0xF3B3B6);
-        c.refusedText = QColor(0x9B1C1F);
-        c.withdrawnFill = QColor(0xEEF1F4);
-        c.withdrawnBorder = QColor(0xD5DEE7);
-        c.withdrawnText = QColor(0x5B6B7B);
-        c.cardBorder = QColor(0xD5DEE7);
-        c.cardRevokedBorder = QColor(0xF3B3B6);
-        c.cardHighlightFill = QColor(0xE6F0FC);
-        c.cardHighlightBorder = QColor(0x1E7FE6);
-        c.markerFill = QColor(0xEAF0F5);
-        c.markerBorder = QColor(0xA9BBCC);
-        c.warningFill = QColor(kAmberFill);
-        c.warningBorder = QColor(kPanelAmberBorder);
-        c.warningText = QColor(kDarkAmber);
-        c.barShort = QColor(kAmber);
-        c.barFine = QColor(0x1E7FE6);
-        c.barTrack = QColor(0xE6EBF0);
-        c.strongText = QColor(0x1A1C1E);
-        // The lead's inbox.
-        c.inboxTabSelected = QColor(0x0B3D91);
-        c.inboxTabText = QColor(0x5B6B7B);
-        c.inboxTabUnderline = QColor(0x1E7FE6);
-        c.inboxBadgeAlertFill = QColor(0xE8343A);
-        c.inboxBadgeAlertText = QColor(kWhite);
-        c.inboxBadgeFill = QColor(0xEEF1F4);
-        c.inboxBadgeText = QColor(0x33414F);
-        return c;
-    }();
-    return colors;
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/write_frame.h"
+#include "core/api/failure_text.h"
 #include "core/auth/auth_controller.h"
 #include "core/repositories/account_providers.h"
 #include "core/repositories/account_repository.h"
@@ -33,19 +34,6 @@ std::optional<QString> blankAsNone(const QString &text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-QString failureText(std::exception_ptr error)
-{
-    const std::exception_ptr inner = unwrapError(error);
-    if (const auto api = asApiException(inner))
-        return api->toString();
-    try {
-        std::rethrow_exception(inner);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unbekannter Fehler");
-}
 
 bool isSignedInUser(ProviderScope &scope, qint64 userId)
 {
@@ -62,7 +50,8 @@ QCoro::Task<void> reloadOwnProfile(ScopeRef scope, std::optional<qint64> onlyFor
     try {
         (void)co_await scope->controller(authControllerProvider).refreshMe();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Profil konnte nicht neu geladen werden: ") + failureText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Profil konnte nicht neu geladen werden: ")
+                                  + failureLogText(unwrapError(std::current_exception()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/admin/admin_menu.h"
 
+#include "features/admin/admin_menu_colors.h"
 #include "features/admin/overview/admin_todos.h"
 #include "features/admin/widgets/admin_list.h"
 #include "features/sick/sick_providers.h"
@@ -7,9 +8,9 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "core/shell/shell_navigation.h"
-#include "core/theme/admin_menu_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -487,11 +488,7 @@ void AdminMenu::rebuild()
     if (QWidget *focus = QApplication::focusWidget(); focus && m_list->isAncestorOf(focus))
         focused = focus->objectName();
 
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retireContent(widget);
-        delete item;
-    }
+    ContentSlot(m_column).clear();
 
     const QString query = queryOf(m_search->text());
     const bool dense = m_options.dense;

@@ -41,7 +41,7 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     },
     // accountTypes: AccountTypesSection(organisation)
     nullptr,
-    // rules: RegelwerkSection(organisation, RegelwerkTab::fromId(tab))
+    // rules: RuleBookSection(organisation, RuleBookTab::fromId(tab))
     nullptr,
     // team: TeamSection(organisation, station)
     nullptr,

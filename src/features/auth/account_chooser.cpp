@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/router/app_router.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
@@ -121,13 +122,7 @@ LoginAccountsView::LoginAccountsView(ProviderScope &scope, QWidget *parent) : QW
 
 void LoginAccountsView::rebuildList()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ContentSlot(m_list).clear();
     const DesignTokens &tokens = DesignTokens::of(this);
     const QList<StoredAccount> accounts = m_scope.read(loginServerAccountsProvider);
     for (int i = 0; i < accounts.size(); ++i) {

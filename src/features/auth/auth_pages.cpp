@@ -1,8 +1,8 @@
 #include "features/auth/auth_pages.h"
 
+#include "core/auth/auth_timings.h"
 #include "core/router/route_pages.h"
 #include "core/state/provider.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_code_welcome_screen.h"
 #include "features/auth/magic_login_screen.h"
 #include "features/auth/register_screen.h"

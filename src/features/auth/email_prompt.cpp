@@ -1,6 +1,7 @@
 #include "features/auth/email_prompt.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/session/deep_link_handler.h"
@@ -144,7 +145,7 @@ private:
                 m_overlay->finish(sentTo);
             co_return;
         }
-        showError(describeOwnEmailError(failure));
+        showError(describeError(failure, ownEmailErrorTexts));
         setBusy(false);
     }
 
@@ -221,20 +222,18 @@ QString pendingChangeText(const QString &current, const QString &pending)
            + QStringLiteral(" frei – danach kommt ein Link an die neue Adresse.");
 }
 
-QString describeOwnEmailError(std::exception_ptr error)
-{
-    const std::exception_ptr inner = unwrapError(error);
-    const std::optional<ApiException> api = asApiException(inner);
-    if (!api)
-        return describeError(inner);
-    if (api->code() == QLatin1String("EMAIL_TAKEN"))
-        return QStringLiteral("Diese E-Mail-Adresse gehört bereits zu einem anderen Konto.");
-    if (api->code() == QLatin1String("EMAIL_LOCKED"))
-        return QStringLiteral("Deine E-Mail-Adresse ist bereits bestätigt.");
-    if (api->code() == QLatin1String("VALIDATION_ERROR"))
-        return api->fieldError(QStringLiteral("email")).value_or(api->message());
-    return api->message();
-}
+namespace {
+
+constexpr ErrorText kOwnEmailErrorRows[] = {
+    {.code = u"EMAIL_TAKEN", .text = u"Diese E-Mail-Adresse gehört bereits zu einem anderen Konto."},
+    {.code = u"EMAIL_LOCKED", .text = u"Deine E-Mail-Adresse ist bereits bestätigt."},
+    // The dialog sends the address alone: its field's message.
+    {.code = u"VALIDATION_ERROR", .wording = ErrorWording::FieldLines},
+};
+
+} // namespace
+
+const ErrorTexts ownEmailErrorTexts{kOwnEmailErrorRows};
 
 EmailPromptCard::EmailPromptCard(ProviderScope &scope, QMargins margin, QWidget *parent) : QWidget(parent), m_scope(scope)
 {

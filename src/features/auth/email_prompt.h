@@ -19,6 +19,7 @@
 #include <vector>
 
 class ModalOverlay;
+struct ErrorTexts;
 
 // "Später" of the active account, stored under its preference key.
 class EmailPromptDismissed final : public Controller<bool> {
@@ -37,7 +38,8 @@ extern const Provider<bool> emailPromptVisibleProvider;
 // "Bestätigungslink an <address> gesendet"
 [[nodiscard]] QString pendingEmailText(const QString &address);
 [[nodiscard]] QString pendingChangeText(const QString &current, const QString &pending);
-[[nodiscard]] QString describeOwnEmailError(std::exception_ptr error);
+// The German texts of the failures of the own address, for describeError.
+extern const ErrorTexts ownEmailErrorTexts;
 
 // Takes no space while the prompt is not visible.
 class EmailPromptCard final : public QWidget {

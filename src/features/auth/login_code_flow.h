@@ -12,6 +12,8 @@
 #include <exception>
 #include <optional>
 
+struct ErrorTexts;
+
 enum class LoginCodeOutcome { LoggedIn, Invite };
 
 // A code that is an invitation for a person without an account yet.
@@ -36,4 +38,5 @@ extern const ControllerProvider<LoginCodeInviteController> loginCodeInviteProvid
 // Failures pass to the caller unchanged.
 QCoro::Task<LoginCodeOutcome> redeemLoginCode(ProviderScope &scope, QString code);
 
-[[nodiscard]] QString describeLoginCodeError(std::exception_ptr error);
+// The German texts of the failures of a login code, for describeError.
+extern const ErrorTexts loginCodeErrorTexts;

@@ -1,5 +1,6 @@
 #include "features/auth/login_code_form.h"
 
+#include "core/api/error_texts.h"
 #include "core/api/server_address.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/server_profiles.h"
@@ -298,7 +299,7 @@ QCoro::Task<void> LoginCodeForm::redeemTask(QString code)
         co_return;
     noteSignInAttempt(*scope, server, failure);
     if (failure) {
-        m_error = describeLoginCodeError(failure);
+        m_error = describeError(failure, loginCodeErrorTexts);
     } else if (outcome == LoginCodeOutcome::Invite) {
         scope->read(appRouterProvider)->go(QStringLiteral("/login-code/welcome"));
         if (!self)
@@ -384,7 +385,7 @@ QCoro::Task<void> LoginCodeForm::connectOtherServerTask(LoginCodeLink link)
         co_return;
     setBusy(false);
     if (failure) {
-        m_error = describeLoginCodeError(failure);
+        m_error = describeError(failure, loginCodeErrorTexts);
         refresh();
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "features/auth/login_code_welcome_screen.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/auth_controller.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_destinations.h"
@@ -282,12 +283,12 @@ QCoro::Task<void> LoginCodeWelcomeScreen::startTask()
     if (failure) {
         const std::optional<ApiException> api = asApiException(unwrapError(failure));
         if (api && api->code() == QLatin1String("EMAIL_TAKEN")) {
-            m_emailError = describeLoginCodeError(failure);
+            m_emailError = describeError(failure, loginCodeErrorTexts);
         } else if (api && api->code() == QLatin1String("VALIDATION_ERROR") && !api->fieldErrors().isEmpty()) {
             m_error = api->message();
             m_emailError = api->fieldError(QStringLiteral("email"));
         } else {
-            m_error = describeLoginCodeError(failure);
+            m_error = describeError(failure, loginCodeErrorTexts);
         }
         refreshErrors();
     }

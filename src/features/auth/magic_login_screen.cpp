@@ -1,19 +1,21 @@
 #include "features/auth/magic_login_screen.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/join/invite_code.h"
 #include "core/router/app_router.h"
 #include "core/session/deep_link_handler.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/layout_aids.h"
 #include "features/auth/account_chooser.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_code_form.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/login_layout.h"
@@ -520,12 +522,7 @@ void MagicLoginScreen::refreshForm()
     const QString key = title + subtitle.value_or(QString());
     if (key != m_headingKey) {
         m_headingKey = key;
-        QLayoutItem *old = m_headingHolder->layout()->takeAt(0);
-        if (old) {
-            delete old->widget();
-            delete old;
-        }
-        m_headingHolder->layout()->addWidget(new LoginHeading(title, subtitle, m_headingHolder));
+        ContentSlot(m_headingHolder->layout()).replace(new LoginHeading(title, subtitle, m_headingHolder));
     }
 
     const DeepLinkLoginState deepLink = m_scope.read(deepLinkLoginProvider);
@@ -830,7 +827,7 @@ QCoro::Task<void> MagicLoginScreen::sendTask(QString email, QString server)
         m_resendWait = kResendWaitSeconds;
         startTimers();
     } else {
-        m_error = describeMagicLinkError(failure);
+        m_error = describeError(failure, magicLinkErrorTexts);
     }
     m_busy = false;
     refresh();
@@ -902,7 +899,7 @@ QCoro::Task<void> MagicLoginScreen::pollTask(MagicLinkStartResponse answer)
     if (api->code() == QLatin1String("LINK_EXPIRED") || api->code() == QLatin1String("NOT_FOUND")) {
         markExpired();
     } else if (api->code() == QLatin1String("LINK_USED")) {
-        m_error = describeMagicLinkError(failure);
+        m_error = describeError(failure, magicLinkErrorTexts);
         markExpired();
     }
 }
@@ -941,7 +938,7 @@ QCoro::Task<void> MagicLoginScreen::submitCodeTask(QString code, QString email)
     if (!failure) {
         stopTimers();
     } else {
-        m_error = describeMagicLinkError(failure);
+        m_error = describeError(failure, magicLinkErrorTexts);
         m_codeField->clear();
         const std::optional<ApiException> api = asApiException(unwrapError(failure));
         if (api && api->code() == QLatin1String("LINK_EXPIRED")) {

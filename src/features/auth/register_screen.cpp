@@ -1,6 +1,6 @@
 #include "features/auth/register_screen.h"
 
-#include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/auth_controller.h"
 #include "core/router/app_router.h"
 #include "core/theme/design_tokens.h"
@@ -186,15 +186,12 @@ QCoro::Task<void> RegisterScreen::submitTask()
         co_return;
     if (!failure) {
         scope->read(appRouterProvider)->go(QStringLiteral("/verify"));
-    } else if (const std::optional<ApiException> api = asApiException(unwrapError(failure))) {
-        m_formError = api->message();
-        // Only the four fields of the form show the server's texts.
-        for (const QString &key : {kFirstName, kLastName, kEmail, kPassword}) {
-            if (const std::optional<QString> text = api->fieldError(key))
-                m_fieldErrors.insert(key, *text);
-        }
     } else {
-        m_formError = describeError(failure);
+        // Only the four fields of the form show the server's texts.
+        const FormErrors errors = spreadFieldErrors(failure, {kFirstName, kLastName, kEmail, kPassword},
+                                                    {.unplaced = UnplacedFields::Hidden});
+        m_formError = errors.general;
+        m_fieldErrors.insert(errors.fields);
     }
     if (!self)
         co_return;

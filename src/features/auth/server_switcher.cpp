@@ -2,17 +2,18 @@
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/settings/settings_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
 
@@ -283,11 +284,7 @@ void ServerSwitcherPanel::submitNewAddress()
 
 void ServerSwitcherPanel::rebuildList()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    ContentSlot(m_list).clear();
     const QList<ServerEntry> servers = m_scope.read(knownServersProvider);
     for (int i = 0; i < servers.size(); ++i) {
         if (i > 0) {

@@ -3,6 +3,7 @@
 #include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
 #include "core/session/month_cursor.h"
@@ -16,7 +17,6 @@
 #include "core/widgets/state_views.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/loading_mark.h"
 
 #include <QHBoxLayout>

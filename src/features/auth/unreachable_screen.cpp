@@ -4,6 +4,7 @@
 #include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_timings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/router/app_router.h"
 #include "core/models/common_enums.h"
 #include "core/theme/design_tokens.h"
@@ -10,7 +11,6 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
 #include "features/auth/sign_in_widgets_p.h"

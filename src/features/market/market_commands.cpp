@@ -1,6 +1,7 @@
 #include "features/market/market_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/api/write_frame.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/models/market_models.h"
@@ -91,21 +92,16 @@ void MarketCommands::changed(bool planChanged) const
         refresh(*m_scope, planChanged);
 }
 
-QString describeMarketError(std::exception_ptr error)
-{
-    const std::optional<ApiException> api = asApiException(error);
-    if (api) {
-        if (api->code() == u"VALIDATION_ERROR" && !api->fieldErrors().isEmpty()) {
-            QStringList messages;
-            for (const auto &[field, message] : api->fieldErrors())
-                messages.append(message);
-            return messages.join(QLatin1Char('\n'));
-        }
-        if (api->code() == u"INVALID_STATUS_TRANSITION" && !api->hasServerMessage())
-            return QStringLiteral("Der Dienst ist nicht mehr zu haben.");
-    }
-    return describeError(error);
-}
+namespace {
+
+constexpr ErrorText kMarketErrorRows[] = {
+    {.code = u"VALIDATION_ERROR", .wording = ErrorWording::FieldLines},
+    {.code = u"INVALID_STATUS_TRANSITION", .text = u"Der Dienst ist nicht mehr zu haben.", .wording = ErrorWording::ServerMessageFirst},
+};
+
+} // namespace
+
+const ErrorTexts marketErrorTexts{kMarketErrorRows};
 
 const Provider<std::shared_ptr<MarketCommands>> marketCommandsProvider(
     QStringLiteral("marketCommands"), [](Ref &ref) { return std::make_shared<MarketCommands>(ref.scope()); });

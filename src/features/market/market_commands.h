@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 
+struct ErrorTexts;
 struct MarketOfferCreate;
 struct MarketOfferDto;
 
@@ -48,5 +49,5 @@ private:
 
 extern const Provider<std::shared_ptr<MarketCommands>> marketCommandsProvider;
 
-// The German text of a failed market write.
-[[nodiscard]] QString describeMarketError(std::exception_ptr error);
+// The German texts of failed market writes, for describeError.
+extern const ErrorTexts marketErrorTexts;

@@ -1,11 +1,11 @@
 #include "features/market/market_offer_card.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/market_colors.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/elided_label.h"
@@ -16,6 +16,7 @@
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
+#include "features/market/market_colors.h"
 #include "features/market/market_commands.h"
 #include "features/market/market_texts.h"
 
@@ -153,7 +154,7 @@ QCoro::Task<void> MarketOfferCardState::run(QCoro::Task<MarketOfferDto> action, 
     try {
         (void)co_await std::move(action);
     } catch (...) {
-        failure = describeMarketError(std::current_exception());
+        failure = describeError(std::current_exception(), marketErrorTexts);
     }
     if (!card)
         co_return;

@@ -1,6 +1,6 @@
 #include "features/market/market_offer_form.h"
 
-#include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/market_models.h"
@@ -411,25 +411,9 @@ QCoro::Task<void> MarketOfferForm::submit()
         }
         co_return;
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &error) {
-        if (error.fieldErrors().isEmpty()) {
-            m_errorText = describeMarketError(failure);
-        } else {
-            m_fieldErrors.clear();
-            QStringList others;
-            for (const auto &[key, message] : error.fieldErrors()) {
-                m_fieldErrors.insert(key, message);
-                if (!kPlacedKeys.contains(key))
-                    others.append(message);
-            }
-            if (!others.isEmpty())
-                m_errorText = others.join(u'\n');
-        }
-    } catch (...) {
-        m_errorText = describeMarketError(failure);
-    }
+    const FormErrors errors = spreadFieldErrors(failure, kPlacedKeys, {.texts = &marketErrorTexts});
+    m_fieldErrors = errors.fields;
+    m_errorText = errors.general;
     m_busy = false;
     refresh();
 }

@@ -1,13 +1,12 @@
 #include "features/market/market_screen.h"
 
-#include "core/router/route_pages.h"
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/market_colors.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
@@ -15,6 +14,7 @@
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
 #include "core/api/api_exception.h"
+#include "features/market/market_colors.h"
 #include "features/market/market_offer_card.h"
 #include "features/market/market_offer_form.h"
 #include "features/swaps/swap_providers.h"
@@ -168,11 +168,7 @@ void ForumHub::build()
 {
     m_built = true;
     auto *outer = static_cast<QVBoxLayout *>(layout());
-    while (QLayoutItem *item = outer->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            retireContent(w);
-        delete item;
-    }
+    ContentSlot(outer).clear();
     outer->setContentsMargins(16, 16, 16, 16);
     const MarketColors &c = marketColors();
     auto *area = new QWidget(this);
@@ -585,10 +581,4 @@ void MarketScreen::openForm()
         if (self && scope)
             co_await openMarketOfferForm(self, scope, station);
     });
-}
-
-void registerMarketPages(RoutePages &pages)
-{
-    pages.set(RouteId::Market,
-              [](const RoutePage &, ProviderScope &scope) -> QWidget * { return new MarketScreen(scope); });
 }

@@ -26,7 +26,6 @@ class ProviderScope;
 class QLabel;
 class RefreshAction;
 class QVBoxLayout;
-class RoutePages;
 class ShellScaffold;
 
 // One hub tile: an icon on a square in the accent colour, the title below
@@ -128,6 +127,3 @@ private:
     QHash<qint64, QString> m_keys;
     std::optional<qint64> m_highlighted;
 };
-
-// "/market".
-void registerMarketPages(RoutePages &pages);

@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/refresh_action.h"
@@ -112,21 +113,15 @@ void MyShiftDayScreen::follow()
     const AsyncValue<QList<MyShiftDto>> day = myShiftsOnDay(m_scope, m_date);
     static_cast<DayView *>(m_view)->setValue(day);
     // The edit button and the actions only while the day's entries are known.
-    for (QWidget *host : {m_editHost, m_actionsHost}) {
-        while (QLayoutItem *item = host->layout()->takeAt(0)) {
-            if (QWidget *widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
-    }
+    const ContentSlot edit(m_editHost->layout());
+    const ContentSlot actions(m_actionsHost->layout());
     if (!day.hasData()) {
+        edit.clear();
+        actions.clear();
         m_actionsHost->hide();
         return;
     }
-    m_editHost->layout()->addWidget(new MyShiftEditButton(m_scope, m_date, day.value(), m_editHost));
-    m_actionsHost->layout()->addWidget(
-        new ResponsiveCenter(new MyShiftDayActions(m_scope, m_date, day.value(), false), 640));
+    edit.replace(new MyShiftEditButton(m_scope, m_date, day.value(), m_editHost));
+    actions.replace(new ResponsiveCenter(new MyShiftDayActions(m_scope, m_date, day.value(), false), 640));
     m_actionsHost->show();
 }

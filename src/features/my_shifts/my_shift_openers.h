@@ -5,7 +5,7 @@
 // report). An empty opener does nothing.
 
 #include "core/state/provider.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <functional>
 

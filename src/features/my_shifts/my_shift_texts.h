@@ -9,7 +9,7 @@
 
 #include "core/models/calendar_types.h"
 #include "core/models/me_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
@@ -261,11 +262,7 @@ private:
     void clear()
     {
         m_list = nullptr;
-        while (QLayoutItem *item = m_layout->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
+        ContentSlot(m_layout).clear();
     }
 
     QPointer<ProviderScope> m_scope;

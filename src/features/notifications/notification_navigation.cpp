@@ -1,11 +1,11 @@
 #include "features/notifications/notification_navigation.h"
 
+#include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/session_readiness.h"
 #include "core/models/me_models.h"
 #include "core/models/organization_enums.h"
-#include "core/notifications/failure_text_p.h"
 #include "core/notifications/notification_poller.h"
 #include "core/repositories/notification_repository.h"
 #include "core/repositories/time_off_repository.h"
@@ -32,7 +32,7 @@ using T = NotificationType;
 
 void logFailure(const QString &prefix, const std::exception_ptr &error)
 {
-    qCWarning(lcNotificationNavigation).noquote() << prefix + notificationFailureText(error);
+    qCWarning(lcNotificationNavigation).noquote() << prefix + failureLogText(error);
 }
 
 bool isOneOf(T type, std::initializer_list<T> types)

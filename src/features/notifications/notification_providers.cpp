@@ -1,9 +1,9 @@
 #include "features/notifications/notification_providers.h"
 
+#include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/format/formatters.h"
-#include "core/notifications/failure_text_p.h"
 #include "core/notifications/notification_poller.h"
 #include "core/notifications/notifications_revision.h"
 #include "core/repositories/notification_repository.h"
@@ -183,7 +183,7 @@ QCoro::Task<void> markShownRead(std::shared_ptr<NotificationRepository> reposito
     } catch (...) {
         qCWarning(lcNotificationList).noquote()
             << QStringLiteral("Benachrichtigungen konnten nicht als gelesen markiert werden: ")
-                   + notificationFailureText(std::current_exception());
+                   + failureLogText(std::current_exception());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
@@ -203,10 +204,7 @@ public:
 private:
     void showState(const AsyncValue<NotificationPermission> &state)
     {
-        while (QLayoutItem *item = m_layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        ContentSlot(m_layout).clear();
         const std::optional<NotificationPermission> permission =
             state.hasData() ? std::optional(state.value()) : std::nullopt;
         if (permission == NotificationPermission::Denied) {
@@ -282,10 +280,7 @@ private:
 
     void clear()
     {
-        while (QLayoutItem *item = m_layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        ContentSlot(m_layout).clear();
         m_rows.clear();
         m_emailSwitch = nullptr;
         m_reset = nullptr;

@@ -1,6 +1,7 @@
 #include "features/onboarding/pending_screen.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/format/formatters.h"
 #include "core/notifications/notifications_revision.h"
 #include "core/router/app_router.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
-#include "features/auth/auth_timings.h"
 #include "features/onboarding/onboarding_actions.h"
 #include "features/onboarding/onboarding_controls_p.h"
 

@@ -3,7 +3,7 @@
 // What the plan's detail panel (or, on narrow windows, a sheet) shows: the
 // selected cell, a day, a person's month, or a neighbour day without plan.
 
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 

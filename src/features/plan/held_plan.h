@@ -8,7 +8,7 @@
 
 #include "core/models/plan_models.h"
 #include "core/state/provider.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 [[nodiscard]] MonthPlanPtr buildHeldPlan(Ref &ref, PlanKey key);
 

@@ -23,8 +23,8 @@
 #include "core/models/plan_models.h"
 #include "core/models/pool_models.h"
 #include "core/state/provider.h"
-#include "features/plan/plan_keys.h"
-#include "features/plan/plan_neighbours.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/plan_neighbours.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -11,9 +11,9 @@
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "features/plan/plan_providers.h"
-#include "features/plan/widgets/grid_cell_painter.h"
 #include "features/plan/widgets/roster_grid_card.h"
-#include "features/plan/widgets/roster_marks.h"
+#include "features/roster/grid_cell_painter.h"
+#include "features/roster/roster_marks.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

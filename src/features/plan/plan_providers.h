@@ -13,7 +13,7 @@
 #include "core/models/pool_models.h"
 #include "core/models/validation_models.h"
 #include "core/state/provider.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QHashFunctions>

@@ -7,7 +7,7 @@
 // a 2 px progress line over it.
 
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -12,8 +12,8 @@
 
 #include "core/models/plan_enums.h"
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/roster_texts.h"
 
 #include <QList>
 #include <QPointer>

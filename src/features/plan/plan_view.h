@@ -15,8 +15,8 @@
 #include "core/models/plan_models.h"
 #include "core/widgets/pinned_grid_view.h"
 #include "features/plan/detail_target.h"
-#include "features/plan/plan_keys.h"
-#include "features/plan/roster_layout.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/roster_layout.h"
 
 #include <QDate>
 #include <QList>

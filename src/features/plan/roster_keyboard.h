@@ -10,7 +10,7 @@
 
 #include "core/models/calendar_types.h"
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QList>

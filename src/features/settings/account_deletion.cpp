@@ -12,11 +12,11 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/danger_zone.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/plain_controls.h"
@@ -80,10 +80,7 @@ public:
 private:
     void rebuild(const std::optional<MeDto> &me)
     {
-        while (QLayoutItem *item = m_body->takeAt(0)) {
-            retireContent(item->widget());
-            delete item;
-        }
+        ContentSlot(m_body).clear();
         const bool single = m_organizations.size() == 1;
         for (const BlockingOrganizationDto &organization : m_organizations) {
             const QString text = organization.otherMembers <= 0

@@ -1,6 +1,7 @@
 #include "features/settings/profile_dialogs.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/auth_controller.h"
 #include "core/state/provider.h"
 #include "core/widgets/busy_button.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr int kDialogWidth = 480;
 
 using FieldMessages = QHash<QString, QString>;
-
-FieldMessages fieldMessagesOf(const ApiException &error)
-{
-    FieldMessages messages;
-    for (const auto &[field, message] : error.fieldErrors())
-        messages.insert(field, message);
-    return messages;
-}
 
 std::optional<QString> messageFor(const FieldMessages &messages, const QString &field)
 {
@@ -169,14 +162,12 @@ private:
             close(true);
             co_return;
         }
-        if (const std::optional<ApiException> api = asApiException(failure)) {
-            m_formError->setMessage(api->message());
-            // An answer without field messages keeps those of an earlier refusal.
-            if (!api->fieldErrors().isEmpty())
-                m_fields = fieldMessagesOf(*api);
-        } else {
-            m_formError->setMessage(describeError(failure));
-        }
+        const FormErrors errors = spreadFieldErrors(failure, {QStringLiteral("firstName"), QStringLiteral("lastName")},
+                                                    {.unplaced = UnplacedFields::Hidden});
+        m_formError->setMessage(errors.general);
+        // An answer without field messages keeps those of an earlier refusal.
+        if (const std::optional<ApiException> api = asApiException(failure); api && !api->fieldErrors().isEmpty())
+            m_fields = errors.fields;
         showFieldMessages();
         setBusy(false);
     }

@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/plain_controls.h"
@@ -133,12 +134,11 @@ void ServerSettingsCard::showServer()
 
 void ServerSettingsCard::showResult()
 {
-    while (QLayoutItem *item = m_resultSlot->takeAt(0)) {
-        retireContent(item->widget());
-        delete item;
-    }
+    const ContentSlot slot(m_resultSlot);
     if (m_health || m_failure)
-        m_resultSlot->addWidget(new ConnectionResult(m_health, m_failure, this));
+        slot.replace(new ConnectionResult(m_health, m_failure, this));
+    else
+        slot.clear();
     m_test->setBusy(m_testing);
 }
 

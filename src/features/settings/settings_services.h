@@ -1,8 +1,9 @@
 #pragma once
 // What the settings pages use of sign-in (account tiles and actions, the
-// server switcher, the own e-mail dialog), attached through one hook that the
-// application entry fills: a feature's screens never link another's. A field
-// left empty offers nothing (no tile, no action).
+// server switcher, the own e-mail dialog) and of the self-update (its tiles),
+// attached through one hook that those features fill in the registry: a
+// feature's screens never link another's. A field left empty offers nothing
+// (no tile, no action).
 #include "core/auth/accounts_controller.h"
 #include "core/auth/stored_accounts.h"
 #include "core/state/provider.h"
@@ -45,5 +46,4 @@ struct SettingsServices {
     std::function<QList<QWidget *>(ProviderScope &scope, QWidget *parent)> updateTiles;
 };
 
-inline const Provider<SettingsServices> settingsServicesProvider(QStringLiteral("settingsServices"),
-                                                                 [](Ref &) { return SettingsServices{}; });
+extern const Provider<SettingsServices> settingsServicesProvider;

@@ -10,7 +10,7 @@
 //
 //   const auto commands = scope.read(sickCommandsProvider);
 //   try { const SickReportResultDto answer = co_await commands->withdraw(report); }
-//   catch (...) { showErrorMessage(this, describeSickError(std::current_exception())); }
+//   catch (...) { showErrorMessage(this, describeError(std::current_exception(), sickErrorTexts)); }
 
 #include "core/state/provider.h"
 

@@ -1,5 +1,6 @@
 #include "features/sick/sick_dialogs.h"
 
+#include "core/api/error_texts.h"
 #include "core/models/sick_models.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
@@ -158,7 +159,7 @@ QCoro::Task<void> tellOutcome(QPointer<QWidget> screen, QCoro::Task<SickReportRe
     if (!screen)
         co_return;
     if (failure) {
-        showErrorMessage(screen, describeSickError(failure));
+        showErrorMessage(screen, describeError(failure, sickErrorTexts));
         co_return;
     }
     showInfoSnackBar(screen, sickResultText(*answer, head));

@@ -1,5 +1,6 @@
 #include "features/sick/sick_report_screen.h"
 
+#include "core/api/error_texts.h"
 #include "core/auth/session_providers.h"
 #include "core/models/sick_models.h"
 #include "core/repositories/sick_report_repository.h"
@@ -641,7 +642,7 @@ void SickReportScreen::pickPhoto(SickFileSource source)
         } catch (...) {
             if (self)
                 showErrorMessage(self,
-                                 u"Foto konnte nicht geöffnet werden: "_s + describeSickError(std::current_exception()));
+                                 u"Foto konnte nicht geöffnet werden: "_s + describeError(std::current_exception(), sickErrorTexts));
             co_return;
         }
         if (!file || !self)
@@ -712,7 +713,7 @@ QCoro::Task<void> send(QPointer<SickReportScreen> screen, QPointer<ProviderScope
                 replaceWithDetail(screen, *scope, *existing, std::nullopt, false);
             co_return;
         }
-        showErrorMessage(screen, describeSickError(failure));
+        showErrorMessage(screen, describeError(failure, sickErrorTexts));
         co_return;
     }
     if (!scope)

@@ -1,6 +1,6 @@
 #include "features/sick/sick_texts.h"
 
-#include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/sick_models.h"
 
@@ -8,36 +8,25 @@
 
 using namespace Qt::StringLiterals;
 
-QString describeSickError(std::exception_ptr error)
-{
-    const std::optional<ApiException> api = asApiException(unwrapError(error));
-    if (api) {
-        const QString &code = api->code();
-        if (code == u"SICK_REPORT_EXISTS")
-            return u"Du bist bereits krank gemeldet – bitte die bestehende Krankmeldung verlängern."_s;
-        if (code == u"FILE_TOO_LARGE")
-            return u"Die Datei ist zu groß (höchstens 10 MB)."_s;
-        if (code == u"UNSUPPORTED_FILE_TYPE")
-            return u"Bitte ein Foto (JPEG, PNG, HEIC, WebP) oder ein PDF hochladen."_s;
-        if (code == u"ATTACHMENT_LIMIT")
-            return u"Höchstens 5 Dateien je Krankmeldung."_s;
-        if (code == u"VALIDATION_ERROR" && !api->fieldErrors().isEmpty()) {
-            QStringList messages;
-            for (const auto &[field, message] : api->fieldErrors())
-                messages.append(message);
-            return messages.join(u'\n');
-        }
-    }
-    return describeError(error);
-}
+namespace {
 
-QString describeCoverAcceptError(std::exception_ptr error)
-{
-    const std::optional<ApiException> api = asApiException(unwrapError(error));
-    if (api && api->statusCode() == 409)
-        return u"Nicht mehr offen – jemand anderer ist eingesprungen oder der Dienst wird nicht mehr gebraucht."_s;
-    return describeSickError(error);
-}
+constexpr ErrorText kSickErrorRows[] = {
+    {.code = u"SICK_REPORT_EXISTS", .text = u"Du bist bereits krank gemeldet – bitte die bestehende Krankmeldung verlängern."},
+    {.code = u"FILE_TOO_LARGE", .text = u"Die Datei ist zu groß (höchstens 10 MB)."},
+    {.code = u"UNSUPPORTED_FILE_TYPE", .text = u"Bitte ein Foto (JPEG, PNG, HEIC, WebP) oder ein PDF hochladen."},
+    {.code = u"ATTACHMENT_LIMIT", .text = u"Höchstens 5 Dateien je Krankmeldung."},
+    {.code = u"VALIDATION_ERROR", .wording = ErrorWording::FieldLines},
+};
+
+constexpr ErrorText kCoverAcceptErrorRows[] = {
+    {.status = 409, .text = u"Nicht mehr offen – jemand anderer ist eingesprungen oder der Dienst wird nicht mehr gebraucht."},
+};
+
+} // namespace
+
+const ErrorTexts sickErrorTexts{kSickErrorRows};
+
+const ErrorTexts coverAcceptErrorTexts{kCoverAcceptErrorRows, &sickErrorTexts};
 
 QString sickDay(const QDate &date)
 {

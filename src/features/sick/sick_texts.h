@@ -2,7 +2,7 @@
 
 // The German texts of sick reports: failures, days, periods and counts.
 //
-//   showErrorMessage(this, describeSickError(std::current_exception()));
+//   showErrorMessage(this, describeError(std::current_exception(), sickErrorTexts));
 //   label->setText(sickPeriod(report));   // "ab Mo 03.02. · Ende offen"
 
 #include <QDate>
@@ -10,12 +10,13 @@
 
 #include <exception>
 
+struct ErrorTexts;
 struct SickReportDto;
 
-// The server's known refusals in words; otherwise describeError's text.
-[[nodiscard]] QString describeSickError(std::exception_ptr error);
-// Accepting a cover request: a 409 means somebody else was quicker.
-[[nodiscard]] QString describeCoverAcceptError(std::exception_ptr error);
+// The server's known refusals of sick reports in words, for describeError.
+extern const ErrorTexts sickErrorTexts;
+// Accepting a cover request: a 409 means somebody else was quicker; else sickErrorTexts.
+extern const ErrorTexts coverAcceptErrorTexts;
 
 // "Mo 03.02."
 [[nodiscard]] QString sickDay(const QDate &date);

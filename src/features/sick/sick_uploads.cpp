@@ -1,6 +1,7 @@
 #include "features/sick/sick_uploads.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/accounts_controller.h"
 #include "core/repositories/sick_report_repository.h"
 #include "features/sick/sick_commands.h"
@@ -112,7 +113,7 @@ QCoro::Task<bool> SickUploadsController::send(qint64 uploadId, QByteArray bytes,
         co_return !failure;
     if (failure) {
         if (find(uploadId))
-            replace(uploadId, {.error = std::optional<QString>(describeSickError(failure))});
+            replace(uploadId, {.error = std::optional<QString>(describeError(failure, sickErrorTexts))});
         co_return false;
     }
     discard(uploadId);

@@ -5,7 +5,7 @@
 
 #include "core/models/plan_models.h"
 #include "core/session/session_controller.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/write_frame.h"
+#include "core/api/error_texts.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/models/swap_models.h"
 #include "core/models/swap_option_models.h"
@@ -131,33 +132,24 @@ QCoro::Task<SwapRequestDto> SwapCommands::reject(qint64 swapId, QString reason) 
     co_return co_await run(scope, std::move(work), swapId);
 }
 
-QString describeSwapError(std::exception_ptr error)
-{
-    const std::optional<ApiException> api = asApiException(error);
-    if (!api)
-        return describeError(error);
-    const QString &code = api->code();
-    if (code == u"SWAP_STALE")
-        return u"Der Dienstplan hat sich inzwischen geändert – die Dienste passen nicht mehr zur Anfrage. "
-               u"Der Tausch wurde nicht durchgeführt und ist jetzt ungültig."_s;
-    if (code == u"SICK_DAY") {
-        if (api->hasServerMessage() && !api->message().isEmpty())
-            return api->message();
-        return u"An einem der Tage ist eine beteiligte Person krank gemeldet – krank markierte Dienste können "
-               u"nicht getauscht werden."_s;
-    }
-    if (code == u"PLAN_CLOSED")
-        return u"Der Monat ist bereits abgeschlossen – Tausche sind nicht mehr möglich."_s;
-    if (code == u"INVALID_STATUS_TRANSITION")
-        return u"Die Anfrage wurde inzwischen bearbeitet oder ist abgelaufen."_s;
-    if (!api->fieldErrors().isEmpty()) {
-        QStringList messages;
-        for (const auto &[field, message] : api->fieldErrors())
-            messages.append(message);
-        return messages.join(QLatin1Char(' '));
-    }
-    return api->message();
-}
+namespace {
+
+constexpr ErrorText kSwapErrorRows[] = {
+    {.code = u"SWAP_STALE",
+     .text = u"Der Dienstplan hat sich inzwischen geändert – die Dienste passen nicht mehr zur Anfrage. "
+             u"Der Tausch wurde nicht durchgeführt und ist jetzt ungültig."},
+    {.code = u"SICK_DAY",
+     .text = u"An einem der Tage ist eine beteiligte Person krank gemeldet – krank markierte Dienste können "
+             u"nicht getauscht werden.",
+     .wording = ErrorWording::ServerMessageFirst},
+    {.code = u"PLAN_CLOSED", .text = u"Der Monat ist bereits abgeschlossen – Tausche sind nicht mehr möglich."},
+    {.code = u"INVALID_STATUS_TRANSITION", .text = u"Die Anfrage wurde inzwischen bearbeitet oder ist abgelaufen."},
+    {.wording = ErrorWording::FieldSentence},
+};
+
+} // namespace
+
+const ErrorTexts swapErrorTexts{kSwapErrorRows};
 
 namespace {
 
@@ -213,13 +205,13 @@ QCoro::Task<void> showSwapError(QPointer<QWidget> context, std::exception_ptr er
         co_return;
     const std::optional<ApiException> api = asApiException(error);
     if (api && api->code() == u"SWAP_STALE") {
-        const QString text = describeSwapError(error)
+        const QString text = describeError(error, swapErrorTexts)
             + u" Die Ansicht wurde aktualisiert – bei Bedarf bitte eine neue Anfrage stellen."_s;
         ModalOverlay *overlay = openStaleDialog(context->window(), text);
         (void)co_await awaitModalOverlay(overlay);
         co_return;
     }
-    showErrorMessage(context, describeSwapError(error));
+    showErrorMessage(context, describeError(error, swapErrorTexts));
 }
 
 const Provider<std::shared_ptr<SwapCommands>> swapCommandsProvider(

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+struct ErrorTexts;
 struct SwapCreate;
 struct SwapOptionsDto;
 struct SwapOptionsRequest;
@@ -52,8 +53,8 @@ private:
 
 extern const Provider<std::shared_ptr<SwapCommands>> swapCommandsProvider;
 
-// The German text of any failure of a swap operation.
-[[nodiscard]] QString describeSwapError(std::exception_ptr error);
+// The German texts of the failures of swap operations, for describeError.
+extern const ErrorTexts swapErrorTexts;
 
 // Shows the failure to the user of context: "SWAP_STALE" as the dialog "Plan
 // hat sich geändert" (key "swap-stale-dialog"), completing when it is closed;

@@ -1,5 +1,6 @@
 #include "features/swaps/swap_wizard.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/common_enums.h"
 #include "core/models/plan_models.h"
@@ -21,7 +22,7 @@
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 #include "features/swaps/swap_commands.h"
 #include "features/swaps/swap_display_rules.h"
 #include "features/swaps/swap_displays.h"
@@ -148,7 +149,7 @@ public:
     {
         setObjectName(u"swap-options-error"_s);
         auto *column = wizardColumn(this, DesignTokens::kSpaceS);
-        column->addWidget(new Notice(Icon::Info, DesignTokens::of().textSecondary(), describeSwapError(error), this));
+        column->addWidget(new Notice(Icon::Info, DesignTokens::of().textSecondary(), describeError(error, swapErrorTexts), this));
         auto *button = new QPushButton(u"Erneut versuchen"_s, this);
         button->setObjectName(u"swap-options-retry"_s);
         button->setFlat(true);
@@ -993,7 +994,7 @@ QWidget *SwapWizard::readyStep()
 
     // The preview.
     if (f.previewError) {
-        auto *box = new NoticeBox(describeSwapError(f.previewError), NoticeTone::Warning, QString(), std::nullopt, content);
+        auto *box = new NoticeBox(describeError(f.previewError, swapErrorTexts), NoticeTone::Warning, QString(), std::nullopt, content);
         box->setObjectName(u"swap-preview-error"_s);
         column->addWidget(box);
     } else if (!f.preview) {

@@ -11,7 +11,7 @@
 
 #include "core/models/swap_option_models.h"
 #include "core/widgets/icons.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 #include "features/swaps/swap_option_views.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,6 @@
 #include "core/format/formatters.h"
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
-#include "core/router/route_pages.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_scaffold.h"
@@ -439,11 +438,4 @@ void MyTimeOffScreen::openPlan(const TimeOffRequestDto &day)
     m_scope->controller(sessionControllerProvider).selectStation(day.station.id);
     m_scope->controller(planFocusProvider).show(day.date, day.user.id);
     m_scope->read(appRouterProvider)->go(u"/plan"_s);
-}
-
-void registerTimeOffPages(RoutePages &pages)
-{
-    pages.set(RouteId::MyTimeOff, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
-        return new MyTimeOffScreen(scope, page.requestId);
-    });
 }

@@ -29,7 +29,6 @@ class QLabel;
 class TimeOffCardMarks;
 class QVBoxLayout;
 class RefreshAction;
-class RoutePages;
 class ShellScaffold;
 struct TimeOffRequestCardFields;
 
@@ -87,6 +86,3 @@ private:
     QPointer<QWidget> m_empty;
     KeyedCardList *m_cards = nullptr; // inside m_page
 };
-
-// "/accounts/time-off".
-void registerTimeOffPages(RoutePages &pages);

@@ -1,6 +1,7 @@
 #include "features/time_off/time_off_actions.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/shift_type_models.h"
@@ -418,7 +419,7 @@ void TimeOffActions::fail(std::exception_ptr error) const
 {
     // A write refused for an account switch is not shown: the screens reload by themselves.
     if (m_context && !isAccountChanged(error))
-        showErrorMessage(m_context, describeTimeOffError(error));
+        showErrorMessage(m_context, describeError(error, timeOffErrorTexts));
 }
 
 void TimeOffActions::info(const QString &text) const

@@ -7,7 +7,6 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/time_off_colors.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/flow_layout.h"
@@ -15,8 +14,10 @@
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/roster_layout.h"
+#include "features/roster/roster_layout.h"
+#include "features/roster/roster_texts.h"
 #include "features/time_off/time_off_actions.h"
+#include "features/time_off/time_off_colors.h"
 #include "features/time_off/time_off_groups.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_rules.h"
@@ -35,12 +36,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFont badgeFont(bool compact)
-{
-    return styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::LabelSmall)), compact ? 7.5 : 8.5,
-                     QFont::Bold);
-}
 
 // The running decision of each marker, by request id. It lives in the scope,
 // so a view rebuilt during the action (the plan reloads) still knows it.
@@ -312,33 +307,6 @@ OptionSpec optionSpec(TimeOffCellOption option)
 
 const Provider<TimeOffRequestOpener> timeOffRequestOpenerProvider(u"timeOffRequestOpener"_s,
                                                                   [](Ref &) { return TimeOffRequestOpener(); });
-
-QString TimeOffCellBadge::textOf(const TimeOffMarkerDto &marker)
-{
-    if (marker.status == TimeOffStatus::Requested)
-        return marker.label + u"?"_s;
-    if (marker.kind != TimeOffKind::EarlyEnd)
-        return marker.label;
-    return marker.label + u" "_s + formatShortHours(marker.minutes);
-}
-
-TimeOffCellBadge TimeOffCellBadge::of(const TimeOffMarkerDto &marker, bool compact)
-{
-    TimeOffCellBadge badge{textOf(marker), marker.status == TimeOffStatus::Requested, compact, {}};
-    badge.size = QSizeF(std::ceil(textAdvance(badgeFont(compact), badge.text)) + (compact ? 4 : 6), compact ? 10 : 12);
-    return badge;
-}
-
-void TimeOffCellBadge::paint(QPainter &painter, const QRectF &box) const
-{
-    const TimeOffColors &c = timeOffColors();
-    const QRectF shape(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                       size.height());
-    // A request waits in a white label with a thin border; a decision fills it.
-    CardDecoration{requested ? c.requestedFill : c.requestedBorder, c.requestedBorder, requested ? 0.8 : 0, 3}.paint(
-        painter, shape);
-    drawCentredLine(painter, shape, text, badgeFont(compact), requested ? c.requestedText : QColor(Qt::white));
-}
 
 TimeOffCellSection::TimeOffCellSection(ProviderScope &scope, PlanKey planKey, CellRef cell,
                                        TimeOffSectionOptions options, QWidget *parent)

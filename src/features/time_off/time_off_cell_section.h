@@ -1,19 +1,16 @@
 #pragma once
 
 // The time-off pieces placed next to a duty: the block of a plan cell (the
-// request buttons, or the marker with the decisions the server allows), the
-// tiny label of a roster cell and the pill of an own-shift card.
+// request buttons, or the marker with the decisions the server allows) and
+// the pill of an own-shift card. The tiny label of a roster cell is the
+// roster's (TimeOffCellBadge, features/roster/roster_marks.h).
 //
 //   column->addWidget(new TimeOffCellSection(scope, key, cell, {.compact = true, .topGap = 12}, body));
-//   const TimeOffCellBadge badge = TimeOffCellBadge::of(*marker, metrics.dense);
-//   badge.paint(painter, QRectF(topLeft, badge.measure()));
 
 #include "core/state/provider.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QPointer>
-#include <QRectF>
-#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -21,27 +18,8 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
 class QVBoxLayout;
 struct TimeOffMarkerDto;
-
-// "NG?" while requested, "NG" for a decided day, "NG 2h" for an early end.
-// Measured once when the cell is laid out; paint measures nothing.
-struct TimeOffCellBadge {
-    QString text;
-    bool requested = false;  // a white label with a thin border; decided ones are filled
-    bool compact = false;    // the dense grid's smaller text
-    QSizeF size;             // the measured size
-
-    [[nodiscard]] static TimeOffCellBadge of(const TimeOffMarkerDto &marker, bool compact);
-    [[nodiscard]] static QString textOf(const TimeOffMarkerDto &marker);
-
-    [[nodiscard]] QSizeF measure() const { return size; }
-    // Centred in box at its measured size.
-    void paint(QPainter &painter, const QRectF &box) const;
-
-    friend bool operator==(const TimeOffCellBadge &, const TimeOffCellBadge &) = default;
-};
 
 // Opens the request form for a cell and runs it to its end. The form is a
 // screen, so the application entry fills this in; empty, a tap does nothing.

@@ -1,6 +1,7 @@
 #include "features/time_off/time_off_commands.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/api/write_frame.h"
 #include "core/home_widget/home_widget_sync.h"
 #include "core/models/time_off_models.h"
@@ -107,25 +108,18 @@ QCoro::Task<TimeOffResultDto> TimeOffCommands::rejectGroup(TimeOffGroup group, Q
 const Provider<std::shared_ptr<TimeOffCommands>> timeOffCommandsProvider(
     QStringLiteral("timeOffCommands"), [](Ref &ref) { return std::make_shared<TimeOffCommands>(ref.scope()); });
 
-QString describeTimeOffError(std::exception_ptr error)
-{
-    const std::optional<ApiException> api = asApiException(unwrapError(error));
-    if (api) {
-        const QString &code = api->code();
-        if (code == u"TIME_OFF_EXISTS")
-            return u"Für diesen Tag gibt es schon einen offenen oder genehmigten NG-Antrag. "
-                   u"Unter „Meine NG-Anträge“ kannst du ihn ansehen oder zurückziehen."_s;
-        if (code == u"SICK_DAY") {
-            if (api->hasServerMessage() && !api->message().isEmpty())
-                return api->message();
-            return u"An diesem Tag liegt eine Krankmeldung vor – ein NG-Antrag ist nicht möglich."_s;
-        }
-        if (code == u"VALIDATION_ERROR" && !api->fieldErrors().isEmpty()) {
-            QStringList messages;
-            for (const auto &[field, message] : api->fieldErrors())
-                messages.append(message);
-            return messages.join(u'\n');
-        }
-    }
-    return describeError(error);
-}
+namespace {
+
+constexpr ErrorText kTimeOffErrorRows[] = {
+    {.code = u"TIME_OFF_EXISTS",
+     .text = u"Für diesen Tag gibt es schon einen offenen oder genehmigten NG-Antrag. "
+             u"Unter „Meine NG-Anträge“ kannst du ihn ansehen oder zurückziehen."},
+    {.code = u"SICK_DAY",
+     .text = u"An diesem Tag liegt eine Krankmeldung vor – ein NG-Antrag ist nicht möglich.",
+     .wording = ErrorWording::ServerMessageFirst},
+    {.code = u"VALIDATION_ERROR", .wording = ErrorWording::FieldLines},
+};
+
+} // namespace
+
+const ErrorTexts timeOffErrorTexts{kTimeOffErrorRows};

@@ -9,7 +9,7 @@
 //
 //   const auto commands = scope.read(timeOffCommandsProvider);
 //   try { co_await commands->approve(day); }
-//   catch (...) { showErrorMessage(this, describeTimeOffError(std::current_exception())); }
+//   catch (...) { showErrorMessage(this, describeError(std::current_exception(), timeOffErrorTexts)); }
 
 #include "core/state/provider.h"
 
@@ -22,6 +22,7 @@
 #include <optional>
 
 class TimeOffGroup;
+struct ErrorTexts;
 struct TimeOffCreate;
 struct TimeOffRequestDto;
 struct TimeOffResultDto;
@@ -48,5 +49,5 @@ private:
 
 extern const Provider<std::shared_ptr<TimeOffCommands>> timeOffCommandsProvider;
 
-// The German text of any failure of a time-off command or load.
-[[nodiscard]] QString describeTimeOffError(std::exception_ptr error);
+// The German texts of the failures of time-off commands and loads, for describeError.
+extern const ErrorTexts timeOffErrorTexts;

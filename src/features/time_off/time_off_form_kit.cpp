@@ -1,6 +1,6 @@
 #include "features/time_off/time_off_form_kit.h"
 
-#include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/time_off_models.h"
 #include "core/router/app_router.h"
@@ -183,18 +183,17 @@ QCoro::Task<TimeOffSendOutcome> sendTimeOffRequest(QPointer<ProviderScope> scope
     TimeOffSendOutcome outcome;
     const auto commands = scope ? scope->read(timeOffCommandsProvider) : nullptr;
     if (!commands) {
-        outcome.error = describeTimeOffError(std::make_exception_ptr(StaleRefError()));
+        outcome.error = describeError(std::make_exception_ptr(StaleRefError()), timeOffErrorTexts);
         co_return outcome;
     }
     try {
         outcome.result = co_await commands->create(stationId, std::move(body));
-    } catch (const ApiException &failure) {
-        if (!fieldName.isEmpty())
-            outcome.fieldError = failure.fieldError(fieldName);
-        if (!outcome.fieldError)
-            outcome.error = describeTimeOffError(std::current_exception());
     } catch (...) {
-        outcome.error = describeTimeOffError(std::current_exception());
+        const QStringList fields = fieldName.isEmpty() ? QStringList() : QStringList{fieldName};
+        const FormErrors errors = spreadFieldErrors(std::current_exception(), fields, {.texts = &timeOffErrorTexts});
+        if (const auto field = errors.fields.constFind(fieldName); field != errors.fields.cend())
+            outcome.fieldError = *field;
+        outcome.error = errors.general;
     }
     co_return outcome;
 }

@@ -9,7 +9,7 @@
 
 #include "core/models/time_off_models.h"
 #include "core/repositories/account_providers.h"
-#include "core/widgets/date_range_picker_dialog.h"
+#include "features/time_off/date_range_picker_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

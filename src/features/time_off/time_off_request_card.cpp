@@ -5,7 +5,6 @@
 #include "core/models/wire_enum.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/time_off_colors.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/color_transition.h"
@@ -13,6 +12,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
+#include "features/time_off/time_off_colors.h"
 #include "features/time_off/time_off_result_view.h"
 #include "features/time_off/time_off_texts.h"
 

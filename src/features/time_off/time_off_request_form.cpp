@@ -20,7 +20,7 @@
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/cell_texts.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/roster_layout.h"
+#include "features/roster/roster_layout.h"
 #include "features/time_off/time_off_form_kit.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_result_view.h"

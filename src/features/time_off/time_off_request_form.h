@@ -10,7 +10,7 @@
 //   co_await openTimeOffRequest(this, scope, key, cell, TimeOffCellOption::EarlyEnd);
 
 #include "core/models/time_off_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 #include "features/time_off/time_off_rules.h"
 
 #include <QCoro/QCoroTask>

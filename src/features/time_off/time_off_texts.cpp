@@ -19,13 +19,6 @@ bool hasText(const std::optional<QString> &text)
 
 } // namespace
 
-QString formatShortHours(qint64 minutes)
-{
-    if (minutes % 60 == 0)
-        return QString::number(minutes / 60) + u'h';
-    return formatMinutes(minutes);
-}
-
 std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances)
 {
     for (const AccountBalanceDto &balance : balances) {
@@ -79,21 +72,6 @@ QString timeOffBalanceLine(const QString &label, const QDate &date, qint64 minut
 {
     return label + u"-Guthaben am "_s + formatDayMonth(date) + u": "_s + formatMinutes(minutes, {.withUnit = true})
         + u" (Prognose)"_s;
-}
-
-QString timeOffMarkerWhat(const TimeOffMarkerDto &marker)
-{
-    const QString what = marker.kind == TimeOffKind::EarlyEnd && marker.newEnd
-        ? u"früher gehen bis "_s + marker.newEnd->toString()
-        : u"ganzer Tag"_s;
-    return what + u", "_s + formatMinutes(marker.minutes, {.withUnit = true});
-}
-
-QString timeOffMarkerLine(const TimeOffMarkerDto &marker)
-{
-    if (marker.status == TimeOffStatus::Requested)
-        return marker.label + u" beantragt ("_s + timeOffMarkerWhat(marker) + u") – wartet auf Stationsleitung"_s;
-    return marker.label + u' ' + enumLabel(marker.status) + u" ("_s + timeOffMarkerWhat(marker) + u')';
 }
 
 std::optional<QString> timeOffReason(const TimeOffRequestDto &request)

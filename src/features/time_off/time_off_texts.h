@@ -1,13 +1,11 @@
 #pragma once
 
-// The wording of time-off requests shared by cards, dialogs, plan cells and
-// the account screens, and the account that pays for time off. Pure; server
-// texts are used as sent.
+// The wording of time-off requests shared by cards, dialogs and the account
+// screens, and the account that pays for time off. Pure; server texts are
+// used as sent. A plan cell's marker is worded by the roster
+// (features/roster/roster_texts.h: timeOffMarkerLine, formatShortHours).
 //
-//   formatShortHours(120)      // "2h"
-//   formatShortHours(-90)      // "-1:30"
 //   timeOffDays(days)          // "Mo 03.02. – Mi 05.02. · 3 Tage"
-//   timeOffMarkerLine(marker)  // "NG beantragt (ganzer Tag, 7:42 h) – wartet auf Stationsleitung"
 
 #include <QDate>
 #include <QList>
@@ -16,11 +14,7 @@
 #include <optional>
 
 struct AccountBalanceDto;
-struct TimeOffMarkerDto;
 struct TimeOffRequestDto;
-
-// Whole hours with "h" and no blank, anything else as hours:minutes.
-[[nodiscard]] QString formatShortHours(qint64 minutes);
 
 // The first active account flagged for time off, else the "NACHT_GUT" one, else none.
 [[nodiscard]] std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances);
@@ -37,11 +31,6 @@ struct TimeOffRequestDto;
 [[nodiscard]] QString timeOffDays(const QList<TimeOffRequestDto> &days);
 // "NG-Guthaben am 03.02.: 12:30 h (Prognose)"
 [[nodiscard]] QString timeOffBalanceLine(const QString &label, const QDate &date, qint64 minutes);
-
-// What the marked request asks for, with its minutes.
-[[nodiscard]] QString timeOffMarkerWhat(const TimeOffMarkerDto &marker);
-// The account label, the request's state and what it asks for.
-[[nodiscard]] QString timeOffMarkerLine(const TimeOffMarkerDto &marker);
 
 // Why the request stands as it does: the lead's comment or reason, a
 // revocation's reason and who revoked. None while it is open or withdrawn;

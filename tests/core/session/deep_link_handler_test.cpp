@@ -1,6 +1,7 @@
 #include "core/session/deep_link_handler.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/auth_controller.h"
 #include "core/settings/preference_keys.h"
 
@@ -251,7 +252,7 @@ void DeepLinkHandlerTest::magicLinkErrors()
     QFETCH(QString, code);
     QFETCH(QString, text);
     const ApiException error(400, code, QStringLiteral("Server sagt nein."));
-    QCOMPARE(describeMagicLinkError(std::make_exception_ptr(error)), text);
+    QCOMPARE(describeError(std::make_exception_ptr(error), magicLinkErrorTexts), text);
     std::exception_ptr wrapped;
     try {
         try {
@@ -262,7 +263,7 @@ void DeepLinkHandlerTest::magicLinkErrors()
     } catch (...) {
         wrapped = std::current_exception();
     }
-    QCOMPARE(describeMagicLinkError(wrapped), text);
+    QCOMPARE(describeError(wrapped, magicLinkErrorTexts), text);
 }
 
 VELMORANTHIX_TEST_GUILESS_MAIN(DeepLinkHandlerTest)

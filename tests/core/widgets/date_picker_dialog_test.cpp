@@ -1,19 +1,16 @@
-// The shared calendar-day and day-span pickers: range, refused days, typed days, taps, and the wait.
+// The shared calendar-day picker: range, refused days, typed days, and the wait.
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/date_picker_dialog.h"
-#include "core/widgets/date_range_picker_dialog.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTextCharFormat>
 
 #include <memory>
 #include <optional>
@@ -35,23 +32,6 @@ QCoro::Task<void> pickInto(QWidget *context, DatePickerOptions options, std::sha
 {
     answer->day = co_await pickDate(context, std::move(options));
     answer->done = true;
-}
-
-struct RangeAnswer {
-    bool done = false;
-    std::optional<DateRange> range;
-};
-
-QCoro::Task<void> pickRangeInto(QWidget *context, DateRangePickerOptions options, std::shared_ptr<RangeAnswer> answer)
-{
-    answer->range = co_await pickDateRange(context, std::move(options));
-    answer->done = true;
-}
-
-DateRangePickerOptions rangeOptions()
-{
-    return {.helpText = QStringLiteral("Zeitraum für NG wählen"), .first = kToday.addDays(-31),
-            .last = QDate(2028, 12, 31), .today = kToday, .confirmText = QStringLiteral("Übernehmen")};
 }
 
 // Days of January only, as a form offers the months that have a plan.
@@ -202,89 +182,6 @@ private slots:
         m_window.reset();
         QVERIFY(waitUntil([&] { return answer->done; }));
         QCOMPARE(answer->day, std::nullopt);
-    }
-
-    void rangeTaps_data()
-    {
-        QTest::addColumn<QList<QDate>>("taps");
-        QTest::addColumn<QDate>("first");
-        QTest::addColumn<QDate>("last");
-        QTest::addColumn<QString>("text");
-        const QDate a(2027, 1, 4);
-        const QDate b(2027, 1, 8);
-        QTest::newRow("nothing") << QList<QDate>{} << QDate() << QDate() << QStringLiteral("Ersten Tag wählen");
-        QTest::newRow("first only") << QList<QDate>{a} << a << a << QStringLiteral("04.01.2027 – Letzten Tag wählen");
-        QTest::newRow("first and last") << QList<QDate>{a, b} << a << b << QStringLiteral("04.01.2027 – 08.01.2027");
-        QTest::newRow("one day") << QList<QDate>{a, a} << a << a << QStringLiteral("04.01.2027 – 04.01.2027");
-        QTest::newRow("earlier day starts again") << QList<QDate>{b, a} << a << a
-                                                  << QStringLiteral("04.01.2027 – Letzten Tag wählen");
-        QTest::newRow("after a span starts again") << QList<QDate>{a, b, QDate(2027, 1, 20)} << QDate(2027, 1, 20)
-                                                   << QDate(2027, 1, 20) << QStringLiteral("20.01.2027 – Letzten Tag wählen");
-        QTest::newRow("outside the range is ignored") << QList<QDate>{kToday.addDays(-32), a} << a << a
-                                                      << QStringLiteral("04.01.2027 – Letzten Tag wählen");
-    }
-
-    void rangeTaps()
-    {
-        QFETCH(QList<QDate>, taps);
-        QFETCH(QDate, first);
-        QFETCH(QDate, last);
-        QFETCH(QString, text);
-        DateRangePickerDialog dialog(rangeOptions(), m_window.get());
-        for (const QDate &day : taps)
-            dialog.tapDay(day);
-        const std::optional<DateRange> expected =
-            first.isValid() ? std::optional<DateRange>(DateRange{first, last}) : std::nullopt;
-        QVERIFY(dialog.range() == expected);
-        QCOMPARE(findWidget<QLabel>(&dialog, QStringLiteral("date-range-text"))->text(), text);
-        QCOMPARE(findWidget<QPushButton>(&dialog, QStringLiteral("date-range-confirm"))->isEnabled(), first.isValid());
-    }
-
-    // The span is marked day by day, today stands out, and the marks move with a new span.
-    void rangeMarksTheSpanAndToday()
-    {
-        auto options = rangeOptions();
-        options.initial = DateRange{kToday, kToday.addDays(2)};
-        DateRangePickerDialog dialog(options, m_window.get());
-        auto *calendar = findWidget<QCalendarWidget>(&dialog, QStringLiteral("date-range-calendar"));
-        QCOMPARE(calendar->selectedDate(), kToday);
-        QVERIFY(calendar->dateTextFormat(kToday.addDays(1)).hasProperty(QTextFormat::BackgroundBrush));
-        QVERIFY(!calendar->dateTextFormat(kToday.addDays(3)).hasProperty(QTextFormat::BackgroundBrush));
-        QCOMPARE(calendar->dateTextFormat(kToday).fontWeight(), int(QFont::Bold));
-        dialog.tapDay(QDate(2027, 2, 1));
-        QVERIFY(!calendar->dateTextFormat(kToday.addDays(1)).hasProperty(QTextFormat::BackgroundBrush));
-        QCOMPARE(calendar->dateTextFormat(kToday).fontWeight(), int(QFont::Bold));
-    }
-
-    void rangeInitialOutsideIsIgnored()
-    {
-        auto options = rangeOptions();
-        options.initial = DateRange{kToday.addDays(-40), kToday};
-        DateRangePickerDialog dialog(options, m_window.get());
-        QVERIFY(!dialog.range());
-    }
-
-    void rangeIsAwaited()
-    {
-        auto answer = std::make_shared<RangeAnswer>();
-        auto task = pickRangeInto(m_window.get(), rangeOptions(), answer);
-        auto *dialog = waitForWidget<DateRangePickerDialog>(m_window.get(), QStringLiteral("date-range-picker"));
-        QVERIFY(dialog);
-        QCOMPARE(findWidget<QPushButton>(dialog, QStringLiteral("date-range-confirm"))->text(), QStringLiteral("Übernehmen"));
-        dialog->tapDay(QDate(2027, 3, 1));
-        dialog->tapDay(QDate(2027, 3, 5));
-        QVERIFY(clickNamed(dialog, QStringLiteral("date-range-confirm")));
-        QVERIFY(waitUntil([&] { return answer->done; }));
-        QVERIFY(answer->range == std::optional<DateRange>(DateRange{QDate(2027, 3, 1), QDate(2027, 3, 5)}));
-
-        auto cancelled = std::make_shared<RangeAnswer>();
-        auto second = pickRangeInto(m_window.get(), rangeOptions(), cancelled);
-        dialog = waitForWidget<DateRangePickerDialog>(m_window.get(), QStringLiteral("date-range-picker"));
-        QVERIFY(dialog);
-        dialog->tapDay(QDate(2027, 3, 1));
-        QVERIFY(clickNamed(dialog, QStringLiteral("date-range-cancel")));
-        QVERIFY(waitUntil([&] { return cancelled->done; }));
-        QVERIFY(!cancelled->range);
     }
 
 private:

@@ -5,10 +5,10 @@
 #include "features/activity/widgets/log_change_detail.h"
 #include "features/activity/widgets/log_station_view.h"
 
-#include "core/theme/log_view_colors.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
+#include "features/activity/widgets/log_view_colors.h"
 #include "log_fixtures.h"
 #include "support/test_main.h"
 #include "support/wait.h"

@@ -11,6 +11,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/detail_page.h"
@@ -380,7 +381,7 @@ void AdminKitTest::describeErrorWithFields()
 {
     QFETCH(std::exception_ptr, error);
     QFETCH(QString, expected);
-    QCOMPARE(::describeErrorWithFields(error), expected);
+    QCOMPARE(describeError(error, summaryAndFieldErrorTexts), expected);
 }
 
 void AdminKitTest::validateOnSubmitWaitsForTheFirstSubmit()

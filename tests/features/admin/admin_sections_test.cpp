@@ -6,7 +6,7 @@
 #include "features/admin/admin_menu.h"
 #include "features/admin/admin_section_body.h"
 #include "features/admin/admin_sections.h"
-#include "features/admin/rules/regelwerk_section.h"
+#include "features/admin/rules/rule_book_section.h"
 
 #include "core/router/app_routes.h"
 
@@ -83,8 +83,8 @@ private slots:
     void bodyNotice_data();
     void bodyNotice();
     void viewIdentity();
-    void regelwerkTab_data();
-    void regelwerkTab();
+    void ruleBookTab_data();
+    void ruleBookTab();
     void menuGroups_data();
     void menuGroups();
     void foldedSummaries();
@@ -261,7 +261,7 @@ void AdminSectionsTest::viewIdentity()
     QCOMPARE(AdminSectionBody::viewKeyFor(AdminSection::Members, there), u"members-5"_s);
 }
 
-void AdminSectionsTest::regelwerkTab_data()
+void AdminSectionsTest::ruleBookTab_data()
 {
     QTest::addColumn<std::optional<QString>>("id");
     QTest::addColumn<bool>("accruals");
@@ -271,12 +271,12 @@ void AdminSectionsTest::regelwerkTab_data()
     QTest::newRow("none") << std::optional<QString>() << false;
 }
 
-void AdminSectionsTest::regelwerkTab()
+void AdminSectionsTest::ruleBookTab()
 {
     QFETCH(std::optional<QString>, id);
     QFETCH(bool, accruals);
-    const RegelwerkTab tab = RegelwerkTab::fromId(id);
-    QCOMPARE(tab == RegelwerkTab::Accruals, accruals);
+    const RuleBookTab tab = RuleBookTab::fromId(id);
+    QCOMPARE(tab == RuleBookTab::Accruals, accruals);
     QCOMPARE(tab.label(), accruals ? u"Gutschrift-Regeln"_s : u"Prüfregeln"_s);
 }
 

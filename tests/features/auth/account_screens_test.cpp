@@ -4,6 +4,7 @@
 
 #include "core/api/task_runner.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/auth/server_profiles.h"
 #include "core/settings/preference_keys.h"
 #include "core/widgets/modal_overlay.h"
@@ -11,7 +12,6 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/account_chooser.h"
 #include "features/auth/account_switcher.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/loading_mark.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/server_pill.h"

@@ -1,7 +1,7 @@
 #include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/settings/settings_controller.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
 #include "features/auth/server_pill.h"

@@ -2,6 +2,7 @@
 // real window against the loopback server.
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/auth/auth_controller.h"
 #include "core/models/json_utils.h"
 #include "core/settings/preference_keys.h"
@@ -283,13 +284,13 @@ private slots:
         if (withField)
             fields.push_back({QStringLiteral("email"), QStringLiteral("Kein Format")});
         const ApiException error(400, code, QStringLiteral("Server sagt nein"), fields);
-        QCOMPARE(describeOwnEmailError(std::make_exception_ptr(error)), text);
+        QCOMPARE(describeError(std::make_exception_ptr(error), ownEmailErrorTexts), text);
     }
 
     void otherFailuresAreDescribed()
     {
         const auto failure = std::make_exception_ptr(std::runtime_error("kaputt"));
-        QCOMPARE(describeOwnEmailError(failure), describeError(failure));
+        QCOMPARE(describeError(failure, ownEmailErrorTexts), describeError(failure));
     }
 };
 

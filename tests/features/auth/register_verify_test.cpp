@@ -2,12 +2,12 @@
 // the loopback server, with nobody signed in.
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/models/json_utils.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/verify_screen.h"
 #include "support/app_fixture.h"

@@ -5,9 +5,9 @@
 
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/auth/stored_accounts.h"
 #include "core/settings/preference_keys.h"
-#include "features/auth/auth_timings.h"
 #include "features/auth/login_code_form.h"
 #include "features/auth/magic_login_screen.h"
 #include "features/auth/server_pill.h"

@@ -5,6 +5,7 @@
 #include "features/market/market_texts.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/models/shift_type_models.h"
 #include "market_samples.h"
 
@@ -171,7 +172,7 @@ void MarketTextsTest::describeMarketError()
 {
     QFETCH(std::exception_ptr, error);
     QFETCH(QString, expected);
-    QCOMPARE(::describeMarketError(error), expected);
+    QCOMPARE(describeError(error, marketErrorTexts), expected);
 }
 
 void MarketTextsTest::marketCheckText_data()

@@ -2,13 +2,13 @@
 // against the loopback server, with the silent refresh shortened.
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_timings.h"
 #include "core/models/json_utils.h"
 #include "core/notifications/notifications_revision.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
-#include "features/auth/auth_timings.h"
 #include "features/onboarding/onboarding_actions.h"
 #include "features/onboarding/pending_screen.h"
 #include "support/app_fixture.h"

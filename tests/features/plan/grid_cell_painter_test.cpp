@@ -1,4 +1,4 @@
-#include "features/plan/widgets/grid_cell_painter.h"
+#include "features/roster/grid_cell_painter.h"
 
 #include "support/test_main.h"
 

@@ -616,6 +616,27 @@ private slots:
                  u"Dienstart ist an diesem Tag gesperrt\nTag liegt außerhalb des Plans"_s);
     }
 
+    // Once dropped: in own time the messages of fields the time section lacks never showed.
+    void validationErrorInOwnTimeSplitsFieldsFromTheRest()
+    {
+        serve({});
+        m_server->on("PUT", u"/api/plans/12/assignments"_s,
+                     Reply::json(400, errorBody(400, u"VALIDATION_ERROR"_s,
+                                                {{u"startTime"_s, u"Beginn liegt zu früh"_s},
+                                                 {u"date"_s, u"Tag liegt außerhalb des Plans"_s}})));
+        CellEditor *editor = openEditor();
+        QTRY_VERIFY(shown(editor, u"editor-custom"_s));
+        QVERIFY(typeIntoNamed(editor, u"custom-start"_s, u"08:00"_s));
+        QVERIFY(typeIntoNamed(editor, u"custom-end"_s, u"12:30"_s));
+        QVERIFY(clickNamed(editor, u"editor-save"_s));
+        QTRY_VERIFY(!editor->isBusy());
+        QCOMPARE(m_closed, 0);
+        QCOMPARE(findWidget<ClockTimeField>(editor, u"custom-start-field"_s)->error().value_or(QString()),
+                 u"Beginn liegt zu früh"_s);
+        QCOMPARE(findWidget<FormErrorText>(editor, u"editor-error"_s)->message().value_or(QString()),
+                 u"Tag liegt außerhalb des Plans"_s);
+    }
+
     void failedSaveKeepsEveryInput()
     {
         serve({});

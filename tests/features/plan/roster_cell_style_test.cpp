@@ -1,4 +1,4 @@
-#include "features/plan/widgets/roster_cell_style.h"
+#include "features/roster/roster_cell_style.h"
 
 #include "core/models/highlight_models.h"
 #include "core/models/plan_models.h"

@@ -1,4 +1,4 @@
-#include "features/plan/roster_layout.h"
+#include "features/roster/roster_layout.h"
 
 #include "core/widgets/grid_axis.h"
 

@@ -1,10 +1,10 @@
-#include "features/plan/widgets/roster_snapshot.h"
+#include "features/roster/roster_snapshot.h"
 
 #include "core/models/json_utils.h"
 #include "core/models/plan_models.h"
 #include "core/widgets/chip_cache.h"
 #include "core/theme/design_tokens.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 #include "support/roster_fixture.h"
 #include "support/test_main.h"
 

@@ -1,8 +1,8 @@
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/roster_texts.h"
 
 #include "core/models/plan_models.h"
 #include "core/widgets/icons.h"
-#include "features/plan/roster_layout.h"
+#include "features/roster/roster_layout.h"
 
 #include "support/test_main.h"
 

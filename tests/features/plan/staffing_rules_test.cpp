@@ -1,4 +1,4 @@
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include "core/models/plan_models.h"
 #include "core/models/validation_models.h"

@@ -4,6 +4,7 @@
 #include "features/sick/sick_texts.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 
 #include "sick_samples.h"
 
@@ -66,7 +67,7 @@ void SickTextsTest::sickErrors()
 {
     QFETCH(std::exception_ptr, error);
     QFETCH(QString, expected);
-    QCOMPARE(describeSickError(error), expected);
+    QCOMPARE(describeError(error, sickErrorTexts), expected);
 }
 
 void SickTextsTest::coverAcceptErrors_data()
@@ -83,7 +84,7 @@ void SickTextsTest::coverAcceptErrors()
 {
     QFETCH(std::exception_ptr, error);
     QFETCH(QString, expected);
-    QCOMPARE(describeCoverAcceptError(error), expected);
+    QCOMPARE(describeError(error, coverAcceptErrorTexts), expected);
 }
 
 void SickTextsTest::periods_data()

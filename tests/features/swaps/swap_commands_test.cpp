@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/models/activity_models.h"
 #include "core/models/plan_change_models.h"
 #include "core/models/swap_option_models.h"
@@ -457,7 +458,7 @@ void SwapCommandsTest::describeSwapError()
 {
     QFETCH(std::exception_ptr, error);
     QFETCH(QString, expected);
-    QCOMPARE(::describeSwapError(error), expected);
+    QCOMPARE(describeError(error, swapErrorTexts), expected);
 }
 
 namespace {

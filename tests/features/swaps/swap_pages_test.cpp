@@ -181,7 +181,12 @@ void SwapPagesTest::memberAnswersFromTheSwapsTab()
     QVERIFY(!findWidget(card, u"swap-accept-42"_s));
     QVERIFY(!card->busy());
 
-    // "Details" pushes the swap's page; its back button returns to the tab.
+    // "Details" pushes the swap's page; its back button returns to the tab. The
+    // reload rebuilt the card's actions, so wait until the new row is shown.
+    QVERIFY(waitUntil([card] {
+        const QWidget *details = card ? findWidget(card, u"swap-open-42"_s) : nullptr;
+        return details && details->isVisible();
+    }));
     QVERIFY(clickNamed(card, u"swap-open-42"_s));
     QVERIFY(waitUntil([this] { return m_app->location() == AppRoutes::swapDetail(42); }));
     QVERIFY(m_app->router().canPop());

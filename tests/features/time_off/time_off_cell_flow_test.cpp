@@ -9,7 +9,7 @@
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
-#include "features/plan/widgets/roster_snapshot.h"
+#include "features/roster/roster_snapshot.h"
 #include "features/time_off/time_off_cell_section.h"
 
 #include "support/app_fixture.h"

@@ -7,9 +7,10 @@
 
 #include "core/models/plan_models.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/time_off_colors.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/plan_controller.h"
+#include "features/roster/roster_marks.h"
+#include "features/time_off/time_off_colors.h"
 
 #include "support/roster_fixture.h"
 #include "support/test_main.h"

@@ -7,7 +7,7 @@
 #include "core/models/account_models.h"
 #include "core/models/plan_models.h"
 #include "core/models/time_off_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 #include "time_off_samples.h"
 
 #include <nlohmann/json.hpp>

@@ -7,9 +7,9 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/time_off_colors.h"
 #include "core/models/wire_enum.h"
 #include "core/widgets/breakpoint_box.h"
+#include "features/time_off/time_off_colors.h"
 #include "features/time_off/time_off_result_view.h"
 #include "features/time_off/time_off_texts.h"
 

@@ -464,6 +464,11 @@ void TimeOffRequestFormTest::failuresKeepTheFormAndSendAgain_data()
     QTest::newRow("new end refused by the server")
         << 400 << QByteArray(R"({"error":"VALIDATION_ERROR","message":"Ungültig","fieldErrors":{"newEnd":"Zu früh."}})")
         << u"Zu früh."_s << QString();
+    // Once dropped: beside the field's own message the others never showed.
+    QTest::newRow("the new end's message under the field, the rest in the notice")
+        << 400
+        << QByteArray(R"({"error":"VALIDATION_ERROR","message":"Ungültig","fieldErrors":{"newEnd":"Zu früh.","date":"Kein Dienst."}})")
+        << u"Zu früh."_s << u"Kein Dienst."_s;
     QTest::newRow("a request exists")
         << 409 << QByteArray(R"({"error":"TIME_OFF_EXISTS","message":"Schon da"})") << QString()
         << u"Für diesen Tag gibt es schon einen offenen oder genehmigten NG-Antrag. Unter „Meine NG-Anträge“ "

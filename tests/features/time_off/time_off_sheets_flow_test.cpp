@@ -4,8 +4,9 @@
 // for a colleague, a member sends a range of days.
 
 #include "core/router/app_router.h"
-#include "core/widgets/date_range_picker_dialog.h"
+#include "core/widgets/clock_time_field.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/time_off/date_range_picker_dialog.h"
 #include "features/time_off/time_off_range_form.h"
 #include "features/time_off/time_off_request_form.h"
 #include "features/my_shifts/widgets/day_views.h"

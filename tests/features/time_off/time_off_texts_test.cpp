@@ -1,7 +1,9 @@
 #include "features/time_off/time_off_texts.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/models/plan_models.h"
+#include "features/roster/roster_texts.h"
 #include "features/time_off/time_off_commands.h"
 
 #include "time_off_samples.h"
@@ -254,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, expected);
-        QCOMPARE(::describeTimeOffError(error), expected);
+        QCOMPARE(describeError(error, timeOffErrorTexts), expected);
     }
 };
 

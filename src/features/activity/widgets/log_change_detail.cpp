@@ -3,11 +3,11 @@
 #include "core/format/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/log_view_colors.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "features/activity/log_wording.h"
+#include "features/activity/widgets/log_view_colors.h"
 #include "features/activity/widgets/log_widgets.h"
 
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/log_view_colors.h"
+#include "features/activity/widgets/log_view_colors.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_button.h"

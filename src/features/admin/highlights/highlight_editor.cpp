@@ -6,6 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/notice_box.h"
@@ -182,13 +183,7 @@ void HighlightEditor::rebuildFields()
     if (QWidget *focus = focusWidget(); focus && m_fields->isAncestorOf(focus))
         focusName = focus->objectName();
     auto *column = static_cast<QVBoxLayout *>(m_fields->layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ContentSlot(column).clear();
     for (QWidget *field : buildFields())
         column->addWidget(field);
     column->addStretch(1);

@@ -7,8 +7,8 @@
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "features/admin/widgets/color_palette_picker.h"
-#include "features/plan/widgets/grid_cell_painter.h"
-#include "features/plan/widgets/roster_cell_style.h"
+#include "features/roster/grid_cell_painter.h"
+#include "features/roster/roster_cell_style.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "features/admin/highlights/highlights_section.h"
 
+#include "core/api/error_texts.h"
 #include "core/models/wire_enum.h"
 #include "core/repositories/highlight_repository.h"
 #include "core/theme/design_tokens.h"
@@ -563,7 +564,7 @@ QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
         co_return;
     if (failure) {
         self->change([](HighlightsSectionState &s) { s.saving = false; });
-        showErrorMessage(self, describeErrorWithFields(failure));
+        showErrorMessage(self, describeError(failure, summaryAndFieldErrorTexts));
         co_return;
     }
     // Edits made while the request ran are newer than the reply: they stay, still unsaved.

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/breakpoint_box.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/plan_status_chip.h"
@@ -358,15 +359,6 @@ QWidget *staffingBody(const QList<DayStaffing> &days, bool compact)
     sentence->setObjectName(u"staffing-sentence"_s);
     columnLayout(body)->addWidget(sentence);
     return body;
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retireContent(widget);
-        delete item;
-    }
 }
 
 QColor dutyCountColor(const DutyLine &line)
@@ -753,7 +745,7 @@ QWidget *PlanMonthCard::firstWriters()
     const RotationPreviewKey key{m_stationId, month, 1};
     watchProvider(lines, *m_scope, rotationPreviewProvider(key),
                   [lines, linesLayout, month](const AsyncValue<QList<RotationMonthDto>> &preview) {
-                      clearLayout(linesLayout);
+                      ContentSlot(linesLayout).clear();
                       if (!preview.hasValue() || preview.value().isEmpty())
                           return;
                       const QList<RotationMonthDto> &months = preview.value();
@@ -932,7 +924,7 @@ void NewColleaguesCard::refreshCodes()
     const LoginCodeQuery query{m_organizationId, LoginCodeStatus::Active, m_stationId, std::nullopt};
     watchProvider(m_codes->parentWidget(), *m_scope, loginCodesProvider(query),
                   [this](const AsyncValue<QList<LoginCodeDto>> &codes) {
-                      clearLayout(m_codes);
+                      ContentSlot(m_codes).clear();
                       QWidget *holder = m_codes->parentWidget();
                       if (!codes.hasValue()) {
                           if (codes.hasError())
@@ -978,7 +970,7 @@ void NewColleaguesCard::refreshHint()
 {
     watchProvider(m_hint->parentWidget(), *m_scope, stationMembersProvider(m_stationId),
                   [this](const AsyncValue<QList<StationMemberDto>> &members) {
-                      clearLayout(m_hint);
+                      ContentSlot(m_hint).clear();
                       if (!members.hasValue())
                           return;
                       const qsizetype count = teamOverview(members.value()).incomplete.size();

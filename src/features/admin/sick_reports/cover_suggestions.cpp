@@ -1,5 +1,6 @@
 #include "features/admin/sick_reports/cover_suggestions.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
 #include "core/theme/app_theme.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/keyed_card_list.h"
@@ -76,7 +78,7 @@ QCoro::Task<void> coverRunAsk(QPointer<QWidget> row, ProviderScope *scope, SickR
             showInfoSnackBar(row, candidate.user.displayName + u" wurde angefragt."_s);
     } catch (...) {
         if (shown())
-            showErrorMessage(row, describeSickError(std::current_exception()));
+            showErrorMessage(row, describeError(std::current_exception(), sickErrorTexts));
     }
 }
 
@@ -109,11 +111,7 @@ public:
 private:
     void fill(const CoverCandidateDto &candidate)
     {
-        while (QLayoutItem *item = m_detailsColumn->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                retireContent(widget);
-            delete item;
-        }
+        ContentSlot(m_detailsColumn).clear();
         for (qsizetype i = 0; i < std::min<qsizetype>(kCoverListFindings, candidate.findings.size()); ++i) {
             auto *tile = new FindingTile(candidate.findings[i], std::nullopt, false, {}, m_details);
             m_detailsColumn->addWidget(tile);

@@ -1,5 +1,6 @@
 #include "features/admin/sick_reports/sick_report_lead_view.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/json_utils.h"
@@ -460,7 +461,7 @@ QCoro::Task<void> acknowledgeSickReport(QWidget *context, ProviderScope &scope, 
             showInfoSnackBar(page, u"Zur Kenntnis genommen."_s);
     } catch (...) {
         if (leadStillShown(page))
-            showErrorMessage(page, describeSickError(std::current_exception()));
+            showErrorMessage(page, describeError(std::current_exception(), sickErrorTexts));
     }
 }
 

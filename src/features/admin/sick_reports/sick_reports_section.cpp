@@ -17,6 +17,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -623,7 +624,7 @@ void SickReportsSection::fillList()
     int scrolled = 0;
     if (m_listArea)
         scrolled = m_listArea->verticalScrollBar()->value();
-    clearAdminListColumn(m_listColumn);
+    ContentSlot(m_listColumn).clear();
     m_tiles.clear();
     m_listArea = nullptr;
     if (m_reports->isEmpty()) {

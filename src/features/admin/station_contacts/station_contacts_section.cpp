@@ -4,6 +4,7 @@
 #include "features/admin/widgets/section_header.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/models/station_contact_models.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
@@ -523,7 +524,7 @@ QCoro::Task<void> StationContactsSection::saveTask(QPointer<StationContactsSecti
     if (failure) {
         self->refresh();
         if (!isAccountChanged(failure))
-            showErrorMessage(self, describeErrorWithFields(failure));
+            showErrorMessage(self, describeError(failure, summaryAndFieldErrorTexts));
         co_return;
     }
     self->replaceEntries(saved);

@@ -15,6 +15,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
@@ -180,10 +181,7 @@ void StationForm::refreshStation()
     m_title->setText(m_station ? m_station->name : u"Neue Station"_s);
     if (!m_station)
         return;
-    while (QLayoutItem *item = m_admins->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ContentSlot(m_admins).clear();
     QWidget *box = m_admins->parentWidget();
     if (m_station->admins.isEmpty()) {
         auto *notice = new NoticeBox(u"Diese Station hat keinen Stations-Admin. Vergib die Rolle im Stationsteam."_s,

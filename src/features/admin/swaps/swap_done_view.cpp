@@ -14,6 +14,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -941,18 +942,13 @@ void SwapDoneView::updateDetail()
         return;
     m_detailShown = id;
     m_detailGeneration = m_generation;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retireContent(widget);
-        delete item;
-    }
+    const ContentSlot slot(layout);
     if (!swap || !m_scope) {
-        auto *empty = new EmptyState(Icon::SwapHoriz, u"Kein Tausch ausgewählt"_s, {}, std::nullopt, m_detailPane);
-        layout->addWidget(empty);
+        slot.replace(new EmptyState(Icon::SwapHoriz, u"Kein Tausch ausgewählt"_s, {}, std::nullopt, m_detailPane));
         return;
     }
     auto *detail = new SwapDoneDetail(*m_scope, *swap);
-    layout->addWidget(verticalScrollArea(detail, m_detailPane));
+    slot.replace(verticalScrollArea(detail, m_detailPane));
 }
 
 void SwapDoneView::applyHeight()

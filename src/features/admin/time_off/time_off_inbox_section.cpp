@@ -1,6 +1,7 @@
 #include "features/admin/time_off/time_off_inbox_section.h"
 
 #include "features/admin/admin_providers.h"
+#include "features/admin/time_off/time_off_inbox_colors.h"
 #include "features/admin/widgets/section_header.h"
 
 #include "core/api/api_exception.h"
@@ -8,7 +9,6 @@
 #include "core/session/session_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/time_off_colors.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
@@ -160,7 +160,7 @@ QSize InboxTabButton::sizeHint() const
 
 void InboxTabButton::paintEvent(QPaintEvent *)
 {
-    const TimeOffColors &c = timeOffColors();
+    const TimeOffInboxColors &c = timeOffInboxColors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();

@@ -1,6 +1,7 @@
 #include "features/admin/widgets/admin_form.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/busy_button.h"
@@ -18,17 +19,13 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-QString describeErrorWithFields(std::exception_ptr error)
-{
-    const std::exception_ptr inner = unwrapError(error);
-    if (const auto api = asApiException(inner); api && !api->fieldErrors().isEmpty()) {
-        QStringList parts{api->message()};
-        for (const auto &[field, message] : api->fieldErrors())
-            parts << message;
-        return parts.join(QLatin1Char(' '));
-    }
-    return describeError(inner);
-}
+namespace {
+
+constexpr ErrorText kSummaryAndFieldRows[] = {{.wording = ErrorWording::SummaryAndFields}};
+
+} // namespace
+
+const ErrorTexts summaryAndFieldErrorTexts{kSummaryAndFieldRows};
 
 // ---------------------------------------------------------------------------
 
@@ -217,14 +214,13 @@ void GuardedAction::clearMessages()
 void GuardedAction::showFailure(std::exception_ptr error)
 {
     const std::exception_ptr inner = unwrapError(error);
+    // The error line keeps the describer's text; fields the form lacks go unshown.
+    const FormErrors errors = spreadFieldErrors(inner, m_fields.keys(), {.unplaced = UnplacedFields::Hidden});
     if (m_errorLine)
-        m_errorLine->setMessage(m_describe ? m_describe(inner) : describeError(inner));
-    const auto api = asApiException(inner);
-    if (!api)
-        return;
-    for (const auto &[key, message] : api->fieldErrors()) {
-        if (const QPointer<FieldFrame> field = m_fields.value(key))
-            field->setError(message);
+        m_errorLine->setMessage(m_describe ? m_describe(inner) : errors.general);
+    for (auto it = errors.fields.cbegin(); it != errors.fields.cend(); ++it) {
+        if (const QPointer<FieldFrame> field = m_fields.value(it.key()))
+            field->setError(*it);
     }
 }
 

@@ -38,6 +38,7 @@
 #include <optional>
 
 class BusyButton;
+struct ErrorTexts;
 class ErrorLine;
 class FormErrorText;
 
@@ -46,9 +47,9 @@ template<typename T>
 class Task;
 } // namespace QCoro
 
-// The server's message, then the field messages in the server's order, one
-// blank between each; without field errors describeError. Unwraps first.
-[[nodiscard]] QString describeErrorWithFields(std::exception_ptr error);
+// For describeError: the server's message, then the field messages in the
+// server's order, one blank between each; without field errors its message.
+extern const ErrorTexts summaryAndFieldErrorTexts;
 
 class FieldFrame final : public QWidget {
     Q_OBJECT

@@ -3,11 +3,11 @@
 #include "features/admin/widgets/split_layout.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/layout_aids.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QLayoutItem>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -100,20 +100,6 @@ QWidget *adminListColumn(QVBoxLayout **column, QWidget *parent)
     return verticalScrollArea(content, parent);
 }
 
-void clearAdminListColumn(QVBoxLayout *column)
-{
-    while (QLayoutItem *item = column->takeAt(0)) {
-        // Later: a row's own tap may be what rebuilds the list.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        else if (QLayout *inner = item->layout())
-            delete inner;
-        delete item;
-    }
-}
-
 AdminSplitSection::AdminSplitSection(QWidget *parent) : QWidget(parent) {}
 
 QWidget *AdminSplitSection::showData(QWidget *current)
@@ -146,7 +132,7 @@ void AdminSplitSection::rebuildList()
 {
     if (!m_listColumn)
         return;
-    clearAdminListColumn(m_listColumn);
+    ContentSlot(m_listColumn).clear();
     fillList(m_listColumn, m_listColumn->parentWidget());
     m_listColumn->addStretch(1);
 }

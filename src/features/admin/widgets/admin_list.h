@@ -95,5 +95,3 @@ private:
 // The scrolling column of a section's list (header, switches, rows) with its
 // outer spacing; the column's layout is given back to fill.
 [[nodiscard]] QWidget *adminListColumn(QVBoxLayout **column, QWidget *parent = nullptr);
-// Removes and deletes everything in the column.
-void clearAdminListColumn(QVBoxLayout *column);

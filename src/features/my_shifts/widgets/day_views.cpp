@@ -16,7 +16,7 @@
 #include "features/my_shifts/my_shift_texts.h"
 #include "features/my_shifts/widgets/shift_cards.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/roster_layout.h"
+#include "features/roster/roster_layout.h"
 #include "features/sick/sick_providers.h"
 #include "features/sick/widgets/sick_cell_note.h"
 #include "features/swaps/swap_wizard.h"

@@ -11,8 +11,8 @@
 #include "core/models/plan_models.h"
 #include "core/state/async_value.h"
 #include "features/plan/history/history_entries.h"
-#include "features/plan/plan_keys.h"
 #include "features/plan/plan_providers.h"
+#include "features/roster/plan_keys.h"
 
 #include <QList>
 #include <QWidget>

@@ -7,7 +7,7 @@
 // row ("history-row-…", "history-milestone-…", "history-day-…") is a role.
 
 #include "features/plan/history/history_entries.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QAbstractListModel>
 #include <QDate>

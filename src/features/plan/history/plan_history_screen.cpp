@@ -6,6 +6,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
@@ -98,15 +99,6 @@ QWidget *filterGroup(const QString &title, const QList<QWidget *> &rows, QWidget
         column->addWidget(row);
     }
     return card;
-}
-
-// Retires every widget of the layout.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        retireContent(item->widget());
-        delete item;
-    }
 }
 
 template<typename T>
@@ -389,7 +381,7 @@ void PlanHistoryScreen::rebuildContent()
     if (!m_content)
         return;
     auto *row = static_cast<QHBoxLayout *>(m_content->layout());
-    clearLayout(row);
+    ContentSlot(row).clear();
     m_filterHost = nullptr;
     m_list = new HistoryList(m_scope, m_content);
     connect(m_list, &HistoryList::cellHistoryRequested, this, [this](CellRef cell) {
@@ -419,9 +411,7 @@ void PlanHistoryScreen::rebuildFilters()
 {
     if (!m_filterHost)
         return;
-    QLayout *layout = m_filterHost->layout();
-    clearLayout(layout);
-    layout->addWidget(m_wide ? buildWideFilters(m_filterHost) : buildPhoneFilters(m_filterHost));
+    ContentSlot(m_filterHost->layout()).replace(m_wide ? buildWideFilters(m_filterHost) : buildPhoneFilters(m_filterHost));
 }
 
 QWidget *PlanHistoryScreen::buildWideFilters(QWidget *parent)

@@ -7,7 +7,7 @@
 // filters of either layout stay while the other is shown.
 
 #include "features/plan/history/history_filters.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QFrame>
 #include <QPointer>

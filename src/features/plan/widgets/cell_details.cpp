@@ -18,7 +18,7 @@
 #include "features/plan/history/cell_history_sheet.h"
 #include "features/plan/history/history_entries.h"
 #include "features/plan/widgets/plan_sheets.h"
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/roster_texts.h"
 #include "features/sick/widgets/sick_cell_note.h"
 #include "features/swaps/cell_swap_entries.h"
 #include "features/time_off/time_off_cell_section.h"

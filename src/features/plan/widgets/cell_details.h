@@ -8,7 +8,7 @@
 // features/plan/cell_texts.h.
 
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QFrame>
 

@@ -1,6 +1,7 @@
 #include "features/plan/widgets/cell_editor.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/models/custom_time.h"
 #include "core/models/wire_enum.h"
 #include "core/session/session_controller.h"
@@ -66,13 +67,9 @@ std::optional<QString> trimmedNote(const CellForm &form, bool wanted)
     return note;
 }
 
-QString joinedMessages(const FieldErrors &errors)
-{
-    QStringList lines;
-    for (const auto &[field, message] : errors)
-        lines << message;
-    return lines.join(QLatin1Char('\n'));
-}
+// The server's fields that the own-time section shows in place.
+const QStringList kCellEditorTimeFields = {QStringLiteral("startTime"), QStringLiteral("endTime"),
+                                           QStringLiteral("breakMinutes"), QStringLiteral("shiftTypeId")};
 
 } // namespace
 
@@ -419,12 +416,11 @@ void CellEditor::run(std::function<QCoro::Task<AssignmentChangeResponse>()> acti
     runReported(this, [self, action = std::move(action), deleted]() -> QCoro::Task<void> {
         std::optional<AssignmentChangeResponse> reply;
         std::exception_ptr failure;
-        FieldErrors validation;
+        bool validation = false;
         try {
             reply = co_await action();
         } catch (const ApiException &error) {
-            if (error.code() == QStringLiteral("VALIDATION_ERROR"))
-                validation = error.fieldErrors();
+            validation = error.code() == QStringLiteral("VALIDATION_ERROR") && !error.fieldErrors().isEmpty();
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
@@ -442,11 +438,12 @@ void CellEditor::run(std::function<QCoro::Task<AssignmentChangeResponse>()> acti
             co_return;
         }
         self->m_busy = false;
-        if (!validation.isEmpty()) {
-            for (const auto &[field, message] : validation)
-                self->m_fieldErrors.insert(field, message);
-            if (!self->m_ownTime)
-                self->m_error = joinedMessages(validation);
+        if (validation) {
+            // The own-time section shows its fields' messages in place; the error line the rest.
+            const bool timesShown = self->m_ownTime && !self->m_wishOnly;
+            const FormErrors errors = spreadFieldErrors(failure, timesShown ? kCellEditorTimeFields : QStringList());
+            self->m_fieldErrors.insert(errors.fields);
+            self->m_error = errors.general;
         } else {
             showErrorSnackBar(self, failure);
         }

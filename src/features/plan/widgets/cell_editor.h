@@ -7,7 +7,7 @@
 // user's writing turn has not come, only wish-free types can be entered.
 
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QHash>
 #include <QString>

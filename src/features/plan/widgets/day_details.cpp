@@ -23,15 +23,15 @@
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_providers.h"
-#include "features/plan/roster_layout.h"
 #include "features/plan/widgets/cell_details.h"
 #include "features/plan/widgets/gap_market.h"
 #include "features/plan/widgets/neighbour_days.h"
 #include "features/plan/widgets/pool_duty_editor.h"
-#include "features/plan/widgets/roster_marks.h"
-#include "features/plan/widgets/roster_texts.h"
-#include "features/plan/widgets/staffing_rules.h"
 #include "features/plan/widgets/weeks_sheet.h"
+#include "features/roster/roster_layout.h"
+#include "features/roster/roster_marks.h"
+#include "features/roster/roster_texts.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

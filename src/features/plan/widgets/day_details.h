@@ -6,8 +6,8 @@
 // roster's detail panel and, on narrow windows, in adaptive sheets.
 
 #include "core/models/common_models.h"
-#include "features/plan/plan_keys.h"
 #include "features/plan/widgets/cell_details.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "features/plan/widgets/gap_market.h"
 
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/market_models.h"
@@ -14,7 +15,7 @@
 #include "features/market/market_texts.h"
 #include "features/plan/held_plan.h"
 #include "features/plan/plan_controller.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -223,7 +224,7 @@ QCoro::Task<std::optional<QString>> runGapMarket(QPointer<QWidget> origin, GapMa
             try {
                 co_await scope.repository->cancel(offer.id);
             } catch (...) {
-                error = describeMarketError(std::current_exception());
+                error = describeError(std::current_exception(), marketErrorTexts);
                 break;
             }
         }
@@ -249,7 +250,7 @@ QCoro::Task<std::optional<QString>> runGapMarket(QPointer<QWidget> origin, GapMa
                 co_await scope.commands->create(scope.key.stationId, std::move(offer));
                 ++created;
             } catch (...) {
-                error = describeMarketError(std::current_exception());
+                error = describeError(std::current_exception(), marketErrorTexts);
                 break;
             }
         }

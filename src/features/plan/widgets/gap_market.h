@@ -12,7 +12,7 @@
 #include "core/models/plan_models.h"
 #include "core/models/shift_type_models.h"
 #include "core/models/validation_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

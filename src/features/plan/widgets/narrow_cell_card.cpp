@@ -15,7 +15,7 @@
 #include "features/plan/widgets/cell_details.h"
 #include "features/plan/widgets/editor_frame.h"
 #include "features/plan/widgets/neighbour_days.h"
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/roster_texts.h"
 #include "features/sick/widgets/sick_cell_note.h"
 #include "features/swaps/cell_swap_entries.h"
 #include "features/time_off/time_off_cell_section.h"

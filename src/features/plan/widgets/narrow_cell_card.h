@@ -5,7 +5,7 @@
 // of a neighbour month the way into that month. It follows the plan of the
 // cell's own month.
 
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QFrame>
 

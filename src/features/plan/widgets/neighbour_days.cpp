@@ -6,7 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/roster_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,11 +15,11 @@
 #include "features/plan/held_plan.h"
 #include "features/plan/history/cell_history_sheet.h"
 #include "features/plan/plan_providers.h"
-#include "features/plan/roster_layout.h"
 #include "features/plan/widgets/cell_details.h"
 #include "features/plan/widgets/day_details.h"
 #include "features/plan/widgets/neighbour_days.h"
 #include "features/plan/widgets/plan_sheets.h"
+#include "features/roster/roster_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 
 #include "core/models/plan_models.h"
 #include "features/plan/detail_target.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QFrame>

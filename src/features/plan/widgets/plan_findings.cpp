@@ -9,6 +9,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -597,13 +598,9 @@ void PlanFindingsView::rebuild()
 
     // Controls: the four chips with the counts before the filter, then the grouping.
     m_controls->setVisible(true);
-    while (QLayoutItem *item = m_chips->takeAt(0)) {
-        if (item->widget() != m_groupingChoice && item->widget()) {
-            item->widget()->hide();
-            retireContent(item->widget());
-        }
-        delete item;
-    }
+    // The grouping choice stays across the rebuild, after the chips.
+    m_chips->removeWidget(m_groupingChoice);
+    ContentSlot(m_chips).clear();
     for (const Severity severity : kSeverities) {
         const int count = int(std::ranges::count(base, severity, &Finding::severity));
         m_chips->addWidget(new SeverityFilterChip(severity, count, m_filter.contains(severity),

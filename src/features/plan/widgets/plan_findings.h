@@ -8,7 +8,7 @@
 
 #include "core/models/common_models.h"
 #include "core/models/validation_models.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QList>
 #include <QPointer>

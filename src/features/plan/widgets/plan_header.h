@@ -8,8 +8,8 @@
 //   header->setPlan(plan);                      // null while the plan loads: no status chip
 
 #include "core/models/plan_models.h"
-#include "features/plan/plan_keys.h"
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/roster_texts.h"
 
 #include <QPointer>
 #include <QString>

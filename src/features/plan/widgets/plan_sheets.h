@@ -3,7 +3,7 @@
 // The thin openers of the roster's panels, each in an adaptive sheet of its
 // width.
 
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 

@@ -1,6 +1,7 @@
 #include "features/plan/widgets/pool_duty_editor.h"
 
 #include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
 #include "core/models/wire_enum.h"
@@ -499,14 +500,10 @@ void PoolDutyEditor::save()
     runReported(this, [self, scope, key, upsert, pickedName]() -> QCoro::Task<void> {
         std::optional<PoolDutyChangeResponse> reply;
         std::exception_ptr failure;
-        FieldErrors errors;
         try {
             if (!scope)
                 throw PlanNotLoadedError();
             reply = co_await scope->controller(planControllerProvider(key)).savePoolDuty(upsert);
-        } catch (const ApiException &error) {
-            errors = error.fieldErrors();
-            failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -530,18 +527,9 @@ void PoolDutyEditor::save()
             co_return;
         }
         self->m_busy = false;
-        if (errors.isEmpty()) {
-            self->m_error = describeError(failure);
-        } else {
-            QStringList rest;
-            for (const auto &[field, message] : errors) {
-                self->m_fieldErrors.insert(field, message);
-                if (!kPlacedFields.contains(field))
-                    rest << message;
-            }
-            if (!rest.isEmpty())
-                self->m_error = rest.join(QLatin1Char('\n'));
-        }
+        const FormErrors errors = spreadFieldErrors(failure, kPlacedFields);
+        self->m_fieldErrors.insert(errors.fields);
+        self->m_error = errors.general;
         self->rebuild();
     });
 }

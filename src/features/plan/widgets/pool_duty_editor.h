@@ -8,7 +8,7 @@
 
 #include "core/models/plan_models.h"
 #include "core/widgets/shift_chips.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -4,8 +4,8 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
-#include "features/plan/widgets/grid_cell_painter.h"
 #include "features/plan/widgets/roster_grid_view.h"
+#include "features/roster/grid_cell_painter.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -11,7 +11,7 @@
 //   card->setTypedCode(u"F"_s);                        // "Kürzel F"
 
 #include "core/widgets/pinned_grid_view.h"
-#include "features/plan/widgets/roster_snapshot.h"
+#include "features/roster/roster_snapshot.h"
 
 #include <QSize>
 #include <QString>

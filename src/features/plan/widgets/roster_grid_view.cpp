@@ -2,7 +2,7 @@
 
 #include "core/models/plan_models.h"
 #include "core/widgets/hover_tip.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -15,8 +15,8 @@
 
 #include "core/widgets/chip_cache.h"
 #include "core/widgets/pinned_grid_view.h"
-#include "features/plan/plan_keys.h"
-#include "features/plan/widgets/roster_snapshot.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/roster_snapshot.h"
 
 #include <QColor>
 #include <QDate>

@@ -8,7 +8,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/snack_bar.h"
-#include "features/plan/widgets/roster_texts.h"
+#include "features/roster/roster_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,8 +8,8 @@
 //   auto *card = new StaffingDayCard(date, summary->staffing, StaffingDayPeople::of(*plan, date), severe);
 //   hover->showCard(card, cellRectInWindow);
 
-#include "features/plan/plan_keys.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/plan_keys.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QDate>
 #include <QList>

@@ -17,7 +17,7 @@
 #include "features/plan/widgets/cell_details.h"
 #include "features/plan/widgets/gap_market.h"
 #include "features/plan/widgets/pool_duty_editor.h"
-#include "features/plan/widgets/staffing_rules.h"
+#include "features/roster/staffing_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

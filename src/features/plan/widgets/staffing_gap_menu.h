@@ -7,7 +7,7 @@
 #include "core/models/validation_models.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/content_button.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QDate>
 #include <QList>

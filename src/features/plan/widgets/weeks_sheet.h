@@ -5,7 +5,7 @@
 // 17-week average. It reads the plan held for its key and the session and
 // follows both while open; it holds nothing of its own.
 
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QWidget>
 

@@ -8,8 +8,8 @@
 
 #include "core/models/plan_models.h"
 #include "core/widgets/content_button.h"
-#include "features/plan/plan_keys.h"
 #include "features/plan/widgets/writing_hours_texts.h"
+#include "features/roster/plan_keys.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -11,7 +11,7 @@
 
 #include "core/models/plan_models.h"
 #include "core/widgets/writing_order_view.h"
-#include "features/plan/plan_keys.h"
+#include "features/roster/plan_keys.h"
 
 #include <QList>
 #include <QPointer>

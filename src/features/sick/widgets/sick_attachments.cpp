@@ -1,5 +1,6 @@
 #include "features/sick/widgets/sick_attachments.h"
 
+#include "core/api/error_texts.h"
 #include "core/models/sick_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
@@ -477,7 +478,7 @@ QCoro::Task<void> pickAndUpload(QPointer<SickAttachmentsSection> section, Provid
     } catch (...) {
         if (section)
             showErrorMessage(section,
-                             u"Foto konnte nicht geöffnet werden: "_s + describeSickError(std::current_exception()));
+                             u"Foto konnte nicht geöffnet werden: "_s + describeError(std::current_exception(), sickErrorTexts));
         co_return;
     }
     if (!file || !section)
@@ -504,7 +505,7 @@ QCoro::Task<void> deleteAttachment(QPointer<SickAttachmentsSection> section, std
             co_await commands->deleteAttachment(attachment);
         } catch (...) {
             if (section)
-                showErrorMessage(section, describeSickError(std::current_exception()));
+                showErrorMessage(section, describeError(std::current_exception(), sickErrorTexts));
         }
     }
     if (section)
@@ -521,7 +522,7 @@ QCoro::Task<void> confirmReceipt(QPointer<SickAttachmentsSection> section, std::
             showInfoSnackBar(section, u"Bestätigung als erhalten vermerkt."_s);
     } catch (...) {
         if (section)
-            showErrorMessage(section, describeSickError(std::current_exception()));
+            showErrorMessage(section, describeError(std::current_exception(), sickErrorTexts));
     }
     if (section)
         done(updated);

@@ -1,5 +1,6 @@
 #include "features/sick/widgets/sick_top_cards.h"
 
+#include "core/api/error_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
@@ -119,7 +120,7 @@ QCoro::Task<void> topRunAccept(QPointer<QWidget> card, ProviderScope *scope, Cov
                                        + u" ist bei dir eingetragen."_s);
     } catch (...) {
         if (topStillShown(card))
-            showErrorMessage(card, describeCoverAcceptError(std::current_exception()));
+            showErrorMessage(card, describeError(std::current_exception(), coverAcceptErrorTexts));
     }
 }
 
@@ -139,7 +140,7 @@ QCoro::Task<void> topRunDecline(QPointer<QWidget> card, QPointer<ProviderScope> 
             showInfoSnackBar(card, u"Abgelehnt – die Stationsleitung wurde informiert."_s);
     } catch (...) {
         if (topStillShown(card))
-            showErrorMessage(card, describeSickError(std::current_exception()));
+            showErrorMessage(card, describeError(std::current_exception(), sickErrorTexts));
     }
 }
 

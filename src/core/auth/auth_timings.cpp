@@ -1,0 +1,3 @@
+#include "core/auth/auth_timings.h"
+
+const Provider<AuthTimings> authTimingsProvider(QStringLiteral("authTimings"), [](Ref &) { return AuthTimings{}; });

@@ -1,0 +1,6 @@
+#pragma once
+
+class RoutePages;
+
+// The Forum's page: "/market".
+void registerMarketPages(RoutePages &pages);

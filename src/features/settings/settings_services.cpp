@@ -1,0 +1,4 @@
+#include "features/settings/settings_services.h"
+
+const Provider<SettingsServices> settingsServicesProvider(QStringLiteral("settingsServices"),
+                                                          [](Ref &) { return SettingsServices{}; });

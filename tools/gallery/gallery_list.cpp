@@ -1,0 +1,29 @@
+#include "gallery/gallery_list.h"
+
+#include "core/shell/feature_registry.h"
+
+void registerGalleryPages(FeatureRegistry &registry)
+{
+    registry.registerFeature(QStringLiteral("plan"), registerPlanGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdminGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdminHighlightsGalleryPages);
+    registry.registerFeature(QStringLiteral("activity"), registerActivityGalleryPages);
+    registry.registerFeature(QStringLiteral("swaps"), registerSwapGalleryPages);
+    registry.registerFeature(QStringLiteral("swaps"), registerSwapOptionGalleryPages);
+    registry.registerFeature(QStringLiteral("time_off"), registerTimeOffGalleryPages);
+    registry.registerFeature(QStringLiteral("time_off"), registerTimeOffCardsGalleryPages);
+    registry.registerFeature(QStringLiteral("market"), registerMarketGalleryPages);
+    registry.registerFeature(QStringLiteral("sick"), registerSickGalleryPages);
+    registry.registerFeature(QStringLiteral("sick"), registerSick2GalleryPages);
+    registry.registerFeature(QStringLiteral("sick"), registerSick3GalleryPages);
+#ifdef VELMORANTHIX_GALLERY_WITH_TESTS
+    registry.registerFeature(QStringLiteral("plan"), registerRosterGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdminSectionsGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdminOverviewGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerSwapApprovalsGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerTimeOff4GalleryPages);
+    registry.registerFeature(QStringLiteral("time_off"), registerTimeOffCellGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerSick4GalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdmin5GalleryPages);
+#endif
+}

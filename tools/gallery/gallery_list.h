@@ -1,0 +1,33 @@
+#pragma once
+
+// The gallery's page sets, by feature: each set's entry is defined in its
+// own file (<set>_gallery.cpp) and adds its pages (gallery_registry.h). A
+// new set is its file, its library in CMakeLists.txt and a line here plus
+// its call in registerGalleryPages().
+
+class FeatureRegistry;
+
+void registerPlanGalleryPages(FeatureRegistry &registry);
+void registerAdminGalleryPages(FeatureRegistry &registry);
+void registerAdminHighlightsGalleryPages(FeatureRegistry &registry);
+void registerActivityGalleryPages(FeatureRegistry &registry);
+void registerSwapGalleryPages(FeatureRegistry &registry);
+void registerSwapOptionGalleryPages(FeatureRegistry &registry);
+void registerTimeOffGalleryPages(FeatureRegistry &registry);
+void registerTimeOffCardsGalleryPages(FeatureRegistry &registry);
+void registerMarketGalleryPages(FeatureRegistry &registry);
+void registerSickGalleryPages(FeatureRegistry &registry);
+void registerSick2GalleryPages(FeatureRegistry &registry);
+void registerSick3GalleryPages(FeatureRegistry &registry);
+// Built with the tests only: these borrow the test harness's fixtures.
+void registerRosterGalleryPages(FeatureRegistry &registry);
+void registerAdminSectionsGalleryPages(FeatureRegistry &registry);
+void registerAdminOverviewGalleryPages(FeatureRegistry &registry);
+void registerSwapApprovalsGalleryPages(FeatureRegistry &registry);
+void registerTimeOff4GalleryPages(FeatureRegistry &registry);
+void registerTimeOffCellGalleryPages(FeatureRegistry &registry);
+void registerSick4GalleryPages(FeatureRegistry &registry);
+void registerAdmin5GalleryPages(FeatureRegistry &registry);
+
+// Every set above that this build has.
+void registerGalleryPages(FeatureRegistry &registry);

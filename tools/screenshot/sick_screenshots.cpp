@@ -1,0 +1,12 @@
+#include "screenshot/screenshot_list.h"
+#include "screenshot/screenshot_registry.h"
+
+#include "screenshot/sick3_open.h"
+
+void registerSickScreenshots(FeatureRegistry &registry)
+{
+    for (const QString &name : sickOpenings()) {
+        registry.add(name, ScreenshotOpening{.prepare = [](ScreenshotRun &run) { prepareSickOpening(run.app); },
+                                             .open = [](ScreenshotRun &run) { return openSick(run.app, run.open); }});
+    }
+}
