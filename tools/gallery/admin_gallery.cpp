@@ -13,10 +13,10 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/skeletons.h"
 #include "features/admin/widgets/admin_card.h"
-#include "features/admin/widgets/admin_fields.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_fields.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/color_palette_picker.h"
-#include "features/admin/widgets/form_pane.h"
+#include "core/widgets/form_pane.h"
 #include "features/admin/widgets/section_header.h"
 #include "features/admin/widgets/split_layout.h"
 #include "features/admin/widgets/tag_chip.h"
@@ -123,7 +123,7 @@ QWidget *fieldsSection()
     auto *minutes = new IntegerFormField({.label = QStringLiteral("Pause"), .maximum = 120, .suffix = QStringLiteral("min")});
     minutes->setText(QStringLiteral("150"));
     (void)minutes->validate();
-    auto *error = new FormErrorText(QStringLiteral("Bitte Eingaben prüfen."));
+    auto *error = new ErrorLine(ErrorLine::Look::Form, nullptr, QStringLiteral("Bitte Eingaben prüfen."));
     auto *switches = column({new SwitchRow(QStringLiteral("Nachtdienste"), QStringLiteral("Darf Nachtdienste übernehmen"), true),
                              new SwitchRow(QStringLiteral("Schwanger"), {}, false)},
                             4);

@@ -239,7 +239,8 @@ QWidget *statesSection()
     auto *month = new MonthBar(YearMonth(2026, 1), [] {}, [] {});
     month->setFixedWidth(480);
     auto *first = new MonthSwitcher(YearMonth(2026, 2), {}, [] {});
-    auto *formError = new FormErrorText(QStringLiteral("Diese E-Mail-Adresse ist schon vergeben."));
+    auto *formError =
+        new ErrorLine(ErrorLine::Look::Form, nullptr, QStringLiteral("Diese E-Mail-Adresse ist schon vergeben."));
     formError->setFixedWidth(380);
     auto *refreshHost = new QWidget;
     auto *refresh = new RefreshAction(refreshHost, []() -> QCoro::Task<void> { co_return; });

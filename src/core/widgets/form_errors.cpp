@@ -35,8 +35,25 @@ std::optional<QString> validateNewPassword(const std::optional<QString> &value)
     return std::nullopt;
 }
 
-FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *parent)
-    : QFrame(parent), m_text(nullptr)
+ErrorLine::ErrorLine(Look look, QWidget *parent, const std::optional<QString> &message) : QLabel(parent), m_look(look)
+{
+    setTextFormat(Qt::PlainText);
+    if (look == Look::Form) {
+        buildBox();
+    } else {
+        const DesignTokens &t = DesignTokens::of(parent);
+        setObjectName(QStringLiteral("field-error"));
+        setWordWrap(true);
+        setFont(t.textStyle(TextRole::BodySmall).font(font()));
+        setStyleSheet(QStringLiteral("color: %1;").arg(t.fieldErrorText().name()));
+        setMaximumHeight(2 * fontMetrics().lineSpacing() + 2);
+    }
+    exposeAsAlert(this);
+    hide();
+    setMessage(message);
+}
+
+void ErrorLine::buildBox()
 {
     setObjectName(QStringLiteral("formErrorText"));
     const DesignTokens &tokens = DesignTokens::of(this);
@@ -51,36 +68,11 @@ FormErrorText::FormErrorText(const std::optional<QString> &message, QWidget *par
                             DesignTokens::kSpaceM + DesignTokens::kSpaceM);
     row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(iconLabel(Icon::Error, tokens.scheme().error, kFormErrorIconSize, this), 0, Qt::AlignTop);
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("formErrorMessage"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    row->addWidget(m_text, 1);
-    exposeAsAlert(this);
-    setMessage(message);
-}
-
-void FormErrorText::setMessage(const std::optional<QString> &message)
-{
-    const bool news = message && message != m_message;
-    m_message = message;
-    m_text->setText(message.value_or(QString()));
-    setVisible(message.has_value());
-    if (news)
-        announceAlert(this, *message);
-}
-
-ErrorLine::ErrorLine(QWidget *parent) : QLabel(parent)
-{
-    const DesignTokens &t = DesignTokens::of(parent);
-    setObjectName(QStringLiteral("field-error"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setFont(t.textStyle(TextRole::BodySmall).font(font()));
-    setStyleSheet(QStringLiteral("color: %1;").arg(t.fieldErrorText().name()));
-    setMaximumHeight(2 * fontMetrics().lineSpacing() + 2);
-    exposeAsAlert(this);
-    hide();
+    m_boxText = new QLabel(this);
+    m_boxText->setObjectName(QStringLiteral("formErrorMessage"));
+    m_boxText->setTextFormat(Qt::PlainText);
+    m_boxText->setWordWrap(true);
+    row->addWidget(m_boxText, 1);
 }
 
 void ErrorLine::setMessage(const std::optional<QString> &message)
@@ -89,7 +81,38 @@ void ErrorLine::setMessage(const std::optional<QString> &message)
     const bool news = shown && shown != m_message;
     m_message = shown;
     setText(shown.value_or(QString()));
+    if (m_boxText)
+        m_boxText->setText(shown.value_or(QString()));
     setVisible(bool(shown));
     if (news)
         announceAlert(this, *shown);
+}
+
+QSize ErrorLine::sizeHint() const
+{
+    return m_boxText ? QWidget::sizeHint() : QLabel::sizeHint();
+}
+
+QSize ErrorLine::minimumSizeHint() const
+{
+    return m_boxText ? QWidget::minimumSizeHint() : QLabel::minimumSizeHint();
+}
+
+bool ErrorLine::hasHeightForWidth() const
+{
+    return m_boxText ? QWidget::hasHeightForWidth() : QLabel::hasHeightForWidth();
+}
+
+int ErrorLine::heightForWidth(int width) const
+{
+    return m_boxText ? QWidget::heightForWidth(width) : QLabel::heightForWidth(width);
+}
+
+void ErrorLine::paintEvent(QPaintEvent *event)
+{
+    // The box's message is its child's to draw.
+    if (m_boxText)
+        QFrame::paintEvent(event);
+    else
+        QLabel::paintEvent(event);
 }

@@ -67,7 +67,7 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
         QStringLiteral("Mit dem persönlichen Code von deiner Stationsleitung – vom Ausdruck, aus dem PDF oder aus der E-Mail."),
         this, tokens.textSecondary()));
 
-    m_errorText = new FormErrorText(std::nullopt, this);
+    m_errorText = new ErrorLine(ErrorLine::Look::Form, this);
     column->addWidget(m_errorText);
 
     const QColor cardFill = tokens.severityFill(Severity::Info);

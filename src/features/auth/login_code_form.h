@@ -14,7 +14,7 @@
 
 #include <optional>
 
-class FormErrorText;
+class ErrorLine;
 class ProviderScope;
 class QFrame;
 class QLabel;
@@ -67,7 +67,7 @@ private:
     bool m_startedAddAccount = false;
     QString m_lastText;
 
-    FormErrorText *m_errorText;
+    ErrorLine *m_errorText;
     QFrame *m_otherServerCard;
     QLabel *m_otherServerTitle;
     QLabel *m_otherServerText;

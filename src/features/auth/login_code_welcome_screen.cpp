@@ -119,7 +119,7 @@ void LoginCodeWelcomeScreen::buildForm()
             : QStringLiteral("Prüf deinen Namen – danach bist du sofort im Team und siehst den Dienstplan.");
     column->addWidget(new LoginHeading(QStringLiteral("Willkommen bei ") + greeting, subtitle, body));
 
-    m_errorText = new FormErrorText(std::nullopt, body);
+    m_errorText = new ErrorLine(ErrorLine::Look::Form, body);
     column->addWidget(m_errorText);
 
     auto *firstNameLabel = new LoginFieldLabel(QStringLiteral("Vorname"), body);

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class FormErrorText;
+class ErrorLine;
 class GenderSelector;
 class LoginPrimaryButton;
 class ProviderScope;
@@ -47,7 +47,7 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_emailError;
 
-    FormErrorText *m_errorText = nullptr;
+    ErrorLine *m_errorText = nullptr;
     QLineEdit *m_firstName = nullptr;
     QLineEdit *m_lastName = nullptr;
     QLineEdit *m_email = nullptr;

@@ -174,7 +174,7 @@ QWidget *MagicLoginScreen::buildFormView()
     column->addWidget(m_headingHolder);
     column->addWidget(new NoAccountOnServerHint(m_scope, body));
 
-    m_formError = new FormErrorText(std::nullopt, body);
+    m_formError = new ErrorLine(ErrorLine::Look::Form, body);
     column->addWidget(m_formError);
 
     m_deepLinkBusy = new QWidget(body);
@@ -367,7 +367,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
     cardRow->addLayout(cardText, 1);
     column->addWidget(m_waitingCard);
 
-    m_waitingError = new FormErrorText(std::nullopt, body);
+    m_waitingError = new ErrorLine(ErrorLine::Look::Form, body);
     m_waitingError->setObjectName(QStringLiteral("magicWaitingError"));
     column->addWidget(m_waitingError);
 

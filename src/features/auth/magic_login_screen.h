@@ -23,7 +23,7 @@
 #include <chrono>
 #include <optional>
 
-class FormErrorText;
+class ErrorLine;
 class LoginCodeForm;
 class LoginInlineError;
 class LoginModeSwitch;
@@ -132,7 +132,7 @@ private:
     QWidget *m_backToAccounts = nullptr;
     QWidget *m_headingHolder = nullptr;
     QString m_headingKey;
-    FormErrorText *m_formError = nullptr;
+    ErrorLine *m_formError = nullptr;
     QWidget *m_deepLinkBusy = nullptr;
     LoginModeSwitch *m_modeSwitch = nullptr;
     QWidget *m_codeHolder = nullptr;
@@ -160,7 +160,7 @@ private:
     QLabel *m_waitingMessage = nullptr;
     QString m_waitingSpoken;
     QWidget *m_waitingCard = nullptr;
-    FormErrorText *m_waitingError = nullptr;
+    ErrorLine *m_waitingError = nullptr;
     QWidget *m_devHint = nullptr;
     QLabel *m_devCodeText = nullptr;
     QLabel *m_devLinkText = nullptr;

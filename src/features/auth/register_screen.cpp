@@ -41,7 +41,7 @@ RegisterScreen::RegisterScreen(ProviderScope &scope, QWidget *parent) : QWidget(
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     column->setSpacing(DesignTokens::kSpaceXs);
-    m_errorText = new FormErrorText(std::nullopt, form);
+    m_errorText = new ErrorLine(ErrorLine::Look::Form, form);
     m_errorText->setObjectName(QStringLiteral("register-error"));
     column->addWidget(m_errorText);
 
@@ -52,7 +52,7 @@ RegisterScreen::RegisterScreen(ProviderScope &scope, QWidget *parent) : QWidget(
         edit->setObjectName(objectName);
         edit->setMinimumHeight(loginControlHeight(box));
         label->setField(edit);
-        auto *error = new ErrorLine(box);
+        auto *error = new ErrorLine(ErrorLine::Look::Field, box);
         error->setObjectName(objectName + QStringLiteral("-error"));
         m_errorLines.insert(key, error);
         into->addWidget(label);

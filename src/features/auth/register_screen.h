@@ -11,7 +11,6 @@
 #include <optional>
 
 class ErrorLine;
-class FormErrorText;
 class LoginPrimaryButton;
 class ProviderScope;
 class QAction;
@@ -40,7 +39,7 @@ private:
     QHash<QString, QString> m_fieldErrors;   // from the server, by field key
     QHash<QString, QString> m_localErrors;   // from the validators, by field key
 
-    FormErrorText *m_errorText = nullptr;
+    ErrorLine *m_errorText = nullptr;
     QLineEdit *m_firstName = nullptr;
     QLineEdit *m_lastName = nullptr;
     QLineEdit *m_email = nullptr;

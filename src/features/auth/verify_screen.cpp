@@ -88,7 +88,7 @@ void VerifyScreen::build()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS);
-    m_errorText = new FormErrorText(m_error, form);
+    m_errorText = new ErrorLine(ErrorLine::Look::Form, form, m_error);
     m_errorText->setObjectName(QStringLiteral("verify-error"));
     column->addWidget(m_errorText);
 
@@ -101,7 +101,7 @@ void VerifyScreen::build()
         m_emailField->setMinimumHeight(loginControlHeight(form));
         m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
         label->setField(m_emailField);
-        m_emailError = new ErrorLine(form);
+        m_emailError = new ErrorLine(ErrorLine::Look::Field, form);
         m_emailError->setObjectName(QStringLiteral("verify-email-error"));
         connect(m_emailField, &QLineEdit::textEdited, this, [this](const QString &text) { m_email = text; });
         column->addWidget(label);

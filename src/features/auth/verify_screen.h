@@ -12,7 +12,6 @@
 #include <vector>
 
 class ErrorLine;
-class FormErrorText;
 class LoginPrimaryButton;
 class ProviderScope;
 class ProviderSubscription;
@@ -56,7 +55,7 @@ private:
 
     QVBoxLayout *m_outer = nullptr;
     QWidget *m_scaffold = nullptr;
-    FormErrorText *m_errorText = nullptr;
+    ErrorLine *m_errorText = nullptr;
     QLineEdit *m_emailField = nullptr;
     ErrorLine *m_emailError = nullptr;
     QWidget *m_devHint = nullptr;

@@ -149,7 +149,7 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
         });
     });
     layout->addWidget(m_dateButton);
-    m_dateError = new ErrorLine(this);
+    m_dateError = new ErrorLine(ErrorLine::Look::Field, this);
     m_dateError->setObjectName(u"market-form-date-error"_s);
     m_dateError->setMaximumHeight(m_dateError->fontMetrics().lineSpacing() * 3 + 4);
     layout->addWidget(m_dateError);
@@ -165,7 +165,7 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     m_typesBox = new QVBoxLayout;
     m_typesBox->setContentsMargins(0, 8, 0, 0);
     layout->addLayout(m_typesBox);
-    m_shiftError = new ErrorLine(this);
+    m_shiftError = new ErrorLine(ErrorLine::Look::Field, this);
     m_shiftError->setObjectName(u"market-form-shift-error"_s);
     layout->addWidget(m_shiftError);
 
@@ -177,7 +177,7 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     m_note->setAccessibleName(u"Notiz (optional)"_s);
     noteLabel->setBuddy(m_note);
     layout->addWidget(m_note);
-    m_noteError = new ErrorLine(this);
+    m_noteError = new ErrorLine(ErrorLine::Look::Field, this);
     m_noteError->setObjectName(u"market-form-note-error"_s);
     layout->addWidget(m_noteError);
 

@@ -61,7 +61,7 @@ FoundOrganizationForm::FoundOrganizationForm(ProviderScope &scope, bool sideBySi
     const DesignTokens &tokens = DesignTokens::of(this);
     m_name = formField(QStringLiteral("found-org-name"), QStringLiteral("z. B. Klinikum Donaustadt"), this);
     m_station = formField(QStringLiteral("found-org-station"), QStringLiteral("z. B. Station 4B – Innere Medizin"), this);
-    m_error = new ErrorLine(this);
+    m_error = new ErrorLine(ErrorLine::Look::Field, this);
     m_error->setObjectName(QStringLiteral("found-org-name-error"));
     connect(m_name, &QLineEdit::returnPressed, this, &FoundOrganizationForm::found);
     connect(m_station, &QLineEdit::returnPressed, this, &FoundOrganizationForm::found);

@@ -205,7 +205,7 @@ DeleteAccountSheet::DeleteAccountSheet(ProviderScope &scope, std::function<void(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
     column->addWidget(dialogTitle(QStringLiteral("Konto endgültig löschen?"), this));
-    m_formError = new FormErrorText(std::nullopt, this);
+    m_formError = new ErrorLine(ErrorLine::Look::Form, this);
     m_formError->setObjectName(QStringLiteral("delete-account-error"));
     column->addWidget(m_formError);
     column->addWidget(settingsText(QStringLiteral("Das passiert sofort:"), TextRole::TitleSmall, t.textPrimary(), this));

@@ -11,7 +11,6 @@
 
 class DangerTile;
 class BusyButton;
-class FormErrorText;
 class ErrorLine;
 class ModalOverlay;
 class ProviderScope;
@@ -53,7 +52,7 @@ private:
 
     ProviderScope *m_scope;
     std::function<void()> m_close;
-    FormErrorText *m_formError;
+    ErrorLine *m_formError;
     QLineEdit *m_word;
     ErrorLine *m_wordError;
     QPushButton *m_cancel;

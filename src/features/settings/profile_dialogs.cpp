@@ -44,7 +44,7 @@ public:
         m_column->setSpacing(DesignTokens::kSpaceM);
         m_title = dialogTitle(title, this);
         m_column->addWidget(m_title);
-        m_formError = new FormErrorText(std::nullopt, this);
+        m_formError = new ErrorLine(ErrorLine::Look::Form, this);
         m_formError->setObjectName(QStringLiteral("dialog-form-error"));
         m_column->addWidget(m_formError);
     }
@@ -94,7 +94,7 @@ protected:
     QPointer<ModalOverlay> m_overlay;
     QVBoxLayout *m_column;
     QLabel *m_title;
-    FormErrorText *m_formError;
+    ErrorLine *m_formError;
     QPushButton *m_cancel = nullptr;
     BusyButton *m_save = nullptr;
     QPushButton *m_extra = nullptr;

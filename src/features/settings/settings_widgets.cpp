@@ -119,7 +119,7 @@ SettingsField settingsField(const QString &caption, const QString &objectName, Q
     column->addWidget(field.edit);
     if (!help.isEmpty())
         column->addWidget(settingsText(help, TextRole::BodySmall, t.textSecondary(), field.box));
-    field.error = new ErrorLine(field.box);
+    field.error = new ErrorLine(ErrorLine::Look::Field, field.box);
     field.error->setObjectName(objectName + QStringLiteral("-error"));
     column->addWidget(field.error);
     return field;

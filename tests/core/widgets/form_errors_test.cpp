@@ -39,23 +39,62 @@ private slots:
         QCOMPARE(::validateEmail(std::nullopt).value_or(QString()), QStringLiteral("Bitte E-Mail-Adresse eingeben."));
     }
 
-    void formErrorTextTakesNoSpaceWithoutMessage()
+    void errorLineTakesNoSpaceWithoutMessage_data()
     {
+        QTest::addColumn<ErrorLine::Look>("look");
+        QTest::newRow("under a field") << ErrorLine::Look::Field;
+        QTest::newRow("the form's box") << ErrorLine::Look::Form;
+    }
+
+    void errorLineTakesNoSpaceWithoutMessage()
+    {
+        QFETCH(ErrorLine::Look, look);
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
-        auto *error = new FormErrorText(std::nullopt, &page);
+        auto *error = new ErrorLine(look, &page);
         layout->addWidget(error);
         page.show();
         QVERIFY(!error->isVisible());
         error->setMessage(QStringLiteral("<b>Server</b> sagt nein"));
         QVERIFY(error->isVisible());
-        auto *text = findWidget<QLabel>(error, QStringLiteral("formErrorMessage"));
-        QVERIFY(text);
-        QCOMPARE(text->textFormat(), Qt::PlainText);
-        QCOMPARE(text->text(), QStringLiteral("<b>Server</b> sagt nein"));
+        QCOMPARE(error->text(), QStringLiteral("<b>Server</b> sagt nein"));
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+        if (look == ErrorLine::Look::Form) {
+            auto *text = findWidget<QLabel>(error, QStringLiteral("formErrorMessage"));
+            QVERIFY(text);
+            QCOMPARE(text->textFormat(), Qt::PlainText);
+            QCOMPARE(text->text(), QStringLiteral("<b>Server</b> sagt nein"));
+        }
+        // An empty message is none: no empty red line or box.
+        error->setMessage(QString());
+        QVERIFY(!error->isVisible());
+        QCOMPARE(error->message(), std::nullopt);
+        error->setMessage(QStringLiteral("Nein"));
         error->setMessage(std::nullopt);
         QVERIFY(!error->isVisible());
         QCOMPARE(error->message(), std::nullopt);
+        QCOMPARE(error->text(), QString());
+    }
+
+    // The box is as tall as its wrapped message needs, on a narrow form too.
+    void formBoxGrowsWithItsWrappedMessage()
+    {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *error = new ErrorLine(ErrorLine::Look::Form, &page, QStringLiteral("kurz"));
+        layout->addWidget(error);
+        layout->addStretch(1);
+        page.resize(240, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *text = findWidget<QLabel>(error, QStringLiteral("formErrorMessage"));
+        QTRY_VERIFY(text->height() > 0);
+        const int shortHeight = error->height();
+        error->setMessage(QStringLiteral("Diese E-Mail-Adresse ist schon vergeben, bitte nimm eine andere."));
+        QTRY_VERIFY(error->height() > shortHeight);
+        QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(text->geometry().bottom() < error->height());
     }
 };
 

@@ -14,7 +14,7 @@
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/state_views.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 
 #include "support/http_test_server.h"
 #include "support/test_main.h"

@@ -13,7 +13,7 @@
 #include "core/widgets/detail_page.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/notice_box.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/color_palette_picker.h"
 
 #include "support/http_test_server.h"
@@ -539,8 +539,8 @@ void ShiftTypesTest::aRefusedSaveShowsOnlyItsFields()
     form->startField()->pick(LocalTime(7, 0));
     form->endField()->pick(LocalTime(19, 0));
     QVERIFY(clickNamed(m_window.get(), u"save-shift-type"_s));
-    QVERIFY(waitUntil([&] { return m_window->findChildren<FormErrorText *>().first()->message().has_value(); }));
-    QCOMPARE(m_window->findChildren<FormErrorText *>().first()->message(), OptText(u"Bitte Eingaben prüfen."_s));
+    QVERIFY(waitUntil([&] { return m_window->findChildren<ErrorLine *>().first()->message().has_value(); }));
+    QCOMPARE(m_window->findChildren<ErrorLine *>().first()->message(), OptText(u"Bitte Eingaben prüfen."_s));
     QCOMPARE(fieldError(u"shift-type-code"_s), u"Kürzel schon vergeben."_s);
     QCOMPARE(fieldError(u"shift-type-sort"_s), QString());
     QVERIFY(!saved);
@@ -562,8 +562,8 @@ void ShiftTypesTest::aNetworkFailureKeepsTheInput()
     form->startField()->pick(LocalTime(7, 0));
     form->endField()->pick(LocalTime(15, 0));
     QVERIFY(clickNamed(m_window.get(), u"save-shift-type"_s));
-    QVERIFY(waitUntil([&] { return m_window->findChildren<FormErrorText *>().first()->message().has_value(); }, 15000));
-    QVERIFY(!m_window->findChildren<FormErrorText *>().first()->message()->isEmpty());
+    QVERIFY(waitUntil([&] { return m_window->findChildren<ErrorLine *>().first()->message().has_value(); }, 15000));
+    QVERIFY(!m_window->findChildren<ErrorLine *>().first()->message()->isEmpty());
     QCOMPARE(named<QLineEdit>(u"shift-type-name"_s)->text(), u"Tag"_s);
 }
 

@@ -9,7 +9,7 @@
 #include "core/session/session_controller.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/limited_text_edit.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/tag_chip.h"
 
 #include "support/http_test_server.h"
@@ -253,7 +253,7 @@ void StationsTest::formChecksAndRefusals()
         QVERIFY(waitUntil([&] { return frameError(u"station-name"_s) == nameMessage; }));
     QCOMPARE(frameError(u"station-name"_s), nameMessage);
     QCOMPARE(frameError(u"station-description"_s), descriptionMessage);
-    QCOMPARE(m_window->findChildren<FormErrorText *>().first()->message(), errorLine);
+    QCOMPARE(m_window->findChildren<ErrorLine *>().first()->message(), errorLine);
     QCOMPARE(writes().size(), status ? 1 : 0);
     // What was typed stays, and the form is still the new one.
     QCOMPARE(named<QLineEdit>(u"station-name"_s)->text(), name);

@@ -71,7 +71,7 @@ private:
     }
     [[nodiscard]] QString formError(const QString &name) const
     {
-        auto *box = findWidget<FormErrorText>(window(), name);
+        auto *box = findWidget<ErrorLine>(window(), name);
         return box && box->isVisible() ? box->message().value_or(QString()) : QString();
     }
 

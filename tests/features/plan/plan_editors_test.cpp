@@ -610,7 +610,7 @@ private slots:
         QVERIFY(clickNamed(editor, u"editor-save"_s));
         QTRY_VERIFY(!editor->isBusy());
         QCOMPARE(m_closed, 0);
-        auto *error = findWidget<FormErrorText>(editor, u"editor-error"_s);
+        auto *error = findWidget<ErrorLine>(editor, u"editor-error"_s);
         QVERIFY(error);
         QCOMPARE(error->message().value_or(QString()),
                  u"Dienstart ist an diesem Tag gesperrt\nTag liegt außerhalb des Plans"_s);
@@ -633,7 +633,7 @@ private slots:
         QCOMPARE(m_closed, 0);
         QCOMPARE(findWidget<ClockTimeField>(editor, u"custom-start-field"_s)->error().value_or(QString()),
                  u"Beginn liegt zu früh"_s);
-        QCOMPARE(findWidget<FormErrorText>(editor, u"editor-error"_s)->message().value_or(QString()),
+        QCOMPARE(findWidget<ErrorLine>(editor, u"editor-error"_s)->message().value_or(QString()),
                  u"Tag liegt außerhalb des Plans"_s);
     }
 

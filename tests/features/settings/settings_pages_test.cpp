@@ -291,7 +291,7 @@ void SettingsTest::profileDialog()
     // A failure without field messages leaves the earlier ones.
     QVERIFY(clickNamed(dialog, QStringLiteral("dialog-save")));
     QVERIFY(waitUntil([&] {
-        auto *error = findWidget<FormErrorText>(dialog, QStringLiteral("dialog-form-error"));
+        auto *error = findWidget<ErrorLine>(dialog, QStringLiteral("dialog-form-error"));
         return error && error->message() == QStringLiteral("Serverfehler.");
     }));
     QCOMPARE(errorOf(dialog, QStringLiteral("profile-last-name-error")), QStringLiteral("Zu lang."));
@@ -373,7 +373,7 @@ void SettingsTest::wrongCurrentPassword()
     QVERIFY(typeIntoNamed(dialog, QStringLiteral("password-repeat"), QStringLiteral("geheim123")));
     QVERIFY(clickNamed(dialog, QStringLiteral("dialog-save")));
     QVERIFY(waitUntil([&] {
-        auto *error = findWidget<FormErrorText>(dialog, QStringLiteral("dialog-form-error"));
+        auto *error = findWidget<ErrorLine>(dialog, QStringLiteral("dialog-form-error"));
         return error && error->message() == QStringLiteral("Das aktuelle Passwort ist falsch.");
     }));
     // The reveal switch shows all fields at once.
@@ -479,7 +479,7 @@ void SettingsTest::deletionRefusalOnTheField()
     QVERIFY(typeIntoNamed(sheet, QStringLiteral("delete-account-word"), QStringLiteral("LÖSCHEN")));
     QVERIFY(pressKey(findWidget(sheet, QStringLiteral("delete-account-word")), Qt::Key_Return));
     QVERIFY(waitUntil([&] { return errorOf(sheet, QStringLiteral("delete-account-word-error")) == QStringLiteral("Falsches Wort."); }));
-    QVERIFY(!findWidget<FormErrorText>(sheet, QStringLiteral("delete-account-error"))->message());
+    QVERIFY(!findWidget<ErrorLine>(sheet, QStringLiteral("delete-account-error"))->message());
     QCOMPARE(m_app->scope().read(accountsControllerProvider).accounts.size(), 1);
     QCOMPARE(m_app->location(), QStringLiteral("/settings"));
 }

@@ -13,9 +13,9 @@
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/segmented_choice.h"
 #include "features/admin/highlights/highlight_preview.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/color_palette_picker.h"
-#include "features/admin/widgets/form_pane.h"
+#include "core/widgets/form_pane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "features/admin/admin_providers.h"
 #include "features/admin/highlights/highlight_editor.h"
 #include "features/admin/highlights/highlight_preview.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/section_header.h"
 #include "features/admin/widgets/split_layout.h"
 

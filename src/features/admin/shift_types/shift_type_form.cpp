@@ -2,10 +2,10 @@
 
 #include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
-#include "features/admin/widgets/admin_fields.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_fields.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/color_palette_picker.h"
-#include "features/admin/widgets/form_pane.h"
+#include "core/widgets/form_pane.h"
 
 #include "core/format/formatters.h"
 #include "core/models/custom_time.h"
@@ -259,7 +259,7 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     const bool training = m_category == ShiftCategory::Training;
 
     m_validation = new ValidateOnSubmit(this);
-    m_errorLine = new FormErrorText(std::nullopt, this);
+    m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_saveButton = new BusyButton(isNew() ? u"Anlegen"_s : u"Speichern"_s, std::nullopt, this);
     m_saveButton->setObjectName(u"save-shift-type"_s);
     m_saveButton->setAction([this] { save(); });

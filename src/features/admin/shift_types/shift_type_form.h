@@ -26,7 +26,7 @@
 class BusyButton;
 class ColorPalettePicker;
 class FieldFrame;
-class FormErrorText;
+class ErrorLine;
 class GuardedAction;
 class IntegerFormField;
 class NoticeBox;
@@ -168,7 +168,7 @@ private:
     QLabel *m_duration = nullptr;
     NoticeBox *m_warnings = nullptr;
     NoticeBox *m_scopeNotice = nullptr;
-    FormErrorText *m_errorLine = nullptr;
+    ErrorLine *m_errorLine = nullptr;
     QLineEdit *m_code = nullptr;
     FieldFrame *m_codeFrame = nullptr;
     QLineEdit *m_name = nullptr;

@@ -2,7 +2,7 @@
 
 #include "features/admin/admin_providers.h"
 #include "features/admin/shift_types/shift_type_form.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/section_header.h"
 #include "features/admin/widgets/split_layout.h"
 #include "features/admin/widgets/tag_chip.h"

@@ -1,6 +1,6 @@
 #include "features/admin/station_contacts/station_contacts_section.h"
 
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 #include "features/admin/widgets/section_header.h"
 
 #include "core/api/api_exception.h"

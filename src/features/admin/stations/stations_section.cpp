@@ -1,8 +1,8 @@
 #include "features/admin/stations/stations_section.h"
 
 #include "features/admin/admin_commands.h"
-#include "features/admin/widgets/admin_form.h"
-#include "features/admin/widgets/form_pane.h"
+#include "core/widgets/form_kit.h"
+#include "core/widgets/form_pane.h"
 #include "features/admin/widgets/section_header.h"
 #include "features/admin/widgets/split_layout.h"
 #include "features/admin/widgets/tag_chip.h"
@@ -103,7 +103,7 @@ StationForm::StationForm(ProviderScope &scope, qint64 organizationId, std::optio
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setFont(t.textStyle(TextRole::TitleMedium).withWeight(600).font(m_title->font()));
-    m_errorLine = new FormErrorText(std::nullopt, this);
+    m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_name = new QLineEdit(m_station ? m_station->name : QString(), this);
     m_name->setObjectName(u"station-name"_s);
     m_name->setMaxLength(kStationNameMaxLength);

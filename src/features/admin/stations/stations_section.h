@@ -19,7 +19,7 @@
 
 class BusyButton;
 class FieldFrame;
-class FormErrorText;
+class ErrorLine;
 class GuardedAction;
 class LimitedTextEdit;
 class ProviderScope;
@@ -68,7 +68,7 @@ private:
     ValidateOnSubmit *m_validation = nullptr;
     GuardedAction *m_action = nullptr;
     QLabel *m_title = nullptr;
-    FormErrorText *m_errorLine = nullptr;
+    ErrorLine *m_errorLine = nullptr;
     QLineEdit *m_name = nullptr;
     LimitedTextEdit *m_description = nullptr;
     QWidget *m_adminsGroup = nullptr;

@@ -190,7 +190,7 @@ CellEditor::CellEditor(ProviderScope &scope, PlanKey key, CellRef cell, std::fun
         if (!m_error)
             return;
         m_error.reset();
-        if (auto *line = findChild<FormErrorText *>(QStringLiteral("editor-error")))
+        if (auto *line = findChild<ErrorLine *>(QStringLiteral("editor-error")))
             line->setMessage(std::nullopt);
     };
     m_inlineStart = new ClockTimeField(QStringLiteral("editor-start"), QStringLiteral("Beginn"), clearError, m_fieldPark);
@@ -354,7 +354,7 @@ void CellEditor::onCustomTimesChanged()
     }
     // No rebuild while typing: the field keeps its focus.
     m_custom->setFieldErrors({});
-    if (auto *line = findChild<FormErrorText *>(QStringLiteral("editor-error")))
+    if (auto *line = findChild<ErrorLine *>(QStringLiteral("editor-error")))
         line->setMessage(std::nullopt);
 }
 
@@ -603,7 +603,7 @@ void CellEditor::rebuild()
 
     if (!m_wishOnly && noteWanted && !timeBox)
         noteBlock(column, body);
-    auto *error = new FormErrorText(m_error, body);
+    auto *error = new ErrorLine(ErrorLine::Look::Form, body, m_error);
     error->setObjectName(QStringLiteral("editor-error"));
     column->addWidget(error);
 

@@ -1,4 +1,4 @@
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 
 #include "core/api/api_exception.h"
 #include "core/api/error_texts.h"
@@ -61,7 +61,7 @@ FieldFrame::FieldFrame(const QString &label, QWidget *input, const QString &hint
         else if (auto *button = qobject_cast<QAbstractButton *>(input))
             connect(button, &QAbstractButton::clicked, this, &FieldFrame::edited);
     }
-    m_error = new ErrorLine(this);
+    m_error = new ErrorLine(ErrorLine::Look::Field, this);
     column->addWidget(m_error);
     m_hint = new QLabel(this);
     m_hint->setObjectName(QStringLiteral("field-hint"));
@@ -145,7 +145,7 @@ bool ValidateOnSubmit::validateForm()
 
 // ---------------------------------------------------------------------------
 
-GuardedAction::GuardedAction(QWidget *editor, BusyButton *button, FormErrorText *errorLine, QList<QWidget *> others)
+GuardedAction::GuardedAction(QWidget *editor, BusyButton *button, ErrorLine *errorLine, QList<QWidget *> others)
     : QObject(editor), m_editor(editor), m_button(button), m_errorLine(errorLine)
 {
     for (QWidget *other : others)

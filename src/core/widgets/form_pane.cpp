@@ -1,4 +1,4 @@
-#include "features/admin/widgets/form_pane.h"
+#include "core/widgets/form_pane.h"
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/flow_layout.h"

@@ -1,22 +1,25 @@
 #pragma once
 
-// The form kit of every administration editor.
+// The form kit: what every form of the program is built from (the frame of
+// an editor is form_pane.h, the numeric fields form_fields.h, the one error
+// line form_errors.h).
 //
 // - FieldFrame: label, input, hint and the field's own error line
-//   (ErrorLine of core/widgets) under the input, for every kind of field.
+//   (ErrorLine, Look::Field) under the input, for every kind of field.
 // - ValidateOnSubmit: fields register their checks; nothing is checked until
 //   the first validateForm(), which switches the form for good to checking
 //   each field on every change, then checks all.
-// - GuardedAction: one write of the editor. Busy button and disabled
-//   actions while it runs, error line and field messages cleared first; on
-//   failure they are filled (the server's message above, each field message
-//   under its field) and the failure goes no further; the success step runs
-//   only after a success. After the wait nothing happens once the editor is
-//   gone. Typed input is never touched.
+// - GuardedAction: one write of the form. Busy button and disabled actions
+//   while it runs, error line and field messages cleared first; on failure
+//   they are filled (the server's message in the form's error line, each
+//   field message under its field) and the failure goes no further; the
+//   success step runs only after a success. After the wait nothing happens
+//   once the form is gone. Typed input is never touched.
 // - SwitchRow with its ToggleSwitch (core/widgets/toggle_switch.h).
 //
 //   auto *validation = new ValidateOnSubmit(this);
 //   validation->addField(m_name, [this] { return requiredName(m_name->text()); });
+//   m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
 //   m_save = new GuardedAction(this, saveButton, m_errorLine, {cancelButton});
 //   m_save->bindField(u"name"_s, m_name);
 //   ... on save: if (!validation->validateForm()) return;
@@ -40,7 +43,6 @@
 class BusyButton;
 struct ErrorTexts;
 class ErrorLine;
-class FormErrorText;
 
 namespace QCoro {
 template<typename T>
@@ -112,9 +114,9 @@ public:
     using Write = std::function<QCoro::Task<void>()>;
     using Describe = std::function<QString(std::exception_ptr)>;
 
-    // editor: the view whose write this is (the action goes with it). others:
-    // the editor's other actions, disabled while the write runs.
-    GuardedAction(QWidget *editor, BusyButton *button, FormErrorText *errorLine, QList<QWidget *> others = {});
+    // editor: the form whose write this is (the action goes with it). others:
+    // the form's other actions, disabled while the write runs.
+    GuardedAction(QWidget *editor, BusyButton *button, ErrorLine *errorLine, QList<QWidget *> others = {});
 
     // Where the server's field error of that key is shown.
     void bindField(const QString &key, FieldFrame *field);
@@ -137,7 +139,7 @@ private:
 
     QPointer<QWidget> m_editor;
     QPointer<BusyButton> m_button;
-    QPointer<FormErrorText> m_errorLine;
+    QPointer<ErrorLine> m_errorLine;
     QList<QPointer<QWidget>> m_others;
     QHash<QString, QPointer<FieldFrame>> m_fields;
     Describe m_describe;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The frame of an administration form: the fields scroll in a column
-// aligned top-left, as wide as the pane but never wider than maxWidth; below
-// them a fixed white action bar with a thin top border whose actions end at
-// the right edge of that column and wrap when they do not fit.
+// The frame of an editor form: the fields scroll in a column aligned
+// top-left, as wide as the pane but never wider than maxWidth; below them a
+// fixed white action bar with a thin top border whose actions end at the
+// right edge of that column and wrap when they do not fit.
 //
 //   auto *pane = new FormPane({nameField, descriptionField}, {cancel, save}, 560);
 

@@ -1,8 +1,8 @@
-#include "features/admin/widgets/admin_fields.h"
+#include "core/widgets/form_fields.h"
 
 #include "core/format/formatters.h"
 #include "core/theme/design_tokens.h"
-#include "features/admin/widgets/admin_form.h"
+#include "core/widgets/form_kit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +116,7 @@ const QString kDurationHint = QStringLiteral("h:mm oder Stunden, z. B. 38:30 ode
 
 } // namespace
 
-AdminTextField::AdminTextField(const QString &label, const QString &hint, const QString &suffix, TextValidator validator,
+NumericFormField::NumericFormField(const QString &label, const QString &hint, const QString &suffix, TextValidator validator,
                                std::function<void(const QString &)> onChanged, QWidget *parent)
     : QWidget(parent), m_edit(numericEdit(this)), m_validator(std::move(validator))
 {
@@ -128,22 +128,22 @@ AdminTextField::AdminTextField(const QString &label, const QString &hint, const 
         connect(m_edit, &QLineEdit::textChanged, this, std::move(onChanged));
 }
 
-QString AdminTextField::text() const
+QString NumericFormField::text() const
 {
     return m_edit->text();
 }
 
-void AdminTextField::setText(const QString &text)
+void NumericFormField::setText(const QString &text)
 {
     m_edit->setText(text);
 }
 
-void AdminTextField::setErrorText(const std::optional<QString> &error)
+void NumericFormField::setErrorText(const std::optional<QString> &error)
 {
     m_frame->setError(error);
 }
 
-std::optional<QString> AdminTextField::validate()
+std::optional<QString> NumericFormField::validate()
 {
     const std::optional<QString> error = m_validator ? m_validator(text()) : check(text());
     m_frame->setError(error);
@@ -151,7 +151,7 @@ std::optional<QString> AdminTextField::validate()
 }
 
 DurationFormField::DurationFormField(DurationFieldOptions options, QWidget *parent)
-    : AdminTextField(options.label, {}, QStringLiteral("h"), options.validator, options.onChanged, parent),
+    : NumericFormField(options.label, {}, QStringLiteral("h"), options.validator, options.onChanged, parent),
       m_options(std::move(options))
 {
     setObjectName(QStringLiteral("duration-field"));
@@ -186,7 +186,7 @@ void DurationFormField::refreshHint()
 }
 
 IntegerFormField::IntegerFormField(IntegerFieldOptions options, QWidget *parent)
-    : AdminTextField(options.label, options.hint, options.suffix, options.validator, options.onChanged, parent),
+    : NumericFormField(options.label, options.hint, options.suffix, options.validator, options.onChanged, parent),
       m_options(std::move(options))
 {
     setObjectName(QStringLiteral("integer-field"));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The administration's fields of durations and whole numbers, with their
-// checks. Durations are whole minutes, typed as h:mm or decimal hours
-// ("38:30", "38,5", "38.5 h"); whole numbers keep only digits.
+// The form kit's fields of durations and whole numbers, with their checks.
+// Durations are whole minutes, typed as h:mm or decimal hours ("38:30",
+// "38,5", "38.5 h"); whole numbers keep only digits.
 //
 //   auto *target = new DurationFormField({.label = u"Wochenstunden"_s, .maximum = 60 * 60});
 //   target->setText(durationInputText(member.weeklyMinutes));
@@ -40,7 +40,7 @@ using TextValidator = std::function<std::optional<QString>(const QString &)>;
 
 // What both fields share: a numeric QLineEdit in a FieldFrame (the editor
 // reads and writes the text), an error from outside, and the check.
-class AdminTextField : public QWidget {
+class NumericFormField : public QWidget {
     Q_OBJECT
 public:
     [[nodiscard]] QLineEdit *lineEdit() const { return m_edit; }
@@ -53,7 +53,7 @@ public:
     std::optional<QString> validate();
 
 protected:
-    AdminTextField(const QString &label, const QString &hint, const QString &suffix, TextValidator validator,
+    NumericFormField(const QString &label, const QString &hint, const QString &suffix, TextValidator validator,
                    std::function<void(const QString &)> onChanged, QWidget *parent);
     // The built-in check, used without a validator of the caller's.
     [[nodiscard]] virtual std::optional<QString> check(const QString &text) const = 0;
@@ -75,7 +75,7 @@ struct DurationFieldOptions {
     std::function<void(const QString &)> onChanged{};
 };
 
-class DurationFormField final : public AdminTextField {
+class DurationFormField final : public NumericFormField {
     Q_OBJECT
 public:
     explicit DurationFormField(DurationFieldOptions options, QWidget *parent = nullptr);
@@ -101,7 +101,7 @@ struct IntegerFieldOptions {
     std::function<void(const QString &)> onChanged{};
 };
 
-class IntegerFormField final : public AdminTextField {
+class IntegerFormField final : public NumericFormField {
     Q_OBJECT
 public:
     explicit IntegerFormField(IntegerFieldOptions options, QWidget *parent = nullptr);
