@@ -4,6 +4,7 @@
 
 void registerGalleryPages(FeatureRegistry &registry)
 {
+    registry.registerFeature(QStringLiteral("widgets"), registerSmallControlsGalleryPages);
     registry.registerFeature(QStringLiteral("plan"), registerPlanGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerAdminGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerAdminHighlightsGalleryPages);

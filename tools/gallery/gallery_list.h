@@ -7,6 +7,7 @@
 
 class FeatureRegistry;
 
+void registerSmallControlsGalleryPages(FeatureRegistry &registry);
 void registerPlanGalleryPages(FeatureRegistry &registry);
 void registerAdminGalleryPages(FeatureRegistry &registry);
 void registerAdminHighlightsGalleryPages(FeatureRegistry &registry);

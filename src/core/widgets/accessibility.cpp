@@ -49,30 +49,29 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// Registered for the widget directly: a factory would lose against Qt's own
-// interfaces for its classes. One asked for while the widget was being built
-// goes first.
-void replaceInterface(QWidget *widget, QAccessibleInterface *replacement)
+} // namespace
+
+// Registered for the widget directly. One asked for while the widget was
+// being built goes first.
+void replaceAccessibleInterface(QWidget *widget, QAccessibleInterface *replacement)
 {
     if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(widget))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
     QAccessible::registerAccessibleInterface(replacement);
 }
 
-} // namespace
-
 void exposeAsSelectable(QAbstractButton *button, SelectableRole role)
 {
     if (!button)
         return;
-    replaceInterface(button, new SelectableButtonAccessible(
+    replaceAccessibleInterface(button, new SelectableButtonAccessible(
                                  button, role == SelectableRole::PageTab ? QAccessible::PageTab : QAccessible::Button));
 }
 
 void exposeAsAlert(QWidget *widget)
 {
     if (widget)
-        replaceInterface(widget, new QAccessibleWidget(widget, QAccessible::AlertMessage));
+        replaceAccessibleInterface(widget, new QAccessibleWidget(widget, QAccessible::AlertMessage));
 }
 
 void announceAlert(QWidget *widget, const QString &text)

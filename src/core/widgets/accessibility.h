@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAccessibleInterface;
 class QLabel;
 class QWidget;
 
@@ -32,3 +33,7 @@ void announceAlert(QWidget *widget, const QString &text);
 // Ties a visible label to its field: the field is the label's buddy and is
 // named by the label's text (a placeholder is no name).
 void tieLabelToField(QLabel *label, QWidget *field);
+
+// Puts replacement in place of the interface Qt would build for widget (a
+// factory would lose against Qt's own interfaces for its classes).
+void replaceAccessibleInterface(QWidget *widget, QAccessibleInterface *replacement);

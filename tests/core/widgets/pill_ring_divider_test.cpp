@@ -1,0 +1,373 @@
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/busy_ring.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/pill.h"
+#include "core/widgets/skeletons.h"
+#include "support/accessibility_probe.h"
+#include "support/test_main.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(PillStyle)
+Q_DECLARE_METATYPE(PillOutline)
+Q_DECLARE_METATYPE(std::optional<Icon>)
+
+namespace pill_ring_divider_test {
+
+using namespace testing_support;
+
+namespace {
+
+// The widget alone, on a clear ground.
+QImage grabbed(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage painted(const PillData &data)
+{
+    QImage image(data.measure().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    data.paint(painter, QRectF(QPointF(0, 0), data.measure()));
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+int countPixels(const QImage &image, int y, const QColor &color)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (qAbs(pixel.red() - color.red()) < 40 && qAbs(pixel.green() - color.green()) < 40
+            && qAbs(pixel.blue() - color.blue()) < 40 && pixel.alpha() > 100)
+            ++count;
+    }
+    return count;
+}
+
+const PillTone kTone{QColor(0xDC, 0xEB, 0xFB), QColor(0x0E, 0x4A, 0x86), QColor(0x1E, 0x6F, 0xD9)};
+
+} // namespace
+
+class PillRingDividerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pillSizes_data();
+    void pillSizes();
+    void pillElidesAndShowsTheWholeTextAsToolTip();
+    void pillTextIsPlain();
+    void pillAccessibleName();
+    void pillOutlines_data();
+    void pillOutlines();
+    void pillWidgetPaintsLikeItsData();
+
+    void ringSpins_data();
+    void ringSpins();
+    void ringFollowsReducedMotion();
+    void ringIsABusyIndicator();
+    void idleRingPaintsNothing();
+
+    void dividerKeepsItsThickness_data();
+    void dividerKeepsItsThickness();
+};
+
+void PillRingDividerTest::initTestCase()
+{
+    loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
+    static const AppTheme theme = buildAppTheme();
+    installAppTheme(theme);
+}
+
+void PillRingDividerTest::pillSizes_data()
+{
+    QTest::addColumn<PillStyle>("style");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<Icon>>("icon");
+    QTest::addColumn<int>("fixedHeight");  // 0: follows the font
+
+    const std::optional<Icon> none;
+    // Wide and narrow glyphs: the whole text must fit at the hinted width,
+    // although eliding measures in fractions and the hint is whole pixels.
+    QTest::newRow("chip") << PillStyle::Chip << u"Nachtdienst"_s << none << 0;
+    QTest::newRow("chip, narrow glyphs") << PillStyle::Chip << u"illi.ilj"_s << none << 0;
+    QTest::newRow("tag") << PillStyle::Tag << u"Stationsleitung"_s << none << 22;
+    QTest::newRow("tag with icon") << PillStyle::Tag << u"Praxisanleitung"_s << std::optional(Icon::Warning) << 22;
+    QTest::newRow("badge") << PillStyle::Badge << u"nach Freigabe"_s << none << 0;
+    QTest::newRow("badge with icon") << PillStyle::Badge << u"WMW"_s << std::optional(Icon::Warning) << 0;
+    QTest::newRow("status") << PillStyle::Status << u"Beantragt"_s << none << 20;
+    QTest::newRow("status, umlauts") << PillStyle::Status << u"Überprüfung läuft"_s << none << 20;
+}
+
+void PillRingDividerTest::pillSizes()
+{
+    QFETCH(PillStyle, style);
+    QFETCH(QString, text);
+    QFETCH(std::optional<Icon>, icon);
+    QFETCH(int, fixedHeight);
+
+    Pill pill({.text = text, .tone = kTone, .style = style, .icon = icon});
+    const QSize hint = pill.sizeHint();
+    if (fixedHeight > 0)
+        QCOMPARE(hint.height(), fixedHeight);
+    else
+        QVERIFY2(hint.height() >= QFontMetrics(pill.data().font()).height(), "the line is cut");
+
+    pill.resize(hint);
+    QCOMPARE(pill.shownText(), text);
+
+    // The icon takes room of its own, the text keeps its room.
+    Pill bare({.text = text, .tone = kTone, .style = style});
+    if (icon)
+        QCOMPARE(hint.width() - bare.sizeHint().width(),
+                 qRound(pillMetrics(style).iconSize + pillMetrics(style).gap));
+    // Painted tables lay out by measure(); the widget asks for the same.
+    QCOMPARE(hint, pill.data().measure().toSize());
+    // A longer text asks for more room, never for another height.
+    Pill longer({.text = text + text, .tone = kTone, .style = style, .icon = icon});
+    QVERIFY(longer.sizeHint().width() > hint.width());
+    QCOMPARE(longer.sizeHint().height(), hint.height());
+    QVERIFY(pill.minimumSizeHint().width() < hint.width());
+}
+
+void PillRingDividerTest::pillElidesAndShowsTheWholeTextAsToolTip()
+{
+    const QString text = u"Station 3B Innere Medizin"_s;
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *pill = new Pill({.text = text, .tone = kTone, .style = PillStyle::Tag});
+    row->addWidget(pill);
+    host.resize(pill->sizeHint().width() / 2, 40);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    QTRY_VERIFY(pill->width() < pill->sizeHint().width());
+    const QString shown = pill->shownText();
+    QVERIFY2(shown.endsWith(u"…"_s), qPrintable(shown));
+    QVERIFY(text.startsWith(shown.chopped(1)));
+    QVERIFY(pill->toolTip().contains(text));
+
+    host.resize(pill->sizeHint().width() + 40, 40);
+    QTRY_COMPARE(pill->shownText(), text);
+    QVERIFY(pill->toolTip().isEmpty());
+
+    // A tool tip of the caller's is never replaced.
+    pill->setToolTip(u"Eigene Station"_s);
+    host.resize(pill->sizeHint().width() / 2, 40);
+    QTRY_VERIFY(pill->shownText() != text);
+    QCOMPARE(pill->toolTip(), u"Eigene Station"_s);
+}
+
+void PillRingDividerTest::pillTextIsPlain()
+{
+    // Names and notes come from the server: markup is shown as typed.
+    const QString text = u"<b>Huber</b> &amp; Co"_s;
+    Pill pill({.text = text, .tone = kTone, .style = PillStyle::Chip});
+    pill.resize(pill.sizeHint());
+    QCOMPARE(pill.shownText(), text);
+
+    pill.resize(pill.sizeHint().width() / 2, pill.sizeHint().height());
+    pill.show();
+    QTRY_VERIFY(!pill.toolTip().isEmpty());
+    QVERIFY2(pill.toolTip().contains(u"&lt;b&gt;"_s), qPrintable(pill.toolTip()));
+}
+
+void PillRingDividerTest::pillAccessibleName()
+{
+    Pill pill({.text = u"Genehmigt"_s, .tone = kTone, .style = PillStyle::Status});
+    QCOMPARE(accessibleName(&pill), u"Genehmigt"_s);
+    pill.setText(u"Abgelehnt"_s);
+    QCOMPARE(accessibleName(&pill), u"Abgelehnt"_s);
+
+    // A name of the caller's stays through text changes.
+    pill.setAccessibleName(u"Status: Abgelehnt"_s);
+    pill.setText(u"Zurückgezogen"_s);
+    QCOMPARE(accessibleName(&pill), u"Status: Abgelehnt"_s);
+    QCOMPARE(pill.text(), u"Zurückgezogen"_s);
+}
+
+void PillRingDividerTest::pillOutlines_data()
+{
+    QTest::addColumn<PillOutline>("outline");
+    QTest::addColumn<bool>("gapsInTheTopEdge");
+
+    QTest::newRow("solid") << PillOutline::Solid << false;
+    QTest::newRow("dashed") << PillOutline::Dashed << true;
+}
+
+void PillRingDividerTest::pillOutlines()
+{
+    QFETCH(PillOutline, outline);
+    QFETCH(bool, gapsInTheTopEdge);
+
+    const PillTone tone{QColor(), QColor(Qt::black), QColor(0xC0, 0x20, 0x20)};
+    const PillData data{.text = u"offen"_s, .tone = tone, .style = PillStyle::Badge, .outline = outline};
+    const QImage image = painted(data);
+    const qreal radius = *pillMetrics(PillStyle::Badge).radius;
+    // The straight part of the top edge, inside the corners.
+    int border = 0;
+    int clear = 0;
+    for (int x = int(radius) + 1; x < image.width() - int(radius) - 1; ++x) {
+        const QColor pixel = image.pixelColor(x, 0);
+        (pixel.alpha() > 100 ? border : clear) += 1;
+    }
+    QVERIFY2(border > 0, "no border painted");
+    QCOMPARE(clear > 0, gapsInTheTopEdge);
+    // No fill: the middle of the left padding stays clear.
+    QCOMPARE(image.pixelColor(3, image.height() / 2).alpha(), 0);
+}
+
+void PillRingDividerTest::pillWidgetPaintsLikeItsData()
+{
+    const PillData data{.text = u"Urlaub"_s, .tone = kTone, .style = PillStyle::Tag, .icon = Icon::WbSunny};
+    Pill pill(data);
+    pill.resize(pill.sizeHint());
+    QCOMPARE(grabbed(pill), painted(data));
+    // The fill reaches the padding, the corners stay round.
+    const QImage image = painted(data);
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(countPixels(image, image.height() / 2, kTone.fill) > 0, true);
+}
+
+void PillRingDividerTest::ringSpins_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("spinning");
+
+    QTest::newRow("busy and shown") << true << true << true;
+    QTest::newRow("busy, hidden") << true << false << false;
+    QTest::newRow("idle and shown") << false << true << false;
+    QTest::newRow("idle, hidden") << false << false << false;
+}
+
+void PillRingDividerTest::ringSpins()
+{
+    QFETCH(bool, busy);
+    QFETCH(bool, shown);
+    QFETCH(bool, spinning);
+
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *ring = new BusyRing({.size = 20, .inset = 3});
+    column->addWidget(ring);
+    QVERIFY(!ring->isSpinning());  // nothing turns before it is shown
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(ring->isSpinning());
+
+    ring->setBusy(busy);
+    ring->setVisible(shown);
+    QCOMPARE(ring->isSpinning(), spinning);
+    if (spinning) {
+        const int start = ring->angle();
+        QTRY_VERIFY(ring->angle() != start);
+    }
+
+    // Back to busy and shown, it turns again.
+    ring->setBusy(true);
+    ring->show();
+    QVERIFY(ring->isSpinning());
+    // A ring that goes with its window stops with it.
+    host.hide();
+    QVERIFY(!ring->isSpinning());
+}
+
+void PillRingDividerTest::ringFollowsReducedMotion()
+{
+    BusyRing ring;
+    ring.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ring));
+    QVERIFY(ring.isSpinning());
+    ReducedMotion::setRequested(true);
+    QVERIFY(!ring.isSpinning());
+    ReducedMotion::setRequested(false);
+    QVERIFY(ring.isSpinning());
+}
+
+void PillRingDividerTest::ringIsABusyIndicator()
+{
+    BusyRing ring;
+    QAccessibleInterface *iface = accessibleOf(&ring);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::ProgressBar);
+    QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+    QVERIFY(iface->state().busy);
+    ring.setBusy(false);
+    QVERIFY(!iface->state().busy);
+    ring.setAccessibleName(u"Prüfe Updates"_s);
+    QCOMPARE(accessibleName(&ring), u"Prüfe Updates"_s);
+}
+
+void PillRingDividerTest::idleRingPaintsNothing()
+{
+    BusyRing ring({.size = 24, .inset = 2, .lineWidth = 3, .color = QColor(Qt::red)});
+    const auto redPixels = [&ring] {
+        const QImage image = grabbed(ring);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            count += countPixels(image, y, Qt::red);
+        return count;
+    };
+    QVERIFY(redPixels() > 0);
+    ring.setBusy(false);
+    QCOMPARE(redPixels(), 0);
+    QCOMPARE(ring.size(), QSize(24, 24));  // keeps its place
+}
+
+void PillRingDividerTest::dividerKeepsItsThickness_data()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<int>("thickness");
+
+    QTest::newRow("horizontal hairline") << Qt::Horizontal << 1;
+    QTest::newRow("vertical hairline") << Qt::Vertical << 1;
+    QTest::newRow("horizontal, 2 px") << Qt::Horizontal << 2;
+}
+
+void PillRingDividerTest::dividerKeepsItsThickness()
+{
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(int, thickness);
+
+    QWidget host;
+    QBoxLayout *box = orientation == Qt::Horizontal ? static_cast<QBoxLayout *>(new QVBoxLayout(&host))
+                                                    : static_cast<QBoxLayout *>(new QHBoxLayout(&host));
+    box->setContentsMargins(0, 0, 0, 0);
+    Divider *line = divider(orientation, {.thickness = thickness});
+    box->addWidget(new QWidget);
+    box->addWidget(line);
+    box->addWidget(new QWidget);
+    host.resize(300, 200);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    const QSize expected = orientation == Qt::Horizontal ? QSize(300, thickness) : QSize(thickness, 200);
+    QTRY_COMPARE(line->size(), expected);
+    const QImage image = grabbed(*line);
+    QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 1), DesignTokens::of().divider());
+
+    line->setColor(QColor(Qt::darkGreen));
+    QCOMPARE(grabbed(*line).pixelColor(0, 0), QColor(Qt::darkGreen));
+}
+
+VELMORANTHIX_TEST_MAIN(PillRingDividerTest)
+
+} // namespace pill_ring_divider_test
+#include "pill_ring_divider_test.moc"
