@@ -84,6 +84,13 @@ QString FieldFrame::label() const
     return m_label->text();
 }
 
+void FieldFrame::setLabelStyle(TextRole role, const QColor &color)
+{
+    // The style sheet first: set later, it would give the label back the font it had.
+    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    m_label->setFont(DesignTokens::of(this).textStyle(role).font(font()));
+}
+
 void FieldFrame::setHint(const QString &hint)
 {
     m_hint->setText(hint);

@@ -41,8 +41,10 @@
 #include <optional>
 
 class BusyButton;
-struct ErrorTexts;
 class ErrorLine;
+struct ErrorTexts;
+class QColor;
+enum class TextRole;
 
 namespace QCoro {
 template<typename T>
@@ -62,6 +64,8 @@ public:
 
     [[nodiscard]] QWidget *input() const { return m_input; }
     [[nodiscard]] QString label() const;
+    // The caption in another text role and colour, for a form with a look of its own.
+    void setLabelStyle(TextRole role, const QColor &color);
     void setHint(const QString &hint);
     [[nodiscard]] QString hint() const;
     void setError(const std::optional<QString> &message);

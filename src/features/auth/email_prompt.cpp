@@ -69,10 +69,9 @@ public:
         m_field->setMinimumHeight(44);
         m_field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         label->setField(m_field);
-        m_error = signInLabel(QString(), this, tokens.fieldErrorText(), 12);
+        m_error = new ErrorLine(ErrorLine::Look::Field, this);
         m_error->setObjectName(QStringLiteral("own-email-error"));
         m_error->setMaximumHeight(m_error->fontMetrics().lineSpacing() * 3 + 2);
-        m_error->hide();
         connect(m_field, &QLineEdit::returnPressed, this, [this] { save(); });
         column->addWidget(label);
         column->addWidget(m_field);
@@ -151,8 +150,7 @@ private:
 
     void showError(const std::optional<QString> &message)
     {
-        m_error->setText(message.value_or(QString()));
-        m_error->setVisible(message.has_value());
+        m_error->setMessage(message);
     }
 
     void setBusy(bool busy)
@@ -171,7 +169,7 @@ private:
     std::optional<QString> m_pending;
     bool m_busy = false;
     QLineEdit *m_field = nullptr;
-    QLabel *m_error = nullptr;
+    ErrorLine *m_error = nullptr;
     QPushButton *m_withdraw = nullptr;
     QPushButton *m_cancel = nullptr;
     LoginPrimaryButton *m_submit = nullptr;

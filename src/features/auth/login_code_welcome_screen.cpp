@@ -26,17 +26,12 @@ namespace {
 
 const QString kLockedByLeadText = QStringLiteral("Von der Stationsleitung eingetragen.");
 
-QLabel *welcomeFieldError(QWidget *parent)
+// The kit's line under a field, as tall as the message needs.
+ErrorLine *welcomeFieldError(QWidget *parent)
 {
-    auto *label = signInLabel(QString(), parent, DesignTokens::of(parent).fieldErrorText(), 12);
-    label->hide();
-    return label;
-}
-
-void showWelcomeFieldError(QLabel *label, const std::optional<QString> &message)
-{
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
+    auto *line = new ErrorLine(ErrorLine::Look::Field, parent);
+    line->setMaximumHeight(QWIDGETSIZE_MAX);
+    return line;
 }
 
 QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool locked, QWidget *parent)
@@ -221,8 +216,8 @@ bool LoginCodeWelcomeScreen::validate()
                                             : std::nullopt;
     const QString email = m_email->text().trimmed();
     m_emailError = email.isEmpty() ? std::nullopt : validateEmail(email);
-    showWelcomeFieldError(m_firstNameError, first);
-    showWelcomeFieldError(m_lastNameError, last);
+    m_firstNameError->setMessage(first);
+    m_lastNameError->setMessage(last);
     refreshErrors();
     return !first && !last && !m_emailError;
 }
@@ -230,7 +225,7 @@ bool LoginCodeWelcomeScreen::validate()
 void LoginCodeWelcomeScreen::refreshErrors()
 {
     m_errorText->setMessage(m_error);
-    showWelcomeFieldError(m_emailErrorText, m_emailError);
+    m_emailErrorText->setMessage(m_emailError);
 }
 
 void LoginCodeWelcomeScreen::setBusy(bool busy)

@@ -51,9 +51,9 @@ private:
     QLineEdit *m_firstName = nullptr;
     QLineEdit *m_lastName = nullptr;
     QLineEdit *m_email = nullptr;
-    QLabel *m_firstNameError = nullptr;
-    QLabel *m_lastNameError = nullptr;
-    QLabel *m_emailErrorText = nullptr;
+    ErrorLine *m_firstNameError = nullptr;
+    ErrorLine *m_lastNameError = nullptr;
+    ErrorLine *m_emailErrorText = nullptr;
     GenderSelector *m_genderSelector = nullptr;
     LoginPrimaryButton *m_startButton = nullptr;
     QPushButton *m_backLink = nullptr;

@@ -56,18 +56,13 @@ QString resendLabel(int wait)
     return QStringLiteral("Erneut senden in %1:%2").arg(wait / 60).arg(wait % 60, 2, 10, QLatin1Char('0'));
 }
 
-QLabel *magicFieldError(QWidget *parent, const QString &objectName)
+// The kit's line under a field, as tall as the message needs.
+ErrorLine *magicFieldError(QWidget *parent, const QString &objectName)
 {
-    auto *label = signInLabel(QString(), parent, DesignTokens::of(parent).fieldErrorText(), 12);
-    label->setObjectName(objectName);
-    label->hide();
-    return label;
-}
-
-void setMagicFieldError(QLabel *label, const std::optional<QString> &message)
-{
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
+    auto *line = new ErrorLine(ErrorLine::Look::Field, parent);
+    line->setObjectName(objectName);
+    line->setMaximumHeight(QWIDGETSIZE_MAX);
+    return line;
 }
 
 QLineEdit *magicField(const QString &objectName, QWidget *parent)
@@ -563,8 +558,8 @@ void MagicLoginScreen::refreshForm()
         tintedIcon(m_passwordHidden ? Icon::Visibility : Icon::VisibilityOff, tokens.textSecondary()));
     m_passwordToggle->setToolTip(m_passwordHidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
     m_passwordToggle->setText(m_passwordToggle->toolTip());
-    setMagicFieldError(m_emailError, m_emailValidation ? m_emailValidation : m_emailFieldError);
-    setMagicFieldError(m_passwordValidationText, m_passwordValidation);
+    m_emailError->setMessage(m_emailValidation ? m_emailValidation : m_emailFieldError);
+    m_passwordValidationText->setMessage(m_passwordValidation);
     m_passwordInlineError->setVisible(m_passwordError);
     m_forgotLink->setEnabled(!m_busy);
     m_verifyLink->setVisible(auth.pendingVerification.has_value());

@@ -139,11 +139,11 @@ private:
     QPointer<LoginCodeForm> m_codeForm;
     QWidget *m_credentials = nullptr;
     QLineEdit *m_email = nullptr;
-    QLabel *m_emailError = nullptr;
+    ErrorLine *m_emailError = nullptr;
     QWidget *m_passwordBlock = nullptr;
     QLineEdit *m_password = nullptr;
     QToolButton *m_passwordToggle = nullptr;
-    QLabel *m_passwordValidationText = nullptr;
+    ErrorLine *m_passwordValidationText = nullptr;
     LoginInlineError *m_passwordInlineError = nullptr;
     QPushButton *m_forgotLink = nullptr;
     QPushButton *m_verifyLink = nullptr;

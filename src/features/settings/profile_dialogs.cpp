@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
+#include "core/widgets/form_kit.h"
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
@@ -125,8 +126,8 @@ public:
 private:
     void showFieldMessages()
     {
-        m_first.error->setMessage(m_localFirst ? m_localFirst : messageFor(m_fields, QStringLiteral("firstName")));
-        m_last.error->setMessage(m_localLast ? m_localLast : messageFor(m_fields, QStringLiteral("lastName")));
+        m_first.box->setError(m_localFirst ? m_localFirst : messageFor(m_fields, QStringLiteral("firstName")));
+        m_last.box->setError(m_localLast ? m_localLast : messageFor(m_fields, QStringLiteral("lastName")));
     }
 
     void save() override
@@ -251,15 +252,15 @@ private:
         if (m_hasPassword) {
             const std::optional<QString> refused =
                 current.isEmpty() ? std::optional(QStringLiteral("Bitte aktuelles Passwort eingeben.")) : std::nullopt;
-            m_current.error->setMessage(refused);
+            m_current.box->setError(refused);
             valid = valid && !refused;
         }
         const std::optional<QString> newRefused = validateNewPassword(next);
-        m_new.error->setMessage(newRefused);
+        m_new.box->setError(newRefused);
         const std::optional<QString> repeatRefused =
             m_repeat.edit->text() != next ? std::optional(QStringLiteral("Die Passwörter stimmen nicht überein."))
                                           : std::nullopt;
-        m_repeat.error->setMessage(repeatRefused);
+        m_repeat.box->setError(repeatRefused);
         if (!valid || newRefused || repeatRefused)
             return;
         setBusy(true);
@@ -289,8 +290,8 @@ private:
                                         ? QStringLiteral("Das aktuelle Passwort ist falsch.")
                                         : api->message());
             if (m_hasPassword)
-                m_current.error->setMessage(api->fieldError(QStringLiteral("currentPassword")));
-            m_new.error->setMessage(api->fieldError(QStringLiteral("newPassword")));
+                m_current.box->setError(api->fieldError(QStringLiteral("currentPassword")));
+            m_new.box->setError(api->fieldError(QStringLiteral("newPassword")));
         } else {
             m_formError->setMessage(describeError(failure));
         }
@@ -345,7 +346,7 @@ private:
         if (m_busy)
             return;
         setBusy(true);
-        m_phone.error->setMessage(std::nullopt);
+        m_phone.box->setError(std::nullopt);
         auto task = run(std::move(text));
         Q_UNUSED(task);
     }
@@ -371,9 +372,9 @@ private:
         setBusy(false);
         const std::exception_ptr error = unwrapError(failure);
         if (const std::optional<ApiException> api = asApiException(error))
-            m_phone.error->setMessage(api->fieldError(QStringLiteral("phone")).value_or(api->message()));
+            m_phone.box->setError(api->fieldError(QStringLiteral("phone")).value_or(api->message()));
         else
-            m_phone.error->setMessage(describeError(error));
+            m_phone.box->setError(describeError(error));
     }
 
     QPointer<ProviderScope> m_scope;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/accessibility.h"
 #include "core/widgets/form_errors.h"
+#include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 
@@ -104,24 +105,14 @@ void SettingsColumnPage::resizeEvent(QResizeEvent *event)
 
 SettingsField settingsField(const QString &caption, const QString &objectName, QWidget *parent, const QString &help)
 {
-    const DesignTokens &t = DesignTokens::of();
     SettingsField field;
-    field.box = new QWidget(parent);
-    auto *column = new QVBoxLayout(field.box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(DesignTokens::kSpaceXs);
-    auto *label = settingsText(caption, TextRole::LabelLarge, t.textSecondary(), field.box);
-    column->addWidget(label);
-    field.edit = new QLineEdit(field.box);
+    field.edit = new QLineEdit;
     field.edit->setObjectName(objectName);
     field.edit->setMinimumHeight(40);
-    tieLabelToField(label, field.edit);
-    column->addWidget(field.edit);
-    if (!help.isEmpty())
-        column->addWidget(settingsText(help, TextRole::BodySmall, t.textSecondary(), field.box));
-    field.error = new ErrorLine(ErrorLine::Look::Field, field.box);
+    field.box = new FieldFrame(caption, field.edit, help, nullptr, parent);
+    field.box->setLabelStyle(TextRole::LabelLarge, DesignTokens::of().textSecondary());
+    field.error = field.box->errorLine();
     field.error->setObjectName(objectName + QStringLiteral("-error"));
-    column->addWidget(field.error);
     return field;
 }
 

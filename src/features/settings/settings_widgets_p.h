@@ -10,6 +10,7 @@
 #include <optional>
 
 class ErrorLine;
+class FieldFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -51,9 +52,10 @@ private:
     QHBoxLayout *m_row;
 };
 
-// A caption, the field and the red line under it.
+// The form kit's field in the settings' look: a grey caption, the field, the
+// red line under it (setError on box) and the optional help, which an error replaces.
 struct SettingsField {
-    QWidget *box = nullptr;
+    FieldFrame *box = nullptr;
     QLineEdit *edit = nullptr;
     ErrorLine *error = nullptr;
 };

@@ -4,7 +4,9 @@
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -95,6 +97,26 @@ private slots:
         QTRY_VERIFY(error->height() > shortHeight);
         QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
         QVERIFY(text->geometry().bottom() < error->height());
+    }
+
+    // Forms name their box ("register-error"); it looks the same under any name.
+    void formBoxLooksTheSameUnderAnyName()
+    {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *plain = new ErrorLine(ErrorLine::Look::Form, &page, QStringLiteral("Nein"));
+        auto *named = new ErrorLine(ErrorLine::Look::Form, &page, QStringLiteral("Nein"));
+        named->setObjectName(QStringLiteral("register-error"));
+        layout->addWidget(plain);
+        layout->addWidget(named);
+        page.resize(300, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(named->size(), plain->size());
+        const QImage expected = plain->grab().toImage();
+        QCOMPARE(named->grab().toImage(), expected);
+        // And it is a box: its fill differs from the page around it.
+        QVERIFY(expected.pixel(expected.width() / 2, 3) != page.grab().toImage().pixel(2, 2));
     }
 };
 

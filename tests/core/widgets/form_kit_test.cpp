@@ -7,6 +7,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/error_texts.h"
+#include "core/theme/design_tokens.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -68,6 +70,7 @@ private slots:
     void describeErrorWithFields_data();
     void describeErrorWithFields();
     void validateOnSubmitWaitsForTheFirstSubmit();
+    void fieldFrameTakesAFormsLabelStyle();
     void guardedWriteSucceeds();
     void guardedWriteFailsWithFieldErrors();
     void guardedWriteOfAGoneEditor();
@@ -142,6 +145,25 @@ void FormKitTest::validateOnSubmitWaitsForTheFirstSubmit()
     orphan.reset();
     QVERIFY(!detached.validateForm());
     QVERIFY(detached.validatesOnChange());
+}
+
+// A form with a look of its own restyles the caption; the style sheet must not undo the font.
+void FormKitTest::fieldFrameTakesAFormsLabelStyle()
+{
+    QWidget form;
+    auto *edit = new QLineEdit;
+    auto *frame = new FieldFrame(u"Vorname"_s, edit, u"Hinweis"_s, nullptr, &form);
+    const QColor grey(0x55, 0x66, 0x77);
+    frame->setLabelStyle(TextRole::LabelLarge, grey);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *label = testing_support::findWidget<QLabel>(frame, u"field-label"_s);
+    QVERIFY(label);
+    const QFont expected = DesignTokens::of().textStyle(TextRole::LabelLarge).font();
+    QCOMPARE(label->font().pixelSize(), expected.pixelSize());
+    QCOMPARE(label->font().weight(), expected.weight());
+    QCOMPARE(label->palette().color(label->foregroundRole()), grey);
+    QCOMPARE(label->buddy(), edit);  // still the field's caption
 }
 
 namespace {
