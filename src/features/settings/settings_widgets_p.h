@@ -13,6 +13,7 @@ class ErrorLine;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class ShellScaffold;
 class ProviderScope;
 
@@ -50,6 +51,15 @@ private:
     QWidget *m_column;
     QHBoxLayout *m_row;
 };
+
+// The frame of a settings screen: the bar titled "Einstellungen" with leading
+// at its start, over the scrolling column (named columnName) that fills
+// screen. Returns the column's layout; its body goes above the closing stretch.
+[[nodiscard]] QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QString &columnName,
+                                               QWidget *leading);
+// Takes body (when there is one) out of content and retires it, then makes a
+// new, empty one; the screen fills it and inserts it at the top of content.
+QVBoxLayout *replaceSettingsBody(QVBoxLayout *content, QWidget *&body);
 
 // A caption, the field and the red line under it.
 struct SettingsField {
