@@ -161,7 +161,7 @@ QString formatDayMonth(const QDate &date)
     return twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) + QLatin1Char('.');
 }
 
-QString marketDay(const QDate &date)
+QString formatWeekdayDayMonth(const QDate &date)
 {
     if (!date.isValid())
         return {};

@@ -43,7 +43,7 @@ struct MinutesFormat {
 // Calendar dates are shown as they are (no time-zone conversion).
 [[nodiscard]] QString formatDate(const QDate &date);               // "05.03.2026"
 [[nodiscard]] QString formatDayMonth(const QDate &date);           // "05.03."
-[[nodiscard]] QString marketDay(const QDate &date);                // "Do 05.03."
+[[nodiscard]] QString formatWeekdayDayMonth(const QDate &date);    // "Do 05.03."
 [[nodiscard]] QString formatDateWithWeekday(const QDate &date);    // "Do, 05.03.2026"
 [[nodiscard]] QString formatWeekdayLong(const QDate &date);        // "Donnerstag"
 // "Mo" … "So" and "Montag" … "Sonntag" for ISO weekdays 1 … 7; empty outside.

@@ -487,13 +487,41 @@ public:
     static constexpr int kRadius = 6;        // buttons, cards, fields, dialogs, menus
     static constexpr int kRadiusSmall = 4;   // chips, tooltips, check boxes, scroll bars
     static constexpr int kRadiusSheet = 12;  // top corners of bottom sheets
-    // Spacing scale in logical pixels.
+    // Spacing scale in logical pixels, for margins, spacings and gaps. The
+    // steps with two names lie between those two (kSpaceSM: between S and M).
+    static constexpr int kSpaceXxs = 2;
     static constexpr int kSpaceXs = 4;
+    static constexpr int kSpaceXsS = 6;
     static constexpr int kSpaceS = 8;
+    static constexpr int kSpaceSM = 10;
     static constexpr int kSpaceM = 12;
+    static constexpr int kSpaceML = 14;
     static constexpr int kSpaceL = 16;
+    static constexpr int kSpaceLXl = 20;
     static constexpr int kSpaceXl = 24;
+    static constexpr int kSpaceXxl = 32;
+    // Borders and divider lines; also the inset that keeps content off a 1-pixel border.
+    static constexpr int kLineWidth = 1;
     static constexpr int kScrollBarThickness = 6;
+    // Heights of controls (buttons, fields, tappable rows).
+    static constexpr int kControlHeightS = 32;   // compact buttons and rows inside cards
+    static constexpr int kControlHeightM = 36;   // secondary buttons, segments, search fields
+    static constexpr int kControlHeight = 40;    // buttons and fields of forms and pages
+    static constexpr int kTouchTarget = 44;      // the least a row or button gets that a finger taps
+    static constexpr int kControlHeightL = 48;   // the main action of a page or form
+    // Icon sizes, square.
+    static constexpr int kIconXs = 14;   // beside small text and inside chips
+    static constexpr int kIconS = 16;    // beside body text
+    static constexpr int kIconM = 18;    // in rows, hints and fields
+    static constexpr int kIconL = 20;    // in buttons, icon buttons and a row's chevron
+    static constexpr int kIconXl = 22;   // back buttons and the leading icons of list entries
+    static constexpr int kIconXxl = 24;  // the marks heading cards, banners and tiles
+    // Widths of centred columns, sheets and dialogs.
+    static constexpr int kListColumnWidth = 720;    // a list or detail cards alone on a page
+    static constexpr int kFormColumnWidth = 640;    // a form or detail page of its own
+    static constexpr int kSheetWidth = 520;         // side sheets and wide dialogs
+    static constexpr int kDialogWidth = 480;        // dialogs
+    static constexpr int kNarrowColumnWidth = 420;  // narrow dialogs, empty states, the sign-in form
 };
 
 // Colours the server stores as text: "#RRGGBB", "RRGGBB" or "AARRGGBB" (with or

@@ -134,7 +134,7 @@ QString qualificationText(const MarketApplicantDto &applicant)
 // "Mo 01.12. · Frühdienst".
 QString offerLine(const MarketOfferDto &offer)
 {
-    return marketDay(offer.date) + u" · "_s + offer.shift.description;
+    return formatWeekdayDayMonth(offer.date) + u" · "_s + offer.shift.description;
 }
 
 } // namespace
@@ -337,7 +337,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     date->setAlignment(Qt::AlignHCenter);
     dayLayout->addWidget(weekday);
     dayLayout->addWidget(date);
-    day->setAccessibleName(marketDay(offer.date));
+    day->setAccessibleName(formatWeekdayDayMonth(offer.date));
     top->addWidget(day, 0, Qt::AlignVCenter);
     top->addWidget(new MarketShiftChip(offer.shift, this), 0, Qt::AlignVCenter);
 

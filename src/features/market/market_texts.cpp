@@ -48,7 +48,7 @@ bool marketOfferNeedsAttention(const MarketOfferDto &offer)
 QString marketMoment(const QDateTime &instant)
 {
     const QDateTime local = instant.toLocalTime();
-    return marketDay(local.date()) + u" um "_s + formatClock(local);
+    return formatWeekdayDayMonth(local.date()) + u" um "_s + formatClock(local);
 }
 
 QString marketAppliedAt(const QDateTime &instant)
@@ -62,7 +62,7 @@ QString marketCreatedText(const MarketOfferDto &offer)
     if (offer.createdBy)
         parts << u"von "_s + offer.createdBy->displayName;
     if (offer.createdAt)
-        parts << u"am "_s + marketDay(offer.createdAt->toLocalTime().date());
+        parts << u"am "_s + formatWeekdayDayMonth(offer.createdAt->toLocalTime().date());
     return parts.join(QLatin1Char(' '));
 }
 

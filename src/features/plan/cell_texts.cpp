@@ -9,7 +9,7 @@
 
 QString cellTitle(const QString &name, const QDate &date)
 {
-    return name + QStringLiteral(" · ") + marketDay(date);
+    return name + QStringLiteral(" · ") + formatWeekdayDayMonth(date);
 }
 
 QString describeDuty(const AssignmentDto &assignment, const ShiftTypeDto *type, bool withTime)

@@ -5,12 +5,10 @@
 #include "core/session/session_controller.h"
 #include "core/settings/settings_controller.h"
 #include "core/shell/route_back_button.h"
-#include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/layout_aids.h"
 #include "core/widgets/settings_section.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/settings/server_settings.h"
@@ -23,19 +21,8 @@
 AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
 {
     setObjectName(QStringLiteral("app-settings-screen"));
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("app-settings-column"));
-    m_content = new QVBoxLayout(column);
-    m_content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    m_content->setSpacing(0);
-    m_content->addStretch(1);
-
-    ShellScaffoldOptions options;
-    options.title = QStringLiteral("Einstellungen");
-    options.leading = routeBackButton(scope, QStringLiteral("/settings"), QStringLiteral("app-settings-back"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column))));
+    m_content = settingsScreenFrame(this, scope, QStringLiteral("app-settings-column"),
+                                    routeBackButton(scope, QStringLiteral("/settings"), QStringLiteral("app-settings-back")));
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
     watchProvider(this, scope, advancedOptionsProvider, [this](const bool &) { rebuild(); });
 }
@@ -43,15 +30,7 @@ AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QW
 void AppSettingsScreen::rebuild()
 {
     const DesignTokens &t = DesignTokens::of();
-    Q_UNUSED(t);
-    if (m_body) {
-        m_content->removeWidget(m_body);
-        retireContent(m_body);
-    }
-    m_body = new QWidget;
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    QVBoxLayout *body = replaceSettingsBody(m_content, m_body);
     ProviderScope &scope = *m_scope;
     const std::optional<Session> session = scope.read(sessionProvider);
     const bool advanced = scope.read(advancedOptionsProvider);

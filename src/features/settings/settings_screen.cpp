@@ -9,7 +9,6 @@
 #include "core/settings/settings_controller.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_destinations.h"
-#include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
@@ -264,25 +263,12 @@ ModalOverlay *showAboutDialog(QWidget *context, const QString &versionText)
 SettingsScreen::SettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
 {
     setObjectName(QStringLiteral("settings-screen"));
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("settings-column"));
-    m_content = new QVBoxLayout(column);
-    m_content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    m_content->setSpacing(0);
-    m_content->addStretch(1);
-
-    ShellScaffoldOptions options;
-    options.title = QStringLiteral("Einstellungen");
     auto *holder = new QWidget;
     auto *holderRow = new QHBoxLayout(holder);
     holderRow->setContentsMargins(0, 0, 0, 0);
     m_back = settingsBackButton(scope, this);
     holderRow->addWidget(m_back);
-    options.leading = holder;
-    auto *scaffold = new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column)));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold);
+    m_content = settingsScreenFrame(this, scope, QStringLiteral("settings-column"), holder);
     m_back->setVisible(settingsInHeader(isWide(this)));
 
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
@@ -311,14 +297,7 @@ void SettingsScreen::resizeEvent(QResizeEvent *event)
 
 void SettingsScreen::rebuild()
 {
-    if (m_body) {
-        m_content->removeWidget(m_body);
-        retireContent(m_body);
-    }
-    m_body = new QWidget;
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    QVBoxLayout *body = replaceSettingsBody(m_content, m_body);
     ProviderScope &scope = *m_scope;
     const DesignTokens &t = DesignTokens::of();
     const bool hasUser = scope.read(sessionProvider).has_value();

@@ -1,15 +1,18 @@
 #include "features/settings/settings_widgets_p.h"
 
+#include "core/shell/shell_scaffold.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -101,6 +104,37 @@ void SettingsColumnPage::resizeEvent(QResizeEvent *event)
     const int before = event->size().width() >= kWideFrom ? 0 : 1;
     if (m_row->stretch(0) != before)
         m_row->setStretch(0, before);
+}
+
+QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QString &columnName, QWidget *leading)
+{
+    auto *column = new QWidget;
+    column->setObjectName(columnName);
+    auto *content = new QVBoxLayout(column);
+    content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
+    content->setSpacing(0);
+    content->addStretch(1);
+
+    ShellScaffoldOptions options;
+    options.title = QStringLiteral("Einstellungen");
+    options.leading = leading;
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column))));
+    return content;
+}
+
+QVBoxLayout *replaceSettingsBody(QVBoxLayout *content, QWidget *&body)
+{
+    if (body) {
+        content->removeWidget(body);
+        retireContent(body);
+    }
+    body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
 }
 
 SettingsField settingsField(const QString &caption, const QString &objectName, QWidget *parent, const QString &help)

@@ -14,6 +14,7 @@ class FieldFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class ShellScaffold;
 class ProviderScope;
 
@@ -51,6 +52,15 @@ private:
     QWidget *m_column;
     QHBoxLayout *m_row;
 };
+
+// The frame of a settings screen: the bar titled "Einstellungen" with leading
+// at its start, over the scrolling column (named columnName) that fills
+// screen. Returns the column's layout; its body goes above the closing stretch.
+[[nodiscard]] QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QString &columnName,
+                                               QWidget *leading);
+// Takes body (when there is one) out of content and retires it, then makes a
+// new, empty one; the screen fills it and inserts it at the top of content.
+QVBoxLayout *replaceSettingsBody(QVBoxLayout *content, QWidget *&body);
 
 // The form kit's field in the settings' look: a grey caption, the field, the
 // red line under it (setError on box) and the optional help, which an error replaces.

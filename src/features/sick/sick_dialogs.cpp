@@ -1,6 +1,7 @@
 #include "features/sick/sick_dialogs.h"
 
 #include "core/api/error_texts.h"
+#include "core/format/formatters.h"
 #include "core/models/sick_models.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
@@ -200,9 +201,9 @@ QCoro::Task<std::optional<SickExtendChoice>> showSickExtendDialog(QWidget *conte
             });
         return row;
     };
-    add(u"1"_s, u"1 Tag mehr"_s, u"voraussichtlich bis "_s + sickDay(reference.addDays(1)),
+    add(u"1"_s, u"1 Tag mehr"_s, u"voraussichtlich bis "_s + formatWeekdayDayMonth(reference.addDays(1)),
         SickExtendChoice{reference.addDays(1)});
-    add(u"3"_s, u"3 Tage mehr"_s, u"voraussichtlich bis "_s + sickDay(reference.addDays(3)),
+    add(u"3"_s, u"3 Tage mehr"_s, u"voraussichtlich bis "_s + formatWeekdayDayMonth(reference.addDays(3)),
         SickExtendChoice{reference.addDays(3)});
     if (!report.openEnded)
         add(u"open"_s, u"Noch unklar"_s, u"Ende offen – die nächsten Tage werden laufend als krank markiert"_s,
@@ -229,7 +230,7 @@ QCoro::Task<std::optional<QDate>> showSickEndDialog(QWidget *context, SickReport
                                             u"Deine Dienste nach dem letzten Krankheitstag stehen wieder im Plan."_s);
     const QPointer<ModalOverlay> guard = dialog.overlay;
     const auto addDay = [&](const QString &key, const QString &title, QDate day) {
-        ContentButton *row = choiceRow(u"sick-end-"_s + key, title, u"letzter Krankheitstag "_s + sickDay(day),
+        ContentButton *row = choiceRow(u"sick-end-"_s + key, title, u"letzter Krankheitstag "_s + formatWeekdayDayMonth(day),
                                        Icon::Favorite, dialog.content);
         dialog.rows->addWidget(row);
         if (day < report.from) {
@@ -266,7 +267,7 @@ QCoro::Task<void> extendSickReport(QWidget *context, ProviderScope &scope, SickR
     if (!choice || !screen || !scopeGuard)
         co_return;
     QCoro::Task<SickReportResultDto> work = scopeGuard->read(sickCommandsProvider)->extend(report, choice->until);
-    QString head = choice->until ? u"Verlängert bis "_s + sickDay(*choice->until) : u"Ende offen"_s;
+    QString head = choice->until ? u"Verlängert bis "_s + formatWeekdayDayMonth(*choice->until) : u"Ende offen"_s;
     co_await tellOutcome(screen, std::move(work), std::move(head));
 }
 

@@ -1,5 +1,6 @@
 #include "features/sick/sick_report_detail_screen.h"
 
+#include "core/format/formatters.h"
 #include "core/models/sick_models.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
@@ -66,7 +67,7 @@ QString stateText(const SickReportDto &report)
     case SickReportStatus::Active:
         break;
     }
-    return report.until ? u"bis "_s + sickDay(*report.until) : u"Ende noch offen"_s;
+    return report.until ? u"bis "_s + formatWeekdayDayMonth(*report.until) : u"Ende noch offen"_s;
 }
 
 QString closingText(const SickReportDto &report)
@@ -248,7 +249,7 @@ QWidget *SickReportDetailScreen::buildBody()
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 8);
     headRow->setSpacing(8);
-    QLabel *period = detailWrapped(sickPlainLabel(report.status == SickReportStatus::Active ? u"Krank ab "_s + sickDay(report.from)
+    QLabel *period = detailWrapped(sickPlainLabel(report.status == SickReportStatus::Active ? u"Krank ab "_s + formatWeekdayDayMonth(report.from)
                                                                                       : sickPeriod(report),
                                             15, 700, tokens.textPrimary(), head));
     period->setObjectName(u"sick-summary-period"_s);

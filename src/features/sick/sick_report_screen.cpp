@@ -2,6 +2,7 @@
 
 #include "core/api/error_texts.h"
 #include "core/auth/session_providers.h"
+#include "core/format/formatters.h"
 #include "core/models/sick_models.h"
 #include "core/repositories/sick_report_repository.h"
 #include "core/session/session_controller.h"
@@ -493,13 +494,13 @@ void SickReportScreen::refreshChoices()
         lead = u"heute, "_s;
     else if (m_start == SickStart::Tomorrow)
         lead = u"morgen, "_s;
-    m_startText->setText(u"Ab <b>%1</b>"_s.arg((lead + sickDay(first)).toHtmlEscaped()));
-    m_startText->setAccessibleName(u"Ab "_s + lead + sickDay(first));
+    m_startText->setText(u"Ab <b>%1</b>"_s.arg((lead + formatWeekdayDayMonth(first)).toHtmlEscaped()));
+    m_startText->setAccessibleName(u"Ab "_s + lead + formatWeekdayDayMonth(first));
     for (QPushButton *chip : m_chips->findChildren<QPushButton *>()) {
         const bool selected = chip->objectName() == u"sick-until-"_s + untilName(m_until);
         SickUntilChip::style(chip, selected);
         if (chip->objectName() == u"sick-until-date"_s)
-            chip->setText(m_until == SickUntil::Date ? u"bis "_s + sickDay(*to()) : u"Datum …"_s);
+            chip->setText(m_until == SickUntil::Date ? u"bis "_s + formatWeekdayDayMonth(*to()) : u"Datum …"_s);
     }
     m_untilHint->setText(m_until == SickUntil::Unknown
                              ? u"Ohne Enddatum gilt die Meldung, bis du dich gesund meldest. Angezeigt werden die "

@@ -28,32 +28,27 @@ const ErrorTexts sickErrorTexts{kSickErrorRows};
 
 const ErrorTexts coverAcceptErrorTexts{kCoverAcceptErrorRows, &sickErrorTexts};
 
-QString sickDay(const QDate &date)
-{
-    return marketDay(date);
-}
-
 QString sickRange(const QDate &first, const QDate &last)
 {
     if (first == last)
-        return u"am "_s + sickDay(first);
-    return sickDay(first) + u" – "_s + sickDay(last);
+        return u"am "_s + formatWeekdayDayMonth(first);
+    return formatWeekdayDayMonth(first) + u" – "_s + formatWeekdayDayMonth(last);
 }
 
 QString sickPeriod(const SickReportDto &report)
 {
     switch (report.status) {
     case SickReportStatus::Withdrawn:
-        return u"ab "_s + sickDay(report.from) + u" · zurückgezogen"_s;
+        return u"ab "_s + formatWeekdayDayMonth(report.from) + u" · zurückgezogen"_s;
     case SickReportStatus::Ended:
         if (!report.lastSickDay)
-            return u"ab "_s + sickDay(report.from) + u" · gesund gemeldet"_s;
+            return u"ab "_s + formatWeekdayDayMonth(report.from) + u" · gesund gemeldet"_s;
         return sickRange(report.from, *report.lastSickDay) + u" · gesund gemeldet"_s;
     case SickReportStatus::Active:
         break;
     }
     if (!report.until)
-        return u"ab "_s + sickDay(report.from) + u" · Ende offen"_s;
+        return u"ab "_s + formatWeekdayDayMonth(report.from) + u" · Ende offen"_s;
     return sickRange(report.from, *report.until);
 }
 

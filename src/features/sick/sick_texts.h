@@ -18,8 +18,6 @@ extern const ErrorTexts sickErrorTexts;
 // Accepting a cover request: a 409 means somebody else was quicker; else sickErrorTexts.
 extern const ErrorTexts coverAcceptErrorTexts;
 
-// "Mo 03.02."
-[[nodiscard]] QString sickDay(const QDate &date);
 // "am Mo 03.02." for one day, else "Mo 03.02. – Mi 05.02."
 [[nodiscard]] QString sickRange(const QDate &first, const QDate &last);
 [[nodiscard]] QString sickPeriod(const SickReportDto &report);

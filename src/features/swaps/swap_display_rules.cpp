@@ -84,11 +84,6 @@ QString describeSwapShift(const SwapShiftDto &shift)
     return range.isEmpty() ? shift.name : shift.name + QLatin1Char(' ') + range;
 }
 
-QString swapDayLabel(const QDate &date)
-{
-    return marketDay(date);
-}
-
 std::optional<SwapShiftDto> planSwapShift(const MonthPlanDto &plan, qint64 userId, const QDate &date)
 {
     const AssignmentDto *entry = plan.assignmentFor(userId, date);
@@ -128,7 +123,7 @@ QString swapGivesSummary(const SwapGives &gives)
         return u"nichts"_s;
     QStringList parts;
     for (const SwapGive &give : gives)
-        parts.append(swapDayLabel(give.date) + QLatin1Char(' ') + give.shift.label());
+        parts.append(formatWeekdayDayMonth(give.date) + QLatin1Char(' ') + give.shift.label());
     return parts.join(u", "_s);
 }
 

@@ -44,8 +44,6 @@ struct SwapStatusColors {
 // The chip's tooltip: an own time's range ("Eigene Zeit" without both
 // times), else the name with the range when there is one.
 [[nodiscard]] QString describeSwapShift(const SwapShiftDto &shift);
-// "Mo 03.04."
-[[nodiscard]] QString swapDayLabel(const QDate &date);
 // The person's roster entry of that day as a swap duty, or none.
 [[nodiscard]] std::optional<SwapShiftDto> planSwapShift(const MonthPlanDto &plan, qint64 userId, const QDate &date);
 // "Anna Huber ⇄ Bernd Maier"

@@ -179,7 +179,7 @@ public:
             auto *entry = new QWidget(this);
             entry->setObjectName(dayKey(keyPrefix, give.date));
             QVBoxLayout *lines = columnOf(entry, {}, 4);
-            lines->addWidget(textLabel(swapDayLabel(give.date), TextRole::LabelMedium, tokens.textPrimary(), entry,
+            lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelMedium, tokens.textPrimary(), entry,
                                        false, true));
             auto *row = new QHBoxLayout;
             row->setSpacing(6);
@@ -275,7 +275,7 @@ QWidget *partyBox(const QString &name, const SwapGives &gives, const QString &ke
         auto *entry = new QWidget(box);
         entry->setObjectName(dayKey(keyPrefix, give.date));
         QVBoxLayout *lines = columnOf(entry, {}, 3);
-        lines->addWidget(textLabel(swapDayLabel(give.date), TextRole::LabelSmall, tokens.textSecondary(), entry, false,
+        lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelSmall, tokens.textSecondary(), entry, false,
                                    true),
                          0, Qt::AlignHCenter);
         lines->addWidget(new SwapShiftChip(give.shift, ShiftChipSize::Small, entry), 0, Qt::AlignHCenter);
@@ -370,7 +370,7 @@ QWidget *personEntry(const SwapGive &give, const QString &key, QWidget *parent)
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *day = textLabel(swapDayLabel(give.date), TextRole::BodySmall, tokens.textPrimary(), entry, false, true);
+    auto *day = textLabel(formatWeekdayDayMonth(give.date), TextRole::BodySmall, tokens.textPrimary(), entry, false, true);
     day->setFixedWidth(kDayColumnWidth);
     row->addWidget(day);
     row->addWidget(new SwapShiftChip(give.shift, ShiftChipSize::Small, entry));
@@ -525,7 +525,7 @@ SwapAfterTable::SwapAfterTable(const QList<SwapItemDto> &items, const QString &r
         auto *head = new Frame(swapColors().quoteFill, Qt::transparent, 0, frame, 0);
         auto *line = new QHBoxLayout(head);
         line->setContentsMargins(4, 6, 4, 6);
-        line->addWidget(textLabel(swapDayLabel(items[i].date), TextRole::LabelSmall, tokens.textSecondary(), head,
+        line->addWidget(textLabel(formatWeekdayDayMonth(items[i].date), TextRole::LabelSmall, tokens.textSecondary(), head,
                                   false, true),
                         0, Qt::AlignCenter);
         grid->addWidget(head, 0, i + 1);

@@ -1,5 +1,6 @@
 #include "features/swaps/swap_option_views.h"
 
+#include "core/format/formatters.h"
 #include "core/models/common_enums.h"
 #include "core/models/custom_time.h"
 #include "core/theme/design_tokens.h"
@@ -184,7 +185,7 @@ SwapDutyLine::SwapDutyLine(const QDate &day, const std::optional<SwapShiftDto> &
 {
     const DesignTokens &tokens = DesignTokens::of();
     auto *row = viewRow(this, DesignTokens::kSpaceS);
-    auto *dayLabel = viewLabel(swapDayLabel(day), fontSize, QFont::Bold, tokens.textPrimary(), this);
+    auto *dayLabel = viewLabel(formatWeekdayDayMonth(day), fontSize, QFont::Bold, tokens.textPrimary(), this);
     if (labelWidth)
         dayLabel->setFixedWidth(*labelWidth);
     row->addWidget(dayLabel);
@@ -313,7 +314,7 @@ SwapOptionCard::SwapOptionCard(const SwapOptionDto &option, SwapOptionView view,
     if (option.sameDay) {
         auto *line = new QWidget(this);
         auto *flow = new FlowLayout(6, 4, line);
-        flow->addWidget(viewLabel(swapDayLabel(option.myDate), kDutySize, QFont::Bold, tokens.textPrimary(), line));
+        flow->addWidget(viewLabel(formatWeekdayDayMonth(option.myDate), kDutySize, QFont::Bold, tokens.textPrimary(), line));
         flow->addWidget(viewLabel(u"du"_s, kDutySize, QFont::Normal, tokens.textSecondary(), line));
         flow->addWidget(new SwapShiftChip(option.myShift, ShiftChipSize::Regular, line));
         flow->addWidget(iconLabel(Icon::SwapHoriz, tokens.textSecondary(), 18, line));
@@ -454,7 +455,7 @@ SwapSideCard::SwapSideCard(const QString &title, const QDate &day, const std::op
     column->setSpacing(6);
     column->addWidget(new SwapCapsLabel(title, highlighted ? std::optional<QColor>(c.sideHighlightTitle) : std::nullopt,
                                         std::nullopt, this));
-    column->addWidget(viewLabel(swapDayLabel(day), 16, QFont::Bold, tokens.textPrimary(), this));
+    column->addWidget(viewLabel(formatWeekdayDayMonth(day), 16, QFont::Bold, tokens.textPrimary(), this));
     auto *dutyRow = new QHBoxLayout;
     dutyRow->setSpacing(DesignTokens::kSpaceS);
     dutyRow->addWidget(new SwapShiftChip(duty, ShiftChipSize::Regular, this));

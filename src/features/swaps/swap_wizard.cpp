@@ -959,7 +959,7 @@ QWidget *SwapWizard::optionStep()
     if (freeOtherDay) {
         const auto mine = m_state->myUserId() ? planSwapShift(*plan, *m_state->myUserId(), f.myDate) : std::nullopt;
         note = u"Am %1 ist %2 frei – %3 kann deinen %4 übernehmen. "_s.arg(
-                   swapDayLabel(f.myDate), s, m_state->colleagueIsFemale() ? u"sie"_s : u"er"_s,
+                   formatWeekdayDayMonth(f.myDate), s, m_state->colleagueIsFemale() ? u"sie"_s : u"er"_s,
                    mine ? mine->label() : u"Dienst"_s)
             + rules;
     }

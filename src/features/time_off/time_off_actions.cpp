@@ -41,7 +41,7 @@ constexpr int kReasonLimit = 1000;
 
 QString dayDescription(const TimeOffRequestDto &day)
 {
-    return timeOffDay(day.date) + u", "_s + timeOffWhat(day);
+    return formatWeekdayDayMonth(day.date) + u", "_s + timeOffWhat(day);
 }
 
 // The single-day endpoints serve a day alone and a range with one open day left.
@@ -97,7 +97,7 @@ public:
         setThemeVariant(summaryFrame, ThemeVariant::Card);
         auto *summaryLayout = new QVBoxLayout(summaryFrame);
         summaryLayout->setContentsMargins(12, 10, 12, 10);
-        auto *summary = plainLabel(name + u" · "_s + timeOffDay(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
+        auto *summary = plainLabel(name + u" · "_s + formatWeekdayDayMonth(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
                                        + u" · "_s + formatMinutes(day.minutes, {.withUnit = true}) + u" "_s + label,
                                    u"time-off-revoke-summary"_s, summaryFrame);
         summary->setFont(styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)), 14,

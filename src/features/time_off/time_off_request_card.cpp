@@ -204,7 +204,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 6, 6);
         row->setSpacing(8);
-        auto *day = textLabel(timeOffDay(request.date), objectName() + u"-date"_s, this, 13, QFont::DemiBold);
+        auto *day = textLabel(formatWeekdayDayMonth(request.date), objectName() + u"-date"_s, this, 13, QFont::DemiBold);
         day->setWordWrap(false);
         day->setFixedWidth(76);
         const QFont tabular = styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)),
@@ -363,7 +363,7 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
             auto *rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(10, 8, 10, 8);
             rowLayout->setSpacing(8);
-            auto *date = textLabel(timeOffDay(day.date), keyed(u"time-off-card-date-"_s, day), row, 13,
+            auto *date = textLabel(formatWeekdayDayMonth(day.date), keyed(u"time-off-card-date-"_s, day), row, 13,
                                    QFont::DemiBold);
             date->setWordWrap(false);
             rowLayout->addWidget(date);
@@ -474,7 +474,7 @@ QString timeOffGroupHeadline(const TimeOffGroup &group)
     const TimeOffRequestDto &first = group.first();
     if (group.isRange())
         return u"Zeitraum · "_s + timeOffDays(group.requests());
-    return (first.kind == TimeOffKind::EarlyEnd ? u"Früher gehen"_s : u"Ganzer Tag"_s) + u" · "_s + timeOffDay(first.date);
+    return (first.kind == TimeOffKind::EarlyEnd ? u"Früher gehen"_s : u"Ganzer Tag"_s) + u" · "_s + formatWeekdayDayMonth(first.date);
 }
 
 TimeOffStatus TimeOffRequestCard::shownStatus(const TimeOffGroup &group)

@@ -64,7 +64,7 @@ QString summaryOf(const QList<TimeOffRequestDto> &requests, const TimeOffResultD
     const QString unit = requests.isEmpty() ? u"NG"_s : requests.first().accountType.label;
     if (requests.size() == 1) {
         const TimeOffRequestDto &request = requests.first();
-        return timeOffDay(request.date) + u" · "_s + timeOffWhat(request) + u" · "_s + minutesText(request.minutes)
+        return formatWeekdayDayMonth(request.date) + u" · "_s + timeOffWhat(request) + u" · "_s + minutesText(request.minutes)
             + u' ' + unit;
     }
     return QString::number(requests.size()) + u" Tage · "_s + minutesText(result.totalMinutes()) + u' ' + unit;
@@ -184,7 +184,7 @@ TimeOffResultView::TimeOffResultView(const TimeOffResultDto &result, bool ownReq
         QFrame *card = rowCard(u"time-off-result-days"_s, t.cardDecoration(), this);
         for (qsizetype i = 0; i < requests.size(); ++i) {
             const TimeOffRequestDto &request = requests.at(i);
-            auto *row = new DayRow(i == 0, timeOffDay(request.date), timeOffWhat(request), minutesText(request.minutes),
+            auto *row = new DayRow(i == 0, formatWeekdayDayMonth(request.date), timeOffWhat(request), minutesText(request.minutes),
                                    false, card);
             row->setObjectName(u"time-off-result-day-"_s + dayKey(request.date));
             card->layout()->addWidget(row);
@@ -197,7 +197,7 @@ TimeOffResultView::TimeOffResultView(const TimeOffResultDto &result, bool ownReq
         QFrame *card = rowCard(u"time-off-result-skipped"_s, t.cardDecoration(t.pageBackground()), this);
         for (qsizetype i = 0; i < result.skipped.size(); ++i) {
             const TimeOffSkippedDayDto &day = result.skipped.at(i);
-            auto *row = new DayRow(i == 0, timeOffDay(day.date), day.reason, QString(), true, card);
+            auto *row = new DayRow(i == 0, formatWeekdayDayMonth(day.date), day.reason, QString(), true, card);
             row->setObjectName(u"time-off-skipped-"_s + dayKey(day.date));
             card->layout()->addWidget(row);
         }

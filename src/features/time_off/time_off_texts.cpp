@@ -37,11 +37,6 @@ QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance)
     return balance ? balance->accountType.timeOffShortName() : u"NG"_s;
 }
 
-QString timeOffDay(const QDate &date)
-{
-    return marketDay(date);
-}
-
 QString timeOffWhat(const TimeOffRequestDto &request)
 {
     if (request.kind == TimeOffKind::EarlyEnd && request.newEnd)
@@ -63,8 +58,8 @@ QString timeOffDays(const QList<TimeOffRequestDto> &days)
 {
     Q_ASSERT(!days.isEmpty());
     if (days.size() == 1)
-        return timeOffDay(days.first().date);
-    return timeOffDay(days.first().date) + u" – "_s + timeOffDay(days.last().date) + u" · "_s
+        return formatWeekdayDayMonth(days.first().date);
+    return formatWeekdayDayMonth(days.first().date) + u" – "_s + formatWeekdayDayMonth(days.last().date) + u" · "_s
         + QString::number(days.size()) + u" Tage"_s;
 }
 

@@ -21,8 +21,6 @@ struct TimeOffRequestDto;
 // The account's short name; "NG" without an account.
 [[nodiscard]] QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance);
 
-// "Mo 03.02."
-[[nodiscard]] QString timeOffDay(const QDate &date);
 // "früher gehen bis 13:00", "ganzer Tag statt F" or "ganzer Tag".
 [[nodiscard]] QString timeOffWhat(const TimeOffRequestDto &request);
 // The text with its first letter in capitals, for a part that opens a line ("Früher gehen bis 13:00").

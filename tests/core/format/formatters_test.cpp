@@ -123,6 +123,10 @@ private Q_SLOTS:
         QTest::newRow("date") << formatDate(day) << "05.03.2026";
         QTest::newRow("day and month") << formatDayMonth(day) << "05.03.";
         QTest::newRow("with weekday") << formatDateWithWeekday(day) << "Do, 05.03.2026";
+        QTest::newRow("weekday, day and month") << formatWeekdayDayMonth(day) << "Do 05.03.";
+        QTest::newRow("monday, day and month") << formatWeekdayDayMonth(QDate(2025, 2, 3)) << "Mo 03.02.";
+        QTest::newRow("sunday, day and month") << formatWeekdayDayMonth(QDate(2025, 2, 9)) << "So 09.02.";
+        QTest::newRow("invalid weekday, day and month") << formatWeekdayDayMonth(QDate()) << "";
         QTest::newRow("weekday long") << formatWeekdayLong(day) << "Donnerstag";
         QTest::newRow("monday short") << formatDateWithWeekday(QDate(2026, 3, 2)) << "Mo, 02.03.2026";
         QTest::newRow("sunday long") << formatWeekdayLong(QDate(2026, 3, 8)) << "Sonntag";

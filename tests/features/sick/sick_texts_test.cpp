@@ -39,7 +39,6 @@ private slots:
     void coverAcceptErrors();
     void periods_data();
     void periods();
-    void dayOfAMonday();
     void counts_data();
     void counts();
 };
@@ -115,12 +114,6 @@ void SickTextsTest::periods()
     QFETCH(SickReportDto, report);
     QFETCH(QString, expected);
     QCOMPARE(sickPeriod(report), expected);
-}
-
-void SickTextsTest::dayOfAMonday()
-{
-    QCOMPARE(sickDay(QDate(2025, 2, 3)), u"Mo 03.02."_s);
-    QCOMPARE(sickDay(QDate(2025, 2, 9)), u"So 09.02."_s);
 }
 
 void SickTextsTest::counts_data()

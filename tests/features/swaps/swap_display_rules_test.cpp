@@ -264,7 +264,6 @@ void SwapDisplayRulesTest::statusColors()
 
 void SwapDisplayRulesTest::smallTexts()
 {
-    QCOMPARE(swapDayLabel(QDate(2023, 4, 3)), u"Mo 03.04."_s);
     QCOMPARE(swapPairTitle(swapRequest(1, SwapStatus::Pending)), u"Bernd Maier ⇄ Anna Huber"_s);
     QCOMPARE(swapHoursText(90), u"+1:30 h"_s);
     QCOMPARE(swapHoursText(-45), u"-0:45 h"_s);

@@ -145,7 +145,6 @@ private Q_SLOTS:
     void dayTexts()
     {
         const QDate monday(2025, 2, 3);
-        QCOMPARE(timeOffDay(monday), u"Mo 03.02."_s);
         QCOMPARE(timeOffDays({day({.date = monday})}), u"Mo 03.02."_s);
         QCOMPARE(timeOffDays({day({.id = 1, .date = monday}), day({.id = 2, .date = monday.addDays(1)}),
                               day({.id = 3, .date = monday.addDays(2)})}),

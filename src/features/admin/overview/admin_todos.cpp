@@ -49,7 +49,7 @@ QString dayWord(const QDate &date, const QDate &today)
         return u"heute"_s;
     if (date == today.addDays(1))
         return u"morgen"_s;
-    return marketDay(date);
+    return formatWeekdayDayMonth(date);
 }
 
 QString swapDuty(const std::optional<SwapShiftDto> &shift)
@@ -98,7 +98,7 @@ TodoLook swapLook(const SwapTodo &todo)
     QStringList days;
     QStringList duties;
     for (const SwapItemDto &item : swap.items) {
-        days << marketDay(item.date);
+        days << formatWeekdayDayMonth(item.date);
         duties << swapDuty(item.requesterShift) + u" gegen "_s + swapDuty(item.targetShift);
     }
     look.title = u"Tausch "_s + overviewShortName(swap.requester.displayName) + u" ⇄ "_s
@@ -127,7 +127,7 @@ TodoLook timeOffLook(const TimeOffTodo &todo)
     if (!first.groupId || group.requests().size() < 2) {
         const QString what = first.kind == TimeOffKind::EarlyEnd ? u"Früher gehen für "_s
                                                                   : accountLabel(first) + u"-Tag für "_s;
-        look.title = what + name + u" am "_s + marketDay(first.date);
+        look.title = what + name + u" am "_s + formatWeekdayDayMonth(first.date);
     } else {
         look.title = accountLabel(first) + u" für "_s + name + u": "_s + timeOffDays(group.requests());
     }

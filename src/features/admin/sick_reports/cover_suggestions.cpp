@@ -160,7 +160,7 @@ public:
 
     void setData(const CoverSuggestionsDto &data)
     {
-        m_title->setText(u"Ersatz für "_s + sickDay(m_day.date) + u" · "_s + data.shift.description);
+        m_title->setText(u"Ersatz für "_s + formatWeekdayDayMonth(m_day.date) + u" · "_s + data.shift.description);
         QStringList parts;
         if (data.staffing)
             parts.append(data.staffing->text);

@@ -219,7 +219,7 @@ QWidget *leadDutyRow(ProviderScope &scope, const SickReportDto &report, const Si
 
     auto *line = new QHBoxLayout;
     line->setSpacing(wide ? 10 : 6);
-    QLabel *dayLabel = sickPlainLabel(sickDay(day.date), 14, 700, tokens.textPrimary(), row);
+    QLabel *dayLabel = sickPlainLabel(formatWeekdayDayMonth(day.date), 14, 700, tokens.textPrimary(), row);
     if (wide)
         dayLabel->setMinimumWidth(72);
     line->addWidget(dayLabel, 0, Qt::AlignVCenter);
@@ -389,7 +389,7 @@ SickReportStateLabel sickReportState(const SickReportDto &report, const QDate &t
     }
     const qint64 n = sick_lead::calendarDays(report.from, today) + 1;
     if (n < 1)
-        return leadToned(u"Krank ab "_s + sickDay(report.from), colors.red);
+        return leadToned(u"Krank ab "_s + formatWeekdayDayMonth(report.from), colors.red);
     if (!report.until)
         return leadToned(u"Krank · Tag %1"_s.arg(n), colors.red);
     const qint64 m = sick_lead::calendarDays(report.from, *report.until) + 1;

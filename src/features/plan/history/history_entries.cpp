@@ -59,11 +59,6 @@ QString statusLabelOf(const std::optional<QString> &text)
     return text ? *text : u"–"_s;
 }
 
-QString shortDay(const QDate &date)
-{
-    return marketDay(date);
-}
-
 QString valueText(const std::optional<QString> &value, const QString &absent = u"–"_s)
 {
     return value ? CustomTime::withoutName(*value) : absent;
@@ -499,7 +494,7 @@ QString historyRowAuthorLong(const PlanHistoryEntryDto &entry, const MonthPlanDt
 
 QString poolWhere(const PlanHistoryEntryDto &entry)
 {
-    return entry.date ? u"Pool · "_s + shortDay(*entry.date) : u"Pool"_s;
+    return entry.date ? u"Pool · "_s + formatWeekdayDayMonth(*entry.date) : u"Pool"_s;
 }
 
 std::optional<QString> poolPersonOf(const std::optional<QString> &value)
@@ -514,7 +509,7 @@ std::optional<QString> poolPersonOf(const std::optional<QString> &value)
 
 QString historyWhen(const PlanHistoryEntryDto &entry)
 {
-    return shortDay(entry.timestamp.toLocalTime().date()) + kDot + historyClock(entry);
+    return formatWeekdayDayMonth(entry.timestamp.toLocalTime().date()) + kDot + historyClock(entry);
 }
 
 QString historyClock(const PlanHistoryEntryDto &entry)

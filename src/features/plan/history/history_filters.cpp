@@ -47,9 +47,9 @@ QString historySearchText(const PlanHistoryEntryDto &entry, const std::optional<
     if (parties && parties->partner)
         lines << parties->partner->displayName;
     if (entry.date)
-        lines << marketDay(*entry.date) << formatDate(*entry.date);
+        lines << formatWeekdayDayMonth(*entry.date) << formatDate(*entry.date);
     const QDate day = entry.timestamp.toLocalTime().date();
-    lines << marketDay(day) << formatDate(day);
+    lines << formatWeekdayDayMonth(day) << formatDate(day);
     return lines.join(u'\n').toLower();
 }
 

@@ -119,7 +119,7 @@ void paintPhoneRow(QPainter &painter, const QRectF &card, const HistoryListModel
 
     const QFont bold = roleFont(TextRole::TitleSmall, 14, 700);
     const QFont grey = styleFont(DesignTokens::numeric(), 12, 400);
-    const QString day = entry.date ? marketDay(*entry.date) : QString();
+    const QString day = entry.date ? formatWeekdayDayMonth(*entry.date) : QString();
     const qreal dayWidth = day.isEmpty() ? 0 : QFontMetricsF(grey).horizontalAdvance(day) + 8;
     const qreal used = drawLine(painter, bold, t.textPrimary(), left, top - 1, elided(bold, subject, right - left - dayWidth));
     if (!day.isEmpty())
@@ -160,7 +160,7 @@ void paintWideRow(QPainter &painter, const QRectF &card, const HistoryListModel 
     const qreal subjectWidth = 190 - 12;
     if (entry.date) {
         drawLine(painter, bold, t.textPrimary(), x, centre - 18, elided(bold, subject, subjectWidth));
-        drawLine(painter, grey, t.textSecondary(), x, centre + 2, marketDay(*entry.date));
+        drawLine(painter, grey, t.textSecondary(), x, centre + 2, formatWeekdayDayMonth(*entry.date));
     } else {
         drawLine(painter, bold, t.textPrimary(), x, centre - QFontMetricsF(bold).height() / 2,
                  elided(bold, subject, subjectWidth));
@@ -195,7 +195,7 @@ QString historyDayHeader(const QDate &day, const QDate &today, bool wide)
         const QString text = formatWeekdayLong(day) + u", "_s + formatDate(day);
         return day == today ? u"Heute · "_s + text : text;
     }
-    const QString text = marketDay(day).toUpper();
+    const QString text = formatWeekdayDayMonth(day).toUpper();
     return day == today ? u"HEUTE · "_s + text : text;
 }
 

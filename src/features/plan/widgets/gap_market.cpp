@@ -189,7 +189,7 @@ QCoro::Task<std::optional<QString>> runGapMarket(QPointer<QWidget> origin, GapMa
     if (!scope.plan)
         co_return std::nullopt;
     const GapMarket market = gapMarketOf(*scope.plan, date, status, scope.today);
-    const QString day = marketDay(date);
+    const QString day = formatWeekdayDayMonth(date);
     switch (market.mode) {
     case GapMarketMode::Past:
     case GapMarketMode::Closed:

@@ -89,8 +89,7 @@ NeighbourNoPlanView::NeighbourNoPlanView(const QDate &date, std::function<void()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
-    const QString shortDay = weekdayShortName(date.dayOfWeek()) + u' ' + formatDayMonth(date);
-    column->addWidget(new PanelHeading(month + QStringLiteral(" · kein Plan"), shortDay, std::move(onClose), this));
+    column->addWidget(new PanelHeading(month + QStringLiteral(" · kein Plan"), formatWeekdayDayMonth(date), std::move(onClose), this));
     column->addWidget(plainTextLabel(QStringLiteral("Für ") + month
                                          + QStringLiteral(" gibt es noch keinen Dienstplan. Beim Öffnen wird er angelegt."),
                                      QStringLiteral("no-plan-text"), this));

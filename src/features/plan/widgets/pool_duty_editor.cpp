@@ -464,7 +464,7 @@ void PoolDutyEditor::clearErrors(const QStringList &names)
 
 QString PoolDutyEditor::shortDay() const
 {
-    return marketDay(m_date);
+    return formatWeekdayDayMonth(m_date);
 }
 
 void PoolDutyEditor::save()

@@ -211,7 +211,7 @@ void StaffingGapMenu::rebuild()
     headerRow->setContentsMargins(inset, inset, inset - 4 > 0 ? inset - 4 : 0, m_popup ? 12 : 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(detailText(QStringLiteral("Besetzung · ") + marketDay(m_date), 12, t.textSecondary(), header,
+    texts->addWidget(detailText(QStringLiteral("Besetzung · ") + formatWeekdayDayMonth(m_date), 12, t.textSecondary(), header,
                                 QStringLiteral("gap-menu-day")));
     auto *countRow = new QHBoxLayout;
     countRow->setSpacing(DesignTokens::kSpaceS);

@@ -1,5 +1,6 @@
 #include "features/sick/widgets/sick_cell_note.h"
 
+#include "core/format/formatters.h"
 #include "core/session/session_controller.h"
 #include "core/models/sick_models.h"
 #include "core/router/app_router.h"
@@ -32,14 +33,14 @@ const QString kNotePlainTitle = u"Krank gemeldet"_s;
 
 QString sickSinceText(const SickReportDto &report, const QDateTime &now)
 {
-    const QString day = sickDay(report.from);
+    const QString day = formatWeekdayDayMonth(report.from);
     if (report.status == SickReportStatus::Ended) {
         if (!report.lastSickDay)
             return u"Krank gemeldet ab "_s + day;
         return u"Krank gemeldet "_s + sickRange(report.from, *report.lastSickDay);
     }
     const QString since = report.from > now.date() ? u"ab"_s : u"seit"_s;
-    const QString end = report.until ? u"bis "_s + sickDay(*report.until) : u"Ende offen"_s;
+    const QString end = report.until ? u"bis "_s + formatWeekdayDayMonth(*report.until) : u"Ende offen"_s;
     return u"Krank gemeldet "_s + since + u' ' + day + u" ("_s + end + u')';
 }
 

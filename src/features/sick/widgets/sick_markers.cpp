@@ -1,5 +1,6 @@
 #include "features/sick/widgets/sick_markers.h"
 
+#include "core/format/formatters.h"
 #include "core/models/sick_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
@@ -152,7 +153,7 @@ SickDayRow::SickDayRow(SickDayRowData data, QWidget *trailing, QWidget *parent) 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(0);
-    QLabel *day = sickPlainLabel(sickDay(data.day), 14, 600, tokens.textPrimary(), this);
+    QLabel *day = sickPlainLabel(formatWeekdayDayMonth(data.day), 14, 600, tokens.textPrimary(), this);
     day->setObjectName(u"sick-day-row-day"_s);
     day->setFixedWidth(kDayColumnWidth);
     row->addWidget(day);

@@ -1,6 +1,7 @@
 #include "features/sick/widgets/sick_top_cards.h"
 
 #include "core/api/error_texts.h"
+#include "core/format/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
@@ -116,7 +117,7 @@ QCoro::Task<void> topRunAccept(QPointer<QWidget> card, ProviderScope *scope, Cov
     try {
         const CoverRequestDto answer = co_await commands->acceptCover(request);
         if (topStillShown(card))
-            showInfoSnackBar(card, u"Danke! "_s + answer.shift.label + u" am "_s + sickDay(answer.date)
+            showInfoSnackBar(card, u"Danke! "_s + answer.shift.label + u" am "_s + formatWeekdayDayMonth(answer.date)
                                        + u" ist bei dir eingetragen."_s);
     } catch (...) {
         if (topStillShown(card))
@@ -177,12 +178,12 @@ void SickActiveCard::rebuild()
     header->addWidget(new TopIconCircle(Icon::MedicalServices, colors.activeIconFill, colors.red.text, m_content));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = sickPlainLabel(u"Krank gemeldet seit "_s + sickDay(m_report.from), 15, 700, tokens.textPrimary(),
+    QLabel *title = sickPlainLabel(u"Krank gemeldet seit "_s + formatWeekdayDayMonth(m_report.from), 15, 700, tokens.textPrimary(),
                                    m_content);
     title->setObjectName(u"sick-active-title"_s);
     title->setWordWrap(true);
     texts->addWidget(title);
-    QString subtitle = m_report.until ? u"voraussichtlich bis "_s + sickDay(*m_report.until) : u"Ende offen"_s;
+    QString subtitle = m_report.until ? u"voraussichtlich bis "_s + formatWeekdayDayMonth(*m_report.until) : u"Ende offen"_s;
     if (const qsizetype affected = m_report.affectedDays().size(); affected > 0)
         subtitle += u" · "_s + sickShifts(affected) + u" krank markiert"_s;
     QLabel *sub = sickPlainLabel(subtitle, 13, 400, colors.hintText, m_content);
@@ -325,7 +326,7 @@ void CoverRequestCard::rebuild()
 
     auto *duty = new QHBoxLayout;
     duty->setSpacing(12);
-    QLabel *day = sickPlainLabel(sickDay(m_request.date), 14, 600, tokens.textPrimary(), m_content);
+    QLabel *day = sickPlainLabel(formatWeekdayDayMonth(m_request.date), 14, 600, tokens.textPrimary(), m_content);
     day->setFixedWidth(kTopDayWidth);
     duty->addWidget(day);
     const CoverShiftDto &shift = m_request.shift;
