@@ -494,6 +494,8 @@ public:
     static constexpr int kSpaceL = 16;
     static constexpr int kSpaceXl = 24;
     static constexpr int kScrollBarThickness = 6;
+    // The widest a page's content column grows (PageFrame).
+    static constexpr int kPageColumnWidth = 760;
 };
 
 // Colours the server stores as text: "#RRGGBB", "RRGGBB" or "AARRGGBB" (with or
