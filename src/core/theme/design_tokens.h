@@ -522,6 +522,8 @@ public:
     static constexpr int kSheetWidth = 520;         // side sheets and wide dialogs
     static constexpr int kDialogWidth = 480;        // dialogs
     static constexpr int kNarrowColumnWidth = 420;  // narrow dialogs, empty states, the sign-in form
+    // The widest a page's content column grows (PageFrame).
+    static constexpr int kPageColumnWidth = 760;
 };
 
 // Colours the server stores as text: "#RRGGBB", "RRGGBB" or "AARRGGBB" (with or

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -204,24 +205,75 @@ AsyncValueViewBase::AsyncValueViewBase(QWidget *parent) : QWidget(parent), m_lay
     m_layout->setSpacing(0);
 }
 
-void AsyncValueViewBase::showData(QWidget *content)
+void AsyncValueViewBase::showData(QWidget *content, bool refreshing)
 {
     replaceWith(content, Shown::Data);
+    placeRefreshLine(refreshing);
 }
 
 void AsyncValueViewBase::showLoading()
 {
     if (m_shown == Shown::Loading && m_current)
         return;
-    replaceWith(new LoadingView(m_loadingLabel, SkeletonVariant::List), Shown::Loading);
+    replaceWith(new LoadingView(m_loadingLabel, m_skeleton, m_skeletonCount), Shown::Loading);
 }
 
 void AsyncValueViewBase::showError(std::exception_ptr error)
 {
-    replaceWith(new ErrorView(error, [self = QPointer<AsyncValueViewBase>(this)] {
-        if (self)
-            self->retry();
-    }), Shown::Error);
+    replaceWith(new ErrorView(
+                    error,
+                    [self = QPointer<AsyncValueViewBase>(this)] {
+                        if (self)
+                            self->retry();
+                    },
+                    m_errorTitle),
+                Shown::Error);
+}
+
+void AsyncValueViewBase::showEmpty(QWidget *content)
+{
+    replaceWith(content, Shown::Empty);
+}
+
+void AsyncValueViewBase::setShowsRefreshLine(bool shows)
+{
+    if (shows == (m_refreshLine != nullptr))
+        return;
+    if (!shows) {
+        delete m_refreshLine;
+        m_refreshLine = nullptr;
+        return;
+    }
+    auto *line = new QProgressBar(this);
+    line->setObjectName(QStringLiteral("async-refresh-line"));
+    line->setRange(0, 0);
+    line->setTextVisible(false);
+    line->setFixedHeight(2);
+    line->setStyleSheet(QStringLiteral("QProgressBar { border-radius: 0px; max-height: 2px; }"
+                                       "QProgressBar::chunk { border-radius: 0px; }"));
+    line->hide();
+    m_refreshLine = line;
+}
+
+bool AsyncValueViewBase::isRefreshLineShown() const
+{
+    return m_refreshLine && !m_refreshLine->isHidden();
+}
+
+void AsyncValueViewBase::placeRefreshLine(bool visible)
+{
+    if (!m_refreshLine)
+        return;
+    m_refreshLine->setVisible(visible && m_shown == Shown::Data);
+    m_refreshLine->setGeometry(0, 0, width(), 2);
+    m_refreshLine->raise();
+}
+
+void AsyncValueViewBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_refreshLine)
+        m_refreshLine->setGeometry(0, 0, width(), 2);
 }
 
 bool AsyncValueViewBase::keepsDataThrough(std::exception_ptr error) const
@@ -252,5 +304,7 @@ void AsyncValueViewBase::replaceWith(QWidget *widget, Shown shown)
         }
     }
     m_shown = shown;
+    if (m_refreshLine && shown != Shown::Data)
+        m_refreshLine->hide();
     emit stateShown(shown);
 }

@@ -108,12 +108,28 @@ private:
 class AsyncValueViewBase : public QWidget {
     Q_OBJECT
 public:
-    enum class Shown { Nothing, Data, Loading, Error };
+    // Empty: a screen's own widget for a state without anything to load
+    // (no station yet), shown with showEmpty().
+    enum class Shown { Nothing, Data, Loading, Error, Empty };
 
     [[nodiscard]] Shown shown() const { return m_shown; }
     [[nodiscard]] QWidget *currentWidget() const { return m_current; }
     void setLoadingLabel(const QString &label) { m_loadingLabel = label; }
+    // The skeleton while loading (a list of six rows unless set).
+    void setSkeleton(SkeletonVariant variant, std::optional<int> count = std::nullopt)
+    {
+        m_skeleton = variant;
+        m_skeletonCount = count;
+    }
+    // The error view's heading; its own by the kind of failure unless set.
+    void setErrorTitle(const QString &title) { m_errorTitle = title; }
     void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
+    // A 2 px running line over the top of the data while it reloads.
+    void setShowsRefreshLine(bool shows);
+    [[nodiscard]] bool isRefreshLineShown() const;
+    // Shows the screen's widget for a state with nothing to load, in place
+    // of whatever is shown (it takes the widget).
+    void showEmpty(QWidget *content);
     // A failed reload behind data keeps showing that data instead of the
     // error view, for screens whose refresh reports the failure itself
     // (RefreshAction). A failure without any data, and an account change,
@@ -126,7 +142,8 @@ signals:
 
 protected:
     explicit AsyncValueViewBase(QWidget *parent);
-    void showData(QWidget *content);
+    void resizeEvent(QResizeEvent *event) override;
+    void showData(QWidget *content, bool refreshing = false);
     void showLoading();
     void showError(std::exception_ptr error);
     void retry();
@@ -134,11 +151,16 @@ protected:
 
 private:
     void replaceWith(QWidget *widget, Shown shown);
+    void placeRefreshLine(bool visible);
 
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_current;
     Shown m_shown = Shown::Nothing;
     QString m_loadingLabel;
+    SkeletonVariant m_skeleton = SkeletonVariant::List;
+    std::optional<int> m_skeletonCount;
+    QString m_errorTitle;
+    QWidget *m_refreshLine = nullptr;
     std::function<void()> m_retry;
     bool m_keepDataOnError = false;
 };
@@ -178,15 +200,15 @@ public:
             showValue(value.value());
             return;
         }
-        value.when([this](const T &data) { showValue(data); }, [this] { showLoading(); },
-                   [this](std::exception_ptr error) { showError(error); });
+        value.when([this, refreshing = value.isRefreshing()](const T &data) { showValue(data, refreshing); },
+                   [this] { showLoading(); }, [this](std::exception_ptr error) { showError(error); });
     }
 
 private:
-    void showValue(const T &data)
+    void showValue(const T &data, bool refreshing = false)
     {
         QWidget *current = shown() == Shown::Data ? currentWidget() : nullptr;
-        showData(m_builder(data, current));
+        showData(m_builder(data, current), refreshing);
     }
 
     Builder m_builder;

@@ -1,3 +1,4 @@
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 
 #include "support/test_main.h"
@@ -16,6 +17,7 @@
 namespace provider_test {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -474,6 +476,64 @@ private Q_SLOTS:
         QCOMPARE(counters.familyBuilds, 3);
         // Let the fetch end, so that no coroutine outlives the test.
         QTRY_VERIFY(scope.read(stationProvider(1)).hasData());
+    }
+
+    // The watch a screen moves from member to member when its key changes.
+    void familyWatchFollowsTheKey()
+    {
+        ProviderScope scope;
+        QStringList seen;
+        const auto text = [](const AsyncValue<QString> &v) {
+            return v.hasData() ? v.value() : v.isRefreshing() ? u"reloading "_s + v.value() : u"loading"_s;
+        };
+        {
+            FamilyWatch<FutureProviderFamily<QString, int>> watch(scope, stationProvider,
+                                                                  [&](const AsyncValue<QString> &v) { seen << text(v); });
+            QVERIFY(!watch.follow(std::nullopt));
+            QVERIFY(seen.isEmpty());
+
+            QVERIFY(watch.follow(1));
+            QCOMPARE(seen, QStringList{u"loading"_s});
+            QTRY_COMPARE(seen.last(), u"Station 1"_s);
+            // The same key again neither calls back nor fetches.
+            const qsizetype heard = seen.size();
+            QVERIFY(!watch.follow(1));
+            QCOMPARE(seen.size(), heard);
+            QCOMPARE(counters.familyBuilds, 1);
+
+            // Someone else keeps member 1; its changes no longer reach the watch once it moved.
+            auto keeper = scope.listen(stationProvider(1), [](const auto &) {});
+            QVERIFY(watch.follow(2));
+            QCOMPARE(*watch.key(), 2);
+            QCOMPARE(seen.last(), u"loading"_s);
+            QTRY_COMPARE(seen.last(), u"Station 2"_s);
+            seen.clear();
+            scope.invalidate(stationProvider(1));
+            QTRY_COMPARE(counters.familyFetchesEnded, counters.familyBuilds);
+            QVERIFY(seen.isEmpty());
+
+            // Back to a member the scope still holds: its data at once.
+            QVERIFY(watch.follow(1));
+            QCOMPARE(seen, QStringList{u"Station 1"_s});
+            QTRY_VERIFY(!scope.exists(stationProvider(2)));
+            keeper.reset();
+
+            // A retry builds the followed member again, keeping its data meanwhile.
+            seen.clear();
+            watch.invalidate();
+            QCOMPARE(seen.first(), u"reloading Station 1"_s);
+            QTRY_COMPARE(seen.last(), u"Station 1"_s);
+            QCOMPARE(watch.state().value(), u"Station 1"_s);
+
+            // No key: nothing followed, the member goes.
+            QVERIFY(watch.follow(std::nullopt));
+            QTRY_VERIFY(!scope.exists(stationProvider(1)));
+            QVERIFY(watch.follow(3));
+            QTRY_COMPARE(seen.last(), u"Station 3"_s);
+        }
+        // The watch's end lets its member go.
+        QTRY_VERIFY(!scope.exists(stationProvider(3)));
+        QTRY_COMPARE(counters.familyFetchesEnded, counters.familyBuilds);
     }
 
     void watchEndsWithTheOwner()

@@ -25,6 +25,10 @@
 #include <memory>
 #include <stdexcept>
 
+using StringValues = QList<AsyncValue<QString>>;
+Q_DECLARE_METATYPE(AsyncValue<QString>)
+Q_DECLARE_METATYPE(AsyncValueViewBase::Shown)
+
 namespace state_views_test {
 
 using namespace testing_support;
@@ -106,6 +110,8 @@ private slots:
     void reloadHolderDoesNothingAfterTheViewIsGone();
     void errorViewPicksIconTitleAndText_data();
     void errorViewPicksIconTitleAndText();
+    void asyncValueViewFollowsItsStates_data();
+    void asyncValueViewFollowsItsStates();
 
     void snackBarReplacesTheCurrentOne();
     void snackBarClosesByItselfAndShowsPlainText();
@@ -304,6 +310,115 @@ void StateViewsTest::errorViewPicksIconTitleAndText()
     QCOMPARE(view->emptyState()->message(), describeError(unwrapError(error)));
     QVERIFY(!view->emptyState()->message().isEmpty());
     QCOMPARE(visibleText(view->emptyState()->actionButton()), QStringLiteral("Erneut versuchen"));
+}
+
+void StateViewsTest::asyncValueViewFollowsItsStates_data()
+{
+    using Shown = AsyncValueViewBase::Shown;
+    using V = AsyncValue<QString>;
+    QTest::addColumn<bool>("keepDataOnError");
+    QTest::addColumn<bool>("emptyFirst");
+    QTest::addColumn<StringValues>("states");
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<QString>("text");     // the data shown, or the error view's heading
+    QTest::addColumn<bool>("inPlace");     // the data widget of the first data is still the one shown
+    QTest::addColumn<bool>("refreshLine");
+
+    const auto notFound = std::make_exception_ptr(ApiException::fromResponse(404, {}));
+    const auto accountChanged = std::make_exception_ptr(ApiException::accountChanged());
+    const QString a = QStringLiteral("Plan März");
+    const QString b = QStringLiteral("Plan April");
+
+    QTest::newRow("loading: the set skeleton") << false << false << StringValues{V::loading()} << Shown::Loading
+                                               << QString() << false << false;
+    QTest::newRow("a reload keeps the data in place under the line")
+        << false << false << StringValues{V::data(a), V::loading(a)} << Shown::Data << a << true << true;
+    QTest::newRow("the reloaded data replaces the value, the line goes")
+        << false << false << StringValues{V::data(a), V::loading(a), V::data(b)} << Shown::Data << b << true << false;
+    QTest::newRow("a failed reload shows the error with the screen's heading")
+        << false << false << StringValues{V::data(a), V::error(notFound, a)} << Shown::Error
+        << QStringLiteral("Plan nicht geladen") << false << false;
+    QTest::newRow("a failed reload keeps the data when asked")
+        << true << false << StringValues{V::data(a), V::loading(a), V::error(notFound, a)} << Shown::Data << a << true
+        << false;
+    QTest::newRow("an account change never keeps the data")
+        << true << false << StringValues{V::data(a), V::error(accountChanged, a)} << Shown::Error << QString() << false
+        << false;
+    QTest::newRow("a failure without data shows the error also when keeping")
+        << true << false << StringValues{V::loading(), V::error(notFound)} << Shown::Error
+        << QStringLiteral("Plan nicht geladen") << false << false;
+    QTest::newRow("data after the screen's empty state") << false << true << StringValues{V::loading(), V::data(a)}
+                                                         << Shown::Data << a << true << false;
+    QTest::newRow("the empty state stays until a value comes") << false << true << StringValues{} << Shown::Empty
+                                                               << QString() << false << false;
+}
+
+void StateViewsTest::asyncValueViewFollowsItsStates()
+{
+    using Shown = AsyncValueViewBase::Shown;
+    QFETCH(bool, keepDataOnError);
+    QFETCH(bool, emptyFirst);
+    QFETCH(StringValues, states);
+    QFETCH(Shown, shown);
+    QFETCH(QString, text);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, refreshLine);
+
+    ErrorView::setAccountChangedReloadDelay(10s);
+    auto *view = new AsyncValueView<QString>(
+        [](const QString &value, QWidget *current) -> QWidget * {
+            auto *label = qobject_cast<QLabel *>(current);
+            if (!label)
+                label = new QLabel;
+            label->setObjectName(QStringLiteral("value"));
+            label->setText(value);
+            return label;
+        },
+        [] {}, m_window.get());
+    view->setSkeleton(SkeletonVariant::Roster);
+    view->setErrorTitle(QStringLiteral("Plan nicht geladen"));
+    view->setKeepDataOnError(keepDataOnError);
+    view->setShowsRefreshLine(true);
+    m_window->layout()->addWidget(view);
+
+    if (emptyFirst) {
+        view->showEmpty(new EmptyState(Icon::CalendarMonth, QStringLiteral("Noch keine Station")));
+        QCOMPARE(view->shown(), Shown::Empty);
+        QVERIFY(qobject_cast<EmptyState *>(view->currentWidget()));
+    }
+    QPointer<QWidget> firstData;
+    for (const AsyncValue<QString> &state : states) {
+        view->setValue(state);
+        if (!firstData && view->shown() == Shown::Data)
+            firstData = view->currentWidget();
+    }
+
+    QCOMPARE(view->shown(), shown);
+    QCOMPARE(view->isRefreshLineShown(), refreshLine);
+    switch (shown) {
+    case Shown::Loading: {
+        auto *loading = qobject_cast<LoadingView *>(view->currentWidget());
+        QVERIFY(loading);
+        QCOMPARE(loading->variant(), SkeletonVariant::Roster);
+        break;
+    }
+    case Shown::Data:
+        QCOMPARE(qobject_cast<QLabel *>(view->currentWidget())->text(), text);
+        QCOMPARE(view->currentWidget() == firstData.data(), inPlace);
+        break;
+    case Shown::Error: {
+        auto *error = qobject_cast<ErrorView *>(view->currentWidget());
+        QVERIFY(error);
+        // The account change shows the reload holder, never a heading.
+        QCOMPARE(error->emptyState() ? error->emptyState()->title() : QString(), text);
+        break;
+    }
+    case Shown::Empty:
+    case Shown::Nothing: break;
+    }
+    // What was replaced leaves the view.
+    QTRY_COMPARE(view->findChildren<QWidget *>(QStringLiteral("value"), Qt::FindDirectChildrenOnly).size(),
+                 shown == Shown::Data ? 1 : 0);
 }
 
 void StateViewsTest::snackBarReplacesTheCurrentOne()
