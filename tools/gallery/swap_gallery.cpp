@@ -5,6 +5,7 @@
 #include "gallery/widget_gallery.h"
 
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/pill.h"
 #include "features/swaps/swap_displays.h"
 
 #include <QGridLayout>
@@ -78,10 +79,10 @@ QWidget *pillsSection()
     auto *flow = new FlowLayout(8, 8, box);
     flow->setContentsMargins(0, 0, 0, 0);
     for (int s = 0; s <= int(SwapStatus::Expired); ++s)
-        flow->addWidget(new SwapStatusPill(SwapStatus(s)));
-    flow->addWidget(new SwapStatusPill(SwapStatus::Applied, std::nullopt, true));
-    flow->addWidget(new SwapStatusPill(SwapStatus::AwaitingApproval, std::nullopt, true));
-    flow->addWidget(new SwapStatusPill(SwapStatus::Rejected, QStringLiteral("Von der Leitung abgelehnt, weil die Station unterbesetzt wäre"), true));
+        flow->addWidget(swapStatusPill(SwapStatus(s)));
+    flow->addWidget(swapStatusPill(SwapStatus::Applied, std::nullopt, true));
+    flow->addWidget(swapStatusPill(SwapStatus::AwaitingApproval, std::nullopt, true));
+    flow->addWidget(swapStatusPill(SwapStatus::Rejected, QStringLiteral("Von der Leitung abgelehnt, weil die Station unterbesetzt wäre"), true));
     return box;
 }
 

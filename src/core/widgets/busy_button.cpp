@@ -2,15 +2,12 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/paint_helpers.h"
-#include "core/widgets/skeletons.h"
+#include "core/widgets/busy_ring.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTimer>
 
 namespace {
 constexpr int kRingSize = 16;
@@ -18,15 +15,11 @@ constexpr int kIconSize = 18;
 } // namespace
 
 BusyButton::BusyButton(const QString &label, std::optional<Icon> icon, QWidget *parent)
-    : QPushButton(parent), m_label(label), m_icon(icon), m_spin(new QTimer(this))
+    : QPushButton(parent), m_label(label), m_icon(icon), m_ring(new BusyRing({.size = kRingSize}, this))
 {
     setThemeVariant(this, ThemeVariant::FilledButton);
     setIconSize(QSize(kIconSize, kIconSize));
-    m_spin->setInterval(50);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
+    m_ring->hide();
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_action && !m_busy)
             m_action();
@@ -80,12 +73,29 @@ void BusyButton::refresh()
     } else {
         setIcon(QIcon());
     }
-    if (m_busy && !ReducedMotion::requested())
-        m_spin->start();
-    else
-        m_spin->stop();
+    m_ring->setColor(palette().color(QPalette::Disabled, QPalette::ButtonText));
+    m_ring->setVisible(m_busy);
+    placeRing();
     updateGeometry();
     update();
+}
+
+void BusyButton::placeRing()
+{
+    QPointF centre = QRectF(rect()).center();
+    if (m_icon) {
+        // Where the icon stands: icon and label are centred as a pair.
+        const int labelWidth = fontMetrics().horizontalAdvance(m_label);
+        const qreal left = (width() - (kIconSize + 4 + labelWidth)) / 2.0;
+        centre = QPointF(left + kIconSize / 2.0 - 3, height() / 2.0);
+    }
+    m_ring->move((centre - QPointF(kRingSize / 2.0, kRingSize / 2.0)).toPoint());
+}
+
+void BusyButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    placeRing();
 }
 
 void BusyButton::changeEvent(QEvent *event)
@@ -93,23 +103,4 @@ void BusyButton::changeEvent(QEvent *event)
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateGeometry();
-}
-
-void BusyButton::paintEvent(QPaintEvent *event)
-{
-    QPushButton::paintEvent(event);
-    if (!m_busy)
-        return;
-    QPainter painter(this);
-    QRectF ring(0, 0, kRingSize, kRingSize);
-    if (m_icon) {
-        // Where the icon stands: icon and label are centred as a pair.
-        const int labelWidth = fontMetrics().horizontalAdvance(m_label);
-        const qreal left = (width() - (kIconSize + 4 + labelWidth)) / 2.0;
-        ring.moveCenter(QPointF(left + kIconSize / 2.0 - 3, height() / 2.0));
-    } else {
-        ring.moveCenter(QRectF(rect()).center());
-    }
-    paintBusyRing(painter, ring.adjusted(1, 1, -1, -1), palette().color(QPalette::Disabled, QPalette::ButtonText), 2,
-                  90 - m_angle);
 }

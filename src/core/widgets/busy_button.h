@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-class QTimer;
+class BusyRing;
 
 class BusyButton final : public QPushButton {
     Q_OBJECT
@@ -35,16 +35,16 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
+    void placeRing();
 
     QString m_label;
     std::optional<Icon> m_icon;
     std::function<void()> m_action;
     bool m_busy = false;
-    int m_angle = 0;
-    QTimer *m_spin = nullptr;
+    BusyRing *m_ring = nullptr;
 };

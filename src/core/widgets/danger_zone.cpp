@@ -1,12 +1,12 @@
 #include "core/widgets/danger_zone.h"
 
+#include "core/widgets/busy_ring.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,7 +58,7 @@ protected:
 DangerTile::DangerTile(Icon icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
                        bool busy, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_subtitle(subtitle), m_onTap(std::move(onTap)), m_busy(busy),
-      m_spinner(new QTimer(this))
+      m_spinner(new BusyRing({.size = 20}, this))
 {
     setObjectName(QStringLiteral("danger-tile"));
     setText(title);
@@ -67,11 +67,6 @@ DangerTile::DangerTile(Icon icon, const QString &title, const QString &subtitle,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_spinner->setInterval(50);
-    connect(m_spinner, &QTimer::timeout, this, [this] {
-        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
-        update();
-    });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!m_busy && m_onTap)
             m_onTap();
@@ -83,11 +78,15 @@ void DangerTile::setBusy(bool busy)
 {
     m_busy = busy;
     setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (busy)
-        m_spinner->start();
-    else
-        m_spinner->stop();
+    m_spinner->setVisible(busy);
     update();
+}
+
+void DangerTile::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    // Where the chevron stands while idle.
+    m_spinner->move(width() - 16 - 20, qRound(height() / 2.0 - 10));
 }
 
 QSize DangerTile::sizeHint() const
@@ -124,12 +123,8 @@ void DangerTile::paintEvent(QPaintEvent *)
                          painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, int(subtitleBox.width())));
     }
     const QRectF end(width() - 16 - 20, mid - 10, 20, 20);
-    if (m_busy) {
-        painter.setPen(QPen(t.scheme().primary, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(end.adjusted(1, 1, -1, -1), -m_spinnerAngle * 16, 270 * 16);
-    } else {
+    if (!m_busy)
         paintIcon(painter, end, Icon::ChevronRight, c.slate);
-    }
 }
 
 DangerZone::DangerZone(const QString &title, const QList<DangerTile *> &tiles, QWidget *parent) : QWidget(parent)

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class QTimer;
+class BusyRing;
 
 class DangerTile final : public QAbstractButton {
     Q_OBJECT
@@ -26,14 +26,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Icon m_icon;
     QString m_subtitle;
     std::function<void()> m_onTap;
     bool m_busy;
-    int m_spinnerAngle = 0;
-    QTimer *m_spinner;
+    BusyRing *m_spinner;
 };
 
 class DangerZone final : public QWidget {

@@ -113,19 +113,17 @@ void PillData::paint(QPainter &painter, const QRectF &box) const
         painter.drawRoundedRect(frame, radius, radius);
     }
 
-    const QFont f = font();
-    const QString shown = shownText(box.width());
-    // Icon and text stand centred as a pair, so a stretched pill keeps them together.
-    const qreal content = iconRoom(*this, m) + std::ceil(textAdvance(f, shown));
-    qreal x = std::max(box.left() + m.padX, box.center().x() - content / 2);
+    // The icon at the start, the text centred in the room after it.
+    qreal x = box.left() + m.padX;
     if (icon) {
         paintIcon(painter, QRectF(x, box.center().y() - m.iconSize / 2, m.iconSize, m.iconSize), *icon, tone.text);
         x += m.iconSize + m.gap;
     }
-    painter.setFont(f);
+    painter.setFont(font());
     painter.setPen(tone.text);
     painter.drawText(QRectF(x, box.top(), std::max<qreal>(0, box.right() - m.padX - x), box.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                     shownText(box.width()));
     painter.restore();
 }
 

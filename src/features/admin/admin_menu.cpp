@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -293,11 +294,7 @@ public:
     void addItem(QWidget *item)
     {
         if (m_column->count() > 0) {
-            auto *line = new QWidget(this);
-            line->setFixedHeight(1);
-            line->setAttribute(Qt::WA_StyledBackground, true);
-            line->setStyleSheet(u"background: %1;"_s.arg(colorToHex(adminMenuColors().panelDivider)));
-            m_column->addWidget(line);
+            m_column->addWidget(divider(Qt::Horizontal, {.color = adminMenuColors().panelDivider}, this));
         }
         m_column->addWidget(item);
     }

@@ -5,6 +5,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
@@ -128,10 +129,7 @@ void LoginAccountsView::rebuildList()
     for (int i = 0; i < accounts.size(); ++i) {
         const StoredAccount &account = accounts[i];
         if (i > 0) {
-            auto *line = new QFrame();
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(tokens.divider().name()));
-            m_list->addWidget(line);
+            m_list->addWidget(divider(Qt::Horizontal));
         }
         auto *trailing = new QWidget();
         auto *row = new QHBoxLayout(trailing);

@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
@@ -30,14 +31,6 @@ QLabel *switcherText(const QString &text, QWidget *parent, bool wrap = false)
     label->setWordWrap(wrap);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-QFrame *switcherDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::of(parent).divider().name()));
-    return line;
 }
 
 QPushButton *actionRow(const QIcon &icon, const QString &label, const QColor &colour, QWidget *parent)
@@ -392,7 +385,7 @@ void AccountSwitcherPanel::rebuild()
     summary->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXs, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
     summary->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
     column->addWidget(summary);
-    column->addWidget(switcherDivider(m_body));
+    column->addWidget(divider(Qt::Horizontal, {}, m_body));
 
     auto addTile = [this, column, &accounts](const StoredAccount &account) {
         auto *tile = new AccountTile(account, {.active = accounts.activeId == account.id}, m_body);
@@ -400,7 +393,7 @@ void AccountSwitcherPanel::rebuild()
         connect(tile, &QPushButton::clicked, this,
                 [this, id] { emit picked({.kind = AccountActionKind::SwitchTo, .accountId = id}); });
         column->addWidget(tile);
-        column->addWidget(switcherDivider(m_body));
+        column->addWidget(divider(Qt::Horizontal, {}, m_body));
     };
     QList<ServerEntry> groups;
     if (!advanced) {
@@ -441,7 +434,7 @@ void AccountSwitcherPanel::rebuild()
                           tokens.scheme().primary, m_body);
     connect(add, &QPushButton::clicked, this, pick({.kind = AccountActionKind::Add}));
     column->addWidget(add);
-    column->addWidget(switcherDivider(m_body));
+    column->addWidget(divider(Qt::Horizontal, {}, m_body));
     auto *settings = actionRow(tintedIcon(Icon::Settings, tokens.textSecondary()), QStringLiteral("Einstellungen"),
                                tokens.textPrimary(), m_body);
     connect(settings, &QPushButton::clicked, this, pick({.kind = AccountActionKind::Settings}));

@@ -3,6 +3,8 @@
 #include "core/auth/stored_accounts.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
+#include "core/widgets/busy_ring.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/icons.h"
@@ -106,9 +108,12 @@ void LoginFieldLabel::setField(QWidget *field)
 
 // --- LoginPrimaryButton
 
-LoginPrimaryButton::LoginPrimaryButton(const QString &label, QWidget *parent) : QPushButton(label, parent), m_label(label)
+LoginPrimaryButton::LoginPrimaryButton(const QString &label, QWidget *parent)
+    : QPushButton(label, parent), m_label(label),
+      m_ring(new BusyRing({.size = 22, .lineWidth = 2.5, .color = DesignTokens::of(this).textOnAccent()}, this))
 {
     const DesignTokens &tokens = DesignTokens::of(this);
+    m_ring->hide();
     setMinimumHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -127,6 +132,7 @@ void LoginPrimaryButton::setBusy(bool busy)
         return;
     m_busy = busy;
     setEnabled(!busy);
+    m_ring->setVisible(busy);
     updateText();
 }
 
@@ -145,15 +151,7 @@ void LoginPrimaryButton::resizeEvent(QResizeEvent *event)
     QPushButton::resizeEvent(event);
     setFixedHeight(loginControlHeight(this));
     updateText();
-}
-
-void LoginPrimaryButton::paintEvent(QPaintEvent *event)
-{
-    QPushButton::paintEvent(event);
-    if (!m_busy)
-        return;
-    QPainter painter(this);
-    paintBusyRing(painter, QRectF(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20), DesignTokens::of(this).textOnAccent(), 2.5);
+    m_ring->move(QPointF(width() / 2.0 - 11, height() / 2.0 - 11).toPoint());
 }
 
 // --- LoginStorageNote
@@ -221,14 +219,12 @@ LoginTextLink::LoginTextLink(const QString &label, std::function<void()> action,
 // --- LoginRegisterPrompt
 
 LoginRegisterPrompt::LoginRegisterPrompt(std::function<void()> onRegister, bool divider, QWidget *parent)
-    : QWidget(parent), m_divider(new QFrame(this))
+    : QWidget(parent), m_divider(new Divider(Qt::Horizontal, {}, this))
 {
     const DesignTokens &tokens = DesignTokens::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, DesignTokens::kSpaceL, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS);
-    m_divider->setFixedHeight(1);
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(colourCss(tokens.divider())));
     column->addWidget(m_divider);
     auto *row = new QHBoxLayout();
     row->addStretch(1);

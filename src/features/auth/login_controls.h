@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class BusyRing;
 class ProviderScope;
 class QLabel;
 class QMenu;
@@ -60,13 +61,13 @@ public:
     [[nodiscard]] bool isBusy() const { return m_busy; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updateText();
     QString m_label;
     bool m_busy = false;
+    BusyRing *m_ring;
 };
 
 // The note under the sign-in button while sign-ins cannot be stored (no
@@ -96,7 +97,7 @@ public:
     void setDivider(bool divider);
 
 private:
-    QFrame *m_divider;
+    QWidget *m_divider;
 };
 
 // "E-Mail-Link", "Passwort", "Mit Code" in equal segments.

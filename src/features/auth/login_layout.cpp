@@ -2,6 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/icons.h"
@@ -236,10 +237,7 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
                                tokens.textStyle(TextRole::BodyMedium).font(font()), tokens.textSecondary(), card);
     tagline->setAlignment(Qt::AlignHCenter);
     cardLayout->addWidget(tagline);
-    auto *divider = new QFrame(card);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(tokens.divider().name()));
-    cardLayout->addWidget(divider);
+    cardLayout->addWidget(divider(Qt::Horizontal, {}, card));
     cardLayout->addWidget(brandLabel(title, tokens.textStyle(TextRole::TitleLarge).font(font()), tokens.textPrimary(), card));
     cardLayout->addWidget(brandLabel(subtitle, tokens.textStyle(TextRole::BodyMedium).font(font()),
                                      tokens.textSecondary(), card));

@@ -11,6 +11,7 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
@@ -288,10 +289,7 @@ void ServerSwitcherPanel::rebuildList()
     const QList<ServerEntry> servers = m_scope.read(knownServersProvider);
     for (int i = 0; i < servers.size(); ++i) {
         if (i > 0) {
-            auto *line = new QFrame();
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::of(this).divider().name()));
-            m_list->addWidget(line);
+            m_list->addWidget(divider(Qt::Horizontal));
         }
         m_list->addWidget(rowFor(servers[i]));
     }

@@ -9,10 +9,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
+#include "core/widgets/busy_ring.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/skeletons.h"
 #include "core/widgets/widget_tasks.h"
 
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -50,47 +49,6 @@ QIcon unreachableSpinnerIcon(const QColor &colour)
     painter.drawArc(QRectF(3, 3, 12, 12), 90 * 16, -270 * 16);
     return QIcon(pixmap);
 }
-
-// A small turning arc while a restore runs.
-class UnreachableSpinner final : public QWidget {
-public:
-    explicit UnreachableSpinner(QWidget *parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
-    {
-        setFixedSize(16, 16);
-        m_turn->setStartValue(0);
-        m_turn->setEndValue(360);
-        m_turn->setDuration(900);
-        m_turn->setLoopCount(-1);
-        QObject::connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_angle = value.toInt();
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        if (!ReducedMotion::requested())
-            m_turn->start();
-    }
-    void hideEvent(QHideEvent *event) override
-    {
-        QWidget::hideEvent(event);
-        m_turn->stop();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 2.0, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2, 2, 12, 12), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QVariantAnimation *m_turn;
-    int m_angle = 0;
-};
 
 } // namespace
 
@@ -178,7 +136,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     cardLayout->addLayout(header);
     auto *statusRow = new QHBoxLayout();
     statusRow->setSpacing(DesignTokens::kSpaceS);
-    m_spinner = new UnreachableSpinner(m_card);
+    m_spinner = new BusyRing({.size = 16, .inset = 2}, m_card);  // while a restore runs
     statusRow->addWidget(m_spinner);
     m_status = offlineLabel(m_card);
     m_status->setObjectName(QStringLiteral("unreachableCountdown"));

@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
@@ -203,10 +204,7 @@ void MarketOfferCard::rebuild()
     m_content = new QWidget(this);
     QVBoxLayout *layout = column(m_content, 12);
     layout->addWidget(new OfferHeader(m_offer, m_content));
-    auto *divider = new QFrame(m_content);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: %1;"_s.arg(DesignTokens::of().divider().name()));
-    layout->addWidget(divider);
+    layout->addWidget(divider(Qt::Horizontal, {}, m_content));
     const bool busy = m_state.busy();
     if (m_offer.canManage) {
         layout->addWidget(new LeadSection(

@@ -6,6 +6,7 @@
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
@@ -192,10 +193,7 @@ private:
         QWidget *screen = parentWidget();
         for (int i = 0; i < items.size(); ++i) {
             if (i > 0) {
-                auto *divider = new QFrame(card);
-                divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.divider().name()));
-                rows->addWidget(divider);
+                rows->addWidget(divider(Qt::Horizontal, {}, card));
             }
             const NotificationDto item = items.at(i);
             // Queued: both may replace this list, tile and all.

@@ -8,6 +8,7 @@
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/layout_aids.h"
@@ -40,14 +41,6 @@ bool hasActive(const std::optional<MeDto> &me)
 bool hasPending(const std::optional<MeDto> &me)
 {
     return me && !me->pendingOrganizations().isEmpty();
-}
-
-QFrame *thinLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(DesignTokens::of(parent).divider().name()));
-    return line;
 }
 
 QLabel *titleLabel(const QString &text, QWidget *parent, int size)
@@ -246,7 +239,7 @@ QWidget *OnboardingScreen::buildWide(const std::optional<MeDto> &me)
             return box;
         }));
         column->addSpacing(DesignTokens::kSpaceS);
-        column->addWidget(thinLine(inner));
+        column->addWidget(divider(Qt::Horizontal, {}, inner));
         auto *row = new QHBoxLayout();
         row->setSpacing(DesignTokens::kSpaceL);
         auto *texts = new QVBoxLayout();
@@ -314,7 +307,7 @@ QWidget *OnboardingScreen::buildPhone(const std::optional<MeDto> &me)
     }
     column->addStretch(1);
     if (!active) {
-        column->addWidget(thinLine(content));
+        column->addWidget(divider(Qt::Horizontal, {}, content));
         auto *footer = new QHBoxLayout();
         footer->setSpacing(DesignTokens::kSpaceXs);
         auto *question = plainLabel(QStringLiteral("Du leitest eine Station?"), content, tokens.textSecondary(), 13);

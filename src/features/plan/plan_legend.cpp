@@ -4,6 +4,7 @@
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
@@ -257,10 +258,8 @@ private:
 
     void addDivider()
     {
-        auto *line = new QFrame(m_content);
+        auto *line = divider(Qt::Horizontal, {}, m_content);
         line->setObjectName(u"legend-divider"_s);
-        line->setFixedHeight(1);
-        line->setStyleSheet(u"background-color: %1; border: none;"_s.arg(DesignTokens::of(this).divider().name()));
         m_column->addWidget(line);
     }
 

@@ -12,6 +12,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_displays.h"
 #include "features/swaps/swap_parts.h"
@@ -408,7 +409,7 @@ void SwapCard::rebuild()
     sub->setObjectName(u"swap-card-subline"_s);
     titles->addWidget(sub);
     head->addLayout(titles, 1);
-    auto *pill = new SwapStatusPill(s.status, std::nullopt,
+    auto *pill = swapStatusPill(s.status, std::nullopt,
                                     s.status == SwapStatus::Applied || s.status == SwapStatus::AwaitingApproval, content);
     pill->setMaximumWidth(kPillMaxWidth);
     head->addWidget(pill, 0, Qt::AlignTop);
@@ -525,7 +526,7 @@ QWidget *SwapCard::buildActions(QWidget *parent)
         });
         row->addWidget(details, 0, Qt::AlignTop);
     }
-    m_progress = new SwapBusyRing(actions);
+    m_progress = swapBusyRing(actions);
     m_progress->setVisible(busy);
     row->addWidget(m_progress, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -7,15 +7,18 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/dashed_rrect_painter.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "features/swaps/swap_parts.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,8 +33,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal kEmptyChipMinWidth = 26;
-constexpr int kPillHeightPadding = 3;
-constexpr int kPillSidePadding = 10;
 constexpr int kMarkerSize = 30;
 constexpr int kDayColumnWidth = 72;
 
@@ -388,62 +389,26 @@ QWidget *personEntry(const SwapGive &give, const QString &key, QWidget *parent)
 
 // --- SwapStatusPill
 
-SwapStatusPill::SwapStatusPill(SwapStatus status, std::optional<QString> label, bool filled, QWidget *parent)
-    : QWidget(parent), m_text(label.value_or(enumLabel(status)))
+Pill *swapStatusPill(SwapStatus status, std::optional<QString> label, bool filled, QWidget *parent)
 {
-    setObjectName(u"swap-status-pill"_s);
-    const SwapStatusColors tones = swapStatusColors(DesignTokens::of(this), status);
-    if (!filled) {
-        m_ring = tones.accent;
-        m_textColor = tones.text;
-    } else if (status == SwapStatus::AwaitingApproval) {
-        m_fill = swapColors().reviewFill;
-        m_ring = tones.accent;
-        m_textColor = tones.text;
-        m_bold = true;
-    } else {
-        m_fill = tones.text;
-        m_ring = tones.text;
-        m_textColor = DesignTokens::of(this).textOnAccent();
-        m_bold = true;
-    }
-    setAccessibleName(u"Status: "_s + m_text);
-    setToolTip(plainToolTip(m_text));
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-QFont SwapStatusPill::pillFont() const
-{
-    return roleFont(TextRole::LabelMedium, 12, m_bold ? QFont::Bold : QFont::Normal);
-}
-
-QSize SwapStatusPill::sizeHint() const
-{
-    const QFontMetricsF metrics(pillFont());
-    return QSizeF(std::ceil(metrics.horizontalAdvance(m_text)) + 2 * kPillSidePadding + 4,
-                  metrics.height() + 2 * kPillHeightPadding + 2)
-        .toSize();
-}
-
-QSize SwapStatusPill::minimumSizeHint() const
-{
-    return {2 * kPillSidePadding + 12, sizeHint().height()};
-}
-
-void SwapStatusPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(m_ring, 1));
-    painter.setBrush(m_fill ? QBrush(*m_fill) : QBrush(Qt::NoBrush));
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QFont font = pillFont();
-    painter.setFont(font);
-    painter.setPen(m_textColor);
-    const QRectF inside = box.adjusted(kPillSidePadding - 1, 0, -(kPillSidePadding - 1), 0);
-    const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, inside.width());
-    painter.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    const SwapStatusColors tones = swapStatusColors(tokens, status);
+    PillTone tone{QColor(), tones.text, tones.accent};
+    if (filled && status == SwapStatus::AwaitingApproval)
+        tone.fill = swapColors().reviewFill;
+    else if (filled)
+        tone = {tones.text, tokens.textOnAccent(), tones.text};
+    PillData data{.text = label.value_or(enumLabel(status)), .tone = tone, .style = PillStyle::Chip};
+    PillMetrics metrics{.role = TextRole::LabelMedium, .fontSize = 12, .weight = filled ? QFont::Bold : QFont::Normal,
+                        .padX = 12};
+    // The line's height and 3 px above and below it, inside the ring.
+    metrics.height = std::round(QFontMetricsF(roleFont(metrics.role, metrics.fontSize, metrics.weight)).height() + 8);
+    data.metrics = metrics;
+    auto *pill = new Pill(std::move(data), parent);
+    pill->setObjectName(u"swap-status-pill"_s);
+    pill->setAccessibleName(u"Status: "_s + pill->text());
+    pill->setToolTip(plainToolTip(pill->text()));
+    return pill;
 }
 
 // --- SwapShiftChip
@@ -635,11 +600,7 @@ SwapPersonTile::SwapPersonTile(const QString &name, const SwapGives &gives, cons
     section(u"ERHÄLT"_s, gets, false);
     if (deltaMinutes) {
         column->addSpacing(4);
-        auto *rule = new QFrame(this);
-        rule->setFrameShape(QFrame::HLine);
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(u"background: %1; border: none;"_s.arg(swapColors().tileBorder.name()));
-        column->addWidget(rule);
+        column->addWidget(divider(Qt::Horizontal, {.color = swapColors().tileBorder}, this));
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
         line->addWidget(textLabel(u"Stunden durch den Tausch"_s, TextRole::BodySmall, tokens.textSecondary(), this), 1);

@@ -27,36 +27,13 @@
 class QBoxLayout;
 class QLabel;
 
+class Pill;
+
 // A fully rounded pill of the status's label (or the given one), cut with an
-// ellipsis; read as "Status: …".
-class SwapStatusPill final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SwapStatusPill(SwapStatus status, std::optional<QString> label = std::nullopt, bool filled = false,
-                            QWidget *parent = nullptr);
-
-    [[nodiscard]] QString text() const { return m_text; }
-    // The look: fill (none when clear), 1 px ring, text colour and weight.
-    [[nodiscard]] std::optional<QColor> fill() const { return m_fill; }
-    [[nodiscard]] QColor ring() const { return m_ring; }
-    [[nodiscard]] QColor textColor() const { return m_textColor; }
-    [[nodiscard]] bool bold() const { return m_bold; }
-
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    [[nodiscard]] QFont pillFont() const;
-
-    QString m_text;
-    std::optional<QColor> m_fill;
-    QColor m_ring;
-    QColor m_textColor;
-    bool m_bold = false;
-};
+// ellipsis; read as "Status: …". Clear with a ring in the status's colour, or
+// filled (bold): in the status's colour, awaiting approval on its pale fill.
+[[nodiscard]] Pill *swapStatusPill(SwapStatus status, std::optional<QString> label = std::nullopt, bool filled = false,
+                                   QWidget *parent = nullptr);
 
 // One swapped duty: a dashed "leer" without a duty, the grey own-time chip
 // ("swap-custom-time"), else the shift type's chip; the duty's description as tooltip.

@@ -1,6 +1,8 @@
 #include "features/swaps/swap_parts.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/busy_ring.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
@@ -28,13 +30,7 @@ QLabel *swapText(const QString &text, TextRole role, const QColor &color, QWidge
 
 QWidget *swapRule(QWidget *parent)
 {
-    auto *rule = new QWidget(parent);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, DesignTokens::of().divider());
-    rule->setPalette(palette);
-    return rule;
+    return divider(Qt::Horizontal, {}, parent);
 }
 
 QWidget *swapProgressLine(QWidget *parent)
@@ -47,26 +43,11 @@ QWidget *swapProgressLine(QWidget *parent)
     return bar;
 }
 
-SwapBusyRing::SwapBusyRing(QWidget *parent) : QWidget(parent)
+QWidget *swapBusyRing(QWidget *parent)
 {
-    setObjectName(u"swap-busy"_s);
-    setFixedSize(20, 20);
-    startTimer(40);
-}
-
-void SwapBusyRing::timerEvent(QTimerEvent *)
-{
-    if (!isVisible())
-        return;
-    m_angle = (m_angle + 12) % 360;
-    update();
-}
-
-void SwapBusyRing::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBusyRing(painter, QRectF(rect()).adjusted(3, 3, -3, -3), DesignTokens::of().scheme().primary, 2, 90 - m_angle);
+    auto *ring = new BusyRing({.size = 20, .inset = 3}, parent);
+    ring->setObjectName(u"swap-busy"_s);
+    return ring;
 }
 
 SwapPageColumn::SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)

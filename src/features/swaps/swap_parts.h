@@ -50,15 +50,4 @@ struct SwapStepMark {
 void paintSwapStepMark(QWidget *widget, const SwapStepMark &mark);
 
 // A small turning ring ("swap-busy") beside the compact card's buttons.
-class SwapBusyRing final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SwapBusyRing(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    int m_angle = 0;
-};
+[[nodiscard]] QWidget *swapBusyRing(QWidget *parent);

@@ -8,6 +8,7 @@
 #include "core/theme/swap_colors.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "features/swaps/swap_card.h"
 #include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_displays.h"
@@ -104,7 +105,7 @@ QWidget *reviewMain(const SwapRequestDto &swap, QWidget *parent)
     if (titleItem->widget())
         head->addWidget(titleItem->widget(), 1, Qt::AlignVCenter);
     delete titleItem;
-    auto *pill = new SwapStatusPill(swap.status, std::nullopt,
+    auto *pill = swapStatusPill(swap.status, std::nullopt,
                                     swap.status == SwapStatus::Applied || swap.status == SwapStatus::AwaitingApproval, card);
     pill->setMaximumWidth(160);
     head->addWidget(pill, 0, Qt::AlignVCenter);

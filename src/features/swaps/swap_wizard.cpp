@@ -12,6 +12,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/limited_text_edit.h"
@@ -116,10 +117,7 @@ public:
         auto *column = wizardColumn(this, 0, QMargins(1, 1, 1, 1));
         for (int i = 0; i < rows.size(); ++i) {
             if (i > 0) {
-                auto *divider = new QFrame(this);
-                divider->setFixedHeight(1);
-                divider->setStyleSheet(u"background: %1;"_s.arg(line.name()));
-                column->addWidget(divider);
+                column->addWidget(divider(Qt::Horizontal, {.color = line}, this));
             }
             rows[i]->setParent(this);
             column->addWidget(rows[i]);

@@ -7,11 +7,12 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
+#include "core/widgets/busy_ring.h"
 #include "core/widgets/color_transition.h"
-#include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "features/time_off/time_off_colors.h"
 #include "features/time_off/time_off_result_view.h"
 #include "features/time_off/time_off_texts.h"
@@ -122,7 +123,7 @@ class ActionButton final : public QPushButton {
 public:
     ActionButton(const QString &label, std::function<void()> action, bool spinner, bool filled, bool destructive,
                  const QString &name, QWidget *parent)
-        : QPushButton(label, parent), m_spinner(spinner)
+        : QPushButton(label, parent)
     {
         setObjectName(name);
         setEnabled(bool(action));
@@ -136,29 +137,29 @@ public:
             setStyleSheet(u"QPushButton:enabled { color: %1; border: 1px solid %2; }"_s.arg(
                 error.name(), border.name(QColor::HexArgb)));
         }
-        if (spinner)
+        if (spinner) {
             setText(u"     "_s + label);
+            m_ring = new BusyRing({.size = 16, .color = palette().color(QPalette::ButtonText)}, this);
+        }
         if (action)
             connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     }
 
-    [[nodiscard]] bool spinning() const { return m_spinner; }
+    [[nodiscard]] bool spinning() const { return m_ring; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void resizeEvent(QResizeEvent *event) override
     {
-        QPushButton::paintEvent(event);
-        if (!m_spinner)
+        QPushButton::resizeEvent(event);
+        if (!m_ring)
             return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal textWidth = textAdvance(font(), text());
-        const qreal left = (width() - textWidth) / 2 - 6;
-        paintBusyRing(painter, QRectF(left, height() / 2.0 - 7, 14, 14), palette().color(QPalette::ButtonText), 2);
+        // Before the label, in the room its leading spaces keep.
+        const qreal left = (width() - textAdvance(font(), text())) / 2 - 6;
+        m_ring->move(QPointF(left - 1, height() / 2.0 - 8).toPoint());
     }
 
 private:
-    bool m_spinner;
+    BusyRing *m_ring = nullptr;
 };
 
 // The bar of the balance share, amber when the balance is short.
@@ -217,7 +218,7 @@ public:
         what->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(what, 1);
         if (showStatus)
-            row->addWidget(new TimeOffStatusChip(request.status, this));
+            row->addWidget(timeOffStatusChip(request.status, this));
         auto *minutes =
             textLabel(formatMinutes(request.minutes, {.withUnit = true}), objectName() + u"-minutes"_s, this);
         minutes->setWordWrap(false);
@@ -432,41 +433,19 @@ StatusLook statusLook(TimeOffStatus status)
     return {c.withdrawnFill, c.withdrawnBorder, c.withdrawnText};
 }
 
-QFont chipFont()
-{
-    return roleFont(TextRole::LabelSmall, 11, QFont::DemiBold);
-}
-
 } // namespace
 
-TimeOffStatusChip::TimeOffStatusChip(TimeOffStatus status, QWidget *parent) : QWidget(parent), m_status(status)
+Pill *timeOffStatusChip(TimeOffStatus status, QWidget *parent)
 {
-    setObjectName(u"time-off-status-"_s + enumWire(status));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(text());
-}
-
-QString TimeOffStatusChip::text() const
-{
-    return enumLabel(m_status);
-}
-
-QSize TimeOffStatusChip::sizeHint() const
-{
-    return QSize(int(std::ceil(textAdvance(chipFont(), text()))) + 16, 20);
-}
-
-void TimeOffStatusChip::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const StatusLook look = statusLook(m_status);
-    const QRectF box(rect());
-    if (m_status == TimeOffStatus::Requested)
-        DashedRRectPainter::make(look.border, box.height() / 2, 1, 3, 2, look.fill).paint(painter, box);
-    else
-        CardDecoration{look.fill, look.border, 1, box.height() / 2}.paint(painter, box);
-    drawCentredLine(painter, box, text(), chipFont(), look.text);
+    const StatusLook look = statusLook(status);
+    auto *chip = new Pill({.text = enumLabel(status),
+                           .tone = {look.fill, look.text, look.border},
+                           .style = PillStyle::Status,
+                           .outline = status == TimeOffStatus::Requested ? PillOutline::Dashed : PillOutline::Solid},
+                          parent);
+    chip->setObjectName(u"time-off-status-"_s + enumWire(status));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return chip;
 }
 
 QString timeOffGroupHeadline(const TimeOffGroup &group)
@@ -603,7 +582,7 @@ void TimeOffRequestCard::build()
     minutes->setWordWrap(false);
     minutes->setAlignment(Qt::AlignRight);
     trailing->addWidget(minutes, 0, Qt::AlignRight);
-    trailing->addWidget(new TimeOffStatusChip(shown, this), 0, Qt::AlignRight);
+    trailing->addWidget(timeOffStatusChip(shown, this), 0, Qt::AlignRight);
     header->addLayout(trailing);
     column->addLayout(header);
 

@@ -23,22 +23,11 @@ class ColorTransition;
 // The action running on a card; a host keeps at most one per group key.
 enum class TimeOffBusy { Approve, Reject, Revoke, Withdraw };
 
-// The status's label in a pill coloured by status; dashed while requested.
-class TimeOffStatusChip final : public QWidget {
-public:
-    explicit TimeOffStatusChip(TimeOffStatus status, QWidget *parent = nullptr);
+class Pill;
 
-    [[nodiscard]] TimeOffStatus status() const { return m_status; }
-    [[nodiscard]] QString text() const;
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    TimeOffStatus m_status;
-};
+// The status's label in a pill coloured by status, dashed while requested
+// ("time-off-status-<WIRE>").
+[[nodiscard]] Pill *timeOffStatusChip(TimeOffStatus status, QWidget *parent = nullptr);
 
 struct TimeOffRequestCardFields {
     bool forLead = false;

@@ -4,6 +4,7 @@
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/updates/update_controller.h"
+#include "core/widgets/busy_ring.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/toggle_switch.h"
@@ -12,41 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
 namespace {
 
-// A small turning arc while the check runs.
-class CheckSpinner final : public QWidget {
-public:
-    explicit CheckSpinner(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(20, 20);
-        m_timer.setInterval(80);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 2.0, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 struct TileFace {
     QLabel *icon;
@@ -179,7 +151,7 @@ UpdateCheckTile::UpdateCheckTile(ProviderScope &scope, QWidget *parent) : Conten
     const TileFace face = buildFace(this, Icon::Sync, QStringLiteral("Nach Updates suchen"));
     m_subtitle = face.subtitle;
     m_subtitle->setObjectName(QStringLiteral("update-check-subtitle"));
-    m_spinner = new CheckSpinner(this);
+    m_spinner = new BusyRing({.size = 20, .inset = 3}, this);  // while the check runs
     face.row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     connect(this, &QPushButton::clicked, this, [this] { (void)checkFromTile(m_scope, QPointer<QWidget>(this)); });
     tileLook(this, QStringLiteral("update-check-tile"), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/pill.h"
 
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QTest>
+
+#include <memory>
 
 namespace swap_displays_test {
 
@@ -103,13 +106,14 @@ void SwapDisplaysTest::statusPill()
     QFETCH(QRgb, ring);
     QFETCH(QRgb, ink);
     QFETCH(bool, bold);
-    const SwapStatusPill pill(SwapStatus(status), label.isEmpty() ? std::nullopt : std::optional<QString>(label), filled);
-    QCOMPARE(pill.text(), text);
-    QCOMPARE(pill.accessibleName(), u"Status: "_s + text);
-    QCOMPARE(pill.fill() ? std::optional<QRgb>(pill.fill()->rgba()) : std::nullopt, fill);
-    QCOMPARE(pill.ring().rgba(), ring);
-    QCOMPARE(pill.textColor().rgba(), ink);
-    QCOMPARE(pill.bold(), bold);
+    const std::unique_ptr<Pill> pill(
+        swapStatusPill(SwapStatus(status), label.isEmpty() ? std::nullopt : std::optional<QString>(label), filled));
+    QCOMPARE(pill->text(), text);
+    QCOMPARE(pill->accessibleName(), u"Status: "_s + text);
+    QCOMPARE(pill->tone().fill.isValid() ? std::optional<QRgb>(pill->tone().fill.rgba()) : std::nullopt, fill);
+    QCOMPARE(pill->tone().border.rgba(), ring);
+    QCOMPARE(pill->tone().text.rgba(), ink);
+    QCOMPARE(pill->data().effectiveMetrics().weight == QFont::Bold, bold);
 }
 
 void SwapDisplaysTest::shiftChipForms()

@@ -9,6 +9,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/models/wire_enum.h"
 #include "core/widgets/breakpoint_box.h"
+#include "core/widgets/pill.h"
 #include "features/time_off/time_off_colors.h"
 #include "features/time_off/time_off_result_view.h"
 #include "features/time_off/time_off_texts.h"
@@ -58,7 +59,7 @@ QString readOf(QWidget *widget)
         return button->text().trimmed();
     if (auto *line = qobject_cast<TimeOffInfoLine *>(widget))
         return line->text();
-    if (auto *chip = dynamic_cast<TimeOffStatusChip *>(widget))
+    if (auto *chip = qobject_cast<Pill *>(widget))
         return chip->text();
     return widget->accessibleName();
 }

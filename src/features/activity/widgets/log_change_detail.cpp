@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "features/activity/log_wording.h"
@@ -94,13 +95,7 @@ QWidget *beforeAfter(const PlanChange &change, QWidget *parent)
     row->setSpacing(0);
     const bool rejected = change.status == PlanChangeStatus::Rejected;
     row->addWidget(valueColumn(u"VORHER"_s, change.before, false, detailColors().beforeFill, u"log-detail-before"_s, card), 1);
-    auto *divider = new QFrame(card);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, detailColors().panelDivider);
-    divider->setPalette(palette);
-    row->addWidget(divider);
+    row->addWidget(divider(Qt::Vertical, {.color = detailColors().panelDivider}, card));
     row->addWidget(valueColumn(u"JETZT"_s, change.after, rejected, DesignTokens::of().canvas(), u"log-detail-after"_s,
                                card),
                    1);

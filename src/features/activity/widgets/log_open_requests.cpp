@@ -2,6 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/models/wire_enum.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QFontMetricsF>
@@ -174,10 +175,7 @@ LogOpenRequests::LogOpenRequests(const QList<PlanOpenRequest> &requests, OpenAct
     rows->setSpacing(0);
     for (qsizetype i = 0; i < requests.size(); ++i) {
         if (i > 0) {
-            auto *divider = new QFrame(card);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::of().divider().name()));
-            rows->addWidget(divider);
+            rows->addWidget(divider(Qt::Horizontal, {}, card));
         }
         auto *row = new LogOpenRequestRow(requests.at(i), card);
         QObject::connect(row, &QAbstractButton::clicked, row, [onOpen, request = requests.at(i)] {

@@ -235,7 +235,7 @@ void AdminTodoRow::rebuild()
     if (m_compact) {
         row->addWidget(iconLabel(Icon::ChevronRight, todoTones().quietText, 20, m_content), 0, Qt::AlignVCenter);
     } else {
-        m_progress = new SwapBusyRing(m_content);
+        m_progress = swapBusyRing(m_content);
         m_progress->setObjectName(u"todo-busy"_s);
         row->addWidget(m_progress, 0, Qt::AlignVCenter);
         auto *actions = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
@@ -350,7 +351,7 @@ void SwapApprovalCard::rebuild()
     line->setObjectName(u"swap-header-line"_s);
     titles->addWidget(line);
     head->addLayout(titles, 1);
-    head->addWidget(new SwapStatusPill(m_swap.status, std::nullopt, true, m_content), 0, Qt::AlignTop);
+    head->addWidget(swapStatusPill(m_swap.status, std::nullopt, true, m_content), 0, Qt::AlignTop);
     column->addLayout(head);
 
     // 2. What each gives and gets.
@@ -406,7 +407,7 @@ void SwapApprovalCard::rebuild()
             scope->read(appRouterProvider)->go(AppRoutes::swapDetail(id));
     });
     actions->addWidget(details);
-    m_progress = new SwapBusyRing(m_content);
+    m_progress = swapBusyRing(m_content);
     actions->addWidget(m_progress, 0, Qt::AlignVCenter);
     actions->addStretch(1);
     if (m_swap.permissions.reject) {

@@ -15,9 +15,11 @@
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/state_views.h"
 #include "features/swaps/cell_swap_entries.h"
@@ -426,7 +428,7 @@ SwapDoneDetail::SwapDoneDetail(ProviderScope &scope, SwapRequestDto swap, std::f
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(swapText(swapPairTitle(m_swap), TextRole::TitleMedium, tokens.textPrimary(), this, true), 1);
-    head->addWidget(new SwapStatusPill(m_swap.status, swapResultLabel(m_swap), m_swap.status == SwapStatus::Applied, this),
+    head->addWidget(swapStatusPill(m_swap.status, swapResultLabel(m_swap), m_swap.status == SwapStatus::Applied, this),
                     0, Qt::AlignTop);
     column->addLayout(head);
 
@@ -773,14 +775,6 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
 
 namespace {
 
-QWidget *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1; border: none;"_s.arg(DesignTokens::of().divider().name()));
-    return line;
-}
-
 QWidget *emptyNote(bool hasSwaps, SwapDoneView *view)
 {
     auto *note = new QWidget;
@@ -846,15 +840,12 @@ QWidget *SwapDoneView::build(bool wide)
         palette.setColor(QPalette::Window, colors.doneFilterFill);
         header->setPalette(palette);
         paneColumn->addWidget(header);
-        paneColumn->addWidget(divider(pane));
+        paneColumn->addWidget(divider(Qt::Horizontal, {}, pane));
         m_emptyNote = emptyNote(!m_swaps.isEmpty(), this);
         paneColumn->addWidget(m_emptyNote);
         paneColumn->addWidget(list, 1);
         row->addWidget(pane);
-        auto *rule = new QFrame(card);
-        rule->setFixedWidth(1);
-        rule->setStyleSheet(u"background: %1; border: none;"_s.arg(DesignTokens::of().divider().name()));
-        row->addWidget(rule);
+        row->addWidget(divider(Qt::Vertical, {}, card));
         m_detailPane = new QWidget(card);
         m_detailPane->setObjectName(u"swap-done-detail-pane"_s);
         new QVBoxLayout(m_detailPane);
@@ -871,7 +862,7 @@ QWidget *SwapDoneView::build(bool wide)
         cardColumn->setContentsMargins(0, 0, 0, 0);
         cardColumn->setSpacing(0);
         cardColumn->addWidget(buildFilterHeader(false));
-        cardColumn->addWidget(divider(card));
+        cardColumn->addWidget(divider(Qt::Horizontal, {}, card));
         m_emptyNote = emptyNote(!m_swaps.isEmpty(), this);
         cardColumn->addWidget(m_emptyNote);
         rootLayout->addWidget(card);

@@ -1,6 +1,7 @@
 #include "features/admin/widgets/split_layout.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/state_views.h"
 
 #include <QFrame>
@@ -17,11 +18,9 @@ MasterDetailRow::MasterDetailRow(QWidget *master, QWidget *detail, int masterWid
     master->setParent(this);
     master->setFixedWidth(masterWidth);
     row->addWidget(master);
-    auto *divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("master-detail-divider"));
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(DesignTokens::of(parent).divider().name()));
-    row->addWidget(divider);
+    auto *line = divider(Qt::Vertical, {}, this);
+    line->setObjectName(QStringLiteral("master-detail-divider"));
+    row->addWidget(line);
     row->addWidget(detail, 1);
 }
 

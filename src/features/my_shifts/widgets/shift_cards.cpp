@@ -7,6 +7,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/dashed_rrect_painter.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -488,11 +489,7 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
         auto *sectionColumn = new QVBoxLayout(section);
         sectionColumn->setContentsMargins(0, 0, 0, 0);
         sectionColumn->setSpacing(8);
-        auto *line = new QFrame(section);
-        line->setFrameShape(QFrame::HLine);
-        line->setFixedHeight(1);
-        line->setStyleSheet(u"QFrame { background: %1; border: none; }"_s.arg(c.pastBorder.name()));
-        sectionColumn->addWidget(line);
+        sectionColumn->addWidget(divider(Qt::Horizontal, {.color = c.pastBorder}, section));
         sectionColumn->addWidget(lookLabel(u"Mit dir im Dienst"_s, 12, QFont::DemiBold, c.muted, section));
         auto *chips = new FlowLayout(6, 6);
         for (const ColleagueDto &colleague : alongside)

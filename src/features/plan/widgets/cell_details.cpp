@@ -8,6 +8,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
@@ -113,13 +114,8 @@ void retireBody(QVBoxLayout *column, QWidget *&body)
 
 QWidget *detailDivider(QWidget *parent)
 {
-    auto *line = new QWidget(parent);
+    auto *line = divider(Qt::Horizontal, {}, parent);
     line->setObjectName(QStringLiteral("detail-divider"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DesignTokens::of().divider());
-    line->setPalette(p);
     return line;
 }
 

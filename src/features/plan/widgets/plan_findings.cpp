@@ -10,6 +10,7 @@
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -493,10 +494,7 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
         [this](const QString &wire) { setGrouping(wire == u"day"_s ? FindingGrouping::Day : FindingGrouping::Person); },
         SegmentedChoice::Width::Compact, m_controls);
     column->addWidget(m_controls);
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: %1;"_s.arg(DesignTokens::of().divider().name()));
-    column->addWidget(divider);
+    column->addWidget(divider(Qt::Horizontal, {}, this));
 
     auto *stackHolder = new QWidget(this);
     m_stack = new QStackedLayout(stackHolder);

@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/skeletons.h"
@@ -49,10 +50,7 @@ QFrame *weeksCard(const QList<WeekSummaryDto> &weeks, QWidget *parent)
     column->setSpacing(0);
     for (qsizetype i = 0; i < weeks.size(); ++i) {
         if (i > 0) {
-            auto *line = new QFrame(card);
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(t.panels().weekLine.name()));
-            column->addWidget(line);
+            column->addWidget(divider(Qt::Horizontal, {.color = t.panels().weekLine}, card));
         }
         column->addWidget(new WeekRow(weeks.at(i), card));
     }

@@ -9,6 +9,7 @@
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/snack_bar.h"
@@ -383,10 +384,7 @@ QWidget *WritingOrderBar::buildContent(const MonthPlanDto &plan, qint64 me, bool
     column->addWidget(plan.isGrouped() ? groupedRow(plan, me, lead, frame) : plainRow(plan, me, lead, frame));
     const EmployeeSummaryDto *own = plan.validation().summaryFor(me);
     if (own && own->targetMinutes > 0) {
-        auto *line = new QFrame(frame);
-        line->setFixedHeight(1);
-        line->setStyleSheet(u"background: %1;"_s.arg(DesignTokens::of().divider().name()));
-        column->addWidget(line);
+        column->addWidget(divider(Qt::Horizontal, {}, frame));
         column->addWidget(new WritingHoursIndicator(scope(), m_key, std::make_shared<const MonthPlanDto>(plan), me,
                                                     false, frame));
     }

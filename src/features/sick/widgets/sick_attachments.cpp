@@ -4,6 +4,7 @@
 #include "core/models/sick_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
+#include "core/widgets/busy_ring.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -26,7 +27,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -56,13 +56,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(u"Wird hochgeladen …"_s);
         if (m_progress <= 0) {
-            auto *timer = new QTimer(this);
-            timer->setInterval(40);
-            connect(timer, &QTimer::timeout, this, [this] {
-                m_angle = (m_angle + 12) % 360;
-                update();
-            });
-            timer->start();
+            // An unknown share: a short arc turns over the track.
+            auto *ring = new BusyRing({.size = kProgressSize, .inset = 3, .lineWidth = 3.5, .sweep = 100}, this);
+            ring->setAccessibleName(accessibleName());
         }
     }
 
@@ -77,16 +73,14 @@ protected:
         track.setAlphaF(0.2);
         painter.setPen(QPen(track, 3.5));
         painter.drawEllipse(ring);
-        painter.setPen(QPen(accent, 3.5, Qt::SolidLine, Qt::RoundCap));
-        if (m_progress > 0)
+        if (m_progress > 0) {
+            painter.setPen(QPen(accent, 3.5, Qt::SolidLine, Qt::RoundCap));
             painter.drawArc(ring, 90 * 16, -int(std::min(1.0, m_progress) * 360 * 16));
-        else
-            painter.drawArc(ring, -m_angle * 16, 100 * 16);
+        }
     }
 
 private:
     double m_progress;
-    int m_angle = 0;
 };
 
 QPushButton *sourceButton(SickFileSource source, QWidget *parent)
