@@ -11,6 +11,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/settings_section.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/settings/server_settings.h"
@@ -20,14 +21,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("app-settings-screen"));
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("app-settings-column"));
-    m_content = new QVBoxLayout(column);
+    // One column of at most 760 with its margins inside, top left on wide layouts.
+    auto *page = new PageFrame({.placement = PageFrame::Placement::StartWhenWide, .margins = QMargins()});
+    page->column()->setObjectName(QStringLiteral("app-settings-column"));
+    m_content = page->columnLayout();
     m_content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    m_content->setSpacing(0);
     m_content->addStretch(1);
 
     ShellScaffoldOptions options;
@@ -35,7 +36,7 @@ AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QW
     options.leading = routeBackButton(scope, QStringLiteral("/settings"), QStringLiteral("app-settings-back"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column))));
+    layout->addWidget(new ShellScaffold(scope, options, page));
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) { rebuild(); }, false);
     watchProvider(this, scope, advancedOptionsProvider, [this](const bool &) { rebuild(); });
 }
@@ -52,7 +53,7 @@ void AppSettingsScreen::rebuild()
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const std::optional<Session> session = scope.read(sessionProvider);
     const bool advanced = scope.read(advancedOptionsProvider);
 
@@ -62,7 +63,7 @@ void AppSettingsScreen::rebuild()
                                                 QStringLiteral("E-Mail je Art und Systembenachrichtigungen auf diesem Gerät"),
                                                 true, iconLabel(Icon::Notifications, t.textSecondary(), 22, nullptr));
     openNotifications->setObjectName(QStringLiteral("app-settings-notifications"));
-    QPointer<ProviderScope> guard = m_scope;
+    QPointer<ProviderScope> guard(&m_scope);
     connect(openNotifications, &QPushButton::clicked, this, [guard] {
         if (guard)
             guard->read(appRouterProvider)->push(QStringLiteral("/settings/notifications"));

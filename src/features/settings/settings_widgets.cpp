@@ -11,11 +11,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kMaxColumnWidth = 760;
-constexpr int kWideFrom = 840;
-} // namespace
-
 QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -79,27 +74,6 @@ QString SettingsEntry::subtitle() const
 void SettingsEntry::setTitleColor(const QColor &color)
 {
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-}
-
-SettingsColumnPage::SettingsColumnPage(QWidget *column, QWidget *parent) : QWidget(parent), m_column(column)
-{
-    column->setMaximumWidth(kMaxColumnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(0);
-    // The column takes the room up to its limit; the stretches share the rest.
-    m_row->addStretch(1);
-    m_row->addWidget(column, 100, Qt::AlignTop);
-    m_row->addStretch(1);
-}
-
-void SettingsColumnPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int before = event->size().width() >= kWideFrom ? 0 : 1;
-    if (m_row->stretch(0) != before)
-        m_row->setStretch(0, before);
 }
 
 SettingsField settingsField(const QString &caption, const QString &objectName, QWidget *parent, const QString &help)

@@ -36,21 +36,6 @@ private:
 // Plain text, wrapping.
 [[nodiscard]] QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent);
 
-// The scrolling page of a settings screen: one column of at most 760 pixels,
-// top-left from 840 pixels on, centred below.
-class SettingsColumnPage final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SettingsColumnPage(QWidget *column, QWidget *parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QWidget *m_column;
-    QHBoxLayout *m_row;
-};
-
 // A caption, the field and the red line under it.
 struct SettingsField {
     QWidget *box = nullptr;
