@@ -100,6 +100,14 @@ public:
             rebuild();
     }
 
+protected:
+    // Built before it was placed: once shown in its window, the layout is decided again.
+    void showEvent(QShowEvent *event) override
+    {
+        QScrollArea::showEvent(event);
+        rebuildIfLayoutChanged();
+    }
+
 private:
     void rebuild()
     {
@@ -180,9 +188,10 @@ private:
         auto *rows = new QVBoxLayout(card);
         rows->setContentsMargins(1, 1, 1, 1);
         rows->setSpacing(0);
-        // Opening and deleting go on after the list is gone.
+        // Opening and deleting go on after the list is gone; they report on
+        // the view that holds the list, which stays with the screen.
         QPointer<ProviderScope> scope(&m_scope);
-        QWidget *screen = parentWidget();
+        const QPointer<QWidget> list(this);
         for (int i = 0; i < items.size(); ++i) {
             if (i > 0) {
                 auto *divider = new QFrame(card);
@@ -192,11 +201,13 @@ private:
             }
             const NotificationDto item = items.at(i);
             // Queued: both may replace this list, tile and all.
-            auto open = [screen, scope, item] {
-                QTimer::singleShot(0, screen, [screen, scope, item] { openNotification(screen, scope, item); });
+            auto open = [list, scope, item] {
+                if (QWidget *screen = list ? list->parentWidget() : nullptr)
+                    QTimer::singleShot(0, screen, [screen, scope, item] { openNotification(screen, scope, item); });
             };
-            auto remove = [screen, scope, item] {
-                QTimer::singleShot(0, screen, [screen, scope, item] { deleteNotification(screen, scope, item); });
+            auto remove = [list, scope, item] {
+                if (QWidget *screen = list ? list->parentWidget() : nullptr)
+                    QTimer::singleShot(0, screen, [screen, scope, item] { deleteNotification(screen, scope, item); });
             };
             rows->addWidget(new NotificationTile(item, m_today, open, remove, wide, card));
         }

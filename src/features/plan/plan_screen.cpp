@@ -118,7 +118,8 @@ QWidget *PlanScreen::showPlan(const MonthPlanPtr &plan, QWidget *current)
         view->setPlan(plan);
         return view;
     }
-    return new PlanView(m_scope, key, plan);
+    // Placed at once: the view picks its layout from the window it is in.
+    return new PlanView(m_scope, key, plan, m_body);
 }
 
 void PlanScreen::rebuildHeader()
