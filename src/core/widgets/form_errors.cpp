@@ -1,6 +1,7 @@
 #include "core/widgets/form_errors.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/icons.h"
 
@@ -77,7 +78,7 @@ ErrorLine::ErrorLine(QWidget *parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFont(t.textStyle(TextRole::BodySmall).font(font()));
-    setStyleSheet(QStringLiteral("color: %1;").arg(t.fieldErrorText().name()));
+    setTextColor(this, t.fieldErrorText());
     setMaximumHeight(2 * fontMetrics().lineSpacing() + 2);
     exposeAsAlert(this);
     hide();
