@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/updates/update_controller.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/plain_controls.h"
@@ -64,7 +65,7 @@ TileFace buildFace(QWidget *tile, Icon icon, const QString &title)
     QLabel *symbol = iconLabel(icon, tokens.textSecondary(), 22, tile);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     // The look of the settings page's switch rows.
     QLabel *titleLabel = plainLabel(title, tile, tokens.textPrimary());
     titleLabel->setFont(tokens.textStyle(TextRole::BodyMedium).withWeight(400).font(titleLabel->font()));
@@ -192,7 +193,7 @@ void UpdateCheckTile::refresh(const UpdateState &state)
     const QString subtitle = updateCheckSubtitle(state);
     m_subtitle->setText(subtitle);
     const QColor color = state.checkError ? tokens.scheme().error : tokens.textSecondary();
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    setTextColor(m_subtitle, color);
     m_spinner->setVisible(state.checking);
     setEnabled(!state.checking);
     setAccessibleName(QStringLiteral("Nach Updates suchen, ") + subtitle);
