@@ -7,6 +7,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/flow_layout.h"
@@ -101,13 +102,6 @@ QLabel *lineLabel(const QString &text, const QString &name, bool compact, QWidge
     label->setWordWrap(true);
     label->setText(text);
     return label;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // The box around a marker: dashed while the request waits, filled once decided.

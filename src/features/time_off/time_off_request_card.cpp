@@ -5,6 +5,7 @@
 #include "core/models/wire_enum.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/color_transition.h"
@@ -68,13 +69,6 @@ QLabel *textLabel(const QString &text, const QString &name, QWidget *parent, int
     font.setWeight(weight);
     label->setFont(font);
     return label;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 QWidget *infoLine(Icon icon, const QString &text, const QString &name, QWidget *parent,

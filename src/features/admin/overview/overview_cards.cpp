@@ -10,6 +10,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
@@ -54,14 +55,6 @@ QFont styled(qreal pixelSize, int weight, bool numeric = false, qreal letterSpac
     if (letterSpacing > 0)
         style.letterSpacing = letterSpacing;
     return numeric ? DesignTokens::numeric(style).font() : style.font();
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 QLabel *textLabel(const QString &text, const QColor &color, const QFont &font, QWidget *parent = nullptr)

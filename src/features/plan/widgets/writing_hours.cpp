@@ -4,6 +4,7 @@
 #include "core/models/validation_models.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/color_transition.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
@@ -79,13 +80,6 @@ QLabel *hoursLabel(const QString &text, const QString &name, qreal pixelSize, QW
                        .font(label->font()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 QLabel *richHoursLabel(const EmployeeSummaryDto &summary, const QString &name, int maxLines, QWidget *parent)
