@@ -10,5 +10,4 @@ struct NotificationTimings {
     std::chrono::milliseconds serviceStartLimit{10000}; // system notifications: the service's start-up
 };
 
-inline const Provider<NotificationTimings> notificationTimingsProvider(QStringLiteral("notificationTimings"),
-                                                                       [](Ref &) { return NotificationTimings{}; });
+extern const Provider<NotificationTimings> notificationTimingsProvider;

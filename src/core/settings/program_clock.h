@@ -11,13 +11,7 @@
 
 using ProgramClock = std::function<QDateTime()>;
 
-inline const Provider<ProgramClock> clockProvider(QStringLiteral("clock"), [](Ref &) -> ProgramClock {
-    return [] { return QDateTime::currentDateTime(); };
-});
+extern const Provider<ProgramClock> clockProvider;
 
 // The clock's time, or the system's when the clock gives none.
-[[nodiscard]] inline QDateTime programNow(ProviderScope &scope)
-{
-    const ProgramClock clock = scope.read(clockProvider);
-    return clock ? clock() : QDateTime::currentDateTime();
-}
+[[nodiscard]] QDateTime programNow(ProviderScope &scope);

@@ -17,5 +17,4 @@ struct MyShiftOpeners {
     std::function<void(QWidget *, ProviderScope &)> openSickReport;
 };
 
-inline const Provider<MyShiftOpeners> myShiftOpenersProvider(QStringLiteral("myShiftOpeners"),
-                                                             [](Ref &) { return MyShiftOpeners{}; });
+extern const Provider<MyShiftOpeners> myShiftOpenersProvider;

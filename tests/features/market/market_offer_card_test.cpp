@@ -14,7 +14,7 @@
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 
-#include "market_samples.h"
+#include "support/market_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

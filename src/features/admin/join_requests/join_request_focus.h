@@ -22,4 +22,4 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const ControllerProvider<JoinRequestFocusController> joinRequestFocusProvider(QStringLiteral("joinRequestFocus"));
+extern const ControllerProvider<JoinRequestFocusController> joinRequestFocusProvider;

@@ -21,4 +21,4 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-inline const ControllerProvider<TeamMemberFocusController> teamMemberFocusProvider(QStringLiteral("teamMemberFocus"));
+extern const ControllerProvider<TeamMemberFocusController> teamMemberFocusProvider;

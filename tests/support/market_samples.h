@@ -1,7 +1,8 @@
 #pragma once
 
-// Small market records for the market tests: offers of a shift type or an
-// own time, applicants with a check, the member's own part.
+// Small market records for the market tests and the screenshot tool: offers
+// of a shift type or an own time, applicants with a check, the member's own
+// part.
 
 #include "core/models/market_models.h"
 #include "core/models/me_models.h"

@@ -1,0 +1,4 @@
+#include "core/notifications/notification_timings.h"
+
+const Provider<NotificationTimings> notificationTimingsProvider(QStringLiteral("notificationTimings"),
+                                                                [](Ref &) { return NotificationTimings{}; });

@@ -1,0 +1,3 @@
+#include "features/admin/join_requests/join_request_focus.h"
+
+const ControllerProvider<JoinRequestFocusController> joinRequestFocusProvider(QStringLiteral("joinRequestFocus"));

@@ -1,0 +1,3 @@
+#include "features/admin/team/team_focus.h"
+
+const ControllerProvider<TeamMemberFocusController> teamMemberFocusProvider(QStringLiteral("teamMemberFocus"));
