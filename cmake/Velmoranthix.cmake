@@ -51,6 +51,29 @@ endif()
 # every template the header left pending (about 12 s even for an empty file),
 # which costs more than the parsing it saves once unity batching is on.
 
+# velmoranthix_unity_batches(TARGET SIZE)
+# Compiles the target's .cpp files in unity batches of SIZE. Every batch
+# parses the Qt, standard and JSON headers once, so a last batch of a few
+# files would pay a whole batch's parsing for them: a rest of up to a quarter
+# of SIZE is spread over the other batches instead, which then hold a file or
+# two more. Call it after the target's sources are all added.
+set(VELMORANTHIX_UNITY_BATCH_SIZE 8 CACHE STRING "Library sources per unity batch")
+function(velmoranthix_unity_batches target size)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(size GREATER 0 AND count GREATER 0)
+        math(EXPR batches "(${count} + ${size} - 1) / ${size}")
+        math(EXPR rest "${count} % ${size}")
+        math(EXPR spread "${size} / 4")
+        if(batches GREATER 1 AND rest GREATER 0 AND rest LESS_EQUAL spread)
+            math(EXPR batches "${batches} - 1")
+            math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+        endif()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+endfunction()
+
 # velmoranthix_add_library(NAME [CORE_ONLY | GUI] SOURCES ... DEPS ... [PRIVATE_DEPS ...])
 # A static, position-independent library that `app` links in. The level says
 # which Qt its headers may use: CORE_ONLY QtCore (plus what DEPS add, such as
@@ -74,7 +97,7 @@ function(velmoranthix_add_library name)
     endif()
     target_compile_options(${name} PRIVATE ${VELMORANTHIX_WARNINGS})
     if(VELMORANTHIX_UNITY)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        velmoranthix_unity_batches(${name} ${VELMORANTHIX_UNITY_BATCH_SIZE})
     endif()
     set_property(GLOBAL APPEND PROPERTY VELMORANTHIX_APP_LIBS ${name})
 endfunction()
@@ -92,7 +115,7 @@ endfunction()
 # only the bundles that link that feature, plus app_tests.
 # STANDALONE keeps a program of its own named NAME (for tests that need target
 # properties of their own). velmoranthix_add_test_bundles() makes the bundles.
-set(VELMORANTHIX_TEST_BATCH_SIZE 8 CACHE STRING
+set(VELMORANTHIX_TEST_BATCH_SIZE 16 CACHE STRING
     "Test sources per unity batch (1 compiles each test source on its own)")
 
 # A test's own sources are run through moc by one plain step each instead of
@@ -178,9 +201,6 @@ function(_velmoranthix_test_program target sources libs)
 endfunction()
 
 # Makes the executables of the test bundles; called once, after every test list.
-# A last batch of one or two sources would parse the headers of a whole batch
-# for them: those few are spread over the other batches instead, which then
-# hold one source more.
 function(velmoranthix_add_test_bundles)
     get_property(bundles GLOBAL PROPERTY VELMORANTHIX_TEST_BUNDLES)
     foreach(bundle IN LISTS bundles)
@@ -189,18 +209,54 @@ function(velmoranthix_add_test_bundles)
         list(REMOVE_DUPLICATES sources)
         list(REMOVE_DUPLICATES libs)
         _velmoranthix_test_program(${bundle} "${sources}" "${libs}")
-        set(compiled ${sources})
-        list(FILTER compiled INCLUDE REGEX "\\.cpp$")
-        list(LENGTH compiled count)
-        set(size ${VELMORANTHIX_TEST_BATCH_SIZE})
-        math(EXPR batches "(${count} + ${size} - 1) / ${size}")
-        math(EXPR rest "${count} % ${size}")
-        if(size GREATER 2 AND batches GREATER 1 AND rest GREATER 0 AND rest LESS_EQUAL 2)
-            math(EXPR batches "${batches} - 1")
-            math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
-        endif()
-        set_target_properties(${bundle} PROPERTIES
-            UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${size})
+        velmoranthix_unity_batches(${bundle} ${VELMORANTHIX_TEST_BATCH_SIZE})
     endforeach()
+endfunction()
+
+# velmoranthix_automoc_where_needed()
+# Turns AUTOMOC off for every target of the project whose sources hold no
+# QObject class, gadget or meta namespace: such a target needs no moc, and
+# without AUTOMOC it has no autogen step (a CMake process that scans every
+# file; four entries in ninja's log) and no mocs_compilation.cpp to compile.
+# Called once at the end of the top CMakeLists.txt. The sources are looked at
+# when CMake configures: the first Q_OBJECT in a target that had none needs a
+# new configure (touch its CMakeLists.txt), or its link misses the meta-object
+# code.
+function(velmoranthix_automoc_where_needed)
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(automoc ${target} AUTOMOC)
+            get_target_property(type ${target} TYPE)
+            if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+                continue()
+            endif()
+            get_target_property(sources ${target} SOURCES)
+            get_target_property(base ${target} SOURCE_DIR)
+            set(needed OFF)
+            foreach(source IN LISTS sources)
+                if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(h|cpp)$")
+                    continue()
+                endif()
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} OUTPUT_VARIABLE path)
+                if(NOT EXISTS ${path})
+                    # A generated source: leave the target to AUTOMOC.
+                    set(needed ON)
+                    break()
+                endif()
+                file(STRINGS ${path} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+                if(meta)
+                    set(needed ON)
+                    break()
+                endif()
+            endforeach()
+            if(NOT needed)
+                set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+            endif()
+        endforeach()
+    endwhile()
 endfunction()

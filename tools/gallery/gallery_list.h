@@ -2,8 +2,8 @@
 
 // The gallery's page sets, by feature: each set's entry is defined in its
 // own file (<set>_gallery.cpp) and adds its pages (gallery_registry.h). A
-// new set is its file, its library in CMakeLists.txt and a line here plus
-// its call in registerGalleryPages().
+// new set is its file, a line in the gallery's sources in CMakeLists.txt and
+// a line here plus its call in registerGalleryPages().
 
 class FeatureRegistry;
 

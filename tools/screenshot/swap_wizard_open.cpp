@@ -16,7 +16,7 @@ using namespace testing_support;
 namespace {
 
 const QDate kMyDay(2025, 3, 12);
-const PlanKey kKey(7, YearMonth(2025, 3));
+const PlanKey kWizardKey(7, YearMonth(2025, 3));
 
 Finding finding(const QString &rule, Severity severity, const QString &title, qint64 user, QDate date)
 {
@@ -99,7 +99,7 @@ bool openSwapWizardStep(AppFixture &app, const QString &what)
 {
     // The wizard lives until the picture is taken.
     static std::optional<QCoro::Task<void>> running;
-    running.emplace(openSwapWizard(app.window(), app.scope(), kKey, kMyDay));
+    running.emplace(openSwapWizard(app.window(), app.scope(), kWizardKey, kMyDay));
     QWidget *wizard = waitForWidget(app.window(), QStringLiteral("swap-wizard"), 10000);
     const QString first = QStringLiteral("swap-colleague-%1").arg(rosterFixturePlan()->employees().at(1).userId);
     if (!wizard || !waitForWidget(wizard, first, 10000))

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const PlanKey kKey(kRosterFixtureStation, YearMonth(2025, 3));
+const PlanKey kCellKey(kRosterFixtureStation, YearMonth(2025, 3));
 
 bool timedDuty(const MonthPlanDto &plan, const TimeOffMarkerDto &marker)
 {
@@ -80,7 +80,7 @@ TimeOffRequestDto details(const TimeOffMarkerDto &marker)
     return r;
 }
 
-void settle(int ms = 600)
+void settleCell(int ms = 600)
 {
     (void)testing_support::waitUntil([] { return false; }, ms);
 }
@@ -109,14 +109,14 @@ bool openTimeOffCell(testing_support::AppFixture &app, const QString &what)
     const std::optional<TimeOffMarkerDto> marker = pickMarker(what == u"time-off-editor-requested");
     if (!marker)
         return false;
-    (void)openCellEditor(app.window(), app.scope(), kKey, CellRef(marker->userId, marker->date));
+    (void)openCellEditor(app.window(), app.scope(), kCellKey, CellRef(marker->userId, marker->date));
     QWidget *editor = testing_support::waitForWidget(app.window(), u"cell-editor"_s);
     const QString decision = what == u"time-off-editor-requested" ? u"cell-time-off-approve"_s
                                                                  : u"cell-time-off-revoke"_s;
     if (!editor || !testing_support::waitForWidget(editor, decision))
         return false;
     // The time off stands below the duties: scrolled into view.
-    settle(300);
+    settleCell(300);
     QWidget *block = testing_support::findWidget(editor, u"cell-time-off"_s);
     for (QScrollArea *area : editor->findChildren<QScrollArea *>()) {
         if (block && area->widget() && area->widget()->isAncestorOf(block))
@@ -129,6 +129,6 @@ bool openTimeOffCell(testing_support::AppFixture &app, const QString &what)
         if (!dialog || !testing_support::clickNamed(dialog, u"revoke-preset-Personalausfall"_s))
             return false;
     }
-    settle();
+    settleCell();
     return true;
 }

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const PlanKey kKey(kRosterFixtureStation, YearMonth(2025, 3));
+const PlanKey kTimeOffKey(kRosterFixtureStation, YearMonth(2025, 3));
 
 // The member's first weekday with a timed day duty and no time off, or without any entry.
 std::optional<CellRef> memberCell(bool withDuty)
@@ -122,12 +122,12 @@ bool openTimeOff(testing_support::AppFixture &app, const QString &what)
         return false;
     const CellRef target = *cell;
     if (what == u"time-off-vacation") {
-        runReported(window, [window, scope, target] { return openVacationRequest(window, *scope, kKey, target); });
+        runReported(window, [window, scope, target] { return openVacationRequest(window, *scope, kTimeOffKey, target); });
     } else {
         const std::optional<TimeOffCellOption> option =
             what == u"time-off-full" ? std::optional(TimeOffCellOption::FullDay) : std::nullopt;
         runReported(window, [window, scope, target, option] {
-            return openTimeOffRequest(window, *scope, kKey, target, option);
+            return openTimeOffRequest(window, *scope, kTimeOffKey, target, option);
         });
     }
     settle();
