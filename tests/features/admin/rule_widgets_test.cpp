@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -591,7 +592,7 @@ void RuleWidgetsTest::reasonComesBackTrimmed()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto answer = std::make_shared<std::optional<std::optional<QString>>>();
     RuleConfigDto after = dailyRest(600);
-    (void)answerInto(&window, dailyRest(), after, answer);
+    auto task = answerInto(&window, dailyRest(), after, answer);
     auto *reason = waitForWidget<LimitedTextEdit>(&window, u"relax-reason"_s);
     QVERIFY(reason);
     QVERIFY(reason->hasFocus());
@@ -612,6 +613,7 @@ void RuleWidgetsTest::reasonStopsAt500()
     auto *counter = findWidget<QLabel>(&dialog, u"limited-text-counter"_s);
     QVERIFY(counter);
     QCOMPARE(counter->text(), u"499/500"_s);
+    reason->moveCursor(QTextCursor::End);
     QVERIFY(typeInto(reason, u"bc"_s, true));
     QCOMPARE(reason->text().size(), 500);
     QVERIFY(reason->text().endsWith(u"ab"_s));
@@ -660,7 +662,7 @@ void RuleWidgetsTest::dismissedGivesNoReason()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto answer = std::make_shared<std::optional<std::optional<QString>>>();
-    (void)answerInto(&window, dailyRest(), dailyRest(600), answer);
+    auto task = answerInto(&window, dailyRest(), dailyRest(600), answer);
     QVERIFY(typeInto(waitForWidget(&window, u"relax-reason"_s), u"BV 2026"_s));
     QVERIFY(clickNamed(&window, u"relax-covered"_s));
     if (how == u"cancel"_s) {

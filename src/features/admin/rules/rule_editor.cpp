@@ -247,9 +247,9 @@ void RuleSeveritySegments::rebuild()
         auto *segment = new SeveritySegment(severity, this);
         segment->setObjectName(u"rule-severity-"_s + m_id + u'-' + enumWire(severity));
         connect(segment, &QAbstractButton::clicked, this, [this, severity] {
-            // The state stays the draft's: the editor selects again when it refreshes.
-            for (QAbstractButton *button : std::as_const(m_segments))
-                button->setChecked(m_selected && button->objectName().endsWith(u'-' + enumWire(*m_selected)));
+            // The selection stays the draft's: a click only asks, the editor selects when it refreshes.
+            for (qsizetype i = 0; i < m_segments.size(); ++i)
+                m_segments[i]->setChecked(m_selected == m_options.at(i));
             if (m_onChange) {
                 const auto change = m_onChange;
                 change(severity);
@@ -364,7 +364,7 @@ public:
     [[nodiscard]] const RuleParamDto &param() const { return m_param; }
     [[nodiscard]] QLineEdit *edit() const { return m_edit; }
 
-    void show(const RuleDraft &draft, bool editable, bool showAllErrors)
+    void showDraft(const RuleDraft &draft, bool editable, bool showAllErrors)
     {
         const QString text = draft.paramTexts.value(m_param.key);
         // Only a text that differs is written, so a field being typed into keeps its cursor.
@@ -690,7 +690,7 @@ void RuleEditor::refreshParams()
     }
     const QList<RuleParamDto> &params = m_draft.rule.params;
     for (qsizetype i = 0; i < m_fields.size(); ++i)
-        m_fields[i]->show(m_draft, m_options.enabled, m_options.showAllErrors);
+        m_fields[i]->showDraft(m_draft, m_options.enabled, m_options.showAllErrors);
     for (qsizetype i = 0; i < m_paramHints.size(); ++i) {
         const RuleParamDto &param = params.at(i);
         std::optional<QString> message;
