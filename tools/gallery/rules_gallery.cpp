@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <list>
@@ -83,7 +84,9 @@ QImage renderEditorPage(QSize windowSize, bool custom)
     named.custom->stationId = 7;
     named.custom->stationName = u"Station 3B"_s;
     named.history = {change(u"Angelegt"_s, u"Eva Berger"_s)};
-    const QList<RuleConfigDto> rules{dailyRest(), relaxed, off, customRule(CustomRuleTemplate::FreeWeekends), named};
+    RuleConfigDto weekends = customRule(CustomRuleTemplate::FreeWeekends);
+    weekends.ruleId = u"C-2"_s;
+    const QList<RuleConfigDto> rules{dailyRest(), relaxed, off, weekends, named};
 
     RuleDraft &draft = samples.draft(custom ? named : relaxed);
     if (!custom) {
@@ -115,6 +118,10 @@ QImage renderEditorPage(QSize windowSize, bool custom)
     window.show();
     for (int i = 0; i < 6; ++i)
         QApplication::processEvents();
+    // No focus ring on whichever row took the first focus.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QApplication::processEvents();
     return window.grab().toImage();
 }
 

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,6 +38,29 @@ QLabel *relaxText(const QString &text, const QString &name, const TextStyle &sty
     label->setFont(style.font());
     return label;
 }
+
+// The text of a check box that wraps; a click on it ticks the box like a click on the box.
+class CheckBoxText final : public QLabel {
+public:
+    CheckBoxText(const QString &text, QCheckBox *box, QWidget *parent) : QLabel(text, parent), m_box(box)
+    {
+        setObjectName(u"relax-covered-text"_s);
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_box->isEnabled())
+            m_box->click();
+    }
+
+private:
+    QCheckBox *m_box;
+};
 
 } // namespace
 
@@ -121,9 +145,18 @@ RelaxLegalRuleDialog::RelaxLegalRuleDialog(const RuleConfigDto &before, const Ru
     reasonColumn->addWidget(m_reason->createCounter(this), 0, Qt::AlignRight);
     column->addLayout(reasonColumn);
 
-    m_covered = new QCheckBox(u"Die Abweichung ist durch eine Vereinbarung gedeckt."_s, this);
+    // The box in front of a text that wraps in a narrow window; a click on the text ticks it too.
+    const QString coveredText = u"Die Abweichung ist durch eine Vereinbarung gedeckt."_s;
+    auto *covered = new QHBoxLayout;
+    covered->setSpacing(DesignTokens::kSpaceS);
+    m_covered = new QCheckBox(this);
     m_covered->setObjectName(u"relax-covered"_s);
-    column->addWidget(m_covered);
+    m_covered->setAccessibleName(coveredText);
+    covered->addWidget(m_covered, 0, Qt::AlignTop);
+    auto *coveredLabel = new CheckBoxText(coveredText, m_covered, this);
+    coveredLabel->setFont(t.textStyle(TextRole::BodyMedium).font());
+    covered->addWidget(coveredLabel, 1);
+    column->addLayout(covered);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(DesignTokens::kSpaceS);

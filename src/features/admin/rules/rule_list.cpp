@@ -223,9 +223,10 @@ RuleListRow::RuleListRow(RuleListRowInput input, QWidget *parent) : QAbstractBut
     auto *name = new ClampedLabel(rule.name, kRuleNameLines, this);
     rowText(name, u"rule-row-name"_s, t.textStyle(TextRole::BodyMedium).withWeight(600),
             rule.enabled ? c.name : c.offLabel);
-    nameLine->addWidget(name, 1);
+    nameLine->addWidget(name);
     if (m_input.unsaved)
         nameLine->addWidget(new UnsavedDot(this), 0, Qt::AlignVCenter);
+    nameLine->addStretch(1);
     texts->addLayout(nameLine);
 
     auto *summaryLine = new QHBoxLayout;
