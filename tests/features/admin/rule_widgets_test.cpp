@@ -597,7 +597,9 @@ void RuleWidgetsTest::reasonComesBackTrimmed()
     QVERIFY(reason);
     QVERIFY(reason->hasFocus());
     QVERIFY(typeInto(reason, u"  BV vom 01.10.2026  "_s));
-    QVERIFY(clickNamed(&window, u"relax-covered"_s));
+    // The box's text ticks it as well.
+    QVERIFY(clickNamed(&window, u"relax-covered-text"_s));
+    QVERIFY(findWidget<QCheckBox>(&window, u"relax-covered"_s)->isChecked());
     QVERIFY(clickNamed(&window, u"relax-confirm"_s));
     QTRY_VERIFY(answer->has_value());
     QCOMPARE(**answer, std::optional<QString>(u"BV vom 01.10.2026"_s));
