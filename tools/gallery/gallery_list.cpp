@@ -26,5 +26,6 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("time_off"), registerTimeOffCellGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerSick4GalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerAdmin5GalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerRulesGalleryPages);
 #endif
 }

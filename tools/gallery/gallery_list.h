@@ -29,6 +29,7 @@ void registerTimeOff4GalleryPages(FeatureRegistry &registry);
 void registerTimeOffCellGalleryPages(FeatureRegistry &registry);
 void registerSick4GalleryPages(FeatureRegistry &registry);
 void registerAdmin5GalleryPages(FeatureRegistry &registry);
+void registerRulesGalleryPages(FeatureRegistry &registry);
 
 // Every set above that this build has.
 void registerGalleryPages(FeatureRegistry &registry);

@@ -104,5 +104,7 @@ inline constexpr QRgb kOchre = opaque(0xB25E00);
 inline constexpr QRgb kBronze = opaque(0xB26A00);
 inline constexpr QRgb kCreamFill = opaque(0xFFF6E5);
 inline constexpr QRgb kNearBlack = opaque(0x1A1C1E);
+// The text on the pale amber hint panels of the rules and staffing.
+inline constexpr QRgb kHintBrown = opaque(0x6B4A12);
 
 } // namespace palette

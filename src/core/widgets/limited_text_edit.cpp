@@ -1,6 +1,9 @@
 #include "core/widgets/limited_text_edit.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextBlock>
@@ -36,6 +39,25 @@ int cutPoint(const QString &text, int limit)
 void LimitedTextEdit::setText(const QString &text)
 {
     setPlainText(text.left(cutPoint(text, m_maxLength)));
+}
+
+QLabel *LimitedTextEdit::createCounter(QWidget *parent)
+{
+    auto *counter = new QLabel(parent);
+    counter->setObjectName(QStringLiteral("limited-text-counter"));
+    counter->setTextFormat(Qt::PlainText);
+    counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setThemeVariant(counter, ThemeVariant::FieldHelp);
+    const auto follow = [this, counter] {
+        const qsizetype length = toPlainText().size();
+        counter->setText(QStringLiteral("%1/%2").arg(length).arg(m_maxLength));
+        counter->setAccessibleName(QStringLiteral("%1 von %2 Zeichen").arg(length).arg(m_maxLength));
+    };
+    connect(this, &QPlainTextEdit::textChanged, counter, follow);
+    // The counter goes with the field even when their parents differ.
+    connect(this, &QObject::destroyed, counter, &QObject::deleteLater);
+    follow();
+    return counter;
 }
 
 void LimitedTextEdit::enforceLimit()

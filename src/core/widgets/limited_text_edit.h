@@ -6,9 +6,12 @@
 //
 //   auto *description = new LimitedTextEdit(500, 2, 4);
 //   description->setText(station.description.value_or(QString()));
+//   column->addWidget(description->createCounter(form), 0, Qt::AlignRight);  // "0/500"
 
 #include <QPlainTextEdit>
 #include <QString>
+
+class QLabel;
 
 class LimitedTextEdit final : public QPlainTextEdit {
     Q_OBJECT
@@ -19,6 +22,9 @@ public:
     [[nodiscard]] QString text() const { return toPlainText(); }
     // Cut to maxLength like typed text.
     void setText(const QString &text);
+    // The character counter ("12/500") that follows the text, for the caller to
+    // place under the field; it goes with the field.
+    [[nodiscard]] QLabel *createCounter(QWidget *parent);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

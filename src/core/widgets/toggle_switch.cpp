@@ -9,7 +9,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
+namespace {
+constexpr QSize kToggleRegularSize(40, 22);
+constexpr QSize kToggleSmallSize(30, 17);  // three quarters, rounded to whole pixels
+} // namespace
+
+ToggleSwitch::ToggleSwitch(QWidget *parent, Size size) : QAbstractButton(parent), m_size(size)
 {
     setObjectName(QStringLiteral("toggle-switch"));
     setCheckable(true);
@@ -20,7 +25,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
 
 QSize ToggleSwitch::sizeHint() const
 {
-    return {40, 22};
+    return m_size == Size::ThreeQuarter ? kToggleSmallSize : kToggleRegularSize;
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent *)

@@ -11,15 +11,23 @@
 
 class QMouseEvent;
 
-// A painted on/off switch; checkable, announced as a check box.
+// A painted on/off switch; checkable, announced as a check box. Its key
+// (object name), tool tip and disabled state are the button's own; the
+// three-quarter size sits in dense rows such as the rule list.
 class ToggleSwitch final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit ToggleSwitch(QWidget *parent = nullptr);
+    enum class Size { Regular, ThreeQuarter };
+
+    explicit ToggleSwitch(QWidget *parent = nullptr, Size size = Size::Regular);
+    [[nodiscard]] Size switchSize() const { return m_size; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Size m_size;
 };
 
 // A switch with a title and an optional second line; a tap anywhere on the row switches it.

@@ -61,6 +61,7 @@ private slots:
     void linesFitWithoutScrolling_data();
     void linesFitWithoutScrolling();
     void chipLabelAndSelection();
+    void counterFollowsTheText();
 };
 
 void LimitedTextAndChipTest::initTestCase()
@@ -192,6 +193,27 @@ void LimitedTextAndChipTest::chipLabelAndSelection()
     QVERIFY(face);
     QVERIFY(face->state().selected);
     QVERIFY(!face->state().checkable);
+}
+
+void LimitedTextAndChipTest::counterFollowsTheText()
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new LimitedTextEdit(10, 3, 5, &window);
+    column->addWidget(field);
+    QLabel *counter = field->createCounter(&window);
+    column->addWidget(counter, 0, Qt::AlignRight);
+    window.show();
+    QCOMPARE(counter->text(), u"0/10"_s);
+    QVERIFY(testing_support::typeInto(field, u"Vereinbarung"_s));
+    QCOMPARE(field->text(), u"Vereinbaru"_s);
+    QCOMPARE(counter->text(), u"10/10"_s);
+    QCOMPARE(counter->accessibleName(), u"10 von 10 Zeichen"_s);
+    field->setText(u"BV"_s);
+    QCOMPARE(counter->text(), u"2/10"_s);
+    delete field;
+    // The counter goes with its field.
+    QTRY_VERIFY(!window.findChild<QLabel *>(u"limited-text-counter"_s));
 }
 
 VELMORANTHIX_TEST_MAIN(LimitedTextAndChipTest)

@@ -8,11 +8,13 @@
 #include "core/widgets/pill_tabs.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/sick_marks.h"
+#include "core/widgets/toggle_switch.h"
 #include "core/widgets/widget_palette.h"
 #include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +52,8 @@ private slots:
     void minutesText();
     void monthSwitcher();
     void keyboardDismissOnlyLeavesTextFields();
+    void toggleSwitchSizes_data();
+    void toggleSwitchSizes();
 };
 
 void SmallControlsTest::initTestCase()
@@ -313,6 +317,43 @@ void SmallControlsTest::keyboardDismissOnlyLeavesTextFields()
     QTRY_VERIFY(button->hasFocus());
     QTest::mouseClick(label, Qt::LeftButton);
     QVERIFY(button->hasFocus());
+}
+
+void SmallControlsTest::toggleSwitchSizes_data()
+{
+    QTest::addColumn<ToggleSwitch::Size>("size");
+    QTest::addColumn<QSize>("hint");
+    QTest::newRow("regular") << ToggleSwitch::Size::Regular << QSize(40, 22);
+    QTest::newRow("three quarters") << ToggleSwitch::Size::ThreeQuarter << QSize(30, 17);
+}
+
+void SmallControlsTest::toggleSwitchSizes()
+{
+    QFETCH(ToggleSwitch::Size, size);
+    QFETCH(QSize, hint);
+    QWidget window;
+    auto *toggle = new ToggleSwitch(&window, size);
+    toggle->setObjectName(QStringLiteral("rule-row-enabled-AZG-04"));
+    toggle->setToolTip(QStringLiteral("Regel ein- oder ausschalten"));
+    toggle->setAccessibleName(QStringLiteral("Aktiv"));
+    toggle->move(10, 10);
+    toggle->resize(toggle->sizeHint());
+    window.resize(100, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(toggle->sizeHint(), hint);
+    QCOMPARE(toggle->switchSize(), size);
+    QCOMPARE(toggle->objectName(), QStringLiteral("rule-row-enabled-AZG-04"));
+    QCOMPARE(toggle->toolTip(), QStringLiteral("Regel ein- oder ausschalten"));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(toggle);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::CheckBox);
+    QVERIFY(testing_support::click(toggle));
+    QVERIFY(toggle->isChecked());
+    QVERIFY(face->state().checked);
+    toggle->setEnabled(false);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(toggle->isChecked());
 }
 
 VELMORANTHIX_TEST_MAIN(SmallControlsTest)
