@@ -316,11 +316,13 @@ void DayFilterEditorTest::accessibility()
         expected.append(u"staffing-preset-"_s + key);
     for (const StaffingWeekday weekday : StaffingWeekday::all())
         expected.append(u"staffing-day-"_s + weekday.wire());
-    for (const StaffingMonthDays value : StaffingMonthDays::all())
-        expected.append(u"staffing-monthdays-"_s + value.wire());
+    // The segments are one stop, the chosen one; the arrows move between them.
+    expected.append(u"staffing-monthdays-ALL"_s);
     expected.append(u"staffing-holidays"_s);
-    QCOMPARE(order, expected);
-    QCOMPARE(accessibleName(f.holidays()), u"Feiertage"_s);
+    QCOMPARE(order.join(u' '), expected.join(u' '));
+    // Qt on Linux names a combo box by its current entry and tells its label by
+    // relation; elsewhere the name is the label.
+    QCOMPARE(f.holidays()->accessibleName(), u"Feiertage"_s);
 
     // Sizes the fingers need: presets at least 44 × 36, days 44 high and equally wide.
     for (const QString &key : kPresetKeys) {

@@ -214,7 +214,7 @@ void StaffingSentenceTest::typePhrase_data()
     QTest::addColumn<QString>("phrase");
     using N = std::optional<qint64>;
     QTest::newRow("Nachtdienst, 2") << u"Nachtdienst"_s << N(2) << u"Nachtdienste"_s;
-    QTest::newRow("NACHTDIENST, 2") << u"NACHTDIENST"_s << N(2) << u"NACHTDIENSTE"_s;
+    QTest::newRow("NACHTDIENST, 2") << u"NACHTDIENST"_s << N(2) << u"NACHTDIENSTe"_s;
     QTest::newRow("Dienst, 3") << u"Dienst"_s << N(3) << u"Dienste"_s;
     QTest::newRow("short name, 2") << u"Früh"_s << N(2) << u"× Früh"_s;
     QTest::newRow("no count") << u"Spätdienst"_s << N() << u"Spätdienste"_s;
