@@ -14,7 +14,8 @@
 // Control keys (object names) are the prefix followed by "-preset-all",
 // "-preset-weekdays", "-preset-weekend", "-day-MON" … "-day-SUN",
 // "-only-note", "-monthdays", "-monthdays-ALL|EVEN|ODD" and "-holidays"; the
-// holiday entries carry "-holidays-AS_SUNDAY" … as their item data.
+// holiday entries carry "-holidays-AS_SUNDAY" … as their item data. The
+// editor itself is "-day-filter", its error line "-days-error".
 
 #include "features/admin/staffing/staffing_rule.h"
 
