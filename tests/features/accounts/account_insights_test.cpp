@@ -101,8 +101,8 @@ private slots:
     void chartSemantics();
     void planned_data();
     void planned();
-    void credit_data();
-    void credit();
+    void creditTexts_data();
+    void creditTexts();
     void groupsByMonth();
     void ruleText_data();
     void ruleText();
@@ -476,7 +476,7 @@ void AccountInsightsTest::planned()
     QCOMPARE(got, expected);
 }
 
-void AccountInsightsTest::credit_data()
+void AccountInsightsTest::creditTexts_data()
 {
     QTest::addColumn<QString>("comment");
     QTest::addColumn<QString>("rule");  // empty: no rule name
@@ -490,7 +490,7 @@ void AccountInsightsTest::credit_data()
     QTest::newRow("the closing needs its blank") << u"Monatsabschluss"_s << QString() << u"Monatsabschluss"_s;
 }
 
-void AccountInsightsTest::credit()
+void AccountInsightsTest::creditTexts()
 {
     QFETCH(QString, comment);
     QFETCH(QString, rule);
@@ -534,9 +534,9 @@ void AccountInsightsTest::ruleText_data()
     night.nightCreditMinutes = 120;
     AccountTypeDto nightExpiring = night;
     nightExpiring.expiryMonths = 3;
-    AccountTypeDto described = sixMonths;
-    described.description = u"Für Mehrstunden"_s;
-    described.validUntil = QDate(2025, 12, 31);
+    AccountTypeDto withDescription = sixMonths;
+    withDescription.description = u"Für Mehrstunden"_s;
+    withDescription.validUntil = QDate(2025, 12, 31);
     AccountTypeDto valid = sixMonths;
     valid.validUntil = QDate(2025, 12, 31);
     AccountTypeDto blankDescription = plain;
@@ -550,7 +550,7 @@ void AccountInsightsTest::ruleText_data()
     QTest::newRow("night credit") << night << false << 0 << u"+2:00 h je Nachtdienst"_s;
     QTest::newRow("night credit with expiry") << nightExpiring << false << 0
                                               << u"+2:00 h je Nachtdienst · verfällt nach 3 Monaten"_s;
-    QTest::newRow("description alone") << described << false << 0 << u"Für Mehrstunden"_s;
+    QTest::newRow("description alone") << withDescription << false << 0 << u"Für Mehrstunden"_s;
     QTest::newRow("valid until alone") << valid << false << 0 << u"gültig bis 31.12.2025"_s;
     QTest::newRow("expiry alone") << sixMonths << false << 0 << u"verfällt nach 6 Monaten"_s;
     QTest::newRow("nothing") << blankDescription << false << 0 << QString();

@@ -397,10 +397,14 @@ void AccountTilesTest::serverTextIsPlain()
     for (QLabel *label : card.findChildren<QLabel *>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QStringList names;
-    for (ElidedTextLabel *label : card.findChildren<ElidedTextLabel *>())
-        names.append(label->fullText());
+    for (QLabel *label : card.findChildren<QLabel *>()) {
+        if (auto *elided = dynamic_cast<ElidedTextLabel *>(label))
+            names.append(elided->fullText());
+    }
     QVERIFY(names.contains(u"<b>Zeit</b>"_s));
-    QCOMPARE(card.findChild<ElidedLinesLabel *>(u"account-rule-ZA"_s)->fullText(), u"<i>frei</i>"_s);
+    auto *rule = dynamic_cast<ElidedLinesLabel *>(card.findChild<QLabel *>(u"account-rule-ZA"_s));
+    QVERIFY(rule);
+    QCOMPARE(rule->fullText(), u"<i>frei</i>"_s);
 }
 
 VELMORANTHIX_TEST_MAIN(AccountTilesTest)

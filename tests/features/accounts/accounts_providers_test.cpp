@@ -211,7 +211,7 @@ void AccountsProvidersTest::dailyTargetIgnoresNews()
     keep(myDailyTargetMinutesProvider);
     QVERIFY(testing_support::waitUntil([this] { return scope().read(myDailyTargetMinutesProvider).hasData(); }));
     // News does not reload it (a reload would show loading at once); another station asks again.
-    scope().controller(notificationsRevisionProvider).bump();
+    (void)scope().controller(notificationsRevisionProvider).bump();
     QVERIFY(!scope().read(myDailyTargetMinutesProvider).isLoading());
     Session other = *signedIn();
     other.station = StationChoice{8, u"Interne"_s, StationRole::Employee};
