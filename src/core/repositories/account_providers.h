@@ -1,10 +1,16 @@
 #pragma once
 
-// A person's time-account balances in one organisation, as the plan's status
-// changes invalidate them, and the bookings of one of those accounts, as the
-// administration's bookings invalidate them. The balances come in the account
-// types' order, then by name; the time-accounts feature takes these over with
-// its other providers.
+// A person's time-account balances in one organisation and the bookings of
+// one of those accounts. The balances come in the account types' order, then
+// by name in character-code order ("Zeit" before "abc"); the bookings in the
+// server's order. Both watch only the account repository.
+//
+// They live in core, below every feature, because the plan's, time off's,
+// the sick reports' and the administration's state libraries invalidate or
+// watch them: in the accounts' state library, which needs time off's texts,
+// they would make it and time off's state library link each other. The
+// accounts' own providers (features/accounts/accounts_providers.h) build on
+// these.
 
 #include "core/models/account_models.h"
 #include "core/state/provider.h"

@@ -103,7 +103,9 @@ void PillData::paint(QPainter &painter, const QRectF &box) const
         const QRectF frame = box.adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal radius = m.radius.value_or(box.height() / 2);
         const std::optional<QColor> fill = tone.fill.isValid() ? std::optional(tone.fill) : std::nullopt;
-        DashedRRectPainter::make(tone.border, std::min(radius, frame.height() / 2), 1, 3, 2, fill).paint(painter, box);
+        const PillDash dashes = dash.value_or(PillDash{});
+        DashedRRectPainter::make(tone.border, std::min(radius, frame.height() / 2), 1, dashes.dash, dashes.gap, fill)
+            .paint(painter, box);
     } else if (bordered || tone.fill.isValid()) {
         // A border runs along the inside of the box, a bare fill covers it whole.
         const QRectF frame = bordered ? box.adjusted(0.5, 0.5, -0.5, -0.5) : box;

@@ -50,6 +50,13 @@ struct PillTone {
 
 enum class PillOutline { Solid, Dashed };
 
+// The dashes of a dashed outline, in logical pixels.
+struct PillDash {
+    qreal dash = 3;
+    qreal gap = 2;
+    bool operator==(const PillDash &) const = default;
+};
+
 // A style's figures in logical pixels.
 struct PillMetrics {
     TextRole role = TextRole::LabelMedium;
@@ -74,6 +81,8 @@ struct PillData {
     PillOutline outline = PillOutline::Solid;
     // The style's figures changed for one use (a denser list, a larger header).
     std::optional<PillMetrics> metrics{};
+    // Other dashes for a dashed outline (a feature's own chip).
+    std::optional<PillDash> dash{};
 
     [[nodiscard]] PillMetrics effectiveMetrics() const;
     [[nodiscard]] QFont font() const;

@@ -18,6 +18,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/accounts/accounts_providers.h"
 #include "features/plan/plan_providers.h"
 #include "features/time_off/time_off_actions.h"
 #include "features/time_off/time_off_card_marks.h"

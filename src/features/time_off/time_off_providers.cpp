@@ -90,14 +90,6 @@ std::optional<AccountBalanceDto> balanceOf(Ref &ref, AccountOwner owner)
     return timeOffBalanceOf(accounts.value());
 }
 
-std::optional<AccountOwner> ownerOf(Ref &ref)
-{
-    const std::optional<Session> session = ref.watch(sessionProvider);
-    if (!session || !session->organization)
-        return std::nullopt;
-    return AccountOwner{session->organization->organizationId, session->user.id};
-}
-
 } // namespace
 
 const ControllerProvider<TimeOffFocusController> timeOffFocusProvider(QStringLiteral("timeOffFocus"));
@@ -119,5 +111,3 @@ const Provider<int> openTimeOffApprovalCountProvider(QStringLiteral("openTimeOff
 
 const ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner> timeOffBalanceProvider(
     QStringLiteral("timeOffBalance"), balanceOf, ProviderBase::Lifetime::KeepAlive);
-
-const Provider<std::optional<AccountOwner>> myAccountOwnerProvider(QStringLiteral("myAccountOwner"), ownerOf);

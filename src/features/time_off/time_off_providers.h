@@ -76,5 +76,3 @@ extern const FutureProviderFamily<QList<TimeOffRequestDto>, StationTimeOffKey> s
 extern const Provider<int> openTimeOffApprovalCountProvider;
 // The balance that pays for time off; none while the owner's accounts load.
 extern const ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner> timeOffBalanceProvider;
-// The signed-in user in the active organisation; none without either.
-extern const Provider<std::optional<AccountOwner>> myAccountOwnerProvider;

@@ -12,6 +12,7 @@
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/accounts/accounts_providers.h"
 #include "features/time_off/time_off_form_kit.h"
 #include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_result_view.h"

@@ -1,6 +1,6 @@
 // The time-off lists and counts against the loopback server: what is asked
 // (and what is not, without a user or administration rights), the inbox
-// queries, the badge count, the balance and the account owner.
+// queries, the badge count and the balance that pays for time off.
 
 #include "features/time_off/time_off_providers.h"
 
@@ -55,7 +55,7 @@ private slots:
     void inboxQueries_data();
     void inboxQueries();
     void countFollowsTheLoadedSummary();
-    void balanceAndOwnerOfTheSignedInUser();
+    void balanceOfTheSignedInUser();
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
@@ -175,15 +175,10 @@ void TimeOffProvidersTest::countFollowsTheLoadedSummary()
     QVERIFY(testing_support::waitUntil([this] { return scope().read(openTimeOffApprovalCountProvider) == 5; }));
 }
 
-void TimeOffProvidersTest::balanceAndOwnerOfTheSignedInUser()
+void TimeOffProvidersTest::balanceOfTheSignedInUser()
 {
-    scope().controller(testSessionProvider).set(std::nullopt);
-    QVERIFY(!scope().read(myAccountOwnerProvider));
     scope().controller(testSessionProvider).set(session(Role::Member));
-    const std::optional<AccountOwner> owner = scope().read(myAccountOwnerProvider);
-    QVERIFY(owner);
-    QCOMPARE(owner->organizationId, kOrganization);
-    QCOMPARE(owner->userId, kMe);
+    const std::optional<AccountOwner> owner = AccountOwner{kOrganization, kMe};
 
     const QString accounts = u"/api/organizations/3/users/100/accounts"_s;
     m_server->on("GET", accounts,
