@@ -37,6 +37,9 @@ const QByteArray kAcceptLanguage = QByteArrayLiteral("de-AT");
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
 // Set on an HTTP client once it is closed.
 constexpr const char *kClosedProperty = "velmoranthixClosed";
+// Far above every reply of the server (plans, documents, pictures): a larger
+// body is refused instead of being held in memory.
+constexpr qint64 kMaxBodyBytes = qint64(64) * 1024 * 1024;
 
 struct MultipartForm {
     QByteArray contentType;
@@ -72,6 +75,11 @@ struct RawReply {
 void logRefusal(const QString &method, const QString &path, const ApiException &error)
 {
     qCDebug(lcApi).noquote() << method << path << "->" << error.toString();
+}
+
+ApiException notSignedIn()
+{
+    return ApiException(401, QStringLiteral("UNAUTHORIZED"), QStringLiteral("Bitte erneut anmelden."));
 }
 
 bool isInvalidCredentials(const ApiException &error)
@@ -125,9 +133,12 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { finish(true); });
         connect(reply, &QNetworkReply::finished, this, [this] { finish(false); });
         connect(reply, &QObject::destroyed, this, [this] { finish(false); });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkReached(); });
-        connect(reply, &QIODevice::readyRead, this, [this] { checkReached(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkSize(); checkReached(); });
+        connect(reply, &QIODevice::readyRead, this, [this] { checkSize(); checkReached(); });
     }
+
+    // The body announced or received so far went past the limit; the reply was aborted.
+    [[nodiscard]] bool tooLarge() const { return m_tooLarge; }
 
     struct Awaiter {
         ReplyWatch *watch;
@@ -167,6 +178,17 @@ private:
         return until == Until::Headers && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     }
 
+    void checkSize()
+    {
+        if (m_tooLarge || !m_reply || m_reply->isFinished())
+            return;
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.toLongLong() <= kMaxBodyBytes && m_reply->bytesAvailable() <= kMaxBodyBytes)
+            return;
+        m_tooLarge = true;
+        m_reply->abort();
+    }
+
     void checkReached()
     {
         if (m_handle && reached(m_until))
@@ -188,7 +210,15 @@ private:
     std::coroutine_handle<> m_handle;
     Until m_until = Until::Headers;
     bool m_timedOut = false;
+    bool m_tooLarge = false;
 };
+
+ApiException bodyTooLarge(QNetworkReply *reply)
+{
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    return ApiException(status.isValid() ? status.toInt() : 0, QStringLiteral("RESPONSE_TOO_LARGE"),
+                        QStringLiteral("Die Antwort des Servers ist zu groß."));
+}
 
 // Releases a reply however the request ends: aborted when unfinished
 // (a time-out, or the caller's failure), always deleted later.
@@ -247,6 +277,8 @@ QCoro::Task<RawReply> awaitReply(QNetworkReply *reply, std::chrono::milliseconds
     if (!guard)
         throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
     const bool bodyTimedOut = co_await watch->wait(ReplyWatch::Until::Finished, limit);
+    if (watch->tooLarge())
+        throw bodyTooLarge(guard);
     if (bodyTimedOut)
         throw ApiException::timeout(timeoutCause(limit));
     if (!guard)
@@ -316,6 +348,10 @@ QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
     const bool sentToken = token && !token->isEmpty();
     if (!sentToken)
         token.reset();
+    // A route that needs the account's token is never sent without one (after
+    // a failed renewal, or signed out): the server would only refuse it.
+    if (outgoing.authenticated && config->authenticator && !sentToken)
+        throw notSignedIn();
 
     RawReply reply = co_await perform(config, outgoing, token);
     if (reply.status == 401 && sentToken && config->authenticator) {

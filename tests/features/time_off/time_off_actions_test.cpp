@@ -10,6 +10,7 @@
 #include "features/time_off/time_off_groups.h"
 #include "features/time_off/time_off_texts.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -409,7 +410,7 @@ void TimeOffActionsTest::cancelledDialogSendsNothing()
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
     QVERIFY(!outcome.succeeded());
     QCOMPARE(*outcome.starts, 0);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(posts().isEmpty());
     QVERIFY(snackText().isEmpty());
 }
@@ -539,7 +540,7 @@ void TimeOffActionsTest::closedScreenStopsTheOperation()
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
     QVERIFY(!outcome.succeeded());
     QCOMPARE(*outcome.starts, 0);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(posts().isEmpty());
     QVERIFY(!SnackBar::current(window()));
 }

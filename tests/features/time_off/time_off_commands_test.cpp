@@ -20,6 +20,7 @@
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -326,7 +327,7 @@ void TimeOffCommandsTest::writesReloadWhatTheyChanged()
         QVERIFY(testing_support::waitUntil([this] { return everythingLoaded(); }));
         QVERIFY(testing_support::waitUntil([&] { return widgetCalls() > widgetBefore; }));
     } else {
-        QTest::qWait(100);
+        QVERIFY(testing_support::settle(scope()));
         for (const auto &[method, path] : kReloads)
             QCOMPARE(count(method, path), 0);
         QCOMPARE(widgetCalls(), widgetBefore);
