@@ -7,12 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QIODevice>
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <coroutine>
+#include <cstring>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcApi, "velmoranthix.api")
@@ -286,6 +288,45 @@ QCoro::Task<RawReply> awaitReply(QNetworkReply *reply, std::chrono::milliseconds
     co_return readReply(*guard);
 }
 
+// The body of a write, readable once. Qt's HTTP/1 stack sends a request
+// again by itself when its connection closes before the answer came; for a
+// write the server may have applied already, that makes one tap two. It can
+// only do so after rewinding the body: this one cannot be rewound, so the
+// stack gives up with ContentReSendError (a network failure to the caller)
+// instead. Our own resend after a renewed token builds a new body.
+class OnceBody final : public QIODevice {
+public:
+    explicit OnceBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override { return (m_data.size() - m_read) + QIODevice::bytesAvailable(); }
+    [[nodiscard]] qint64 size() const override { return m_data.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char *out, qint64 maximum) override
+    {
+        const qint64 count = qMin(maximum, qint64(m_data.size()) - m_read);
+        if (count <= 0)
+            return -1;
+        std::memcpy(out, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
+// POST, PATCH and DELETE change the server each time they arrive.
+bool isOneShotWrite(const QByteArray &method)
+{
+    return method == "POST" || method == "PATCH" || method == "DELETE";
+}
+
 void setToken(QNetworkRequest &request, const std::optional<QString> &token)
 {
     if (token && !token->isEmpty())
@@ -302,8 +343,6 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
         request.setRawHeader("Content-Type", outgoing.form->contentType);
     request.setRawHeader("Accept", outgoing.accept);
     request.setRawHeader("Accept-Language", kAcceptLanguage);
-    if (outgoing.form)
-        request.setRawHeader("Content-Length", QByteArray::number(outgoing.form->body.size()));
     setToken(request, token);
     QByteArray payload;
     if (outgoing.body) {
@@ -312,11 +351,20 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
     }
     const QByteArray method = outgoing.method.toLatin1();
     QNetworkReply *reply = nullptr;
+    // Sends a write's body once; the stack may not buffer it to send it again.
+    const auto sendOnce = [&](const QByteArray &body) {
+        request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OnceBody(body);
+        QNetworkReply *sent = config->http->sendCustomRequest(request, method, device);
+        device->setParent(sent);
+        return sent;
+    };
     if (outgoing.form) {
         // A resend reports its progress from the start again.
         if (outgoing.progress)
             outgoing.progress(0.0);
-        reply = config->http->post(request, outgoing.form->body);
+        reply = sendOnce(outgoing.form->body);
         const qint64 total = outgoing.form->body.size();
         if (outgoing.progress && total > 0) {
             QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
@@ -327,8 +375,8 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
         }
     } else if (method == "GET" && !outgoing.body) {
         reply = config->http->get(request);
-    } else if (method == "DELETE" && !outgoing.body) {
-        reply = config->http->deleteResource(request);
+    } else if (isOneShotWrite(method)) {
+        reply = sendOnce(payload);
     } else {
         reply = config->http->sendCustomRequest(request, method, payload);
     }

@@ -2,6 +2,7 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 
@@ -133,6 +134,8 @@ private slots:
     void stalledUploadTimesOutAtSixTimes();
     void droppedConnectionIsNetworkFailure();
     void oversizedBodyIsRefused();
+    void droppedWriteReachesTheServerOnce_data();
+    void droppedWriteReachesTheServerOnce();
     void noRequestGoesOutWithoutItsToken();
     void refusedConnectionIsNetworkFailure();
     void requestOutlivesItsClient();
@@ -484,6 +487,40 @@ void ApiClientTest::droppedConnectionIsNetworkFailure()
     QCOMPARE(error->statusCode(), 0);
     QVERIFY(!error->causeText().isEmpty());
     QVERIFY(!looksOffline(outcome.error));
+}
+
+void ApiClientTest::droppedWriteReachesTheServerOnce_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("withBody");
+    QTest::newRow("POST without a body") << "POST" << false;
+    QTest::newRow("POST with a body") << "POST" << true;
+    QTest::newRow("PATCH") << "PATCH" << true;
+    QTest::newRow("DELETE") << "DELETE" << false;
+}
+
+void ApiClientTest::droppedWriteReachesTheServerOnce()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, withBody);
+    // The server reads the write, then closes the connection without an answer;
+    // on a kept-alive connection the HTTP stack would send it again by itself.
+    Reply dropped;
+    dropped.dropConnection = true;
+    m_server->on(method.toLatin1(), "/api/market/1/apply", dropped);
+    m_server->on("GET", "/api/market", Reply::json(Json::array()));
+    const auto api = client();
+    QVERIFY(run(api->get(QStringLiteral("/market"))).ok());
+    const auto outcome = run(api->send(method, QStringLiteral("/market/1/apply"), {},
+                                       withBody ? std::optional<Json>(Json{{"note", "gern"}}) : std::nullopt));
+    QCOMPARE(outcome.errorCode(), QStringLiteral("NETWORK_ERROR"));
+    QCOMPARE(describeError(outcome.error), QStringLiteral("Server nicht erreichbar. Bitte Netzwerkverbindung und Server-Adresse prüfen."));
+    QVERIFY(testing_support::settle(m_http.get()));
+    QCOMPARE(m_server->count(method.toLatin1(), "/api/market/1/apply"), 1);
+    if (withBody)
+        QCOMPARE(m_server->last(method.toLatin1(), "/api/market/1/apply")->json(), Json({{"note", "gern"}}));
+    // The next request goes out as usual.
+    QVERIFY(run(api->get(QStringLiteral("/market"))).ok());
 }
 
 void ApiClientTest::oversizedBodyIsRefused()

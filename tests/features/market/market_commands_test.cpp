@@ -84,7 +84,8 @@ const QList<OutcomeCase> &outcomeCases()
         {"404", Outcome::NotFound, u"NOT_FOUND"_s, true},
         {"INVALID_STATUS_TRANSITION", Outcome::InvalidTransition, u"INVALID_STATUS_TRANSITION"_s, true},
         {"VALIDATION_ERROR", Outcome::Validation, u"VALIDATION_ERROR"_s, false},
-        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, false},
+        // Without an answer the offer may have changed: reloaded as after a stale refusal.
+        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, true},
     };
     return cases;
 }

@@ -304,7 +304,8 @@ void SickCommandsTest::outcomesReloadBeforeTheCaller_data()
     QTest::newRow("404") << refusal(404, "NOT_FOUND") << true << true << true;
     QTest::newRow("400 INVALID_STATUS_TRANSITION") << refusal(400, "INVALID_STATUS_TRANSITION") << true << true << true;
     QTest::newRow("plain 400") << refusal(400, "VALIDATION_ERROR") << false << true << true;
-    QTest::newRow("no reply") << dropped << false << true << true;
+    // Without an answer the write may have been applied: it reloads.
+    QTest::newRow("no reply") << dropped << true << true << true;
     // An answer that cannot be read fails outside the server's vocabulary.
     QTest::newRow("unreadable answer") << Reply::json(Json::array({1})) << false << true << false;
 }

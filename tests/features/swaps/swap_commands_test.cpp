@@ -88,7 +88,8 @@ const QList<OutcomeCase> &outcomeCases()
         {"INVALID_STATUS_TRANSITION", Outcome::InvalidTransition, u"INVALID_STATUS_TRANSITION"_s, true},
         {"PLAN_CLOSED", Outcome::PlanClosed, u"PLAN_CLOSED"_s, false},
         {"VALIDATION_ERROR", Outcome::Validation, u"VALIDATION_ERROR"_s, false},
-        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, false},
+        // Without an answer the swap may have moved on: reloaded as after a stale refusal.
+        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, true},
     };
     return cases;
 }

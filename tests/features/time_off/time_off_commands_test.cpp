@@ -97,7 +97,8 @@ const QList<OutcomeCase> &outcomeCases()
         // Not a conflict status: the code alone says the request moved on.
         {"INVALID_STATUS_TRANSITION", Outcome::InvalidTransition, 422, u"INVALID_STATUS_TRANSITION"_s, true},
         {"VALIDATION_ERROR", Outcome::Validation, 400, u"VALIDATION_ERROR"_s, false},
-        {"no reply", Outcome::NoReply, 0, u"NETWORK_ERROR"_s, false},
+        // Without an answer the request may have been applied: reloaded as after a stale refusal.
+        {"no reply", Outcome::NoReply, 0, u"NETWORK_ERROR"_s, true},
     };
     return cases;
 }
