@@ -543,7 +543,9 @@ void ApiClientTest::noRequestGoesOutWithoutItsToken()
 {
     m_server->on("*", "/api/*", Reply::json(401, Json{{"code", "TOKEN_EXPIRED"}, {"message", "Abgelaufen."}}));
     auto tokens = std::make_shared<FailingRenewal>();
-    const auto api = client(ApiClient::Options{.authenticator = tokens});
+    ApiClient::Options options;
+    options.authenticator = tokens;
+    const auto api = client(std::move(options));
     QCOMPARE(run(api->get(QStringLiteral("/me"))).errorCode(), QStringLiteral("TOKEN_EXPIRED"));
     // After the failed renewal: refused here, with the not-signed-in error.
     const std::optional<ApiException> refusals[] = {run(api->get(QStringLiteral("/me/shifts"))).apiError(),
