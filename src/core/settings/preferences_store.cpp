@@ -62,8 +62,9 @@ std::shared_ptr<PreferencesStore> PreferencesStore::openDefault()
 
 std::shared_ptr<PreferencesStore> PreferencesStore::open(std::unique_ptr<QSettings> settings)
 {
-    // QSettings reads the file at once. What it could not read it would
-    // drop with the next write, and it keeps the read error for good.
+    // QSettings reads the file at the first look. What it could not read it
+    // would drop with the next write, and it keeps the read error for good.
+    (void)settings->allKeys();
     if (settings->status() != QSettings::FormatError)
         return std::make_shared<PreferencesStore>(std::move(settings));
     const QString path = settings->fileName();

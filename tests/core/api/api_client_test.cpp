@@ -541,7 +541,7 @@ void ApiClientTest::oversizedBodyIsRefused()
 
 void ApiClientTest::noRequestGoesOutWithoutItsToken()
 {
-    m_server->on("*", "/api/*", Reply::json(401, Json{{"code", "TOKEN_EXPIRED"}, {"message", "Abgelaufen."}}));
+    m_server->on("*", "/api/*", Reply::json(401, Json{{"error", "TOKEN_EXPIRED"}, {"message", "Abgelaufen."}}));
     auto tokens = std::make_shared<FailingRenewal>();
     ApiClient::Options options;
     options.authenticator = tokens;
