@@ -232,7 +232,7 @@ void UpdateScreensTest::bannerFollowsThePhase()
     QVERIFY(startIn(phase, mandatory, packaged, snoozed));
     UpdateBanner *shown = banner();
     QVERIFY(shown);
-    QVERIFY(m_app->settle());
+    QVERIFY(settle());  // a download may stay under way: only the events
     if (title.isEmpty()) {
         QVERIFY(!shown->isVisible());
         QCOMPARE(shown->sizeHint().height() > 0 && shown->isVisible(), false);
@@ -560,7 +560,7 @@ void UpdateScreensTest::browserDownload()
     QVERIFY(waitUntil([this] { return !m_app->linkLauncher().opened.isEmpty(); }));
     QCOMPARE(m_app->linkLauncher().opened, QList<QUrl>{QUrl(m_app->server().url(kUpdatePackagePath))});
     if (accepts) {
-        QVERIFY(m_app->settle());
+        QVERIFY(settle());
         QCOMPARE(m_app->snackText(), QString());
     } else {
         QVERIFY(waitUntil([this] { return m_app->snackText() == QStringLiteral("Der Browser konnte nicht geöffnet werden."); }));
