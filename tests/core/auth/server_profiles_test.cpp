@@ -207,7 +207,7 @@ void ServerProfilesTest::listsKnownServers()
 void ServerProfilesTest::joinsSpellingsOfOneServerAtOnce()
 {
     // 5,000 servers, each remembered twice in other spellings, and accounts
-    // on some: every pair compared took half a minute.
+    // on some: comparing every pair took half a minute.
     constexpr int kServers = 5000;
     ServerProfiles profiles;
     profiles.stored = true;
@@ -223,7 +223,8 @@ void ServerProfilesTest::joinsSpellingsOfOneServerAtOnce()
     QElapsedTimer clock;
     clock.start();
     const QList<ServerEntry> entries = buildKnownServers(profiles, accounts, QStringLiteral("https://S7.example.at/api"));
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // A tenth of a second unloaded; the bound leaves room for a busy machine.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(entries.size(), kServers + 1);  // and the production server
     QCOMPARE(entries.first().baseUrl, QStringLiteral("https://s7.example.at/api"));
     QVERIFY(entries.first().current);
@@ -252,8 +253,8 @@ void ServerProfilesTest::readsOnlyTheFirstOfManyProfiles()
     clock.start();
     const QList<ServerEntry> known = env.scope().read(knownServersProvider);
     // Most of it is parsing the 5 MB text, here with the tests' unoptimised
-    // JSON code; comparing every pair took minutes.
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // JSON code, on a machine that may be busy; comparing every pair took minutes.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     const ServerProfiles read = env.scope().read(serverProfilesProvider);
     QCOMPARE(read.servers.size(), 500);
     QCOMPARE(read.servers.first().baseUrl, QStringLiteral("https://s0.example.at"));
