@@ -1,10 +1,13 @@
 # Shared build helpers: every library and test is declared through these, so
 # warnings, linker, debug information and unity batching stay the same everywhere.
 
-set(VELMORANTHIX_WARNINGS -Wall -Wextra -Wpedantic -Werror
-    -Wno-error=deprecated-declarations -Wno-error=restrict
-    # GCC 12 flags coroutine frames that hold file-local types; harmless in .cpp files.
-    -Wno-subobject-linkage)
+set(VELMORANTHIX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-declarations)
+# Flags only GCC knows (clang, for the fuzz build, refuses them under -Werror).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND VELMORANTHIX_WARNINGS -Wno-error=restrict
+        # GCC 12 flags coroutine frames that hold file-local types; harmless in .cpp files.
+        -Wno-subobject-linkage)
+endif()
 
 # Test programs and their support code are compiled without optimisation in
 # the optimised presets: their compiles cost a quarter to two fifths less,

@@ -18,11 +18,13 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/snack_bar.h"
 #include "features/feature_list.h"
 
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -135,6 +137,23 @@ VelmoranthixApp::VelmoranthixApp(ProviderScope &scope, QWidget *parent) : QWidge
     layout->addWidget(m_frame);
     // The sign-in state starts restoring the session as soon as it is first read.
     (void)scope.read(authControllerProvider);
+    showBrokenPreferencesNotice();
+}
+
+void VelmoranthixApp::showBrokenPreferencesNotice()
+{
+    const std::optional<QString> copy = m_scope->read(sharedPreferencesProvider)->brokenFileCopy();
+    if (!copy)
+        return;
+    // After the first page is in place: it stays until it is read.
+    QTimer::singleShot(0, this, [this, text = brokenPreferencesNotice(*copy)] {
+        SnackBarMessage message;
+        message.text = text;
+        message.icon = Icon::Info;
+        message.actionLabel = QStringLiteral("OK");
+        message.persistent = true;
+        showSnackBar(this, std::move(message));
+    });
 }
 
 VelmoranthixApp::~VelmoranthixApp()

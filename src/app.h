@@ -45,6 +45,9 @@ public:
     [[nodiscard]] AppFrame *frame() const { return m_frame; }
 
 private:
+    // Once per run, when the preferences had to start from the defaults.
+    void showBrokenPreferencesNotice();
+
     ProviderScope *m_scope;
     std::vector<ProviderSubscription> m_services;
     AppFrame *m_frame = nullptr;

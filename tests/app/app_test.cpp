@@ -11,13 +11,19 @@
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
+#include "support/wait.h"
 #include "support/widget_helpers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidgetAction>
@@ -309,6 +315,39 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/offline"), 15000);
         QCOMPARE(m_app->scope().read(authControllerProvider).status, AuthStatus::Unreachable);
+    }
+
+    void unreadableSettingsStartFromTheDefaultsWithANotice()
+    {
+        // Garbage before a valid section: the file cannot be read as a whole.
+        QByteArray content;
+        for (int i = 0; i < 65536; ++i)
+            content.append(char((i * 131 + 7) % 256));
+        content += "\n[General]\nserver.baseUrl=s:https://klinikum.example.at/api\n";
+        {
+            QFile file(m_app->preferencesPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        m_app->signIn();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Die Einstellungen waren nicht lesbar; eine Kopie")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("nicht geschrieben")));
+        QVERIFY(m_app->start(QStringLiteral("/plan")));
+        const QFileInfoList copies = QFileInfo(m_app->preferencesPath())
+                                         .dir()
+                                         .entryInfoList({QStringLiteral("preferences.ini.defekt-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(copies.first().filePath());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
+        // One notice, naming the copy, that stays until it is read.
+        QVERIFY(waitUntil([this] { return m_app->snackText().startsWith(QStringLiteral("Die Einstellungen waren beschädigt")); }));
+        QCOMPARE(m_app->snackText(), brokenPreferencesNotice(copies.first().filePath()));
+        QVERIFY(SnackBar::current(m_app->window())->message().persistent);
+        // The run goes on from the defaults and writes again.
+        QVERIFY(m_app->waitForScreen(QStringLiteral("plan-screen")));
+        QCOMPARE(PreferencesStore::openAt(m_app->preferencesPath())->getString(PreferenceKeys::serverBaseUrl()),
+                 std::optional<QString>(m_app->apiUrl()));
     }
 
     // Written for a bug: every start on the sign-in page warned twice of a font without a size.

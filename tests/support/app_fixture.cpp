@@ -10,6 +10,7 @@
 #include "core/settings/preferences_store.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
+#include "support/settle.h"
 #include "support/widget_helpers.h"
 
 #include <QTest>
@@ -171,6 +172,11 @@ QString AppFixture::snackText() const
 {
     SnackBar *bar = m_window ? SnackBar::current(m_window.get()) : nullptr;
     return bar ? bar->text() : QString();
+}
+
+bool AppFixture::settle() const
+{
+    return m_scope ? testing_support::settle(*m_scope) : testing_support::settle();
 }
 
 AppRouter &AppFixture::router() const

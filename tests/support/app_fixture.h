@@ -98,6 +98,9 @@ public:
     static void prepareLook();
     // The text of the short message shown now; empty without one.
     [[nodiscard]] QString snackText() const;
+    // settle() with the run's HTTP client: every request started by now has
+    // reached the server and been answered.
+    [[nodiscard]] bool settle() const;
 
     // Valid after start().
     [[nodiscard]] ProviderScope &scope() const { return *m_scope; }

@@ -1,1 +1,49 @@
+#include "support/settle.h"
 #include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <algorithm>
+
+namespace testing_support {
+namespace {
+
+bool requestUnderWay(const QNetworkAccessManager *http)
+{
+    if (!http)
+        return false;
+    const auto replies = http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return !reply->isFinished(); });
+}
+
+} // namespace
+
+bool settle(QNetworkAccessManager *http, int timeoutMs)
+{
+    // A reply ends in one round and its caller's next step (a reload, the
+    // next request) starts in the next: only several quiet rounds in a row
+    // say that nothing is left.
+    constexpr int kQuietRounds = 5;
+    QDeadlineTimer deadline(timeoutMs);
+    int quiet = 0;
+    while (quiet < kQuietRounds) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (requestUnderWay(http)) {
+            quiet = 0;
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(1);  // the reply comes from the network thread
+        } else {
+            ++quiet;
+        }
+    }
+    return true;
+}
+
+} // namespace testing_support

@@ -7,12 +7,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QIODevice>
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <coroutine>
+#include <cstring>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcApi, "velmoranthix.api")
@@ -37,6 +39,9 @@ const QByteArray kAcceptLanguage = QByteArrayLiteral("de-AT");
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
 // Set on an HTTP client once it is closed.
 constexpr const char *kClosedProperty = "velmoranthixClosed";
+// Far above every reply of the server (plans, documents, pictures): a larger
+// body is refused instead of being held in memory.
+constexpr qint64 kMaxBodyBytes = qint64(64) * 1024 * 1024;
 
 struct MultipartForm {
     QByteArray contentType;
@@ -72,6 +77,11 @@ struct RawReply {
 void logRefusal(const QString &method, const QString &path, const ApiException &error)
 {
     qCDebug(lcApi).noquote() << method << path << "->" << error.toString();
+}
+
+ApiException notSignedIn()
+{
+    return ApiException(401, QStringLiteral("UNAUTHORIZED"), QStringLiteral("Bitte erneut anmelden."));
 }
 
 bool isInvalidCredentials(const ApiException &error)
@@ -125,9 +135,12 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { finish(true); });
         connect(reply, &QNetworkReply::finished, this, [this] { finish(false); });
         connect(reply, &QObject::destroyed, this, [this] { finish(false); });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkReached(); });
-        connect(reply, &QIODevice::readyRead, this, [this] { checkReached(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkSize(); checkReached(); });
+        connect(reply, &QIODevice::readyRead, this, [this] { checkSize(); checkReached(); });
     }
+
+    // The body announced or received so far went past the limit; the reply was aborted.
+    [[nodiscard]] bool tooLarge() const { return m_tooLarge; }
 
     struct Awaiter {
         ReplyWatch *watch;
@@ -167,6 +180,17 @@ private:
         return until == Until::Headers && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     }
 
+    void checkSize()
+    {
+        if (m_tooLarge || !m_reply || m_reply->isFinished())
+            return;
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.toLongLong() <= kMaxBodyBytes && m_reply->bytesAvailable() <= kMaxBodyBytes)
+            return;
+        m_tooLarge = true;
+        m_reply->abort();
+    }
+
     void checkReached()
     {
         if (m_handle && reached(m_until))
@@ -188,7 +212,15 @@ private:
     std::coroutine_handle<> m_handle;
     Until m_until = Until::Headers;
     bool m_timedOut = false;
+    bool m_tooLarge = false;
 };
+
+ApiException bodyTooLarge(QNetworkReply *reply)
+{
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    return ApiException(status.isValid() ? status.toInt() : 0, QStringLiteral("RESPONSE_TOO_LARGE"),
+                        QStringLiteral("Die Antwort des Servers ist zu groß."));
+}
 
 // Releases a reply however the request ends: aborted when unfinished
 // (a time-out, or the caller's failure), always deleted later.
@@ -247,11 +279,52 @@ QCoro::Task<RawReply> awaitReply(QNetworkReply *reply, std::chrono::milliseconds
     if (!guard)
         throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
     const bool bodyTimedOut = co_await watch->wait(ReplyWatch::Until::Finished, limit);
+    if (watch->tooLarge())
+        throw bodyTooLarge(guard);
     if (bodyTimedOut)
         throw ApiException::timeout(timeoutCause(limit));
     if (!guard)
         throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
     co_return readReply(*guard);
+}
+
+// The body of a write, readable once. Qt's HTTP/1 stack sends a request
+// again by itself when its connection closes before the answer came; for a
+// write the server may have applied already, that makes one tap two. It can
+// only do so after rewinding the body: this one cannot be rewound, so the
+// stack gives up with ContentReSendError (a network failure to the caller)
+// instead. Our own resend after a renewed token builds a new body.
+class OnceBody final : public QIODevice {
+public:
+    explicit OnceBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override { return (m_data.size() - m_read) + QIODevice::bytesAvailable(); }
+    [[nodiscard]] qint64 size() const override { return m_data.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char *out, qint64 maximum) override
+    {
+        const qint64 count = qMin(maximum, qint64(m_data.size()) - m_read);
+        if (count <= 0)
+            return -1;
+        std::memcpy(out, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
+// POST, PATCH and DELETE change the server each time they arrive.
+bool isOneShotWrite(const QByteArray &method)
+{
+    return method == "POST" || method == "PATCH" || method == "DELETE";
 }
 
 void setToken(QNetworkRequest &request, const std::optional<QString> &token)
@@ -270,8 +343,6 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
         request.setRawHeader("Content-Type", outgoing.form->contentType);
     request.setRawHeader("Accept", outgoing.accept);
     request.setRawHeader("Accept-Language", kAcceptLanguage);
-    if (outgoing.form)
-        request.setRawHeader("Content-Length", QByteArray::number(outgoing.form->body.size()));
     setToken(request, token);
     QByteArray payload;
     if (outgoing.body) {
@@ -280,11 +351,20 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
     }
     const QByteArray method = outgoing.method.toLatin1();
     QNetworkReply *reply = nullptr;
+    // Sends a write's body once; the stack may not buffer it to send it again.
+    const auto sendOnce = [&](const QByteArray &body) {
+        request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OnceBody(body);
+        QNetworkReply *sent = config->http->sendCustomRequest(request, method, device);
+        device->setParent(sent);
+        return sent;
+    };
     if (outgoing.form) {
         // A resend reports its progress from the start again.
         if (outgoing.progress)
             outgoing.progress(0.0);
-        reply = config->http->post(request, outgoing.form->body);
+        reply = sendOnce(outgoing.form->body);
         const qint64 total = outgoing.form->body.size();
         if (outgoing.progress && total > 0) {
             QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
@@ -295,8 +375,8 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
         }
     } else if (method == "GET" && !outgoing.body) {
         reply = config->http->get(request);
-    } else if (method == "DELETE" && !outgoing.body) {
-        reply = config->http->deleteResource(request);
+    } else if (isOneShotWrite(method)) {
+        reply = sendOnce(payload);
     } else {
         reply = config->http->sendCustomRequest(request, method, payload);
     }
@@ -316,6 +396,10 @@ QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
     const bool sentToken = token && !token->isEmpty();
     if (!sentToken)
         token.reset();
+    // A route that needs the account's token is never sent without one (after
+    // a failed renewal, or signed out): the server would only refuse it.
+    if (outgoing.authenticated && config->authenticator && !sentToken)
+        throw notSignedIn();
 
     RawReply reply = co_await perform(config, outgoing, token);
     if (reply.status == 401 && sentToken && config->authenticator) {

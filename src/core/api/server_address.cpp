@@ -16,13 +16,19 @@ int serverAddressEffectivePort(const QUrl &url)
 
 bool sameServer(const QString &a, const QString &b)
 {
-    const auto left = link_uri::parse(ApiClient::normalizeBaseUrl(a));
-    const auto right = link_uri::parse(ApiClient::normalizeBaseUrl(b));
-    if (!left || !right)
-        return a == b;
-    return left->url.scheme() == right->url.scheme() && left->host == right->host
-        && serverAddressEffectivePort(left->url) == serverAddressEffectivePort(right->url)
-        && left->url.path() == right->url.path();
+    return serverKey(a) == serverKey(b);
+}
+
+QString serverKey(const QString &address)
+{
+    const auto parsed = link_uri::parse(ApiClient::normalizeBaseUrl(address));
+    // An address that does not parse equals only its own text; the leading
+    // control character keeps it apart from every parsed key.
+    if (!parsed)
+        return QChar(0x01) + address;
+    const QChar separator(0x02);
+    return parsed->url.scheme() + separator + parsed->host + separator
+        + QString::number(serverAddressEffectivePort(parsed->url)) + separator + parsed->url.path();
 }
 
 QString serverLabel(const QString &address)

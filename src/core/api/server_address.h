@@ -8,6 +8,9 @@
 // Same scheme, host (any case), effective port and path after normalising;
 // plain text equality when either does not parse.
 [[nodiscard]] bool sameServer(const QString &a, const QString &b);
+// The text by which sameServer compares: equal keys exactly for the same
+// server, so that lists of addresses are joined through a hash.
+[[nodiscard]] QString serverKey(const QString &address);
 // The host, with ":" and the port when the address states one; the text
 // itself when it has no host.
 [[nodiscard]] QString serverLabel(const QString &address);

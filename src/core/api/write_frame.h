@@ -12,7 +12,8 @@
 // change of rights) returns a QCoro::Task<void>, which the frame awaits;
 // such a task holds the scope by QPointer across its own waits and never
 // throws. afterStale is by default afterSuccess; kNoStaleReload reloads
-// nothing after any refusal. isStale is by default isStaleRefusal.
+// nothing after any refusal. isStale is by default isStaleRefusal. A write
+// without an answer (isUnknownOutcome) reloads as after a stale refusal.
 //
 //   QCoro::Task<SickReportDto> work = repository->create(stationId, request);
 //   co_return co_await runWrite(scope, std::move(work), &reloadSick);
@@ -42,6 +43,15 @@
     const std::optional<ApiException> api = asApiException(error);
     return api
         && (api->statusCode() == 409 || api->statusCode() == 404 || api->code() == u"INVALID_STATUS_TRANSITION");
+}
+
+// A write that got no answer (its connection lost, its time run out) may
+// have been applied or not: like a stale refusal, it reloads what it touched,
+// so that the screen shows the server's state.
+[[nodiscard]] inline bool isUnknownOutcome(const std::exception_ptr &error)
+{
+    const std::optional<ApiException> api = asApiException(error);
+    return api && api->isNetworkError();  // status 0 and not an account switch: time-outs too
 }
 
 using StaleRefusalTest = bool (*)(const std::exception_ptr &);
@@ -114,7 +124,7 @@ QCoro::Task<T> runWrite(QPointer<ProviderScope> scope, QCoro::Task<T> work, OnSu
     std::optional<QCoro::Task<void>> pending;
     if (failure) {
         if constexpr (!std::is_same_v<OnStale, NoStaleReload>) {
-            if (scope && isStale(failure))
+            if (scope && (isStale(failure) || isUnknownOutcome(failure)))
                 pending = write_frame_detail::startStaleReload(afterSuccess, afterStale, *scope);
         }
         if (pending)

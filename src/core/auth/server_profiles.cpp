@@ -7,14 +7,19 @@
 #include "core/settings/program_clock.h"
 #include "core/settings/settings_controller.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcServerProfiles, "velmoranthix.auth.servers")
 
 namespace {
+// Far more servers than anyone works with.
+constexpr std::size_t kMaxServerProfiles = 500;
+
 QDateTime profilesEpoch()
 {
     return QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
@@ -154,7 +159,17 @@ ServerProfiles ServerProfilesController::build(Ref &ref)
         if (!json.is_object())
             return ServerProfiles{{}, true};
         ServerProfiles out{{}, true};
-        out.servers = decodeList<ServerProfile>(field(json, "servers"), ServerProfile::fromJson);
+        Json servers = field(json, "servers");
+        // A list nobody could have made by hand (a damaged or planted file)
+        // must not hold up the start: only the first ones are read.
+        if (servers.is_array() && servers.size() > kMaxServerProfiles) {
+            qCWarning(lcServerProfiles).noquote()
+                << QStringLiteral("Gespeicherte Server: nur die ersten %1 von %2 gelesen")
+                       .arg(kMaxServerProfiles)
+                       .arg(servers.size());
+            servers.erase(servers.begin() + kMaxServerProfiles, servers.end());
+        }
+        out.servers = decodeList<ServerProfile>(servers, ServerProfile::fromJson);
         return out;
     } catch (const ModelError &e) {
         qCWarning(lcServerProfiles).noquote() << QStringLiteral("Gespeicherte Server unlesbar: ") + e.message();
@@ -275,31 +290,44 @@ void ServerProfilesController::syncWith(const AccountsState &accounts)
 
 QList<ServerEntry> buildKnownServers(const ServerProfiles &profiles, const AccountsState &accounts, const QString &currentServer)
 {
+    // Joined by the address key in hashes: one parse per address, however
+    // many servers the settings hold.
     QStringList addresses;
+    QHash<QString, const ServerProfile *> profileOf;
+    QHash<QString, QList<StoredAccount>> accountsOf;
     const auto collect = [&](const QString &address) {
-        for (const QString &held : addresses) {
-            if (sameServer(held, address))
-                return;
-        }
+        const QString key = serverKey(address);
+        if (accountsOf.contains(key))
+            return;
+        accountsOf.insert(key, {});
         addresses.push_back(ApiClient::normalizeBaseUrl(address));
     };
-    for (const ServerProfile &profile : profiles.servers)
+    for (const ServerProfile &profile : profiles.servers) {
+        const QString key = serverKey(profile.baseUrl);
+        if (!profileOf.contains(key))
+            profileOf.insert(key, &profile);  // the first of a server wins, as in of()
         collect(profile.baseUrl);
+    }
     for (const StoredAccount &account : accounts.accounts)
         collect(account.serverBaseUrl);
     collect(defaultServerBaseUrl());
     collect(currentServer);
+    for (const StoredAccount &account : accounts.byRecentUse())
+        accountsOf[serverKey(account.serverBaseUrl)].push_back(account);
+    const QString currentKey = serverKey(currentServer);
 
     QList<ServerEntry> entries;
-    for (const QString &address : addresses) {
-        const auto profile = profiles.of(address);
+    entries.reserve(addresses.size());
+    for (const QString &address : std::as_const(addresses)) {
+        const QString key = serverKey(address);
+        const ServerProfile *profile = profileOf.value(key);
         ServerEntry entry;
         entry.baseUrl = address;
-        entry.accounts = accounts.onServer(address);
+        entry.accounts = accountsOf.value(key);
         entry.label = profile ? profile->label : std::nullopt;
         entry.displayName = serverDisplayName(address, entry.label);
         entry.hostLabel = serverLabel(address);
-        entry.current = sameServer(address, currentServer);
+        entry.current = key == currentKey;
         std::optional<QDateTime> used = profile ? profile->lastUsedAt : std::nullopt;
         if (!entry.accounts.isEmpty()) {
             const QDateTime accountUse = entry.accounts.first().lastUsedAt;
@@ -309,18 +337,36 @@ QList<ServerEntry> buildKnownServers(const ServerProfiles &profiles, const Accou
         entry.lastUsedAt = used;
         entries.push_back(entry);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const ServerEntry &a, const ServerEntry &b) {
-        if (a.current != b.current)
-            return a.current;
-        const QDateTime aUsed = a.lastUsedAt.value_or(profilesEpoch());
-        const QDateTime bUsed = b.lastUsedAt.value_or(profilesEpoch());
-        if (aUsed != bUsed)
-            return aUsed > bUsed;
-        if (a.production() != b.production())
-            return a.production();
-        return a.displayName.toLower() < b.displayName.toLower();
+    // The sort keys once per entry, not once per comparison.
+    struct Sorted {
+        ServerEntry entry;
+        QDateTime used;
+        bool production;
+        QString name;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(entries.size());
+    const QString productionKey = serverKey(defaultServerBaseUrl());
+    for (ServerEntry &entry : entries) {
+        const QDateTime used = entry.lastUsedAt.value_or(profilesEpoch());
+        const bool production = serverKey(entry.baseUrl) == productionKey;
+        QString name = entry.displayName.toLower();
+        sorted.push_back(Sorted{std::move(entry), used, production, std::move(name)});
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted &a, const Sorted &b) {
+        if (a.entry.current != b.entry.current)
+            return a.entry.current;
+        if (a.used != b.used)
+            return a.used > b.used;
+        if (a.production != b.production)
+            return a.production;
+        return a.name < b.name;
     });
-    return entries;
+    QList<ServerEntry> out;
+    out.reserve(qsizetype(sorted.size()));
+    for (Sorted &item : sorted)
+        out.push_back(std::move(item.entry));
+    return out;
 }
 
 const ControllerProvider<ServerProfilesController> serverProfilesProvider(QStringLiteral("serverProfiles"));

@@ -1,9 +1,13 @@
 #include "core/models/json_utils.h"
 
+#include "core/models/json_trace.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 ModelError::ModelError(Kind kind, QString message, QString source)
@@ -64,8 +68,29 @@ int parseDatePart(const QString &text)
     return value;
 }
 
+namespace {
+// The key of the latest look-up; keys are short names, a longer one is cut.
+struct LastField {
+    char key[48] = {};
+    std::size_t size = 0;
+};
+thread_local LastField t_lastField;
+} // namespace
+
+QString lastFieldRead()
+{
+    return QString::fromUtf8(t_lastField.key, qsizetype(t_lastField.size));
+}
+
+void clearLastFieldRead()
+{
+    t_lastField.size = 0;
+}
+
 const Json &field(const Json &object, std::string_view key)
 {
+    t_lastField.size = std::min(key.size(), sizeof(t_lastField.key));
+    std::memcpy(t_lastField.key, key.data(), t_lastField.size);
     if (!object.is_object())
         throw ModelError::typeError(QStringLiteral("Objekt"), object);
     const auto it = object.find(key);

@@ -9,7 +9,7 @@ namespace {
 
 std::shared_ptr<const MonthPlanDto> sharedPlan(const Json &reply)
 {
-    return std::make_shared<const MonthPlanDto>(MonthPlanDto::fromJson(asJsonMap(reply)));
+    return std::make_shared<const MonthPlanDto>(decodeObject<MonthPlanDto>(reply));
 }
 
 } // namespace

@@ -5,28 +5,67 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/models/json_trace.h"
 #include "core/models/json_utils.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QUrl>
 
+#include <cstdlib>
 #include <optional>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
+
+Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
 namespace repository_detail {
 
 [[nodiscard]] inline QString seg(qint64 id) { return ApiClient::pathSegment(id); }
 [[nodiscard]] inline QString seg(const QString &id) { return ApiClient::pathSegment(id); }
 
+// A reply refused by its reader is logged with the record and the field,
+// never with the values (they may name people), then the failure goes on.
+inline void logRefusedRecord(const char *typeName, const ModelError &error)
+{
+    QString record = QString::fromLatin1(typeName);
+#if defined(__GNUG__)
+    int status = 0;
+    if (char *readable = abi::__cxa_demangle(typeName, nullptr, nullptr, &status)) {
+        record = QString::fromLatin1(readable);
+        std::free(readable);
+    }
+#endif
+    const QString key = lastFieldRead();
+    const QString where = key.isEmpty() ? record : record + QStringLiteral(", Feld „") + key + QStringLiteral("“");
+    qCWarning(lcApi).noquote() << QStringLiteral("Antwort abgelehnt: ") + where + QStringLiteral(": ") + error.message();
+}
+
 template<typename T>
 [[nodiscard]] T decodeObject(const Json &reply)
 {
-    return T::fromJson(asJsonMap(reply));
+    clearLastFieldRead();
+    try {
+        return T::fromJson(asJsonMap(reply));
+    } catch (const ModelError &error) {
+        logRefusedRecord(typeid(T).name(), error);
+        throw;
+    }
 }
 
 template<typename T>
 [[nodiscard]] QList<T> decodeRecords(const Json &reply)
 {
-    return decodeList<T>(reply, [](const Json &element) { return T::fromJson(element); });
+    clearLastFieldRead();
+    try {
+        return decodeList<T>(reply, [](const Json &element) { return T::fromJson(element); });
+    } catch (const ModelError &error) {
+        logRefusedRecord(typeid(T).name(), error);
+        throw;
+    }
 }
 
 // {"comment": text or null}

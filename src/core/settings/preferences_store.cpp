@@ -2,6 +2,8 @@
 
 #include "core/settings/settings_logging.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -49,13 +51,51 @@ PreferencesStore::~PreferencesStore() = default;
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openAt(const QString &path)
 {
-    return std::make_shared<PreferencesStore>(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    return open(std::make_unique<QSettings>(path, QSettings::IniFormat));
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openDefault()
 {
-    return std::make_shared<PreferencesStore>(std::make_unique<QSettings>(
-        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmoranthix"), QStringLiteral("Velmoranthix")));
+    return open(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmoranthix"),
+                                            QStringLiteral("Velmoranthix")));
+}
+
+std::shared_ptr<PreferencesStore> PreferencesStore::open(std::unique_ptr<QSettings> settings)
+{
+    // QSettings reads the file at the first look. What it could not read it
+    // would drop with the next write, and it keeps the read error for good.
+    (void)settings->allKeys();
+    if (settings->status() != QSettings::FormatError)
+        return std::make_shared<PreferencesStore>(std::move(settings));
+    const QString path = settings->fileName();
+    const QSettings::Format format = settings->format();
+    settings.reset();
+    // An earlier copy is never written over.
+    const QString stem = path + QStringLiteral(".defekt-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = stem;
+    for (int n = 2; QFile::exists(copy); ++n)
+        copy = stem + u'-' + QString::number(n);
+    std::optional<QString> kept;
+    if (QFile::copy(path, copy)) {
+        kept = copy;
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Die Einstellungen waren nicht lesbar; eine Kopie liegt unter „%1“, es gelten die Voreinstellungen.")
+                   .arg(copy);
+    } else {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Die Einstellungen waren nicht lesbar und konnten nicht kopiert werden (%1); es gilt, was lesbar war.")
+                   .arg(path);
+    }
+    // Without a copy the file is not removed: the store goes on with what
+    // could be read of it.
+    if (!kept)
+        return std::make_shared<PreferencesStore>(std::make_unique<QSettings>(path, format));
+    if (!QFile::remove(path))
+        qCWarning(lcSettings).noquote() << QStringLiteral("Die unlesbaren Einstellungen konnten nicht entfernt werden (%1).").arg(path);
+    auto store = std::make_shared<PreferencesStore>(std::make_unique<QSettings>(path, format));
+    store->m_brokenFileCopy = std::move(kept);
+    return store;
 }
 
 std::optional<QString> PreferencesStore::tagged(const QString &key, QChar tag) const
@@ -139,22 +179,33 @@ void PreferencesStore::setBool(const QString &key, bool value)
 void PreferencesStore::remove(const QString &key)
 {
     m_settings->remove(key);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
+    flush();
 }
 
 void PreferencesStore::put(const QString &key, const QString &encoded)
 {
     m_settings->setValue(key, encoded);
+    flush();
+}
+
+void PreferencesStore::flush()
+{
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    // Only an access error says the write failed: a read error (the file
+    // changed by another hand) stays reported after writes that worked.
+    if (m_settings->status() == QSettings::AccessError)
         throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
 }
 
 QString PreferencesStore::fileName() const
 {
     return m_settings->fileName();
+}
+
+QString brokenPreferencesNotice(const QString &copyPath)
+{
+    return QStringLiteral("Die Einstellungen waren beschädigt und wurden zurückgesetzt. Eine Kopie der alten Datei liegt unter „%1“.")
+        .arg(copyPath);
 }
 
 const Provider<std::shared_ptr<PreferencesStore>> sharedPreferencesProvider(

@@ -15,6 +15,10 @@
 //
 // Writes are flushed at once; a write the file system refuses throws
 // PreferencesError.
+//
+// A file that cannot be read (damaged, garbage before its sections) is not
+// written over: it is copied beside itself, and the store starts from the
+// defaults; brokenFileCopy() names the copy for the notice of the start.
 
 #include "core/state/provider.h"
 
@@ -57,13 +61,23 @@ public:
     void remove(const QString &key);
 
     [[nodiscard]] QString fileName() const;
+    // Where the unreadable file found at the opening was kept, if it was.
+    [[nodiscard]] const std::optional<QString> &brokenFileCopy() const { return m_brokenFileCopy; }
 
 private:
+    [[nodiscard]] static std::shared_ptr<PreferencesStore> open(std::unique_ptr<QSettings> settings);
+
     void put(const QString &key, const QString &encoded);
+    void flush();
     [[nodiscard]] std::optional<QString> tagged(const QString &key, QChar tag) const;
 
     std::unique_ptr<QSettings> m_settings;
+    std::optional<QString> m_brokenFileCopy;
 };
+
+// The German notice of a start from the defaults: the file was unreadable
+// and its copy lies at copyPath.
+[[nodiscard]] QString brokenPreferencesNotice(const QString &copyPath);
 
 // The opened store. The application entry replaces it with the store it
 // opened; without that every use fails.

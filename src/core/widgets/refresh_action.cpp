@@ -74,7 +74,11 @@ namespace refresh_detail {
 
 SettleWait::SettleWait(ProviderScope &scope)
 {
-    m_scopeGone = QObject::connect(&scope, &QObject::destroyed, [this] { settle(nullptr); });
+    m_scopeGone = QObject::connect(&scope, &QObject::destroyed, [this] {
+        settle(nullptr);
+        // No event loop may follow: a resume still queued happens now.
+        resume();
+    });
 }
 
 SettleWait::~SettleWait()
@@ -89,8 +93,15 @@ void SettleWait::settle(std::exception_ptr error)
     m_settled = true;
     m_error = std::move(error);
     // Resumed from the event loop, not from inside the provider's notification.
+    if (m_waiting)
+        QTimer::singleShot(0, &m_context, [this] { resume(); });
+}
+
+void SettleWait::resume()
+{
+    // The frame may release this wait: nothing of it is touched afterwards.
     if (auto handle = std::exchange(m_waiting, {}))
-        QTimer::singleShot(0, [handle] { handle.resume(); });
+        handle.resume();
 }
 
 } // namespace refresh_detail

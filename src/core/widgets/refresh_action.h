@@ -75,6 +75,9 @@ namespace refresh_detail {
 
 // One wait for a provider to settle (data or error) after it was invalidated.
 // Ends without an error when the scope goes away first, so no waiter hangs.
+// The waiter is resumed from the event loop; when the scope goes before the
+// loop ran (the program ends), it is resumed at once instead, so that its
+// frame, and the frames awaiting it, end with their owner.
 class SettleWait final {
 public:
     explicit SettleWait(ProviderScope &scope);
@@ -90,7 +93,11 @@ public:
     ProviderSubscription subscription;
 
 private:
+    void resume();
+
     QMetaObject::Connection m_scopeGone;
+    // The context of the queued resume: it is dropped with the wait.
+    QObject m_context;
     bool m_settled = false;
     std::exception_ptr m_error;
     std::coroutine_handle<> m_waiting;

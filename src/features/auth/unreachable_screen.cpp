@@ -55,13 +55,22 @@ QIcon unreachableSpinnerIcon(const QColor &colour)
 UnreachableWording unreachableWording(const std::optional<ApiException> &error)
 {
     UnreachableWording wording;
+    wording.title = QStringLiteral("Keine Verbindung zum Server");
     if (!error)
         return wording;
     const std::exception_ptr failure = std::make_exception_ptr(*error);
     wording.offline = looksOffline(failure);
+    if (wording.offline)
+        wording.title = QStringLiteral("Du bist offline");
     // No reply (status 0) and time-outs say nothing the title does not.
     const auto api = asApiException(unwrapError(failure));
     const bool noReply = api && (api->statusCode() == 0 || api->isNetworkError());
+    // The server did answer, with nothing this program can read: that is
+    // no missing connection.
+    if (!noReply && api && api->code() == QLatin1String("INVALID_RESPONSE")) {
+        wording.title = QStringLiteral("Unerwartete Antwort vom Server.");
+        return wording;
+    }
     if (!noReply)
         wording.detail = describeError(failure);
     return wording;
@@ -293,7 +302,7 @@ void UnreachableScreen::refresh()
     m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
                                .arg((m_offline ? tokens.scheme().surfaceContainerHigh : tokens.severityFill(Severity::Warning))
                                         .name()));
-    m_title->setText(m_offline ? QStringLiteral("Du bist offline") : QStringLiteral("Keine Verbindung zum Server"));
+    m_title->setText(wording.title);
     m_explanation->setText(
         m_offline ? QStringLiteral("Dein Gerät hat gerade kein Internet. Sobald es wieder Netz hat, geht es von selbst weiter.")
                   : QStringLiteral("Deine Daten bleiben gespeichert. Sobald der Server wieder antwortet, geht es von selbst weiter."));

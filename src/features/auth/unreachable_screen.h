@@ -19,9 +19,11 @@ class QHBoxLayout;
 class QBoxLayout;
 
 // What the page says about the failure: offline (the device has no
-// network) or server trouble, and the detail line (none when no reply came).
+// network) or server trouble, its title, and the detail line (none when no
+// reply came, or when the title says it all).
 struct UnreachableWording {
     bool offline = false;
+    QString title;
     QString detail;
 };
 [[nodiscard]] UnreachableWording unreachableWording(const std::optional<ApiException> &error);

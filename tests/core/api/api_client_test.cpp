@@ -2,6 +2,7 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 
@@ -38,6 +39,18 @@ QByteArrayList ourHeaders(const HttpTestServer::Request &request)
             out.push_back(name);
     return out;
 }
+
+// Hands out its token until a renewal fails, then none.
+class FailingRenewal final : public ApiAuthenticator {
+public:
+    std::optional<QString> token = QStringLiteral("t-1");
+    QCoro::Task<std::optional<QString>> accessToken() override { co_return token; }
+    QCoro::Task<std::optional<QString>> renewAfterUnauthorized(QString) override
+    {
+        token.reset();
+        co_return std::nullopt;
+    }
+};
 
 // What the build and the command below saw once their request had ended.
 struct AfterTheEnd {
@@ -120,6 +133,10 @@ private slots:
     void slowButInTimeSucceeds();
     void stalledUploadTimesOutAtSixTimes();
     void droppedConnectionIsNetworkFailure();
+    void oversizedBodyIsRefused();
+    void droppedWriteReachesTheServerOnce_data();
+    void droppedWriteReachesTheServerOnce();
+    void noRequestGoesOutWithoutItsToken();
     void refusedConnectionIsNetworkFailure();
     void requestOutlivesItsClient();
     void closingEndsOpenRequests_data();
@@ -470,6 +487,81 @@ void ApiClientTest::droppedConnectionIsNetworkFailure()
     QCOMPARE(error->statusCode(), 0);
     QVERIFY(!error->causeText().isEmpty());
     QVERIFY(!looksOffline(outcome.error));
+}
+
+void ApiClientTest::droppedWriteReachesTheServerOnce_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("withBody");
+    QTest::newRow("POST without a body") << "POST" << false;
+    QTest::newRow("POST with a body") << "POST" << true;
+    QTest::newRow("PATCH") << "PATCH" << true;
+    QTest::newRow("DELETE") << "DELETE" << false;
+}
+
+void ApiClientTest::droppedWriteReachesTheServerOnce()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, withBody);
+    // The server reads the write, then closes the connection without an answer;
+    // on a kept-alive connection the HTTP stack would send it again by itself.
+    Reply dropped;
+    dropped.dropConnection = true;
+    m_server->on(method.toLatin1(), "/api/market/1/apply", dropped);
+    m_server->on("GET", "/api/market", Reply::json(Json::array()));
+    const auto api = client();
+    QVERIFY(run(api->get(QStringLiteral("/market"))).ok());
+    const auto outcome = run(api->send(method, QStringLiteral("/market/1/apply"), {},
+                                       withBody ? std::optional<Json>(Json{{"note", "gern"}}) : std::nullopt));
+    QCOMPARE(outcome.errorCode(), QStringLiteral("NETWORK_ERROR"));
+    QCOMPARE(describeError(outcome.error), QStringLiteral("Server nicht erreichbar. Bitte Netzwerkverbindung und Server-Adresse prüfen."));
+    QVERIFY(testing_support::settle(m_http.get()));
+    QCOMPARE(m_server->count(method.toLatin1(), "/api/market/1/apply"), 1);
+    if (withBody)
+        QCOMPARE(m_server->last(method.toLatin1(), "/api/market/1/apply")->json(), Json({{"note", "gern"}}));
+    // The next request goes out as usual.
+    QVERIFY(run(api->get(QStringLiteral("/market"))).ok());
+}
+
+void ApiClientTest::oversizedBodyIsRefused()
+{
+    // One byte over the limit: refused as soon as its length is announced.
+    const qsizetype limit = qsizetype(64) * 1024 * 1024;
+    m_server->on("GET", "/api/huge", Reply::bytes(200, QByteArray(limit + 1, ' '), "application/json"));
+    m_server->on("GET", "/api/large", Reply::json(Json{{"ok", true}}));
+    const auto outcome = run(client()->get(QStringLiteral("/huge")));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("RESPONSE_TOO_LARGE"));
+    QCOMPARE(error->message(), QStringLiteral("Die Antwort des Servers ist zu groß."));
+    QCOMPARE(describeError(outcome.error), QStringLiteral("Die Antwort des Servers ist zu groß."));
+    // The client goes on with the next request.
+    QVERIFY(run(client()->get(QStringLiteral("/large"))).ok());
+}
+
+void ApiClientTest::noRequestGoesOutWithoutItsToken()
+{
+    m_server->on("*", "/api/*", Reply::json(401, Json{{"error", "TOKEN_EXPIRED"}, {"message", "Abgelaufen."}}));
+    auto tokens = std::make_shared<FailingRenewal>();
+    ApiClient::Options options;
+    options.authenticator = tokens;
+    const auto api = client(std::move(options));
+    QCOMPARE(run(api->get(QStringLiteral("/me"))).errorCode(), QStringLiteral("TOKEN_EXPIRED"));
+    // After the failed renewal: refused here, with the not-signed-in error.
+    const std::optional<ApiException> refusals[] = {run(api->get(QStringLiteral("/me/shifts"))).apiError(),
+                                                    run(api->put(QStringLiteral("/plans/1"), Json::object())).apiError(),
+                                                    run(api->getBytes(QStringLiteral("/file"))).apiError()};
+    for (const std::optional<ApiException> &refusal : refusals) {
+        QVERIFY(refusal);
+        QCOMPARE(refusal->statusCode(), 401);
+        QCOMPARE(refusal->message(), QStringLiteral("Bitte erneut anmelden."));
+    }
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().first().header("Authorization"), QByteArray("Bearer t-1"));
+    // Routes without a token still go out.
+    (void)run(api->post(QStringLiteral("/auth/login"), Json::object(), {}, false));
+    QCOMPARE(m_server->requests().size(), 2);
+    QVERIFY(!m_server->requests().last().hasHeader("Authorization"));
 }
 
 void ApiClientTest::refusedConnectionIsNetworkFailure()

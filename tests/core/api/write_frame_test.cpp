@@ -100,7 +100,12 @@ void WriteFrameTest::refusals_data()
     QTest::newRow("404, a reload of its own") << refusal(404, "NOT_FOUND") << StaleRule::OwnReload << 0 << 1;
     QTest::newRow("a transition refused") << refusal(400, "INVALID_STATUS_TRANSITION") << StaleRule::OwnReload << 0 << 1;
     QTest::newRow("a validation failure") << refusal(422, "VALIDATION_ERROR") << StaleRule::OwnReload << 0 << 0;
-    QTest::newRow("no reply") << network << StaleRule::SameReload << 0 << 0;
+    // Without an answer the write may have been applied: it reloads as after a stale refusal.
+    QTest::newRow("no reply") << network << StaleRule::SameReload << 1 << 0;
+    QTest::newRow("no reply, a reload of its own") << network << StaleRule::OwnReload << 0 << 1;
+    QTest::newRow("no reply, own test") << network << StaleRule::OwnTest << 0 << 1;
+    QTest::newRow("time-out") << std::make_exception_ptr(ApiException::timeout(nullptr)) << StaleRule::SameReload << 1 << 0;
+    QTest::newRow("no reply, no stale reload") << network << StaleRule::NoStaleReload << 0 << 0;
     QTest::newRow("account changed, never sent") << accountChanged << StaleRule::SameReload << 0 << 0;
     QTest::newRow("not a server failure") << std::make_exception_ptr(std::runtime_error("x")) << StaleRule::SameReload
                                           << 0 << 0;

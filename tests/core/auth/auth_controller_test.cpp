@@ -6,6 +6,7 @@
 #include "core/auth/session_readiness.h"
 #include "core/settings/preference_keys.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -247,7 +248,7 @@ void AuthControllerTest::switchDropsTheLateResultOfTheOldAccount()
     QCOMPARE(authState().accountId, std::optional<QString>(QStringLiteral("b")));
     // A's answer arrives later and changes nothing.
     QVERIFY(testing_support::waitUntil([this] { return m_server->count("GET", "/api/me") == 2; }));
-    QTest::qWait(400);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(authState().accountId, std::optional<QString>(QStringLiteral("b")));
     QCOMPARE(authState().me->user.id, 2);
 }
@@ -490,7 +491,7 @@ void AuthControllerTest::deleteAccountSendsNoLogout()
     QVERIFY(task_runner::run(auth.deleteAccount()).ok());
     QCOMPARE(QString::fromStdString(m_server->last("DELETE", "/api/me")->json().dump()), QStringLiteral(R"({"confirm":"LÖSCHEN"})"));
     QCOMPARE(authState().accountId, std::optional<QString>(QStringLiteral("b")));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_server->count("POST", "/api/auth/logout"), 0);
     QCOMPARE(m_env->scope().read(accountsControllerProvider).accounts.size(), 1);
 }

@@ -8,7 +8,10 @@
 #include "support/test_main.h"
 #include "support/test_scope.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
 
 namespace server_profiles_test {
 
@@ -46,6 +49,8 @@ private slots:
     void syncGroupsAccountsByServer();
     void syncAddsSavedSignInServerOnce();
     void listsKnownServers();
+    void joinsSpellingsOfOneServerAtOnce();
+    void readsOnlyTheFirstOfManyProfiles();
 };
 
 void ServerProfilesTest::validatesTypedAddresses_data()
@@ -197,6 +202,66 @@ void ServerProfilesTest::listsKnownServers()
     QCOMPARE(entries.at(1).accounts.size(), 1);
     QCOMPARE(entries.at(1).lastUsedAt, std::optional<QDateTime>(at(4)));
     QCOMPARE(entries.at(0).toString(), QStringLiteral("ServerEntry(c.at, 1 Konten, aktuell)"));
+}
+
+void ServerProfilesTest::joinsSpellingsOfOneServerAtOnce()
+{
+    // 5,000 servers, each remembered twice in other spellings, and accounts
+    // on some: comparing every pair took half a minute.
+    constexpr int kServers = 5000;
+    ServerProfiles profiles;
+    profiles.stored = true;
+    AccountsState accounts;
+    for (int i = 0; i < kServers; ++i) {
+        profiles.servers.push_back(ServerProfile{QStringLiteral("https://s%1.example.at/api").arg(i),
+                                                 QStringLiteral("Haus %1").arg(i), std::nullopt, std::nullopt});
+        profiles.servers.push_back(ServerProfile{QStringLiteral("HTTPS://S%1.EXAMPLE.AT:443/api/").arg(i),
+                                                 QStringLiteral("zweite Schreibung"), std::nullopt, at(1)});
+        if (i % 50 == 0)
+            accounts.accounts.push_back(account(QStringLiteral("acc-%1").arg(i), QStringLiteral("https://s%1.example.at/api/").arg(i), at(2)));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const QList<ServerEntry> entries = buildKnownServers(profiles, accounts, QStringLiteral("https://S7.example.at/api"));
+    // A tenth of a second unloaded; the bound leaves room for a busy machine.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(entries.size(), kServers + 1);  // and the production server
+    QCOMPARE(entries.first().baseUrl, QStringLiteral("https://s7.example.at/api"));
+    QVERIFY(entries.first().current);
+    // The first spelling names the entry; the accounts of any spelling join it.
+    QCOMPARE(entries.first().label, std::optional<QString>(QStringLiteral("Haus 7")));
+    const auto fifty = std::find_if(entries.cbegin(), entries.cend(), [](const ServerEntry &entry) {
+        return entry.baseUrl == QStringLiteral("https://s50.example.at/api");
+    });
+    QVERIFY(fifty != entries.cend());
+    QCOMPARE(fifty->accounts.size(), 1);
+    QCOMPARE(fifty->lastUsedAt, std::optional<QDateTime>(at(2)));
+    QCOMPARE(std::count_if(entries.cbegin(), entries.cend(), [](const ServerEntry &entry) { return entry.current; }), 1);
+}
+
+void ServerProfilesTest::readsOnlyTheFirstOfManyProfiles()
+{
+    constexpr int kStored = 50000;
+    Json servers = Json::array();
+    for (int i = 0; i < kStored; ++i)
+        servers.push_back(ServerProfile{QStringLiteral("https://s%1.example.at").arg(i), std::nullopt, std::nullopt, std::nullopt}.toJson());
+    TestScope env;
+    env.preferences()->setString(PreferenceKeys::serverProfiles(),
+                                 QString::fromStdString(Json{{"version", 1}, {"servers", servers}}.dump()));
+    QTest::ignoreMessage(QtWarningMsg, "Gespeicherte Server: nur die ersten 500 von 50000 gelesen");
+    QElapsedTimer clock;
+    clock.start();
+    const QList<ServerEntry> known = env.scope().read(knownServersProvider);
+    // Most of it is parsing the 5 MB text, here with the tests' unoptimised
+    // JSON code, on a machine that may be busy; comparing every pair took minutes.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    const ServerProfiles read = env.scope().read(serverProfilesProvider);
+    QCOMPARE(read.servers.size(), 500);
+    QCOMPARE(read.servers.first().baseUrl, QStringLiteral("https://s0.example.at"));
+    QCOMPARE(read.servers.last().baseUrl, QStringLiteral("https://s499.example.at"));
+    QCOMPARE(std::count_if(known.cbegin(), known.cend(),
+                           [](const ServerEntry &entry) { return entry.baseUrl.endsWith(QStringLiteral(".example.at")); }),
+             500);
 }
 
 VELMORANTHIX_TEST_GUILESS_MAIN(ServerProfilesTest)

@@ -71,10 +71,11 @@ void SessionReadinessTest::unconfirmedAccountSendsOnlyGetMe()
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().header("Authorization"), QByteArray("Bearer B-TOKEN"));
 
-    // Signed out meanwhile: the gate is asked per request and lets it pass without token.
+    // Signed out meanwhile: the gate is asked per request and lets it pass,
+    // but without a token it is refused here, never sent bare.
     QVERIFY(run(tokens->clear()).ok());
-    QVERIFY(run(api->get("/me/shifts")).ok());
-    QVERIFY(!server.requests().last().hasHeader("Authorization"));
+    QCOMPARE(run(api->get("/me/shifts")).apiError()->message(), QStringLiteral("Bitte erneut anmelden."));
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void SessionReadinessTest::accountWithoutTokensMaySend()

@@ -501,8 +501,11 @@ void SessionTokensTest::detachedHolderHasNoTokens()
     m_server->on("GET", "/api/data", Reply::json(Json{{"ok", true}}));
     const auto tokens = SessionTokens::detached();
     QVERIFY(!tokens->hasTokens());
-    QVERIFY(run(clientFor(tokens)->get("/data")).ok());
-    QVERIFY(!m_server->last("GET", "/api/data")->hasHeader("Authorization"));
+    // Without a token the request is refused here, never sent bare.
+    const auto refused = run(clientFor(tokens)->get("/data")).apiError();
+    QVERIFY(refused);
+    QCOMPARE(refused->statusCode(), 401);
+    QCOMPARE(m_server->count("GET", "/api/data"), 0);
     QCOMPARE(*run(tokens->renewAfterUnauthorized("x")).value, std::nullopt);
 }
 

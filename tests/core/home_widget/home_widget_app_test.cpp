@@ -10,6 +10,7 @@
 
 #include "home_widget_fixtures.h"
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 
@@ -88,7 +89,7 @@ void HomeWidgetAppTest::startOwnShiftsAndSignOut()
     QVERIFY(app.start(u"/plan"_s));
     QCOMPARE(app.location(), u"/plan"_s);
     QVERIFY(waitUntil([&] { return adapter->saves.size() >= 1; }));
-    QTest::qWait(200);
+    QVERIFY(app.settle());
     QCOMPARE(adapter->saves.size(), 1);
     QCOMPARE(saved(0).at("loggedIn"), Json(true));
     QCOMPARE(saved(0).at("upcoming").size(), std::size_t(2));
@@ -114,7 +115,7 @@ void HomeWidgetAppTest::withoutBridgeNothingIsAsked()
     QVERIFY(app.start(u"/plan"_s));
     app.router().go(u"/my-shifts"_s);
     QVERIFY(waitUntil([&] { return app.server().count("GET", kShifts) >= 1; }));
-    QTest::qWait(200);
+    QVERIFY(app.settle());
 
     QVERIFY(!app.scope().read(homeWidgetSyncProvider)->isEnabled());
     // Only the screen's month; no widget range.

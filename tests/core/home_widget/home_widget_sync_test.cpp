@@ -19,6 +19,7 @@
 #include "home_widget_fixtures.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -292,7 +293,7 @@ void HomeWidgetSyncTest::signInWritesOneSnapshot()
 {
     start();
     QVERIFY(waitForSaves(1));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_adapter->saves.size(), 1);
     QCOMPARE(m_adapter->saves.first().key, u"velmoranthix_widget_snapshot"_s);
     // Each synchroniser prepares the bridge once before its first store.
@@ -335,7 +336,7 @@ void HomeWidgetSyncTest::refreshesDuringAPassGiveOneMore()
     QCOMPARE(m_server->count("GET", kShifts), 2);
     QCOMPARE(m_server->count("GET", kSwaps), 2);
     QCOMPARE(m_adapter->saves.size(), 3);
-    QTest::qWait(300);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_server->count("GET", kShifts), 2);
 }
 
@@ -350,7 +351,7 @@ void HomeWidgetSyncTest::signOutDuringAPassWritesNothingAfter()
     QCOMPARE(auth().state().status, AuthStatus::Unauthenticated);
     QVERIFY(waitForSaves(2));
     // The pass's answer arrives after the sign-out.
-    QTest::qWait(400);
+    QVERIFY(testing_support::settle(m_env->scope()));
 
     const qsizetype count = m_adapter->saves.size();
     for (qsizetype i = 1; i < count; ++i)
@@ -374,7 +375,7 @@ void HomeWidgetSyncTest::accountSwitchSignsOutThenWritesTheNewMember()
         return !m_adapter->saves.isEmpty() && saved(-1).at("loggedIn") == Json(true)
                && saved(-1).at("shifts").at(0).at("station") == Json("Süd");
     }));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
 
     QStringList sequence;
     for (qsizetype i = 0; i < m_adapter->saves.size(); ++i) {
@@ -402,7 +403,7 @@ void HomeWidgetSyncTest::replacedSynchroniserWritesNothing()
     m_env->scope().invalidate(homeWidgetSyncProvider);
     QVERIFY(sync() != replaced);
     QVERIFY(waitForSaves(2));
-    QTest::qWait(500);
+    QVERIFY(testing_support::settle(m_env->scope()));
 
     // Only the successor wrote, and the widget was never signed out.
     QCOMPARE(m_adapter->saves.size(), 2);
@@ -459,7 +460,7 @@ void HomeWidgetSyncTest::unreadCountWritesWithoutLoading()
 
     // The count last written writes nothing.
     QCoro::waitFor(sync()->updateUnreadCount(3));
-    QTest::qWait(20);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_adapter->saves.size(), 2);
     QCoro::waitFor(sync()->updateUnreadCount(4));
     QCOMPARE(m_adapter->saves.size(), 3);
@@ -568,7 +569,7 @@ void HomeWidgetSyncTest::loadedMonthsOfTheOwnShifts()
     // A month beyond the load range changes nothing.
     m_server->clearLog();
     (void)QCoro::waitFor(scope.future(myShiftsProvider(YearMonth(2025, 6))));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_server->count("GET", kShifts), 1);
     QCOMPARE(m_adapter->saves.size(), 1);
 
@@ -627,7 +628,7 @@ void HomeWidgetSyncTest::disabledBridgeDoesNothing()
     m_stationId = 7;
     start(registered);
     QVERIFY(!sync()->isEnabled());
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
 
     // Every trigger and every operation.
     ProviderScope &scope = m_env->scope();
@@ -642,7 +643,7 @@ void HomeWidgetSyncTest::disabledBridgeDoesNothing()
     QCoro::waitFor(sync()->initialize());
     QCoro::waitFor(auth().switchAccount(kAccountB));
     QCoro::waitFor(auth().logoutAll());
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
 
     // Only the sign-in's own requests went out.
     for (const HttpTestServer::Request &request : m_server->requests())

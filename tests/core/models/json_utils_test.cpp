@@ -48,6 +48,38 @@ private Q_SLOTS:
         }
     }
 
+    void readBoolAndReadStringRefuseOtherKinds_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bool from text") << "bool" << "\"true\"" << "Falscher Datentyp: Wahrheitswert erwartet, erhalten: Text";
+        QTest::newRow("bool from number") << "bool" << "1" << "Falscher Datentyp: Wahrheitswert erwartet, erhalten: Zahl";
+        QTest::newRow("bool from null") << "bool" << "null" << "";
+        QTest::newRow("text from number") << "string" << "7" << "Falscher Datentyp: Text erwartet, erhalten: Zahl";
+        QTest::newRow("text from bool") << "string" << "false" << "";
+        QTest::newRow("text from object") << "string" << "{\"de\":\"x\"}" << "";
+        QTest::newRow("text from null") << "string" << "null" << "";
+    }
+    void readBoolAndReadStringRefuseOtherKinds()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, json);
+        QFETCH(QString, message);
+        const Json value = Json::parse(json.toStdString());
+        try {
+            if (reader == QLatin1String("bool"))
+                (void)readBool(value);
+            else
+                (void)readString(value);
+            QFAIL("expected a type error");
+        } catch (const ModelError &e) {
+            QVERIFY(e.isTypeError());
+            if (!message.isEmpty())
+                QCOMPARE(e.message(), message);
+        }
+    }
+
     void decodeListKinds()
     {
         auto decode = [](const Json &o) { return readInt(field(o, "id")); };

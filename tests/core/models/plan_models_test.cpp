@@ -354,7 +354,10 @@ private Q_SLOTS:
     {
         QCOMPARE((CellKey{42, kMar3}).toString(), QStringLiteral("42|2025-03-03"));
         QVERIFY((CellKey{42, kMar3}) == (CellKey{42, QDate(2025, 3, 3)}));
-        QVERIFY(qHash(CellKey{42, kMar3}) == qHash(CellKey{42, kMar3}));
+        // Equal keys made apart hash alike; a key of another day or person does not compare equal.
+        QCOMPARE(qHash(CellKey{42, kMar3}), qHash(CellKey{42, QDate::fromString(QStringLiteral("2025-03-03"), Qt::ISODate)}));
+        QVERIFY(!((CellKey{42, kMar3}) == (CellKey{42, kMar3.addDays(1)})));
+        QVERIFY(!((CellKey{42, kMar3}) == (CellKey{43, kMar3})));
     }
 
     void dayLookups()

@@ -15,6 +15,7 @@
 #include "core/settings/preference_keys.h"
 
 #include "support/fake_platform.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -248,7 +249,7 @@ void NotificationPollerTest::tickDuringPollDoesNothing()
     (void)poller->refresh();
     (void)poller->refresh();
     QVERIFY(waitUntil([&] { return m_env->scope().read(unreadNotificationsProvider) == 1; }));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_fixture->server().count("GET", kUnread), 1);
 }
 
@@ -279,9 +280,9 @@ void NotificationPollerTest::pausesWhileHidden()
     QVERIFY(waitUntil([&] { return m_fixture->server().count("GET", kUnread) >= 3; }));
     m_lifecycle->setShown(false);
     QVERIFY(!poller->isTicking());
-    QTest::qWait(30);
+    QVERIFY(testing_support::settle(m_env->scope()));
     const int whileHidden = m_fixture->server().count("GET", kUnread);
-    QTest::qWait(150);
+    QVERIFY(!waitUntil([&] { return m_fixture->server().count("GET", kUnread) > whileHidden; }, 150));
     QCOMPARE(m_fixture->server().count("GET", kUnread), whileHidden);
     m_lifecycle->setShown(true);
     // At once, not only after the next interval.
@@ -331,7 +332,7 @@ void NotificationPollerTest::accountSwitchRebuilds()
     QCOMPARE(m_lifecycle->liveListeners(), 1);
     QVERIFY(waitUntil([&] { return stored(QStringLiteral("acc-b")) == 8; }));
     QCOMPARE(m_env->scope().read(unreadNotificationsProvider), 2);
-    QTest::qWait(400);
+    QVERIFY(testing_support::settle(m_env->scope()));
     // The old answer came (9 unread, id 20) and was dropped.
     QCOMPARE(stored(QStringLiteral("acc-a")), 5);
     QCOMPARE(m_env->scope().read(unreadNotificationsProvider), 2);
@@ -345,7 +346,7 @@ void NotificationPollerTest::noUserNoPoller()
     m_userId.reset();
     m_fixture->server().on("GET", kUnread, Reply::json(unread(1, 1)));
     QVERIFY(!startPoller());
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_fixture->server().count("GET", kUnread), 0);
 }
 
@@ -371,7 +372,7 @@ void NotificationPollerTest::permissionIsAskedOnce()
     QCOMPARE(m_service->initializeCalls, 1);
     m_env->scope().controller(testAccountProvider).set(QStringLiteral("acc-b"));
     (void)m_env->scope().read(notificationPollerProvider);
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_service->initializeCalls, 1);
 
     // Switched off: no request at the start (a fresh installation).
@@ -381,7 +382,7 @@ void NotificationPollerTest::permissionIsAskedOnce()
     m_fixture->server().on("GET", kUnread, Reply::json(unread(0, std::nullopt)));
     (void)startPoller();
     QVERIFY(waitUntil([&] { return m_fixture->server().count("GET", kUnread) == 1; }));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(m_env->scope()));
     QCOMPARE(m_service->initializeCalls, 0);
     QVERIFY(!m_env->preferences()->containsKey(PreferenceKeys::notificationsPermissionRequested()));
 }

@@ -8,6 +8,7 @@
 #include "core/platform/platform_registry.h"
 
 #include "support/fake_platform.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -55,7 +56,7 @@ private slots:
     {
         m_notifier.reset();
         m_service->endTheWait();
-        QTest::qWait(10);
+        (void)testing_support::settle();
         m_service.reset();
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/platform/linux/freedesktop_notifications.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 
@@ -256,7 +257,7 @@ void FreedesktopNotificationsTest::foreignOrUnknownSignalsAreIgnored()
     // A real click after them proves the others had their turn.
     emitFromServer(QStringLiteral("ActionInvoked"), {100u, QStringLiteral("default")});
     QVERIFY(waitUntil([this] { return !m_clicks.isEmpty(); }));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle());
     QCOMPARE(m_clicks, QStringList{QStringLiteral("payload-7")});
     QDBusConnection::disconnectFromBus(intruderName);
 }
@@ -270,7 +271,7 @@ void FreedesktopNotificationsTest::closedNotificationsAreForgotten()
     emitFromServer(QStringLiteral("NotificationClosed"), {100u, 2u});
     QVERIFY(waitUntil([&] { return service->openCount() == 0; }));
     emitFromServer(QStringLiteral("ActionInvoked"), {100u, QStringLiteral("default")});
-    QTest::qWait(100);
+    QVERIFY(!waitUntil([this] { return !m_clicks.isEmpty(); }, 100));
     QVERIFY(m_clicks.isEmpty());
     // Closed means a new notification for the same id replaces nothing.
     QCoro::waitFor(service->show(request(7)));

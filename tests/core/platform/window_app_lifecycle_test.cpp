@@ -3,6 +3,7 @@
 
 #include "core/platform/linux/window_app_lifecycle.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 
@@ -41,7 +42,7 @@ private slots:
         // The registration ends with its object.
         listener.reset();
         window.hide();
-        QTest::qWait(20);
+        QVERIFY(testing_support::settle());
         QCOMPARE(heard.size(), 4);
     }
 };

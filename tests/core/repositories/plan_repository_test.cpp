@@ -7,6 +7,7 @@
 
 #include "support/test_main.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace plan_repository_test {
@@ -56,6 +57,7 @@ private slots:
     void requests() { verifyRequestRow(m_fixture); }
     void failuresPassThrough();
     void emptyReplies();
+    void refusedFieldIsLoggedWithoutItsValue();
     void downloadLinks_data();
     void downloadLinks();
 
@@ -138,6 +140,23 @@ void PlanRepositoryTest::failuresPassThrough()
     QCOMPARE(refusal->statusCode(), 409);
     QCOMPARE(refusal->code(), QStringLiteral("VIOLATIONS_NOT_ACKNOWLEDGED"));
     QCOMPARE(refusal->message(), QStringLiteral("Bitte bestätigen."));
+}
+
+void PlanRepositoryTest::refusedFieldIsLoggedWithoutItsValue()
+{
+    Json plan = planJson(12);
+    plan["year"] = "Zweitausendsechsundzwanzig";
+    m_fixture.server().clearRoutes();
+    m_fixture.server().on("GET", QStringLiteral("/*"), Reply::json(plan));
+    // The record and the field, the kinds; never the refused value.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "^Antwort abgelehnt: MonthPlanDto, Feld „year“: Falscher Datentyp: Zahl erwartet, erhalten: Text$")));
+    const auto outcome = task_runner::run(PlanRepository(m_fixture.client()).getMonthPlan(4, 2026, 3));
+    QVERIFY(outcome.error);
+    // A list names its record kind as well.
+    m_fixture.server().on("GET", QStringLiteral("/*"), Reply::json(Json::array({Json{{"id", true}}})));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Antwort abgelehnt: PlanSummaryDto, Feld „id“: ")));
+    QVERIFY(task_runner::run(PlanRepository(m_fixture.client()).getPlans(4)).error);
 }
 
 void PlanRepositoryTest::emptyReplies()

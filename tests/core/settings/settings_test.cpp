@@ -9,7 +9,11 @@
 #include "support/test_main.h"
 #include "support/test_scope.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace settings_test {
@@ -24,6 +28,8 @@ private slots:
     void readsHandWrittenValues_data();
     void readsHandWrittenValues();
     void refusesWritesItCannotStore();
+    void keepsAnUnreadableFileAndStartsFromDefaults_data();
+    void keepsAnUnreadableFileAndStartsFromDefaults();
     void buildsPerAccountKeys();
     void withoutOverrideTheStoreFails();
     void serverSetting_data();
@@ -138,15 +144,59 @@ void SettingsTest::readsHandWrittenValues()
 
 void SettingsTest::refusesWritesItCannotStore()
 {
+    // A file where the settings' folder would be: no rights let that write
+    // through, so the refusal is the same for every user.
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkpath(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(folder).isWritable())
-        QSKIP("running with rights that ignore folder permissions");
-    auto prefs = PreferencesStore::openAt(QDir(folder).filePath(QStringLiteral("p.ini")));
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto prefs = PreferencesStore::openAt(QDir(blocker.fileName()).filePath(QStringLiteral("p.ini")));
+    QVERIFY(!prefs->brokenFileCopy());
     QVERIFY_THROWS_EXCEPTION(PreferencesError, prefs->setString(QStringLiteral("k"), QStringLiteral("v")));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY_THROWS_EXCEPTION(PreferencesError, prefs->remove(QStringLiteral("k")));
+}
+
+void SettingsTest::keepsAnUnreadableFileAndStartsFromDefaults_data()
+{
+    QByteArray garbage;
+    garbage.reserve(65536);
+    for (int i = 0; i < 65536; ++i)
+        garbage.append(char((i * 131 + 7) % 256));
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("garbage") << garbage;
+    // A stray quote in the garbage swallows the section after it.
+    QTest::newRow("garbage before a valid section")
+        << garbage + "\n[General]\nserver.baseUrl=s:https://klinikum.example.at/api\n";
+}
+
+void SettingsTest::keepsAnUnreadableFileAndStartsFromDefaults()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "^Die Einstellungen waren nicht lesbar; eine Kopie liegt unter „.*/p\\.ini\\.defekt-\\d{8}-\\d{6}“, es gelten die Voreinstellungen\\.$")));
+    auto prefs = PreferencesStore::openAt(path);
+    QVERIFY(prefs->brokenFileCopy());
+    QFile copy(*prefs->brokenFileCopy());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), content);
+    QVERIFY(prefs->keys().isEmpty());
+    QVERIFY(brokenPreferencesNotice(*prefs->brokenFileCopy()).contains(*prefs->brokenFileCopy()));
+
+    // Writes work from the defaults on, and say nothing about a failure.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    prefs->setString(PreferenceKeys::serverBaseUrl(), QStringLiteral("https://h.at/api"));
+    prefs.reset();
+    auto reopened = PreferencesStore::openAt(path);
+    QVERIFY(!reopened->brokenFileCopy());
+    QCOMPARE(reopened->getString(PreferenceKeys::serverBaseUrl()), std::optional<QString>(QStringLiteral("https://h.at/api")));
+    QCOMPARE(reopened->keys().size(), 1);
 }
 
 void SettingsTest::buildsPerAccountKeys()

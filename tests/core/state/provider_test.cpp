@@ -2,6 +2,7 @@
 #include "core/state/provider.h"
 
 #include "support/test_main.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
@@ -590,7 +591,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!scope.read(flakyProvider).isLoading());
         QCOMPARE(scope.read(flakyProvider).hasData(), endsWithData);
         QCOMPARE(counters.attempts, attempts);
-        QTest::qWait(20);
+        // Well past every retry delay, no further attempt.
+        QVERIFY(!testing_support::waitUntil([&] { return counters.attempts != attempts; }, 50));
         QCOMPARE(counters.attempts, attempts);
     }
 
@@ -602,7 +604,11 @@ private Q_SLOTS:
         QTRY_VERIFY(scope.read(racingProvider).hasData());
         const auto settled = scope.read(racingProvider);
         QCOMPARE(settled.value(), QStringLiteral("new"));
-        QTest::qWait(100);
+        // Until the replaced build has long ended, the new value stays.
+        QVERIFY(!testing_support::waitUntil([&] {
+            const auto now = scope.read(racingProvider);
+            return !now.hasData() || now.value() != QStringLiteral("new");
+        }, 150));
         // Copied and checked first: a state without data must fail the test, not crash it.
         const auto later = scope.read(racingProvider);
         QVERIFY(later.hasData());
@@ -643,9 +649,17 @@ private Q_SLOTS:
     {
         auto scope = std::make_unique<ProviderScope>();
         auto subscription = scope->listen(lengthProvider, [](const auto &) {});
+        auto station = scope->listen(stationProvider(1), [](const auto &) {});
+        QCOMPARE(counters.familyBuilds, 1);
         scope.reset();
         subscription.reset();
-        QTest::qWait(10); // the suspended fetches finish into stale refs without touching the scope
+        station.reset();
+        // Disposed with the scope, while its fetch still sleeps ...
+        QCOMPARE(counters.familyDisposals, 1);
+        QCOMPARE(counters.familyFetchesEnded, 0);
+        // ... which then ends into a stale ref without touching the scope.
+        QTRY_COMPARE(counters.familyFetchesEnded, 1);
+        QCOMPARE(counters.familyBuilds, 1);
     }
 
     // --- Listeners

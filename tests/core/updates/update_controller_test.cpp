@@ -5,6 +5,7 @@
 #include "core/settings/preferences_store.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/update_fixture.h"
@@ -123,7 +124,7 @@ void UpdateControllerTest::markerLeavesEverythingOff()
     serveUpdate(h.server, {});
     QVERIFY(!h.state().supported);
     QVERIFY(!task_runner::run(h.controller().check(true)).error);
-    QTest::qWait(200);
+    QVERIFY(!waitUntil([&] { return h.checks() != 0; }, 200));
     QCOMPARE(h.checks(), 0);
     QCOMPARE(h.platform->installedCalls, 0);
     QVERIFY(!h.controller().timersRunning());
@@ -149,7 +150,10 @@ void UpdateControllerTest::timersFollowPackagingAndTheSwitch()
     h.server.on("GET", kUpdateCheckPath, Reply::empty(204));
     QVERIFY(h.started());
     QCOMPARE(h.controller().timersRunning(), automaticChecks > 0);
-    QTest::qWait(400);
+    if (automaticChecks > 0)
+        QVERIFY(waitUntil([&] { return h.checks() >= automaticChecks; }));
+    else
+        QVERIFY(!waitUntil([&] { return h.checks() != 0; }, 400));
     QCOMPARE(h.checks(), automaticChecks);
     if (automaticChecks == 0) {
         // A check the user starts still runs, and may offer a release.
@@ -180,7 +184,7 @@ void UpdateControllerTest::checkBeforeTheVersionIsKnownWaits()
     serveUpdate(h.server, {});
     QVERIFY(h.state().supported);
     const auto pending = task_runner::start(h.controller().check(true));
-    QTest::qWait(100);
+    QVERIFY(!waitUntil([&] { return h.checks() != 0; }, 100));
     QCOMPARE(h.checks(), 0);
     QVERIFY(!h.state().checkError);
     h.platform->releaseInstalled();
@@ -368,7 +372,7 @@ void UpdateControllerTest::cleanUpOldDownloads()
     QVERIFY(QFile::link(target, folder.filePath(QStringLiteral("velmoranthix-1.0.0-abcdef.msix"))));
     QVERIFY(h.started());
     QVERIFY(waitUntil([&] { return !folder.exists(gone.first()); }));
-    QTest::qWait(50);
+    QVERIFY(settle());
     for (const QString &name : gone)
         QVERIFY2(!folder.exists(name), qPrintable(name));
     for (const QString &name : kept)

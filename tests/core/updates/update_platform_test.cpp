@@ -7,6 +7,7 @@
 #include "core/api/task_runner.h"
 
 #include "support/test_main.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -218,7 +219,7 @@ void UpdatePlatformTest::exitWaitsForItsDelay()
     clock.start();
     qint64 exitedAfter = -1;
     scheduleAppExit(kAppExitDelay, [&] { exitedAfter = clock.elapsed(); });
-    QTest::qWait(1300);
+    QVERIFY(!testing_support::waitUntil([&] { return exitedAfter >= 0; }, 1300));
     QCOMPARE(exitedAfter, qint64(-1));
     QTRY_VERIFY_WITH_TIMEOUT(exitedAfter >= 0, 3000);
     QVERIFY2(exitedAfter >= 1500, qPrintable(QString::number(exitedAfter)));

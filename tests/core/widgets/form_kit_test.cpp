@@ -263,7 +263,7 @@ void FormKitTest::guardedWriteOfAGoneEditor()
     QVERIFY(editor->action->isBusy());
     delete editor->widget;
     QVERIFY(waitUntil([&] { return m_server->count("PUT", u"/api/members/7"_s) == 1; }));
-    QTest::qWait(150);  // the reply arrives with no editor to show it on
+    QVERIFY(!waitUntil([&] { return editor->successes != 0; }, 150));  // the reply arrives with no editor to show it on
     QCOMPARE(editor->successes, 0);
     delete editor;
 }

@@ -838,7 +838,7 @@ void PinnedGridViewTest::toolTipHides()
     if (cause == QLatin1String("leave pending")) {
         leaveGrid(grid);
         QVERIFY(!tip->isPending());
-        QTest::qWait(int(HoverTip::delay(TipKind::Header).count()) * 2);
+        QVERIFY(!waitUntil([&] { return tip->isShown(); }, int(HoverTip::delay(TipKind::Header).count()) * 2));
         QVERIFY(!tip->isShown());
         return;
     }

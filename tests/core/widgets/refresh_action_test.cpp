@@ -218,8 +218,11 @@ private slots:
         m_refresh->trigger();
         QVERIFY(m_refresh->isBusy());
         m_scope.reset();
-        // A reload that can never answer must not leave the page busy for good.
-        QVERIFY(finished.wait(5000));
+        // A reload that can never answer must not leave the page busy for good,
+        // and it ends with the scope, before any event loop runs again: its
+        // frames would otherwise stay for good when none does.
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(!m_refresh->isBusy());
     }
 

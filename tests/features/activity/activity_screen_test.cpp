@@ -18,6 +18,7 @@
 #include "features/activity/widgets/log_station_view.h"
 #include "features/plan/plan_providers.h"
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -357,7 +358,7 @@ void ActivityScreenTest::dotGoesOutOnTheLog()
     // It stays out after a new run on the same preferences.
     QVERIFY(app.restart(QSize(1280, 820)));
     QVERIFY(waitUntil([&] { return app.scope().read(activityLatestProvider).hasValue(); }));
-    QTest::qWait(50);
+    QVERIFY(app.settle());
     QVERIFY(!app.scope().read(shellDotsProvider).contains(kLogBranch));
 }
 

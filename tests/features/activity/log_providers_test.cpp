@@ -10,6 +10,7 @@
 #include "core/session/session_controller.h"
 
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -342,7 +343,7 @@ void LogProvidersTest::triggersRefetchOnce()
                && scope().read(myPlanChangesProvider(march)).hasData()
                && scope().read(stationPlanChangesProvider(key)).hasData();
     }));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(scope()));
     QCOMPARE(m_server->count("GET", u"/api/me/plan-changes"_s), 2);
     QCOMPARE(m_server->count("GET", u"/api/stations/7/plan-changes"_s), 2);
 }

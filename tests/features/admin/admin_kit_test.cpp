@@ -13,6 +13,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
@@ -111,7 +112,7 @@ void AdminKitTest::splitBuilderDecidesFromTheParent()
     const auto parent = holder(width, split);
     QVERIFY(waitUntil([&] { return split->wide() == wide; }));
     const int buildsSoFar = int(builds.size());
-    QTest::qWait(20);
+    QVERIFY(testing_support::settle());
     QCOMPARE(int(builds.size()), buildsSoFar);  // no flip-flop
     parent->resize(width == 760 ? 759 : 760, 400);
     QVERIFY(waitUntil([&] { return split->wide() == !wide; }));

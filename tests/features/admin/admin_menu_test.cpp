@@ -15,6 +15,7 @@
 #include "core/widgets/state_views.h"
 
 #include "support/admin_todo_samples.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -261,7 +262,7 @@ void AdminMenuTest::aPinnedGroupHasAPlainHeader()
     QVERIFY(header->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(header->focusPolicy() == Qt::NoFocus);
     QVERIFY(click(header));
-    QTest::qWait(20);
+    QVERIFY(settle());
     QCOMPARE(scope().read(adminSetupExpandedProvider), false);
     QVERIFY(findWidget(menu, u"admin-menu-rotation"_s)->isVisible());
 }

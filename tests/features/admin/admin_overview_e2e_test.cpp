@@ -16,6 +16,7 @@
 #include "support/admin_todo_samples.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -126,7 +127,7 @@ void AdminOverviewE2eTest::aSectionOpensOnlyAfterTheLeaveQuestion()
     QVERIFY(dialog);
     QVERIFY(clickNamed(dialog, u"confirm-dialog-cancel"_s));
     QVERIFY(waitForWidgetGone(app.window(), u"confirm-dialog"_s));
-    QTest::qWait(50);
+    QVERIFY(app.settle());
     QCOMPARE(app.location(), u"/admin"_s);
 
     QVERIFY(clickNamed(app.window(), u"overview-staffing-rules"_s));

@@ -15,6 +15,7 @@
 #include "support/admin_todo_samples.h"
 #include "support/admin_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -302,7 +303,7 @@ void AdminOverviewTest::compactWritingMonth()
     setViewer(viewer(Viewer::Lead));
     auto *month = show(new CompactWritingMonth(scope(), kLedStation), 400);
     QVERIFY(waitUntil([&] { return !scope().read(overviewPlansProvider(kLedStation)).isLoading(); }));
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     const QList<PlanMonthCard *> cards = month->findChildren<PlanMonthCard *>();
     if (shown.isEmpty()) {
         QVERIFY(cards.isEmpty());

@@ -18,6 +18,7 @@
 #include "core/widgets/state_views.h"
 
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -104,9 +105,10 @@ QString shownTitle(QWidget *window)
     return {};
 }
 
-bool noDialogFor(QWidget *window, int ms = 60)
+bool noDialogFor(QWidget *window)
 {
-    QTest::qWait(ms);
+    if (!settle())
+        return false;
     return !findWidget(window, u"confirm-dialog"_s) || !findWidget(window, u"confirm-dialog"_s)->isVisible();
 }
 
@@ -180,7 +182,7 @@ void AdminScreenE2eTest::leavingAsksAboutUnsavedChanges()
     QVERIFY(findByText(dialog, u"Weiter bearbeiten"_s));
     QVERIFY(clickNamed(dialog, u"confirm-dialog-cancel"_s));
     QVERIFY(waitForWidgetGone(window, u"confirm-dialog"_s));
-    QTest::qWait(50);
+    QVERIFY(app.settle());
     QCOMPARE(app.location(), u"/admin/shift-types"_s);
     QVERIFY(guard->hasUnsavedChanges());
     QVERIFY(findWidget(window, u"shift-types-section"_s)->isVisible());

@@ -17,6 +17,7 @@
 
 #include "../../core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
@@ -347,7 +348,7 @@ void AdminStateTest::aRevisionBumpRefetchesMembersOnly()
     }));
     scope().controller(notificationsRevisionProvider).bump();
     QVERIFY(waitUntil([&] { return count("GET", kOrgMembers) == 2; }));
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(scope()));
     QCOMPARE(count("GET", kOrgMembers), 2);
     QCOMPARE(count("GET", kInvitations), 1);
 }
@@ -501,7 +502,7 @@ void AdminStateTest::aFailureRefreshesNothing()
     const auto outcome = task_runner::run(commands->updateRule(kOrg, u"R01"_s, RuleConfigUpdate{}));
     QVERIFY(outcome.done);
     QCOMPARE(outcome.errorCode(), u"VALIDATION"_s);
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(scope()));
     QCOMPARE(fetchedPaths(), QStringList());
     QCOMPARE(count("GET", u"/api/me"_s), 0);
 }

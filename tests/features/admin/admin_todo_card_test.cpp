@@ -17,6 +17,7 @@
 
 #include "support/admin_todo_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -148,7 +149,7 @@ void AdminTodoCardTest::aCancelledDialogSendsNothing()
     QVERIFY(!row->isBusy());
     QVERIFY(clickNamed(dialog, u"comment-dialog-cancel"_s));
     QVERIFY(waitForWidgetGone(m_window.get(), u"comment-dialog"_s));
-    QTest::qWait(100);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", path), 0);
     QVERIFY(!row->isBusy());
     // The row may decide again.
@@ -190,11 +191,11 @@ void AdminTodoCardTest::aSecondTapDuringADecisionSendsNothing()
     QVERIFY(findWidget(row, u"todo-busy"_s)->isVisible());
     // A tap that reaches the button anyway starts nothing.
     emit button(control)->clicked(false);
-    QTest::qWait(50);
+    QVERIFY(settle());
     QVERIFY(!findWidget(m_window.get(), u"comment-dialog"_s));
     QVERIFY(waitUntil([&] { return m_server->count("POST", path) == 1; }));
     QVERIFY(waitUntil([&] { return !row || !row->isBusy(); }));
-    QTest::qWait(100);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", path), 1);
 }
 
@@ -229,7 +230,7 @@ void AdminTodoCardTest::aRefusedTimeOffDecisionClearsBusyAndKeepsTheRow()
     QVERIFY(waitUntil([&] { return row->isBusy(); }));
     QVERIFY(waitUntil([&] { return m_server->count("GET", kTimeOff) >= 2; }));
     QVERIFY(waitUntil([&] { return !row->isBusy(); }));
-    QTest::qWait(100);
+    QVERIFY(settle(scope()));
     QCOMPARE(findWidget<AdminTodoRow>(m_window.get(), u"ng-51"_s), row);
     QVERIFY(button(u"ng-51-approve"_s)->isEnabled());
     QVERIFY(SnackBar::current(row));

@@ -12,6 +12,7 @@
 
 #include "support/admin_todo_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -118,7 +119,7 @@ AdminTodos AdminTodosTest::settled()
     m_total = scope().listen(adminOpenTotalProvider, [](int) {});
     bool done = waitUntil([&] { return !scope().read(adminTodosProvider).loading; });
     // Let the counters' own lists arrive too.
-    QTest::qWait(50);
+    done = done && settle(scope());
     done = done && waitUntil([&] { return !scope().read(adminTodosProvider).loading; });
     if (!done)
         qWarning("the to-do list kept loading");

@@ -10,6 +10,7 @@
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -293,7 +294,7 @@ void CoverSuggestionsTest::dialogOrSheet()
     QVERIFY(sheet);
     QCOMPARE(int(sheet->form()), form);
     QVERIFY(waitForWidget(list, u"cover-candidate-22"_s));
-    QTest::qWait(50);
+    QVERIFY(settle());
     if (form == int(ModalOverlay::Form::Dialog)) {
         QVERIFY(sheet->panel()->width() <= 560);
         QVERIFY(sheet->panel()->height() <= 640);

@@ -13,6 +13,7 @@
 
 #include "support/admin_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -512,7 +513,7 @@ void OverviewDataTest::loginCodeQueriesAreKeys()
     other.reset();
     QVERIFY(waitUntil([&] { return !scope().exists(loginCodesProvider(all)); }));
     QVERIFY(scope().exists(loginCodesProvider(active)));
-    QTest::qWait(20);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->requests().size(), 2);
 }
 

@@ -17,6 +17,7 @@
 #include "features/admin/widgets/color_palette_picker.h"
 
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
@@ -474,7 +475,7 @@ void ShiftTypesTest::breakRules()
         QCOMPARE(lastWrite()->json()["breakMinutes"], Json(30));
         QCOMPARE(lastWrite()->json()["startTime"], Json("22:00"));
     } else {
-        QTest::qWait(50);
+        QVERIFY(settle(scope()));
         QVERIFY(!lastWrite());
     }
 }
@@ -733,7 +734,7 @@ void ShiftTypesTest::newAgainKeepsTheOpenForm()
     QWidget *form = named(u"new-shift-type-form"_s);
     QVERIFY(typeIntoNamed(m_window.get(), u"shift-type-name"_s, u"Halb getippt"_s));
     QVERIFY(clickNamed(m_window.get(), u"new-shift-type"_s));
-    QTest::qWait(20);
+    QVERIFY(settle());
     QCOMPARE(named(u"new-shift-type-form"_s), form);
     QCOMPARE(named<QLineEdit>(u"shift-type-name"_s)->text(), u"Halb getippt"_s);
 }

@@ -14,6 +14,7 @@
 #include "features/admin/widgets/split_layout.h"
 #include "features/sick/sick_providers.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -357,7 +358,7 @@ void SickReportsSectionTest::aFocusOpensOnce()
     // Reloads rebuild the section; the focus was acted on already.
     scope.invalidate(stationSickReportsProvider(kStation));
     QVERIFY(waitUntil([&] { return m_server->count("GET", kReports) == 2; }));
-    QTest::qWait(50);
+    QVERIFY(settle(scope));
     QCOMPARE(detailPagesOver(window()).size(), wide ? 0 : 1);
     if (wide)
         QCOMPARE(section->effectiveSelection(), std::optional<qint64>(focus));

@@ -10,6 +10,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "features/sick/sick_providers.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -214,7 +215,7 @@ void StationContactsTest::whatASaveSends()
         QCOMPARE(snackText(), u"Bitte Bezeichnung und Telefonnummer ausfüllen."_s);
         QVERIFY(input(u"label"_s, opened));
         QVERIFY(saveButton()->isEnabled());
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         QCOMPARE(m_server->count("PUT", kContacts), 0);
         return;
     }
@@ -361,7 +362,7 @@ void StationContactsTest::laterDataNeverReplacesTheEntries()
     QVERIFY(typeInto(input(u"label"_s, 0), u"Zimmer"_s));
     m_env->scope().invalidate(stationContactsProvider(kStation));
     QVERIFY(waitUntil([&] { return m_server->count("GET", kContacts) == 2; }));
-    QTest::qWait(50);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(input(u"label"_s, 0)->text(), u"Zimmer"_s);
     QVERIFY(findWidget(window(), u"contact-2"_s));
     QVERIFY(findWidget<ToggleSwitch>(window(), u"contacts-notify"_s)->isChecked());
@@ -377,7 +378,7 @@ void StationContactsTest::anAnswerAfterClosingChangesNothing()
     QVERIFY(clickNamed(window(), u"contacts-save"_s));
     QVERIFY(waitUntil([&] { return m_server->count("PUT", kContacts) == 1; }));
     delete m_section.data();
-    QTest::qWait(400);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(snackText(), QString());
 }
 

@@ -14,6 +14,7 @@
 #include "features/plan/plan_providers.h"
 #include "features/swaps/swap_providers.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -280,7 +281,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(clickNamed(dialog, u"comment-dialog-cancel"_s));
         QVERIFY(waitForWidgetGone(m_env->window(), u"comment-dialog"_s));
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         for (const auto &request : server().requests())
             QVERIFY2(request.method != "POST", qPrintable(request.path));
         QVERIFY(!card->busy());

@@ -13,6 +13,7 @@
 #include "features/time_off/time_off_request_card.h"
 
 #include "features/time_off/time_off_test_env.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -255,7 +256,7 @@ void TimeOffInboxTest::oneDecisionPerCard()
     QVERIFY(clickNamed(other, u"time-off-reject-41"_s));
     QVERIFY(waitForWidget(m_env->window(), u"comment-dialog"_s));
     findWidget<QPushButton>(other, u"time-off-reject-41"_s)->click();
-    QTest::qWait(50);
+    QVERIFY(settle());
     QCOMPARE(m_env->window()->findChildren<QWidget *>(u"comment-dialog"_s).size(), 1);
     QVERIFY(clickNamed(findWidget(m_env->window(), u"comment-dialog"_s), u"comment-dialog-cancel"_s));
 
@@ -323,7 +324,7 @@ void TimeOffInboxTest::focusForAnotherStationStaysSet()
     m_env->scope().controller(timeOffFocusProvider).set(focus);
     show();
     QVERIFY(waitUntil([&] { return cardKeys().size() == 1; }));
-    QTest::qWait(100);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(m_section->tab(), TimeOffInboxTab::Open);
     QCOMPARE(m_env->scope().read(timeOffFocusProvider), focus);
     QVERIFY(!m_section->highlightedId());
@@ -396,7 +397,7 @@ void TimeOffInboxTest::summaryIsAskedAgainWhenTheInboxOpens()
     }
     show();
     QVERIFY(waitUntil([&] { return m_env->server().count("GET", summary) == fetches; }));
-    QTest::qWait(200);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(m_env->server().count("GET", summary), fetches);
 }
 

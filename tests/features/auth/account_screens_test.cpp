@@ -165,6 +165,7 @@ private slots:
     void unreachableWording();
     void unreachableCountsDownThroughSchedule();
     void unreachableManualRetryMovesOn();
+    void unreadableProfileSaysTheServerAnswered();
     void unreachableServerVariantShowsDetail();
 
 private:
@@ -896,20 +897,27 @@ void AccountScreensTest::unreachableWording_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("network unreachable") << "Network is unreachable" << true << QString();
-    QTest::newRow("connection refused") << "Connection refused" << false << QString();
-    QTest::newRow("time-out") << "timeout" << false << QString();
-    QTest::newRow("503") << "503" << false << "Wartung bis 6 Uhr.";
+    const QString noConnection = QStringLiteral("Keine Verbindung zum Server");
+    QTest::newRow("network unreachable") << "Network is unreachable" << true << "Du bist offline" << QString();
+    QTest::newRow("connection refused") << "Connection refused" << false << noConnection << QString();
+    QTest::newRow("time-out") << "timeout" << false << noConnection << QString();
+    QTest::newRow("503") << "503" << false << noConnection << "Wartung bis 6 Uhr.";
+    // The server answered with a record that cannot be read.
+    QTest::newRow("unreadable reply") << "unreadable" << false << "Unerwartete Antwort vom Server." << QString();
 }
 
 void AccountScreensTest::unreachableWording()
 {
     QFETCH(QString, failure);
     QFETCH(bool, offline);
+    QFETCH(QString, title);
     QFETCH(QString, detail);
     std::optional<ApiException> error;
-    if (failure == QStringLiteral("timeout"))
+    if (failure == QStringLiteral("unreadable"))
+        error = ApiException::invalidResponse(200, QString());
+    else if (failure == QStringLiteral("timeout"))
         error = ApiException::timeout(std::make_exception_ptr(TimeoutFailure(std::chrono::seconds(20))));
     else if (failure == QStringLiteral("503"))
         error = ApiException(503, QStringLiteral("SERVICE_UNAVAILABLE"), QStringLiteral("Wartung bis 6 Uhr."));
@@ -917,6 +925,7 @@ void AccountScreensTest::unreachableWording()
         error = ApiException::network(std::make_exception_ptr(NetworkFailure(failure)));
     const UnreachableWording wording = ::unreachableWording(error);
     QCOMPARE(wording.offline, offline);
+    QCOMPARE(wording.title, title);
     QCOMPARE(wording.detail, detail);
 }
 
@@ -995,6 +1004,21 @@ void AccountScreensTest::unreachableServerVariantShowsDetail()
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QVERIFY(clickNamed(&screen, QStringLiteral("unreachableLogout")));
     QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
+}
+
+void AccountScreensTest::unreadableProfileSaysTheServerAnswered()
+{
+    // The own profile with a text where the id belongs.
+    m_server->on("GET", QStringLiteral("/api/me"), Reply::json(Json{{"id", "vier"}}));
+    storeAccounts({{QStringLiteral("a"), api(), QStringLiteral("t-a")}}, QStringLiteral("a"));
+    startAuth();
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Unreachable);
+    UnreachableScreen screen(scope());
+    screen.resize(1280, 820);
+    screen.show();
+    QVERIFY(findByText(&screen, QStringLiteral("Unerwartete Antwort vom Server.")));
+    QVERIFY(!findByText(&screen, QStringLiteral("Keine Verbindung zum Server")));
+    QVERIFY(!findWidget(&screen, QStringLiteral("unreachableDetail"))->isVisible());
 }
 
 VELMORANTHIX_TEST_MAIN(AccountScreensTest)

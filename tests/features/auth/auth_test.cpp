@@ -7,6 +7,7 @@
 #include "features/auth/server_pill.h"
 #include "features/auth/server_switcher.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
@@ -228,7 +229,7 @@ void AuthFeatureTest::switcherDropsStaleProbe()
     QVERIFY(typeInto(field, server.url(QStringLiteral("/fast/api"))));
     QTRY_COMPARE(badge->text(), QStringLiteral("nicht erreichbar"));
     // The slow answer (UP) for the earlier text arrives later and is dropped.
-    QTest::qWait(0);
+    QVERIFY(settle());
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 3, 2000);
     QSignalSpy picked(&panel, &ServerSwitcherPanel::picked);
     QVERIFY(!QTest::qWaitFor([&] { return badge->text() == QStringLiteral("erreichbar"); }, 700));

@@ -12,6 +12,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/email_prompt.h"
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(m_app->restart());
         QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/plan"), 10000);
         QVERIFY(m_app->waitForScreen(QStringLiteral("plan-screen")));
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QVERIFY(!card());
     }
 

@@ -11,6 +11,7 @@
 #include "features/auth/login_controls.h"
 #include "features/auth/verify_screen.h"
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
@@ -138,7 +139,7 @@ private slots:
         fillRegistration(password, repeat);
         QVERIFY(pressKey(findWidget(window(), QStringLiteral("register-password-repeat")), Qt::Key_Return));
         QTRY_COMPARE(errorUnder(field), message);
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QCOMPARE(m_app->server().count("POST", QStringLiteral("/api/auth/register")), 0);
     }
 
@@ -185,7 +186,7 @@ private slots:
         m_app->server().on("POST", QStringLiteral("/api/auth/verify"), Reply::json(verifiedJson()));
         auto *code = findWidget<QLineEdit>(window(), QStringLiteral("verify-code"));
         QVERIFY(typeInto(code, QStringLiteral("12345")));
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QCOMPARE(m_app->server().count("POST", QStringLiteral("/api/auth/verify")), 0);
         QVERIFY(typeInto(code, QStringLiteral("6"), true));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/onboarding"), 5000);

@@ -13,6 +13,7 @@
 #include "features/auth/server_pill.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
@@ -278,7 +279,7 @@ void SignInScreenTest::emailLinkWaitsPollsAndExpires()
     QTRY_COMPARE(m_server->count("POST", "/api/auth/magic-link/poll"), 1);
     screen->poll();
     screen->poll();
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", "/api/auth/magic-link/poll"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(
         [this] {
@@ -316,7 +317,7 @@ void SignInScreenTest::emailLinkWaitsPollsAndExpires()
     QTRY_VERIFY(!screen->isBusy());
     const int polls = m_server->count("POST", "/api/auth/magic-link/poll");
     screen->poll();
-    QTest::qWait(20);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", "/api/auth/magic-link/poll"), polls);
 
     // "Neuen Link senden" works at once and starts a fresh wait.
@@ -371,7 +372,7 @@ void SignInScreenTest::confirmedLinkSignsInWithoutOverlap()
     sendLink(screen, kSignInStart.addSecs(15 * 60));
     QTRY_COMPARE_WITH_TIMEOUT(status(), AuthStatus::Authenticated, 5000);
     QCOMPARE(m_server->count("POST", "/api/auth/magic-link/poll"), 3);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", "/api/auth/magic-link/poll"), 3);
 }
 

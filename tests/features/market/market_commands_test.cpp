@@ -17,6 +17,7 @@
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -83,7 +84,8 @@ const QList<OutcomeCase> &outcomeCases()
         {"404", Outcome::NotFound, u"NOT_FOUND"_s, true},
         {"INVALID_STATUS_TRANSITION", Outcome::InvalidTransition, u"INVALID_STATUS_TRANSITION"_s, true},
         {"VALIDATION_ERROR", Outcome::Validation, u"VALIDATION_ERROR"_s, false},
-        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, false},
+        // Without an answer the offer may have changed: reloaded as after a stale refusal.
+        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, true},
     };
     return cases;
 }
@@ -240,7 +242,7 @@ void MarketCommandsTest::writesRefreshWhatTheyChanged()
     const OutcomeCase &outcome = outcomeCases()[outcomeIndex];
     m_server->on("POST", operation.path, replyFor(outcome.outcome));
     holdEverything();
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(scope()));
     m_server->clearLog();
     const int widgetBefore = widgetCalls();
 
@@ -289,7 +291,7 @@ void MarketCommandsTest::writesRefreshWhatTheyChanged()
         QVERIFY2(testing_support::waitUntil([&] { return widgetCalls() > widgetBefore; }),
                  "the home widget was not refreshed");
     }
-    QTest::qWait(100);
+    QVERIFY(testing_support::settle(scope()));
     if (!outcome.refreshesOffers)
         QCOMPARE(count(kOffersPath), 0);
     if (!plan) {
@@ -303,11 +305,11 @@ void MarketCommandsTest::changedWithoutPlanRefreshesOnlyTheOffers()
 {
     // The gap menu's own withdrawals report through changed().
     holdEverything();
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(scope()));
     m_server->clearLog();
     scope().read(marketCommandsProvider)->changed();
     QVERIFY(testing_support::waitUntil([&] { return count(kOffersPath) >= 2; }));
-    QTest::qWait(100);
+    QVERIFY(testing_support::settle(scope()));
     for (const QString &path : kPlanReloads)
         QCOMPARE(count(path), 0);
     scope().read(marketCommandsProvider)->changed(true);

@@ -16,6 +16,7 @@
 
 #include "support/market_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -508,7 +509,7 @@ void MarketOfferCardTest::dialogOfAGoneCardWritesNothing()
     // The dialog closes with its card, or its answer is dropped.
     if (confirm && confirm->isVisible())
         (void)testing_support::click(confirm);
-    QTest::qWait(100);
+    QVERIFY(testing_support::settle(scope()));
     QCOMPARE(posts(u"/api/market/1/assign"_s), 0);
     QCOMPARE(snackText(), QString());
 }

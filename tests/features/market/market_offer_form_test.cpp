@@ -22,6 +22,7 @@
 
 #include "support/market_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(form->fieldErrors().value(u"startTime"_s), u"Beginn als HH:mm eintragen."_s);
         QCOMPARE(form->fieldErrors().value(u"endTime"_s), u"Ende als HH:mm eintragen."_s);
         QCOMPARE(form->fieldErrors().size(), 2);
-        QTest::qWait(50);
+        QVERIFY(testing_support::settle(scope()));
         QCOMPARE(posts(), 0);
     }
 
@@ -390,7 +391,7 @@ private slots:
         QVERIFY(close && close->isEnabled());
         close->click();
         QVERIFY(waitUntil([&] { return *done; }));
-        QTest::qWait(500);
+        QVERIFY(testing_support::settle(scope()));
         QVERIFY(!SnackBar::current(m_window.get()));
     }
 

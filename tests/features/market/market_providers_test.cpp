@@ -9,6 +9,7 @@
 
 #include "support/market_samples.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -219,7 +220,7 @@ void MarketProvidersTest::badgeWatchesOnlyTheStationId()
     Session renamed = session(false, kStation, u"Chirurgie 2 (neu)"_s);
     renamed.user.displayName = u"Anna Berger"_s;
     scope().controller(testSessionProvider).set(renamed);
-    QTest::qWait(50);
+    QVERIFY(testing_support::settle(scope()));
     QCOMPARE(g_badgeBuilds, builds);
 
     // Another station: a rebuild, on that station's list.

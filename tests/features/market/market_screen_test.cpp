@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -312,12 +313,14 @@ private slots:
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-offer-2"_s) != nullptr; }));
         QWidget *card = findWidget(screen, u"market-offer-2"_s);
 
-        auto *refresh = findWidget<QAbstractButton>(screen->scaffold(), u"refresh-button"_s);
+        const QPointer<QAbstractButton> refresh = findWidget<QAbstractButton>(screen->scaffold(), u"refresh-button"_s);
         QVERIFY(refresh);
         refresh->click();
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-refresh-error"_s) != nullptr; }));
         QVERIFY(findWidget<NoticeBox>(screen, u"market-refresh-error"_s)->message().startsWith(u"Nicht aktualisiert – "_s));
         QCOMPARE(findWidget(screen, u"market-offer-2"_s), card);
+        // The failed refresh has ended: the button takes the next one.
+        QVERIFY(waitUntil([&] { return refresh && refresh->isEnabled(); }));
     }
 };
 

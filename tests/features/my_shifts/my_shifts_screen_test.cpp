@@ -15,6 +15,7 @@
 #include "features/my_shifts/widgets/shift_cards.h"
 #include "support/app_fixture.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -521,7 +522,7 @@ void MyShiftsScreenTest::dayActions()
     };
     QVERIFY2(waitUntil(settled), qPrintable(actions->cardKeys().join(u", "_s)));
     // Whatever arrives later changes nothing.
-    QTest::qWait(100);
+    QVERIFY(app.settle());
     QCOMPARE(actions->cardKeys(), cards);
     if (!timeOffSubtitle.isEmpty())
         QCOMPARE(findWidget<MyShiftRequestCard>(actions, u"my-shift-time-off"_s)->subtitle(), timeOffSubtitle);
@@ -616,7 +617,7 @@ void MyShiftsScreenTest::narrowScrollsOnce()
     QVERIFY(!hint->isVisible());
     bar->setValue(0);
     app.scope().invalidate(myShiftsProvider(YearMonth(2025, 3)));
-    QTest::qWait(300);
+    QVERIFY(app.settle());
     QCOMPARE(bar->value(), 0);
     bar->setValue(9);
     QVERIFY(hint->isVisible());

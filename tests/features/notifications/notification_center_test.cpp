@@ -19,6 +19,7 @@
 
 #include "support/app_fixture.h"
 #include "support/fake_platform.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -303,7 +304,7 @@ void NotificationCenterTest::failedDeleteRestoresOnlyItself()
     QTRY_COMPARE(shownIds(screen()), (QList<qint64>{1}));
     QTRY_COMPARE(m_app->server().count("DELETE", u"/api/me/notifications/2"_s), 1);
     QTRY_COMPARE(shownIds(screen()), (QList<qint64>{3, 1}));
-    QTest::qWait(100);
+    QVERIFY(m_app->settle());
     QCOMPARE(shownIds(screen()), (QList<qint64>{3, 1}));
 }
 
@@ -387,7 +388,7 @@ void NotificationCenterTest::swipeDeletesOnNarrow()
     QVERIFY(tile->swipeOffset() > 0);
     QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(tile->width() - 60, y));
     QCOMPARE(tile->swipeOffset(), 0.0);
-    QTest::qWait(50);
+    QVERIFY(m_app->settle());
     QCOMPARE(shownIds(screen()), (QList<qint64>{3, 2, 1}));
     QCOMPARE(m_app->location(), u"/notifications"_s);
     // Past a third of the width it deletes.
@@ -471,7 +472,7 @@ void NotificationCenterTest::clicks()
     const NotificationDto tapped = NotificationDto::fromJson(item(11, kNow, "SWAP_REQUESTED", {{"swapId", 17}}));
     m_service->click(SystemNotificationTap{tapped, accountId}.toPayload());
     QTRY_COMPARE(m_app->location(), location);
-    QTest::qWait(100);
+    QVERIFY(m_app->settle());
     const auto mark = m_app->server().last("POST", u"/api/me/notifications/11/read"_s);
     QCOMPARE(mark ? bearerOf(*mark) : QString(), markedWith);
     const QString active = m_app->scope().read(accountsControllerProvider).activeId.value_or(QString());
@@ -495,10 +496,10 @@ void NotificationCenterTest::secondClickDuringSwitchReplacesTheFirst()
     const auto first = NotificationDto::fromJson(item(21, kNow, "SWAP_REQUESTED", {{"swapId", 17}}));
     const auto second = NotificationDto::fromJson(item(22, kNow, "SWAP_DECLINED", {{"swapId", 18}}));
     m_service->click(SystemNotificationTap{first, other.id}.toPayload());
-    QTest::qWait(100);
+    QVERIFY(settle());  // the first tap is under way, its account still switching
     m_service->click(SystemNotificationTap{second, other.id}.toPayload());
     QTRY_COMPARE(m_app->location(), u"/my-shifts/swaps/18"_s);
-    QTest::qWait(200);
+    QVERIFY(m_app->settle());
     QCOMPARE(m_app->location(), u"/my-shifts/swaps/18"_s);
     QCOMPARE(m_app->server().count("POST", u"/api/me/notifications/21/read"_s), 0);
     QCOMPARE(m_app->server().count("POST", u"/api/me/notifications/22/read"_s), 1);

@@ -22,6 +22,7 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 
@@ -337,7 +338,7 @@ void NotificationNavigationTest::goneNavigatorDoesNotRoute()
     QTRY_COMPARE(m_server->count("GET", u"/api/stations/12/time-off-requests/61"_s), 1);
     const int before = changes;
     m_env.reset();
-    QTest::qWait(400);
+    QVERIFY(testing_support::settle());
     QCOMPARE(changes, before);
 }
 
@@ -367,7 +368,7 @@ void NotificationNavigationTest::openById()
         QTRY_COMPARE(scope().read(unreadNotificationsProvider), 6);
     } else {
         QCOMPARE(location(), u"/notifications"_s);
-        QTest::qWait(50);
+        QVERIFY(testing_support::settle(scope()));
         QCOMPARE(m_server->count("GET", u"/api/me/notifications/unread-count"_s), 0);
         QCOMPARE(scope().read(unreadNotificationsProvider), 9);
     }

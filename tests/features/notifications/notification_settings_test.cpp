@@ -16,6 +16,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -130,7 +131,8 @@ bool NotificationSettingsTest::open(const Json &settings, QSize size)
     };
     if (!waitUntil(loaded))
         return false;
-    QTest::qWait(100);
+    if (!m_app->settle())
+        return false;
     return waitUntil(loaded);
 }
 
@@ -259,7 +261,7 @@ void NotificationSettingsTest::quickTogglesGoOneAfterTheOther()
     QVERIFY(!swap->isChecked());
     QVERIFY(!plan->isChecked());
     QVERIFY(waitUntil([&] { return server().count("PUT", kSettings) == 1; }));
-    QTest::qWait(100);
+    QVERIFY(settle());  // the first answer is still due
     QCOMPARE(server().count("PUT", kSettings), 1);
     QVERIFY(waitUntil([&] { return server().count("PUT", kSettings) == 2; }));
     const NotificationSettingsDto second = dto(bodyOf(*server().last("PUT", kSettings)));
@@ -302,7 +304,7 @@ void NotificationSettingsTest::firstAnswerKeepsTheWaitingChange()
     if (firstStatus == 200)
         expected = expected.withTypePush(QStringLiteral("SWAP_REQUESTED"), false);
     QCOMPARE(dto(bodyOf(*server().last("PUT", kSettings))), expected);
-    QTest::qWait(500);
+    QVERIFY(m_app->settle());
     QVERIFY(!plan->isChecked());
     QCOMPARE(swap->isChecked(), firstStatus != 200);
     auto *snack = findWidget<QLabel>(m_app->window(), QStringLiteral("snack-bar-text"));

@@ -13,6 +13,7 @@
 #include "features/onboarding/found_organization_form.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
@@ -200,7 +201,7 @@ private slots:
                 if (width == target)
                     break;
                 window()->resize(window()->width() + target - width, 820);
-                QTest::qWait(20);
+                QVERIFY(settle());
             }
             QCOMPARE(int(box->availableWidth()), target);
             QTRY_COMPARE(box->wide().value_or(target < 860), target >= 860);
@@ -242,7 +243,7 @@ private slots:
         QVERIFY(typeInto(shown(QStringLiteral("found-org-name")), QStringLiteral("  ab  ")));
         QVERIFY(click(shown(QStringLiteral("found-org-submit"))));
         QVERIFY(waitForText(window(), QStringLiteral("Mindestens 3 Zeichen.")));
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QCOMPARE(m_app->server().count("POST", QStringLiteral("/api/organizations")), 0);
     }
 
@@ -378,7 +379,7 @@ private slots:
         QVERIFY(click(shown(QStringLiteral("found-org-submit"))));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->location(), QStringLiteral("/admin"), 5000);
         // It stays: the redirect asks the session's organisation, not the first membership.
-        QTest::qWait(100);
+        QVERIFY(m_app->settle());
         QCOMPARE(m_app->location(), QStringLiteral("/admin"));
     }
 

@@ -813,7 +813,7 @@ private Q_SLOTS:
             QVERIFY(labelText(note, u"after-release-author"_s).startsWith(u"Karin <b>Lehner</b> · "_s));
         } else {
             QVERIFY(waitUntil([&] { return server().count("GET", u"/api/plans/:id/history"_s) > 0; }));
-            QTest::qWait(100);
+            QVERIFY(waitUntil([&] { return labelText(note, u"after-release-fallback"_s) == u"Wer was geändert hat, sieht die Stationsleitung im Verlauf."_s; }));
             QCOMPARE(labelText(note, u"after-release-fallback"_s),
                      u"Wer was geändert hat, sieht die Stationsleitung im Verlauf."_s);
         }

@@ -24,6 +24,7 @@
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/pool_duty_editor.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
@@ -475,7 +476,7 @@ private slots:
         auto *end = findWidget<ClockTimeField>(editor, u"custom-end-field"_s);
         QCOMPARE(start->error().value_or(QString()), kMissing);
         QCOMPARE(end->error().value_or(QString()), kMissing);
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         QCOMPARE(puts(), 0);
     }
 
@@ -674,7 +675,7 @@ private slots:
         QVERIFY(clickNamed(editor, u"editor-save"_s));
         delete editor.data();
         QTRY_COMPARE(puts(), 1);
-        QTest::qWait(450);
+        QVERIFY(settle(m_env->scope()));
         QCOMPARE(m_closed, 0);
         QVERIFY(!SnackBar::current(m_window.get()));
         const MonthPlanPtr plan = m_env->scope().controller(planControllerProvider(kKey)).state().value();

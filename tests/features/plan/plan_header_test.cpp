@@ -9,6 +9,7 @@
 #include "features/plan/plan_providers.h"
 #include "plan_flow_fixture.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QAction>
@@ -312,7 +313,7 @@ private slots:
             QVERIFY(clickNamed(picker, u"sick-pick-"_s + QString::number(chosen.userId)));
         QVERIFY(waitUntil([&] { return !overlayContent(m_fx->window.get(), u"sick-pick-person"_s); }));
         if (leaveFirst) {
-            QTest::qWait(20);
+            QVERIFY(settle());
             QVERIFY(!findWidget(m_fx->window.get(), u"sick-report"_s));
         } else {
             // The report opens once the picker has gone.

@@ -138,7 +138,9 @@ private slots:
         QCOMPARE(bar->message().actionLabel, u"Details"_s);
         QCOMPARE(bar->message().background.value_or(QColor()), QColor(0x9B, 0x1C, 0x1F));
         QCOMPARE(bar->message().textColor.value_or(QColor()), QColor(Qt::white));
-        QTest::qWait(150);
+        // Past the time a passing message stays, it is still there.
+        QVERIFY(!waitUntil([&] { return SnackBar::current(m_window.get()) != bar; },
+                           int(SnackBar::displayTime().count()) * 2 + 50));
         QCOMPARE(SnackBar::current(m_window.get()), bar);
 
         QVERIFY(clickNamed(bar, u"snack-bar-action"_s));

@@ -142,8 +142,12 @@ void PlanProvidersTest::cellRefsCompareCalendarDays()
     // A moment in UTC counts on the local calendar day.
     const QDateTime utc(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC);
     QCOMPARE(CellRef(7, utc).date, utc.toLocalTime().date());
-    QVERIFY(PlanKey(12, YearMonth(2026, 3)) == PlanKey(12, YearMonth(2026, 3)));
-    QCOMPARE(qHash(PlanKey(12, YearMonth(2026, 3))), qHash(PlanKey(12, YearMonth(2026, 3))));
+    // The same plan reached another way is the same key, with the same hash.
+    const PlanKey march(12, YearMonth(2026, 3));
+    const PlanKey fromFebruary(12, YearMonth(2026, 2).next());
+    QVERIFY(march == fromFebruary);
+    QCOMPARE(qHash(march), qHash(fromFebruary));
+    QVERIFY(!(march == PlanKey(13, YearMonth(2026, 3))));
     QVERIFY(!(PlanKey(12, YearMonth(2026, 3)) == PlanKey(12, YearMonth(2026, 4))));
 }
 

@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return (overlay = overlayNamed(u"plan-findings-overlay"_s)) && overlay->isVisible(); }));
         QVERIFY(clickNamed(overlay, u"findings-close"_s));
         QVERIFY(waitUntil([&] { return !overlayNamed(u"plan-findings-overlay"_s); }));
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QCOMPARE(m_view->state().selected(), before);
         QVERIFY(!m_view->state().target());
     }
@@ -262,7 +263,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(hoverKey(m_grid, u"staffing-5"_s));
-        QTest::qWait(250);
+        // Not at once: only after the delay, checked by the time below.
         QVERIFY(!findWidget(m_app->window(), u"staffing-card"_s));
         QWidget *card = nullptr;
         QVERIFY(waitUntil([&] { return (card = waitForWidget(m_app->window(), u"staffing-card"_s, 50)) != nullptr; }));
@@ -281,10 +282,12 @@ private Q_SLOTS:
         // Leaving within the delay never shows it.
         leaveGrid(m_grid);
         QVERIFY(hoverKey(m_grid, u"staffing-6"_s));
-        QTest::qWait(200);
         leaveGrid(m_grid);
-        QTest::qWait(400);
-        QVERIFY(!findWidget(m_app->window(), u"staffing-card"_s) || !findWidget(m_app->window(), u"staffing-card"_s)->isVisible());
+        // Well past the delay, the card has not come.
+        QVERIFY(!waitUntil([&] {
+            const QWidget *shown = findWidget(m_app->window(), u"staffing-card"_s);
+            return shown && shown->isVisible();
+        }, 800));
     }
 
     void staffingCardKeepsAwayFromTheRightEdge()

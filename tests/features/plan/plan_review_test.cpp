@@ -11,6 +11,7 @@
 #include "features/plan/widgets/staffing_day_card.h"
 #include "features/plan/widgets/writing_order_banner.h"
 #include "plan_flow_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 
@@ -347,7 +348,7 @@ private Q_SLOTS:
             const auto held = m_fx->scope().read(planControllerProvider(kKey));
             return held.hasValue() && held.value()->currentWriterUserIds() == QList<qint64>{kDavid};
         }));
-        QTest::qWait(50);
+        QVERIFY(settle(m_fx->scope()));
         QCOMPARE(m_fx->snackText(), QString());
     }
 
@@ -410,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(banner);
         QVERIFY(clickNamed(banner, u"writing-skip"_s));
         QVERIFY(confirm(u"Abbrechen"_s));
-        QTest::qWait(50);
+        QVERIFY(settle(m_fx->scope()));
         QCOMPARE(m_fx->count("POST", u"/api/plans/901/writing/skip"_s), 0);
         QCOMPARE(m_fx->count("GET", u"/api/stations/7/plans/2025/3"_s), 1);
     }

@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(typeAndEnter(typed));
         QVERIFY(waitUntil([&] { return snackText() == message; }));
         QTest::keyClick(m_grid, Qt::Key_Delete);
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QCOMPARE(server().count("PUT", u"/api/plans/901/assignments"_s), 0);
         QCOMPARE(server().count("DELETE", u"/api/plans/901/assignments"_s), 0);
         QCOMPARE(selected(), CellRef(kColleague, kDay));
@@ -380,7 +381,9 @@ private Q_SLOTS:
         for (int i = 0; i < taps; ++i)
             QVERIFY(clickKey(m_grid, cellKey(cellUser, kDay)));
         QCOMPARE(selected(), CellRef(cellUser, kDay));
-        QTest::qWait(50);
+        if (!opened.isEmpty())
+            QVERIFY(waitForWidget(m_app->window(), opened));
+        QVERIFY(m_app->settle());
         for (const QString &name : {u"cell-editor"_s, u"cell-card"_s}) {
             QWidget *sheet = findWidget(m_app->window(), name);
             QCOMPARE(bool(sheet && sheet->isVisible()), name == opened);

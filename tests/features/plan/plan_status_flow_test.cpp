@@ -5,6 +5,7 @@
 #include "features/plan/plan_providers.h"
 #include "plan_flow_fixture.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -203,7 +204,7 @@ private slots:
         QVERIFY(waitUntil([&] { return openDialog(m_fx->window.get()); }));
         QVERIFY(clickNamed(openDialog(m_fx->window.get()), u"comment-dialog-cancel"_s));
         QVERIFY(waitUntil([&] { return !openDialog(m_fx->window.get()); }));
-        QTest::qWait(50);
+        QVERIFY(settle(m_fx->scope()));
         QCOMPARE(m_fx->count("POST", kStatusPath), 0);
         QCOMPARE(m_fx->snackText(), QString());
     }
@@ -286,7 +287,7 @@ private slots:
         QVERIFY(waitUntil([&] { return dialogTitle(m_fx->window.get()).startsWith(u"Plan enthält 1"_s); }));
         QVERIFY(clickNamed(openDialog(m_fx->window.get()), u"comment-dialog-cancel"_s));
         QVERIFY(waitUntil([&] { return !openDialog(m_fx->window.get()); }));
-        QTest::qWait(50);
+        QVERIFY(settle(m_fx->scope()));
         QCOMPARE(m_fx->count("POST", kStatusPath), 1);
         QCOMPARE(m_fx->snackText(), QString());
     }

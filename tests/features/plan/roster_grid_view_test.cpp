@@ -13,6 +13,7 @@
 #include "features/roster/staffing_rules.h"
 #include "support/grid_helpers.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QAccessible>
@@ -537,7 +538,7 @@ private slots:
         if (!asksForTheCard) {
             QVERIFY(grid->hoverTip()->isPending());
             QTRY_VERIFY(grid->hoverTip()->isShown());
-            QTest::qWait(60);
+            QVERIFY(settle());
             QVERIFY(log.lines.isEmpty());
             return;
         }
@@ -547,7 +548,7 @@ private slots:
         QCOMPARE(log.hoverRect, toWindow(grid, cell));
         // Moving within the cell (onto its gap button) keeps the card.
         hoverAt(grid, elementRect(grid, u"staffing-5"_s, u"staffing-gap-5"_s).center());
-        QTest::qWait(60);
+        QVERIFY(settle());
         QCOMPARE(log.lines.size(), 1);
         leaveGrid(grid);
         QCOMPARE(log.lines.last(), u"hover ended"_s);

@@ -17,6 +17,7 @@
 #include "features/settings/settings_widgets_p.h"
 
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/update_fixture.h"
 #include "support/wait.h"
@@ -329,7 +330,7 @@ void SettingsTest::passwordRules()
         const Json sent = requestsTo(server(), "POST", QStringLiteral("/api/me/password")).first().json();
         QCOMPARE(QString::fromStdString(sent.at("newPassword").get<std::string>()), password);
     } else {
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         QVERIFY(requestsTo(server(), "POST", QStringLiteral("/api/me/password")).isEmpty());
     }
 }
@@ -496,7 +497,7 @@ void SettingsTest::secondTapDuringTheCheckDoesNothing()
     QVERIFY(entry->isBusy());
     QVERIFY(click(entry));
     QVERIFY(m_app->waitForScreen(QStringLiteral("delete-account-sheet")));
-    QTest::qWait(400);
+    QVERIFY(m_app->settle());
     QCOMPARE(requestsTo(server(), "GET", QStringLiteral("/api/me/deletion-check")).size(), 1);
     QCOMPARE(m_app->window()->findChildren<DeleteAccountSheet *>().size(), 1);
 }

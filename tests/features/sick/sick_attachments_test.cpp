@@ -9,6 +9,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/sick/sick_providers.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -131,8 +132,9 @@ SickAttachmentsSection *SickAttachmentsTest::show(const SickReportDto &report, b
     auto *section = m_env->place(new SickAttachmentsSection(m_env->scope(), report, lead));
     [&] {
         QVERIFY(waitUntil([&] { return m_env->scope().read(sickAttachmentsProvider(5)).hasData(); }));
+        // The section shows the list and its pictures.
+        QVERIFY(settle(m_env->scope()));
     }();
-    QTest::qWait(20);
     return section;
 }
 
@@ -314,7 +316,7 @@ void SickAttachmentsTest::deleteAsksFirstAndSendsOnce()
     QVERIFY(clickText(dialog, confirm ? u"Löschen"_s : u"Abbrechen"_s));
     QVERIFY(waitForWidgetGone(m_env->window(), u"confirm-dialog"_s));
     if (!confirm) {
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         QCOMPARE(m_env->server().count("DELETE", deletePath), 0);
     } else {
         QVERIFY(waitUntil([&] { return m_env->server().count("DELETE", deletePath) == 1; }));
@@ -381,7 +383,7 @@ void SickAttachmentsTest::pickerCancelAndFailure()
     QVERIFY(clickNamed(section, u"sick-upload-file"_s));
     QVERIFY(waitUntil([&] { return m_env->picker().asked == 1; }));
     if (snack.isEmpty()) {
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         QVERIFY(snackText(section).isEmpty());
     } else {
         QVERIFY(waitUntil([&] { return snackText(section) == snack; }));

@@ -11,6 +11,7 @@
 
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -183,7 +184,7 @@ void SickCallTest::callGivesTheRawNumber()
     }
     const bool called = systemTakesIt && !link.isEmpty();
     if (called) {
-        QTest::qWait(50);
+        QVERIFY(settle(scope()));
         QVERIFY(!SnackBar::current(card));
     } else {
         QVERIFY(waitUntil([&] {

@@ -6,6 +6,7 @@
 
 #include "features/sick/sick_providers.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -112,7 +113,7 @@ void SickCellNoteTest::colleagueWithoutRightsOnlyNamesIt()
     QVERIFY(!note->canOpen());
     QVERIFY(findWidget(note, u"sick-cell-note-chevron"_s)->isHidden());
     QVERIFY(click(note));
-    QTest::qWait(50);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(note->title(), u"Krank gemeldet"_s);
     QCOMPARE(m_env->server().count("GET", u"/api/sick-reports/5"_s), 0);
     QVERIFY(!findWidget(m_env->window(), u"sick-report-detail"_s));

@@ -22,6 +22,7 @@
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -303,7 +304,8 @@ void SickCommandsTest::outcomesReloadBeforeTheCaller_data()
     QTest::newRow("404") << refusal(404, "NOT_FOUND") << true << true << true;
     QTest::newRow("400 INVALID_STATUS_TRANSITION") << refusal(400, "INVALID_STATUS_TRANSITION") << true << true << true;
     QTest::newRow("plain 400") << refusal(400, "VALIDATION_ERROR") << false << true << true;
-    QTest::newRow("no reply") << dropped << false << true << true;
+    // Without an answer the write may have been applied: it reloads.
+    QTest::newRow("no reply") << dropped << true << true << true;
     // An answer that cannot be read fails outside the server's vocabulary.
     QTest::newRow("unreadable answer") << Reply::json(Json::array({1})) << false << true << false;
 }
@@ -330,7 +332,7 @@ void SickCommandsTest::outcomesReloadBeforeTheCaller()
         QVERIFY(testing_support::waitUntil([this] { return everythingLoaded(); }));
         QVERIFY(testing_support::waitUntil([&] { return widgetCalls() > widgetBefore; }));
     } else {
-        QTest::qWait(100);
+        QVERIFY(testing_support::settle(scope()));
         for (const auto &[method, path] : kReloads)
             QCOMPARE(count(method, path), 0);
         QCOMPARE(widgetCalls(), widgetBefore);
@@ -438,7 +440,7 @@ void SickCommandsTest::savingContactsReloadsOnlyContacts()
         // The station's own list and the member's: two loads of the same path.
         QVERIFY(testing_support::waitUntil([&] { return count("GET", u"/api/stations/7/contacts"_s) >= 2; }));
     } else {
-        QTest::qWait(100);
+        QVERIFY(testing_support::settle(scope()));
         QCOMPARE(count("GET", u"/api/stations/7/contacts"_s), 0);
     }
     for (const auto &[method, path] : kReloads)

@@ -11,6 +11,7 @@
 #include "features/sick/sick_providers.h"
 #include "features/sick/sick_texts.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -94,8 +95,8 @@ SickReportDetailScreen *SickDetailScreenTest::show(const SickReportDto &served, 
     [&] {
         QVERIFY(waitUntil([&] { return m_env->scope().read(sickReportProvider(5)).hasData(); }));
         QVERIFY(waitUntil([&] { return m_env->scope().read(mySickContactsProvider).hasData(); }));
+        QVERIFY(settle(m_env->scope()));  // the screen shows both
     }();
-    QTest::qWait(20);
     return screen;
 }
 
@@ -256,7 +257,7 @@ void SickDetailScreenTest::failedRefetchKeepsTheLastReport()
     m_env->server().on("GET", kReportPath, Reply::json(500, Json{{"message", "kaputt"}}));
     m_env->scope().invalidate(sickReportProvider(5));
     QVERIFY(waitUntil([&] { return m_env->scope().read(sickReportProvider(5)).hasError(); }, 8000));
-    QTest::qWait(20);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(labelText(screen, u"sick-summary-state"_s), u"bis Fr 07.02."_s);
     QVERIFY(!screen->findChild<ErrorView *>());
 }

@@ -13,6 +13,7 @@
 
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -202,7 +203,7 @@ void SickDialogsTest::endDialogDisablesDaysBeforeTheReport()
     QCOMPARE(rowTexts(today).value(1), u"letzter Krankheitstag Mo 10.03."_s);
     // A tap on the disabled row does nothing.
     QTest::mouseClick(yesterday, Qt::LeftButton);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(!pending.done);
     QVERIFY(clickNamed(dialog, u"sick-end-today"_s));
     QVERIFY(waitUntil([&] { return pending.done; }));
@@ -278,7 +279,7 @@ void SickDialogsTest::cancelledPickerKeepsTheDialog()
     auto *picker = waitForWidget<QDialog>(nullptr, u"sick-extend-picker"_s);
     QVERIFY(picker);
     picker->reject();
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(!pending.done);
     QVERIFY(findWidget(m_window.get(), u"sick-extend-dialog"_s));
     QVERIFY(clickNamed(dialog, u"sick-extend-3"_s));

@@ -67,9 +67,14 @@ void SickFlowTest::ownShiftsMarkAndExtend()
     app.server().on("POST", u"/api/sick-reports/5/extend"_s, Reply::json(answer.toJson()));
     QVERIFY(app.start(u"/my-shifts"_s, QSize(1280, 820)));
 
-    QWidget *day = waitForWidget(app.window(), u"calendar-day-2025-03-10"_s);
-    QVERIFY(day);
-    QVERIFY(waitUntil([&] { return findWidget(day, u"calendar-sick"_s) != nullptr; }));
+    // The calendar is rebuilt as its lists arrive: the day is found again on
+    // every look, never kept.
+    const auto sickMark = [&] {
+        QWidget *day = findWidget(app.window(), u"calendar-day-2025-03-10"_s);
+        return day ? findWidget(day, u"calendar-sick"_s) : nullptr;
+    };
+    QVERIFY(waitForWidget(app.window(), u"calendar-day-2025-03-10"_s));
+    QVERIFY(waitUntil([&] { return sickMark() != nullptr; }));
     const int loadsBefore = app.server().count("GET", u"/api/me/sick-reports"_s);
 
     // The screen stays while its lists reload (its calendar is rebuilt).
@@ -80,7 +85,7 @@ void SickFlowTest::ownShiftsMarkAndExtend()
         co_await std::move(work);
         *done = true;
     }(extendSickReport(page, app.scope(), active), &done);
-    QWidget *dialog = waitForWidget(app.window(), u"sick-extend-dialog"_s);
+    const QPointer<QWidget> dialog = waitForWidget(app.window(), u"sick-extend-dialog"_s);
     QVERIFY(dialog);
     QVERIFY(clickNamed(dialog, u"sick-extend-1"_s));
     QVERIFY(waitUntil([&] { return done; }));

@@ -10,6 +10,7 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -103,12 +104,18 @@ void SickPlatformTest::sizeIsCheckedBeforeReading()
     QFETCH(bool, readable);
     QFETCH(QString, error);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, u"Attest März.pdf"_s, size);
-    QVERIFY(!path.isEmpty());
-    if (!readable)
-        QFile::setPermissions(path, QFileDevice::WriteOwner);
-    if (!readable && error != u"Die Datei ist zu groß (höchstens 10 MB)."_s && QFile(path).open(QIODevice::ReadOnly))
-        QSKIP("running with rights that read any file");
+    QString path;
+    if (!readable && size <= kSickFileMaxBytes) {
+        // A folder under the file's name: no rights open it as a file, so
+        // the refusal is the same for every user.
+        path = dir.filePath(u"Attest März.pdf"_s);
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        path = writeFile(dir, u"Attest März.pdf"_s, size);
+        QVERIFY(!path.isEmpty());
+        if (!readable)
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+    }
     try {
         const SickPickedFile file = readSickFile(path);
         QVERIFY(error.isEmpty());

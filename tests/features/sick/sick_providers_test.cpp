@@ -8,6 +8,7 @@
 #include "core/auth/session_providers.h"
 
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -145,7 +146,7 @@ void SickProvidersTest::unacknowledgedCount()
         QVERIFY(testing_support::waitUntil(
             [&] { return scope().read(unacknowledgedSickReportCountProvider) == expected; }));
     } else {
-        QTest::qWait(100);
+        QVERIFY(testing_support::settle(scope()));
         QCOMPARE(scope().read(unacknowledgedSickReportCountProvider), 0);
         QCOMPARE(m_server->requests().size(), 0);
     }

@@ -18,6 +18,7 @@
 #include "features/sick/sick_uploads.h"
 
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -462,7 +463,7 @@ void SickReportScreenTest::questionOnlyWithoutPhoto()
     if (sent) {
         QVERIFY(waitUntil([&] { return m_env->server().count("POST", kOwnPath) == 1; }));
     } else {
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         QVERIFY(screen->findChild<BusyButton *>(u"sick-send"_s)->isEnabled());
     }
     QCOMPARE(m_env->server().count("POST", kOwnPath), sent);
@@ -510,7 +511,7 @@ void SickReportScreenTest::pickerCancelAndFailure()
     QVERIFY(clickNamed(screen, u"sick-photo-file"_s));
     QVERIFY(waitUntil([&] { return m_env->picker().asked == 2; }));
     if (snack.isEmpty()) {
-        QTest::qWait(50);
+        QVERIFY(settle(m_env->scope()));
         QVERIFY(snackText(screen).isEmpty());
     } else {
         QVERIFY(waitUntil([&] { return snackText(screen) == snack; }));
@@ -625,7 +626,7 @@ void SickReportScreenTest::filesReachTheServerAfterTheScreenClosed()
         if (request.method == "POST" && request.path == kUploadPath && request.part("file"))
             sent.append(request.part("file")->data);
     QCOMPARE(sent, (QList<QByteArray>{"erste", "zweite"}));
-    QTest::qWait(50);
+    QVERIFY(settle(m_env->scope()));
     // Nothing is shown for a screen that has gone.
     QVERIFY(!findWidget(m_env->window(), u"sick-report-detail"_s));
     QVERIFY(snackText(m_env->window()).isEmpty());

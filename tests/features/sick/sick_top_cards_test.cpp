@@ -10,6 +10,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/sick/sick_providers.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -104,9 +105,9 @@ SickTopCards *SickTopCardsTest::show(const QList<SickReportDto> &reports, const 
         return m_env->server().count("GET", u"/api/me/sick-reports"_s) > 0
             && m_env->server().count("GET", u"/api/me/cover-requests"_s) > 0;
     });
-    if (!loaded)
+    // The counts say the requests arrived; settling lets the cards show the answers.
+    if (!loaded || !settle(m_env->scope()))
         return nullptr;
-    QTest::qWait(50);
     return cards;
 }
 
@@ -211,7 +212,9 @@ void SickTopCardsTest::busyMarkOutlivesAReload()
     const int loads = m_env->server().count("GET", u"/api/me/cover-requests"_s);
     m_env->scope().invalidate(myCoverRequestsProvider);
     QVERIFY(waitUntil([&] { return m_env->server().count("GET", u"/api/me/cover-requests"_s) > loads; }));
-    QTest::qWait(50);
+    // The reloaded list is in (the answer still runs); the cards show it after queued events.
+    QVERIFY(waitUntil([&] { return m_env->scope().read(myCoverRequestsProvider).hasData(); }));
+    QVERIFY(settle());
     QVERIFY(card);
     QCOMPARE(findWidget(m_env->window(), u"cover-request-3"_s), card.data());
     QVERIFY(!findWidget<QPushButton>(card, u"cover-accept-3"_s)->isEnabled());

@@ -7,6 +7,7 @@
 
 #include "core/widgets/state_views.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -209,7 +210,7 @@ void SickViewerTest::pdfPrintsTheSameBytesUnderACleanName()
     SickAttachmentViewer *viewer = open(attachment(4, u"../a/b.pdf"_s, u"application/pdf"_s), pdf);
     QVERIFY(waitForWidget(viewer, u"sick-attachment-pdf-view"_s));
     QVERIFY(waitForWidget(viewer, u"sick-attachment-print"_s));
-    QTest::qWait(50);
+    QVERIFY(settle(m_env->scope()));
     QVERIFY(!findWidget(viewer, u"sick-attachment-unreadable"_s));
     QVERIFY(clickNamed(viewer, u"sick-attachment-print"_s));
     QVERIFY(waitUntil([&] { return !m_env->pdf().calls.isEmpty(); }));

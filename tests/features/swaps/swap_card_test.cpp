@@ -7,6 +7,7 @@
 #include "features/swaps/swap_displays.h"
 
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -500,7 +501,7 @@ void SwapCardTest::cancelledDialogsSendNothing()
     QVERIFY(card->findChild<QPushButton *>(u"swap-%1-42"_s.arg(flag))->isEnabled());  // busy only for the call
     QVERIFY(clickNamed(shown, dialog + u"-cancel"_s));
     QVERIFY(waitForWidgetGone(window(), dialog));
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     for (const auto &request : server().requests())
         QVERIFY2(request.method != "POST", qPrintable(request.path));
     QVERIFY(!card->busy());
@@ -607,7 +608,7 @@ void SwapCardTest::replyAfterTheCardLeftShowsNothing()
         QVERIFY(waitUntil([card] { return card->busy(); }));
         delete card;
         QVERIFY(waitUntil([this, id] { return posts(u"/api/swaps/%1/accept"_s.arg(id)) == 1; }));
-        QTest::qWait(400);
+        QVERIFY(settle(scope()));
         QVERIFY(!SnackBar::current(window()));
         QVERIFY(!findWidget(window(), u"swap-stale-dialog"_s));
     }
@@ -627,7 +628,7 @@ void SwapCardTest::secondPressWhileRunningIsRefused()
     QVERIFY(tracker.isRunning(u"42"_s));
     QVERIFY(!tracker.busy(u"42"_s));
     QVERIFY(clickNamed(card, u"swap-decline-42"_s));
-    QTest::qWait(50);
+    QVERIFY(settle());
     QCOMPARE(window()->findChildren<QWidget *>(u"comment-dialog"_s).size(), 1);
     QVERIFY(clickNamed(window(), u"comment-dialog-cancel"_s));
     QVERIFY(waitUntil([&tracker] { return !tracker.isRunning(u"42"_s); }));

@@ -18,6 +18,7 @@
 
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -87,7 +88,8 @@ const QList<OutcomeCase> &outcomeCases()
         {"INVALID_STATUS_TRANSITION", Outcome::InvalidTransition, u"INVALID_STATUS_TRANSITION"_s, true},
         {"PLAN_CLOSED", Outcome::PlanClosed, u"PLAN_CLOSED"_s, false},
         {"VALIDATION_ERROR", Outcome::Validation, u"VALIDATION_ERROR"_s, false},
-        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, false},
+        // Without an answer the swap may have moved on: reloaded as after a stale refusal.
+        {"no reply", Outcome::NoReply, u"NETWORK_ERROR"_s, true},
     };
     return cases;
 }
@@ -322,7 +324,7 @@ void SwapCommandsTest::writesReloadWhatTheyChanged()
                  "a reload is missing");
         QVERIFY(testing_support::waitUntil([this] { return everythingLoaded(); }));
     } else {
-        QTest::qWait(100);
+        QVERIFY(testing_support::settle(scope()));
         for (const auto &[method, path] : kReloads)
             QCOMPARE(count(method, path), 0);
     }
@@ -359,7 +361,7 @@ void SwapCommandsTest::readsPassFailuresOnWithoutReloading()
     QCOMPARE(codes, QStringList({u"SWAP_STALE"_s, u"SICK_DAY"_s}));
     QCOMPARE(m_server->last("POST", u"/api/plans/901/swaps/options"_s)->json(),
              Json({{"myDate", "2025-03-12"}, {"targetUserId", kColleague}}));
-    QTest::qWait(100);
+    QVERIFY(testing_support::settle(scope()));
     for (const auto &[method, path] : kReloads)
         QCOMPARE(count(method, path), 0);
 }
@@ -564,7 +566,7 @@ void SwapCommandsTest::staleDialogOutlivesTheAskingCard()
     QVERIFY(testing_support::waitUntil([&] { return openOverlay(m_window.get(), u"swap-stale-dialog"_s) != nullptr; }));
     // The reload replaces the card that asked; the explanation stays.
     delete card;
-    QTest::qWait(20);
+    QVERIFY(testing_support::settle());
     QWidget *dialog = openOverlay(m_window.get(), u"swap-stale-dialog"_s);
     QVERIFY(dialog);
     dialog->findChild<QPushButton *>(u"swap-stale-dialog-confirm"_s)->click();

@@ -5,9 +5,11 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "features/swaps/swap_card.h"
+#include "features/swaps/swap_providers.h"
 #include "features/swaps/swaps_tab.h"
 
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -329,7 +331,9 @@ void SwapEntriesTest::tabRefreshWaitsForBothBoxes()
     tab->refreshAction()->trigger();
     QVERIFY(tab->refreshAction()->isBusy());
     QVERIFY(waitUntil([&] { return server().count("GET", u"/api/me/swaps"_s) >= before + 2; }));
-    QTest::qWait(100);
+    // The incoming box is in, the outgoing one still due.
+    QVERIFY(waitUntil([&] { return scope().read(mySwapsProvider(SwapBox::Incoming)).hasData(); }));
+    QVERIFY(settle());
     QCOMPARE(finished.count(), 0);
     QVERIFY(waitUntil([&] { return finished.count() == 1; }));
     QCOMPARE(finished.first().first().toBool(), true);

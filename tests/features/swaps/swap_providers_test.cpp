@@ -6,6 +6,7 @@
 #include "core/notifications/notifications_revision.h"
 
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -135,7 +136,7 @@ void SwapProvidersTest::incomingCount()
         QVERIFY(testing_support::waitUntil([&] { return scope().read(incomingOpenSwapCountProvider) == expected; }));
         QCOMPARE(m_server->last("GET", u"/api/me/swaps"_s)->queryValue(u"state"_s), u"ALL"_s);
     } else {
-        QTest::qWait(50);
+        QVERIFY(testing_support::settle(scope()));
         QCOMPARE(scope().read(incomingOpenSwapCountProvider), 0);
     }
 }
@@ -166,7 +167,7 @@ void SwapProvidersTest::approvalCount()
         QVERIFY(testing_support::waitUntil([&] { return scope().read(pendingApprovalCountProvider) == expected; }));
         QCOMPARE(m_server->last("GET", u"/api/stations/7/swaps"_s)->queryValue(u"state"_s), u"ALL"_s);
     } else {
-        QTest::qWait(50);
+        QVERIFY(testing_support::settle(scope()));
         QCOMPARE(scope().read(pendingApprovalCountProvider), 0);
         QCOMPARE(m_server->count("GET", u"/api/stations/:id/swaps"_s), 0);
     }
@@ -287,7 +288,7 @@ void SwapProvidersTest::listsRefetchOnNews()
     QVERIFY(testing_support::waitUntil([&] { return m_server->requests().size() == 4; }));
     // Kept once created: nobody watches them now, yet they stay.
     m_held.clear();
-    QTest::qWait(20);
+    QVERIFY(testing_support::settle());
     QVERIFY(scope().exists(mySwapsProvider(SwapBox::Outgoing)));
     QVERIFY(scope().exists(stationSwapsProvider(kStation)));
 }

@@ -15,6 +15,7 @@
 
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -329,7 +330,8 @@ void SwapWizardTest::withoutPlanOnlyThePlaceholderAndOneLoadWhenItArrives()
     QVERIFY(loading && loading->isVisible());
     QVERIFY(!findWidget(wizard, u"panel-heading"_s)->isVisible());
     QVERIFY(!findWidget(wizard, u"swap-wizard-footer"_s)->isVisible());
-    QTest::qWait(50);
+    QVERIFY(settle());  // the plan stalls: only the events, and the state asks for nothing
+    QVERIFY(!wizard->state().fields().optionsLoading);
     QCOMPARE(m_server->count("POST", kOptionsPath), 0);
 
     QVERIFY(optionsShown(wizard));
@@ -340,7 +342,7 @@ void SwapWizardTest::withoutPlanOnlyThePlaceholderAndOneLoadWhenItArrives()
     const int loads = m_server->count("GET", kPlanPath);
     scope().invalidate(planControllerProvider(kKey));
     QVERIFY(waitUntil([&] { return m_server->count("GET", kPlanPath) > loads; }));
-    QTest::qWait(100);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", kOptionsPath), 1);
 
     // Escape still closes it.
@@ -361,7 +363,7 @@ void SwapWizardTest::optionsAnsweredOutOfOrder()
     QVERIFY(waitUntil([wizard] { return !wizard->state().fields().optionsLoading; }));
     QCOMPARE(wizard->state().fields().options->colleagues.size(), 3);
     // The older answer arrives last and is dropped.
-    QTest::qWait(700);
+    QVERIFY(settle(scope()));
     QCOMPARE(wizard->state().fields().options->colleagues.size(), 3);
     QCOMPARE(wizard->state().fields().optionsRequestSeq, 2);
 }
@@ -378,7 +380,7 @@ void SwapWizardTest::previewOfThePreviousColleagueIsDropped()
     // Another colleague while the preview is under way.
     wizard->state().chooseColleague(kSameDayOnly);
     QVERIFY(waitUntil([this] { return m_server->count("POST", kPreviewPath) == 1; }));
-    QTest::qWait(600);
+    QVERIFY(settle(scope()));
     QVERIFY(!wizard->state().fields().preview);
     QVERIFY(!wizard->state().fields().previewLoading);
     QCOMPARE(*wizard->state().fields().colleagueId, kSameDayOnly);
@@ -397,7 +399,7 @@ void SwapWizardTest::answerAfterTheSheetClosedChangesNothing()
     QVERIFY(click(close));
     QVERIFY(waitForWidgetGone(m_window.get(), u"swap-wizard"_s));
     QVERIFY(waitUntil([this] { return m_opener->isReady(); }));
-    QTest::qWait(500);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", kOptionsPath), 1);
 }
 
@@ -501,7 +503,7 @@ void SwapWizardTest::quickOptionsStartWithTheChosenOne()
     // Another quick option asks for its preview; the chosen one cannot be tapped.
     const int previews = m_server->count("POST", kPreviewPath);
     QVERIFY(clickNamed(wizard, u"swap-quick-option-2025-03-12-2025-03-12"_s));
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", kPreviewPath), previews);
     QVERIFY(clickNamed(wizard, u"swap-quick-option-2025-03-10-2025-03-18"_s));
     QVERIFY(waitUntil([&] { return m_server->count("POST", kPreviewPath) == previews + 1; }));
@@ -644,7 +646,7 @@ void SwapWizardTest::planClosedWhileOpen()
     // A closed plan asks for no options.
     const int before = m_server->count("POST", kOptionsPath);
     wizard->state().loadOptions();
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QCOMPARE(m_server->count("POST", kOptionsPath), before);
 }
 

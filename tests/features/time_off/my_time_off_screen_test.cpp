@@ -15,6 +15,7 @@
 #include "features/time_off/time_off_request_card.h"
 
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -242,7 +243,7 @@ void MyTimeOffScreenTest::focusHighlightsTheRangeAndScrollsToIt()
     // Taken once: a reload does not highlight again.
     app.scope().invalidate(myTimeOffRequestsProvider);
     QVERIFY(waitUntil([&app] { return app.server().count("GET", kRequests) >= 2; }));
-    QTest::qWait(100);
+    QVERIFY(app.settle());
     QVERIFY(!screen->highlightedRequest());
 }
 
@@ -339,7 +340,7 @@ void MyTimeOffScreenTest::withdrawRunsOnceAndClearsItsMarkAfterAFailure()
     QVERIFY(dialog);
     // A tap while the question is open asks nothing more.
     button->click();
-    QTest::qWait(50);
+    QVERIFY(app.settle());
     QCOMPARE(app.window()->findChildren<QWidget *>(u"confirm-dialog"_s).size(), 1);
     QVERIFY(clickNamed(dialog, u"confirm-dialog-confirm"_s));
 

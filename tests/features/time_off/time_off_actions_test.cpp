@@ -10,6 +10,7 @@
 #include "features/time_off/time_off_groups.h"
 #include "features/time_off/time_off_texts.h"
 
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -125,6 +126,7 @@ private slots:
     void withdrawTakesTheAllowedDaysOfARange();
     void withdrawWithoutPermissionAsksNothing();
     void withdrawStopsAtTheFirstFailure();
+    void withdrawStopsWhenTheScreenClosesMidway();
     void approveChoosesEndpointAndMessage_data();
     void approveChoosesEndpointAndMessage();
     void approveFailureShowsTheError();
@@ -269,6 +271,26 @@ void TimeOffActionsTest::withdrawStopsAtTheFirstFailure()
     QVERIFY(!snackText().contains(u"zurückgezogen."_s));
 }
 
+void TimeOffActionsTest::withdrawStopsWhenTheScreenClosesMidway()
+{
+    // The screen goes while the first day's answer is on its way.
+    server().on("POST", kBase + u"/1/withdraw"_s, [this](const HttpTestServer::Request &) {
+        delete m_context.data();
+        return Reply::json(day({.id = 1, .status = TimeOffStatus::Withdrawn}).toJson());
+    });
+    const QList<TimeOffRequestDto> days = rangeDays(
+        {TimeOffStatus::Requested, TimeOffStatus::Requested, TimeOffStatus::Requested}, {true, true, true});
+    Outcome outcome = start([&](const TimeOffActions &a, auto onStart) { return a.withdraw(TimeOffGroup(days), onStart); });
+
+    QVERIFY(clickNamed(dialog(u"confirm-dialog"_s), u"confirm-dialog-confirm"_s));
+    QVERIFY(waitUntil([&] { return outcome.ended(); }));
+    QVERIFY(!outcome.succeeded());
+    QVERIFY(settle(scope()));
+    // The first day went; no further day is withdrawn for a screen nobody sees.
+    QCOMPARE(posts(), QStringList({kBase + u"/1/withdraw"_s}));
+    QVERIFY(!SnackBar::current(window()));
+}
+
 void TimeOffActionsTest::approveChoosesEndpointAndMessage_data()
 {
     QTest::addColumn<QList<TimeOffRequestDto>>("days");
@@ -409,7 +431,7 @@ void TimeOffActionsTest::cancelledDialogSendsNothing()
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
     QVERIFY(!outcome.succeeded());
     QCOMPARE(*outcome.starts, 0);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(posts().isEmpty());
     QVERIFY(snackText().isEmpty());
 }
@@ -539,7 +561,7 @@ void TimeOffActionsTest::closedScreenStopsTheOperation()
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
     QVERIFY(!outcome.succeeded());
     QCOMPARE(*outcome.starts, 0);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(posts().isEmpty());
     QVERIFY(!SnackBar::current(window()));
 }

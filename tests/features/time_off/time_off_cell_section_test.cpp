@@ -13,6 +13,7 @@
 #include "features/time_off/time_off_colors.h"
 
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -172,7 +173,7 @@ TimeOffCellSection *TimeOffCellSectionTest::show(CellRef cell, TimeOffSectionOpt
     window()->layout()->addWidget(section);
     // The plan arrives: the section has decided what to show.
     (void)waitUntil([this] { return scope().read(planControllerProvider(kKey)).hasData(); });
-    QTest::qWait(20);
+    (void)settle(scope());
     return section;
 }
 
@@ -270,7 +271,7 @@ void TimeOffCellSectionTest::markerView()
         QCOMPARE(findWidget<QLabel>(section, u"cell-time-off-warning"_s)->text(),
                  u"NG-Guthaben reicht nicht (Hinweis P04 – sperrt nicht)."_s);
     } else {
-        QTest::qWait(50);
+        QVERIFY(settle(scope()));
         QVERIFY(!findWidget(section, u"cell-time-off-comment"_s));
     }
     QCOMPARE(server().count("GET", kRequestPath), loads ? 1 : 0);
@@ -302,7 +303,7 @@ void TimeOffCellSectionTest::failedDetailsShowTheMarkerLineOnly()
     server().on("GET", kRequestPath, Reply::json(500, Json{{"error", "INTERNAL"}, {"message", "kaputt"}}));
     TimeOffCellSection *section = show(CellRef(kMe, kToday));
     QVERIFY(waitUntil([this] { return server().count("GET", kRequestPath) >= 1; }));
-    QTest::qWait(100);
+    QVERIFY(settle(scope()));
     QVERIFY(findWidget(section, u"cell-time-off-line"_s));
     QVERIFY(!findWidget(section, u"cell-time-off-comment"_s));
     QCOMPARE(shownOf(kMarkerButtons), QStringList());

@@ -20,6 +20,7 @@
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -96,7 +97,8 @@ const QList<OutcomeCase> &outcomeCases()
         // Not a conflict status: the code alone says the request moved on.
         {"INVALID_STATUS_TRANSITION", Outcome::InvalidTransition, 422, u"INVALID_STATUS_TRANSITION"_s, true},
         {"VALIDATION_ERROR", Outcome::Validation, 400, u"VALIDATION_ERROR"_s, false},
-        {"no reply", Outcome::NoReply, 0, u"NETWORK_ERROR"_s, false},
+        // Without an answer the request may have been applied: reloaded as after a stale refusal.
+        {"no reply", Outcome::NoReply, 0, u"NETWORK_ERROR"_s, true},
     };
     return cases;
 }
@@ -326,7 +328,7 @@ void TimeOffCommandsTest::writesReloadWhatTheyChanged()
         QVERIFY(testing_support::waitUntil([this] { return everythingLoaded(); }));
         QVERIFY(testing_support::waitUntil([&] { return widgetCalls() > widgetBefore; }));
     } else {
-        QTest::qWait(100);
+        QVERIFY(testing_support::settle(scope()));
         for (const auto &[method, path] : kReloads)
             QCOMPARE(count(method, path), 0);
         QCOMPARE(widgetCalls(), widgetBefore);

@@ -18,6 +18,7 @@
 
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -215,7 +216,7 @@ void TimeOffRangeFormTest::atMostSixtyTwoDaysAreSent()
         auto *error = findWidget<NoticeBox>(form, u"time-off-error"_s);
         QVERIFY(error && error->isVisible());
         QCOMPARE(error->message(), u"Höchstens 62 Tage auf einmal – bitte den Zeitraum teilen."_s);
-        QTest::qWait(50);
+        QVERIFY(settle(scope()));
         QCOMPARE(posts(), 0);
         // Another span clears the message.
         form->setRange({first, first.addDays(3)});
@@ -300,7 +301,7 @@ void TimeOffRangeFormTest::captionAndBalanceLine()
     auto *form = open();
     QTRY_COMPARE(accountLoads(), 1);
     QTRY_VERIFY(findByText(form, balance));
-    QTest::qWait(30);
+    QVERIFY(settle(scope()));
     // Without a time-off account the line keeps waiting, also once the accounts are in.
     QCOMPARE(findWidget<TimeOffInfoLine>(form, u"time-off-balance"_s)->text(), balance);
     QCOMPARE(form->findChild<PanelHeading *>()->eyebrow(), caption);

@@ -24,6 +24,7 @@
 
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/test_session.h"
@@ -522,7 +523,7 @@ void TimeOffRequestFormTest::aPlanThatFailsToLoadOffersARetry()
     const int before = int(m_server->requests().size());
     scope().invalidate(planControllerProvider(kKey));
     QTRY_VERIFY(int(m_server->requests().size()) > before);
-    QTest::qWait(50);
+    QVERIFY(settle(scope()));
     QVERIFY(!shown(form, u"error-view"_s));
     QCOMPARE(form->newEndField()->text(), u"13"_s);
     QCOMPARE(textOf(form, u"time-off-preview-text"_s), u"2:00 h NG · Dienst bis 13:00"_s);

@@ -16,6 +16,7 @@
 #include "features/updates/update_tiles.h"
 
 #include "support/app_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/update_fixture.h"
 #include "support/wait.h"
@@ -231,7 +232,7 @@ void UpdateScreensTest::bannerFollowsThePhase()
     QVERIFY(startIn(phase, mandatory, packaged, snoozed));
     UpdateBanner *shown = banner();
     QVERIFY(shown);
-    QTest::qWait(20);
+    QVERIFY(settle());  // a download may stay under way: only the events
     if (title.isEmpty()) {
         QVERIFY(!shown->isVisible());
         QCOMPARE(shown->sizeHint().height() > 0 && shown->isVisible(), false);
@@ -559,7 +560,7 @@ void UpdateScreensTest::browserDownload()
     QVERIFY(waitUntil([this] { return !m_app->linkLauncher().opened.isEmpty(); }));
     QCOMPARE(m_app->linkLauncher().opened, QList<QUrl>{QUrl(m_app->server().url(kUpdatePackagePath))});
     if (accepts) {
-        QTest::qWait(50);
+        QVERIFY(settle());
         QCOMPARE(m_app->snackText(), QString());
     } else {
         QVERIFY(waitUntil([this] { return m_app->snackText() == QStringLiteral("Der Browser konnte nicht geöffnet werden."); }));
