@@ -329,8 +329,10 @@ QCoro::Task<bool> TimeOffActions::runWithdraw(TimeOffActions self, TimeOffGroup 
     try {
         const auto commands = self.m_scope->read(timeOffCommandsProvider);
         for (const TimeOffRequestDto &day : std::as_const(taken)) {
-            // A screen closed meanwhile withdraws no further day.
-            if (!self.alive())
+            // Confirmed is confirmed: a screen closed meanwhile still withdraws every
+            // day (half a range withdrawn would be a state nobody asked for); only the
+            // messages need the screen. A scope that went (signed out) stops it.
+            if (!self.m_scope)
                 co_return false;
             (void)co_await commands->withdraw(day);
         }

@@ -126,7 +126,7 @@ private slots:
     void withdrawTakesTheAllowedDaysOfARange();
     void withdrawWithoutPermissionAsksNothing();
     void withdrawStopsAtTheFirstFailure();
-    void withdrawStopsWhenTheScreenClosesMidway();
+    void withdrawRunsToItsEndWhenTheScreenClosesMidway();
     void approveChoosesEndpointAndMessage_data();
     void approveChoosesEndpointAndMessage();
     void approveFailureShowsTheError();
@@ -271,7 +271,7 @@ void TimeOffActionsTest::withdrawStopsAtTheFirstFailure()
     QVERIFY(!snackText().contains(u"zurückgezogen."_s));
 }
 
-void TimeOffActionsTest::withdrawStopsWhenTheScreenClosesMidway()
+void TimeOffActionsTest::withdrawRunsToItsEndWhenTheScreenClosesMidway()
 {
     // The screen goes while the first day's answer is on its way.
     server().on("POST", kBase + u"/1/withdraw"_s, [this](const HttpTestServer::Request &) {
@@ -284,10 +284,10 @@ void TimeOffActionsTest::withdrawStopsWhenTheScreenClosesMidway()
 
     QVERIFY(clickNamed(dialog(u"confirm-dialog"_s), u"confirm-dialog-confirm"_s));
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
-    QVERIFY(!outcome.succeeded());
+    QVERIFY(outcome.succeeded());
     QVERIFY(settle(scope()));
-    // The first day went; no further day is withdrawn for a screen nobody sees.
-    QCOMPARE(posts(), QStringList({kBase + u"/1/withdraw"_s}));
+    // Every confirmed day went, once each; no message for a screen nobody sees.
+    QCOMPARE(posts(), QStringList({kBase + u"/1/withdraw"_s, kBase + u"/2/withdraw"_s, kBase + u"/3/withdraw"_s}));
     QVERIFY(!SnackBar::current(window()));
 }
 
