@@ -76,7 +76,8 @@ MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWid
         [this](const QList<MyShiftDto> &shifts, QWidget *) -> QWidget * {
             auto *content = new QWidget;
             auto *column = new QVBoxLayout(content);
-            column->setContentsMargins(16, 16, 16, 24);
+            column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                       DesignTokens::kSpaceXl);
             column->addWidget(new MyShiftDayDetails(m_scope, m_date, shifts, stationNamesDiffer(shifts), content));
             column->addStretch(1);
             return verticalScrollArea(new ResponsiveCenter(content, 640));
@@ -92,7 +93,8 @@ MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWid
     m_actionsHost = new QWidget(body);
     m_actionsHost->setObjectName(u"my-shift-day-actions-bar"_s);
     auto *actionsColumn = new QVBoxLayout(m_actionsHost);
-    actionsColumn->setContentsMargins(16, 8, 16, 16);
+    actionsColumn->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL,
+                                      DesignTokens::kSpaceL);
     bodyColumn->addWidget(m_actionsHost);
 
     auto *column = new QVBoxLayout(this);

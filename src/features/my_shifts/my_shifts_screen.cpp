@@ -45,6 +45,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kMyShiftsTitleGap = 1;
+
 bool hasSelectedStation(ProviderScope &scope)
 {
     const std::optional<Session> session = scope.read(sessionProvider);
@@ -184,7 +186,8 @@ private:
 
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 16, 16, 24);
+        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceXl);
         column->setSpacing(0);
         const bool station = hasSelectedStation(m_scope);
         const auto topCards = [this, station](QVBoxLayout *into, QWidget *owner) {
@@ -198,12 +201,12 @@ private:
                             openSickReportFor(origin, *guard);
                     },
                     owner));
-                into->addSpacing(4);
+                into->addSpacing(DesignTokens::kSpaceXs);
             }
         };
         if (!highlighted) {
             topCards(column, content);
-            column->addSpacing(10);
+            column->addSpacing(DesignTokens::kSpaceSM);
         }
         m_highlight = nullptr;
         if (shifts.isEmpty()) {
@@ -242,7 +245,7 @@ private:
                                                                    openDayPage(*guard, day);
                                                            },
                                                            block));
-                blockColumn->addSpacing(8);
+                blockColumn->addSpacing(DesignTokens::kSpaceS);
                 topCards(blockColumn, block);
                 input.highlightBlock = block;
                 m_highlight = block;
@@ -390,12 +393,12 @@ private:
         auto *top = new SickTopCards(m_scope, content);
         top->setMaximumWidth(720);
         column->addWidget(top, 0, Qt::AlignLeft);
-        column->addSpacing(14);
+        column->addSpacing(DesignTokens::kSpaceML);
         if (shifts.isEmpty()) {
             auto *empty = lookLabel(emptyTitle(m_month), 15, QFont::DemiBold, myShiftColors().muted, content);
             empty->setObjectName(u"my-shifts-empty"_s);
             column->addWidget(empty);
-            column->addSpacing(10);
+            column->addSpacing(DesignTokens::kSpaceSM);
         }
         MyShiftsMonthCalendarInput input;
         input.month = m_month;
@@ -423,7 +426,7 @@ private:
                             openSickReportFor(origin, *guard);
                     },
                     box));
-                sideColumn->addSpacing(12);
+                sideColumn->addSpacing(DesignTokens::kSpaceM);
             }
             sideColumn->addWidget(new MyShiftsDayPanel(m_scope, selected, dayShifts, several, box));
             sideColumn->addStretch(1);
@@ -434,7 +437,7 @@ private:
             QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(box))
                                       : static_cast<QBoxLayout *>(new QVBoxLayout(box));
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(16);
+            layout->setSpacing(DesignTokens::kSpaceL);
             layout->addWidget(new MyShiftsMonthCalendar(input, box), 1, wide ? Qt::AlignTop : Qt::Alignment());
             QWidget *sideBox = side();
             if (wide)
@@ -444,10 +447,13 @@ private:
         }, content);
         column->addWidget(split);
         column->addStretch(1);
-        auto *limited = new ResponsiveCenter(content, 1400 + 48, QMargins(24, 16, 24, 16), Qt::AlignTop | Qt::AlignLeft);
+        auto *limited = new ResponsiveCenter(content, 1400 + 48,
+                                             QMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                                                      DesignTokens::kSpaceXl, DesignTokens::kSpaceL),
+                                             Qt::AlignTop | Qt::AlignLeft);
         auto *holder = new QWidget;
         auto *holderColumn = new QVBoxLayout(holder);
-        holderColumn->setContentsMargins(0, 0, 0, 24);
+        holderColumn->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXl);
         holderColumn->addWidget(limited);
         const int offset = m_scroll->verticalScrollBar()->value();
         delete m_scroll->takeWidget();
@@ -473,15 +479,16 @@ SickReportCard::SickReportCard(std::function<void()> onTap, QWidget *parent) : C
     const MyShiftsColors &c = myShiftColors();
     setFrame(c.sickFill, c.sickBorder, 1, 8);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 10, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceSM,
+                            DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceM);
     auto *badge = iconLabel(Icon::SentimentDissatisfied, DesignTokens::of().severityRing(Severity::Violation), 20, this);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(u"QLabel { background: %1; border-radius: 18px; }"_s.arg(c.sickBadgeFill.name()));
     row->addWidget(badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(kMyShiftsTitleGap);
     texts->addWidget(lookLabel(u"Krank melden"_s, 15, QFont::Bold, c.sickTitle, this));
     auto *line = lookLabel(u"Gilt ab sofort, auch an Tagen ohne Dienst"_s, 12, QFont::Normal, c.muted, this);
     line->setMinimumWidth(0);
@@ -502,8 +509,8 @@ PastAboveHint::PastAboveHint(int count, QWidget *parent) : QWidget(parent)
     setFixedHeight(40);
     const MyShiftsColors &c = myShiftColors();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 1);
-    row->setSpacing(8);
+    row->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, DesignTokens::kLineWidth);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(iconLabel(Icon::ArrowUpward, c.hintText, 16, this));
     m_text = lookLabel(text(count), 13, QFont::Medium, c.hintText, this);
     m_text->setObjectName(u"my-shifts-past-hint-text"_s);

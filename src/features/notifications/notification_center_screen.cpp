@@ -5,6 +5,7 @@
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
@@ -39,7 +40,7 @@ QLabel *centreLabel(const QString &text, TextRole role, qreal size, int weight, 
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(roleFont(role, size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -187,7 +188,8 @@ private:
         card->setObjectName(QStringLiteral("notificationCard"));
         card->setStyleSheet(QStringLiteral("#notificationCard { %1 }").arg(t.cardDecoration().styleSheet()));
         auto *rows = new QVBoxLayout(card);
-        rows->setContentsMargins(1, 1, 1, 1);
+        rows->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                 DesignTokens::kLineWidth);
         rows->setSpacing(0);
         QPointer<ProviderScope> scope = m_scope;
         QWidget *screen = parentWidget();

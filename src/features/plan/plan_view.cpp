@@ -78,7 +78,8 @@ public:
     {
         setObjectName(QStringLiteral("plan-empty-roster"));
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 32, 24, 32);
+        column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXxl, DesignTokens::kSpaceXl,
+                                   DesignTokens::kSpaceXxl);
         column->addWidget(new EmptyState(Icon::Group, QStringLiteral("Noch niemand im Plan"),
                                          QStringLiteral("Aktive Mitglieder der Station erscheinen hier, sobald sie "
                                                         "dem Rad zugeordnet sind."),

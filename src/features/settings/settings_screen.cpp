@@ -163,7 +163,7 @@ public:
         head->setSpacing(DesignTokens::kSpaceM);
         head->addWidget(new AppLogo(48, std::nullopt, appLogoPicturePath(), this), 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
-        titles->setSpacing(2);
+        titles->setSpacing(DesignTokens::kSpaceXxs);
         titles->addWidget(dialogTitle(QStringLiteral("Über Velmoranthix"), this));
         auto *version = settingsText(QStringLiteral("Version ") + versionText, TextRole::BodyMedium, t.textSecondary(), this);
         version->setObjectName(QStringLiteral("about-version"));

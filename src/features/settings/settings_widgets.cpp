@@ -1,6 +1,8 @@
 #include "features/settings/settings_widgets_p.h"
 
 #include "core/shell/shell_scaffold.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -26,7 +28,7 @@ QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QW
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(DesignTokens::of().textStyle(role).font());
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -48,7 +50,7 @@ SettingsEntry::SettingsEntry(const QString &title, const QString &subtitle, bool
         row->addWidget(leading, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_title = settingsText(title, TextRole::BodyLarge, t.textPrimary(), this);
     m_title->setObjectName(QStringLiteral("settings-entry-title"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,7 +84,7 @@ QString SettingsEntry::subtitle() const
 
 void SettingsEntry::setTitleColor(const QColor &color)
 {
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(m_title, color);
 }
 
 SettingsColumnPage::SettingsColumnPage(QWidget *column, QWidget *parent) : QWidget(parent), m_column(column)

@@ -206,13 +206,14 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     auto *card = new PlainCard(parent);
     card->setObjectName(u"my-time-off-header"_s);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceML);
+    column->setSpacing(DesignTokens::kSpaceSM);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(DesignTokens::kSpaceM);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(plainLabel(m_balance ? m_balance->accountType.name : u"Nachtdienst-Gutstunden"_s,
                                 u"my-time-off-caption"_s, TextRole::LabelLarge, t.textSecondary(), card));
     QLabel *amount = plainLabel(m_balance ? formatMinutes(m_balance->balanceMinutes, {.withUnit = true}) : u"–"_s,
@@ -296,12 +297,13 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         }
         auto *inner = new QWidget;
         auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(16, 16, 16, 24);
+        row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                DesignTokens::kSpaceXl);
         auto *column = new QWidget(inner);
         column->setMaximumWidth(kColumnMaxWidth);
         auto *col = new QVBoxLayout(column);
         col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(12);
+        col->setSpacing(DesignTokens::kSpaceM);
         row->addStretch(0);
         row->addWidget(column, 1);
         row->addStretch(0);
@@ -338,7 +340,8 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         auto *empty = new PlainCard(column);
         empty->setObjectName(u"my-time-off-empty"_s);
         auto *box = new QVBoxLayout(empty);
-        box->setContentsMargins(16, 24, 16, 24);
+        box->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                                DesignTokens::kSpaceXl);
         box->addWidget(new EmptyState(Icon::DarkMode, u"Noch keine Anträge"_s,
                                       u"Plane NG wie Urlaub mit „NG planen“ – oder tippe im Dienstplan auf deinen Dienst, "
                                       u"um früher zu gehen oder einen ganzen Tag frei zu nehmen."_s,
@@ -359,7 +362,7 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         entries.append({key,
                         [key, text, color]() -> QWidget * {
                             QLabel *heading = plainLabel(text, key, TextRole::TitleSmall, color, nullptr, true);
-                            heading->setContentsMargins(0, 8, 0, 0);
+                            heading->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
                             return heading;
                         },
                         [text](QWidget *heading) { static_cast<QLabel *>(heading)->setText(text); }});

@@ -34,6 +34,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kDayEntryTitleGap = 1;
+
 std::optional<qint64> sessionUserId(ProviderScope &scope)
 {
     const std::optional<Session> session = scope.read(sessionProvider);
@@ -47,7 +49,8 @@ public:
     {
         setObjectName(key);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
+        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceL);
         column->setSpacing(0);
     }
     [[nodiscard]] QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
@@ -79,10 +82,10 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
     const bool ownTimeTitle = shift.custom && !timeLabel.isEmpty();
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(14);
+    row->setSpacing(DesignTokens::kSpaceML);
     row->addWidget(new ShiftSquare(shift, 56, 22, section), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = lookLabel(ownTimeTitle ? timeLabel : shift.name, 19, QFont::Bold, c.ink, section, ownTimeTitle);
     title->setObjectName(u"my-day-shift-title"_s);
     title->setWordWrap(true);
@@ -109,14 +112,14 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
         texts->addWidget(station);
     }
     if (!issue && !shift.sick) {
-        auto [ok, line] = keyedRow(u"my-day-no-violations"_s, 4, section, QMargins(0, 4, 0, 0));
+        auto [ok, line] = keyedRow(u"my-day-no-violations"_s, 4, section, QMargins(0, DesignTokens::kSpaceXs, 0, 0));
         line->addWidget(iconLabel(Icon::CheckCircle, c.okCheck, 16, ok));
         line->addWidget(lookLabel(u"Keine Regelverstöße"_s, 13, QFont::Medium, c.okCheck, ok));
         line->addStretch(1);
         texts->addWidget(ok);
     }
     if (shift.timeOff) {
-        texts->addSpacing(4);
+        texts->addSpacing(DesignTokens::kSpaceXs);
         texts->addWidget(new TimeOffMarkerChip(*shift.timeOff, section));
     }
     row->addLayout(texts, 1);
@@ -124,14 +127,14 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
 
     const std::optional<qint64> userId = sessionUserId(scope);
     if (shift.sick && userId) {
-        section->column()->addSpacing(12);
+        section->column()->addSpacing(DesignTokens::kSpaceM);
         section->column()->addWidget(new SickCellNote(scope, shift.sick->reportId, *userId, countsAsWork(shift), section));
     }
     if (!findings.isEmpty()) {
-        section->column()->addSpacing(12);
+        section->column()->addSpacing(DesignTokens::kSpaceM);
         for (qsizetype i = 0; i < findings.size(); ++i) {
             if (i > 0)
-                section->column()->addSpacing(8);
+                section->column()->addSpacing(DesignTokens::kSpaceS);
             section->column()->addWidget(new FindingCard(findings[i], true, section));
         }
     }
@@ -149,14 +152,14 @@ QWidget *freeDayCard(ProviderScope &scope, const QDate &date, QWidget *parent)
     const MyShiftsColors &c = myShiftColors();
     auto *section = new Section(u"my-day-free"_s, parent);
     section->column()->addWidget(lookLabel(u"Frei"_s, 19, QFont::Bold, c.ink, section));
-    section->column()->addSpacing(2);
+    section->column()->addSpacing(DesignTokens::kSpaceXxs);
     section->column()->addWidget(lookLabel(u"An diesem Tag hast du keinen Dienst."_s, 13, QFont::Normal, c.muted, section));
     const std::optional<Session> session = scope.read(sessionProvider);
     if (!session)
         return section;
     const QHash<QString, qint64> sickDays = scope.read(mySickDaysProvider);
     if (const auto it = sickDays.constFind(dateToJson(date)); it != sickDays.cend()) {
-        section->column()->addSpacing(10);
+        section->column()->addSpacing(DesignTokens::kSpaceSM);
         section->column()->addWidget(new SickCellNote(scope, *it, session->user.id, false, section));
     }
     if (session->station) {
@@ -243,8 +246,8 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
     setFrame(Qt::white, c.cardBorder, 1, 8);
     auto *row = new QHBoxLayout(this);
     const int vertical = compact ? 8 : 10;
-    row->setContentsMargins(12, vertical, 8, vertical);
-    row->setSpacing(12);
+    row->setContentsMargins(DesignTokens::kSpaceM, vertical, DesignTokens::kSpaceS, vertical);
+    row->setSpacing(DesignTokens::kSpaceM);
     const int tile = compact ? 32 : 36;
     auto *tileLabel = iconLabel(icon, Qt::white, compact ? 18 : 20, this);
     tileLabel->setFixedSize(tile, tile);
@@ -252,7 +255,7 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
     tileLabel->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; }"_s.arg(color.name()));
     row->addWidget(tileLabel, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(kDayEntryTitleGap);
     auto *titleLabel = lookLabel(title, compact ? 14 : 15, QFont::Bold, c.ink, this);
     auto *subtitleLabel = lookLabel(subtitle, 12, QFont::Normal, c.muted, this);
     for (QLabel *label : {titleLabel, subtitleLabel}) {
@@ -372,7 +375,7 @@ void MyShiftDayActions::rebuild()
     m_cards = new QWidget(this);
     auto *cards = new QVBoxLayout(m_cards);
     cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(m_compact ? 6 : 8);
+    cards->setSpacing(m_compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
     QPointer<ProviderScope> guard = m_guard;
     QPointer<QWidget> origin(this);
     const auto add = [&](const QString &key, Icon icon, const QColor &color, const QString &title,
@@ -454,7 +457,7 @@ MyShiftDayDetails::MyShiftDayDetails(ProviderScope &scope, const QDate &date, co
     for (qsizetype i = 0; i < dayShifts.size(); ++i) {
         column->addWidget(shiftCard(scope, dayShifts[i], severalStations, this));
         if (i + 1 < dayShifts.size())
-            column->addSpacing(14);
+            column->addSpacing(DesignTokens::kSpaceML);
     }
 }
 
@@ -473,8 +476,8 @@ MyShiftsDayPanel::MyShiftsDayPanel(ProviderScope &scope, const QDate &date, cons
     head->addWidget(title, 1);
     head->addWidget(new MyShiftEditButton(scope, date, dayShifts, this));
     column->addLayout(head);
-    column->addSpacing(8);
+    column->addSpacing(DesignTokens::kSpaceS);
     column->addWidget(new MyShiftDayDetails(scope, date, dayShifts, severalStations, this));
-    column->addSpacing(14);
+    column->addSpacing(DesignTokens::kSpaceML);
     column->addWidget(new MyShiftDayActions(scope, date, dayShifts, true, this));
 }
