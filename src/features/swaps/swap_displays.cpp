@@ -407,7 +407,7 @@ Pill *swapStatusPill(SwapStatus status, std::optional<QString> label, bool fille
         tone = {tones.text, tokens.textOnAccent(), tones.text};
     PillData data{.text = label.value_or(enumLabel(status)), .tone = tone, .style = PillStyle::Chip};
     PillMetrics metrics{.role = TextRole::LabelMedium, .fontSize = 12, .weight = filled ? QFont::Bold : QFont::Normal,
-                        .padX = 12};
+                        .padX = 12, .textInset = 9.5};
     // The line's height and 3 px above and below it, inside the ring.
     metrics.height = std::round(QFontMetricsF(roleFont(metrics.role, metrics.fontSize, metrics.weight)).height() + 8);
     data.metrics = metrics;
