@@ -36,12 +36,12 @@ bool stationNamesDiffer(const QList<MyShiftDto> &shifts)
 } // namespace
 
 MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope), m_date(date)
+    : QWidget(parent), m_scope(scope), m_date(date)
 {
     setObjectName(u"my-shift-day-screen"_s);
     const DesignTokens &t = DesignTokens::of();
     const YearMonth month = YearMonth::fromDate(date);
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
 
     auto *back = new QToolButton;
     back->setObjectName(u"my-shift-day-back"_s);
@@ -101,17 +101,13 @@ MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new ShellScaffold(scope, options, body, this));
 
-    m_shifts = std::make_unique<ProviderSubscription>(
-        scope.listen(myShiftsProvider(month), [this](const auto &) { follow(); }));
-    follow();
+    watchProvider(this, scope, myShiftsProvider(month), [this](const auto &) { follow(); });
 }
 
 MyShiftDayScreen::~MyShiftDayScreen() = default;
 
 void MyShiftDayScreen::follow()
 {
-    if (!m_guard)
-        return;
     const AsyncValue<QList<MyShiftDto>> day = myShiftsOnDay(m_scope, m_date);
     static_cast<DayView *>(m_view)->setValue(day);
     // The edit button and the actions only while the day's entries are known.

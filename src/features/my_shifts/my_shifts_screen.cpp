@@ -9,6 +9,7 @@
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_scaffold.h"
+#include "core/state/family_watch.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/icons.h"
@@ -95,17 +96,14 @@ QString emptyTitle(const YearMonth &month)
 class MonthShiftsTab : public QWidget {
 public:
     MonthShiftsTab(ProviderScope &scope, YearMonth month, const QString &key, QWidget *parent)
-        : QWidget(parent), m_scope(scope), m_guard(&scope), m_month(month)
+        : QWidget(parent), m_scope(scope), m_month(month)
     {
         setObjectName(key);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         m_view = new AsyncValueView<QList<MyShiftDto>>(
             [this](const QList<MyShiftDto> &shifts, QWidget *current) { return build(shifts, current); },
-            [this] {
-                if (m_guard)
-                    m_scope.invalidate(myShiftsProvider(m_month));
-            },
+            [this] { m_scope.invalidate(myShiftsProvider(m_month)); },
             this);
         m_view->setLoadingLabel(u"Dienste werden geladen …"_s);
         m_view->setKeepDataOnError(true);
@@ -116,7 +114,6 @@ protected:
     virtual QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) = 0;
 
     ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
     YearMonth m_month;
     AsyncValueView<QList<MyShiftDto>> *m_view;
 };
@@ -130,11 +127,11 @@ public:
     {
         m_hint = new PastAboveHint(0, this);
         m_hint->hide();
-        const auto refresh = [this](const auto &) { show(m_scope.read(myShiftsProvider(m_month))); };
-        m_subscriptions.push_back(scope.listen(myOpenSwapDaysProvider, refresh));
-        m_subscriptions.push_back(scope.listen(sessionProvider, refresh));
-        m_subscriptions.push_back(scope.listen(mySickDaysProvider, refresh));
-        follow();
+        const auto refresh = [this](const auto &) { show(m_shifts.state()); };
+        watchProvider(this, scope, myOpenSwapDaysProvider, refresh, false);
+        watchProvider(this, scope, sessionProvider, refresh, false);
+        watchProvider(this, scope, mySickDaysProvider, refresh, false);
+        m_shifts.follow(m_month);
     }
 
     void setMonth(YearMonth month)
@@ -142,7 +139,7 @@ public:
         if (month == m_month)
             return;
         m_month = month;
-        follow();
+        m_shifts.follow(m_month);
     }
 
     [[nodiscard]] QScrollArea *list() const { return m_list; }
@@ -155,18 +152,7 @@ protected:
     }
 
 private:
-    void follow()
-    {
-        m_shifts = std::make_unique<ProviderSubscription>(m_scope.listen(
-            myShiftsProvider(m_month), [this](const AsyncValue<QList<MyShiftDto>> &value) { show(value); }));
-        show(m_scope.read(myShiftsProvider(m_month)));
-    }
-
-    void show(const AsyncValue<QList<MyShiftDto>> &value)
-    {
-        if (m_guard)
-            m_view->setValue(value);
-    }
+    void show(const AsyncValue<QList<MyShiftDto>> &value) { m_view->setValue(value); }
 
     QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) override
     {
@@ -193,7 +179,7 @@ private:
         const auto topCards = [this, station](QVBoxLayout *into, QWidget *owner) {
             into->addWidget(new SickTopCards(m_scope, owner));
             if (station) {
-                QPointer<ProviderScope> guard = m_guard;
+                QPointer<ProviderScope> guard(&m_scope);
                 QPointer<QWidget> origin(owner);
                 into->addWidget(new SickReportCard(
                     [guard, origin] {
@@ -226,7 +212,7 @@ private:
             input.highlighted = highlighted;
             input.openSwapDays = openSwapDays(m_scope);
             input.sickDays = sickDayTexts(m_scope);
-            QPointer<ProviderScope> guard = m_guard;
+            QPointer<ProviderScope> guard(&m_scope);
             input.onOpenDay = [guard](QDate day) {
                 if (guard)
                     openDayPage(*guard, day);
@@ -298,8 +284,8 @@ private:
     std::optional<YearMonth> m_lastScrolled;
     bool m_scrolled = false;
     int m_pastCount = 0;
-    std::unique_ptr<ProviderSubscription> m_shifts;
-    std::vector<ProviderSubscription> m_subscriptions;
+    FamilyWatch<FutureProviderFamily<QList<MyShiftDto>, YearMonth>> m_shifts{
+        m_scope, myShiftsProvider, [this](const AsyncValue<QList<MyShiftDto>> &value) { show(value); }};
 };
 
 // --- The wide shifts tab: the calendar beside the selected day.
@@ -310,10 +296,10 @@ public:
         : MonthShiftsTab(scope, month, u"my-shifts-wide"_s, parent)
     {
         const auto refresh = [this](const auto &) { show(); };
-        m_subscriptions.push_back(scope.listen(myShiftsSelectedDayProvider, refresh));
-        m_subscriptions.push_back(scope.listen(myOpenSwapDaysProvider, refresh));
-        m_subscriptions.push_back(scope.listen(mySickDaysProvider, refresh));
-        m_subscriptions.push_back(scope.listen(sessionProvider, refresh));
+        watchProvider(this, scope, myShiftsSelectedDayProvider, refresh, false);
+        watchProvider(this, scope, myOpenSwapDaysProvider, refresh, false);
+        watchProvider(this, scope, mySickDaysProvider, refresh, false);
+        watchProvider(this, scope, sessionProvider, refresh, false);
         follow();
     }
 
@@ -327,18 +313,19 @@ public:
     }
 
 private:
+    // Both watches move to the month, then it is shown once.
     void follow()
     {
-        m_shifts = std::make_unique<ProviderSubscription>(
-            m_scope.listen(myShiftsProvider(m_month), [this](const auto &) { show(); }));
-        m_summary = std::make_unique<ProviderSubscription>(
-            m_scope.listen(myMonthSummaryProvider(m_month), [this](const auto &) { show(); }));
+        m_moving = true;
+        m_shifts.follow(m_month);
+        m_summary.follow(m_month);
+        m_moving = false;
         show();
     }
 
     void show()
     {
-        if (!m_guard)
+        if (m_moving)
             return;
         // The latest summary counts, also while it reloads or after a later failure.
         const AsyncValue<std::optional<MyMonthSummary>> summary = m_scope.read(myMonthSummaryProvider(m_month));
@@ -384,7 +371,7 @@ private:
         }
         const bool several = hasSeveralStations(shifts);
         const bool station = hasSelectedStation(m_scope);
-        QPointer<ProviderScope> guard = m_guard;
+        QPointer<ProviderScope> guard(&m_scope);
 
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -464,9 +451,11 @@ private:
 
     QPointer<QScrollArea> m_scroll;
     QHash<QString, QString> m_holidays;
-    std::unique_ptr<ProviderSubscription> m_shifts;
-    std::unique_ptr<ProviderSubscription> m_summary;
-    std::vector<ProviderSubscription> m_subscriptions;
+    bool m_moving = false;
+    FamilyWatch<FutureProviderFamily<QList<MyShiftDto>, YearMonth>> m_shifts{m_scope, myShiftsProvider,
+                                                                             [this](const auto &) { show(); }};
+    FamilyWatch<FutureProviderFamily<std::optional<MyMonthSummary>, YearMonth>> m_summary{
+        m_scope, myMonthSummaryProvider, [this](const auto &) { show(); }};
 };
 
 } // namespace
@@ -541,13 +530,13 @@ void PastAboveHint::paintEvent(QPaintEvent *)
 
 MyShiftsScreen::MyShiftsScreen(ProviderScope &scope, std::optional<MyShiftsTab> tab, std::optional<QDate> date,
                                QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope), m_tabArgument(tab), m_dateArgument(date)
+    : QWidget(parent), m_scope(scope), m_tabArgument(tab), m_dateArgument(date)
 {
     setObjectName(u"my-shifts-screen"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // Pull to refresh: F5 and the header's button reload the month shown.
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     m_refresh = new RefreshAction(this, [guard]() -> QCoro::Task<void> {
         if (!guard)
             co_return;
@@ -556,18 +545,18 @@ MyShiftsScreen::MyShiftsScreen(ProviderScope &scope, std::optional<MyShiftsTab> 
     });
     m_refresh->button()->setObjectName(u"my-shifts-refresh"_s);
     m_hadSession = scope.read(sessionProvider).has_value();
-    m_subscriptions.push_back(scope.listen(myShiftsTabProvider, [this](const auto &) { rebuildFrame(); }));
-    m_subscriptions.push_back(scope.listen(myShiftsMonthProvider, [this](const auto &) { followMonth(); }));
-    m_subscriptions.push_back(scope.listen(pendingQuickActionProvider, [this](const std::optional<QuickAction> &action) {
+    watchProvider(this, scope, myShiftsTabProvider, [this](const auto &) { rebuildFrame(); }, false);
+    watchProvider(this, scope, myShiftsMonthProvider, [this](const auto &) { followMonth(); }, false);
+    watchProvider(this, scope, pendingQuickActionProvider, [this](const std::optional<QuickAction> &action) {
         if (action)
             schedulePendingAction();
-    }));
-    m_subscriptions.push_back(scope.listen(sessionProvider, [this](const std::optional<Session> &session) {
+    }, false);
+    watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &session) {
         const bool had = m_hadSession;
         m_hadSession = session.has_value();
         if (!had && m_hadSession)
             schedulePendingAction();
-    }));
+    }, false);
     rebuildFrame();
 }
 
@@ -598,7 +587,7 @@ void MyShiftsScreen::applyInitialTab()
     QPointer<MyShiftsScreen> self(this);
     const MyShiftsTab tab = *m_tabArgument;
     QTimer::singleShot(0, this, [self, tab] {
-        if (self && self->m_guard && self->isVisible())
+        if (self && self->isVisible())
             self->m_scope.controller(myShiftsTabProvider).set(tab);
     });
 }
@@ -610,7 +599,7 @@ void MyShiftsScreen::applyInitialDate()
     QPointer<MyShiftsScreen> self(this);
     const QDate date = *m_dateArgument;
     QTimer::singleShot(0, this, [self, date] {
-        if (!self || !self->m_guard || !self->isVisible())
+        if (!self || !self->isVisible())
             return;
         ProviderScope &scope = self->m_scope;
         scope.controller(myShiftsTabProvider).set(MyShiftsTab::Shifts);
@@ -636,7 +625,7 @@ void MyShiftsScreen::schedulePendingAction()
 void MyShiftsScreen::runPendingAction()
 {
     m_pendingScheduled = false;
-    if (!m_guard || !isVisible())
+    if (!isVisible())
         return;
     if (!m_scope.read(pendingQuickActionProvider) || !m_scope.read(sessionProvider))
         return;
@@ -646,22 +635,20 @@ void MyShiftsScreen::runPendingAction()
     m_pendingRunning = true;
     QPointer<MyShiftsScreen> self(this);
     const QuickAction taken = *action;
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     runReported(
         this, [self, guard, taken] { return runTakenAction(self, guard, taken); },
         [self] {
             if (!self)
                 return;
             self->m_pendingRunning = false;
-            if (self->m_guard && self->isVisible() && self->m_scope.read(pendingQuickActionProvider))
+            if (self->isVisible() && self->m_scope.read(pendingQuickActionProvider))
                 self->schedulePendingAction();
         });
 }
 
 void MyShiftsScreen::rebuildFrame()
 {
-    if (!m_guard)
-        return;
     const MyShiftsTab tab = m_scope.read(myShiftsTabProvider);
     const bool wide = isWide(this);
     if (m_frame && m_builtTab == tab && m_builtWide == wide)
@@ -669,7 +656,7 @@ void MyShiftsScreen::rebuildFrame()
     m_builtTab = tab;
     m_builtWide = wide;
     const YearMonth month = m_scope.read(myShiftsMonthProvider);
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     const auto backToShifts = [guard] {
         if (guard)
             guard->controller(myShiftsTabProvider).set(MyShiftsTab::Shifts);
@@ -745,8 +732,6 @@ void MyShiftsScreen::rebuildFrame()
 
 void MyShiftsScreen::followMonth()
 {
-    if (!m_guard)
-        return;
     const YearMonth month = m_scope.read(myShiftsMonthProvider);
     if (m_switcher)
         m_switcher->setMonth(month);

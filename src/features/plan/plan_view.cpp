@@ -105,12 +105,12 @@ PlanViewState::PlanViewState(ProviderScope &scope, PlanKey key, PlanView *view)
     : QObject(view), m_scope(scope), m_scopeGuard(&scope), m_key(key), m_view(view)
 {
     const auto rebuild = [this](const auto &) { scheduleBuild(); };
-    m_subscriptions.push_back(scope.listen(sessionProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(planShowsStaffingProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(clockProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(planFocusProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(planNeighboursProvider(key), rebuild));
-    m_subscriptions.push_back(scope.listen(stationHighlightsProvider(key.stationId), rebuild));
+    watchProvider(this, scope, sessionProvider, rebuild, false);
+    watchProvider(this, scope, planShowsStaffingProvider, rebuild, false);
+    watchProvider(this, scope, clockProvider, rebuild, false);
+    watchProvider(this, scope, planFocusProvider, rebuild, false);
+    watchProvider(this, scope, planNeighboursProvider(key), rebuild, false);
+    watchProvider(this, scope, stationHighlightsProvider(key.stationId), rebuild, false);
 }
 
 PlanViewState::~PlanViewState() = default;

@@ -8,19 +8,13 @@
 #include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kMaxColumnWidth = 760;
-constexpr int kWideFrom = 840;
-} // namespace
 
 QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
@@ -87,34 +81,13 @@ void SettingsEntry::setTitleColor(const QColor &color)
     setTextColor(m_title, color);
 }
 
-SettingsColumnPage::SettingsColumnPage(QWidget *column, QWidget *parent) : QWidget(parent), m_column(column)
-{
-    column->setMaximumWidth(kMaxColumnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(0);
-    // The column takes the room up to its limit; the stretches share the rest.
-    m_row->addStretch(1);
-    m_row->addWidget(column, 100, Qt::AlignTop);
-    m_row->addStretch(1);
-}
-
-void SettingsColumnPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int before = event->size().width() >= kWideFrom ? 0 : 1;
-    if (m_row->stretch(0) != before)
-        m_row->setStretch(0, before);
-}
-
 QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QString &columnName, QWidget *leading)
 {
-    auto *column = new QWidget;
-    column->setObjectName(columnName);
-    auto *content = new QVBoxLayout(column);
+    // The margins sit inside the column, so a narrow window gives it the whole width.
+    auto *page = new PageFrame({.placement = PageFrame::Placement::StartWhenWide, .margins = QMargins()});
+    page->column()->setObjectName(columnName);
+    QVBoxLayout *content = page->columnLayout();
     content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    content->setSpacing(0);
     content->addStretch(1);
 
     ShellScaffoldOptions options;
@@ -122,7 +95,7 @@ QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QS
     options.leading = leading;
     auto *layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column))));
+    layout->addWidget(new ShellScaffold(scope, options, page));
     return content;
 }
 

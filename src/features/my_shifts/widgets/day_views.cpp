@@ -7,6 +7,7 @@
 #include "core/repositories/my_shifts_providers.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
+#include "core/state/family_watch.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
@@ -276,12 +277,17 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
 
 MyShiftDayActions::MyShiftDayActions(ProviderScope &scope, const QDate &date, const QList<MyShiftDto> &dayShifts,
                                      bool compact, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope), m_date(date), m_shifts(dayShifts), m_compact(compact)
+    : QWidget(parent), m_scope(scope), m_date(date), m_shifts(dayShifts), m_compact(compact),
+      m_plan(std::make_unique<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>>(
+          scope, planControllerProvider, [this](const AsyncValue<MonthPlanPtr> &) {
+              if (!m_moving)
+                  rebuild();
+          }))
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_subscriptions.push_back(scope.listen(sessionProvider, [this](const auto &) { follow(); }));
-    m_subscriptions.push_back(scope.listen(clockProvider, [this](const auto &) { rebuild(); }));
+    watchProvider(this, scope, sessionProvider, [this](const auto &) { follow(); }, false);
+    watchProvider(this, scope, clockProvider, [this](const auto &) { rebuild(); }, false);
     follow();
 }
 
@@ -299,30 +305,20 @@ QStringList MyShiftDayActions::cardKeys() const
 
 void MyShiftDayActions::follow()
 {
-    if (!m_guard)
-        return;
     const std::optional<qint64> station = dayStationOf(m_scope, m_shifts);
-    std::optional<std::pair<qint64, int>> key;
+    std::optional<PlanKey> key;
     if (station)
-        key = std::pair<qint64, int>(*station, m_date.year() * 12 + m_date.month());
-    if (key != m_planKey) {
-        m_planKey = key;
-        m_plan.reset();
+        key = PlanKey(*station, YearMonth::fromDate(m_date));
+    // A new key starts without the old plan; shown once, after the move.
+    m_moving = true;
+    if (m_plan->follow(key))
         m_heldPlan.reset();
-        if (station) {
-            // Watching the plan loads it when nobody has yet.
-            const PlanKey planKey(*station, YearMonth::fromDate(m_date));
-            m_plan = std::make_unique<ProviderSubscription>(
-                m_scope.listen(planControllerProvider(planKey), [this](const AsyncValue<MonthPlanPtr> &) { rebuild(); }));
-        }
-    }
+    m_moving = false;
     rebuild();
 }
 
 void MyShiftDayActions::rebuild()
 {
-    if (!m_guard)
-        return;
     if (m_cards) {
         m_cards->hide();
         m_cards->deleteLater();
@@ -339,7 +335,7 @@ void MyShiftDayActions::rebuild()
     const QDate today = now.date();
     const PlanKey planKey(*stationId, YearMonth::fromDate(m_date));
     const CellRef cell(userId, m_date);
-    if (m_planKey) {
+    if (m_plan->key()) {
         const AsyncValue<MonthPlanPtr> value = m_scope.read(planControllerProvider(planKey));
         if (value.hasValue() && value.value())
             m_heldPlan = value.value();
@@ -376,7 +372,7 @@ void MyShiftDayActions::rebuild()
     auto *cards = new QVBoxLayout(m_cards);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(m_compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     QPointer<QWidget> origin(this);
     const auto add = [&](const QString &key, Icon icon, const QColor &color, const QString &title,
                          const QString &subtitle, std::function<void()> tap) {
