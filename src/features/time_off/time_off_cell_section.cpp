@@ -132,7 +132,7 @@ class MarkerView final : public QWidget {
 public:
     MarkerView(ProviderScope &scope, const PlanKey &key, MonthPlanPtr plan, const TimeOffMarkerDto &marker,
                bool loadDetails, bool readOnly, bool compact, QWidget *parent)
-        : QWidget(parent), m_scope(scope), m_plan(std::move(plan)), m_marker(marker), m_readOnly(readOnly),
+        : QWidget(parent), m_scope(&scope), m_plan(std::move(plan)), m_marker(marker), m_readOnly(readOnly),
           m_compact(compact), m_trackerKey(QString::number(marker.requestId))
     {
         setObjectName(u"cell-time-off"_s);
@@ -140,19 +140,21 @@ public:
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
         m_tracker = scope.read(markerActionsProvider);
-        // Keeps the tracker the cards share while a card shows it.
-        watchProvider(this, scope, markerActionsProvider, [](const auto &) {}, false);
+        m_subscriptions.push_back(scope.listen(markerActionsProvider, [](const auto &) {}));
         connect(m_tracker.get(), &CardActionTracker::changed, this, [this](const QString &changed) {
             if (changed == m_trackerKey)
                 updateButtons();
         });
         if (loadDetails) {
             const TimeOffRequestKey requestKey{marker.stationId.value_or(key.stationId), marker.requestId};
-            watchProvider(this, scope, timeOffRequestProvider(requestKey), [this](const AsyncValue<TimeOffRequestDto> &value) {
-                // A failed load shows the marker line alone; a reload keeps what was there.
-                m_request = value.hasError() ? std::nullopt : value.optionalValue();
-                rebuild();
-            });
+            m_subscriptions.push_back(scope.listen(
+                timeOffRequestProvider(requestKey),
+                [this](const AsyncValue<TimeOffRequestDto> &value) {
+                    // A failed load shows the marker line alone; a reload keeps what was there.
+                    m_request = value.hasError() ? std::nullopt : value.optionalValue();
+                    rebuild();
+                },
+                true));
         }
         if (!m_built)
             rebuild();
@@ -238,7 +240,7 @@ private:
 
     void start(MarkerAction action)
     {
-        if (!m_request)
+        if (!m_request || !m_scope)
             return;
         // A press while a decision on this request runs changes nothing.
         std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(m_trackerKey);
@@ -247,7 +249,7 @@ private:
         std::shared_ptr<CardActionTracker::Run> held(run.release());
         // The window hosts the dialogs and messages: the plan reloads after the
         // decision and rebuilds this view before the outcome is reported.
-        const TimeOffActions actions(window(), m_scope);
+        const TimeOffActions actions(window(), *m_scope);
         const TimeOffRequestDto request = *m_request;
         const QList<ShiftTypeDto> shiftTypes = m_plan ? m_plan->shiftTypes() : QList<ShiftTypeDto>();
         runReported(this, [actions, action, request, shiftTypes, held] {
@@ -264,7 +266,7 @@ private:
         }
     }
 
-    ProviderScope &m_scope;
+    QPointer<ProviderScope> m_scope;
     MonthPlanPtr m_plan;
     TimeOffMarkerDto m_marker;
     bool m_readOnly;
@@ -275,6 +277,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;
     QList<std::pair<QPushButton *, MarkerButtonSpec>> m_buttons;
+    std::vector<ProviderSubscription> m_subscriptions;
     bool m_built = false;
 };
 
@@ -301,15 +304,15 @@ const Provider<TimeOffRequestOpener> timeOffRequestOpenerProvider(u"timeOffReque
 
 TimeOffCellSection::TimeOffCellSection(ProviderScope &scope, PlanKey planKey, CellRef cell,
                                        TimeOffSectionOptions options, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_key(planKey), m_cell(cell), m_options(std::move(options))
+    : QWidget(parent), m_scope(&scope), m_key(planKey), m_cell(cell), m_options(std::move(options))
 {
     setObjectName(u"cell-time-off"_s);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     const auto changed = [this](const auto &) { rebuild(); };
-    watchProvider(this, scope, planControllerProvider(planKey), changed, false);
-    watchProvider(this, scope, sessionProvider, changed, false);
-    watchProvider(this, scope, clockProvider, changed, false);
+    m_subscriptions.push_back(scope.listen(planControllerProvider(planKey), changed));
+    m_subscriptions.push_back(scope.listen(sessionProvider, changed));
+    m_subscriptions.push_back(scope.listen(clockProvider, changed));
     rebuild();
 }
 
@@ -320,7 +323,9 @@ void TimeOffCellSection::rebuild()
     delete m_body;
     m_body = nullptr;
     setVisible(false);
-    ProviderScope &scope = m_scope;
+    if (!m_scope)
+        return;
+    ProviderScope &scope = *m_scope;
     const AsyncValue<MonthPlanPtr> planState = scope.read(planControllerProvider(m_key));
     const std::optional<Session> session = scope.read(sessionProvider);
     if (!planState.hasValue() || !planState.value() || !session)
@@ -383,7 +388,7 @@ void TimeOffCellSection::rebuild()
             // The host may close the editor holding this section: copy first.
             const std::function<QWidget *()> host = m_options.hostContext;
             QPointer<QWidget> self(this);
-            QPointer<ProviderScope> scope(&m_scope);
+            QPointer<ProviderScope> scope = m_scope;
             const PlanKey key = m_key;
             const CellRef cell = m_cell;
             QPointer<QWidget> context = host ? host() : nullptr;

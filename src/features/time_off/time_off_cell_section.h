@@ -51,12 +51,13 @@ private:
     void rebuild();
     void addRequestBlock(bool own, const QList<int> &options);
 
-    ProviderScope &m_scope;
+    QPointer<ProviderScope> m_scope;
     PlanKey m_key;
     CellRef m_cell;
     TimeOffSectionOptions m_options;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;
+    std::vector<ProviderSubscription> m_subscriptions;
 };
 
 // The pill on an own-shift card: "NG beantragt · 1:30 h", dashed while it waits.
