@@ -743,7 +743,7 @@ QWidget *ShellScaffold::buildAppBar()
     auto *top = new AppBarFrame(bar);
     top->setFixedHeight(kAppBarHeight);
     auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(kAppBarPaddingStart, 0, kAppBarEndGap, 1);
+    row->setContentsMargins(kAppBarPaddingStart, 0, kAppBarEndGap, DesignTokens::kLineWidth);
     row->setSpacing(kAvatarBadgeGap);
     AppRouter *router = routerOf(m_scope);
     if (m_options.impliedBackButton && router && router->canPop()) {

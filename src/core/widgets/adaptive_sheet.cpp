@@ -1,5 +1,6 @@
 #include "core/widgets/adaptive_sheet.h"
 
+#include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
 
 #include <QPointer>
@@ -22,12 +23,15 @@ ModalOverlay *showAdaptiveSheet(QWidget *screen, const SheetBuilder &builder, co
         overlay.maxWidth = options.maxWidth;
         overlay.maxHeightFraction = kDialogHeightShare;
         overlay.maxHeight = options.maxHeight;
-        overlay.padding = options.scrollable ? QMargins(20, 20, 20, 20) : QMargins(20, 20, 20, 16);
+        overlay.padding = options.scrollable ? QMargins(DesignTokens::kSpaceLXl, DesignTokens::kSpaceLXl,
+                                                        DesignTokens::kSpaceLXl, DesignTokens::kSpaceLXl)
+                                             : QMargins(DesignTokens::kSpaceLXl, DesignTokens::kSpaceLXl,
+                                                        DesignTokens::kSpaceLXl, DesignTokens::kSpaceL);
     } else {
         overlay.form = ModalOverlay::Form::BottomSheet;
         overlay.maxHeightFraction = options.sheetHeightShare;
         // A desktop has no on-screen keyboard or unsafe area to keep clear of.
-        overlay.padding = QMargins(16, 0, 16, 16);
+        overlay.padding = QMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     }
     auto *sheet = new ModalOverlay(screen, overlay);
     sheet->setObjectName(QStringLiteral("adaptive-sheet"));

@@ -106,7 +106,7 @@ ClockTimeField::ClockTimeField(const QString &key, const QString &label, std::fu
     setObjectName(key + QStringLiteral("-field"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(DesignTokens::kSpaceXs);
     auto *caption = new QLabel(label, this);
     caption->setObjectName(key + QStringLiteral("-label"));
     caption->setTextFormat(Qt::PlainText);

@@ -1,5 +1,7 @@
 #include "core/widgets/danger_zone.h"
 
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
@@ -17,7 +19,7 @@ QLabel *dangerLabel(const QString &text, const QFont &font, const QColor &color,
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -137,13 +139,14 @@ DangerZone::DangerZone(const QString &title, const QList<DangerTile *> &tiles, Q
     auto *heading = dangerLabel(title, roleFont(TextRole::LabelLarge, 13, 600), c.darkRed, this);
     heading->setObjectName(QStringLiteral("danger-zone-title"));
     heading->setAccessibleName(title);
-    heading->setContentsMargins(2, 0, 0, 0);
+    heading->setContentsMargins(DesignTokens::kSpaceXxs, 0, 0, 0);
     layout->addWidget(heading);
-    layout->addSpacing(8);
+    layout->addSpacing(DesignTokens::kSpaceS);
     auto *card = new DangerCard(this);
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
-    cardLayout->setSpacing(1);
+    cardLayout->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                   DesignTokens::kLineWidth);
+    cardLayout->setSpacing(DesignTokens::kLineWidth);  // the card shows through as lines
     for (DangerTile *tile : tiles) {
         tile->setParent(card);
         cardLayout->addWidget(tile);
@@ -157,7 +160,7 @@ ConsequenceList::ConsequenceList(const QStringList &texts, QWidget *parent) : QW
     const WidgetColors &c = widgetColors();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DesignTokens::kSpaceXsS);
     for (const QString &text : texts) {
         auto *row = new QHBoxLayout;
         row->setSpacing(0);

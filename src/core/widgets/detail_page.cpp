@@ -1,5 +1,6 @@
 #include "core/widgets/detail_page.h"
 
+#include "core/theme/text_color.h"
 #include "core/widgets/elided_label.h"
 
 #include "core/theme/design_tokens.h"
@@ -47,7 +48,7 @@ DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_c
     m_title = new ElidedTextLabel(title, bar);
     m_title->setObjectName(QStringLiteral("detail-page-title"));
     m_title->setFont(t.textStyle(TextRole::TitleLarge).font(m_title->font()));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.textPrimary().name()));
+    setTextColor(m_title, t.textPrimary());
     row->addWidget(m_title, 1);
     m_column->addWidget(bar);
 

@@ -1,6 +1,7 @@
 #include "core/widgets/dialogs.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_palette.h"
 
@@ -44,14 +45,14 @@ DialogSkeleton buildDialog(const QString &name, const QString &title, const QStr
     content->setObjectName(name);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(DesignTokens::kSpaceL);
     layout->addWidget(dialogLabel(title, ThemeVariant::DialogTitle, name + QStringLiteral("-title"), content));
     auto *body = new QVBoxLayout;
     body->setSpacing(0);
     layout->addLayout(body);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(DesignTokens::kSpaceS);
     buttons->addStretch(1);
     auto *cancel = new QPushButton(cancelLabel, content);
     cancel->setObjectName(name + QStringLiteral("-cancel"));
@@ -63,7 +64,7 @@ DialogSkeleton buildDialog(const QString &name, const QString &title, const QStr
     confirm->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
-    layout->addSpacing(8);
+    layout->addSpacing(DesignTokens::kSpaceS);
     layout->addLayout(buttons);
     return {content, body, cancel, confirm};
 }
@@ -144,13 +145,13 @@ ModalOverlay *showCommentDialog(QWidget *context, const QString &title, const QS
     dialog.content->setMinimumWidth(kCommentContentWidth);
     dialog.body->addWidget(
         dialogLabel(message, ThemeVariant::DialogContent, QStringLiteral("comment-dialog-message"), dialog.content));
-    dialog.body->addSpacing(16);
+    dialog.body->addSpacing(DesignTokens::kSpaceL);
     auto *fieldLabel = new QLabel(commentLabel, dialog.content);
     fieldLabel->setObjectName(QStringLiteral("comment-field-label"));
     fieldLabel->setTextFormat(Qt::PlainText);
     setThemeVariant(fieldLabel, ThemeVariant::FieldHelp);
     dialog.body->addWidget(fieldLabel);
-    dialog.body->addSpacing(4);
+    dialog.body->addSpacing(DesignTokens::kSpaceXs);
     auto *field = new CommentField(dialog.content);
     field->setAccessibleName(commentLabel);
     fieldLabel->setBuddy(field);

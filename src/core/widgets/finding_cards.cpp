@@ -1,6 +1,8 @@
 #include "core/widgets/finding_cards.h"
 
 #include "core/format/formatters.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/widget_palette.h"
 
@@ -14,6 +16,8 @@
 
 namespace {
 
+constexpr int kFindingCardBottomPadding = 11;
+
 QLabel *findingLabel(const QString &text, const QFont &font, const QColor &color, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -21,7 +25,7 @@ QLabel *findingLabel(const QString &text, const QFont &font, const QColor &color
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -39,7 +43,7 @@ FindingContent::FindingContent(const Finding &finding, const std::optional<QStri
     layout->setSpacing(0);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(new SeverityPill(finding.severity, finding.ruleId, this), 0, Qt::AlignTop);
     const TextStyle titleStyle = t.textStyle(TextRole::TitleSmall).withPixelSize(dense ? 13 : 14).withWeight(700);
     row->addWidget(findingLabel(finding.title, titleStyle.font(), c.ink, QStringLiteral("finding-title"), this), 1);
@@ -48,16 +52,16 @@ FindingContent::FindingContent(const Finding &finding, const std::optional<QStri
     const TextStyle small = t.textStyle(TextRole::BodySmall);
     const QString meta = metaLine(finding, personName, showDate);
     if (!meta.isEmpty()) {
-        layout->addSpacing(4);
+        layout->addSpacing(DesignTokens::kSpaceXs);
         layout->addWidget(findingLabel(meta, small.font(), *small.color, QStringLiteral("finding-meta"), this));
     }
     if (!finding.message.isEmpty()) {
-        layout->addSpacing(6);
+        layout->addSpacing(DesignTokens::kSpaceXsS);
         const QFont font = t.textStyle(TextRole::BodyMedium).withPixelSize(dense ? 12 : 13).font();
         layout->addWidget(findingLabel(finding.message, font, c.inkSoft, QStringLiteral("finding-message"), this));
     }
     if (finding.source && !finding.source->isEmpty()) {
-        layout->addSpacing(6);
+        layout->addSpacing(DesignTokens::kSpaceXsS);
         layout->addWidget(findingLabel(QStringLiteral("Quelle: ") + *finding.source, small.font(), *small.color,
                                        QStringLiteral("finding-source"), this));
     }
@@ -79,7 +83,8 @@ FindingCard::FindingCard(const Finding &finding, bool dense, QWidget *parent)
     setObjectName(QStringLiteral("finding-card"));
     setAccessibleName(enumLabel(finding.severity));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceM);
     layout->addWidget(new FindingContent(finding, std::nullopt, false, dense, this));
 }
 
@@ -102,7 +107,8 @@ FindingTile::FindingTile(const Finding &finding, const std::optional<QString> &p
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 11);
+    layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM, DesignTokens::kSpaceL,
+                               kFindingCardBottomPadding);
     layout->addWidget(new FindingContent(finding, personName, showDate, true, this));
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
@@ -146,7 +152,7 @@ FindingCardList::FindingCardList(const QList<Finding> &findings, const QString &
     setObjectName(QStringLiteral("finding-card-list"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(DesignTokens::kSpaceSM);
     if (findings.isEmpty()) {
         const QFont font = DesignTokens::of().textStyle(TextRole::BodyMedium).withPixelSize(13).font();
         column->addWidget(findingLabel(emptyText, font, widgetColors().greenText, QStringLiteral("findings-empty"), this));

@@ -1,6 +1,7 @@
 #include "core/widgets/form_errors.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/icons.h"
 
@@ -45,7 +46,7 @@ ErrorLine::ErrorLine(Look look, QWidget *parent, const std::optional<QString> &m
         setObjectName(QStringLiteral("field-error"));
         setWordWrap(true);
         setFont(t.textStyle(TextRole::BodySmall).font(font()));
-        setStyleSheet(QStringLiteral("color: %1;").arg(t.fieldErrorText().name()));
+        setTextColor(this, t.fieldErrorText());
         setMaximumHeight(2 * fontMetrics().lineSpacing() + 2);
     }
     exposeAsAlert(this);

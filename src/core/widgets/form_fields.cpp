@@ -2,6 +2,7 @@
 
 #include "core/format/formatters.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/form_kit.h"
 
 #include <QLabel>
@@ -86,7 +87,7 @@ QLabel *suffixLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("field-suffix"));
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).textSecondary().name()));
+    setTextColor(label, DesignTokens::of(parent).textSecondary());
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/error_texts.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
@@ -36,7 +37,7 @@ FieldFrame::FieldFrame(const QString &label, QWidget *input, const QString &hint
     setObjectName(QStringLiteral("field-frame"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(DesignTokens::kSpaceXs);
     m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("field-label"));
     m_label->setTextFormat(Qt::PlainText);
@@ -68,7 +69,7 @@ FieldFrame::FieldFrame(const QString &label, QWidget *input, const QString &hint
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setWordWrap(true);
     m_hint->setFont(t.textStyle(TextRole::BodySmall).font(m_hint->font()));
-    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+    setTextColor(m_hint, t.textSecondary());
     m_hint->setMaximumHeight(2 * m_hint->fontMetrics().lineSpacing() + 2);
     column->addWidget(m_hint);
     setHint(hint);

@@ -1,6 +1,8 @@
 #include "core/widgets/gender_selector.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QButtonGroup>
@@ -31,7 +33,7 @@ GenderSelector::GenderSelector(std::optional<Gender> current, std::function<void
     auto *label = new QLabel(QStringLiteral("Geschlecht"), this);
     label->setFont(t.textStyle(TextRole::LabelLarge).font());
     layout->addWidget(label);
-    layout->addSpacing(8);
+    layout->addSpacing(DesignTokens::kSpaceS);
 
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
@@ -52,14 +54,14 @@ GenderSelector::GenderSelector(std::optional<Gender> current, std::function<void
     segments->addStretch(1);
     layout->addLayout(segments);
     if (!hint.isEmpty()) {
-        layout->addSpacing(4);
+        layout->addSpacing(DesignTokens::kSpaceXs);
         auto *hintLabel = new QLabel(hint, this);
         hintLabel->setObjectName(QStringLiteral("gender-hint"));
         hintLabel->setTextFormat(Qt::PlainText);
         hintLabel->setWordWrap(true);
         const TextStyle small = t.textStyle(TextRole::BodySmall);
         hintLabel->setFont(small.font());
-        hintLabel->setStyleSheet(QStringLiteral("color: %1;").arg(widgetColors().slate.name()));
+        setTextColor(hintLabel, widgetColors().slate);
         layout->addWidget(hintLabel);
     }
     setCurrent(current);

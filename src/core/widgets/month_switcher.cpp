@@ -15,7 +15,7 @@ OutlinedIconButton::OutlinedIconButton(Icon icon, const QString &tooltip, std::f
     : QToolButton(parent)
 {
     const WidgetColors &c = widgetColors();
-    setFixedSize(32, 32);
+    setFixedSize(DesignTokens::kControlHeightS, DesignTokens::kControlHeightS);
     setIconSize(QSize(18, 18));
     setIcon(tintedIcon(icon, c.ink, c.grey));
     setToolTip(tooltip);
@@ -59,7 +59,7 @@ MonthSwitcher::MonthSwitcher(const YearMonth &month, std::function<void()> onPre
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(DesignTokens::kSpaceXs);
     layout->addWidget(m_previous);
     layout->addWidget(m_label);
     layout->addWidget(m_next);
@@ -90,7 +90,8 @@ MonthBar::MonthBar(const YearMonth &month, std::function<void()> onPrevious, std
     auto *inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto *innerLayout = new QHBoxLayout(inner);
-    innerLayout->setContentsMargins(12, 8, 12, 10);
+    innerLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
+                                    DesignTokens::kSpaceSM);
     innerLayout->addStretch(1);
     innerLayout->addWidget(m_switcher);
     innerLayout->addStretch(1);
@@ -109,7 +110,7 @@ MonthBar::MonthBar(const YearMonth &month, std::function<void()> onPrevious, std
     scroll->setFixedHeight(height + 1);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 1);
+    layout->setContentsMargins(0, 0, 0, DesignTokens::kLineWidth);
     layout->addWidget(scroll);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -60,14 +60,14 @@ NoticeBox::NoticeBox(const QString &message, NoticeTone tone, const QString &tit
                       .arg(look.fill.name(QColor::HexArgb), look.border.name(QColor::HexArgb))
                       .arg(DesignTokens::kRadius));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM - 2, DesignTokens::kSpaceM,
-                            DesignTokens::kSpaceM - 2);
-    row->setSpacing(DesignTokens::kSpaceS + 2);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceSM);
     QLabel *symbol = iconLabel(icon.value_or(look.symbol), look.icon, kNoticeIconSize, this);
     symbol->setObjectName(QStringLiteral("notice-icon"));
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     if (!title.isEmpty()) {
         texts->addWidget(noticeLabel(title, t.textStyle(TextRole::TitleSmall).withColor(t.textPrimary()),
                                      QStringLiteral("notice-title"), this));

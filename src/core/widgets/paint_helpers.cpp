@@ -61,15 +61,3 @@ void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text,
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     painter.restore();
 }
-
-void paintBusyRing(QPainter &painter, const QRectF &rect, const QColor &color, qreal width, int startDegrees)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(rect, startDegrees * 16, -270 * 16);
-    painter.restore();
-}

@@ -29,6 +29,3 @@ class QPainter;
 void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                      const QColor &color, bool strike = false);
 
-// The progress ring of a busy button: a three-quarter arc with round caps in
-// rect, starting at startDegrees (counter-clockwise, 0 at three o'clock).
-void paintBusyRing(QPainter &painter, const QRectF &rect, const QColor &color, qreal width, int startDegrees = 90);

@@ -1,6 +1,7 @@
 #include "core/widgets/panel_titles.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ QToolButton *pageBackButton(const QString &objectName, const QString &tooltip, s
     back->setObjectName(objectName);
     back->setIcon(tintedIcon(Icon::ArrowBack, DesignTokens::of(parent).textPrimary()));
     back->setIconSize(QSize(22, 22));
-    back->setFixedSize(40, 40);
+    back->setFixedSize(DesignTokens::kControlHeight, DesignTokens::kControlHeight);
     back->setCursor(Qt::PointingHandCursor);
     back->setToolTip(tooltip);
     back->setAccessibleName(tooltip);
@@ -93,7 +94,7 @@ PanelHeading::PanelHeading(const QString &eyebrow, const QString &title, std::fu
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DesignTokens::kSpaceS);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_eyebrow = new PanelEyebrow(eyebrow, this);
     m_title = panelLabel(title, t.textStyle(TextRole::TitleLarge).withPixelSize(17), QStringLiteral("panel-title"),
                          this);
@@ -122,7 +123,7 @@ QVBoxLayout *titleWithSubtitle(const QString &title, const QString &subtitle, Te
 {
     const DesignTokens &t = DesignTokens::of(parent);
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(DesignTokens::kSpaceXxs);
     auto *heading = new QLabel(title, parent);
     if (!titleName.isEmpty())
         heading->setObjectName(titleName);
@@ -137,7 +138,7 @@ QVBoxLayout *titleWithSubtitle(const QString &title, const QString &subtitle, Te
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
         sub->setFont(t.textStyle(TextRole::BodySmall).font(sub->font()));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+        setTextColor(sub, t.textSecondary());
         column->addWidget(sub);
     }
     return column;

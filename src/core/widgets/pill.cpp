@@ -62,6 +62,17 @@ qreal iconRoom(const PillData &data, const PillMetrics &metrics)
     return data.icon ? metrics.iconSize + metrics.gap : 0;
 }
 
+qreal textInset(const PillMetrics &metrics)
+{
+    return std::min(metrics.padX, metrics.textInset.value_or(metrics.padX));
+}
+
+// Where the text's room starts: after the icon, or at the text's inset.
+qreal textStart(const PillData &data, const PillMetrics &metrics)
+{
+    return data.icon ? metrics.padX + iconRoom(data, metrics) : textInset(metrics);
+}
+
 qreal pillHeight(const PillMetrics &metrics, const QFont &font)
 {
     return metrics.height.value_or(std::ceil(QFontMetricsF(font).height()) + 2 * metrics.padY);
@@ -87,7 +98,7 @@ QSizeF PillData::minimumSize() const
 QString PillData::shownText(qreal width) const
 {
     const PillMetrics m = effectiveMetrics();
-    const qreal room = std::max<qreal>(0, width - 2 * m.padX - iconRoom(*this, m));
+    const qreal room = std::max<qreal>(0, width - textStart(*this, m) - textInset(m));
     return QFontMetricsF(font()).elidedText(text, Qt::ElideRight, room);
 }
 
@@ -116,14 +127,14 @@ void PillData::paint(QPainter &painter, const QRectF &box) const
     }
 
     // The icon at the start, the text centred in the room after it.
-    qreal x = box.left() + m.padX;
     if (icon) {
-        paintIcon(painter, QRectF(x, box.center().y() - m.iconSize / 2, m.iconSize, m.iconSize), *icon, tone.text);
-        x += m.iconSize + m.gap;
+        paintIcon(painter, QRectF(box.left() + m.padX, box.center().y() - m.iconSize / 2, m.iconSize, m.iconSize),
+                  *icon, tone.text);
     }
+    const qreal x = box.left() + textStart(*this, m);
     painter.setFont(font());
     painter.setPen(tone.text);
-    painter.drawText(QRectF(x, box.top(), std::max<qreal>(0, box.right() - m.padX - x), box.height()),
+    painter.drawText(QRectF(x, box.top(), std::max<qreal>(0, box.right() - textInset(m) - x), box.height()),
                      Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
                      shownText(box.width()));
     painter.restore();

@@ -64,6 +64,9 @@ struct PillMetrics {
     int weight = 600;
     qreal padX = 10;
     qreal padY = 4;                // around the text's line, unless height is fixed
+    // The text's room from each side when less than padX: a cut text keeps
+    // more of itself, a whole one stays centred as with padX.
+    std::optional<qreal> textInset{};
     std::optional<qreal> height{}; // a fixed height
     std::optional<qreal> radius{}; // none: half the height
     qreal iconSize = 14;

@@ -1,5 +1,6 @@
 #include "core/widgets/pill_tabs.h"
 
+#include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
@@ -86,8 +87,9 @@ PillTabs::PillTabs(QList<PillTab> tabs, QVariant selected, std::function<void(co
     setObjectName(QStringLiteral("pill-tabs"));
     setFixedHeight(compact ? 32 : 36);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(1);
+    layout->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                               DesignTokens::kLineWidth);
+    layout->setSpacing(DesignTokens::kLineWidth);
     for (const PillTab &tab : std::as_const(m_tabs)) {
         auto *segment = new PillSegment(tab, compact, this);
         connect(segment, &QAbstractButton::clicked, this, [this, value = tab.value, onChanged] {

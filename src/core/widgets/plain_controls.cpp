@@ -1,6 +1,7 @@
 #include "core/widgets/plain_controls.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QColor &color, in
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+        setTextColor(label, color);
     if (pixelSize > 0 || bold) {
         QFont font = label->font();
         if (pixelSize > 0)

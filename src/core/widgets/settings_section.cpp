@@ -1,6 +1,7 @@
 #include "core/widgets/settings_section.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QLabel>
@@ -48,7 +49,7 @@ SettingsSection::SettingsSection(const QString &title, const QList<QWidget *> &e
     m_title->setTextFormat(Qt::PlainText);
     const TextStyle style = DesignTokens::of().textStyle(TextRole::LabelMedium);
     m_title->setFont(style.font());
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(widgetColors().slate.name()));
+    setTextColor(m_title, widgetColors().slate);
     m_title->setContentsMargins(DesignTokens::kSpaceXs, 0, 0, 0);
     layout->addWidget(m_title);
     auto *card = new SectionCard(this);
@@ -56,7 +57,7 @@ SettingsSection::SettingsSection(const QString &title, const QList<QWidget *> &e
     m_entries = new QVBoxLayout(card);
     m_entries->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXs, DesignTokens::kSpaceL,
                                   DesignTokens::kSpaceXs);
-    m_entries->setSpacing(1);
+    m_entries->setSpacing(DesignTokens::kLineWidth);
     card->entries = m_entries;
     layout->addWidget(card);
     for (QWidget *entry : entries)

@@ -2,6 +2,8 @@
 
 #include "core/api/api_exception.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
 
@@ -56,8 +58,9 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
     setAttribute(Qt::WA_StyledBackground);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 8, 10);
-    layout->setSpacing(10);
+    layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM, DesignTokens::kSpaceS,
+                               DesignTokens::kSpaceSM);
+    layout->setSpacing(DesignTokens::kSpaceSM);
     if (m_message.icon) {
         QLabel *icon = iconLabel(*m_message.icon, textColor, 20, this);
         icon->setObjectName(QStringLiteral("snack-bar-icon"));
@@ -71,7 +74,7 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, textColor);
     label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor.name(QColor::HexArgb)));
+    setTextColor(label, textColor);
     layout->addWidget(label, 1);
     if (!m_message.actionLabel.isEmpty()) {
         auto *action = new QPushButton(m_message.actionLabel, this);
@@ -91,7 +94,7 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
         });
         layout->addWidget(action, 0, Qt::AlignVCenter);
     } else {
-        layout->addSpacing(8);
+        layout->addSpacing(DesignTokens::kSpaceS);
     }
 
     m_timer.setSingleShot(true);

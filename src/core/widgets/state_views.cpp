@@ -2,6 +2,8 @@
 
 #include "core/api/api_exception.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kEmptyStateActionGap = 18;  // above the button
 
 std::chrono::milliseconds g_accountChangedReloadDelay{300};
 
@@ -49,7 +53,7 @@ QLabel *emptyStateLabel(const QString &text, const QFont &font, const QColor &co
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -71,17 +75,17 @@ EmptyState::EmptyState(Icon icon, const QString &title, const QString &message, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new EmptyStateIcon(icon, column), 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
+    layout->addSpacing(DesignTokens::kSpaceML);
     const TextStyle titleStyle = t.textStyle(TextRole::TitleLarge).withPixelSize(17);
     layout->addWidget(emptyStateLabel(title, titleStyle.font(), *titleStyle.color, QStringLiteral("empty-state-title"),
                                       column));
     if (!message.isEmpty()) {
-        layout->addSpacing(6);
+        layout->addSpacing(DesignTokens::kSpaceXsS);
         layout->addWidget(emptyStateLabel(message, t.textStyle(TextRole::BodyMedium).font(), c.slate,
                                           QStringLiteral("empty-state-message"), column));
     }
     if (action) {
-        layout->addSpacing(18);
+        layout->addSpacing(kEmptyStateActionGap);
         m_action = new QPushButton(action->label, column);
         m_action->setObjectName(QStringLiteral("empty-state-action"));
         setThemeVariant(m_action, ThemeVariant::FilledButton);
@@ -98,7 +102,8 @@ EmptyState::EmptyState(Icon icon, const QString &title, const QString &message, 
     auto *holder = new QWidget;
     holder->setAutoFillBackground(false);
     auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(24, 24, 24, 24);
+    holderLayout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
+                                     DesignTokens::kSpaceXl);
     holderLayout->addStretch(1);
     holderLayout->addWidget(column, 0, Qt::AlignHCenter);
     holderLayout->addStretch(1);

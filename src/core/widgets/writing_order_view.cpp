@@ -1,6 +1,8 @@
 #include "core/widgets/writing_order_view.h"
 
 #include "core/format/formatters.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/icons.h"
@@ -16,6 +18,7 @@
 
 namespace {
 
+constexpr int kOrderEntryBottomPadding = 7;
 constexpr qreal kWheelMinSide = 160;
 
 qreal badgeDiameter(qreal avatar)
@@ -28,7 +31,7 @@ QLabel *orderLabel(const QString &text, const QFont &font, const QColor &color, 
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -389,7 +392,8 @@ WritingOrderList::WritingOrderList(const QList<WritingOrderEntry> &entries, qint
         auto *empty = orderLabel(QStringLiteral("Noch niemand in der Schreibreihenfolge."),
                                  t.textStyle(TextRole::BodyMedium).font(), c.ink, this);
         empty->setWordWrap(true);
-        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceL);
         layout->addWidget(empty);
         return;
     }
@@ -399,17 +403,18 @@ WritingOrderList::WritingOrderList(const QList<WritingOrderEntry> &entries, qint
         const bool current = entry.state == WritingOrderState::Current;
         auto *row = new OrderRow(current ? c.paleBlue : viewer ? c.viewerRow : QColor(), this);
         row->setObjectName(QStringLiteral("order-entry-%1").arg(entry.userId));
-        row->setMinimumHeight(44);
+        row->setMinimumHeight(DesignTokens::kTouchTarget);
         row->setAccessibleName(RotationWheel::entryLabel(i + 1, entry, viewer));
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(12, 6, 12, 7);
+        rowLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceM,
+                                      kOrderEntryBottomPadding);
         rowLayout->setSpacing(0);
 
         auto *position = orderLabel(QStringLiteral("%1.").arg(i + 1), t.textStyle(TextRole::LabelSmall).font(), c.grey, row);
         position->setFixedWidth(26);
         rowLayout->addWidget(position);
         rowLayout->addWidget(new AvatarInitials(entry.name, 28, std::nullopt, current, row));
-        rowLayout->addSpacing(10);
+        rowLayout->addSpacing(DesignTokens::kSpaceSM);
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -425,7 +430,7 @@ WritingOrderList::WritingOrderList(const QList<WritingOrderEntry> &entries, qint
         }
         rowLayout->addLayout(texts, 1);
         if (QWidget *tag = writingStateTag(entry.state, row)) {
-            rowLayout->addSpacing(8);
+            rowLayout->addSpacing(DesignTokens::kSpaceS);
             tag->setObjectName(QStringLiteral("order-entry-state"));
             rowLayout->addWidget(tag, 0, Qt::AlignVCenter);
         }

@@ -51,8 +51,8 @@ QWidget *countLine(int count, const QString &suffix, QWidget *parent)
     auto *line = new QWidget(parent);
     line->setObjectName(u"log-change-count"_s);
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(2, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(DesignTokens::kSpaceXxs, 0, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceXsS);
     row->addWidget(iconLabel(Icon::Edit, tokens.textSecondary(), 16, line));
     QLabel *text = logLabel(logChangeCount(count, suffix), 13, QFont::DemiBold, tokens.textPrimary(), line);
     text->setObjectName(u"log-change-count-text"_s);
@@ -65,7 +65,7 @@ QWidget *centred(QWidget *content)
 {
     auto *holder = new QWidget;
     auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(16, 0, 16, 0);
+    row->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, 0);
     row->addStretch(0);
     content->setMaximumWidth(kListMaxWidth);
     row->addWidget(content, 1);
@@ -163,8 +163,8 @@ QWidget *changeList(const PlanChanges &changes, const YearMonth &month, const st
     auto *content = new QWidget;
     content->setObjectName(stationView ? u"log-station-list"_s : u"log-change-list"_s);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(0, DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL);
+    column->setSpacing(DesignTokens::kSpaceSM);
     if (!stationView && openRequest && !changes.openRequests.isEmpty())
         column->addWidget(new LogOpenRequests(changes.openRequests, openRequest, content));
     if (changes.changes.isEmpty()) {
@@ -218,7 +218,8 @@ QWidget *changeList(const PlanChanges &changes, const YearMonth &month, const st
         column->addWidget(card);
     }
     column->addStretch(1);
-    auto *scroll = verticalScrollArea(new ResponsiveCenter(content, kListMaxWidth + 32, QMargins(16, 0, 16, 0)));
+    auto *scroll = verticalScrollArea(
+        new ResponsiveCenter(content, kListMaxWidth + 32, QMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, 0)));
     scroll->setObjectName(u"log-change-scroll"_s);
     return scroll;
 }
@@ -233,8 +234,9 @@ public:
     {
         setObjectName(u"log-station-page"_s);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 16, 24, 16);
-        column->setSpacing(14);
+        column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL, DesignTokens::kSpaceXl,
+                                   DesignTokens::kSpaceL);
+        column->setSpacing(DesignTokens::kSpaceML);
         column->addWidget(new LogKpis(changes.stats, this));
         QPointer<ProviderScope> guard = m_guard;
         LogStationFilterActions actions;
@@ -439,7 +441,7 @@ void ActivityScreen::rebuildFrame()
         auto *bar = new QWidget(body);
         bar->setObjectName(u"log-tab-row"_s);
         auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(24, 12, 24, 0);
+        row->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceM, DesignTokens::kSpaceXl, 0);
         row->addWidget(tabs, 0, Qt::AlignLeft | Qt::AlignVCenter);
         row->addStretch(1);
         auto *switcher = new MonthSwitcher(m_month, previous, next, bar);
@@ -459,7 +461,7 @@ void ActivityScreen::rebuildFrame()
         if (tabs) {
             auto *holder = new QWidget(body);
             auto *row = new QHBoxLayout(holder);
-            row->setContentsMargins(16, 10, 16, 0);
+            row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM, DesignTokens::kSpaceL, 0);
             row->addWidget(tabs, 0, Qt::AlignHCenter);
             column->addWidget(holder);
         }

@@ -34,6 +34,9 @@ const ControllerProvider<AdminSetupExpanded> adminSetupExpandedProvider(u"adminS
 
 namespace {
 
+constexpr int kDenseMenuRowPaddingV = 7;
+constexpr int kMenuEntryTitleGap = 1;  // between an entry's title and its subtitle
+constexpr int kMenuGroupGap = 18;       // above a group's heading
 constexpr int kMenuFoldMs = 150;
 constexpr int kMenuDenseIconSize = 20;
 constexpr int kMenuTileSize = 36;
@@ -124,20 +127,22 @@ public:
         setAccessibleDescription(look.subtitle);
         const AdminMenuColors &c = adminMenuColors();
         auto *row = new QHBoxLayout(this);
-        row->setSpacing(look.dense ? 10 : 12);
+        row->setSpacing(look.dense ? DesignTokens::kSpaceSM : DesignTokens::kSpaceM);
         if (look.dense) {
-            row->setContentsMargins(10, 7, 10, 7);
+            row->setContentsMargins(DesignTokens::kSpaceSM, kDenseMenuRowPaddingV, DesignTokens::kSpaceSM,
+                                    kDenseMenuRowPaddingV);
             const QColor iconColor = faded(look.selected ? c.selectedText : c.itemIcon, look.enabled);
             QLabel *glyph = iconLabel(look.icon, iconColor, kMenuDenseIconSize, this);
             glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(glyph, 0, look.subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop);
         } else {
-            row->setContentsMargins(14, 10, 12, 10);
+            row->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                    DesignTokens::kSpaceSM);
             row->addWidget(new MenuTile(look.icon, look.attention, this), 0, Qt::AlignVCenter);
         }
         auto *texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
-        texts->setSpacing(1);
+        texts->setSpacing(kMenuEntryTitleGap);
         const QColor textColor = faded(look.selected ? c.selectedText : c.itemText, look.enabled);
         QLabel *title = menuLabel(look.label, menuFont(look.dense ? 14 : 15, look.dense && !look.selected ? 500 : 600),
                                   textColor, this, true);
@@ -210,8 +215,9 @@ public:
         }
         const AdminMenuColors &c = adminMenuColors();
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(dense ? 10 : 4, 0, dense ? 6 : 4, 0);
-        row->setSpacing(8);
+        row->setContentsMargins(dense ? DesignTokens::kSpaceSM : DesignTokens::kSpaceXs, 0,
+                                dense ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceXs, 0);
+        row->setSpacing(DesignTokens::kSpaceS);
         QLabel *label = menuLabel(text.toUpper(), menuFont(11.5, 700), c.groupHeading, this, true);
         QFont font = label->font();
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -287,7 +293,8 @@ public:
     explicit MenuItemCard(QWidget *parent) : QWidget(parent)
     {
         m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(1, 1, 1, 1);
+        m_column->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                     DesignTokens::kLineWidth);
         m_column->setSpacing(0);
     }
 
@@ -389,13 +396,15 @@ AdminMenu::AdminMenu(ProviderScope &scope, AdminMenuOptions options, QWidget *pa
     content->setObjectName(u"admin-menu-content"_s);
     auto *column = new QVBoxLayout(content);
     if (m_options.dense)
-        column->setContentsMargins(12, 12, 12, 16);
+        column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                                   DesignTokens::kSpaceL);
     else
-        column->setContentsMargins(16, 12, 16, 24);
+        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceXl);
     column->setSpacing(0);
     for (QWidget *first : std::as_const(m_options.first)) {
         column->addWidget(first);
-        column->addSpacing(16);
+        column->addSpacing(DesignTokens::kSpaceL);
     }
 
     const DesignTokens &t = DesignTokens::of();
@@ -421,7 +430,7 @@ AdminMenu::AdminMenu(ProviderScope &scope, AdminMenuOptions options, QWidget *pa
         rebuild();
     });
     column->addWidget(m_search);
-    column->addSpacing(m_options.dense ? 8 : 12);
+    column->addSpacing(m_options.dense ? DesignTokens::kSpaceS : DesignTokens::kSpaceM);
 
     m_list = new QWidget(content);
     m_list->setObjectName(u"admin-menu-list"_s);
@@ -502,10 +511,10 @@ void AdminMenu::rebuild()
         entry->setObjectName(u"admin-menu-overview"_s);
         connect(entry, &QAbstractButton::clicked, this, [open = m_options.openOverview] { open(); });
         m_column->addWidget(entry);
-        m_column->addSpacing(4);
+        m_column->addSpacing(DesignTokens::kSpaceXs);
     }
     if (QWidget *hint = stationHint(session, !query.isEmpty())) {
-        m_column->addSpacing(4);
+        m_column->addSpacing(DesignTokens::kSpaceXs);
         m_column->addWidget(hint);
     }
 
@@ -517,7 +526,7 @@ void AdminMenu::rebuild()
         addGroup(m_column, view, session);
     }
     if (total == 0) {
-        m_column->addSpacing(16);
+        m_column->addSpacing(DesignTokens::kSpaceL);
         QLabel *none = menuLabel(u"Kein Bereich gefunden."_s, menuFont(14, 400), adminMenuColors().itemSubtitle, m_list);
         none->setObjectName(u"admin-menu-no-hit"_s);
         none->setAlignment(Qt::AlignHCenter);
@@ -548,14 +557,14 @@ void AdminMenu::addGroup(QVBoxLayout *column, const AdminMenuGroupView &view, co
         wasOpen = m_setupShownOpen;
         m_setupShownOpen = view.open;
     }
-    column->addSpacing(dense ? 14 : 18);
+    column->addSpacing(dense ? DesignTokens::kSpaceML : kMenuGroupGap);
     auto *header = new MenuGroupHeader(heading, dense, tappable, view.open, tappable ? wasOpen : std::nullopt, m_list);
     header->setObjectName(u"admin-menu-group-"_s + view.group.id());
     header->setProperty("open", view.open);
     if (tappable)
         connect(header, &QAbstractButton::clicked, this, [this] { toggleSetup(); });
     column->addWidget(header);
-    column->addSpacing(dense ? 2 : 6);
+    column->addSpacing(dense ? DesignTokens::kSpaceXxs : DesignTokens::kSpaceXsS);
 
     if (!view.open) {
         auto *summary = new QPushButton(summaryText(view.candidates, dense), m_list);
@@ -599,7 +608,7 @@ void AdminMenu::addGroup(QVBoxLayout *column, const AdminMenuGroupView &view, co
             card->addItem(item);
         } else {
             column->addWidget(item);
-            column->addSpacing(2);
+            column->addSpacing(DesignTokens::kSpaceXxs);
         }
     }
     if (card)
@@ -635,8 +644,9 @@ QWidget *AdminMenu::stationHint(const Session &session, bool queried)
     hint->setStyleSheet(u"QWidget#admin-menu-station-hint { background: %1; border: 1px solid %2; border-radius: 8px; }"_s
                             .arg(colorToHex(c.hintFill), colorToHex(c.hintBorder)));
     auto *column = new QVBoxLayout(hint);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
+    column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceXs);
     QLabel *label = menuLabel(text, menuFont(13, 400), c.hintText, hint);
     label->setObjectName(u"admin-menu-station-hint-text"_s);
     label->setWordWrap(true);

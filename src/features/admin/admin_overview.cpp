@@ -147,7 +147,8 @@ OverviewStationNotice::OverviewStationNotice(ProviderScope &scope, const Session
     setStyleSheet(u"QWidget#overview-station-notice { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
         colorToHex(pageTones().noPlanFill), colorToHex(pageTones().noPlanBorder), QString::number(8)));
     QVBoxLayout *column = pageColumn(this, DesignTokens::kSpaceS);
-    column->setContentsMargins(16, 14, 16, 14);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceML);
     auto *text = pageText(noticeText(session), pageTones().ink, pageFont(14, 400), this);
     text->setObjectName(u"overview-station-notice-text"_s);
     column->addWidget(text);
@@ -243,31 +244,31 @@ QWidget *AdminOverview::build(const std::optional<Session> &session)
     auto *content = new QWidget;
     QVBoxLayout *column = pageColumn(content);
     // Beside the menu: the screen's row gives the left and top margins.
-    column->setContentsMargins(0, 0, 24, 24);
+    column->setContentsMargins(0, 0, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
     // The builders run again whenever a split row crosses its breakpoint.
     ProviderScope *held = m_scope.data();
     ProviderScope &scope = *held;
     const std::optional<qint64> station = overviewStationOf(session);
     if (session)
         column->addWidget(new OverviewGreeting(*session, programNow(scope), false, content));
-    column->addSpacing(16);
+    column->addSpacing(DesignTokens::kSpaceL);
     OverviewSplitRow::Make today;
     if (station)
         today = [held, id = *station] { return new TodayOnDutyCard(*held, id, false); };
     column->addWidget(new OverviewSplitRow([held] { return new AdminTodoCard(*held); }, today, content));
     if (!station) {
         if (session) {
-            column->addSpacing(16);
+            column->addSpacing(DesignTokens::kSpaceL);
             column->addWidget(new OverviewStationNotice(scope, *session, content));
         }
     } else {
-        column->addSpacing(24);
+        column->addSpacing(DesignTokens::kSpaceXl);
         auto *heading = pageText(u"Dienstpläne"_s, pageTones().ink, pageFont(17, 700), content);
         heading->setObjectName(u"overview-plans-heading"_s);
         column->addWidget(heading);
         column->addSpacing(DesignTokens::kSpaceM);
         column->addWidget(new OverviewPlansRow(scope, *station, content));
-        column->addSpacing(24);
+        column->addSpacing(DesignTokens::kSpaceXl);
         const OpenAdminSection open = m_open;
         OverviewSplitRow::Make colleagues;
         if (const std::optional<qint64> organization = organizationOf(*session)) {
@@ -302,17 +303,17 @@ QWidget *AdminOverviewCompact::build(const std::optional<Session> &session)
     const std::optional<qint64> station = overviewStationOf(session);
     if (session)
         column->addWidget(new OverviewGreeting(*session, programNow(scope), true, content));
-    column->addSpacing(12);
+    column->addSpacing(DesignTokens::kSpaceM);
     column->addWidget(new AdminTodoCompact(scope, content));
     if (!station)
         return content;
     const OpenAdminSection open = m_open;
-    column->addSpacing(10);
+    column->addSpacing(DesignTokens::kSpaceSM);
     auto *pair = new QWidget(content);
     pair->setObjectName(u"overview-compact-pair"_s);
     auto *row = new QHBoxLayout(pair);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(DesignTokens::kSpaceSM);
     auto *today = new TodayOnDutyCard(scope, *station, true, pair);
     auto *month = new CompactWritingMonth(scope, *station, pair);
     for (QWidget *w : {static_cast<QWidget *>(today), static_cast<QWidget *>(month)})
@@ -320,10 +321,10 @@ QWidget *AdminOverviewCompact::build(const std::optional<Session> &session)
     row->addWidget(today, 1);
     row->addWidget(month, 1);
     column->addWidget(pair);
-    column->addSpacing(10);
+    column->addSpacing(DesignTokens::kSpaceSM);
     column->addWidget(new StaffingStripCompact(scope, *station, [open] { if (open) open(u"staffing"_s); }, content));
     if (const std::optional<qint64> organization = organizationOf(*session)) {
-        column->addSpacing(10);
+        column->addSpacing(DesignTokens::kSpaceSM);
         column->addWidget(new NewColleaguesCard(scope, *organization, *station, stationNameOf(*session),
                                                 [open] { if (open) open(u"team"_s); }, true, content));
     }

@@ -184,7 +184,8 @@ QWidget *AdminScreen::wideContent()
     row->setObjectName(u"admin-wide"_s);
     auto *line = new QHBoxLayout(row);
     // The overview scrolls up to the window's edge and keeps its own margin there.
-    line->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXs, m_section ? DesignTokens::kSpaceXl : 0, 20);
+    line->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXs, m_section ? DesignTokens::kSpaceXl : 0,
+                             DesignTokens::kSpaceLXl);
     line->setSpacing(kAdminScreenGap);
 
     AdminMenuOptions options;

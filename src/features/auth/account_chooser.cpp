@@ -86,7 +86,8 @@ LoginAccountsView::LoginAccountsView(ProviderScope &scope, QWidget *parent) : QW
                             .arg(tokens.canvas().name(), tokens.border().name())
                             .arg(DesignTokens::kRadius + 4));
     m_list = new QVBoxLayout(card);
-    m_list->setContentsMargins(1, DesignTokens::kSpaceXs, 1, DesignTokens::kSpaceXs);
+    m_list->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kSpaceXs, DesignTokens::kLineWidth,
+                               DesignTokens::kSpaceXs);
     m_list->setSpacing(0);
     column->addWidget(card);
 

@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/settings/settings_controller.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/divider.h"
@@ -251,7 +252,7 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
     row->addWidget(avatar, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *nameRow = new QHBoxLayout();
     nameRow->setSpacing(DesignTokens::kSpaceS);
     auto *name = new ElidedTextLabel(account.label(), this);
@@ -296,7 +297,7 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
         expired->addWidget(mark);
         auto *text = switcherText(QStringLiteral("Anmeldung abgelaufen"), this);
         text->setObjectName(QStringLiteral("accountTileExpired"));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.scheme().error.name()));
+        setTextColor(text, tokens.scheme().error);
         expired->addWidget(text, 1);
         texts->addLayout(expired);
     }
@@ -383,7 +384,7 @@ void AccountSwitcherPanel::rebuild()
     auto *summary = switcherText(accountsSummary(int(shown.size()), others, advanced), m_body, true);
     summary->setObjectName(QStringLiteral("accountSwitcherSummary"));
     summary->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXs, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
-    summary->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(summary, tokens.textSecondary());
     column->addWidget(summary);
     column->addWidget(divider(Qt::Horizontal, {}, m_body));
 

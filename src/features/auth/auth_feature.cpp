@@ -3,6 +3,7 @@
 #include "core/router/route_pages.h"
 #include "core/shell/feature_registry.h"
 #include "core/shell/shell_services.h"
+#include "core/theme/design_tokens.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/auth_pages.h"
 #include "features/auth/email_prompt.h"
@@ -75,7 +76,10 @@ void registerAuthFeature(FeatureRegistry &registry)
     registry.fill(&ShellServices::showAccountSwitcher,
                   [](QWidget *context, ProviderScope &scope) { showAccountSwitcher(context, scope); });
     registry.fill(&ShellServices::emailPrompt, [](ProviderScope &scope, bool wide, QWidget *parent) -> QWidget * {
-        return new EmailPromptCard(scope, wide ? QMargins(24, 12, 24, 4) : QMargins(12, 8, 12, 4), parent);
+        return new EmailPromptCard(scope, wide ? QMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceM,
+                                                          DesignTokens::kSpaceXl, DesignTokens::kSpaceXs)
+                                               : QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS,
+                                                          DesignTokens::kSpaceM, DesignTokens::kSpaceXs), parent);
     });
     fillSignInSettings(registry);
 }

@@ -66,7 +66,7 @@ public:
         auto *label = new LoginFieldLabel(QStringLiteral("E-Mail-Adresse"), this);
         m_field = new QLineEdit(this);
         m_field->setObjectName(QStringLiteral("own-email-field"));
-        m_field->setMinimumHeight(44);
+        m_field->setMinimumHeight(DesignTokens::kTouchTarget);
         m_field->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         label->setField(m_field);
         m_error = new ErrorLine(ErrorLine::Look::Field, this);
@@ -268,7 +268,7 @@ void EmailPromptCard::rebuild()
     row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(iconLabel(Icon::AlternateEmail, tokens.scheme().primary, 24, card), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
-    column->setSpacing(2);
+    column->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = signInLabel(pending ? pendingEmailText(*pending) : QStringLiteral("E-Mail hinterlegen"), card,
                               tokens.textPrimary(), 14, true);
     title->setObjectName(QStringLiteral("email-prompt-title"));

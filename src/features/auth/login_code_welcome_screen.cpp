@@ -98,7 +98,7 @@ void LoginCodeWelcomeScreen::buildForm()
     badgeRow->setSpacing(DesignTokens::kSpaceM);
     badgeRow->addWidget(iconLabel(Icon::Drafts, tokens.scheme().primary, 24, badge), 0, Qt::AlignTop);
     auto *badgeText = new QVBoxLayout();
-    badgeText->setSpacing(2);
+    badgeText->setSpacing(DesignTokens::kSpaceXxs);
     badgeText->addWidget(signInLabel(QStringLiteral("Persönliche Einladung"), badge, tokens.textPrimary(), 0, true));
     badgeText->addWidget(signInLabel(stationName.isEmpty() ? response.organizationName
                                                            : stationName + QStringLiteral(" · ") + response.organizationName,

@@ -2,6 +2,7 @@
 
 #include "core/auth/stored_accounts.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/divider.h"
@@ -55,7 +56,7 @@ LoginInlineError::LoginInlineError(const QString &message, QWidget *parent) : QW
     row->setSpacing(DesignTokens::kSpaceXs);
     row->addWidget(iconLabel(Icon::Error, tokens.scheme().error, 16, this), 0, Qt::AlignTop);
     auto *text = plainLabel(message, this);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.fieldErrorText())));
+    setTextColor(text, tokens.fieldErrorText());
     row->addWidget(text, 1);
     setAccessibleName(message);
     exposeAsAlert(this);
@@ -85,7 +86,7 @@ LoginHeading::LoginHeading(const QString &title, const std::optional<QString> &s
     if (subtitle) {
         auto *sub = plainLabel(*subtitle, this);
         sub->setFont(tokens.textStyle(TextRole::BodyMedium).font(font()));
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.textSecondary())));
+        setTextColor(sub, tokens.textSecondary());
         column->addWidget(sub);
     }
 }
@@ -114,7 +115,7 @@ LoginPrimaryButton::LoginPrimaryButton(const QString &label, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(this);
     m_ring->hide();
-    setMinimumHeight(48);
+    setMinimumHeight(DesignTokens::kControlHeightL);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
@@ -167,7 +168,7 @@ LoginStorageNote::LoginStorageNote(ProviderScope &scope, QWidget *parent)
     setAlignment(Qt::AlignHCenter);
     const DesignTokens &tokens = DesignTokens::of(this);
     setFont(tokens.textStyle(TextRole::BodySmall).font(font()));
-    setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.textSecondary())));
+    setTextColor(this, tokens.textSecondary());
     hide();
     watchProvider(this, scope, secureStoragePersistentProvider, [this](const AsyncValue<bool> &persistent) {
         setVisible(persistent.hasValue() && !persistent.value());
@@ -185,7 +186,7 @@ QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent)
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(36, 36);
+    button->setFixedSize(DesignTokens::kControlHeightM, DesignTokens::kControlHeightM);
     // The dots say it opens a menu; the style's arrow beside them would only crowd them.
     button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
                                          " QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -229,7 +230,7 @@ LoginRegisterPrompt::LoginRegisterPrompt(std::function<void()> onRegister, bool 
     auto *row = new QHBoxLayout();
     row->addStretch(1);
     auto *question = new QLabel(QStringLiteral("Neu bei Velmoranthix?"), this);
-    question->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(tokens.textSecondary())));
+    setTextColor(question, tokens.textSecondary());
     row->addWidget(question);
     row->addWidget(new LoginTextLink(QStringLiteral("Konto erstellen"), std::move(onRegister), this));
     row->addStretch(1);
@@ -264,7 +265,7 @@ LoginModeSwitch::LoginModeSwitch(LoginMode selected, QWidget *parent) : QFrame(p
         auto *segment = new QPushButton(label, this);
         segment->setCheckable(true);
         segment->setAccessibleName(label);
-        segment->setMinimumHeight(36);
+        segment->setMinimumHeight(DesignTokens::kControlHeightM);
         segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         exposeAsSelectable(segment, SelectableRole::PageTab);
         row->addWidget(segment, 1);

@@ -1,6 +1,7 @@
 #include "features/auth/login_layout.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"
@@ -19,13 +20,15 @@
 
 namespace {
 
+constexpr int kBrandPanelPadding = 40;
+
 QLabel *brandLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    setTextColor(label, colour);
     return label;
 }
 
@@ -50,7 +53,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     const DesignTokens &tokens = DesignTokens::of(this);
     const QColor ink = tokens.scheme().onPrimary;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 40, 40, 32);
+    column->setContentsMargins(kBrandPanelPadding, kBrandPanelPadding, kBrandPanelPadding, DesignTokens::kSpaceXxl);
     column->setSpacing(DesignTokens::kSpaceL);
 
     auto *nameRow = new QHBoxLayout();
@@ -59,7 +62,8 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     tile->setStyleSheet(QStringLiteral("#brandLogoTile { background: %1; border-radius: 10px; }")
                             .arg(tokens.canvas().name()));
     auto *tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(6, 6, 6, 6);
+    tileLayout->setContentsMargins(DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
+                                   DesignTokens::kSpaceXsS);
     tileLayout->addWidget(new AppLogo(36, std::nullopt, appLogoPicturePath(), tile));
     nameRow->addWidget(tile);
     nameRow->addWidget(brandLabel(QStringLiteral("Velmoranthix"), tokens.textStyle(TextRole::TitleLarge).font(font()), ink, this));

@@ -11,6 +11,7 @@
 #include "core/session/deep_link_handler.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/form_errors.h"
@@ -338,7 +339,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
     m_waitingMessage->setObjectName(QStringLiteral("magicWaitingMessage"));
     m_waitingMessage->setTextFormat(Qt::RichText); // the address is escaped; only the bold tag is ours
     m_waitingMessage->setWordWrap(true);
-    m_waitingMessage->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(m_waitingMessage, tokens.textSecondary());
     exposeAsAlert(m_waitingMessage);
     column->addWidget(m_waitingMessage);
 
@@ -355,7 +356,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
     dots->setAccessibleName(QString());
     cardRow->addWidget(dots, 0, Qt::AlignTop);
     auto *cardText = new QVBoxLayout();
-    cardText->setSpacing(2);
+    cardText->setSpacing(DesignTokens::kSpaceXxs);
     cardText->addWidget(signInLabel(QStringLiteral("Warte auf Bestätigung …"), m_waitingCard, tokens.textPrimary(), 0, true));
     cardText->addWidget(signInLabel(QStringLiteral("Öffnest du den Link am Handy, geht es hier automatisch weiter."),
                                     m_waitingCard, tokens.textSecondary()));

@@ -6,6 +6,7 @@
 #include "core/settings/settings_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/content_button.h"
@@ -183,7 +184,7 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     form->addLayout(fieldRow);
     m_addressError = switcherLabel(QString(), m_form);
     m_addressError->setObjectName(QStringLiteral("serverAddressError"));
-    m_addressError->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.fieldErrorText().name()));
+    setTextColor(m_addressError, tokens.fieldErrorText());
     m_addressError->hide();
     form->addWidget(m_addressError);
     auto *submit = new LoginPrimaryButton(QStringLiteral("Hinzufügen und wechseln"), m_form);
@@ -323,13 +324,13 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     if (entry.hostLabel != entry.displayName) {
         // A host has few places to break: cut it rather than clip it beside the badge.
         auto *host = new ElidedTextLabel(entry.hostLabel, row);
-        host->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+        setTextColor(host, tokens.textSecondary());
         texts->addWidget(host);
         spoken << entry.hostLabel;
     }
     const QString count = accountCountLabel(int(entry.accounts.size()));
     auto *countLabel = switcherLabel(count, row);
-    countLabel->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(countLabel, tokens.textSecondary());
     texts->addWidget(countLabel);
     layout->addLayout(texts, 1);
     auto *badge = new QLabel(row);

@@ -11,6 +11,7 @@
 #include "core/shell/shell_navigation.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
@@ -67,7 +68,7 @@ SlowStartHint::SlowStartHint(ProviderScope &scope, std::function<void()> retry, 
     texts->addWidget(splashText(QStringLiteral("Der Server antwortet langsam. Wir versuchen es weiter."), this));
     m_server = splashText(QString(), this);
     m_server->setObjectName(QStringLiteral("slowStartServer"));
-    m_server->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(m_server, tokens.textSecondary());
     texts->addWidget(m_server);
     row->addLayout(texts, 1);
     column->addLayout(row);
@@ -189,7 +190,7 @@ QWidget *SplashScreen::buildBrandPage()
     column->addWidget(progress, 0, Qt::AlignHCenter);
     auto *checking = splashText(QStringLiteral("Anmeldung wird geprüft …"), content);
     checking->setAlignment(Qt::AlignHCenter);
-    checking->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(checking, tokens.textSecondary());
     column->addWidget(checking);
     if (m_slow) {
         // Centred by stretches, not by alignment, so the wrapped text gets

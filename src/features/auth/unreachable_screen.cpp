@@ -8,6 +8,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/elided_label.h"
@@ -119,7 +120,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_explanation = offlineLabel(column);
     m_explanation->setObjectName(QStringLiteral("unreachableExplanation"));
     m_explanation->setAlignment(Qt::AlignHCenter);
-    m_explanation->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(m_explanation, tokens.textSecondary());
     layout->addWidget(m_explanation);
     layout->addSpacing(DesignTokens::kSpaceXs);
 
@@ -140,7 +141,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_server = new ElidedTextLabel(QString(), m_card);
     m_server->setObjectName(QStringLiteral("unreachableServer"));
     m_server->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_server->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(m_server, tokens.textSecondary());
     header->addWidget(m_server, 1);
     cardLayout->addLayout(header);
     auto *statusRow = new QHBoxLayout();
@@ -153,7 +154,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_attemptLabel = offlineLabel(m_card);
     m_attemptLabel->setObjectName(QStringLiteral("unreachableAttempt"));
     m_attemptLabel->setWordWrap(false);
-    m_attemptLabel->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.textSecondary().name()));
+    setTextColor(m_attemptLabel, tokens.textSecondary());
     statusRow->addWidget(m_attemptLabel);
     cardLayout->addLayout(statusRow);
     m_progress = new QProgressBar(m_card);
@@ -174,11 +175,11 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     actions->addStretch(1);
     m_retryButton = new QPushButton(column);
     m_retryButton->setObjectName(QStringLiteral("unreachableRetry"));
-    m_retryButton->setMinimumHeight(40);
+    m_retryButton->setMinimumHeight(DesignTokens::kControlHeight);
     actions->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     m_serverButton = new QPushButton(QStringLiteral("Server wechseln"), column);
     m_serverButton->setObjectName(QStringLiteral("unreachableChangeServer"));
-    m_serverButton->setMinimumHeight(40);
+    m_serverButton->setMinimumHeight(DesignTokens::kControlHeight);
     actions->addWidget(m_serverButton, 0, Qt::AlignHCenter);
     actions->addStretch(1);
     layout->addLayout(actions);

@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/divider.h"
@@ -57,7 +58,7 @@ QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidg
     if (weight)
         font.setWeight(QFont::Weight(*weight));
     label->setFont(font);
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    setTextColor(label, color);
     return label;
 }
 
@@ -67,7 +68,7 @@ QWidget *iconLine(Icon icon, const QColor &iconColor, QLabel *text, QWidget *par
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DesignTokens::kSpaceXsS);
     layout->addWidget(iconLabel(icon, iconColor, kIconSize, row), 0, Qt::AlignTop);
     text->setParent(row);
     layout->addWidget(text, 1);
@@ -322,7 +323,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     QVBoxLayout *layout = column(this, 8);
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    top->setSpacing(DesignTokens::kSpaceM);
     auto *day = new QWidget(this);
     day->setObjectName(key("market-day-", offer.id));
     day->setMinimumWidth(kDayColumnWidth);
@@ -340,7 +341,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     top->addWidget(new MarketShiftChip(offer.shift, this), 0, Qt::AlignVCenter);
 
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(DesignTokens::kSpaceXxs);
     auto *name = new ElidedTextLabel(offer.shift.name, this);
     QFont nameFont = t.textStyle(TextRole::TitleSmall).font(name->font());
     nameFont.setWeight(QFont::DemiBold);
@@ -442,8 +443,9 @@ MemberSection::MemberSection(const MarketOfferDto &offer, bool busy, std::functi
             box->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 8px; }"_s.arg(
                 box->objectName(), c.appliedFill.name(QColor::HexArgb)));
             auto *boxLayout = new QHBoxLayout(box);
-            boxLayout->setContentsMargins(12, 10, 12, 10);
-            boxLayout->setSpacing(8);
+            boxLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                          DesignTokens::kSpaceSM);
+            boxLayout->setSpacing(DesignTokens::kSpaceS);
             boxLayout->addWidget(iconLabel(Icon::Hourglass, c.appliedText, kIconSize, box), 0, Qt::AlignTop);
             boxLayout->addWidget(textLabel(u"Du hast dich gemeldet – die Stationsleitung entscheidet."_s,
                                            TextRole::BodyMedium, c.appliedText, box),
@@ -542,7 +544,8 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     setStyleSheet(u"QFrame#%1 { border: 1px solid %2; border-radius: 10px; background: transparent; }"_s.arg(
         objectName(), t.divider().name()));
     QVBoxLayout *layout = column(this, 8);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
 
     const std::optional<MarketCheckDto> &check = applicant.check;
     const bool pending = applicant.status == MarketApplicationStatus::Pending;
@@ -552,13 +555,13 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
         check && (!check->findings.isEmpty() || check->targetMinutes > 0 || check->plannedMinutes > 0);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(new AvatarInitials(applicant.user.displayName, kAvatarSize, std::nullopt, false, this), 0,
                    Qt::AlignTop);
     auto *who = new QVBoxLayout;
-    who->setSpacing(2);
+    who->setSpacing(DesignTokens::kSpaceXxs);
     auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
+    nameRow->setSpacing(DesignTokens::kSpaceS);
     auto *name = new ElidedTextLabel(applicant.user.displayName, this);
     QFont nameFont = t.textStyle(TextRole::BodyMedium).font(name->font());
     nameFont.setWeight(QFont::Bold);
@@ -607,7 +610,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
 
     if (assignable || withDetails) {
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(DesignTokens::kSpaceS);
         if (assignable) {
             const QString text = u"Vergeben an "_s + firstName(applicant.user.displayName);
             const bool blocked = check && check->result == MarketCheckResult::Blocked;
@@ -638,8 +641,9 @@ MarketCheckLine::MarketCheckLine(const MarketCheckDto &check, bool listFindings,
     const MarketCheckColors &colors = checkColors(check.result);
     setObjectName(u"market-check-"_s + wireValue(check.result));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(8);
+    layout->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
+                               DesignTokens::kSpaceS);
+    layout->setSpacing(DesignTokens::kSpaceS);
     layout->addWidget(iconLabel(checkIcon(check.result), colors.icon, kIconSize, this), 0, Qt::AlignTop);
     QVBoxLayout *lines = column(nullptr, 2);
     lines->addWidget(textLabel(marketCheckText(check), TextRole::BodyMedium, colors.text, this, 600));
@@ -715,7 +719,7 @@ AssignDialog::AssignDialog(const MarketOfferDto &offer, const MarketApplicantDto
     }
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(DesignTokens::kSpaceS);
     buttons->addStretch(1);
     auto *cancel = new QPushButton(u"Abbrechen"_s, this);
     cancel->setObjectName(u"market-assign-cancel"_s);

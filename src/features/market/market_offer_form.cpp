@@ -7,6 +7,7 @@
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/clock_time_field.h"
@@ -116,8 +117,9 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     setObjectName(u"market-form"_s);
     const DesignTokens &t = DesignTokens::of();
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 20);
-    layout->setSpacing(8);
+    layout->setContentsMargins(DesignTokens::kSpaceLXl, DesignTokens::kSpaceL, DesignTokens::kSpaceLXl,
+                               DesignTokens::kSpaceLXl);
+    layout->setSpacing(DesignTokens::kSpaceS);
 
     // The close icon stays usable while a submission runs; its answer is then dropped.
     layout->addWidget(new PanelHeading(u"Marktplatz"_s, u"Dienst einstellen"_s, [this] { m_close(); }, this));
@@ -126,7 +128,7 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
                              this);
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
-    intro->setStyleSheet(u"color: %1;"_s.arg(t.textSecondary().name()));
+    setTextColor(intro, t.textSecondary());
     layout->addWidget(intro);
 
     m_noPlanNotice = new NoticeBox(u"Für die kommenden Monate gibt es noch keinen Dienstplan – bitte zuerst anlegen."_s,
@@ -163,7 +165,7 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     layout->addWidget(m_times);
 
     m_typesBox = new QVBoxLayout;
-    m_typesBox->setContentsMargins(0, 8, 0, 0);
+    m_typesBox->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     layout->addLayout(m_typesBox);
     m_shiftError = new ErrorLine(ErrorLine::Look::Field, this);
     m_shiftError->setObjectName(u"market-form-shift-error"_s);
@@ -186,7 +188,7 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     layout->addLayout(m_errorBox);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     buttons->addStretch(1);
     m_cancel = new QPushButton(u"Abbrechen"_s, this);
     m_cancel->setObjectName(u"market-form-cancel"_s);

@@ -169,14 +169,15 @@ void ForumHub::build()
     m_built = true;
     auto *outer = static_cast<QVBoxLayout *>(layout());
     ContentSlot(outer).clear();
-    outer->setContentsMargins(16, 16, 16, 16);
+    outer->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                              DesignTokens::kSpaceL);
     const MarketColors &c = marketColors();
     auto *area = new QWidget(this);
     area->setObjectName(u"forum-tiles"_s);
     QBoxLayout *tiles = m_wide ? static_cast<QBoxLayout *>(new QHBoxLayout(area))
                                : static_cast<QBoxLayout *>(new QVBoxLayout(area));
     tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(16);
+    tiles->setSpacing(DesignTokens::kSpaceL);
     const auto addTile = [&](const QString &title, Icon icon, QColor accent, int count, const QString &key,
                              ForumTab tab) {
         auto *tile = new ForumTile(title, icon, accent, count, area);
@@ -467,12 +468,13 @@ void MarketScreen::showList()
             retireContent(m_listState);
         auto *page = new QWidget;
         auto *row = new QHBoxLayout(page);
-        row->setContentsMargins(16, 12, 16, 24);
+        row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
+                                DesignTokens::kSpaceXl);
         auto *column = new QWidget(page);
         column->setMaximumWidth(760);
         auto *col = new QVBoxLayout(column);
         col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(12);
+        col->setSpacing(DesignTokens::kSpaceM);
         row->addStretch(0);
         row->addWidget(column, 1);
         row->addStretch(0);

@@ -36,12 +36,12 @@ bool stationNamesDiffer(const QList<MyShiftDto> &shifts)
 } // namespace
 
 MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope), m_date(date)
+    : QWidget(parent), m_scope(scope), m_date(date)
 {
     setObjectName(u"my-shift-day-screen"_s);
     const DesignTokens &t = DesignTokens::of();
     const YearMonth month = YearMonth::fromDate(date);
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
 
     auto *back = new QToolButton;
     back->setObjectName(u"my-shift-day-back"_s);
@@ -76,7 +76,8 @@ MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWid
         [this](const QList<MyShiftDto> &shifts, QWidget *) -> QWidget * {
             auto *content = new QWidget;
             auto *column = new QVBoxLayout(content);
-            column->setContentsMargins(16, 16, 16, 24);
+            column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                       DesignTokens::kSpaceXl);
             column->addWidget(new MyShiftDayDetails(m_scope, m_date, shifts, stationNamesDiffer(shifts), content));
             column->addStretch(1);
             return verticalScrollArea(new ResponsiveCenter(content, 640));
@@ -92,24 +93,21 @@ MyShiftDayScreen::MyShiftDayScreen(ProviderScope &scope, const QDate &date, QWid
     m_actionsHost = new QWidget(body);
     m_actionsHost->setObjectName(u"my-shift-day-actions-bar"_s);
     auto *actionsColumn = new QVBoxLayout(m_actionsHost);
-    actionsColumn->setContentsMargins(16, 8, 16, 16);
+    actionsColumn->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL,
+                                      DesignTokens::kSpaceL);
     bodyColumn->addWidget(m_actionsHost);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new ShellScaffold(scope, options, body, this));
 
-    m_shifts = std::make_unique<ProviderSubscription>(
-        scope.listen(myShiftsProvider(month), [this](const auto &) { follow(); }));
-    follow();
+    watchProvider(this, scope, myShiftsProvider(month), [this](const auto &) { follow(); });
 }
 
 MyShiftDayScreen::~MyShiftDayScreen() = default;
 
 void MyShiftDayScreen::follow()
 {
-    if (!m_guard)
-        return;
     const AsyncValue<QList<MyShiftDto>> day = myShiftsOnDay(m_scope, m_date);
     static_cast<DayView *>(m_view)->setValue(day);
     // The edit button and the actions only while the day's entries are known.

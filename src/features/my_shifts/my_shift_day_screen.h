@@ -26,11 +26,9 @@ private:
     void follow();
 
     ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
     QDate m_date;
     QWidget *m_view = nullptr;
     QWidget *m_editHost = nullptr;
     QWidget *m_actionsHost = nullptr;
     RefreshAction *m_refresh = nullptr;
-    std::unique_ptr<ProviderSubscription> m_shifts;
 };

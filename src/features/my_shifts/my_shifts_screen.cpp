@@ -9,6 +9,7 @@
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_scaffold.h"
+#include "core/state/family_watch.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/icons.h"
@@ -44,6 +45,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kMyShiftsTitleGap = 1;
 
 bool hasSelectedStation(ProviderScope &scope)
 {
@@ -93,17 +96,14 @@ QString emptyTitle(const YearMonth &month)
 class MonthShiftsTab : public QWidget {
 public:
     MonthShiftsTab(ProviderScope &scope, YearMonth month, const QString &key, QWidget *parent)
-        : QWidget(parent), m_scope(scope), m_guard(&scope), m_month(month)
+        : QWidget(parent), m_scope(scope), m_month(month)
     {
         setObjectName(key);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         m_view = new AsyncValueView<QList<MyShiftDto>>(
             [this](const QList<MyShiftDto> &shifts, QWidget *current) { return build(shifts, current); },
-            [this] {
-                if (m_guard)
-                    m_scope.invalidate(myShiftsProvider(m_month));
-            },
+            [this] { m_scope.invalidate(myShiftsProvider(m_month)); },
             this);
         m_view->setLoadingLabel(u"Dienste werden geladen …"_s);
         m_view->setKeepDataOnError(true);
@@ -114,7 +114,6 @@ protected:
     virtual QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) = 0;
 
     ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
     YearMonth m_month;
     AsyncValueView<QList<MyShiftDto>> *m_view;
 };
@@ -128,11 +127,11 @@ public:
     {
         m_hint = new PastAboveHint(0, this);
         m_hint->hide();
-        const auto refresh = [this](const auto &) { show(m_scope.read(myShiftsProvider(m_month))); };
-        m_subscriptions.push_back(scope.listen(myOpenSwapDaysProvider, refresh));
-        m_subscriptions.push_back(scope.listen(sessionProvider, refresh));
-        m_subscriptions.push_back(scope.listen(mySickDaysProvider, refresh));
-        follow();
+        const auto refresh = [this](const auto &) { show(m_shifts.state()); };
+        watchProvider(this, scope, myOpenSwapDaysProvider, refresh, false);
+        watchProvider(this, scope, sessionProvider, refresh, false);
+        watchProvider(this, scope, mySickDaysProvider, refresh, false);
+        m_shifts.follow(m_month);
     }
 
     void setMonth(YearMonth month)
@@ -140,7 +139,7 @@ public:
         if (month == m_month)
             return;
         m_month = month;
-        follow();
+        m_shifts.follow(m_month);
     }
 
     [[nodiscard]] QScrollArea *list() const { return m_list; }
@@ -153,18 +152,7 @@ protected:
     }
 
 private:
-    void follow()
-    {
-        m_shifts = std::make_unique<ProviderSubscription>(m_scope.listen(
-            myShiftsProvider(m_month), [this](const AsyncValue<QList<MyShiftDto>> &value) { show(value); }));
-        show(m_scope.read(myShiftsProvider(m_month)));
-    }
-
-    void show(const AsyncValue<QList<MyShiftDto>> &value)
-    {
-        if (m_guard)
-            m_view->setValue(value);
-    }
+    void show(const AsyncValue<QList<MyShiftDto>> &value) { m_view->setValue(value); }
 
     QWidget *build(const QList<MyShiftDto> &shifts, QWidget *current) override
     {
@@ -184,13 +172,14 @@ private:
 
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 16, 16, 24);
+        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceXl);
         column->setSpacing(0);
         const bool station = hasSelectedStation(m_scope);
         const auto topCards = [this, station](QVBoxLayout *into, QWidget *owner) {
             into->addWidget(new SickTopCards(m_scope, owner));
             if (station) {
-                QPointer<ProviderScope> guard = m_guard;
+                QPointer<ProviderScope> guard(&m_scope);
                 QPointer<QWidget> origin(owner);
                 into->addWidget(new SickReportCard(
                     [guard, origin] {
@@ -198,12 +187,12 @@ private:
                             openSickReportFor(origin, *guard);
                     },
                     owner));
-                into->addSpacing(4);
+                into->addSpacing(DesignTokens::kSpaceXs);
             }
         };
         if (!highlighted) {
             topCards(column, content);
-            column->addSpacing(10);
+            column->addSpacing(DesignTokens::kSpaceSM);
         }
         m_highlight = nullptr;
         if (shifts.isEmpty()) {
@@ -223,7 +212,7 @@ private:
             input.highlighted = highlighted;
             input.openSwapDays = openSwapDays(m_scope);
             input.sickDays = sickDayTexts(m_scope);
-            QPointer<ProviderScope> guard = m_guard;
+            QPointer<ProviderScope> guard(&m_scope);
             input.onOpenDay = [guard](QDate day) {
                 if (guard)
                     openDayPage(*guard, day);
@@ -242,7 +231,7 @@ private:
                                                                    openDayPage(*guard, day);
                                                            },
                                                            block));
-                blockColumn->addSpacing(8);
+                blockColumn->addSpacing(DesignTokens::kSpaceS);
                 topCards(blockColumn, block);
                 input.highlightBlock = block;
                 m_highlight = block;
@@ -295,8 +284,8 @@ private:
     std::optional<YearMonth> m_lastScrolled;
     bool m_scrolled = false;
     int m_pastCount = 0;
-    std::unique_ptr<ProviderSubscription> m_shifts;
-    std::vector<ProviderSubscription> m_subscriptions;
+    FamilyWatch<FutureProviderFamily<QList<MyShiftDto>, YearMonth>> m_shifts{
+        m_scope, myShiftsProvider, [this](const AsyncValue<QList<MyShiftDto>> &value) { show(value); }};
 };
 
 // --- The wide shifts tab: the calendar beside the selected day.
@@ -307,10 +296,10 @@ public:
         : MonthShiftsTab(scope, month, u"my-shifts-wide"_s, parent)
     {
         const auto refresh = [this](const auto &) { show(); };
-        m_subscriptions.push_back(scope.listen(myShiftsSelectedDayProvider, refresh));
-        m_subscriptions.push_back(scope.listen(myOpenSwapDaysProvider, refresh));
-        m_subscriptions.push_back(scope.listen(mySickDaysProvider, refresh));
-        m_subscriptions.push_back(scope.listen(sessionProvider, refresh));
+        watchProvider(this, scope, myShiftsSelectedDayProvider, refresh, false);
+        watchProvider(this, scope, myOpenSwapDaysProvider, refresh, false);
+        watchProvider(this, scope, mySickDaysProvider, refresh, false);
+        watchProvider(this, scope, sessionProvider, refresh, false);
         follow();
     }
 
@@ -324,18 +313,19 @@ public:
     }
 
 private:
+    // Both watches move to the month, then it is shown once.
     void follow()
     {
-        m_shifts = std::make_unique<ProviderSubscription>(
-            m_scope.listen(myShiftsProvider(m_month), [this](const auto &) { show(); }));
-        m_summary = std::make_unique<ProviderSubscription>(
-            m_scope.listen(myMonthSummaryProvider(m_month), [this](const auto &) { show(); }));
+        m_moving = true;
+        m_shifts.follow(m_month);
+        m_summary.follow(m_month);
+        m_moving = false;
         show();
     }
 
     void show()
     {
-        if (!m_guard)
+        if (m_moving)
             return;
         // The latest summary counts, also while it reloads or after a later failure.
         const AsyncValue<std::optional<MyMonthSummary>> summary = m_scope.read(myMonthSummaryProvider(m_month));
@@ -381,7 +371,7 @@ private:
         }
         const bool several = hasSeveralStations(shifts);
         const bool station = hasSelectedStation(m_scope);
-        QPointer<ProviderScope> guard = m_guard;
+        QPointer<ProviderScope> guard(&m_scope);
 
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -390,12 +380,12 @@ private:
         auto *top = new SickTopCards(m_scope, content);
         top->setMaximumWidth(720);
         column->addWidget(top, 0, Qt::AlignLeft);
-        column->addSpacing(14);
+        column->addSpacing(DesignTokens::kSpaceML);
         if (shifts.isEmpty()) {
             auto *empty = lookLabel(emptyTitle(m_month), 15, QFont::DemiBold, myShiftColors().muted, content);
             empty->setObjectName(u"my-shifts-empty"_s);
             column->addWidget(empty);
-            column->addSpacing(10);
+            column->addSpacing(DesignTokens::kSpaceSM);
         }
         MyShiftsMonthCalendarInput input;
         input.month = m_month;
@@ -423,7 +413,7 @@ private:
                             openSickReportFor(origin, *guard);
                     },
                     box));
-                sideColumn->addSpacing(12);
+                sideColumn->addSpacing(DesignTokens::kSpaceM);
             }
             sideColumn->addWidget(new MyShiftsDayPanel(m_scope, selected, dayShifts, several, box));
             sideColumn->addStretch(1);
@@ -434,7 +424,7 @@ private:
             QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(box))
                                       : static_cast<QBoxLayout *>(new QVBoxLayout(box));
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(16);
+            layout->setSpacing(DesignTokens::kSpaceL);
             layout->addWidget(new MyShiftsMonthCalendar(input, box), 1, wide ? Qt::AlignTop : Qt::Alignment());
             QWidget *sideBox = side();
             if (wide)
@@ -444,10 +434,13 @@ private:
         }, content);
         column->addWidget(split);
         column->addStretch(1);
-        auto *limited = new ResponsiveCenter(content, 1400 + 48, QMargins(24, 16, 24, 16), Qt::AlignTop | Qt::AlignLeft);
+        auto *limited = new ResponsiveCenter(content, 1400 + 48,
+                                             QMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                                                      DesignTokens::kSpaceXl, DesignTokens::kSpaceL),
+                                             Qt::AlignTop | Qt::AlignLeft);
         auto *holder = new QWidget;
         auto *holderColumn = new QVBoxLayout(holder);
-        holderColumn->setContentsMargins(0, 0, 0, 24);
+        holderColumn->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXl);
         holderColumn->addWidget(limited);
         const int offset = m_scroll->verticalScrollBar()->value();
         delete m_scroll->takeWidget();
@@ -458,9 +451,11 @@ private:
 
     QPointer<QScrollArea> m_scroll;
     QHash<QString, QString> m_holidays;
-    std::unique_ptr<ProviderSubscription> m_shifts;
-    std::unique_ptr<ProviderSubscription> m_summary;
-    std::vector<ProviderSubscription> m_subscriptions;
+    bool m_moving = false;
+    FamilyWatch<FutureProviderFamily<QList<MyShiftDto>, YearMonth>> m_shifts{m_scope, myShiftsProvider,
+                                                                             [this](const auto &) { show(); }};
+    FamilyWatch<FutureProviderFamily<std::optional<MyMonthSummary>, YearMonth>> m_summary{
+        m_scope, myMonthSummaryProvider, [this](const auto &) { show(); }};
 };
 
 } // namespace
@@ -473,15 +468,16 @@ SickReportCard::SickReportCard(std::function<void()> onTap, QWidget *parent) : C
     const MyShiftsColors &c = myShiftColors();
     setFrame(c.sickFill, c.sickBorder, 1, 8);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 10, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceSM,
+                            DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceM);
     auto *badge = iconLabel(Icon::SentimentDissatisfied, DesignTokens::of().severityRing(Severity::Violation), 20, this);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(u"QLabel { background: %1; border-radius: 18px; }"_s.arg(c.sickBadgeFill.name()));
     row->addWidget(badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(kMyShiftsTitleGap);
     texts->addWidget(lookLabel(u"Krank melden"_s, 15, QFont::Bold, c.sickTitle, this));
     auto *line = lookLabel(u"Gilt ab sofort, auch an Tagen ohne Dienst"_s, 12, QFont::Normal, c.muted, this);
     line->setMinimumWidth(0);
@@ -502,8 +498,8 @@ PastAboveHint::PastAboveHint(int count, QWidget *parent) : QWidget(parent)
     setFixedHeight(40);
     const MyShiftsColors &c = myShiftColors();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 1);
-    row->setSpacing(8);
+    row->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, DesignTokens::kLineWidth);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(iconLabel(Icon::ArrowUpward, c.hintText, 16, this));
     m_text = lookLabel(text(count), 13, QFont::Medium, c.hintText, this);
     m_text->setObjectName(u"my-shifts-past-hint-text"_s);
@@ -534,13 +530,13 @@ void PastAboveHint::paintEvent(QPaintEvent *)
 
 MyShiftsScreen::MyShiftsScreen(ProviderScope &scope, std::optional<MyShiftsTab> tab, std::optional<QDate> date,
                                QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope), m_tabArgument(tab), m_dateArgument(date)
+    : QWidget(parent), m_scope(scope), m_tabArgument(tab), m_dateArgument(date)
 {
     setObjectName(u"my-shifts-screen"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // Pull to refresh: F5 and the header's button reload the month shown.
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     m_refresh = new RefreshAction(this, [guard]() -> QCoro::Task<void> {
         if (!guard)
             co_return;
@@ -549,18 +545,18 @@ MyShiftsScreen::MyShiftsScreen(ProviderScope &scope, std::optional<MyShiftsTab> 
     });
     m_refresh->button()->setObjectName(u"my-shifts-refresh"_s);
     m_hadSession = scope.read(sessionProvider).has_value();
-    m_subscriptions.push_back(scope.listen(myShiftsTabProvider, [this](const auto &) { rebuildFrame(); }));
-    m_subscriptions.push_back(scope.listen(myShiftsMonthProvider, [this](const auto &) { followMonth(); }));
-    m_subscriptions.push_back(scope.listen(pendingQuickActionProvider, [this](const std::optional<QuickAction> &action) {
+    watchProvider(this, scope, myShiftsTabProvider, [this](const auto &) { rebuildFrame(); }, false);
+    watchProvider(this, scope, myShiftsMonthProvider, [this](const auto &) { followMonth(); }, false);
+    watchProvider(this, scope, pendingQuickActionProvider, [this](const std::optional<QuickAction> &action) {
         if (action)
             schedulePendingAction();
-    }));
-    m_subscriptions.push_back(scope.listen(sessionProvider, [this](const std::optional<Session> &session) {
+    }, false);
+    watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &session) {
         const bool had = m_hadSession;
         m_hadSession = session.has_value();
         if (!had && m_hadSession)
             schedulePendingAction();
-    }));
+    }, false);
     rebuildFrame();
 }
 
@@ -591,7 +587,7 @@ void MyShiftsScreen::applyInitialTab()
     QPointer<MyShiftsScreen> self(this);
     const MyShiftsTab tab = *m_tabArgument;
     QTimer::singleShot(0, this, [self, tab] {
-        if (self && self->m_guard && self->isVisible())
+        if (self && self->isVisible())
             self->m_scope.controller(myShiftsTabProvider).set(tab);
     });
 }
@@ -603,7 +599,7 @@ void MyShiftsScreen::applyInitialDate()
     QPointer<MyShiftsScreen> self(this);
     const QDate date = *m_dateArgument;
     QTimer::singleShot(0, this, [self, date] {
-        if (!self || !self->m_guard || !self->isVisible())
+        if (!self || !self->isVisible())
             return;
         ProviderScope &scope = self->m_scope;
         scope.controller(myShiftsTabProvider).set(MyShiftsTab::Shifts);
@@ -629,7 +625,7 @@ void MyShiftsScreen::schedulePendingAction()
 void MyShiftsScreen::runPendingAction()
 {
     m_pendingScheduled = false;
-    if (!m_guard || !isVisible())
+    if (!isVisible())
         return;
     if (!m_scope.read(pendingQuickActionProvider) || !m_scope.read(sessionProvider))
         return;
@@ -639,22 +635,20 @@ void MyShiftsScreen::runPendingAction()
     m_pendingRunning = true;
     QPointer<MyShiftsScreen> self(this);
     const QuickAction taken = *action;
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     runReported(
         this, [self, guard, taken] { return runTakenAction(self, guard, taken); },
         [self] {
             if (!self)
                 return;
             self->m_pendingRunning = false;
-            if (self->m_guard && self->isVisible() && self->m_scope.read(pendingQuickActionProvider))
+            if (self->isVisible() && self->m_scope.read(pendingQuickActionProvider))
                 self->schedulePendingAction();
         });
 }
 
 void MyShiftsScreen::rebuildFrame()
 {
-    if (!m_guard)
-        return;
     const MyShiftsTab tab = m_scope.read(myShiftsTabProvider);
     const bool wide = isWide(this);
     if (m_frame && m_builtTab == tab && m_builtWide == wide)
@@ -662,7 +656,7 @@ void MyShiftsScreen::rebuildFrame()
     m_builtTab = tab;
     m_builtWide = wide;
     const YearMonth month = m_scope.read(myShiftsMonthProvider);
-    QPointer<ProviderScope> guard = m_guard;
+    QPointer<ProviderScope> guard(&m_scope);
     const auto backToShifts = [guard] {
         if (guard)
             guard->controller(myShiftsTabProvider).set(MyShiftsTab::Shifts);
@@ -738,8 +732,6 @@ void MyShiftsScreen::rebuildFrame()
 
 void MyShiftsScreen::followMonth()
 {
-    if (!m_guard)
-        return;
     const YearMonth month = m_scope.read(myShiftsMonthProvider);
     if (m_switcher)
         m_switcher->setMonth(month);

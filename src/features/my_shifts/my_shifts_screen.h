@@ -68,7 +68,6 @@ private:
     void runPendingAction();
 
     ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
     std::optional<MyShiftsTab> m_tabArgument;
     std::optional<QDate> m_dateArgument;
     QWidget *m_frame = nullptr;
@@ -81,5 +80,4 @@ private:
     bool m_pendingScheduled = false;
     bool m_pendingRunning = false;
     bool m_hadSession = false;
-    std::vector<ProviderSubscription> m_subscriptions;
 };

@@ -5,10 +5,11 @@
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/content_slot.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
@@ -31,15 +32,13 @@
 
 namespace {
 
-constexpr int kCentreColumnWidth = 760;
-
 QLabel *centreLabel(const QString &text, TextRole role, qreal size, int weight, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(roleFont(role, size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -81,7 +80,7 @@ void deleteNotification(QWidget *context, QPointer<ProviderScope> scope, Notific
 class NotificationListView final : public QScrollArea {
 public:
     NotificationListView(ProviderScope &scope, QDate today, QWidget *parent)
-        : QScrollArea(parent), m_scope(&scope), m_today(today)
+        : QScrollArea(parent), m_scope(scope), m_today(today)
     {
         setObjectName(QStringLiteral("notification-list"));
         setWidgetResizable(true);
@@ -103,27 +102,29 @@ public:
             rebuild();
     }
 
+protected:
+    // Built before it was placed: once shown in its window, the layout is decided again.
+    void showEvent(QShowEvent *event) override
+    {
+        QScrollArea::showEvent(event);
+        rebuildIfLayoutChanged();
+    }
+
 private:
     void rebuild()
     {
         const int scrolled = verticalScrollBar()->value();
         const bool wide = isWide(this);
         m_wide = wide;
-        auto *page = new QWidget;
+        const int side = wide ? DesignTokens::kSpaceXl : DesignTokens::kSpaceM;
+        // This area scrolls, and keeps its offset through a rebuild.
+        auto *page = new PageFrame({.placement = PageFrame::Placement::StartWhenWide,
+                                    .margins = QMargins(side, DesignTokens::kSpaceL, side, DesignTokens::kSpaceXl),
+                                    .scrolls = false});
         page->setObjectName(QStringLiteral("notification-list-page"));
-        auto *outer = new QHBoxLayout(page);
-        outer->setContentsMargins(wide ? DesignTokens::kSpaceXl : DesignTokens::kSpaceM, DesignTokens::kSpaceL,
-                                  wide ? DesignTokens::kSpaceXl : DesignTokens::kSpaceM, DesignTokens::kSpaceXl);
-        auto *column = new QWidget(page);
+        QWidget *column = page->column();
         column->setObjectName(QStringLiteral("notification-column"));
-        column->setMaximumWidth(kCentreColumnWidth);
-        auto *content = new QVBoxLayout(column);
-        content->setContentsMargins(0, 0, 0, 0);
-        content->setSpacing(0);
-        if (!wide)
-            outer->addStretch(0);
-        outer->addWidget(column, 1);
-        outer->addStretch(0);
+        QVBoxLayout *content = page->columnLayout();
         if (m_list.items.isEmpty())
             fillEmpty(content, column);
         else
@@ -134,7 +135,7 @@ private:
 
     void fillEmpty(QVBoxLayout *content, QWidget *column)
     {
-        QPointer<ProviderScope> scope = m_scope;
+        QPointer<ProviderScope> scope(&m_scope);
         auto *empty = new EmptyState(
             Icon::Notifications, QStringLiteral("Nichts Neues"),
             QStringLiteral("Hier steht nur, was neu ist. Was du schon gesehen hast, findest du im Log."),
@@ -187,100 +188,72 @@ private:
         card->setObjectName(QStringLiteral("notificationCard"));
         card->setStyleSheet(QStringLiteral("#notificationCard { %1 }").arg(t.cardDecoration().styleSheet()));
         auto *rows = new QVBoxLayout(card);
-        rows->setContentsMargins(1, 1, 1, 1);
+        rows->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                 DesignTokens::kLineWidth);
         rows->setSpacing(0);
-        QPointer<ProviderScope> scope = m_scope;
-        QWidget *screen = parentWidget();
+        // Opening and deleting go on after the list is gone; they report on
+        // the view that holds the list, which stays with the screen.
+        QPointer<ProviderScope> scope(&m_scope);
+        const QPointer<QWidget> list(this);
         for (int i = 0; i < items.size(); ++i) {
             if (i > 0) {
                 rows->addWidget(divider(Qt::Horizontal, {}, card));
             }
             const NotificationDto item = items.at(i);
             // Queued: both may replace this list, tile and all.
-            auto open = [screen, scope, item] {
-                QTimer::singleShot(0, screen, [screen, scope, item] { openNotification(screen, scope, item); });
+            auto open = [list, scope, item] {
+                if (QWidget *screen = list ? list->parentWidget() : nullptr)
+                    QTimer::singleShot(0, screen, [screen, scope, item] { openNotification(screen, scope, item); });
             };
-            auto remove = [screen, scope, item] {
-                QTimer::singleShot(0, screen, [screen, scope, item] { deleteNotification(screen, scope, item); });
+            auto remove = [list, scope, item] {
+                if (QWidget *screen = list ? list->parentWidget() : nullptr)
+                    QTimer::singleShot(0, screen, [screen, scope, item] { deleteNotification(screen, scope, item); });
             };
             rows->addWidget(new NotificationTile(item, m_today, open, remove, wide, card));
         }
         return card;
     }
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QDate m_today;
     NotificationList m_list;
     std::optional<bool> m_wide;
 };
 
-// Loading, the error view without a list, or the list (also while a newer one loads).
-class CenterBody final : public QWidget {
-public:
-    CenterBody(ProviderScope &scope, QDate today, QWidget *parent) : QWidget(parent), m_scope(&scope), m_today(today)
-    {
-        setObjectName(QStringLiteral("notification-center-body"));
-        m_layout = new QVBoxLayout(this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        watchProvider(this, scope, notificationListProvider,
-                      [this](const AsyncValue<NotificationList> &value) { showValue(value); });
-    }
-
-    void layoutChanged()
-    {
-        if (m_list)
-            m_list->rebuildIfLayoutChanged();
-    }
-
-private:
-    void showValue(const AsyncValue<NotificationList> &value)
-    {
-        if (value.hasValue()) {
-            if (!m_list) {
-                clear();
-                m_list = new NotificationListView(*m_scope, m_today, this);
-                m_layout->addWidget(m_list);
-            }
-            m_list->display(value.value());
-            return;
-        }
-        clear();
-        if (value.hasError()) {
-            QPointer<ProviderScope> scope = m_scope;
-            m_layout->addWidget(new ErrorView(value.error(), [scope] {
-                if (scope)
-                    scope->invalidate(notificationListProvider);
-            }, {}, this));
-        } else {
-            m_layout->addWidget(
-                new LoadingView(QStringLiteral("Benachrichtigungen werden geladen …"), SkeletonVariant::List, 5, this));
-        }
-    }
-
-    void clear()
-    {
-        m_list = nullptr;
-        ContentSlot(m_layout).clear();
-    }
-
-    QPointer<ProviderScope> m_scope;
-    QDate m_today;
-    QVBoxLayout *m_layout;
-    NotificationListView *m_list = nullptr;
-};
+// Loading, the error view without a list, or the list (also while a newer
+// one loads, and after a reload failed: the refresh action tells that).
+AsyncValueView<NotificationList> *centerBody(ProviderScope &scope, QDate today, QWidget *parent)
+{
+    auto *body = AsyncValueView<NotificationList>::watching(
+        scope, notificationListProvider,
+        [&scope, today](const NotificationList &list, QWidget *current) -> QWidget * {
+            auto *view = dynamic_cast<NotificationListView *>(current);
+            if (!view)
+                view = new NotificationListView(scope, today, nullptr);
+            view->display(list);
+            return view;
+        },
+        parent, QStringLiteral("Benachrichtigungen werden geladen …"));
+    body->setObjectName(QStringLiteral("notification-center-body"));
+    body->setSkeleton(SkeletonVariant::List, 5);
+    body->setKeepDataOnError(true);
+    return body;
+}
 
 } // namespace
 
 NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(&scope)
+    : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("notification-center-screen"));
     const DesignTokens &t = DesignTokens::of();
     const QDate today = programNow(scope).date();
-    auto *body = new CenterBody(scope, today, this);
-    m_bodyLayoutChanged = [body] { body->layoutChanged(); };
+    auto *body = centerBody(scope, today, this);
+    m_bodyLayoutChanged = [body] {
+        if (auto *list = dynamic_cast<NotificationListView *>(body->currentWidget()))
+            list->rebuildIfLayoutChanged();
+    };
 
-    QPointer<ProviderScope> guard = m_scope;
     auto *actions = new QWidget;
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
@@ -300,7 +273,7 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget
     m_settingsNarrow->setAutoRaise(true);
     m_settingsNarrow->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_settingsNarrow);
-    const auto toSettings = [guard] { goTo(guard, QStringLiteral("/settings/notifications")); };
+    const auto toSettings = [this] { m_scope.read(appRouterProvider)->go(QStringLiteral("/settings/notifications")); };
     connect(m_settingsWide, &QPushButton::clicked, this, toSettings);
     connect(m_settingsNarrow, &QToolButton::clicked, this, toSettings);
 
@@ -315,10 +288,7 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
     leadingRow->addWidget(m_back);
-    connect(m_back, &QToolButton::clicked, this, [this, guard] {
-        if (guard)
-            returnToPreviousBranch(this, *guard);
-    });
+    connect(m_back, &QToolButton::clicked, this, [this] { returnToPreviousBranch(this, m_scope); });
 
     ShellScaffoldOptions options;
     options.title = QStringLiteral("Benachrichtigungen");

@@ -5,7 +5,6 @@
 // notification; wide windows delete with a button, narrow ones by dragging
 // a tile to the left. F5 and the header's refresh button load the list anew.
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -26,7 +25,7 @@ protected:
 private:
     void updateHeader();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QPushButton *m_settingsWide = nullptr;
     QToolButton *m_settingsNarrow = nullptr;
     QToolButton *m_back = nullptr;

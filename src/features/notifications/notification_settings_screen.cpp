@@ -9,10 +9,12 @@
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/settings_section.h"
 #include "core/widgets/state_views.h"
@@ -35,8 +37,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kMaxColumnWidth = 760;
 
 struct TypeGroup {
     const char16_t *title;
@@ -81,7 +81,7 @@ QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidg
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(DesignTokens::of().textStyle(role).font());
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -186,16 +186,14 @@ public:
 // reports a refused or undecided permission (not on this platform).
 class PermissionHint final : public QWidget {
 public:
-    PermissionHint(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+    PermissionHint(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
     {
         setObjectName(QStringLiteral("permission-hint"));
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
         // Back from the system settings: read the state again.
-        QPointer<ProviderScope> guard = m_scope;
-        watchProvider(this, scope, appResumeTickProvider, [guard](const int &) {
-            if (guard)
-                guard->invalidate(notificationPermissionProvider);
+        watchProvider(this, scope, appResumeTickProvider, [this](const int &) {
+            m_scope.invalidate(notificationPermissionProvider);
         }, false);
         watchProvider(this, scope, notificationPermissionProvider,
                       [this](const AsyncValue<NotificationPermission> &state) { showState(state); });
@@ -235,7 +233,7 @@ private:
 
     void openSettings()
     {
-        QPointer<ProviderScope> scope = m_scope;
+        QPointer<ProviderScope> scope(&m_scope);
         runReported(this, [scope]() -> QCoro::Task<void> {
             if (!scope)
                 co_return;
@@ -246,7 +244,7 @@ private:
 
     void allow()
     {
-        QPointer<ProviderScope> scope = m_scope;
+        QPointer<ProviderScope> scope(&m_scope);
         QPointer<PermissionHint> self = this;
         runReported(this, [scope, self]() -> QCoro::Task<void> {
             if (!scope)
@@ -259,34 +257,25 @@ private:
         });
     }
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QVBoxLayout *m_layout;
 };
 
-// What the server holds: the e-mail section, the header block and the groups.
-class SettingsBody final : public QWidget {
+// What the server holds: the e-mail section, the header block and the
+// groups. Built for one structure (which types, whether there is an
+// address); a change of values alone is shown in place.
+class SettingsRecord final : public QWidget {
 public:
-    SettingsBody(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+    SettingsRecord(ProviderScope &scope, const NotificationSettingsDto &record)
+        : m_scope(scope), m_structure(structureOf(record))
     {
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(0);
-        watchProvider(this, scope, notificationSettingsProvider,
-                      [this](const AsyncValue<NotificationSettingsDto> &state) { showState(state); });
+        build(record);
     }
 
-private:
-    enum class Shown { Nothing, Loading, Error, Data };
-
-    void clear()
-    {
-        ContentSlot(m_layout).clear();
-        m_rows.clear();
-        m_emailSwitch = nullptr;
-        m_reset = nullptr;
-    }
-
-    // Everything that decides which widgets there are; a change of values alone keeps them.
+    // Everything that decides which widgets there are.
     static QString structureOf(const NotificationSettingsDto &record)
     {
         QStringList parts{record.hasEmail ? QStringLiteral("1") : QStringLiteral("0")};
@@ -294,41 +283,10 @@ private:
             parts << t.typeWire + QLatin1Char('|') + t.label;
         return parts.join(QLatin1Char('\n'));
     }
+    [[nodiscard]] const QString &structure() const { return m_structure; }
 
-    void showState(const AsyncValue<NotificationSettingsDto> &state)
+    void display(const NotificationSettingsDto &record)
     {
-        // A failed reload shows the error too: without a loaded record nothing can be saved.
-        if (state.hasData() || (state.isLoading() && state.hasValue())) {
-            showRecord(state.value());
-            return;
-        }
-        if (state.hasError()) {
-            clear();
-            m_shown = Shown::Error;
-            QPointer<ProviderScope> scope = m_scope;
-            m_layout->addWidget(new ErrorView(state.error(), [scope] {
-                if (scope)
-                    scope->invalidate(notificationSettingsProvider);
-            }, {}, this));
-            return;
-        }
-        if (m_shown == Shown::Loading)
-            return;
-        clear();
-        m_shown = Shown::Loading;
-        m_layout->addWidget(new LoadingView(QStringLiteral("Einstellungen werden geladen"), SkeletonVariant::Form,
-                                            std::nullopt, this));
-    }
-
-    void showRecord(const NotificationSettingsDto &record)
-    {
-        const QString structure = structureOf(record);
-        if (m_shown != Shown::Data || structure != m_structure) {
-            clear();
-            build(record);
-            m_shown = Shown::Data;
-            m_structure = structure;
-        }
         const bool emailActive = record.emailEnabled && record.hasEmail;
         {
             const QSignalBlocker block(m_emailSwitch->toggle());
@@ -348,10 +306,13 @@ private:
         }
     }
 
+private:
     void run(std::function<QCoro::Task<void>(NotificationSettingsController &)> operation)
     {
-        QPointer<ProviderScope> scope = m_scope;
-        runReported(this, [scope, operation]() -> QCoro::Task<void> {
+        // Reported on the view that holds the record, which stays when the record is built anew.
+        QWidget *context = parentWidget() ? parentWidget() : this;
+        QPointer<ProviderScope> scope(&m_scope);
+        runReported(context, [scope, operation]() -> QCoro::Task<void> {
             if (!scope)
                 co_return;
             co_await operation(scope->controller(notificationSettingsProvider));
@@ -423,30 +384,44 @@ private:
         }
     }
 
-    QPointer<ProviderScope> m_scope;
-    QVBoxLayout *m_layout;
-    Shown m_shown = Shown::Nothing;
+    ProviderScope &m_scope;
     QString m_structure;
+    QVBoxLayout *m_layout;
     SwitchRow *m_emailSwitch = nullptr;
     QPushButton *m_reset = nullptr;
     QList<TypeRow *> m_rows;
 };
 
+// A failed reload shows the error too: without a loaded record nothing can be saved.
+AsyncValueView<NotificationSettingsDto> *settingsBody(ProviderScope &scope, QWidget *parent)
+{
+    auto *body = AsyncValueView<NotificationSettingsDto>::watching(
+        scope, notificationSettingsProvider,
+        [&scope](const NotificationSettingsDto &record, QWidget *current) -> QWidget * {
+            auto *shown = dynamic_cast<SettingsRecord *>(current);
+            if (!shown || shown->structure() != SettingsRecord::structureOf(record))
+                shown = new SettingsRecord(scope, record);
+            shown->display(record);
+            return shown;
+        },
+        parent, QStringLiteral("Einstellungen werden geladen"));
+    body->setSkeleton(SkeletonVariant::Form);
+    return body;
+}
 
 } // namespace
 
 NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(&scope)
+    : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("notification-settings-screen"));
-    const DesignTokens &t = DesignTokens::of();
 
-    auto *column = new QWidget;
+    // The column stays at most 760 wide with its margins inside, centred.
+    auto *page = new PageFrame(PageFrame::Options{.margins = QMargins()});
+    QWidget *column = page->column();
     column->setObjectName(QStringLiteral("notification-settings-column"));
-    column->setMaximumWidth(kMaxColumnWidth);
-    auto *content = new QVBoxLayout(column);
+    QVBoxLayout *content = page->columnLayout();
     content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    content->setSpacing(0);
 
     auto *intro = textLabel(QStringLiteral("In der App siehst du immer alle Benachrichtigungen (Glocke). Hier legst du je "
                                            "Art fest, was zusätzlich als Push-Mitteilung und per E-Mail kommt."),
@@ -467,36 +442,27 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     // The hint follows the switch while it is on.
     QPointer<SettingsSection> deviceGuard = device;
     auto hint = std::make_shared<QPointer<PermissionHint>>();
-    QPointer<ProviderScope> hintScope = m_scope;
-    watchProvider(this, scope, systemNotificationsEnabledProvider, [deviceSwitch, deviceGuard, hint, hintScope](const bool &on) {
+    watchProvider(this, scope, systemNotificationsEnabledProvider, [this, deviceSwitch, deviceGuard, hint](const bool &on) {
         const QSignalBlocker block(deviceSwitch->toggle());
         deviceSwitch->setChecked(on);
-        if (on && !*hint && deviceGuard && hintScope) {
-            *hint = new PermissionHint(*hintScope, deviceGuard);
+        if (on && !*hint && deviceGuard) {
+            *hint = new PermissionHint(m_scope, deviceGuard);
             deviceGuard->addEntry(*hint);
         } else if (!on && *hint) {
             delete hint->data();
         }
     });
-    QPointer<ProviderScope> guard = m_scope;
-    connect(deviceSwitch, &SwitchRow::toggled, this, [this, guard](bool on) {
+    connect(deviceSwitch, &SwitchRow::toggled, this, [this](bool on) {
+        QPointer<ProviderScope> guard(&m_scope);
         runReported(this, [guard, on]() -> QCoro::Task<void> {
             if (guard)
                 (void)co_await guard->controller(systemNotificationsEnabledProvider).set(on);
         });
     });
     content->addWidget(device);
-    content->addWidget(new SettingsBody(scope, column));
+    content->addWidget(settingsBody(scope, column));
     content->addStretch(1);
 
-    // The column stays at most 760 wide, centred.
-    auto *page = new QWidget;
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    (void)t;
 
     ShellScaffoldOptions options;
     options.title = QStringLiteral("Einstellungen · Benachrichtigungen");
@@ -504,5 +470,5 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     options.leading = routeBackButton(scope, QStringLiteral("/settings/app"), QStringLiteral("notification-settings-back"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(page)));
+    layout->addWidget(new ShellScaffold(scope, options, page));
 }

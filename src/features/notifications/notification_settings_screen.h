@@ -4,7 +4,6 @@
 // a push message and by e-mail; the e-mail switch; the reset to the server's
 // recommendation; and the system notifications of this device.
 
-#include <QPointer>
 #include <QWidget>
 
 class ProviderScope;
@@ -17,5 +16,5 @@ public:
     explicit NotificationSettingsScreen(ProviderScope &scope, QWidget *parent = nullptr);
 
 private:
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
 };

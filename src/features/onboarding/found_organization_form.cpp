@@ -24,7 +24,7 @@ QLineEdit *formField(const QString &objectName, const QString &hint, QWidget *pa
     auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
-    field->setMinimumHeight(40);
+    field->setMinimumHeight(DesignTokens::kControlHeight);
     return field;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
 
@@ -44,7 +45,7 @@ QLabel *joinQrLabel(const QString &text, QWidget *parent)
 QPushButton *joinQrButton(const QString &text, Icon icon, QWidget *parent)
 {
     auto *button = new QPushButton(tintedIcon(icon, kJoinQrText), text, parent);
-    button->setMinimumHeight(48);
+    button->setMinimumHeight(DesignTokens::kControlHeightL);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: %4px; font-weight: 600; padding: 0 12px; }")
                               .arg(kJoinQrText.name(), kJoinQrPanel.name(), kJoinQrText.darker(220).name())
@@ -66,7 +67,7 @@ QWidget *cameraFailurePanel(QrCameraFailure failure, ProviderScope &scope, QWidg
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *text = joinQrLabel(cameraFailureText(failure), panel);
     text->setObjectName(QStringLiteral("joinQrCameraFailureText"));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(kJoinQrText.name()));
+    setTextColor(text, kJoinQrText);
     column->addWidget(text);
     if (failure == QrCameraFailure::PermissionDenied) {
         auto *allow = new QPushButton(QStringLiteral("Zugriff erlauben"), panel);
@@ -134,7 +135,7 @@ JoinQrPage::JoinQrPage(ProviderScope &scope, QWidget *parent)
     titleFont.setBold(true);
     titleFont.setPixelSize(18);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(kJoinQrText.name()));
+    setTextColor(title, kJoinQrText);
     top->addWidget(title, 1);
     m_torchButton = new QPushButton(this);
     m_torchButton->setObjectName(QStringLiteral("joinQrTorch"));
@@ -169,7 +170,7 @@ JoinQrPage::JoinQrPage(ProviderScope &scope, QWidget *parent)
 
     m_messageText = joinQrLabel(QString(), this);
     m_messageText->setObjectName(QStringLiteral("joinQrMessage"));
-    m_messageText->setMaximumWidth(420);
+    m_messageText->setMaximumWidth(DesignTokens::kNarrowColumnWidth);
     column->addWidget(m_messageText, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
@@ -218,12 +219,12 @@ void JoinQrPage::refresh()
     }
     if (m_message) {
         m_messageText->setText(*m_message);
-        m_messageText->setStyleSheet(QStringLiteral("color: %1;").arg(kJoinQrWarning.name()));
+        setTextColor(m_messageText, kJoinQrWarning);
     } else {
         m_messageText->setText(
             failure ? QStringLiteral("Öffne stattdessen ein Foto oder einen Screenshot des QR-Codes („Aus Fotos“) oder gib den Code ein.")
                     : QStringLiteral("Halte den QR-Code von deinem Ausdruck oder aus der E-Mail in den Rahmen. Er wird automatisch erkannt."));
-        m_messageText->setStyleSheet(QStringLiteral("color: %1;").arg(kJoinQrText.name()));
+        setTextColor(m_messageText, kJoinQrText);
     }
     const bool lit = m_torch->on();
     m_torchButton->setIcon(tintedIcon(lit ? Icon::FlashlightOff : Icon::FlashlightOn, kJoinQrText));

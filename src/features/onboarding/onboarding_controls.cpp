@@ -200,7 +200,7 @@ OnboardingProgress::OnboardingProgress(OnboardingStep current, QWidget *parent) 
         item->setAccessibleName(onboardingStepAccessibleText(step, current));
         auto *itemRow = new QHBoxLayout(item);
         itemRow->setContentsMargins(0, 0, 0, 0);
-        itemRow->setSpacing(6);
+        itemRow->setSpacing(DesignTokens::kSpaceXsS);
         itemRow->addWidget(new StepCircle(step, current, 22, item));
         const QColor color = step < current    ? tokens.markGreen()
                              : step == current ? tokens.scheme().primary
@@ -218,11 +218,11 @@ PhoneProgress::PhoneProgress(OnboardingStep current, QWidget *parent) : QWidget(
     const DesignTokens &tokens = DesignTokens::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     column->addWidget(plainLabel(QStringLiteral("Schritt %1 von 3 · %2").arg(stepNumber(current)).arg(onboardingStepLabel(current)),
                                       this, tokens.textSecondary(), 12, true));
     auto *bars = new QHBoxLayout();
-    bars->setSpacing(6);
+    bars->setSpacing(DesignTokens::kSpaceXsS);
     for (const OnboardingStep step : kSteps) {
         const QColor color = step < current    ? tokens.markGreen()
                              : step == current ? tokens.scheme().primary
@@ -244,7 +244,7 @@ NextStepsList::NextStepsList(const QList<NextStepItem> &items, int highlighted, 
         row->setSpacing(DesignTokens::kSpaceM);
         row->addWidget(new NumberCircle(i + 1, i == highlighted, this), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
+        texts->setSpacing(DesignTokens::kSpaceXxs);
         texts->addWidget(plainLabel(items[i].title, this, tokens.textPrimary(), 14, true));
         if (items[i].detail)
             texts->addWidget(plainLabel(*items[i].detail, this, tokens.textSecondary(), 13));
@@ -300,7 +300,8 @@ OnboardingHeaderBar::OnboardingHeaderBar(ProviderScope &scope, const std::option
                                    .arg(DesignTokens::kRadius)
                                    .arg(tokens.hoverOverlay().name(QColor::HexArgb)));
         auto *accountRow = new QHBoxLayout(account);
-        accountRow->setContentsMargins(6, 2, 6, 2);
+        accountRow->setContentsMargins(DesignTokens::kSpaceXsS, DesignTokens::kSpaceXxs, DesignTokens::kSpaceXsS,
+                                       DesignTokens::kSpaceXxs);
         accountRow->setSpacing(DesignTokens::kSpaceS);
         auto *avatar = new AvatarInitials(user->displayName, 32, std::nullopt, false, account);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -360,7 +361,7 @@ OnboardingAvatarButton::OnboardingAvatarButton(ProviderScope &scope, const QStri
     setAccessibleName(QStringLiteral("Konto ") + displayName);
     setToolTip(accessibleName());
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(44, 44);
+    setFixedSize(DesignTokens::kTouchTarget, DesignTokens::kTouchTarget);
     QPointer<ProviderScope> guard(&scope);
     connect(this, &QPushButton::clicked, this, [this, guard] {
         if (guard)

@@ -192,7 +192,7 @@ QWidget *OnboardingScreen::buildBigTile(QWidget *parent)
     auto *icon = iconLabel(Icon::QrCodeScanner, tokens.textOnAccent(), 32, tile);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(plainLabel(kCodeTitle, tile, tokens.textOnAccent(), 16, true));
     texts->addWidget(plainLabel(QStringLiteral("QR-Code scannen oder Code eintippen"), tile, tokens.textOnAccent(), 13));
     row->addLayout(texts, 1);
@@ -243,7 +243,7 @@ QWidget *OnboardingScreen::buildWide(const std::optional<MeDto> &me)
         auto *row = new QHBoxLayout();
         row->setSpacing(DesignTokens::kSpaceL);
         auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
+        texts->setSpacing(DesignTokens::kSpaceXxs);
         texts->addWidget(plainLabel(QStringLiteral("Du leitest eine Station oder Pflegedirektion?"), inner,
                                          tokens.textPrimary(), 15, true));
         texts->addWidget(plainLabel(
@@ -270,7 +270,9 @@ QWidget *OnboardingScreen::buildWide(const std::optional<MeDto> &me)
     }
     column->addStretch(1);
 
-    auto *centre = new CentredColumn(inner, kWideMaxWidth, QMargins(DesignTokens::kSpaceXl, 32, DesignTokens::kSpaceXl, 32));
+    auto *centre = new CentredColumn(inner, kWideMaxWidth,
+                                     QMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXxl, DesignTokens::kSpaceXl,
+                                              DesignTokens::kSpaceXxl));
     pageColumn->addWidget(verticalScrollArea(centre, page), 1);
     return page;
 }

@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr int kStepTextTopPadding = 3;  // the title's first line level with the marker
+constexpr int kWideBodyPaddingV = 40;
 constexpr int kWideBodyMaxWidth = 520;
 
 std::optional<MeOrganization> pendingOrganizationOf(const std::optional<MeDto> &me)
@@ -114,8 +116,8 @@ QWidget *timelineStep(const QString &objectName, MarkerKind kind, std::optional<
     row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(new TimelineMarker(kind, std::move(line), step));
     auto *texts = new QVBoxLayout();
-    texts->setContentsMargins(0, 3, 0, line ? DesignTokens::kSpaceL : 0);
-    texts->setSpacing(2);
+    texts->setContentsMargins(0, kStepTextTopPadding, 0, line ? DesignTokens::kSpaceL : 0);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(plainLabel(title, step, tokens.textPrimary(), 14, true));
     auto *detailLabel = plainLabel(detail, step, detailColor, 13);
     detailLabel->setObjectName(objectName + QStringLiteral("-detail"));
@@ -204,7 +206,8 @@ void PendingScreen::rebuild()
     if (m_wide) {
         column->addWidget(new OnboardingWideHeader(m_scope, user, page));
         auto *centre = new CentredColumn(buildBody(me, true), kWideBodyMaxWidth,
-                                         QMargins(DesignTokens::kSpaceXl, 40, DesignTokens::kSpaceXl, 40));
+                                         QMargins(DesignTokens::kSpaceXl, kWideBodyPaddingV, DesignTokens::kSpaceXl,
+                                                  kWideBodyPaddingV));
         column->addWidget(verticalScrollArea(centre, page), 1);
     } else {
         auto *content = new QWidget();

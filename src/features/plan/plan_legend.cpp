@@ -249,7 +249,7 @@ private:
         sample->setFixedSize(kSampleSize);
         row->addWidget(sample, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(DesignTokens::kSpaceXxs);
         texts->addWidget(legendText(label, u"legend-label"_s, TextRole::TitleSmall, t.textPrimary(), entry));
         texts->addWidget(legendText(description, u"legend-description"_s, TextRole::BodySmall, t.textSecondary(), entry));
         row->addLayout(texts, 1);

@@ -2,9 +2,9 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/formatters.h"
-#include "core/session/month_cursor.h"
 #include "core/session/session_controller.h"
 #include "core/shell/shell_services.h"
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
@@ -14,7 +14,6 @@
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/plan_header.h"
 
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,9 +29,16 @@ bool isUnauthorized(std::exception_ptr error)
     }
 }
 
+// The key of the plan the screen shows: none until a station is chosen.
+const Provider<std::optional<PlanKey>> shownPlanKeyProvider("shownPlanKey", [](Ref &ref) -> std::optional<PlanKey> {
+    if (!ref.watch(currentStationProvider))
+        return std::nullopt;
+    return ref.watch(currentPlanKeyProvider);
+});
+
 } // namespace
 
-PlanScreen::PlanScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope), m_guard(&scope)
+PlanScreen::PlanScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("plan-screen"));
     m_wide = isWide(this);
@@ -46,117 +52,74 @@ PlanScreen::PlanScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent),
     m_promptSlot->layout()->setContentsMargins(0, 0, 0, 0);
     m_promptSlot->hide();
     rebuildPrompt();
-    m_bodyHost = new QWidget(this);
-    m_bodyHost->setObjectName(QStringLiteral("plan-body-host"));
-    auto *hostColumn = new QVBoxLayout(m_bodyHost);
-    hostColumn->setContentsMargins(0, 0, 0, 0);
+
+    m_body = new AsyncValueView<MonthPlanPtr>(
+        [this](const MonthPlanPtr &plan, QWidget *current) { return showPlan(plan, current); },
+        [this] { m_member->invalidate(); }, this);
+    m_body->setObjectName(QStringLiteral("plan-body"));
+    m_body->setSkeleton(SkeletonVariant::Roster);
+    m_body->setErrorTitle(QStringLiteral("Dienstplan konnte nicht geladen werden"));
+    // A failed refetch behind a shown plan keeps the plan; onMember tells the failure once.
+    m_body->setKeepDataOnError(true);
+    m_body->setShowsRefreshLine(true);
     m_column->addWidget(m_promptSlot);
-    m_column->addWidget(m_bodyHost, 1);
+    m_column->addWidget(m_body, 1);
 
-    m_progress = new QProgressBar(m_bodyHost);
-    m_progress->setObjectName(QStringLiteral("plan-reloading"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(2);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { border-radius: 0px; max-height: 2px; }"
-                                             "QProgressBar::chunk { border-radius: 0px; }"));
-    m_progress->hide();
-
+    m_member = std::make_unique<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>>(
+        scope, planControllerProvider, [this](const AsyncValue<MonthPlanPtr> &value) { onMember(value); });
     rebuildHeader();
-    const auto follow = [this](const auto &) { followKey(); };
-    m_subscriptions.push_back(scope.listen(currentStationProvider, follow));
-    m_subscriptions.push_back(scope.listen(currentPlanKeyProvider, follow));
-    m_subscriptions.push_back(scope.listen(planMonthProvider, follow));
-    followKey();
+    watchProvider(this, scope, shownPlanKeyProvider, [this](const std::optional<PlanKey> &key) { followKey(key); });
 }
 
 PlanScreen::~PlanScreen() = default;
 
-void PlanScreen::followKey()
+PlanView *PlanScreen::view() const
 {
-    if (!m_guard)
-        return;
-    const std::optional<PlanKey> key =
-        m_scope.read(currentStationProvider) ? m_scope.read(currentPlanKeyProvider) : std::nullopt;
-    if (m_body != Body::None && key == m_key && (m_member || !key))
-        return;
-    m_key = key;
-    m_member.reset();
-    m_plan = nullptr;
-    m_loading = false;
-    if (m_key) {
-        m_member = std::make_unique<ProviderSubscription>(m_scope.listen(
-            planControllerProvider(*m_key), [this](const AsyncValue<MonthPlanPtr> &) { onMember(true); }));
-    }
-    onMember(false);
+    return m_body->shown() == AsyncValueViewBase::Shown::Data ? qobject_cast<PlanView *>(m_body->currentWidget())
+                                                               : nullptr;
 }
 
-void PlanScreen::onMember(bool changed)
+void PlanScreen::followKey(const std::optional<PlanKey> &key)
 {
-    if (!m_guard)
+    if (key)
+        m_body->setLoadingLabel(QStringLiteral("Dienstplan %1 wird geladen …").arg(formatYearMonth(key->month)));
+    m_moving = true;
+    const bool moved = m_member->follow(key);
+    m_moving = false;
+    if (key || (!moved && m_body->shown() == AsyncValueViewBase::Shown::Empty))
         return;
-    std::exception_ptr failure;
-    if (m_key) {
-        const AsyncValue<MonthPlanPtr> value = m_scope.read(planControllerProvider(*m_key));
-        m_plan = value.hasValue() ? value.value() : nullptr;
-        m_loading = value.isLoading();
-        failure = value.hasError() ? value.error() : nullptr;
-        // A failed refetch behind a shown plan: the plan stays, the failure is told once.
-        if (changed && failure && m_plan && isVisible() && !isUnauthorized(failure))
-            showErrorSnackBar(this, failure);
-    }
+    m_plan = nullptr;
     if (m_wideHeader)
         m_wideHeader->setPlan(m_plan);
     if (m_narrowHeader)
-        m_narrowHeader->setPlan(m_key, m_plan);
-
-    if (!m_key) {
-        if (m_body != Body::Empty) {
-            replaceBody(new EmptyState(Icon::CalendarMonth, QStringLiteral("Noch keine Station"),
-                                       QStringLiteral("Sobald du einer Station zugeordnet bist, erscheint hier der "
-                                                      "Monatsplan.")),
-                        Body::Empty);
-        }
-    } else if (!m_plan && failure) {
-        QPointer<ProviderScope> guard = m_guard;
-        const PlanKey key = *m_key;
-        replaceBody(new ErrorView(
-                        failure,
-                        [guard, key] {
-                            if (guard)
-                                guard->invalidate(planControllerProvider(key));
-                        },
-                        QStringLiteral("Dienstplan konnte nicht geladen werden")),
-                    Body::Error);
-    } else if (!m_plan) {
-        if (m_body != Body::Loading) {
-            replaceBody(new LoadingView(QStringLiteral("Dienstplan %1 wird geladen …").arg(formatYearMonth(m_key->month)),
-                                        SkeletonVariant::Roster),
-                        Body::Loading);
-        }
-    } else if (m_body == Body::View && m_view && m_view->key() == *m_key) {
-        m_view->setPlan(m_plan);
-    } else {
-        auto *view = new PlanView(m_scope, *m_key, m_plan, m_bodyHost);
-        replaceBody(view, Body::View);
-        m_view = view;
-    }
-    m_progress->setVisible(m_body == Body::View && m_loading);
-    placeProgress();
+        m_narrowHeader->setPlan(std::nullopt, m_plan);
+    m_body->showEmpty(new EmptyState(Icon::CalendarMonth, QStringLiteral("Noch keine Station"),
+                                     QStringLiteral("Sobald du einer Station zugeordnet bist, erscheint hier der "
+                                                    "Monatsplan.")));
 }
 
-void PlanScreen::replaceBody(QWidget *widget, Body kind)
+void PlanScreen::onMember(const AsyncValue<MonthPlanPtr> &value)
 {
-    if (m_bodyWidget) {
-        m_bodyWidget->hide();
-        m_bodyWidget->deleteLater();
+    m_plan = value.hasValue() ? value.value() : nullptr;
+    // A failed refetch behind a shown plan: the plan stays, the failure is told once.
+    if (!m_moving && value.hasError() && m_plan && isVisible() && !isUnauthorized(value.error()))
+        showErrorSnackBar(this, value.error());
+    if (m_wideHeader)
+        m_wideHeader->setPlan(m_plan);
+    if (m_narrowHeader)
+        m_narrowHeader->setPlan(m_member->key(), m_plan);
+    m_body->setValue(value);
+}
+
+QWidget *PlanScreen::showPlan(const MonthPlanPtr &plan, QWidget *current)
+{
+    const PlanKey key = *m_member->key();
+    if (auto *view = qobject_cast<PlanView *>(current); view && view->key() == key) {
+        view->setPlan(plan);
+        return view;
     }
-    m_view = nullptr;
-    m_bodyWidget = widget;
-    m_body = kind;
-    m_bodyHost->layout()->addWidget(widget);
-    widget->show();
-    m_progress->raise();
+    // Placed at once: the view picks its layout from the window it is in.
+    return new PlanView(m_scope, key, plan, m_body);
 }
 
 void PlanScreen::rebuildHeader()
@@ -170,7 +133,7 @@ void PlanScreen::rebuildHeader()
         m_header = m_wideHeader;
     } else {
         m_narrowHeader = new NarrowPlanHeader(m_scope, this);
-        m_narrowHeader->setPlan(m_key, m_plan);
+        m_narrowHeader->setPlan(m_member->key(), m_plan);
         m_header = m_narrowHeader;
     }
     m_column->insertWidget(0, m_header);
@@ -197,11 +160,4 @@ void PlanScreen::resizeEvent(QResizeEvent *event)
         rebuildHeader();
         rebuildPrompt();
     }
-    placeProgress();
-}
-
-void PlanScreen::placeProgress()
-{
-    m_progress->setGeometry(0, 0, m_bodyHost->width(), 2);
-    m_progress->raise();
 }

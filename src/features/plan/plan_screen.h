@@ -12,16 +12,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <optional>
-#include <vector>
 
+template<typename T>
+class AsyncValue;
+template<typename T>
+class AsyncValueView;
+template<typename C, typename Key>
+class ControllerProviderFamily;
+template<typename Family>
+class FamilyWatch;
+class PlanController;
+class ProviderScope;
 class NarrowPlanHeader;
 class PlanHeaderRow;
 class PlanView;
-class ProviderScope;
-class ProviderSubscription;
-class QProgressBar;
 class QVBoxLayout;
 
 class PlanScreen final : public QWidget {
@@ -32,8 +39,7 @@ public:
     ~PlanScreen() override;
 
     // The shown view; null without a plan.
-    [[nodiscard]] PlanView *view() const { return m_view; }
-    [[nodiscard]] QWidget *bodyWidget() const { return m_bodyWidget; }
+    [[nodiscard]] PlanView *view() const;
     // Where the e-mail prompt card goes, below the header.
     [[nodiscard]] QWidget *promptSlot() const { return m_promptSlot; }
 
@@ -41,25 +47,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    enum class Body { None, Empty, Error, Loading, View };
-
-    void followKey();
-    // changed: a new value of the plan's member, not the first look at it.
-    void onMember(bool changed);
+    void followKey(const std::optional<PlanKey> &key);
+    void onMember(const AsyncValue<MonthPlanPtr> &value);
+    [[nodiscard]] QWidget *showPlan(const MonthPlanPtr &plan, QWidget *current);
     void rebuildHeader();
     void rebuildPrompt();
-    void showBody();
-    void replaceBody(QWidget *widget, Body kind);
-    void placeProgress();
 
     ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
-    std::optional<PlanKey> m_key;
     MonthPlanPtr m_plan;
-    bool m_loading = false;
     bool m_wide = false;
-    std::vector<ProviderSubscription> m_subscriptions;
-    std::unique_ptr<ProviderSubscription> m_member;
+    // Set while the watch moves to a key: its first state is no change to report.
+    bool m_moving = false;
 
     QVBoxLayout *m_column = nullptr;
     QWidget *m_header = nullptr;
@@ -67,9 +65,6 @@ private:
     NarrowPlanHeader *m_narrowHeader = nullptr;
     QWidget *m_promptSlot = nullptr;
     QPointer<QWidget> m_prompt;
-    QWidget *m_bodyHost = nullptr;
-    QWidget *m_bodyWidget = nullptr;
-    Body m_body = Body::None;
-    PlanView *m_view = nullptr;
-    QProgressBar *m_progress = nullptr;
+    AsyncValueView<MonthPlanPtr> *m_body = nullptr;
+    std::unique_ptr<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>> m_member;
 };

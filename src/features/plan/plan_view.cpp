@@ -78,7 +78,8 @@ public:
     {
         setObjectName(QStringLiteral("plan-empty-roster"));
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 32, 24, 32);
+        column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXxl, DesignTokens::kSpaceXl,
+                                   DesignTokens::kSpaceXxl);
         column->addWidget(new EmptyState(Icon::Group, QStringLiteral("Noch niemand im Plan"),
                                          QStringLiteral("Aktive Mitglieder der Station erscheinen hier, sobald sie "
                                                         "dem Rad zugeordnet sind."),
@@ -104,12 +105,12 @@ PlanViewState::PlanViewState(ProviderScope &scope, PlanKey key, PlanView *view)
     : QObject(view), m_scope(scope), m_scopeGuard(&scope), m_key(key), m_view(view)
 {
     const auto rebuild = [this](const auto &) { scheduleBuild(); };
-    m_subscriptions.push_back(scope.listen(sessionProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(planShowsStaffingProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(clockProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(planFocusProvider, rebuild));
-    m_subscriptions.push_back(scope.listen(planNeighboursProvider(key), rebuild));
-    m_subscriptions.push_back(scope.listen(stationHighlightsProvider(key.stationId), rebuild));
+    watchProvider(this, scope, sessionProvider, rebuild, false);
+    watchProvider(this, scope, planShowsStaffingProvider, rebuild, false);
+    watchProvider(this, scope, clockProvider, rebuild, false);
+    watchProvider(this, scope, planFocusProvider, rebuild, false);
+    watchProvider(this, scope, planNeighboursProvider(key), rebuild, false);
+    watchProvider(this, scope, stationHighlightsProvider(key.stationId), rebuild, false);
 }
 
 PlanViewState::~PlanViewState() = default;

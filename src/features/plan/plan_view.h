@@ -114,7 +114,6 @@ private:
     QPointer<ProviderScope> m_scopeGuard;
     PlanKey m_key;
     PlanView *m_view;
-    std::vector<ProviderSubscription> m_subscriptions;
 
     std::optional<CellRef> m_selected;
     std::optional<DetailTarget> m_target;

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+AppSettingsScreen::AppSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("app-settings-screen"));
     m_content = settingsScreenFrame(this, scope, QStringLiteral("app-settings-column"),
@@ -31,7 +31,7 @@ void AppSettingsScreen::rebuild()
 {
     const DesignTokens &t = DesignTokens::of();
     QVBoxLayout *body = replaceSettingsBody(m_content, m_body);
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const std::optional<Session> session = scope.read(sessionProvider);
     const bool advanced = scope.read(advancedOptionsProvider);
 
@@ -41,7 +41,7 @@ void AppSettingsScreen::rebuild()
                                                 QStringLiteral("E-Mail je Art und Systembenachrichtigungen auf diesem Gerät"),
                                                 true, iconLabel(Icon::Notifications, t.textSecondary(), 22, nullptr));
     openNotifications->setObjectName(QStringLiteral("app-settings-notifications"));
-    QPointer<ProviderScope> guard = m_scope;
+    QPointer<ProviderScope> guard(&m_scope);
     connect(openNotifications, &QPushButton::clicked, this, [guard] {
         if (guard)
             guard->read(appRouterProvider)->push(QStringLiteral("/settings/notifications"));

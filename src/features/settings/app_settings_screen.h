@@ -15,7 +15,7 @@ public:
 private:
     void rebuild();
 
-    ProviderScope *m_scope;
+    ProviderScope &m_scope;
     QVBoxLayout *m_content;
     QWidget *m_body = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/api/error_texts.h"
 #include "core/auth/auth_controller.h"
 #include "core/state/provider.h"
+#include "core/theme/design_tokens.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -218,7 +219,7 @@ public:
         });
         QLineEdit *first = hasPassword ? m_current.edit : m_new.edit;
         auto *revealRow = new QHBoxLayout(first);
-        revealRow->setContentsMargins(0, 0, 4, 0);
+        revealRow->setContentsMargins(0, 0, DesignTokens::kSpaceXs, 0);
         revealRow->addStretch(1);
         revealRow->addWidget(m_reveal);
         first->setTextMargins(0, 0, 32, 0);

@@ -77,7 +77,7 @@ ServerSettingsCard::ServerSettingsCard(ProviderScope &scope, QWidget *parent) : 
     head->setSpacing(DesignTokens::kSpaceM);
     head->addWidget(iconLabel(Icon::Dns, t.textSecondary(), 24, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_name = settingsText(QString(), TextRole::BodyLarge, t.textPrimary(), this);
     m_name->setObjectName(QStringLiteral("server-card-name"));
     texts->addWidget(m_name);

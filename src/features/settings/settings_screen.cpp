@@ -163,7 +163,7 @@ public:
         head->setSpacing(DesignTokens::kSpaceM);
         head->addWidget(new AppLogo(48, std::nullopt, appLogoPicturePath(), this), 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
-        titles->setSpacing(2);
+        titles->setSpacing(DesignTokens::kSpaceXxs);
         titles->addWidget(dialogTitle(QStringLiteral("Über Velmoranthix"), this));
         auto *version = settingsText(QStringLiteral("Version ") + versionText, TextRole::BodyMedium, t.textSecondary(), this);
         version->setObjectName(QStringLiteral("about-version"));
@@ -260,7 +260,7 @@ ModalOverlay *showAboutDialog(QWidget *context, const QString &versionText)
     return overlay;
 }
 
-SettingsScreen::SettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+SettingsScreen::SettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("settings-screen"));
     auto *holder = new QWidget;
@@ -276,8 +276,8 @@ SettingsScreen::SettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(
     watchProvider(this, scope, knownServersProvider, [this](const QList<ServerEntry> &) { rebuild(); }, false);
     // The version and the tiles' presence: the tiles follow the rest of the state themselves.
     watchProvider(this, scope, updateControllerProvider, [this](const UpdateState &) {
-        const bool supported = settingsShowsUpdateTiles(*m_scope);
-        const std::optional<QString> version = installedVersionText(*m_scope);
+        const bool supported = settingsShowsUpdateTiles(m_scope);
+        const std::optional<QString> version = installedVersionText(m_scope);
         if (supported == m_updateSupported && version == m_installedVersion)
             return;
         m_updateSupported = supported;
@@ -298,7 +298,7 @@ void SettingsScreen::resizeEvent(QResizeEvent *event)
 void SettingsScreen::rebuild()
 {
     QVBoxLayout *body = replaceSettingsBody(m_content, m_body);
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const DesignTokens &t = DesignTokens::of();
     const bool hasUser = scope.read(sessionProvider).has_value();
     if (hasUser)
@@ -312,7 +312,7 @@ void SettingsScreen::rebuild()
                                                                       : QStringLiteral("Benachrichtigungen und Organisation"),
                                   true, iconLabel(Icon::Settings, t.textSecondary(), 22, nullptr));
     app->setObjectName(QStringLiteral("settings-app"));
-    QPointer<ProviderScope> guard = m_scope;
+    QPointer<ProviderScope> guard(&m_scope);
     connect(app, &QPushButton::clicked, this, [guard] {
         if (guard)
             guard->read(appRouterProvider)->go(QStringLiteral("/settings/app"));
@@ -325,7 +325,7 @@ void SettingsScreen::rebuild()
     logout->setObjectName(QStringLiteral("settings-logout"));
     logout->setIcon(tintedIcon(Icon::Logout, t.scheme().error));
     logout->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(t.scheme().error.name()));
-    connect(logout, &QPushButton::clicked, this, [this] { runAccountAction(this, *m_scope, SettingsAccountAction::Logout); });
+    connect(logout, &QPushButton::clicked, this, [this] { runAccountAction(this, m_scope, SettingsAccountAction::Logout); });
     body->addWidget(logout, 0, Qt::AlignLeft);
 
     if (hasUser) {
@@ -337,7 +337,7 @@ void SettingsScreen::rebuild()
 
 QWidget *SettingsScreen::profileSection()
 {
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const DesignTokens &t = DesignTokens::of();
     const Session session = *scope.read(sessionProvider);
     const UserDto &user = session.user;
@@ -369,7 +369,7 @@ QWidget *SettingsScreen::profileSection()
                                       iconLabel(Icon::Edit, t.textSecondary(), 22, nullptr));
     profile->setObjectName(QStringLiteral("settings-profile"));
     connect(profile, &QPushButton::clicked, this, [this, user, confirm] {
-        showEditProfileDialog(this, *m_scope, user, confirm(QStringLiteral("Profil gespeichert.")));
+        showEditProfileDialog(this, m_scope, user, confirm(QStringLiteral("Profil gespeichert.")));
     });
     section->addEntry(profile);
 
@@ -381,7 +381,7 @@ QWidget *SettingsScreen::profileSection()
                                     iconLabel(Icon::ContactPhone, t.textSecondary(), 22, nullptr));
     phone->setObjectName(QStringLiteral("settings-phone"));
     connect(phone, &QPushButton::clicked, this, [this, user, confirm] {
-        showOwnPhoneDialog(this, *m_scope, user, confirm(QStringLiteral("Telefonnummer gespeichert.")));
+        showOwnPhoneDialog(this, m_scope, user, confirm(QStringLiteral("Telefonnummer gespeichert.")));
     });
     section->addEntry(phone);
 
@@ -395,10 +395,10 @@ QWidget *SettingsScreen::profileSection()
         email = new SettingsEntry(QStringLiteral("E-Mail ändern"), subtitle, true,
                                   iconLabel(Icon::Mail, t.textSecondary(), 22, nullptr));
         connect(email, &QPushButton::clicked, this, [this, self, current, user] {
-            const SettingsServices services = m_scope->read(settingsServicesProvider);
+            const SettingsServices services = m_scope.read(settingsServicesProvider);
             if (!services.showOwnEmailDialog)
                 return;
-            services.showOwnEmailDialog(this, *m_scope, current, user.pendingEmail, [self, current](std::optional<QString> sentTo) {
+            services.showOwnEmailDialog(this, m_scope, current, user.pendingEmail, [self, current](std::optional<QString> sentTo) {
                 if (!sentTo || !self || !self->isVisible())
                     return;
                 showInfoSnackBar(self, *sentTo == current
@@ -416,10 +416,10 @@ QWidget *SettingsScreen::profileSection()
                                           : QStringLiteral("Damit kannst du dich auch ohne Code anmelden."),
                                   true, iconLabel(Icon::AlternateEmail, t.textSecondary(), 22, nullptr));
         connect(email, &QPushButton::clicked, this, [this, self] {
-            const SettingsServices services = m_scope->read(settingsServicesProvider);
+            const SettingsServices services = m_scope.read(settingsServicesProvider);
             if (!services.showOwnEmailDialog)
                 return;
-            services.showOwnEmailDialog(this, *m_scope, std::nullopt, std::nullopt, [self](std::optional<QString> sentTo) {
+            services.showOwnEmailDialog(this, m_scope, std::nullopt, std::nullopt, [self](std::optional<QString> sentTo) {
                 if (!sentTo || !self || !self->isVisible())
                     return;
                 showInfoSnackBar(self, QStringLiteral("Fast geschafft – bitte bestätige den Link, den wir an ") + *sentTo
@@ -434,7 +434,7 @@ QWidget *SettingsScreen::profileSection()
                                        QString(), true, iconLabel(Icon::Lock, t.textSecondary(), 22, nullptr));
     password->setObjectName(QStringLiteral("settings-password"));
     connect(password, &QPushButton::clicked, this, [this, confirm] {
-        showChangePasswordDialog(this, *m_scope, confirm(QStringLiteral("Passwort gespeichert.")));
+        showChangePasswordDialog(this, m_scope, confirm(QStringLiteral("Passwort gespeichert.")));
     });
     section->addEntry(password);
     return section;
@@ -442,7 +442,7 @@ QWidget *SettingsScreen::profileSection()
 
 QWidget *SettingsScreen::accountsSection()
 {
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const DesignTokens &t = DesignTokens::of();
     const SettingsServices services = scope.read(settingsServicesProvider);
     const AccountsState accounts = scope.read(accountsControllerProvider);
@@ -462,7 +462,7 @@ QWidget *SettingsScreen::accountsSection()
             std::function<void()> switchTo;
             if (!server.current) {
                 const QString baseUrl = server.baseUrl;
-                switchTo = [this, baseUrl] { runAccountAction(this, *m_scope, SettingsAccountAction::SwitchServer, baseUrl); };
+                switchTo = [this, baseUrl] { runAccountAction(this, m_scope, SettingsAccountAction::SwitchServer, baseUrl); };
             }
             section->addEntry(new ServerGroupHeader(server, std::move(switchTo), section));
         }
@@ -474,13 +474,13 @@ QWidget *SettingsScreen::accountsSection()
             QWidget *menu = nullptr;
             if (!active) {
                 menu = accountMenu(account, [this, id](SettingsAccountAction kind) {
-                    runAccountAction(this, *m_scope, kind, id);
+                    runAccountAction(this, m_scope, kind, id);
                 }, nullptr);
             }
             QAbstractButton *tile = services.accountTile(account, active, menu, section);
             tile->setObjectName(QStringLiteral("settings-account"));
             connect(tile, &QAbstractButton::clicked, this,
-                    [this, id] { runAccountAction(this, *m_scope, SettingsAccountAction::SwitchTo, id); });
+                    [this, id] { runAccountAction(this, m_scope, SettingsAccountAction::SwitchTo, id); });
             section->addEntry(tile);
         }
     }
@@ -490,14 +490,14 @@ QWidget *SettingsScreen::accountsSection()
                                               : QStringLiteral("Die anderen Konten bleiben angemeldet"),
                                   true, iconLabel(Icon::PersonAdd, t.textSecondary(), 22, nullptr));
     add->setObjectName(QStringLiteral("settings-add-account"));
-    connect(add, &QPushButton::clicked, this, [this] { runAccountAction(this, *m_scope, SettingsAccountAction::Add); });
+    connect(add, &QPushButton::clicked, this, [this] { runAccountAction(this, m_scope, SettingsAccountAction::Add); });
     section->addEntry(add);
     if (accounts.accounts.size() >= 2) {
         auto *all = new SettingsEntry(QStringLiteral("Alle abmelden"), QString(), true,
                                       iconLabel(Icon::Logout, t.scheme().error, 22, nullptr));
         all->setObjectName(QStringLiteral("settings-logout-all"));
         all->setTitleColor(t.scheme().error);
-        connect(all, &QPushButton::clicked, this, [this] { runAccountAction(this, *m_scope, SettingsAccountAction::LogoutAll); });
+        connect(all, &QPushButton::clicked, this, [this] { runAccountAction(this, m_scope, SettingsAccountAction::LogoutAll); });
         section->addEntry(all);
     }
     return section;
@@ -505,7 +505,7 @@ QWidget *SettingsScreen::accountsSection()
 
 QWidget *SettingsScreen::aboutSection()
 {
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     auto *section = new SettingsSection(QStringLiteral("Über"), {}, m_body);
     section->setObjectName(QStringLiteral("section-about"));
     const QString version = settingsVersionText(scope);

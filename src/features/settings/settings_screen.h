@@ -29,7 +29,7 @@ private:
     QWidget *accountsSection();
     QWidget *aboutSection();
 
-    ProviderScope *m_scope;
+    ProviderScope &m_scope;
     QVBoxLayout *m_content;
     QWidget *m_body = nullptr;
     QWidget *m_back = nullptr;

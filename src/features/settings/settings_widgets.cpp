@@ -1,24 +1,20 @@
 #include "features/settings/settings_widgets_p.h"
 
 #include "core/shell/shell_scaffold.h"
+#include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kMaxColumnWidth = 760;
-constexpr int kWideFrom = 840;
-} // namespace
 
 QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
@@ -26,7 +22,7 @@ QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QW
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(DesignTokens::of().textStyle(role).font());
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(label, color);
     return label;
 }
 
@@ -48,7 +44,7 @@ SettingsEntry::SettingsEntry(const QString &title, const QString &subtitle, bool
         row->addWidget(leading, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_title = settingsText(title, TextRole::BodyLarge, t.textPrimary(), this);
     m_title->setObjectName(QStringLiteral("settings-entry-title"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,37 +78,16 @@ QString SettingsEntry::subtitle() const
 
 void SettingsEntry::setTitleColor(const QColor &color)
 {
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-}
-
-SettingsColumnPage::SettingsColumnPage(QWidget *column, QWidget *parent) : QWidget(parent), m_column(column)
-{
-    column->setMaximumWidth(kMaxColumnWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(0);
-    // The column takes the room up to its limit; the stretches share the rest.
-    m_row->addStretch(1);
-    m_row->addWidget(column, 100, Qt::AlignTop);
-    m_row->addStretch(1);
-}
-
-void SettingsColumnPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int before = event->size().width() >= kWideFrom ? 0 : 1;
-    if (m_row->stretch(0) != before)
-        m_row->setStretch(0, before);
+    setTextColor(m_title, color);
 }
 
 QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QString &columnName, QWidget *leading)
 {
-    auto *column = new QWidget;
-    column->setObjectName(columnName);
-    auto *content = new QVBoxLayout(column);
+    // The margins sit inside the column, so a narrow window gives it the whole width.
+    auto *page = new PageFrame({.placement = PageFrame::Placement::StartWhenWide, .margins = QMargins()});
+    page->column()->setObjectName(columnName);
+    QVBoxLayout *content = page->columnLayout();
     content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    content->setSpacing(0);
     content->addStretch(1);
 
     ShellScaffoldOptions options;
@@ -120,7 +95,7 @@ QVBoxLayout *settingsScreenFrame(QWidget *screen, ProviderScope &scope, const QS
     options.leading = leading;
     auto *layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ShellScaffold(scope, options, verticalScrollArea(new SettingsColumnPage(column))));
+    layout->addWidget(new ShellScaffold(scope, options, page));
     return content;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces the settings pages and dialogs share: the entry row, the page
-// column and a captioned text field with its error line.
+// The pieces the settings pages and dialogs share: the entry row, the screen
+// frame and a captioned text field with its error line.
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_button.h"
 
@@ -37,21 +37,6 @@ private:
 
 // Plain text, wrapping.
 [[nodiscard]] QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent);
-
-// The scrolling page of a settings screen: one column of at most 760 pixels,
-// top-left from 840 pixels on, centred below.
-class SettingsColumnPage final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SettingsColumnPage(QWidget *column, QWidget *parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QWidget *m_column;
-    QHBoxLayout *m_row;
-};
 
 // The frame of a settings screen: the bar titled "Einstellungen" with leading
 // at its start, over the scrolling column (named columnName) that fills

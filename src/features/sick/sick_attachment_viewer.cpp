@@ -2,6 +2,7 @@
 
 #include "core/platform/pdf_documents.h"
 #include "core/printing/pdf_output.h"
+#include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/icons.h"
@@ -161,7 +162,8 @@ QWidget *SickAttachmentViewer::pdfContent(const QByteArray &bytes)
     QPushButton *print = nullptr;
     if (output && output->canPrint()) {
         auto *bar = new QHBoxLayout;
-        bar->setContentsMargins(16, 8, 16, 8);
+        bar->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL,
+                                DesignTokens::kSpaceS);
         bar->addStretch(1);
         print = outlinedButton(u"Drucken"_s, 36, content);
         print->setObjectName(u"sick-attachment-print"_s);

@@ -32,6 +32,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kChoiceDialogTopPadding = 22;
+
 
 constexpr int kDialogWidth = 440;
 
@@ -58,15 +60,16 @@ ContentButton *choiceRow(const QString &name, const QString &title, const std::o
                        "QPushButton:hover { background: #F1F4F7; }"
                        "QPushButton:focus { background: #E6F0FC; }"_s);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(14);
+    layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
+    layout->setSpacing(DesignTokens::kSpaceML);
     if (icon) {
         QLabel *mark = iconLabel(*icon, tokens.scheme().primary, 22, row);
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(mark, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(rowLabel(title, 15, 600, tokens.textPrimary(), row));
     if (subtitle)
         texts->addWidget(rowLabel(*subtitle, 13, 400, sickColors().hintText, row));
@@ -92,12 +95,14 @@ ChoiceDialog buildChoiceDialog(QWidget *context, const QString &name, const QStr
                                const std::optional<QString> &hint)
 {
     auto *overlay = new ModalOverlay(context, {.form = ModalOverlay::Form::Dialog, .maxWidth = kDialogWidth,
-                                               .scrollable = true, .padding = QMargins(20, 22, 20, 14)});
+                                               .scrollable = true,
+                                               .padding = QMargins(DesignTokens::kSpaceLXl, kChoiceDialogTopPadding,
+                                                                   DesignTokens::kSpaceLXl, DesignTokens::kSpaceML)});
     auto *content = new QWidget;
     content->setObjectName(name);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(DesignTokens::kSpaceS);
     auto *heading = new QLabel(title, content);
     heading->setObjectName(name + u"-title"_s);
     heading->setTextFormat(Qt::PlainText);
@@ -105,9 +110,9 @@ ChoiceDialog buildChoiceDialog(QWidget *context, const QString &name, const QStr
     column->addWidget(heading);
     if (hint)
         column->addWidget(rowLabel(*hint, 13, 400, sickColors().hintText, content));
-    column->addSpacing(4);
+    column->addSpacing(DesignTokens::kSpaceXs);
     auto *rows = new QVBoxLayout;
-    rows->setSpacing(2);
+    rows->setSpacing(DesignTokens::kSpaceXxs);
     column->addLayout(rows);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -115,7 +120,7 @@ ChoiceDialog buildChoiceDialog(QWidget *context, const QString &name, const QStr
     cancel->setObjectName(name + u"-cancel"_s);
     setThemeVariant(cancel, ThemeVariant::TextButton);
     buttons->addWidget(cancel);
-    column->addSpacing(4);
+    column->addSpacing(DesignTokens::kSpaceXs);
     column->addLayout(buttons);
     const QPointer<ModalOverlay> guard = overlay;
     QObject::connect(cancel, &QPushButton::clicked, content, [guard] {

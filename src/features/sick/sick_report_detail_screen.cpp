@@ -201,7 +201,9 @@ void SickReportDetailScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QScrollArea *scroll = verticalScrollArea(new CentredColumn(buildBody(), kDetailMaxWidth, QMargins(0, 16, 0, 24)),
+    QScrollArea *scroll = verticalScrollArea(new CentredColumn(buildBody(), kDetailMaxWidth,
+                                                               QMargins(0, DesignTokens::kSpaceL, 0,
+                                                                        DesignTokens::kSpaceXl)),
                                              content);
     column->addWidget(scroll, 1);
     if (QWidget *actions = buildActions())
@@ -219,14 +221,14 @@ QWidget *SickReportDetailScreen::buildBody()
     body->setObjectName(u"sick-report-detail"_s);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(DesignTokens::kSpaceL);
 
     if (m_justSent) {
         auto *sent = new QWidget(body);
         sent->setObjectName(u"sick-sent"_s);
         auto *block = new QVBoxLayout(sent);
-        block->setContentsMargins(0, 8, 0, 0);
-        block->setSpacing(10);
+        block->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+        block->setSpacing(DesignTokens::kSpaceSM);
         block->addWidget(new SentMark(sent), 0, Qt::AlignHCenter);
         QLabel *title = detailWrapped(sickPlainLabel(u"Krankmeldung gesendet"_s, 24, 700, tokens.textPrimary(), sent));
         title->setObjectName(u"sick-sent-title"_s);
@@ -247,8 +249,8 @@ QWidget *SickReportDetailScreen::buildBody()
     summary->setObjectName(u"sick-summary"_s);
     auto *head = new QWidget(summary);
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 8);
-    headRow->setSpacing(8);
+    headRow->setContentsMargins(0, 0, 0, DesignTokens::kSpaceS);
+    headRow->setSpacing(DesignTokens::kSpaceS);
     QLabel *period = detailWrapped(sickPlainLabel(report.status == SickReportStatus::Active ? u"Krank ab "_s + formatWeekdayDayMonth(report.from)
                                                                                       : sickPeriod(report),
                                             15, 700, tokens.textPrimary(), head));
@@ -269,15 +271,16 @@ QWidget *SickReportDetailScreen::buildBody()
         summary->addChild(new MarkedDayRow(day, summary));
     QLabel *closing = detailWrapped(sickPlainLabel(closingText(report), 13, 400, colors.hintText, summary));
     closing->setObjectName(u"sick-summary-closing"_s);
-    closing->setContentsMargins(0, 10, 0, 0);
+    closing->setContentsMargins(0, DesignTokens::kSpaceSM, 0, 0);
     summary->addChild(closing);
     column->addWidget(summary);
 
     if (m_justSent && report.status == SickReportStatus::Active) {
         QFrame *reminder = cardFrame(u"sick-call-reminder"_s, body, colors.amber.fill, colors.amber.fill);
         auto *row = new QHBoxLayout(reminder);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(10);
+        row->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
+                                DesignTokens::kSpaceM);
+        row->setSpacing(DesignTokens::kSpaceSM);
         row->addWidget(iconLabel(Icon::Info, colors.amber.text, 20, reminder), 0, Qt::AlignTop);
         row->addWidget(detailWrapped(sickPlainLabel(u"Noch nicht telefonisch gemeldet? Bitte trotzdem kurz anrufen."_s, 14,
                                               400, colors.amber.text, reminder)),
@@ -327,7 +330,7 @@ QWidget *SickReportDetailScreen::buildActions()
         DesignTokens::of(this).canvas().name(), DesignTokens::of(this).divider().name()));
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(DesignTokens::kSpaceS);
     auto *inner = new QWidget;
     inner->setLayout(column);
 
@@ -345,7 +348,7 @@ QWidget *SickReportDetailScreen::buildActions()
     }
     if (extendable || report.permissions.end) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(DesignTokens::kSpaceS);
         if (extendable) {
             QPushButton *extend = outlinedButton(u"Verlängern"_s, 44, inner);
             extend->setObjectName(u"sick-extend"_s);
@@ -380,6 +383,7 @@ QWidget *SickReportDetailScreen::buildActions()
 
     auto *outer = new QVBoxLayout(bar);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new CentredColumn(inner, kDetailMaxWidth, QMargins(0, 10, 0, 12)));
+    outer->addWidget(new CentredColumn(inner, kDetailMaxWidth,
+                                       QMargins(0, DesignTokens::kSpaceSM, 0, DesignTokens::kSpaceM)));
     return bar;
 }

@@ -41,6 +41,12 @@
 
 #include <QCoro/QCoroTask>
 
+namespace {
+
+constexpr int kStartSegmentInset = 3;  // the track around the segments, and between them
+
+} // namespace
+
 using namespace Qt::StringLiterals;
 
 namespace report_screen_parts {
@@ -123,13 +129,13 @@ public:
     {
         setObjectName(u"sick-start"_s);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(3, 3, 3, 3);
-        row->setSpacing(3);
+        row->setContentsMargins(kStartSegmentInset, kStartSegmentInset, kStartSegmentInset, kStartSegmentInset);
+        row->setSpacing(kStartSegmentInset);
         const QList<std::pair<SickStart, QString>> segments = {
             {SickStart::Today, u"Heute"_s}, {SickStart::Tomorrow, u"Ab morgen"_s}, {SickStart::Date, u"Datum …"_s}};
         for (int i = 0; i < segments.size(); ++i) {
             QPushButton *button = choiceButton(segments[i].second, u"segment-%1"_s.arg(i), this);
-            button->setMinimumHeight(36);
+            button->setMinimumHeight(DesignTokens::kControlHeightM);
             const SickStart value = segments[i].first;
             connect(button, &QPushButton::clicked, this, [chosen, value] { chosen(value); });
             row->addWidget(button, 1);
@@ -234,7 +240,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     body->setObjectName(u"sick-report-form"_s);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(DesignTokens::kSpaceL);
 
     // 1. The station selected in the session, under the title.
     const std::optional<Session> session = scope.read(sessionProvider);
@@ -306,7 +312,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     auto *messageBlock = new QWidget(body);
     auto *messageColumn = new QVBoxLayout(messageBlock);
     messageColumn->setContentsMargins(0, 0, 0, 0);
-    messageColumn->setSpacing(6);
+    messageColumn->setSpacing(DesignTokens::kSpaceXsS);
     QLabel *messageLabel = sickPlainLabel(other ? u"Notiz (optional)"_s : u"Nachricht an die Stationsleitung (optional)"_s,
                                           13, 600, tokens.textSecondary(), messageBlock);
     messageColumn->addWidget(messageLabel);
@@ -319,7 +325,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     privacy->setObjectName(u"sick-privacy"_s);
     auto *privacyRow = new QHBoxLayout(privacy);
     privacyRow->setContentsMargins(0, 0, 0, 0);
-    privacyRow->setSpacing(6);
+    privacyRow->setSpacing(DesignTokens::kSpaceXsS);
     privacyRow->addWidget(iconLabel(Icon::Lock, colors.hintText, 14, privacy), 0, Qt::AlignTop);
     privacyRow->addWidget(reportWrapped(sickPlainLabel(u"Bitte keine Diagnose angeben. Die Stationsleitung sieht nur den "
                                                  u"Zeitraum und "_s
@@ -335,7 +341,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
         photos->setObjectName(u"sick-photos"_s);
         auto *photoColumn = new QVBoxLayout(photos);
         photoColumn->setContentsMargins(0, 0, 0, 0);
-        photoColumn->setSpacing(8);
+        photoColumn->setSpacing(DesignTokens::kSpaceS);
         photoColumn->addWidget(sickPlainLabel(u"Foto der Bestätigung (optional)"_s, 13, 600, tokens.textSecondary(), photos));
         auto *photoRows = new QWidget(photos);
         m_photoRows = new QVBoxLayout(photoRows);
@@ -348,7 +354,9 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     }
     column->addStretch(1);
 
-    outer->addWidget(verticalScrollArea(new CentredColumn(body, kReportMaxWidth, QMargins(0, 16, 0, 24))), 1);
+    outer->addWidget(verticalScrollArea(new CentredColumn(body, kReportMaxWidth,
+                                                          QMargins(0, DesignTokens::kSpaceL, 0,
+                                                                   DesignTokens::kSpaceXl))), 1);
 
     // 7. The bar at the bottom.
     auto *bar = new QFrame(this);
@@ -362,10 +370,11 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     sendRow->setContentsMargins(0, 0, 0, 0);
     m_sendButton = new BusyButton(u"Krankmeldung senden"_s, std::nullopt, sendHolder);
     m_sendButton->setObjectName(u"sick-send"_s);
-    m_sendButton->setMinimumHeight(48);
+    m_sendButton->setMinimumHeight(DesignTokens::kControlHeightL);
     m_sendButton->setAction([this] { send(); });
     sendRow->addWidget(m_sendButton);
-    barRow->addWidget(new CentredColumn(sendHolder, kReportMaxWidth, QMargins(0, 10, 0, 12)));
+    barRow->addWidget(new CentredColumn(sendHolder, kReportMaxWidth,
+                                        QMargins(0, DesignTokens::kSpaceSM, 0, DesignTokens::kSpaceM)));
     outer->addWidget(bar);
 
     // Today and tomorrow follow the clock.
@@ -563,7 +572,7 @@ void SickReportScreen::showPreview()
             QLabel *more = sickPlainLabel(u"… und %1 weitere Tage"_s.arg(rows.size() - kShownRows), 13, 400,
                                           colors.hintText, content);
             more->setObjectName(u"sick-affected-more"_s);
-            more->setContentsMargins(0, 8, 0, 0);
+            more->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
             column->addWidget(more);
         }
     }
@@ -580,14 +589,14 @@ void SickReportScreen::refreshPhotos()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(DesignTokens::kSpaceS);
     const DesignTokens &tokens = DesignTokens::of(this);
     for (int i = 0; i < m_files.size(); ++i) {
         auto *row = new QWidget(content);
         row->setObjectName(u"sick-photo-row-%1"_s.arg(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
+        line->setSpacing(DesignTokens::kSpaceSM);
         auto *thumb = new PhotoThumb(m_files.at(i).bytes, row);
         thumb->setObjectName(u"sick-photo-thumb-%1"_s.arg(i));
         line->addWidget(thumb);

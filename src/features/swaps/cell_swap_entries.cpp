@@ -6,7 +6,9 @@
 #include "core/router/app_routes.h"
 #include "core/session/month_cursor.h"
 #include "core/state/provider.h"
+#include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
 #include "features/plan/plan_providers.h"
@@ -22,6 +24,7 @@
 
 namespace {
 
+constexpr int kCellSwapEntryPaddingV = 7;
 // A rounded row: the swap symbol, the text (plain, it names people) and, when it opens, a chevron.
 class SwapRow final : public QWidget {
 public:
@@ -31,15 +34,16 @@ public:
     {
         setObjectName(key);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 7, 10, 7);
-        row->setSpacing(8);
+        row->setContentsMargins(DesignTokens::kSpaceSM, kCellSwapEntryPaddingV, DesignTokens::kSpaceSM,
+                                kCellSwapEntryPaddingV);
+        row->setSpacing(DesignTokens::kSpaceS);
         auto *symbol = new QLabel(this);
         symbol->setPixmap(tintedIcon(Icon::SwapHoriz, icon).pixmap(16, 16));
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto *label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+        setTextColor(label, ink);
         row->addWidget(label, 1);
         if (m_onOpen) {
             auto *chevron = new QLabel(this);
@@ -86,7 +90,7 @@ QVBoxLayout *noteColumn(QWidget *note)
 {
     auto *column = new QVBoxLayout(note);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     return column;
 }
 

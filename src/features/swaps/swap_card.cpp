@@ -28,6 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kSwapCardTitleGap = 1;
 constexpr int kAvatarSize = 32;
 constexpr int kPillMaxWidth = 160;
 constexpr int kDetailedButtonHeight = 44;
@@ -52,7 +53,7 @@ public:
         const QColor ink = positive ? swapColors().confirmedText : DesignTokens::of().textSecondary();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        row->setSpacing(DesignTokens::kSpaceXsS);
         row->addWidget(iconLabel(Icon::CheckCircle, ink, 16, this), 0, Qt::AlignTop);
         row->addWidget(swapText(text, TextRole::BodyMedium, ink, this), 1);
     }
@@ -65,8 +66,9 @@ public:
     {
         setObjectName(u"swap-hint"_s);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->setSpacing(8);
+        row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
+                                DesignTokens::kSpaceS);
+        row->setSpacing(DesignTokens::kSpaceS);
         row->addWidget(iconLabel(Icon::Shield, swapColors().hintIcon, 16, this), 0, Qt::AlignTop);
         row->addWidget(swapText(text, TextRole::BodySmall, swapColors().hintText, this), 1);
         setAccessibleName(text);
@@ -119,7 +121,7 @@ QWidget *captionedBlock(const QString &key, const QString &caption, QWidget *par
         block->setObjectName(key);
     *column = new QVBoxLayout(block);
     (*column)->setContentsMargins(0, 0, 0, 0);
-    (*column)->setSpacing(8);
+    (*column)->setSpacing(DesignTokens::kSpaceS);
     (*column)->addWidget(swapRule(block));
     (*column)->addWidget(swapText(caption, TextRole::LabelMedium, DesignTokens::of().textSecondary(), block, true));
     return block;
@@ -134,10 +136,10 @@ QWidget *swapStepsView(const QList<SwapStep> &steps, QWidget *parent)
     for (int i = 0; i < steps.size(); ++i) {
         const SwapStep &step = steps[i];
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(DesignTokens::kSpaceSM);
         row->addWidget(new StepMarker(step.state, i + 1, block), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        texts->setSpacing(kSwapCardTitleGap);
         const bool strong = step.state == StepState::Current || step.state == StepState::Waiting;
         const QColor titleInk = step.state == StepState::Upcoming ? swapColors().stepUpcomingText : t.textPrimary();
         QLabel *title = swapText(step.title, TextRole::BodyMedium, titleInk, block, false);
@@ -164,7 +166,7 @@ QWidget *swapTimelineView(const QList<SwapTimelineEntry> &entries, QWidget *pare
     const DesignTokens &t = DesignTokens::of();
     for (const SwapTimelineEntry &entry : entries) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(DesignTokens::kSpaceM);
         QLabel *text = swapText(entry.text, TextRole::BodyMedium, t.textPrimary(), block);
         text->setObjectName(u"swap-timeline-entry"_s);
         row->addWidget(text, 1);
@@ -319,7 +321,8 @@ SwapCard::SwapCard(ProviderScope &scope, SwapRequestDto swap, SwapCardOptions op
       m_tracker(tracker ? tracker : new CardActionTracker(this)), m_layout(new QVBoxLayout(this))
 {
     setAttribute(Qt::WA_StyledBackground, false);
-    m_layout->setContentsMargins(16, 14, 16, 14);
+    m_layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                                 DesignTokens::kSpaceML);
     connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &key) {
         if (key == trackerKey())
             applyBusy();
@@ -392,15 +395,15 @@ void SwapCard::rebuild()
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
 
     // Head row.
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(DesignTokens::kSpaceSM);
     const UserRef &counterpart = viewerIsRequester ? s.target : s.requester;
     head->addWidget(new AvatarInitials(counterpart.displayName, kAvatarSize, std::nullopt, false, content), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(DesignTokens::kSpaceXxs);
     QLabel *title = swapText(swapHeadline(s, viewerId), TextRole::TitleSmall, t.textPrimary(), content, true);
     title->setObjectName(u"swap-card-title"_s);
     titles->addWidget(title);
@@ -497,13 +500,13 @@ QWidget *SwapCard::buildActions(QWidget *parent)
     actions->setObjectName(u"swap-card-actions"_s);
     if (m_options.detailed) {
         auto *column = new QVBoxLayout(actions);
-        column->setContentsMargins(0, 4, 0, 0);
-        column->setSpacing(8);
+        column->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
+        column->setSpacing(DesignTokens::kSpaceS);
         m_progress = swapProgressLine(actions);
         m_progress->setVisible(busy);
         column->addWidget(m_progress);
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(DesignTokens::kSpaceSM);
         for (QPushButton *button : buttons) {
             button->setParent(actions);
             button->setMinimumHeight(kDetailedButtonHeight);
@@ -515,7 +518,7 @@ QWidget *SwapCard::buildActions(QWidget *parent)
     }
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(DesignTokens::kSpaceS);
     if (m_options.onOpen) {
         auto *details = new QPushButton(u"Details"_s, actions);
         details->setObjectName(u"swap-open-%1"_s.arg(m_swap.id));

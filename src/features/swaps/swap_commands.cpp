@@ -9,6 +9,7 @@
 #include "core/repositories/my_shifts_providers.h"
 #include "core/repositories/swap_repository.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
@@ -159,7 +160,7 @@ ModalOverlay *openStaleDialog(QWidget *window, const QString &text)
     content->setObjectName(u"swap-stale-dialog"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
     auto *icon = iconLabel(Icon::SyncProblem, swapColors().reviewText, 32, content);
     column->addWidget(icon, 0, Qt::AlignLeft);
     auto *title = new QLabel(u"Plan hat sich geändert"_s, content);
@@ -182,7 +183,7 @@ ModalOverlay *openStaleDialog(QWidget *window, const QString &text)
     setThemeVariant(confirm, ThemeVariant::FilledButton);
     confirm->setDefault(true);
     row->addWidget(confirm);
-    column->addSpacing(4);
+    column->addSpacing(DesignTokens::kSpaceXs);
     column->addLayout(row);
 
     ModalOverlay::Options options;

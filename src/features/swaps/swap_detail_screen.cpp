@@ -53,12 +53,14 @@ public:
             auto *column = new QWidget;
             auto *columnLayout = new QVBoxLayout(column);
             columnLayout->setContentsMargins(0, 0, 0, 0);
-            columnLayout->setSpacing(12);
+            columnLayout->setSpacing(DesignTokens::kSpaceM);
             m_card = new SwapCard(scope, swap, {.onOpen = {}, .showStation = true, .detailed = true}, nullptr, column);
             columnLayout->addWidget(m_card);
             columnLayout->addWidget(showInPlanButton(scope, current), 0, Qt::AlignLeft);
             columnLayout->addStretch(1);
-            m_center = new SwapPageColumn(column, kCardColumnMaxWidth, QMargins(16, 16, 16, 24));
+            m_center = new SwapPageColumn(column, kCardColumnMaxWidth,
+                                          QMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                                   DesignTokens::kSpaceXl));
             layout->addWidget(verticalScrollArea(m_center, this));
         } else {
             auto *header = new QWidget;

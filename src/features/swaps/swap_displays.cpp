@@ -4,6 +4,7 @@
 #include "core/models/custom_time.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/dashed_rrect_painter.h"
@@ -89,7 +90,7 @@ ElidingLabel *elidingLabel(const QString &text, TextRole role, const QColor &col
 {
     auto *label = new ElidingLabel(text, parent);
     label->setFont(DesignTokens::of().textStyle(role).font(label->font()));
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    setTextColor(label, color);
     return label;
 }
 
@@ -171,7 +172,9 @@ public:
     {
         setObjectName(keyPrefix);
         const DesignTokens &tokens = DesignTokens::of();
-        QVBoxLayout *column = columnOf(this, QMargins(12, 10, 12, 12), 8);
+        QVBoxLayout *column = columnOf(this,
+                                       QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                                DesignTokens::kSpaceM), 8);
         column->addWidget(textLabel(title.toUpper(), TextRole::LabelSmall,
                                     highlighted ? swapColors().highlightTitle : swapColors().tileTitle, this, true));
         if (gives.isEmpty())
@@ -183,7 +186,7 @@ public:
             lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelMedium, tokens.textPrimary(), entry,
                                        false, true));
             auto *row = new QHBoxLayout;
-            row->setSpacing(6);
+            row->setSpacing(DesignTokens::kSpaceXsS);
             row->addWidget(new SwapShiftChip(give.shift, ShiftChipSize::Regular, entry));
             const QString range = CustomTime::label(give.shift.startTime, give.shift.endTime);
             if (!give.shift.custom && !range.isEmpty())
@@ -258,8 +261,9 @@ QWidget *partyBox(const QString &name, const SwapGives &gives, const QString &ke
     auto *box = new Frame(tokens.canvas(), swapColors().tileBorder, 1, parent);
     box->setObjectName(keyPrefix);
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(new AvatarInitials(name, 32, std::nullopt, false, box), 0, Qt::AlignVCenter);
     auto *who = new QVBoxLayout;
     who->setSpacing(0);
@@ -298,8 +302,8 @@ public:
         auto *summary = new QWidget(this);
         summary->setObjectName(u"swap-summary"_s);
         auto *line = new QHBoxLayout(summary);
-        line->setContentsMargins(12, 0, 12, 0);
-        line->setSpacing(6);
+        line->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceM, 0);
+        line->setSpacing(DesignTokens::kSpaceXsS);
         line->addWidget(iconLabel(Icon::SwapVert, swapColors().exchangeIcon, 18, summary));
         const QString text = swapExchangeSummary(requesterName, requester, targetName, target);
         auto *label = elidingLabel(text, TextRole::BodySmall, DesignTokens::of().textSecondary(), summary);
@@ -321,7 +325,8 @@ QWidget *afterCell(const std::optional<SwapShiftDto> &before, const std::optiona
     cell->setObjectName(key);
     cell->setProperty("changed", changes);
     auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, DesignTokens::kSpaceXs,
+                            DesignTokens::kSpaceXs);
     if (after)
         row->addWidget(new SwapShiftChip(after, ShiftChipSize::Small, cell), 0, Qt::AlignCenter);
     else
@@ -338,7 +343,9 @@ public:
         : Frame(fillFor(finding.severity), borderFor(finding.severity), 1, parent)
     {
         setObjectName(key);
-        QVBoxLayout *column = columnOf(this, QMargins(12, 10, 12, 10), 0);
+        QVBoxLayout *column = columnOf(this,
+                                       QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                                DesignTokens::kSpaceSM), 0);
         column->addWidget(new FindingContent(finding, personName, true, true, this));
     }
 
@@ -370,7 +377,7 @@ QWidget *personEntry(const SwapGive &give, const QString &key, QWidget *parent)
         entry->setObjectName(key);
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(DesignTokens::kSpaceS);
     auto *day = textLabel(formatWeekdayDayMonth(give.date), TextRole::BodySmall, tokens.textPrimary(), entry, false, true);
     day->setFixedWidth(kDayColumnWidth);
     row->addWidget(day);
@@ -400,7 +407,7 @@ Pill *swapStatusPill(SwapStatus status, std::optional<QString> label, bool fille
         tone = {tones.text, tokens.textOnAccent(), tones.text};
     PillData data{.text = label.value_or(enumLabel(status)), .tone = tone, .style = PillStyle::Chip};
     PillMetrics metrics{.role = TextRole::LabelMedium, .fontSize = 12, .weight = filled ? QFont::Bold : QFont::Normal,
-                        .padX = 12};
+                        .padX = 12, .textInset = 9.5};
     // The line's height and 3 px above and below it, inside the ring.
     metrics.height = std::round(QFontMetricsF(roleFont(metrics.role, metrics.fontSize, metrics.weight)).height() + 8);
     data.metrics = metrics;
@@ -461,7 +468,7 @@ SwapExchange::SwapExchange(const QList<SwapItemDto> &items, const QString &reque
         layout->addWidget(new SwapParties(requesterName, requester, targetName, target, this));
         return;
     }
-    layout->setSpacing(8);
+    layout->setSpacing(DesignTokens::kSpaceS);
     const SwapGives &mine = viewerIsRequester ? requester : target;
     const SwapGives &theirs = viewerIsRequester ? target : requester;
     layout->addWidget(new SwapSideTile(u"Du gibst ab"_s, mine, false, u"swap-gives"_s, this), 1);
@@ -481,7 +488,8 @@ SwapAfterTable::SwapAfterTable(const QList<SwapItemDto> &items, const QString &r
     column->addWidget(textLabel(u"Nach dem Tausch im Plan"_s, TextRole::LabelMedium, tokens.textSecondary(), this));
     auto *frame = new Frame(tokens.canvas(), swapColors().tileBorder, 1, this);
     auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                             DesignTokens::kLineWidth);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     auto *corner = new Frame(swapColors().quoteFill, Qt::transparent, 0, frame, 0);
@@ -489,7 +497,8 @@ SwapAfterTable::SwapAfterTable(const QList<SwapItemDto> &items, const QString &r
     for (int i = 0; i < items.size(); ++i) {
         auto *head = new Frame(swapColors().quoteFill, Qt::transparent, 0, frame, 0);
         auto *line = new QHBoxLayout(head);
-        line->setContentsMargins(4, 6, 4, 6);
+        line->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXs,
+                                 DesignTokens::kSpaceXsS);
         line->addWidget(textLabel(formatWeekdayDayMonth(items[i].date), TextRole::LabelSmall, tokens.textSecondary(), head,
                                   false, true),
                         0, Qt::AlignCenter);
@@ -497,7 +506,7 @@ SwapAfterTable::SwapAfterTable(const QList<SwapItemDto> &items, const QString &r
     }
     const auto nameCell = [&](const QString &name, int row) {
         auto *label = elidingLabel(shortNameOf(name), TextRole::BodySmall, tokens.textPrimary(), frame);
-        label->setContentsMargins(10, 0, 6, 0);
+        label->setContentsMargins(DesignTokens::kSpaceSM, 0, DesignTokens::kSpaceXsS, 0);
         grid->addWidget(label, row, 0, Qt::AlignVCenter);
     };
     nameCell(requesterName, 1);
@@ -523,7 +532,8 @@ SwapQuote::SwapQuote(const QString &text, const std::optional<QString> &label, Q
 {
     setObjectName(u"swap-quote"_s);
     const DesignTokens &tokens = DesignTokens::of();
-    QVBoxLayout *column = columnOf(this, QMargins(14, 8, 12, 8), 2);
+    QVBoxLayout *column = columnOf(this, QMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
+                                                  DesignTokens::kSpaceS), 2);
     if (label)
         column->addWidget(textLabel(*label, TextRole::LabelSmall, tokens.textSecondary(), this, true));
     auto *quote = textLabel(germanQuoted(text), TextRole::BodyMedium, tokens.textPrimary(), this);
@@ -563,8 +573,9 @@ SwapFindings::SwapFindings(const QList<Finding> &findings, const QHash<qint64, Q
     }
     auto *note = new QWidget(this);
     auto *line = new QHBoxLayout(note);
-    line->setContentsMargins(2, 2, 2, 2);
-    line->setSpacing(6);
+    line->setContentsMargins(DesignTokens::kSpaceXxs, DesignTokens::kSpaceXxs, DesignTokens::kSpaceXxs,
+                             DesignTokens::kSpaceXxs);
+    line->setSpacing(DesignTokens::kSpaceXsS);
     const QColor grey = DesignTokens::of().textSecondary();
     line->addWidget(iconLabel(Icon::LockOpen, grey, 16, note), 0, Qt::AlignTop);
     auto *text = textLabel(u"Regeln sperren nicht – die Stationsleitung sieht die Markierung."_s, TextRole::BodySmall,
@@ -582,14 +593,15 @@ SwapPersonTile::SwapPersonTile(const QString &name, const SwapGives &gives, cons
 {
     setObjectName(keyPrefix + u"-tile"_s);
     const DesignTokens &tokens = DesignTokens::of();
-    QVBoxLayout *column = columnOf(this, QMargins(14, 12, 14, 12), 6);
+    QVBoxLayout *column = columnOf(this, QMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
+                                                  DesignTokens::kSpaceM), 6);
     auto *title = elidingLabel(name, TextRole::TitleSmall, tokens.textPrimary(), this);
     QFont bold = title->font();
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
     column->addWidget(title);
     const auto section = [&](const QString &heading, const SwapGives &entries, bool keyed) {
-        column->addSpacing(2);
+        column->addSpacing(DesignTokens::kSpaceXxs);
         column->addWidget(textLabel(heading, TextRole::LabelSmall, tokens.textSecondary(), this, true));
         if (entries.isEmpty())
             column->addWidget(textLabel(u"nichts"_s, TextRole::BodySmall, tokens.textSecondary(), this));
@@ -599,10 +611,10 @@ SwapPersonTile::SwapPersonTile(const QString &name, const SwapGives &gives, cons
     section(u"GIBT AB"_s, gives, true);
     section(u"ERHÄLT"_s, gets, false);
     if (deltaMinutes) {
-        column->addSpacing(4);
+        column->addSpacing(DesignTokens::kSpaceXs);
         column->addWidget(divider(Qt::Horizontal, {.color = swapColors().tileBorder}, this));
         auto *line = new QHBoxLayout;
-        line->setSpacing(8);
+        line->setSpacing(DesignTokens::kSpaceS);
         line->addWidget(textLabel(u"Stunden durch den Tausch"_s, TextRole::BodySmall, tokens.textSecondary(), this), 1);
         const QColor ink = *deltaMinutes == 0 ? tokens.textSecondary() : swapColors().hoursDelta;
         auto *value = textLabel(swapHoursText(*deltaMinutes), TextRole::BodySmall, ink, this, true, true);
@@ -630,7 +642,7 @@ SwapPeople::SwapPeople(SwapPersonTile *first, SwapPersonTile *second, qreal brea
 {
     setObjectName(u"swap-people"_s);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
+    m_layout->setSpacing(DesignTokens::kSpaceS);
     m_icon = new QLabel(this);
     m_icon->setObjectName(u"swap-people-icon"_s);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -655,7 +667,7 @@ void SwapPeople::decide()
     m_icon->setPixmap(iconPixmap(beside ? Icon::SwapHoriz : Icon::SwapVert, swapColors().highlightRing, size,
                                  devicePixelRatioF()));
     if (beside)
-        m_icon->setContentsMargins(0, 24, 0, 0);
+        m_icon->setContentsMargins(0, DesignTokens::kSpaceXl, 0, 0);
     else
         m_icon->setContentsMargins(0, 0, 0, 0);
 }

@@ -5,6 +5,7 @@
 #include "core/models/custom_time.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
@@ -40,7 +41,7 @@ QFont viewFont(const QFont &base, qreal pixelSize, int weight)
 
 void viewColor(QWidget *label, const QColor &color)
 {
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    setTextColor(label, color);
 }
 
 QLabel *viewLabel(const QString &text, qreal pixelSize, int weight, const QColor &color, QWidget *parent,
@@ -307,7 +308,7 @@ SwapOptionCard::SwapOptionCard(const SwapOptionDto &option, SwapOptionView view,
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
     row->addWidget(new SwapRadio(false, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(6);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     row->addLayout(column, 1);
 
     constexpr qreal kDutySize = 15;
@@ -324,7 +325,7 @@ SwapOptionCard::SwapOptionCard(const SwapOptionDto &option, SwapOptionView view,
     } else if (view == SwapOptionView::Both) {
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(DesignTokens::kSpaceS);
-        grid->setVerticalSpacing(6);
+        grid->setVerticalSpacing(DesignTokens::kSpaceXsS);
         grid->addWidget(viewLabel(u"Du gibst"_s, 13, QFont::Normal, tokens.textSecondary(), this), 0, 0);
         grid->addWidget(new SwapDutyLine(option.myDate, option.myShift, std::nullopt, kDutySize, true, this), 0, 1);
         grid->addWidget(viewLabel(u"Du bekommst"_s, 13, QFont::Normal, tokens.textSecondary(), this), 1, 0);
@@ -374,10 +375,11 @@ SwapColleagueRow::SwapColleagueRow(const QString &name, const QString &personLin
     const int k = int(std::count_if(options.begin(), options.end(), [](const SwapOptionDto &o) { return !o.sameDay; }));
 
     auto *row = viewRow(this, DesignTokens::kSpaceM);
-    row->setContentsMargins(DesignTokens::kSpaceM, 10, DesignTokens::kSpaceS, 10);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceS,
+                            DesignTokens::kSpaceSM);
     row->addWidget(new AvatarInitials(name, 36, std::nullopt, false, this));
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(4);
+    middle->setSpacing(DesignTokens::kSpaceXs);
     middle->addWidget(viewElided(name, 15, QFont::Bold, tokens.textPrimary(), this));
 
     const QString weekday = myDate.isValid() ? swapWeekdayShort(myDate) : QString();
@@ -434,10 +436,11 @@ SwapNoOptionRow::SwapNoOptionRow(const QString &name, const QString &reason, QWi
 {
     const DesignTokens &tokens = DesignTokens::of();
     auto *row = viewRow(this, DesignTokens::kSpaceM);
-    row->setContentsMargins(DesignTokens::kSpaceM, 10, DesignTokens::kSpaceM, 10);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceSM);
     row->addWidget(new AvatarInitials(name, 36, swapColors().mutedAvatar, false, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(DesignTokens::kSpaceXxs);
     column->addWidget(viewElided(name, 15, QFont::Medium, tokens.textSecondary(), this));
     if (!reason.isEmpty())
         column->addWidget(viewLabel(reason, 13, QFont::Normal, tokens.textSecondary(), this, true));
@@ -452,7 +455,7 @@ SwapSideCard::SwapSideCard(const QString &title, const QDate &day, const std::op
     const SwapColors &c = swapColors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
-    column->setSpacing(6);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     column->addWidget(new SwapCapsLabel(title, highlighted ? std::optional<QColor>(c.sideHighlightTitle) : std::nullopt,
                                         std::nullopt, this));
     column->addWidget(viewLabel(formatWeekdayDayMonth(day), 16, QFont::Bold, tokens.textPrimary(), this));

@@ -1,6 +1,7 @@
 #include "features/swaps/swap_parts.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/paint_helpers.h"
@@ -24,7 +25,7 @@ QLabel *swapText(const QString &text, TextRole role, const QColor &color, QWidge
     if (bold)
         font.setWeight(QFont::Bold);
     label->setFont(font);
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    setTextColor(label, color);
     return label;
 }
 

@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kReviewPartyTitleGap = 1;
 constexpr int kSideWidth = 340;
 constexpr int kWideMaxWidth = 1180;
 constexpr qreal kPeopleBreakpoint = 520;
@@ -40,8 +41,9 @@ class SwapReviewPanel final : public QWidget {
 public:
     SwapReviewPanel(const QString &title, QWidget *parent) : QWidget(parent), m_column(new QVBoxLayout(this))
     {
-        m_column->setContentsMargins(16, 14, 16, 16);
-        m_column->setSpacing(10);
+        m_column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                                     DesignTokens::kSpaceL);
+        m_column->setSpacing(DesignTokens::kSpaceSM);
         m_column->addWidget(swapText(title, TextRole::TitleSmall, DesignTokens::of().textPrimary(), this, true));
     }
     [[nodiscard]] QVBoxLayout *column() const { return m_column; }
@@ -100,7 +102,7 @@ QWidget *reviewMain(const SwapRequestDto &swap, QWidget *parent)
     // The panel's title is the pair; put avatars and pill on its line.
     QLayoutItem *titleItem = column->takeAt(0);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(DesignTokens::kSpaceSM);
     head->addWidget(new SwapAvatarPair(swap.requester.displayName, swap.target.displayName, Qt::white, card), 0, Qt::AlignVCenter);
     if (titleItem->widget())
         head->addWidget(titleItem->widget(), 1, Qt::AlignVCenter);
@@ -133,13 +135,13 @@ QWidget *reviewSteps(const SwapRequestDto &swap, QWidget *parent)
     list->setObjectName(u"swap-review-steps"_s);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    rows->setSpacing(DesignTokens::kSpaceS);
     for (const SwapReviewStep &step : swapReviewSteps(swap)) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(DesignTokens::kSpaceSM);
         row->addWidget(new StepDot(step.tone, list), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        texts->setSpacing(kReviewPartyTitleGap);
         QLabel *title = swapText(step.title, TextRole::BodyMedium,
                                  step.tone == StepTone::Upcoming ? swapColors().stepUpcomingText : t.textPrimary(), list);
         QFont font = title->font();
@@ -170,7 +172,7 @@ QWidget *ruleCheck(const SwapRequestDto &swap, QWidget *parent)
     ok->setObjectName(u"swap-rules-ok"_s);
     auto *row = new QHBoxLayout(ok);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(DesignTokens::kSpaceXsS);
     row->addWidget(iconLabel(Icon::CheckCircle, swapColors().confirmedText, 16, ok), 0, Qt::AlignTop);
     row->addWidget(swapText(u"Keine neuen Regelverstöße für beide"_s, TextRole::BodyMedium, swapColors().confirmedText, ok),
                    1);
@@ -264,7 +266,7 @@ QWidget *SwapReview::decisionButtons(QWidget *parent, bool bar)
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(DesignTokens::kSpaceS);
     if (m_busy)
         column->addWidget(swapProgressLine(box));
     QPushButton *approve = nullptr;
@@ -274,19 +276,19 @@ QWidget *SwapReview::decisionButtons(QWidget *parent, bool bar)
         approve->setObjectName(u"swap-approve-%1"_s.arg(m_swap.id));
         setThemeVariant(approve, ThemeVariant::FilledButton);
         approve->setEnabled(!m_busy);
-        approve->setMinimumHeight(40);
+        approve->setMinimumHeight(DesignTokens::kControlHeight);
         connect(approve, &QPushButton::clicked, this, [this] { this->approve(); });
     }
     if (p.reject) {
         reject = new QPushButton(u"Ablehnen …"_s, box);
         reject->setObjectName(u"swap-reject-%1"_s.arg(m_swap.id));
         reject->setEnabled(!m_busy);
-        reject->setMinimumHeight(40);
+        reject->setMinimumHeight(DesignTokens::kControlHeight);
         connect(reject, &QPushButton::clicked, this, [this] { this->reject(); });
     }
     if (bar) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(approve && reject ? 12 : 0);
+        row->setSpacing(approve && reject ? DesignTokens::kSpaceM : 0);
         if (reject)
             row->addWidget(reject, 10);
         if (approve)
@@ -320,8 +322,10 @@ void SwapReview::rebuild()
 
     auto *page = new QWidget;
     auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(m_compact ? 12 : 24, m_compact ? 12 : 20, m_compact ? 12 : 24, 24);
-    pageColumn->setSpacing(16);
+    pageColumn->setContentsMargins(m_compact ? DesignTokens::kSpaceM : DesignTokens::kSpaceXl,
+                                   m_compact ? DesignTokens::kSpaceM : DesignTokens::kSpaceLXl,
+                                   m_compact ? DesignTokens::kSpaceM : DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
+    pageColumn->setSpacing(DesignTokens::kSpaceL);
     if (m_header)
         pageColumn->addWidget(m_header);
     if (m_header)
@@ -330,7 +334,7 @@ void SwapReview::rebuild()
     auto *side = new QWidget(page);
     auto *sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
-    sideColumn->setSpacing(16);
+    sideColumn->setSpacing(DesignTokens::kSpaceL);
     sideColumn->addWidget(reviewSteps(s, side));
     if (open)
         sideColumn->addWidget(ruleCheck(s, side));
@@ -352,7 +356,8 @@ void SwapReview::rebuild()
             barColumn->setSpacing(0);
             barColumn->addWidget(swapRule(bar));
             auto *inner = new QVBoxLayout;
-            inner->setContentsMargins(12, 10, 12, 12);
+            inner->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                      DesignTokens::kSpaceM);
             inner->addWidget(decisionButtons(bar, true));
             barColumn->addLayout(inner);
             outer->addWidget(bar);
@@ -367,7 +372,7 @@ void SwapReview::rebuild()
         sideColumn->addStretch(1);
         side->setFixedWidth(kSideWidth);
         auto *row = new QHBoxLayout;
-        row->setSpacing(16);
+        row->setSpacing(DesignTokens::kSpaceL);
         row->addWidget(reviewMain(s, page), 1, Qt::AlignTop);
         row->addWidget(side, 0, Qt::AlignTop);
         pageColumn->addLayout(row);

@@ -7,6 +7,7 @@
 #include "core/session/session_controller.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/busy_button.h"
@@ -67,7 +68,7 @@ QLabel *wizardLabel(const QString &text, TextRole role, const QColor &color, QWi
     if (weight > 0)
         font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    setTextColor(label, color);
     return label;
 }
 
@@ -114,7 +115,9 @@ public:
                     muted ? swapColors().mutedBorder : swapColors().optionBorder, parent)
     {
         const QColor line = muted ? swapColors().mutedBorder : swapColors().optionBorder;
-        auto *column = wizardColumn(this, 0, QMargins(1, 1, 1, 1));
+        auto *column = wizardColumn(this, 0,
+                                    QMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                             DesignTokens::kLineWidth, DesignTokens::kLineWidth));
         for (int i = 0; i < rows.size(); ++i) {
             if (i > 0) {
                 column->addWidget(divider(Qt::Horizontal, {.color = line}, this));
@@ -692,7 +695,7 @@ void SwapWizard::rebuild()
     const bool sameStep = step == m_shownStep;
     retireContent(m_scroll->takeWidget());
     // Room for the scroll bar beside the cards.
-    content->layout()->setContentsMargins(0, 0, DesignTokens::kScrollBarThickness + 4, 0);
+    content->layout()->setContentsMargins(0, 0, DesignTokens::kScrollBarThickness + DesignTokens::kSpaceXs, 0);
     m_scroll->setWidget(content);
     // The scroll area fills what it is given with the window colour; the sheet's own shows through.
     content->setAutoFillBackground(false);
@@ -753,9 +756,10 @@ QWidget *SwapWizard::colleagueStep()
         auto *box = new WizardBox(swapColors().sideFill, swapColors().sideBorder, content);
         box->setObjectName(u"swap-give-box"_s);
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(DesignTokens::kSpaceM, 10, DesignTokens::kSpaceM, 10);
+        row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                DesignTokens::kSpaceSM);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(DesignTokens::kSpaceXs);
         texts->addWidget(new SwapCapsLabel(u"Du gibst ab"_s, std::nullopt, std::nullopt, box));
         const auto mine = m_state->myUserId() ? planSwapShift(*plan, *m_state->myUserId(), f.myDate) : std::nullopt;
         texts->addWidget(new SwapDutyLine(f.myDate, mine, std::nullopt, 15, true, box));
@@ -1039,7 +1043,7 @@ QWidget *SwapWizard::readyStep()
                 quick.append(q);
         }
         auto *quickColumn = new QVBoxLayout;
-        quickColumn->setSpacing(6);
+        quickColumn->setSpacing(DesignTokens::kSpaceXsS);
         for (const SwapOptionDto &q : quick) {
             const bool chosen = SwapWizardState::sameOption(q, o);
             std::function<void()> onTap;

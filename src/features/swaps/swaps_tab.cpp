@@ -38,7 +38,7 @@ QLabel *sectionHeading(const QString &key, const QString &text)
 {
     QLabel *label = swapText(text, TextRole::TitleSmall, DesignTokens::of().textPrimary(), nullptr, true);
     label->setObjectName(u"swaps-section-"_s + key);
-    label->setContentsMargins(0, 8, 0, 0);
+    label->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     return label;
 }
 
@@ -49,7 +49,8 @@ public:
     {
         setObjectName(u"swaps-empty"_s);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 24, 16, 24);
+        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceXl);
         column->addWidget(new EmptyState(Icon::SwapHoriz, u"Keine Tauschanfragen"_s,
                                          u"Einen Tausch fragst du im Dienstplan bei deinem Dienst an."_s, std::nullopt, this));
     }
@@ -157,7 +158,7 @@ SwapsTab::SwapsTab(ProviderScope &scope, QWidget *parent)
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(8);
+    columnLayout->setSpacing(DesignTokens::kSpaceS);
     auto *top = new QHBoxLayout;
     top->addStretch(1);
     top->addWidget(m_refresh->button());
@@ -183,7 +184,9 @@ SwapsTab::SwapsTab(ProviderScope &scope, QWidget *parent)
                   [view](const AsyncValue<QList<SwapRequestDto>> &value) { view->setValue(value); });
     columnLayout->addWidget(view, 1);
 
-    m_center = new SwapPageColumn(column, kColumnMaxWidth, QMargins(16, 16, 16, 24));
+    m_center = new SwapPageColumn(column, kColumnMaxWidth,
+                                  QMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                           DesignTokens::kSpaceXl));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(verticalScrollArea(m_center, this));

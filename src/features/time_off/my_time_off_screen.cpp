@@ -7,6 +7,7 @@
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_scaffold.h"
+#include "core/state/family_watch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/card_action_tracker.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
@@ -66,7 +68,6 @@ MyTimeOffSplit splitMyTimeOff(const QList<TimeOffRequestDto> &days, const QDate 
 
 namespace {
 
-constexpr int kColumnMaxWidth = 760;
 constexpr int kScrollMs = 300;
 
 QLabel *plainLabel(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
@@ -120,7 +121,7 @@ QCoro::Task<void> runWithdraw(QPointer<QWidget> screen, QPointer<ProviderScope> 
 } // namespace
 
 MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope),
+    : QWidget(parent), m_scope(scope),
       m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
       m_pendingFocus(requestId)
 {
@@ -134,23 +135,50 @@ MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> req
     m_refresh->button()->setToolTip(u"Neu laden"_s);
     m_refresh->button()->setAccessibleName(u"Neu laden"_s);
 
-    auto *body = new QWidget;
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(0);
+    m_view = new AsyncValueView<QList<TimeOffRequestDto>>(
+        [this](const QList<TimeOffRequestDto> &requests, QWidget *current) { return showList(requests, current); },
+        [this] { m_scope.invalidate(myTimeOffRequestsProvider); });
+    m_view->setLoadingLabel(u"Anträge werden geladen …"_s);
+    // A failed reload keeps the list; the notice above the cards tells it.
+    m_view->setKeepDataOnError(true);
+    connect(m_view, &AsyncValueViewBase::stateShown, this, [this](AsyncValueViewBase::Shown shown) {
+        if (shown == AsyncValueViewBase::Shown::Data)
+            return;
+        if (shown == AsyncValueViewBase::Shown::Loading)
+            m_view->currentWidget()->setObjectName(u"my-time-off-loading"_s);
+        else if (shown == AsyncValueViewBase::Shown::Error)
+            m_view->currentWidget()->setObjectName(u"my-time-off-error"_s);
+        // The list went with its page.
+        m_page = nullptr;
+        m_cards = nullptr;
+        m_column = nullptr;
+        m_marks->show(nullptr, {});
+    });
     ShellScaffoldOptions options;
     options.title = u"Meine NG-Anträge"_s;
     options.actions << m_refresh->button();
-    m_scaffold = new ShellScaffold(scope, options, body, this);
+    m_scaffold = new ShellScaffold(scope, options, m_view, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
 
-    watchProvider(this, scope, myAccountOwnerProvider, [this](const std::optional<AccountOwner> &) { watchOwner(); },
-                  false);
-    watchOwner();
+    m_balanceWatch = std::make_unique<FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>>>(
+        scope, timeOffBalanceProvider, [this](const std::optional<AccountBalanceDto> &balance) {
+            m_balance = balance;
+            updateHeader();
+        });
+    watchProvider(this, scope, myAccountOwnerProvider, [this](const std::optional<AccountOwner> &owner) {
+        m_balanceWatch->follow(owner);
+        if (!owner) {
+            m_balance.reset();
+            updateHeader();
+        }
+    });
     watchProvider(this, scope, myTimeOffRequestsProvider,
-                  [this](const AsyncValue<QList<TimeOffRequestDto>> &) { showRequests(); });
+                  [this](const AsyncValue<QList<TimeOffRequestDto>> &requests) {
+                      m_reloadError = requests.hasError() && requests.hasValue() ? requests.error() : nullptr;
+                      m_view->setValue(requests);
+                  });
 }
 
 MyTimeOffScreen::~MyTimeOffScreen() = default;
@@ -161,28 +189,6 @@ std::optional<qint64> MyTimeOffScreen::requestFromQuery(const std::optional<QStr
         return std::nullopt;
     // The router's own reading of a whole number.
     return intParameter({{u"request"_s, *value}}, u"request"_s);
-}
-
-void MyTimeOffScreen::watchOwner()
-{
-    if (!m_scope)
-        return;
-    const std::optional<AccountOwner> owner = m_scope->read(myAccountOwnerProvider);
-    if (m_ownerWatch && owner == m_owner)
-        return;
-    delete m_ownerWatch;
-    m_ownerWatch = new QObject(this);
-    m_owner = owner;
-    m_balance.reset();
-    if (owner) {
-        watchProvider(m_ownerWatch, *m_scope, timeOffBalanceProvider(*owner),
-                      [this](const std::optional<AccountBalanceDto> &balance) {
-                          m_balance = balance;
-                          updateHeader();
-                      });
-    } else {
-        updateHeader();
-    }
 }
 
 void MyTimeOffScreen::updateHeader()
@@ -207,13 +213,14 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     auto *card = new PlainCard(parent);
     card->setObjectName(u"my-time-off-header"_s);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceML);
+    column->setSpacing(DesignTokens::kSpaceSM);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(DesignTokens::kSpaceM);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(plainLabel(m_balance ? m_balance->accountType.name : u"Nachtdienst-Gutstunden"_s,
                                 u"my-time-off-caption"_s, TextRole::LabelLarge, t.textSecondary(), card));
     QLabel *amount = plainLabel(m_balance ? formatMinutes(m_balance->balanceMinutes, {.withUnit = true}) : u"–"_s,
@@ -230,14 +237,13 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     plan->setObjectName(u"my-time-off-plan"_s);
     setThemeVariant(plan, ThemeVariant::FilledButton);
     plan->setMinimumHeight(40);
-    const QPointer<ProviderScope> scope = m_scope;
-    const QPointer<QWidget> screen(this);
-    connect(plan, &QPushButton::clicked, card, [scope, screen] {
-        if (!scope || !screen)
+    const QPointer<MyTimeOffScreen> screen(this);
+    connect(plan, &QPushButton::clicked, card, [screen] {
+        if (!screen)
             return;
-        runReported(screen, [scope, screen]() -> QCoro::Task<void> {
-            if (scope && screen)
-                co_await openTimeOffRange(screen, *scope);
+        runReported(screen, [screen]() -> QCoro::Task<void> {
+            if (screen)
+                co_await openTimeOffRange(screen, screen->m_scope);
         });
     });
     row->addWidget(plan, 0, Qt::AlignTop);
@@ -249,75 +255,21 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     return card;
 }
 
-void MyTimeOffScreen::showRequests()
-{
-    if (!m_scope)
-        return;
-    const AsyncValue<QList<TimeOffRequestDto>> requests = m_scope->read(myTimeOffRequestsProvider);
-    if (requests.hasValue()) {
-        showList(requests.value(), requests.hasError() ? requests.error() : std::exception_ptr());
-        return;
-    }
-    // No list yet: the loading placeholder, or the error with its retry.
-    if (m_page) {
-        m_body->removeWidget(m_page);
-        retireContent(m_page);
-        m_cards = nullptr;
-        m_column = nullptr;
-        m_marks->show(nullptr, {});
-    }
-    if (m_state) {
-        m_body->removeWidget(m_state);
-        retireContent(m_state);
-    }
-    QWidget *state = nullptr;
-    if (requests.hasError()) {
-        const QPointer<ProviderScope> scope = m_scope;
-        state = new ErrorView(requests.error(), [scope] {
-            if (scope)
-                scope->invalidate(myTimeOffRequestsProvider);
-        });
-        state->setObjectName(u"my-time-off-error"_s);
-    } else {
-        state = new LoadingView(u"Anträge werden geladen …"_s, SkeletonVariant::List);
-        state->setObjectName(u"my-time-off-loading"_s);
-    }
-    m_state = state;
-    m_body->addWidget(state, 1);
-    state->show();
-}
-
-void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::exception_ptr reloadError)
+QWidget *MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, QWidget *current)
 {
     const DesignTokens &t = DesignTokens::of();
-    if (!m_page) {
-        if (m_state) {
-            m_body->removeWidget(m_state);
-            retireContent(m_state);
-        }
-        auto *inner = new QWidget;
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(16, 16, 16, 24);
-        auto *column = new QWidget(inner);
-        column->setMaximumWidth(kColumnMaxWidth);
-        auto *col = new QVBoxLayout(column);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(12);
-        row->addStretch(0);
-        row->addWidget(column, 1);
-        row->addStretch(0);
-        m_column = col;
-        m_header = balanceHeader(column);
-        col->addWidget(m_header);
-        m_cards = new KeyedCardList(12, column);
+    if (!current || current != m_page) {
+        auto *page = new PageFrame;
+        page->scrollArea()->setObjectName(u"my-time-off"_s);
+        m_column = page->columnLayout();
+        m_column->setSpacing(DesignTokens::kSpaceM);
+        m_header = balanceHeader(page->column());
+        m_column->addWidget(m_header);
+        m_cards = new KeyedCardList(12, page->column());
         m_cards->setObjectName(u"my-time-off-cards"_s);
-        col->addWidget(m_cards);
-        col->addStretch(1);
-        QScrollArea *area = verticalScrollArea(inner);
-        area->setObjectName(u"my-time-off"_s);
-        m_page = area;
-        m_body->addWidget(area, 1);
-        area->show();
+        m_column->addWidget(m_cards);
+        m_column->addStretch(1);
+        m_page = page;
     }
     QWidget *column = m_cards->parentWidget();
 
@@ -325,8 +277,8 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         m_column->removeWidget(m_notice);
         retireContent(m_notice);
     }
-    if (reloadError) {
-        m_notice = new NoticeBox(u"Aktualisieren fehlgeschlagen: "_s + describeError(reloadError), NoticeTone::Violation,
+    if (m_reloadError) {
+        m_notice = new NoticeBox(u"Aktualisieren fehlgeschlagen: "_s + describeError(m_reloadError), NoticeTone::Violation,
                                  {}, std::nullopt, column);
         m_notice->setObjectName(u"my-time-off-refresh-error"_s);
         m_column->insertWidget(m_column->indexOf(m_header) + 1, m_notice);
@@ -339,7 +291,8 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         auto *empty = new PlainCard(column);
         empty->setObjectName(u"my-time-off-empty"_s);
         auto *box = new QVBoxLayout(empty);
-        box->setContentsMargins(16, 24, 16, 24);
+        box->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                                DesignTokens::kSpaceXl);
         box->addWidget(new EmptyState(Icon::DarkMode, u"Noch keine Anträge"_s,
                                       u"Plane NG wie Urlaub mit „NG planen“ – oder tippe im Dienstplan auf deinen Dienst, "
                                       u"um früher zu gehen oder einen ganzen Tag frei zu nehmen."_s,
@@ -348,7 +301,7 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         m_column->insertWidget(m_column->indexOf(m_cards), empty);
     }
 
-    const QDate today = programNow(*m_scope).date();
+    const QDate today = programNow(m_scope).date();
     const MyTimeOffSplit split = splitMyTimeOff(requests, today);
     m_marks->show(m_cards, split.open + split.upcoming + split.done);
     QList<KeyedCardList::Entry> entries;
@@ -360,7 +313,7 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
         entries.append({key,
                         [key, text, color]() -> QWidget * {
                             QLabel *heading = plainLabel(text, key, TextRole::TitleSmall, color, nullptr, true);
-                            heading->setContentsMargins(0, 8, 0, 0);
+                            heading->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
                             return heading;
                         },
                         [text](QWidget *heading) { static_cast<QLabel *>(heading)->setText(text); }});
@@ -378,6 +331,7 @@ void MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, std::ex
     m_cards->setEntries(entries);
 
     runFocusStep(split.open + split.upcoming + split.done);
+    return m_page;
 }
 
 void MyTimeOffScreen::runFocusStep(const QList<TimeOffGroup> &groups)
@@ -425,18 +379,16 @@ TimeOffRequestCardFields MyTimeOffScreen::fieldsFor(const TimeOffGroup &group)
 void MyTimeOffScreen::withdraw(const TimeOffGroup &group)
 {
     std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
-    if (!run || !m_scope)
+    if (!run)
         return;
-    auto task = runWithdraw(QPointer<QWidget>(this), m_scope, group, std::shared_ptr<CardActionTracker::Run>(std::move(run)));
+    auto task = runWithdraw(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), group, std::shared_ptr<CardActionTracker::Run>(std::move(run)));
     Q_UNUSED(task);
 }
 
 void MyTimeOffScreen::openPlan(const TimeOffRequestDto &day)
 {
-    if (!m_scope)
-        return;
     // The station first: the plan shows the selected station's month.
-    m_scope->controller(sessionControllerProvider).selectStation(day.station.id);
-    m_scope->controller(planFocusProvider).show(day.date, day.user.id);
-    m_scope->read(appRouterProvider)->go(u"/plan"_s);
+    m_scope.controller(sessionControllerProvider).selectStation(day.station.id);
+    m_scope.controller(planFocusProvider).show(day.date, day.user.id);
+    m_scope.read(appRouterProvider)->go(u"/plan"_s);
 }

@@ -21,9 +21,17 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
+#include <memory>
 #include <optional>
 
+template<typename T>
+class AsyncValueView;
+template<typename Family>
+class FamilyWatch;
 class KeyedCardList;
+template<typename T, typename Key>
+class ProviderFamily;
 class ProviderScope;
 class QLabel;
 class TimeOffCardMarks;
@@ -56,30 +64,28 @@ public:
     [[nodiscard]] std::optional<qint64> highlightedRequest() const;
 
 private:
-    void watchOwner();
     void updateHeader();
-    void showRequests();
-    void showList(const QList<TimeOffRequestDto> &requests, std::exception_ptr reloadError);
+    [[nodiscard]] QWidget *showList(const QList<TimeOffRequestDto> &requests, QWidget *current);
     void runFocusStep(const QList<TimeOffGroup> &groups);
     [[nodiscard]] TimeOffRequestCardFields fieldsFor(const TimeOffGroup &group);
     void withdraw(const TimeOffGroup &group);
     void openPlan(const TimeOffRequestDto &day);
     [[nodiscard]] QWidget *balanceHeader(QWidget *parent);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     ShellScaffold *m_scaffold;
     RefreshAction *m_refresh;
     TimeOffCardMarks *m_marks;
-    QVBoxLayout *m_body;
+    AsyncValueView<QList<TimeOffRequestDto>> *m_view;
 
     std::optional<qint64> m_pendingFocus; // taken by the first list shown
 
-    QObject *m_ownerWatch = nullptr;
-    std::optional<AccountOwner> m_owner;
+    // The balance of the account the member has now.
+    std::unique_ptr<FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>>> m_balanceWatch;
     std::optional<AccountBalanceDto> m_balance;
 
-    QPointer<QWidget> m_state; // the loading or error view before the first list
-    QPointer<QWidget> m_page;  // the scrolling list once there is one
+    std::exception_ptr m_reloadError; // a failed reload behind the list
+    QPointer<QWidget> m_page;         // the page of the list once there is one
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_notice;

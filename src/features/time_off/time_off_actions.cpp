@@ -7,6 +7,7 @@
 #include "core/models/shift_type_models.h"
 #include "core/models/time_off_models.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/limited_text_edit.h"
@@ -86,7 +87,7 @@ public:
         const QString name = day.user.displayName;
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        column->setSpacing(DesignTokens::kSpaceM);
 
         auto *title = plainLabel(label + u" widerrufen"_s, u"time-off-revoke-title"_s, this);
         setThemeVariant(title, ThemeVariant::DialogTitle);
@@ -96,7 +97,8 @@ public:
         summaryFrame->setObjectName(u"time-off-revoke-summary-frame"_s);
         setThemeVariant(summaryFrame, ThemeVariant::Card);
         auto *summaryLayout = new QVBoxLayout(summaryFrame);
-        summaryLayout->setContentsMargins(12, 10, 12, 10);
+        summaryLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                          DesignTokens::kSpaceSM);
         auto *summary = plainLabel(name + u" · "_s + formatWeekdayDayMonth(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
                                        + u" · "_s + formatMinutes(day.minutes, {.withUnit = true}) + u" "_s + label,
                                    u"time-off-revoke-summary"_s, summaryFrame);
@@ -124,7 +126,7 @@ public:
         column->addWidget(caption);
 
         auto *presets = new QHBoxLayout;
-        presets->setSpacing(8);
+        presets->setSpacing(DesignTokens::kSpaceS);
         for (const QString &preset : {u"Personalausfall"_s, u"Krankenstand im Team"_s}) {
             auto *chip = new ChoiceChip(preset, this);
             chip->setObjectName(u"revoke-preset-"_s + preset);
@@ -167,7 +169,7 @@ public:
         }
 
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(DesignTokens::kSpaceS);
         buttons->addStretch(1);
         auto *cancel = new QPushButton(u"Abbrechen"_s, this);
         cancel->setObjectName(u"revoke-cancel"_s);
@@ -177,7 +179,7 @@ public:
         applyDestructiveStyle(m_confirm);
         buttons->addWidget(cancel);
         buttons->addWidget(m_confirm);
-        column->addSpacing(4);
+        column->addSpacing(DesignTokens::kSpaceXs);
         column->addLayout(buttons);
 
         connect(m_reason, &QPlainTextEdit::textChanged, this, &RevokeDialog::refresh);

@@ -7,6 +7,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/flow_layout.h"
@@ -103,13 +104,6 @@ QLabel *lineLabel(const QString &text, const QString &name, bool compact, QWidge
     return label;
 }
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // The box around a marker: dashed while the request waits, filled once decided.
 class MarkerFrame final : public QWidget {
 public:
@@ -144,7 +138,7 @@ public:
         setObjectName(u"cell-time-off"_s);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(compact ? 6 : 8);
+        m_column->setSpacing(compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
         m_tracker = scope.read(markerActionsProvider);
         m_subscriptions.push_back(scope.listen(markerActionsProvider, [](const auto &) {}));
         connect(m_tracker.get(), &CardActionTracker::changed, this, [this](const QString &changed) {
@@ -175,19 +169,19 @@ private:
         m_content = new QWidget(this);
         auto *content = new QVBoxLayout(m_content);
         content->setContentsMargins(0, 0, 0, 0);
-        content->setSpacing(m_compact ? 6 : 8);
+        content->setSpacing(m_compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
         m_column->addWidget(m_content);
 
         const TimeOffColors &c = timeOffColors();
         const bool requested = m_marker.status == TimeOffStatus::Requested;
         auto *frame = new MarkerFrame(requested, m_content);
         auto *row = new QHBoxLayout(frame);
-        const int pad = m_compact ? 8 : 10;
+        const int pad = m_compact ? DesignTokens::kSpaceS : DesignTokens::kSpaceSM;
         row->setContentsMargins(pad, pad - 2, pad, pad - 2);
-        row->setSpacing(8);
+        row->setSpacing(DesignTokens::kSpaceS);
         row->addWidget(iconLabel(Icon::Bedtime, c.requestedBorder, m_compact ? 14 : 16, frame), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
-        lines->setSpacing(2);
+        lines->setSpacing(DesignTokens::kSpaceXxs);
         auto *line = lineLabel(timeOffMarkerLine(m_marker), u"cell-time-off-line"_s, m_compact, frame, QFont::DemiBold);
         lines->addWidget(line);
         if (m_request) {
@@ -219,7 +213,7 @@ private:
         if (m_readOnly || !m_request)
             return;
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(DesignTokens::kSpaceS);
         buttons->addStretch(1);
         for (const MarkerButtonSpec &spec : markerButtons()) {
             if (!allowed(m_request->permissions, spec.action))
@@ -373,9 +367,9 @@ void TimeOffCellSection::rebuild()
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, m_options.topGap, 0, 0);
-    column->setSpacing(m_options.compact ? 4 : 8);
+    column->setSpacing(m_options.compact ? DesignTokens::kSpaceXs : DesignTokens::kSpaceS);
     auto *head = new QHBoxLayout;
-    head->setSpacing(6);
+    head->setSpacing(DesignTokens::kSpaceXsS);
     head->addWidget(iconLabel(Icon::Bedtime, t.textSecondary(), 16, m_body));
     auto *caption = lineLabel(own ? u"NG – Nachtdienst-Gutstunden nutzen"_s : u"NG eintragen (gilt sofort)"_s,
                               u"cell-time-off-caption"_s, m_options.compact, m_body);

@@ -90,7 +90,7 @@ TimeOffCommentBox::TimeOffCommentBox(QWidget *parent) : QWidget(parent)
     const DesignTokens &t = DesignTokens::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(DesignTokens::kSpaceXs);
     auto *caption = new QLabel(u"Kommentar (optional)"_s, this);
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(t.textStyle(TextRole::LabelMedium).font(caption->font()));

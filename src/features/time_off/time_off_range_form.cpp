@@ -54,7 +54,7 @@ ContentButton *rangeField(const std::optional<DateRange> &range, bool busy, QWid
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     const QString text = range ? formatDateWithWeekday(range->first) + u" – "_s + formatDateWithWeekday(range->last)
                                : u"Von – bis wählen"_s;
     auto *main = timeOffText(text, DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)), t.textPrimary(), field);

@@ -5,6 +5,7 @@
 #include "core/models/wire_enum.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/busy_ring.h"
@@ -71,13 +72,6 @@ QLabel *textLabel(const QString &text, const QString &name, QWidget *parent, int
     return label;
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 QWidget *infoLine(Icon icon, const QString &text, const QString &name, QWidget *parent,
                   std::optional<QColor> color = std::nullopt)
 {
@@ -94,8 +88,9 @@ public:
         setObjectName(name);
         const TimeOffColors &c = timeOffColors();
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 4, 12, 4);
-        row->setSpacing(6);
+        row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXs, DesignTokens::kSpaceM,
+                                DesignTokens::kSpaceXs);
+        row->setSpacing(DesignTokens::kSpaceXsS);
         row->addWidget(iconLabel(Icon::Warning, c.barShort, 14, this));
         m_label = textLabel(text, name + u"-text"_s, this, 12, QFont::DemiBold);
         setTextColor(m_label, c.warningText);
@@ -203,8 +198,9 @@ public:
     {
         setObjectName(keyed(u"time-off-day-"_s, request));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 6, 6, 6);
-        row->setSpacing(8);
+        row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
+                                DesignTokens::kSpaceXsS);
+        row->setSpacing(DesignTokens::kSpaceS);
         auto *day = textLabel(formatWeekdayDayMonth(request.date), objectName() + u"-date"_s, this, 13, QFont::DemiBold);
         day->setWordWrap(false);
         day->setFixedWidth(76);
@@ -314,14 +310,15 @@ QWidget *balanceBlock(const CardFacts &facts, qint64 before, QWidget *parent)
     block->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"_s.arg(
         block->objectName(), DesignTokens::of(parent).canvas().name(), DesignTokens::of(parent).divider().name()));
     auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     auto *eyebrow = textLabel(facts.label.toUpper() + u"-GUTHABEN · AM "_s + formatDayMonth(first.date),
                               block->objectName() + u"-caption"_s, block, 11, QFont::DemiBold);
     setTextColor(eyebrow, DesignTokens::of(parent).textSecondary());
     column->addWidget(eyebrow);
     auto *line = new QHBoxLayout;
-    line->setSpacing(6);
+    line->setSpacing(DesignTokens::kSpaceXsS);
     auto *from = textLabel(formatMinutes(before) + u" →"_s, block->objectName() + u"-before"_s, block, 15);
     from->setWordWrap(false);
     line->addWidget(from);
@@ -351,7 +348,7 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
         auto *column = new QWidget(owner);
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        layout->setSpacing(DesignTokens::kSpaceXsS);
         auto *eyebrow = textLabel(u"IM DIENSTPLAN"_s, u"time-off-card-eyebrow"_s, column, 11, QFont::DemiBold);
         setTextColor(eyebrow, DesignTokens::of(parent).textSecondary());
         layout->addWidget(eyebrow);
@@ -362,8 +359,9 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
             QFrame *box = framedBox(keyed(u"time-off-card-days-"_s, day), column);
             auto *row = new QWidget(box);
             auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(10, 8, 10, 8);
-            rowLayout->setSpacing(8);
+            rowLayout->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
+                                          DesignTokens::kSpaceS);
+            rowLayout->setSpacing(DesignTokens::kSpaceS);
             auto *date = textLabel(formatWeekdayDayMonth(day.date), keyed(u"time-off-card-date-"_s, day), row, 13,
                                    QFont::DemiBold);
             date->setWordWrap(false);
@@ -384,7 +382,7 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
     block->setObjectName(keyed(u"time-off-card-plan-"_s, first));
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(DesignTokens::kSpaceS);
     if (!balanceBefore) {
         column->addWidget(details(block));
         if (facts.group.balanceInsufficient() && anyInForce(facts.group))
@@ -400,13 +398,13 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
             if (wide) {
                 auto *row = new QHBoxLayout(content);
                 row->setContentsMargins(0, 0, 0, 0);
-                row->setSpacing(16);
+                row->setSpacing(DesignTokens::kSpaceL);
                 row->addWidget(details(content), 3);
                 row->addWidget(balanceBlock(facts, before, content), 2, Qt::AlignTop);
             } else {
                 auto *stack = new QVBoxLayout(content);
                 stack->setContentsMargins(0, 0, 0, 0);
-                stack->setSpacing(10);
+                stack->setSpacing(DesignTokens::kSpaceSM);
                 stack->addWidget(details(content));
                 stack->addWidget(balanceBlock(facts, before, content));
             }
@@ -558,16 +556,17 @@ void TimeOffRequestCard::build()
 
     setAccessibleName(label + u"-Antrag von "_s + m_group.user().displayName);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceML);
+    column->setSpacing(DesignTokens::kSpaceSM);
 
     // 1. Header.
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(DesignTokens::kSpaceM);
     if (lead)
         header->addWidget(new AvatarInitials(first.user.displayName, 36, std::nullopt, false, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = textLabel(lead ? first.user.displayName : headline, keyed(u"time-off-card-title-"_s, first), this, 15,
                             QFont::Bold);
     titles->addWidget(title);
@@ -576,7 +575,7 @@ void TimeOffRequestCard::build()
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto *trailing = new QVBoxLayout;
-    trailing->setSpacing(4);
+    trailing->setSpacing(DesignTokens::kSpaceXs);
     auto *minutes = textLabel(formatMinutes(m_group.totalMinutes(), {.withUnit = true}) + u" "_s + label,
                               keyed(u"time-off-card-minutes-"_s, first), this, 14, QFont::DemiBold);
     minutes->setWordWrap(false);
@@ -632,7 +631,7 @@ void TimeOffRequestCard::build()
     // 11.
     if (decisionAllowed) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(DesignTokens::kSpaceS);
         const bool rejecting = busy == TimeOffBusy::Reject;
         const bool approving = busy == TimeOffBusy::Approve;
         const QString approveLabel = approving ? u"Wird genehmigt …"_s

@@ -106,7 +106,7 @@ QFrame *previewBox(const Preview &preview, bool vacation, QWidget *parent)
     row->addWidget(iconLabel(icon, preview.error ? c.timeOffPreviewErrorIcon : c.timeOffPreviewIcon, 22, box), 0,
                    Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     if (!preview.headline.isEmpty()) {
         auto *headline = timeOffText(preview.headline,
                                    DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).withPixelSize(15).withWeight(

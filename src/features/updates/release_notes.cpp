@@ -54,7 +54,8 @@ ReleaseNotesPanel::ReleaseNotesPanel(const std::optional<QString> &notes, QWidge
     QFrame *frame = cardFrame(QStringLiteral("release-notes"), this, tokens.scheme().surfaceContainerLow, tokens.border());
     outer->addWidget(frame);
     auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
+    frameLayout->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                    DesignTokens::kLineWidth);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

@@ -138,7 +138,8 @@ UpdateBanner::UpdateBanner(ProviderScope &scope, bool wide, QWidget *parent) : Q
 {
     setObjectName(QStringLiteral("update-banner"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(wide ? QMargins(24, 0, 24, 16) : QMargins(12, 0, 12, 10));
+    outer->setContentsMargins(wide ? QMargins(DesignTokens::kSpaceXl, 0, DesignTokens::kSpaceXl, DesignTokens::kSpaceL)
+                                   : QMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceM, DesignTokens::kSpaceSM));
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("update-banner-card"));
     outer->addWidget(m_card);
@@ -154,7 +155,7 @@ UpdateBanner::UpdateBanner(ProviderScope &scope, bool wide, QWidget *parent) : Q
     m_icon->setFixedSize(24, 24);
     m_top->addWidget(m_icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_title = new QLabel(m_card);
     m_title->setObjectName(QStringLiteral("update-banner-title"));
     m_title->setTextFormat(Qt::PlainText);

@@ -80,7 +80,8 @@ void showUpdateDialog(QWidget *context, ProviderScope &scope)
     auto *overlay = new ModalOverlay(context, {.form = ModalOverlay::Form::Dialog,
                                                .maxWidth = UpdateDialog::kMaxWidth,
                                                .scrollable = true,
-                                               .padding = QMargins(24, 20, 24, 20)});
+                                               .padding = QMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceLXl,
+                                                                   DesignTokens::kSpaceXl, DesignTokens::kSpaceLXl)});
     QPointer<ModalOverlay> guard(overlay);
     overlay->setContent(new UpdateDialog(scope, [guard] {
         if (guard)

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/updates/update_controller.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/icons.h"
@@ -36,7 +37,7 @@ TileFace buildFace(QWidget *tile, Icon icon, const QString &title)
     QLabel *symbol = iconLabel(icon, tokens.textSecondary(), 22, tile);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     // The look of the settings page's switch rows.
     QLabel *titleLabel = plainLabel(title, tile, tokens.textPrimary());
     titleLabel->setFont(tokens.textStyle(TextRole::BodyMedium).withWeight(400).font(titleLabel->font()));
@@ -164,7 +165,7 @@ void UpdateCheckTile::refresh(const UpdateState &state)
     const QString subtitle = updateCheckSubtitle(state);
     m_subtitle->setText(subtitle);
     const QColor color = state.checkError ? tokens.scheme().error : tokens.textSecondary();
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    setTextColor(m_subtitle, color);
     m_spinner->setVisible(state.checking);
     setEnabled(!state.checking);
     setAccessibleName(QStringLiteral("Nach Updates suchen, ") + subtitle);

@@ -8,6 +8,7 @@
 #include "support/accessibility_probe.h"
 #include "support/test_main.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -72,6 +73,7 @@ private slots:
     void pillSizes_data();
     void pillSizes();
     void pillElidesAndShowsTheWholeTextAsToolTip();
+    void pillTextInsetWidensOnlyACutText();
     void pillTextIsPlain();
     void pillAccessibleName();
     void pillOutlines_data();
@@ -172,6 +174,42 @@ void PillRingDividerTest::pillElidesAndShowsTheWholeTextAsToolTip()
     host.resize(pill->sizeHint().width() / 2, 40);
     QTRY_VERIFY(pill->shownText() != text);
     QCOMPARE(pill->toolTip(), u"Eigene Station"_s);
+}
+
+void PillRingDividerTest::pillTextInsetWidensOnlyACutText()
+{
+    PillMetrics metrics = pillMetrics(PillStyle::Chip);
+    metrics.padX = 12;
+    const PillData padded{.text = u"Wartet auf Genehmigung"_s, .tone = kTone, .style = PillStyle::Chip, .metrics = metrics};
+    metrics.textInset = 9.5;
+    const PillData inset{.text = padded.text, .tone = kTone, .style = PillStyle::Chip, .metrics = metrics};
+
+    // Whole, the pill asks for the same room and paints the same.
+    QCOMPARE(inset.measure(), padded.measure());
+    const QSize natural = padded.measure().toSize();
+    QImage first(natural, QImage::Format_ARGB32_Premultiplied);
+    QImage second(natural, QImage::Format_ARGB32_Premultiplied);
+    first.fill(Qt::white);
+    second.fill(Qt::white);
+    {
+        QPainter painter(&first);
+        padded.paint(painter, QRectF(QPointF(), natural));
+    }
+    {
+        QPainter painter(&second);
+        inset.paint(painter, QRectF(QPointF(), natural));
+    }
+    QCOMPARE(second, first);
+
+    // Cut, its text has the room inside the inset on both sides.
+    const qreal width = natural.width() / 2.0;
+    const QFontMetricsF font(inset.font());
+    QCOMPARE(inset.shownText(width), font.elidedText(inset.text, Qt::ElideRight, width - 2 * 9.5));
+    QCOMPARE(padded.shownText(width), font.elidedText(padded.text, Qt::ElideRight, width - 2 * 12));
+    // An inset wider than the padding changes nothing.
+    metrics.textInset = 20;
+    const PillData wide{.text = padded.text, .tone = kTone, .style = PillStyle::Chip, .metrics = metrics};
+    QCOMPARE(wide.shownText(width), padded.shownText(width));
 }
 
 void PillRingDividerTest::pillTextIsPlain()

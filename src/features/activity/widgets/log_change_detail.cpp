@@ -59,8 +59,9 @@ QWidget *valueColumn(const QString &caption, const std::optional<PlanCellValue> 
     palette.setColor(QPalette::Window, fill);
     column->setPalette(palette);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(6);
+    layout->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
+                               DesignTokens::kSpaceM);
+    layout->setSpacing(DesignTokens::kSpaceXsS);
     auto *label = detailLabel(caption, 11, QFont::Bold, tokens.textSecondary(), column);
     QFont spaced = label->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -91,7 +92,8 @@ QWidget *beforeAfter(const PlanChange &change, QWidget *parent)
     card->setObjectName(u"logDetailBeforeAfter"_s);
     card->setStyleSheet(u"#logDetailBeforeAfter { %1 }"_s.arg(DesignTokens::of().cardDecoration().styleSheet()));
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(1, 1, 1, 1);
+    row->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                            DesignTokens::kLineWidth);
     row->setSpacing(0);
     const bool rejected = change.status == PlanChangeStatus::Rejected;
     row->addWidget(valueColumn(u"VORHER"_s, change.before, false, detailColors().beforeFill, u"log-detail-before"_s, card), 1);
@@ -109,7 +111,8 @@ QWidget *textBox(const QString &text, const QString &key, QWidget *parent)
     box->setObjectName(key);
     box->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(key, detailColors().boxFill.name()));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
     layout->addWidget(detailLabel(text, 13, QFont::Normal, detailColors().boxText, box));
     return box;
 }
@@ -121,11 +124,11 @@ QWidget *timelineItem(const PlanDayHistoryEntry &entry, std::optional<qint64> vi
     item->setObjectName(current ? u"log-detail-history-current"_s : u"log-detail-history-entry"_s);
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(new LogTimelineNode(entry.kind, current, last, item));
     auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, last ? 0 : 14);
-    texts->setSpacing(2);
+    texts->setContentsMargins(0, 0, 0, last ? 0 : DesignTokens::kSpaceML);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(detailLabel(logHistoryTitle(entry), 13, current ? QFont::Bold : QFont::DemiBold,
                                DesignTokens::of().textPrimary(), item));
     texts->addWidget(
@@ -140,10 +143,10 @@ QWidget *detailHeader(const PlanChange &change, bool showPerson, const std::func
     auto *box = new QWidget(parent);
     box->setObjectName(u"log-detail-header"_s);
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(0, 0, 0, DesignTokens::kSpaceM);
+    row->setSpacing(DesignTokens::kSpaceS);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(detailLabel(formatLongDay(change.date), 12, QFont::Normal, tokens.textSecondary(), box,
                                u"log-detail-day"_s));
     texts->addWidget(
@@ -215,7 +218,7 @@ LogChangeDetailView::LogChangeDetailView(const PlanChange &change, std::optional
     m_content->setObjectName(u"log-detail-body"_s);
     auto *body = new QVBoxLayout(m_content);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(10);
+    body->setSpacing(DesignTokens::kSpaceSM);
     body->addWidget(beforeAfter(change, m_content));
     for (const QString &line : extraLines(change))
         body->addWidget(detailLabel(line, 12, QFont::Normal, tokens.textSecondary(), m_content, u"log-detail-extra"_s));
@@ -227,13 +230,13 @@ LogChangeDetailView::LogChangeDetailView(const PlanChange &change, std::optional
     if (change.note && !change.note->isEmpty())
         body->addWidget(textBox(u"Notiz: "_s + *change.note, u"logDetailNote"_s, m_content));
     if (!change.history.isEmpty()) {
-        body->addSpacing(4);
+        body->addSpacing(DesignTokens::kSpaceXs);
         body->addWidget(detailLabel(u"Verlauf dieses Tages"_s, 14, QFont::Bold, tokens.textPrimary(), m_content,
                                   u"log-detail-history-heading"_s));
         auto *timeline = new QWidget(m_content);
         timeline->setObjectName(u"log-detail-timeline"_s);
         auto *items = new QVBoxLayout(timeline);
-        items->setContentsMargins(0, 4, 0, 0);
+        items->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
         items->setSpacing(0);
         for (qsizetype i = 0; i < change.history.size(); ++i) {
             const PlanDayHistoryEntry &entry = change.history.at(i);
@@ -242,12 +245,12 @@ LogChangeDetailView::LogChangeDetailView(const PlanChange &change, std::optional
         }
         body->addWidget(timeline);
     }
-    body->addSpacing(6);
+    body->addSpacing(DesignTokens::kSpaceXsS);
     auto *show = new QPushButton(tintedIcon(Icon::CalendarMonth, tokens.textOnAccent()), u"Im Dienstplan zeigen"_s,
                                  m_content);
     show->setObjectName(u"log-detail-show-in-plan"_s);
     setThemeVariant(show, ThemeVariant::FilledButton);
-    show->setMinimumHeight(40);
+    show->setMinimumHeight(DesignTokens::kControlHeight);
     show->setCursor(Qt::PointingHandCursor);
     connect(show, &QPushButton::clicked, this, [onShowInPlan] {
         if (onShowInPlan)

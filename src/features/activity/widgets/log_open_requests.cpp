@@ -171,7 +171,8 @@ LogOpenRequests::LogOpenRequests(const QList<PlanOpenRequest> &requests, OpenAct
     card->setObjectName(QStringLiteral("logOpenRequestsCard"));
     card->setStyleSheet(QStringLiteral("#logOpenRequestsCard { %1 }").arg(DesignTokens::of().cardDecoration().styleSheet()));
     auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(1, 1, 1, 1);
+    rows->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                             DesignTokens::kLineWidth);
     rows->setSpacing(0);
     for (qsizetype i = 0; i < requests.size(); ++i) {
         if (i > 0) {

@@ -43,8 +43,9 @@ QWidget *kpiTile(const QString &label, const QString &value, const QColor &value
     tile->setObjectName(key);
     tile->setStyleSheet(u"#%1 { %2 }"_s.arg(key, DesignTokens::of().cardDecoration().styleSheet()));
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(4);
+    column->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
+                               DesignTokens::kSpaceM);
+    column->setSpacing(DesignTokens::kSpaceXs);
     auto *caption = new ElidedTextLabel(label, tile);
     caption->setFont(logFont(12, QFont::Normal));
     QPalette palette = caption->palette();
@@ -91,7 +92,7 @@ LogKpis::LogKpis(const PlanChangeStats &stats, QWidget *parent) : QWidget(parent
     const QColor dark = stationColors().figureText;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(kpiTile(u"Änderungen"_s, QString::number(stats.changes), dark, u"log-kpi-changes"_s, this), 1);
     row->addWidget(kpiTile(u"Mitarbeiter betroffen"_s, QString::number(stats.people), dark, u"log-kpi-people"_s, this),
                    1);
@@ -133,8 +134,9 @@ LogStationFilters::LogStationFilters(LogStationFilterActions actions, QWidget *p
     m_person->setCursor(Qt::PointingHandCursor);
     m_person->setMaximumWidth(320);
     auto *face = new QHBoxLayout(m_person);
-    face->setContentsMargins(10, 4, 6, 4);
-    face->setSpacing(6);
+    face->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXs, DesignTokens::kSpaceXsS,
+                             DesignTokens::kSpaceXs);
+    face->setSpacing(DesignTokens::kSpaceXsS);
     face->addWidget(iconLabel(Icon::Person, tokens.textSecondary(), 18, m_person));
     auto *text = new ElidedTextLabel(QString(), m_person);
     text->setObjectName(u"log-person-menu-text"_s);
@@ -489,7 +491,8 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
     card->setObjectName(u"logStationTableCard"_s);
     card->setStyleSheet(u"#logStationTableCard { %1 }"_s.arg(tokens.cardDecoration().styleSheet()));
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    cardLayout->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                   DesignTokens::kLineWidth);
     outer->addWidget(card);
 
     m_sheet = new QWidget;

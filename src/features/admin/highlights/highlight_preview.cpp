@@ -2,6 +2,7 @@
 
 #include "core/models/common_enums.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/shift_chips.h"
@@ -157,7 +158,7 @@ HighlightPreviewSample::HighlightPreviewSample(const QString &caption, QWidget *
     label->setObjectName(QStringLiteral("highlight-preview-caption"));
     label->setTextFormat(Qt::PlainText);  // a shift type's code
     label->setFont(t.textStyle(TextRole::LabelSmall).font(label->font()));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+    setTextColor(label, t.textSecondary());
     column->addWidget(label);
 
     auto *box = new QFrame(this);
@@ -166,7 +167,8 @@ HighlightPreviewSample::HighlightPreviewSample(const QString &caption, QWidget *
                            .arg(t.canvas().name(), t.border().name())
                            .arg(DesignTokens::kRadiusSmall));
     auto *inside = new QVBoxLayout(box);
-    inside->setContentsMargins(6, 6, 6, 6);
+    inside->setContentsMargins(DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
+                               DesignTokens::kSpaceXsS);
     cell->setParent(box);
     inside->addWidget(cell, 0, Qt::AlignCenter);
     column->addWidget(box, 0, Qt::AlignLeft);

@@ -4,6 +4,7 @@
 #include "core/models/wire_enum.h"
 #include "core/repositories/highlight_repository.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/icons.h"
@@ -62,7 +63,7 @@ QHBoxLayout *tileRow(QWidget *tile, QWidget *cell, const QString &title, QLabel 
     cell->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(cell, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     titleLabel = new QLabel(title, tile);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(t.textStyle(TextRole::TitleSmall).withWeight(600).font(titleLabel->font()));
@@ -82,7 +83,7 @@ QHBoxLayout *tileRow(QWidget *tile, QWidget *cell, const QString &title, QLabel 
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
     detail->setFont(t.textStyle(TextRole::BodySmall).font(detail->font()));
-    detail->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+    setTextColor(detail, t.textSecondary());
     detail->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(detail);
     row->addLayout(texts, 1);

@@ -157,7 +157,7 @@ TodoTexts::TodoTexts(const TodoLook &look, QWidget *parent) : QWidget(parent)
     setObjectName(u"todo-texts"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = new ClampedLabel(look.title, 2, this);
     title->setObjectName(u"todo-title"_s);
     title->setFont(todoFont(14, 600));
@@ -228,8 +228,9 @@ void AdminTodoRow::rebuild()
     setAccessibleName(look.title);
     m_content = new QWidget(this);
     auto *row = new QHBoxLayout(m_content);
-    row->setContentsMargins(0, m_compact ? 8 : 10, 0, m_compact ? 8 : 10);
-    row->setSpacing(m_compact ? 10 : 12);
+    row->setContentsMargins(0, m_compact ? DesignTokens::kSpaceS : DesignTokens::kSpaceSM, 0,
+                            m_compact ? DesignTokens::kSpaceS : DesignTokens::kSpaceSM);
+    row->setSpacing(m_compact ? DesignTokens::kSpaceSM : DesignTokens::kSpaceM);
     row->addWidget(new TodoIconTile(look, m_compact ? 30 : 32, m_content), 0, Qt::AlignTop);
     row->addWidget(new TodoTexts(look, m_content), 1);
     if (m_compact) {
@@ -246,7 +247,7 @@ void AdminTodoRow::rebuild()
             button->setObjectName(objectName() + u'-' + spec.suffix);
             if (spec.filled) {
                 setThemeVariant(button, ThemeVariant::FilledButton);
-                button->setMinimumHeight(32);
+                button->setMinimumHeight(DesignTokens::kControlHeightS);
             }
             const RowAction action = spec.action;
             connect(button, &QPushButton::clicked, this, [this, action] {
@@ -362,7 +363,7 @@ AdminTodoList::AdminTodoList(ProviderScope &scope, bool compact, QWidget *parent
     m_empty = new QWidget(body);
     m_empty->setObjectName(u"admin-todos-empty"_s);
     auto *empty = new QHBoxLayout(m_empty);
-    empty->setContentsMargins(0, 4, 0, 4);
+    empty->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
     empty->setSpacing(DesignTokens::kSpaceS);
     empty->addWidget(iconLabel(Icon::CheckCircle, todoColors().done, 20, m_empty));
     auto *done = new QLabel(u"Nichts zu erledigen"_s, m_empty);

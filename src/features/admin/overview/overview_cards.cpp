@@ -10,6 +10,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
@@ -39,6 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kCompactStaffingDayGap = 3;
 constexpr int kRowGap = 12;
 constexpr int kListedCodes = 3;
 
@@ -53,14 +55,6 @@ QFont styled(qreal pixelSize, int weight, bool numeric = false, qreal letterSpac
     if (letterSpacing > 0)
         style.letterSpacing = letterSpacing;
     return numeric ? DesignTokens::numeric(style).font() : style.font();
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 QLabel *textLabel(const QString &text, const QColor &color, const QFont &font, QWidget *parent = nullptr)
@@ -122,7 +116,8 @@ QFrame *toneBox(const QString &objectName, const QString &text, const QColor &fi
     box->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"_s.arg(
         objectName, colorToHex(fill), colorToHex(border), QString::number(DesignTokens::kRadiusSmall)));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceSM,
+                               DesignTokens::kSpaceXsS);
     auto *label = textLabel(text, ink, styled(12, 500), box);
     label->setObjectName(objectName + u"-text"_s);
     layout->addWidget(label);
@@ -307,7 +302,7 @@ QWidget *staffingRow(const QList<DayStaffing> &days, bool compact)
     row->setObjectName(u"staffing-row"_s);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(compact ? 3 : 4);
+    layout->setSpacing(compact ? kCompactStaffingDayGap : DesignTokens::kSpaceXs);
     for (const DayStaffing &day : days)
         layout->addWidget(new StaffingDayCell(day, compact, row), 1);
     return row;
@@ -493,10 +488,10 @@ OverviewCard::OverviewCard(const QString &title, QWidget *body, Options options,
       m_onTap(std::move(options.onTap))
 {
     setAttribute(Qt::WA_StyledBackground, false);
-    const int padding = m_compact ? 12 : 16;
+    const int padding = m_compact ? DesignTokens::kSpaceM : DesignTokens::kSpaceL;
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(padding, m_compact ? 10 : 14, padding, padding);
-    m_column->setSpacing(options.spacing.value_or(m_compact ? 8 : 12));
+    m_column->setContentsMargins(padding, m_compact ? DesignTokens::kSpaceSM : DesignTokens::kSpaceML, padding, padding);
+    m_column->setSpacing(options.spacing.value_or(m_compact ? DesignTokens::kSpaceS : DesignTokens::kSpaceM));
     auto *header = new QHBoxLayout;
     m_header = header;
     header->setContentsMargins(0, 0, 0, 0);
@@ -713,7 +708,7 @@ QWidget *PlanMonthCard::content()
         line->setObjectName(u"plan-month-overdue"_s);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
+        row->setSpacing(DesignTokens::kSpaceXs);
         row->addWidget(iconLabel(Icon::Schedule, colors().attentionText, 14, line), 0, Qt::AlignTop);
         auto *text = textLabel(u"Planungsfrist (R09) seit "_s + formatDayMonth(*m_month.plan->deadline()) + u" überschritten"_s,
                                colors().attentionText, styled(12, 500), line);
@@ -739,7 +734,7 @@ QWidget *PlanMonthCard::firstWriters()
     auto *lines = new QWidget(box);
     auto *linesLayout = new QVBoxLayout(lines);
     linesLayout->setContentsMargins(0, 0, 0, 0);
-    linesLayout->setSpacing(2);
+    linesLayout->setSpacing(DesignTokens::kSpaceXxs);
     columnLayout(box)->addWidget(lines);
     const YearMonth month = m_month.month;
     const RotationPreviewKey key{m_stationId, month, 1};
@@ -877,7 +872,7 @@ QWidget *NewColleaguesCard::buildBody()
     auto *intro = new QWidget(body);
     auto *introRow = new QHBoxLayout(intro);
     introRow->setContentsMargins(0, 0, 0, 0);
-    introRow->setSpacing(10);
+    introRow->setSpacing(DesignTokens::kSpaceSM);
     auto *tile = iconLabel(Icon::PersonAdd, colors().link, 20, intro);
     tile->setFixedSize(32, 32);
     tile->setAlignment(Qt::AlignCenter);
@@ -903,7 +898,7 @@ QWidget *NewColleaguesCard::buildBody()
     codes->setObjectName(u"new-colleagues-codes"_s);
     m_codes = new QVBoxLayout(codes);
     m_codes->setContentsMargins(0, 0, 0, 0);
-    m_codes->setSpacing(6);
+    m_codes->setSpacing(DesignTokens::kSpaceXsS);
     columnLayout(body)->addWidget(codes);
 
     auto *hint = new QWidget(body);
@@ -949,7 +944,7 @@ void NewColleaguesCard::refreshCodes()
                           row->setObjectName(u"open-code-%1"_s.arg(open.at(i).id));
                           auto *line = new QHBoxLayout(row);
                           line->setContentsMargins(0, 0, 0, 0);
-                          line->setSpacing(6);
+                          line->setSpacing(DesignTokens::kSpaceXsS);
                           line->addWidget(iconLabel(Icon::Key, colors().quietText, 16, row), 0, Qt::AlignTop);
                           auto *text = new ClampedLabel(openInviteText(open.at(i), today), 2, row);
                           text->setObjectName(u"open-code-text"_s);

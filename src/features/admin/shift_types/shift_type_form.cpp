@@ -1,5 +1,6 @@
 #include "features/admin/shift_types/shift_type_form.h"
 
+#include "core/theme/text_color.h"
 #include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "core/widgets/form_fields.h"
@@ -377,7 +378,7 @@ QWidget *ShiftTypeForm::buildHeading()
     m_chip->setObjectName(u"shift-type-chip"_s);
     row->addWidget(m_chip, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_title = new QLabel(box);
     m_title->setObjectName(u"shift-type-title"_s);
     m_title->setTextFormat(Qt::PlainText);
@@ -389,7 +390,7 @@ QWidget *ShiftTypeForm::buildHeading()
     m_duration->setTextFormat(Qt::PlainText);
     m_duration->setWordWrap(true);
     m_duration->setFont(t.numeric(t.textStyle(TextRole::BodySmall)).font(m_duration->font()));
-    m_duration->setStyleSheet(u"color: %1;"_s.arg(t.textSecondary().name()));
+    setTextColor(m_duration, t.textSecondary());
     texts->addWidget(m_duration);
     row->addLayout(texts, 1);
     return box;

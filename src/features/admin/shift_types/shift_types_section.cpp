@@ -1,5 +1,6 @@
 #include "features/admin/shift_types/shift_types_section.h"
 
+#include "core/theme/text_color.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/shift_types/shift_type_form.h"
 #include "core/widgets/form_kit.h"
@@ -75,7 +76,7 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
     slot->setFixedWidth(std::max(40, chip->sizeHint().width()));
     row->addWidget(slot, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(DesignTokens::kSpaceS);
     auto *name = new ElidedTextLabel(type.name, this);
@@ -88,7 +89,7 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
     auto *description = new ElidedTextLabel(describeShiftType(type), this);
     description->setObjectName(u"shift-type-tile-description"_s);
     description->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodySmall)).font(description->font()));
-    description->setStyleSheet(u"color: %1;"_s.arg(t.textSecondary().name()));
+    setTextColor(description, t.textSecondary());
     texts->addWidget(description);
     row->addLayout(texts, 1);
     if (!type.catalogWarnings.isEmpty()) {
@@ -96,11 +97,11 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
         warning->setObjectName(u"shift-type-warnings"_s);
         auto *mark = new QHBoxLayout(warning);
         mark->setContentsMargins(0, 0, 0, 0);
-        mark->setSpacing(2);
+        mark->setSpacing(DesignTokens::kSpaceXxs);
         const QColor amber = t.panels().adminAmber;
         mark->addWidget(iconLabel(Icon::Warning, amber, 18, warning));
         auto *count = new QLabel(QString::number(type.catalogWarnings.size()), warning);
-        count->setStyleSheet(u"color: %1;"_s.arg(amber.name()));
+        setTextColor(count, amber);
         mark->addWidget(count);
         warning->setToolTip(plainToolTip(type.catalogWarnings.join(QLatin1Char('\n'))));
         row->addWidget(warning, 0, Qt::AlignVCenter);

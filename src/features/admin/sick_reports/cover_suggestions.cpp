@@ -34,6 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kSuggestionTitleGap = 1;  // between a suggestion's name and its line below
 constexpr int kCoverInlineCandidates = 3;
 constexpr int kCoverListFindings = 2;
 constexpr int kCoverAvatar = 32;
@@ -91,7 +92,7 @@ public:
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
+        column->setSpacing(DesignTokens::kSpaceXs);
         m_row = new CoverCandidateRow(scope, tracker, report, day, candidate, this);
         column->addWidget(m_row);
         m_details = new QWidget(this);
@@ -122,7 +123,7 @@ private:
             + formatMinutes(candidate.differenceMinutes, {.signedValue = true, .withUnit = true}) + u')';
         QLabel *line = sickPlainLabel(month, 12, 400, sickColors().hintText, m_details);
         line->setObjectName(u"cover-candidate-month-%1"_s.arg(candidate.user.id));
-        m_detailsColumn->addSpacing(4);
+        m_detailsColumn->addSpacing(DesignTokens::kSpaceXs);
         m_detailsColumn->addWidget(line);
         line->show();
     }
@@ -141,8 +142,8 @@ public:
         m_tracker = new CardActionTracker(this);
         auto *column = new QVBoxLayout(this);
         // Room for the scroll bar beside the buttons.
-        column->setContentsMargins(0, 0, 12, 0);
-        column->setSpacing(6);
+        column->setContentsMargins(0, 0, DesignTokens::kSpaceM, 0);
+        column->setSpacing(DesignTokens::kSpaceXsS);
         m_title = sickPlainLabel(QString(), 16, 700, DesignTokens::of(this).textPrimary(), this);
         m_title->setObjectName(u"cover-suggestions-title"_s);
         m_title->setWordWrap(true);
@@ -151,7 +152,7 @@ public:
         m_subtitle->setObjectName(u"cover-suggestions-subtitle"_s);
         m_subtitle->setWordWrap(true);
         column->addWidget(m_subtitle);
-        column->addSpacing(8);
+        column->addSpacing(DesignTokens::kSpaceS);
         m_empty = coverGreyText(u"Niemand ist an diesem Tag frei."_s, u"cover-suggestions-empty"_s, this);
         column->addWidget(m_empty);
         m_rows = new KeyedCardList(14, this);
@@ -285,15 +286,15 @@ void CoverCandidateRow::rebuild()
     m_content = new QWidget(this);
     m_outer->addWidget(m_content);
     auto *row = new QHBoxLayout(m_content);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(10);
+    row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceSM);
     const bool ok = m_candidate.result == CoverResult::Ok;
     row->addWidget(new AvatarInitials(m_candidate.user.displayName, kCoverAvatar,
                                       ok ? colors.green.text : colors.avatarDefault, false, m_content),
                    0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(kSuggestionTitleGap);
     auto *name = new ElidedTextLabel(QString(), m_content);
     name->setObjectName(u"cover-candidate-name"_s);
     name->setFont(sickTextStyle(14, 700).font(name->font()));
@@ -374,8 +375,8 @@ CoverSuggestionsBlock::CoverSuggestionsBlock(ProviderScope &scope, SickReportDto
     setObjectName(u"sick-lead-suggestions-%1"_s.arg(m_day.id));
     m_tracker = new CardActionTracker(this);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(0, DesignTokens::kSpaceXsS, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     column->addWidget(sickCapsHeading(u"KÖNNTE EINSPRINGEN"_s, this));
 
     m_loading = new SkeletonRows(2, true, 0, this);

@@ -42,6 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kWideCoverSuggestionsIndent = 82;
 constexpr int kLeadMaxSquares = 8;
 constexpr int kLeadSquare = 10;
 constexpr int kLeadSquareGap = 3;
@@ -94,7 +95,7 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
     auto *headWidget = new QWidget(card);
     auto *head = new QHBoxLayout(headWidget);
     head->setContentsMargins(0, 0, 0, 0);
-    head->setSpacing(10);
+    head->setSpacing(DesignTokens::kSpaceSM);
     QLabel *name = sickPlainLabel(report.user.displayName, wide ? 20 : 17, 700, tokens.textPrimary(), headWidget);
     name->setObjectName(u"sick-lead-name"_s);
     name->setWordWrap(true);
@@ -157,7 +158,8 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
         QLabel *message = sickPlainLabel(u"„"_s + *report.message + u"“"_s, 13, 400, tokens.textPrimary(), card);
         message->setObjectName(u"sick-lead-message"_s);
         message->setWordWrap(true);
-        message->setContentsMargins(10, 8, 10, 8);
+        message->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
+                                    DesignTokens::kSpaceS);
         message->setAutoFillBackground(true);
         QPalette palette = message->palette();
         palette.setColor(QPalette::Window, colors.messageFill);
@@ -167,8 +169,8 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
 
     auto *buttonsWidget = new QWidget(card);
     auto *buttons = new QHBoxLayout(buttonsWidget);
-    buttons->setContentsMargins(0, 4, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
+    buttons->setSpacing(DesignTokens::kSpaceS);
     QPointer<ProviderScope> guard(&scope);
     if (const std::optional<QString> phone = report.phoneToCall()) {
         const QString display =
@@ -214,11 +216,11 @@ QWidget *leadDutyRow(ProviderScope &scope, const SickReportDto &report, const Si
     auto *row = new QWidget(parent);
     row->setObjectName(u"sick-lead-duty-%1"_s.arg(day.id));
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 10, 0, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(0, DesignTokens::kSpaceSM, 0, DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceXsS);
 
     auto *line = new QHBoxLayout;
-    line->setSpacing(wide ? 10 : 6);
+    line->setSpacing(wide ? DesignTokens::kSpaceSM : DesignTokens::kSpaceXsS);
     QLabel *dayLabel = sickPlainLabel(formatWeekdayDayMonth(day.date), 14, 700, tokens.textPrimary(), row);
     if (wide)
         dayLabel->setMinimumWidth(72);
@@ -249,7 +251,7 @@ QWidget *leadDutyRow(ProviderScope &scope, const SickReportDto &report, const Si
 
     if (sick_lead::needsCover(day, today) && report.permissions.requestCover) {
         auto *suggestions = new CoverSuggestionsBlock(scope, report, day, row);
-        suggestions->setContentsMargins(wide ? 82 : 0, 0, 0, 0);
+        suggestions->setContentsMargins(wide ? kWideCoverSuggestionsIndent : 0, 0, 0, 0);
         column->addWidget(suggestions);
     }
     return row;
@@ -340,7 +342,7 @@ QWidget *leadHistoryCard(const SickReportDto &report, const QDateTime &now)
         row->setObjectName(u"sick-lead-history-entry"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
+        line->setSpacing(DesignTokens::kSpaceS);
         line->addWidget(new LeadDot(entry.dot, row), 0, Qt::AlignVCenter);
         QStringList detail;
         if (entry.actor && !entry.actor->displayName.isEmpty())
@@ -593,8 +595,9 @@ void SickReportLeadView::showReport(const SickReportDto &report)
     const QDateTime now = programNow(*m_scope);
     auto *list = new QWidget;
     auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(m_wide ? 20 : 12, 16, m_wide ? 20 : 12, 16);
-    column->setSpacing(14);
+    column->setContentsMargins(m_wide ? DesignTokens::kSpaceLXl : DesignTokens::kSpaceM, DesignTokens::kSpaceL,
+                               m_wide ? DesignTokens::kSpaceLXl : DesignTokens::kSpaceM, DesignTokens::kSpaceL);
+    column->setSpacing(DesignTokens::kSpaceML);
     column->addWidget(leadPersonCard(this, *m_scope, report, m_wide, now));
     column->addWidget(leadDutiesCard(*m_scope, report, now.date(), m_wide));
     if (report.status != SickReportStatus::Withdrawn)
@@ -622,7 +625,7 @@ SickReportLeadScreen::SickReportLeadScreen(ProviderScope &scope, qint64 reportId
     m_newPill = new SickPill(u"neu"_s, std::nullopt, std::nullopt, this);
     m_newPill->setObjectName(u"sick-lead-new"_s);
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(12, 4, 12, 0);
+    top->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceXs, DesignTokens::kSpaceM, 0);
     top->addStretch(1);
     top->addWidget(m_newPill);
     column->addLayout(top);
@@ -633,7 +636,8 @@ SickReportLeadScreen::SickReportLeadScreen(ProviderScope &scope, qint64 reportId
     m_bottomBar->setStyleSheet(u"#sick-lead-bottom-bar { background: white; border-top: 1px solid %1; }"_s.arg(
         sickColors().cardBorder.name()));
     auto *bar = new QHBoxLayout(m_bottomBar);
-    bar->setContentsMargins(16, 10, 16, 12);
+    bar->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM, DesignTokens::kSpaceL,
+                            DesignTokens::kSpaceM);
     auto *acknowledge = new QPushButton(u"Zur Kenntnis nehmen"_s, m_bottomBar);
     acknowledge->setObjectName(u"sick-lead-acknowledge"_s);
     acknowledge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

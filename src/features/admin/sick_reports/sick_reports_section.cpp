@@ -159,7 +159,7 @@ QCoro::Task<std::optional<StationMemberDto>> pickSickMember(QWidget *context, QL
     auto *rows = new QWidget;
     auto *rowColumn = new QVBoxLayout(rows);
     rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(2);
+    rowColumn->setSpacing(DesignTokens::kSpaceXxs);
     auto *overlay = new ModalOverlay(context, {.form = ModalOverlay::Form::Dialog, .maxWidth = kPickWidth + 48});
     for (int index = 0; index < members.size(); ++index) {
         const StationMemberDto &member = members[index];
@@ -168,7 +168,8 @@ QCoro::Task<std::optional<StationMemberDto>> pickSickMember(QWidget *context, QL
         setThemeVariant(row, ThemeVariant::TextButton);
         row->setAccessibleName(member.displayName);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 6, 8, 6);
+        line->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceS,
+                                 DesignTokens::kSpaceXsS);
         line->setSpacing(DesignTokens::kSpaceM);
         line->addWidget(new AvatarInitials(member.displayName, 32, std::nullopt, false, row));
         auto *name = new ElidedTextLabel(member.displayName, row);
@@ -401,15 +402,16 @@ SickReportTile::SickReportTile(const SickReportDto &report, bool selected, bool 
     const bool fresh = isCurrent(report) && !report.acknowledgedAt;
     const bool shortOfStaff = isCurrent(report) && report.understaffedShifts > 0;
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, chevron ? 8 : 14, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM,
+                            chevron ? DesignTokens::kSpaceS : DesignTokens::kSpaceML, DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceSM);
     // The dot's place is kept in every row, so the names line up.
     auto *mark = new NewMark(fresh, this);
     if (fresh)
         mark->setObjectName(u"sick-report-new-"_s + QString::number(report.id));
     row->addWidget(mark, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *name = new ElidedTextLabel(report.user.displayName, this);
     name->setObjectName(u"sick-report-name"_s);
     name->setFont(weighted(TextRole::TitleSmall, 700));
@@ -466,7 +468,8 @@ SickReportsSection::SickReportsSection(ProviderScope &scope, qint64 stationId, Q
     m_refresh->button()->setObjectName(u"sick-reports-refresh"_s);
     m_refresh->button()->setToolTip(u"Neu laden"_s);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceL);
     m_split = new SplitBuilder([this](bool wide) { return build(wide); }, this);
     column->addWidget(m_split, 1);
 
@@ -652,7 +655,7 @@ void SickReportsSection::fillList()
                                    list);
         text->setObjectName(u"sick-list-empty"_s);
         text->setAlignment(Qt::AlignCenter);
-        rows->addSpacing(32);
+        rows->addSpacing(DesignTokens::kSpaceXxl);
         rows->addWidget(text);
     }
     const std::optional<qint64> selection = effectiveSelection();

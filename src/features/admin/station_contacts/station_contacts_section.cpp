@@ -149,12 +149,13 @@ void StationContactCard::build()
 void StationContactCard::buildCollapsed(QVBoxLayout *column)
 {
     const DesignTokens &t = DesignTokens::of();
-    column->setContentsMargins(14, 12, 8, 12);
+    column->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceS,
+                               DesignTokens::kSpaceM);
     auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(new PhoneBadge(m_content), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = new ElidedTextLabel(trimmedOr(m_draft->label, u"(ohne Bezeichnung)"_s), m_content);
     title->setObjectName(u"contact-title"_s);
     title->setFont(t.textStyle(TextRole::TitleSmall).withWeight(700).font(title->font()));
@@ -181,7 +182,8 @@ void StationContactCard::buildCollapsed(QVBoxLayout *column)
 void StationContactCard::buildExpanded(QVBoxLayout *column)
 {
     const DesignTokens &t = DesignTokens::of();
-    column->setContentsMargins(16, 12, 12, 16);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceM);
     // The heading with the toggle, then the actions: both fit a narrow window.
     auto *head = new QHBoxLayout;
@@ -312,7 +314,7 @@ QWidget *StationContactsSection::buildPage()
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 16, 0, 24);
+    column->setContentsMargins(0, DesignTokens::kSpaceL, 0, DesignTokens::kSpaceXl);
     column->setSpacing(DesignTokens::kSpaceM);
     column->addWidget(new SectionHeader(
         u"Erreichbarkeit"_s,
@@ -325,7 +327,8 @@ QWidget *StationContactsSection::buildPage()
 
     m_addFrame = new DashedFrame(content);
     auto *addRow = new QVBoxLayout(m_addFrame);
-    addRow->setContentsMargins(2, 2, 2, 2);
+    addRow->setContentsMargins(DesignTokens::kSpaceXxs, DesignTokens::kSpaceXxs, DesignTokens::kSpaceXxs,
+                               DesignTokens::kSpaceXxs);
     m_add = new QPushButton(u"Nummer hinzufügen"_s, m_addFrame);
     m_add->setObjectName(u"contacts-add"_s);
     setThemeVariant(m_add, ThemeVariant::TextButton);
@@ -341,7 +344,8 @@ QWidget *StationContactsSection::buildPage()
     notifyCard->setObjectName(u"contacts-notify-card"_s);
     setThemeVariant(notifyCard, ThemeVariant::Card);
     auto *notifyColumn = new QVBoxLayout(notifyCard);
-    notifyColumn->setContentsMargins(16, 8, 16, 8);
+    notifyColumn->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL,
+                                     DesignTokens::kSpaceS);
     m_switch = new SwitchRow(u"Bei Krankmeldung benachrichtigen"_s, u"alle Stationsleitungen, sofort"_s, m_notify,
                              notifyCard);
     m_switch->toggle()->setObjectName(u"contacts-notify"_s);

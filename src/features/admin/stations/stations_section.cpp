@@ -1,5 +1,6 @@
 #include "features/admin/stations/stations_section.h"
 
+#include "core/theme/text_color.h"
 #include "features/admin/admin_commands.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/form_pane.h"
@@ -63,7 +64,7 @@ StationTile::StationTile(const StationDto &station, std::function<void()> onTap,
     row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(iconLabel(Icon::Domain, t.textSecondary(), 24, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(DesignTokens::kSpaceXs);
     auto *name = new ElidedTextLabel(station.name, this);
     name->setObjectName(u"station-tile-name"_s);
     name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font(name->font()));
@@ -73,12 +74,12 @@ StationTile::StationTile(const StationDto &station, std::function<void()> onTap,
         // One line: the first line of the text, cut at the tile's edge.
         auto *line = new ElidedTextLabel(description.section(QLatin1Char('\n'), 0, 0), this);
         line->setObjectName(u"station-tile-description"_s);
-        line->setStyleSheet(u"color: %1;"_s.arg(t.textSecondary().name()));
+        setTextColor(line, t.textSecondary());
         texts->addWidget(line);
     }
     auto *chips = new QWidget(this);
     auto *flow = new FlowLayout(6, 6, chips);
-    flow->setContentsMargins(0, 2, 0, 0);
+    flow->setContentsMargins(0, DesignTokens::kSpaceXxs, 0, 0);
     flow->addWidget(new TagChip(memberCountText(station), std::nullopt, Icon::Group, false, chips));
     if (station.admins.isEmpty()) {
         auto *missing = new TagChip(u"Kein Stations-Admin"_s, t.panels().adminAmber, Icon::Warning, false, chips);
@@ -197,7 +198,7 @@ void StationForm::refreshStation()
             chip->setObjectName(u"station-admin-%1"_s.arg(admin.id));
             auto *row = new QHBoxLayout(chip);
             row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(6);
+            row->setSpacing(DesignTokens::kSpaceXsS);
             row->addWidget(new AvatarInitials(admin.displayName, 28, std::nullopt, chip));
             auto *name = new QLabel(admin.displayName, chip);
             name->setTextFormat(Qt::PlainText);

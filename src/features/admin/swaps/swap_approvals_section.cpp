@@ -263,8 +263,9 @@ public:
     {
         const SwapColors &colors = swapColors();
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
-        row->setSpacing(8);
+        row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
+                                DesignTokens::kSpaceS);
+        row->setSpacing(DesignTokens::kSpaceS);
         row->addWidget(iconLabel(Icon::Warning, colors.unevenIcon, 18, this), 0, Qt::AlignTop);
         row->addWidget(swapText(text, TextRole::BodySmall, colors.unevenText, this), 1);
     }
@@ -293,7 +294,8 @@ SwapApprovalCard::SwapApprovalCard(ProviderScope &scope, SwapRequestDto swap, Ca
     : QWidget(parent), m_scope(&scope), m_swap(std::move(swap)),
       m_tracker(tracker ? tracker : new CardActionTracker(this)), m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(16, 14, 16, 14);
+    m_layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                                 DesignTokens::kSpaceML);
     connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &changed) {
         if (changed == key())
             applyBusy();
@@ -336,16 +338,16 @@ void SwapApprovalCard::rebuild()
     m_buttons.clear();
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
 
     // 1. Who asks whom, when.
     auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    head->setSpacing(DesignTokens::kSpaceM);
     head->addWidget(new SwapAvatarPair(m_swap.requester.displayName, m_swap.target.displayName, colors.cardAwaitingFill,
                                        m_content),
                     0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(DesignTokens::kSpaceXxs);
     titles->addWidget(swapText(swapPairTitle(m_swap), TextRole::TitleSmall, tokens.textPrimary(), m_content, true));
     QLabel *line = swapText(headerLine(m_swap), TextRole::BodySmall, tokens.textSecondary(), m_content);
     line->setObjectName(u"swap-header-line"_s);
@@ -388,7 +390,7 @@ void SwapApprovalCard::rebuild()
         ok->setObjectName(u"swap-rules-ok"_s);
         auto *okRow = new QHBoxLayout(ok);
         okRow->setContentsMargins(0, 0, 0, 0);
-        okRow->setSpacing(6);
+        okRow->setSpacing(DesignTokens::kSpaceXsS);
         okRow->addWidget(iconLabel(Icon::CheckCircle, colors.confirmedText, 18, ok));
         okRow->addWidget(swapText(u"Keine neuen Regelverstöße für beide"_s, TextRole::BodySmall, colors.confirmedText, ok), 1);
         column->addWidget(ok);
@@ -396,7 +398,7 @@ void SwapApprovalCard::rebuild()
 
     // 6. The actions.
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(DesignTokens::kSpaceS);
     auto *details = new QPushButton(u"Details"_s, m_content);
     details->setObjectName(u"swap-open-%1"_s.arg(m_swap.id));
     setThemeVariant(details, ThemeVariant::TextButton);
@@ -422,7 +424,7 @@ void SwapApprovalCard::rebuild()
         approve->setObjectName(u"swap-approve-%1"_s.arg(m_swap.id));
         setThemeVariant(approve, ThemeVariant::FilledButton);
         approve->setIcon(tintedIcon(Icon::Check, QColor(Qt::white)));
-        approve->setMinimumHeight(36);
+        approve->setMinimumHeight(DesignTokens::kControlHeightM);
         connect(approve, &QPushButton::clicked, this, [this] { start(Decision::Approve); });
         actions->addWidget(approve);
         m_buttons.append(approve);
@@ -478,7 +480,7 @@ SwapApprovalsSection::SwapApprovalsSection(ProviderScope &scope, qint64 stationI
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(16);
+    columnLayout->setSpacing(DesignTokens::kSpaceL);
     columnLayout->addWidget(new SectionHeader(
         u"Tauschfreigaben"_s,
         u"Ein angenommener Tausch gilt erst, wenn du ihn freigibst. Regeln sperren nicht – neue Verstöße siehst du vorher."_s,
@@ -492,7 +494,9 @@ SwapApprovalsSection::SwapApprovalsSection(ProviderScope &scope, qint64 stationI
     view->setKeepDataOnError(true);
     columnLayout->addWidget(view, 1);
 
-    auto *page = new SwapPageColumn(column, kSectionMaxWidth, QMargins(16, 16, 16, 24));
+    auto *page = new SwapPageColumn(column, kSectionMaxWidth,
+                                    QMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                             DesignTokens::kSpaceXl));
     page->setAtStart(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -535,7 +539,7 @@ QWidget *SwapApprovalsSection::showData(const QList<SwapRequestDto> &swaps, QWid
         m_content = new QWidget;
         auto *column = new QVBoxLayout(m_content);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(16);
+        column->setSpacing(DesignTokens::kSpaceL);
         m_tabs = new SwapTabs(m_tab, {}, [this](SwapTab tab) { selectTab(tab); }, m_content);
         column->addWidget(m_tabs);
         m_bodyLayout = new QVBoxLayout;
@@ -576,7 +580,7 @@ void SwapApprovalsSection::rebuildBody()
     m_body->setObjectName(u"swap-tab-body-"_s + swapTabName(m_tab));
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
     if (m_tab == SwapTab::Done) {
         m_done = new SwapDoneView(m_scope, m_doneSwaps, m_body);
         column->addWidget(m_done);

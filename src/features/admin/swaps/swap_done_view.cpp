@@ -1,5 +1,6 @@
 #include "features/admin/swaps/swap_done_view.h"
 
+#include "core/theme/text_color.h"
 #include "features/admin/swaps/swap_done_model.h"
 
 #include "core/format/formatters.h"
@@ -168,6 +169,8 @@ void SwapResultIcon::paintEvent(QPaintEvent *)
 // --- SwapDoneRow
 
 namespace {
+
+constexpr int kDoneDetailTopPadding = 18;
 
 QString givesLine(const SwapRequestDto &swap)
 {
@@ -355,9 +358,9 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
-        setContentsMargins(12, 8, 12, 8);
+        setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
         setFont(roleFont(TextRole::BodySmall));
-        setStyleSheet(u"color: %1; background: transparent;"_s.arg(ink.name(QColor::HexArgb)));
+        setTextColor(this, ink);
     }
 
 protected:
@@ -395,10 +398,10 @@ QWidget *stepWidget(const SwapDoneDetail::Step &step, QWidget *parent)
     auto *widget = new QWidget(parent);
     auto *row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(new StepDot(step.dot, widget), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(DesignTokens::kSpaceXxs);
     auto *line = new QHBoxLayout;
     line->setSpacing(0);
     line->addWidget(swapText(step.title, TextRole::BodyMedium, tokens.textPrimary(), widget, true), 0, Qt::AlignTop);
@@ -422,11 +425,12 @@ SwapDoneDetail::SwapDoneDetail(ProviderScope &scope, SwapRequestDto swap, std::f
     const SwapColors &colors = swapColors();
     setObjectName(u"swap-done-detail-%1"_s.arg(m_swap.id));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 20);
-    column->setSpacing(14);
+    column->setContentsMargins(DesignTokens::kSpaceLXl, kDoneDetailTopPadding, DesignTokens::kSpaceLXl,
+                               DesignTokens::kSpaceLXl);
+    column->setSpacing(DesignTokens::kSpaceML);
 
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(DesignTokens::kSpaceSM);
     head->addWidget(swapText(swapPairTitle(m_swap), TextRole::TitleMedium, tokens.textPrimary(), this, true), 1);
     head->addWidget(swapStatusPill(m_swap.status, swapResultLabel(m_swap), m_swap.status == SwapStatus::Applied, this),
                     0, Qt::AlignTop);
@@ -714,8 +718,9 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     const DesignTokens &tokens = DesignTokens::of();
     auto *header = new QWidget;
     auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(16, 14, 16, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceM);
+    column->setSpacing(DesignTokens::kSpaceSM);
 
     m_searchField = new QLineEdit(header);
     m_searchField->setObjectName(u"swap-done-search"_s);
@@ -723,7 +728,7 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     m_searchField->setClearButtonEnabled(true);
     m_searchField->addAction(tintedIcon(Icon::Search, tokens.textSecondary()), QLineEdit::LeadingPosition);
     m_searchField->setText(m_search);
-    m_searchField->setMinimumHeight(36);
+    m_searchField->setMinimumHeight(DesignTokens::kControlHeightM);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });
 
     m_periodMenu = new QComboBox(header);
@@ -734,7 +739,7 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
                                   Qt::UserRole);
     }
     m_periodMenu->setCurrentIndex(int(m_period));
-    m_periodMenu->setMinimumHeight(36);
+    m_periodMenu->setMinimumHeight(DesignTokens::kControlHeightM);
     connect(m_periodMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             setPeriodFilter(SwapPeriodFilter(index));
@@ -744,7 +749,7 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
 
     if (wide) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(DesignTokens::kSpaceSM);
         row->addWidget(m_searchField, 1);
         row->addWidget(periodLabel);
         row->addWidget(m_periodMenu);
@@ -752,7 +757,7 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     } else {
         column->addWidget(m_searchField);
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(DesignTokens::kSpaceSM);
         row->addWidget(periodLabel);
         row->addWidget(m_periodMenu, 1);
         column->addLayout(row);
@@ -780,8 +785,9 @@ QWidget *emptyNote(bool hasSwaps, SwapDoneView *view)
     auto *note = new QWidget;
     note->setObjectName(u"swap-done-empty"_s);
     auto *column = new QVBoxLayout(note);
-    column->setContentsMargins(16, 24, 16, 24);
-    column->setSpacing(6);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceXl, DesignTokens::kSpaceL,
+                               DesignTokens::kSpaceXl);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     QLabel *text = swapText(hasSwaps ? u"Kein Tausch passt zu den Filtern."_s : u"Noch kein Tausch erledigt."_s,
                             TextRole::BodyMedium, DesignTokens::of().textSecondary(), note);
     text->setAlignment(Qt::AlignHCenter);
@@ -827,7 +833,8 @@ QWidget *SwapDoneView::build(bool wide)
         QFrame *card = cardFrame(u"swap-done-card"_s, root);
         m_wideCard = card;
         auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(1, 1, 1, 1);
+        row->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                DesignTokens::kLineWidth);
         row->setSpacing(0);
         auto *pane = new QWidget(card);
         pane->setObjectName(u"swap-done-list"_s);
@@ -866,7 +873,7 @@ QWidget *SwapDoneView::build(bool wide)
         m_emptyNote = emptyNote(!m_swaps.isEmpty(), this);
         cardColumn->addWidget(m_emptyNote);
         rootLayout->addWidget(card);
-        rootLayout->addSpacing(8);
+        rootLayout->addSpacing(DesignTokens::kSpaceS);
         rootLayout->addWidget(list);
     }
     updateChrome();

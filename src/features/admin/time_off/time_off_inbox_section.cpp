@@ -228,11 +228,11 @@ UpcomingRow::UpcomingRow(const TimeOffGroup &group, QWidget *parent) : QWidget(p
     const DesignTokens &t = DesignTokens::of();
     setObjectName(u"time-off-upcoming-"_s + QString::number(group.first().id));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
-    row->setSpacing(12);
+    row->setContentsMargins(0, DesignTokens::kSpaceXsS, 0, DesignTokens::kSpaceXsS);
+    row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(new AvatarInitials(group.user().displayName, 32, std::nullopt, false, this), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(plainLabel(group.user().displayName, objectName() + u"-name"_s, 14, QFont::Bold, t.textPrimary(), this));
     texts->addWidget(plainLabel(timeOffGroupHeadline(group), objectName() + u"-what"_s, 13, QFont::Normal,
                                 t.textSecondary(), this));
@@ -269,7 +269,8 @@ TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
 
     auto *content = new QWidget;
     auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 24);
+    outer->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                              DesignTokens::kSpaceXl);
     auto *column = new QWidget(content);
     column->setMaximumWidth(kContentMaxWidth);
     // Left-aligned: beyond its maximum width the space stays on the right.
@@ -277,7 +278,7 @@ TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
     outer->addStretch(0);
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column->setSpacing(DesignTokens::kSpaceM);
     m_column->addWidget(new SectionHeader(
         u"NG-Anträge"_s,
         u"Früher gehen, NG-Tage und Zeiträume genehmigen oder ablehnen – bei Ausfall widerrufen. Zu wenig Guthaben ist nur "
@@ -432,7 +433,7 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
     box->setObjectName(u"time-off-inbox-state"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
 
     // Other stations with open requests.
     if (summary.hasValue()) {
@@ -491,7 +492,7 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
             approved.hasValue() ? groupTimeOffRequests(approved.value()) : QList<TimeOffGroup>();
         if (open && !ahead.isEmpty()) {
             auto *head = new QHBoxLayout;
-            head->setSpacing(8);
+            head->setSpacing(DesignTokens::kSpaceS);
             head->addWidget(plainLabel(u"Als Nächstes genehmigt"_s, u"time-off-upcoming-heading"_s, 14, QFont::Bold,
                                        t.textPrimary(), box),
                             1);

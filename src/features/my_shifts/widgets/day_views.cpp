@@ -7,6 +7,7 @@
 #include "core/repositories/my_shifts_providers.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
+#include "core/state/family_watch.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
@@ -34,6 +35,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kDayEntryTitleGap = 1;
+
 std::optional<qint64> sessionUserId(ProviderScope &scope)
 {
     const std::optional<Session> session = scope.read(sessionProvider);
@@ -47,7 +50,8 @@ public:
     {
         setObjectName(key);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
+        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceL);
         column->setSpacing(0);
     }
     [[nodiscard]] QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
@@ -79,10 +83,10 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
     const bool ownTimeTitle = shift.custom && !timeLabel.isEmpty();
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(14);
+    row->setSpacing(DesignTokens::kSpaceML);
     row->addWidget(new ShiftSquare(shift, 56, 22, section), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = lookLabel(ownTimeTitle ? timeLabel : shift.name, 19, QFont::Bold, c.ink, section, ownTimeTitle);
     title->setObjectName(u"my-day-shift-title"_s);
     title->setWordWrap(true);
@@ -109,14 +113,14 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
         texts->addWidget(station);
     }
     if (!issue && !shift.sick) {
-        auto [ok, line] = keyedRow(u"my-day-no-violations"_s, 4, section, QMargins(0, 4, 0, 0));
+        auto [ok, line] = keyedRow(u"my-day-no-violations"_s, 4, section, QMargins(0, DesignTokens::kSpaceXs, 0, 0));
         line->addWidget(iconLabel(Icon::CheckCircle, c.okCheck, 16, ok));
         line->addWidget(lookLabel(u"Keine Regelverstöße"_s, 13, QFont::Medium, c.okCheck, ok));
         line->addStretch(1);
         texts->addWidget(ok);
     }
     if (shift.timeOff) {
-        texts->addSpacing(4);
+        texts->addSpacing(DesignTokens::kSpaceXs);
         texts->addWidget(new TimeOffMarkerChip(*shift.timeOff, section));
     }
     row->addLayout(texts, 1);
@@ -124,14 +128,14 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
 
     const std::optional<qint64> userId = sessionUserId(scope);
     if (shift.sick && userId) {
-        section->column()->addSpacing(12);
+        section->column()->addSpacing(DesignTokens::kSpaceM);
         section->column()->addWidget(new SickCellNote(scope, shift.sick->reportId, *userId, countsAsWork(shift), section));
     }
     if (!findings.isEmpty()) {
-        section->column()->addSpacing(12);
+        section->column()->addSpacing(DesignTokens::kSpaceM);
         for (qsizetype i = 0; i < findings.size(); ++i) {
             if (i > 0)
-                section->column()->addSpacing(8);
+                section->column()->addSpacing(DesignTokens::kSpaceS);
             section->column()->addWidget(new FindingCard(findings[i], true, section));
         }
     }
@@ -149,14 +153,14 @@ QWidget *freeDayCard(ProviderScope &scope, const QDate &date, QWidget *parent)
     const MyShiftsColors &c = myShiftColors();
     auto *section = new Section(u"my-day-free"_s, parent);
     section->column()->addWidget(lookLabel(u"Frei"_s, 19, QFont::Bold, c.ink, section));
-    section->column()->addSpacing(2);
+    section->column()->addSpacing(DesignTokens::kSpaceXxs);
     section->column()->addWidget(lookLabel(u"An diesem Tag hast du keinen Dienst."_s, 13, QFont::Normal, c.muted, section));
     const std::optional<Session> session = scope.read(sessionProvider);
     if (!session)
         return section;
     const QHash<QString, qint64> sickDays = scope.read(mySickDaysProvider);
     if (const auto it = sickDays.constFind(dateToJson(date)); it != sickDays.cend()) {
-        section->column()->addSpacing(10);
+        section->column()->addSpacing(DesignTokens::kSpaceSM);
         section->column()->addWidget(new SickCellNote(scope, *it, session->user.id, false, section));
     }
     if (session->station) {
@@ -243,8 +247,8 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
     setFrame(Qt::white, c.cardBorder, 1, 8);
     auto *row = new QHBoxLayout(this);
     const int vertical = compact ? 8 : 10;
-    row->setContentsMargins(12, vertical, 8, vertical);
-    row->setSpacing(12);
+    row->setContentsMargins(DesignTokens::kSpaceM, vertical, DesignTokens::kSpaceS, vertical);
+    row->setSpacing(DesignTokens::kSpaceM);
     const int tile = compact ? 32 : 36;
     auto *tileLabel = iconLabel(icon, Qt::white, compact ? 18 : 20, this);
     tileLabel->setFixedSize(tile, tile);
@@ -252,7 +256,7 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
     tileLabel->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; }"_s.arg(color.name()));
     row->addWidget(tileLabel, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(kDayEntryTitleGap);
     auto *titleLabel = lookLabel(title, compact ? 14 : 15, QFont::Bold, c.ink, this);
     auto *subtitleLabel = lookLabel(subtitle, 12, QFont::Normal, c.muted, this);
     for (QLabel *label : {titleLabel, subtitleLabel}) {
@@ -273,12 +277,17 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
 
 MyShiftDayActions::MyShiftDayActions(ProviderScope &scope, const QDate &date, const QList<MyShiftDto> &dayShifts,
                                      bool compact, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope), m_date(date), m_shifts(dayShifts), m_compact(compact)
+    : QWidget(parent), m_scope(scope), m_date(date), m_shifts(dayShifts), m_compact(compact),
+      m_plan(std::make_unique<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>>(
+          scope, planControllerProvider, [this](const AsyncValue<MonthPlanPtr> &) {
+              if (!m_moving)
+                  rebuild();
+          }))
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_subscriptions.push_back(scope.listen(sessionProvider, [this](const auto &) { follow(); }));
-    m_subscriptions.push_back(scope.listen(clockProvider, [this](const auto &) { rebuild(); }));
+    watchProvider(this, scope, sessionProvider, [this](const auto &) { follow(); }, false);
+    watchProvider(this, scope, clockProvider, [this](const auto &) { rebuild(); }, false);
     follow();
 }
 
@@ -296,30 +305,20 @@ QStringList MyShiftDayActions::cardKeys() const
 
 void MyShiftDayActions::follow()
 {
-    if (!m_guard)
-        return;
     const std::optional<qint64> station = dayStationOf(m_scope, m_shifts);
-    std::optional<std::pair<qint64, int>> key;
+    std::optional<PlanKey> key;
     if (station)
-        key = std::pair<qint64, int>(*station, m_date.year() * 12 + m_date.month());
-    if (key != m_planKey) {
-        m_planKey = key;
-        m_plan.reset();
+        key = PlanKey(*station, YearMonth::fromDate(m_date));
+    // A new key starts without the old plan; shown once, after the move.
+    m_moving = true;
+    if (m_plan->follow(key))
         m_heldPlan.reset();
-        if (station) {
-            // Watching the plan loads it when nobody has yet.
-            const PlanKey planKey(*station, YearMonth::fromDate(m_date));
-            m_plan = std::make_unique<ProviderSubscription>(
-                m_scope.listen(planControllerProvider(planKey), [this](const AsyncValue<MonthPlanPtr> &) { rebuild(); }));
-        }
-    }
+    m_moving = false;
     rebuild();
 }
 
 void MyShiftDayActions::rebuild()
 {
-    if (!m_guard)
-        return;
     if (m_cards) {
         m_cards->hide();
         m_cards->deleteLater();
@@ -336,7 +335,7 @@ void MyShiftDayActions::rebuild()
     const QDate today = now.date();
     const PlanKey planKey(*stationId, YearMonth::fromDate(m_date));
     const CellRef cell(userId, m_date);
-    if (m_planKey) {
+    if (m_plan->key()) {
         const AsyncValue<MonthPlanPtr> value = m_scope.read(planControllerProvider(planKey));
         if (value.hasValue() && value.value())
             m_heldPlan = value.value();
@@ -372,8 +371,8 @@ void MyShiftDayActions::rebuild()
     m_cards = new QWidget(this);
     auto *cards = new QVBoxLayout(m_cards);
     cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(m_compact ? 6 : 8);
-    QPointer<ProviderScope> guard = m_guard;
+    cards->setSpacing(m_compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
+    QPointer<ProviderScope> guard(&m_scope);
     QPointer<QWidget> origin(this);
     const auto add = [&](const QString &key, Icon icon, const QColor &color, const QString &title,
                          const QString &subtitle, std::function<void()> tap) {
@@ -454,7 +453,7 @@ MyShiftDayDetails::MyShiftDayDetails(ProviderScope &scope, const QDate &date, co
     for (qsizetype i = 0; i < dayShifts.size(); ++i) {
         column->addWidget(shiftCard(scope, dayShifts[i], severalStations, this));
         if (i + 1 < dayShifts.size())
-            column->addSpacing(14);
+            column->addSpacing(DesignTokens::kSpaceML);
     }
 }
 
@@ -473,8 +472,8 @@ MyShiftsDayPanel::MyShiftsDayPanel(ProviderScope &scope, const QDate &date, cons
     head->addWidget(title, 1);
     head->addWidget(new MyShiftEditButton(scope, date, dayShifts, this));
     column->addLayout(head);
-    column->addSpacing(8);
+    column->addSpacing(DesignTokens::kSpaceS);
     column->addWidget(new MyShiftDayDetails(scope, date, dayShifts, severalStations, this));
-    column->addSpacing(14);
+    column->addSpacing(DesignTokens::kSpaceML);
     column->addWidget(new MyShiftDayActions(scope, date, dayShifts, true, this));
 }

@@ -26,6 +26,10 @@ class QToolButton;
 class QIcon;
 enum class Icon;
 class MonthPlanDto;
+template<typename Family>
+class FamilyWatch;
+class PlanController;
+struct PlanKey;
 
 // The month's entries of the day, in list order; a refresh keeps them as
 // data, a first load and a failure pass on without any.
@@ -78,16 +82,15 @@ private:
     void rebuild();
 
     ProviderScope &m_scope;
-    QPointer<ProviderScope> m_guard;
     QDate m_date;
     QList<MyShiftDto> m_shifts;
     bool m_compact;
     QVBoxLayout *m_column;
     QWidget *m_cards = nullptr;
-    std::optional<std::pair<qint64, int>> m_planKey;  // station id, year × 12 + month
-    std::unique_ptr<ProviderSubscription> m_plan;
+    // The day's plan: watching it loads it when nobody has yet.
+    std::unique_ptr<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>> m_plan;
     std::shared_ptr<const MonthPlanDto> m_heldPlan;  // the latest plan, also while it reloads or failed
-    std::vector<ProviderSubscription> m_subscriptions;
+    bool m_moving = false;
 };
 
 // The day's shift cards, or the free-day card.

@@ -22,6 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kViolationBadgeGap = 3;
+
 bool hasSickMark(const QList<MyShiftDto> &shifts)
 {
     return std::any_of(shifts.begin(), shifts.end(), [](const MyShiftDto &shift) { return shift.sick.has_value(); });
@@ -89,8 +91,9 @@ public:
                                     : QColor(Qt::white);
 
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(8, 8, 8, 8);
-        column->setSpacing(6);
+        column->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceS,
+                                   DesignTokens::kSpaceS);
+        column->setSpacing(DesignTokens::kSpaceXsS);
         auto *top = new QHBoxLayout;
         top->setSpacing(0);
         const QColor numberColor = !input.inMonth ? c.neighbourNumber : weekendOrHoliday ? c.weekendText : c.ink;
@@ -104,7 +107,7 @@ public:
         }
         top->addWidget(number);
         if (input.sick && input.inMonth) {
-            top->addSpacing(4);
+            top->addSpacing(DesignTokens::kSpaceXs);
             auto *pill = new SickDayPill(true, this);
             pill->setObjectName(u"calendar-sick"_s);
             top->addWidget(pill, 0, Qt::AlignVCenter);
@@ -121,14 +124,14 @@ public:
             top->addWidget(swap, 0, Qt::AlignVCenter);
         }
         if (m_worst == Severity::Violation) {
-            top->addSpacing(3);
+            top->addSpacing(kViolationBadgeGap);
             top->addWidget(new ViolationBadge(12, this), 0, Qt::AlignVCenter);
         }
         column->addLayout(top);
         for (qsizetype i = 0; i < std::min<qsizetype>(2, shown.size()); ++i) {
             const MyShiftDto &shift = shown[i];
             auto *line = new QHBoxLayout;
-            line->setSpacing(6);
+            line->setSpacing(DesignTokens::kSpaceXsS);
             line->addWidget(miniChip(shift, this));
             if (!shift.custom && shift.start) {
                 auto *time = lookLabel(shift.start->toString(), 12, QFont::Normal, c.muted, this, true);
@@ -234,7 +237,8 @@ MyShiftsMonthCalendar::MyShiftsMonthCalendar(MyShiftsMonthCalendarInput input, Q
     const QList<QList<QDate>> weeks = calendarWeeksOf(input.month);
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                             DesignTokens::kLineWidth);
     grid->setSpacing(0);
     static const char16_t *const heads[] = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
     auto *band = new QWidget(this);
@@ -247,7 +251,7 @@ MyShiftsMonthCalendar::MyShiftsMonthCalendar(MyShiftsMonthCalendarInput input, Q
     for (int i = 0; i < 7; ++i) {
         auto *head = lookLabel(QString::fromUtf16(heads[i]), 12, QFont::DemiBold, i >= 5 ? c.weekendText : c.muted, this);
         head->setAlignment(Qt::AlignCenter);
-        head->setContentsMargins(0, 8, 0, 8);
+        head->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS);
         grid->addWidget(head, 0, i);
         grid->setColumnStretch(i, 1);
     }
@@ -289,7 +293,7 @@ MyShiftsWeekList::MyShiftsWeekList(MyShiftsWeekListInput input, QWidget *parent)
     setObjectName(u"my-shifts-week-list"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(DesignTokens::kSpaceML);
     const QHash<QString, QList<MyShiftDto>> byDay = shiftsByDay(input.shifts);
     bool somethingShown = false;
     QWidget *block = input.highlightBlock;
@@ -303,7 +307,7 @@ MyShiftsWeekList::MyShiftsWeekList(MyShiftsWeekListInput input, QWidget *parent)
         weekBox->setObjectName(u"week-"_s + QString::number(isoWeekNumber(week.first())));
         auto *items = new QVBoxLayout(weekBox);
         items->setContentsMargins(0, 0, 0, 0);
-        items->setSpacing(6);
+        items->setSpacing(DesignTokens::kSpaceXsS);
         for (const QDate &day : week) {
             if (!input.month.contains(day))
                 continue;
@@ -356,8 +360,8 @@ MyFreeDayRow::MyFreeDayRow(const QDate &date, const QList<MyShiftDto> &dayShifts
     setFrame(Qt::transparent, Qt::transparent, 0, 6);
     setMinimumHeight(30);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 8, 4);
-    row->setSpacing(12);
+    row->setContentsMargins(0, DesignTokens::kSpaceXs, DesignTokens::kSpaceS, DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceM);
     const bool weekend = date.dayOfWeek() >= 6;
     auto *day = lookLabel(weekdayAbbreviation(date) + u" "_s + QString::number(date.day()), 12, QFont::DemiBold,
                           weekend ? c.weekendText : c.muted, this, true);
@@ -384,8 +388,8 @@ NowLine::NowLine(QWidget *parent) : QWidget(parent)
     setObjectName(u"my-shifts-now-line"_s);
     setAccessibleName(u"Jetzt"_s);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(8);
+    row->setContentsMargins(0, DesignTokens::kSpaceXxs, 0, DesignTokens::kSpaceXxs);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(lookLabel(u"JETZT"_s, 11, QFont::Bold, myShiftColors().accent, this));
     row->addStretch(1);
 }

@@ -28,13 +28,6 @@ QLabel *lookLabel(const QString &text, qreal pixelSize, int weight, const QColor
     return label;
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 KeyedRow keyedRow(const QString &key, int spacing, QWidget *parent, QMargins margins)
 {
     auto *widget = new QWidget(parent);

@@ -4,6 +4,7 @@
 // a size, weight and colour, the fixed weekday abbreviations, and a button
 // whose face is a rounded card.
 
+#include "core/theme/text_color.h"
 #include "core/widgets/content_button.h"
 
 #include <QColor>
@@ -21,8 +22,6 @@ struct MyShiftsColors;
 // Plain text, never rich text: names and titles come from the server.
 [[nodiscard]] QLabel *lookLabel(const QString &text, qreal pixelSize, int weight, const QColor &color,
                                 QWidget *parent, bool tabular = false);
-// The colour a label (or any text widget) paints its text in.
-void setTextColor(QWidget *widget, const QColor &color);
 // A keyed widget holding one row of parts.
 struct KeyedRow {
     QWidget *widget;

@@ -31,6 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kShiftRowInset = 3;
+constexpr int kShiftTextsGap = 3;
 constexpr int kStackAvatar = 20;
 constexpr int kStackStep = 14;
 
@@ -236,8 +238,8 @@ ColleagueChip::ColleagueChip(const MyShiftDto &shift, const ColleagueDto &collea
     const std::optional<QString> note = colleagueChipNote(shift, colleague);
     m_text = shortNameOf(colleague.displayName) + (note ? u" · "_s + *note : QString());
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(3, 3, 10, 3);
-    row->setSpacing(6);
+    row->setContentsMargins(kShiftRowInset, kShiftRowInset, DesignTokens::kSpaceSM, kShiftRowInset);
+    row->setSpacing(DesignTokens::kSpaceXsS);
     row->addWidget(new ColleagueAvatar(colleague, 24, false, this));
     auto *label = new ElidedTextLabel(m_text, this);
     label->setFont(styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)), 13,
@@ -294,13 +296,13 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         setFrame(options.isPast ? c.pastFill : QColor(Qt::white), options.isPast ? c.pastBorder : c.cardBorder, 1, 8);
     const int vertical = m_mark ? 11 : 12;
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, vertical, 10, vertical);
-    row->setSpacing(12);
+    row->setContentsMargins(DesignTokens::kSpaceM, vertical, DesignTokens::kSpaceSM, vertical);
+    row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(dateColumn(shift.date, options.isToday, options.isPast, this), 0, Qt::AlignTop);
     row->addWidget(new ShiftSquare(shift, 38, std::nullopt, this), 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(kShiftTextsGap);
     const QString details = shiftDetailsLine(shift);
     auto *headline = lookLabel(details.isEmpty() ? shift.name : details, 15,
                                options.isPast ? QFont::DemiBold : QFont::Bold, options.isPast ? c.muted : c.ink, this,
@@ -388,7 +390,8 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
     const MyShiftsColors &c = myShiftColors();
     setFrame(Qt::white, c.nextBorder, 2, 8);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(2, 2, 2, 2);
+    column->setContentsMargins(DesignTokens::kSpaceXxs, DesignTokens::kSpaceXxs, DesignTokens::kSpaceXxs,
+                               DesignTokens::kSpaceXxs);
     column->setSpacing(0);
 
     const std::optional<QDateTime> start = shiftStartsAt(shift);
@@ -400,8 +403,9 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
     bandPalette.setColor(QPalette::Window, m_running ? c.accent : c.nextBandFill);
     band->setPalette(bandPalette);
     auto *bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(14, 8, 14, 8);
-    bandRow->setSpacing(8);
+    bandRow->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceS, DesignTokens::kSpaceML,
+                                DesignTokens::kSpaceS);
+    bandRow->setSpacing(DesignTokens::kSpaceS);
     const QColor bandText = m_running ? QColor(Qt::white) : c.nextBandText;
     auto *dot = new QLabel(u"●"_s, band);
     dot->setFont(styleFont(DesignTokens::of().textStyle(TextRole::LabelSmall), 9, QFont::Normal));
@@ -423,14 +427,15 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
 
     auto *body = new QWidget(this);
     auto *bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(14, 12, 14, 14);
-    bodyColumn->setSpacing(12);
+    bodyColumn->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
+                                   DesignTokens::kSpaceML);
+    bodyColumn->setSpacing(DesignTokens::kSpaceM);
     auto *main = new QHBoxLayout;
-    main->setSpacing(14);
+    main->setSpacing(DesignTokens::kSpaceML);
     main->addWidget(dateColumn(shift.date, false, false, body), 0, Qt::AlignVCenter);
     main->addWidget(new ShiftSquare(shift, 52, 20, body), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     const QString range = CustomTime::label(shift.start, shift.end);
     auto *title = lookLabel(range.isEmpty() ? shift.name : range, 20, QFont::Bold, c.ink, body, !range.isEmpty());
     title->setObjectName(u"my-next-shift-title"_s);
@@ -457,7 +462,7 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
         section->setObjectName(u"my-next-shift-progress"_s);
         auto *sectionColumn = new QVBoxLayout(section);
         sectionColumn->setContentsMargins(0, 0, 0, 0);
-        sectionColumn->setSpacing(4);
+        sectionColumn->setSpacing(DesignTokens::kSpaceXs);
         auto *bar = new QProgressBar(section);
         bar->setRange(0, 1000);
         bar->setValue(int(std::lround(*m_progress * 1000)));
@@ -488,7 +493,7 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
         section->setObjectName(u"my-next-shift-colleagues"_s);
         auto *sectionColumn = new QVBoxLayout(section);
         sectionColumn->setContentsMargins(0, 0, 0, 0);
-        sectionColumn->setSpacing(8);
+        sectionColumn->setSpacing(DesignTokens::kSpaceS);
         sectionColumn->addWidget(divider(Qt::Horizontal, {.color = c.pastBorder}, section));
         sectionColumn->addWidget(lookLabel(u"Mit dir im Dienst"_s, 12, QFont::DemiBold, c.muted, section));
         auto *chips = new FlowLayout(6, 6);

@@ -29,6 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kTimelineGap = 18;  // between the current entry and its history
+
 PlanKey monthKeyOf(PlanKey key, CellRef cell)
 {
     return PlanKey(key.stationId, YearMonth(cell.date.year(), cell.date.month()));
@@ -131,7 +133,7 @@ void EntryHistoryTimeline::rebuild()
         if (entries.isEmpty()) {
             auto *holder = new QWidget;
             auto *column = new QVBoxLayout(holder);
-            column->setContentsMargins(0, 16, 0, 16);
+            column->setContentsMargins(0, DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL);
             column->addWidget(new EmptyState(Icon::History, u"Noch keine Änderungen"_s,
                                              u"Für diesen Tag wurde noch nichts eingetragen oder geändert."_s, {},
                                              holder));
@@ -176,8 +178,8 @@ CurrentEntryCard::CurrentEntryCard(ProviderScope &scope, MonthPlanPtr plan, Cell
     const HistoryColors &c = t.history();
     styleAsBox(this, c.boxFill, t.border());
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
+    row->setSpacing(DesignTokens::kSpaceM);
 
     const AssignmentDto *assignment = m_plan->assignmentFor(cell.userId, cell.date);
     QString title;
@@ -213,7 +215,7 @@ CurrentEntryCard::CurrentEntryCard(ProviderScope &scope, MonthPlanPtr plan, Cell
         m_workText = formatMinutes(assignment->workMinutes, {.withUnit = true}) + u" Arbeit"_s;
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     texts->addWidget(historyLabel(u"Aktuell"_s, roleFont(TextRole::BodySmall, 12, 400), t.textSecondary(), this));
     QLabel *titleLabel = historyLabel(title, roleFont(TextRole::TitleMedium, 15, 700), t.textPrimary(), this);
     titleLabel->setObjectName(u"history-current-title"_s);
@@ -270,9 +272,9 @@ void CellHistorySheet::rebuild()
     layout()->addWidget(m_content);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(DesignTokens::kSpaceS);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     QFont eyebrowFont = roleFont(TextRole::LabelMedium, 12, 600);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     texts->addWidget(historyLabel(u"VERLAUF"_s, eyebrowFont, t.textSecondary(), m_content));
@@ -289,21 +291,21 @@ void CellHistorySheet::rebuild()
     close->setFixedSize(44, 44);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
-    column->addSpacing(8);
+    column->addSpacing(DesignTokens::kSpaceS);
     column->addWidget(detailDivider(m_content));
 
     if (!plan) {
-        column->addSpacing(14);
+        column->addSpacing(DesignTokens::kSpaceML);
         column->addWidget(new LoadingView(QString(), SkeletonVariant::List, 3, m_content));
         return;
     }
-    column->addSpacing(14);
+    column->addSpacing(DesignTokens::kSpaceML);
     column->addWidget(new CurrentEntryCard(m_scope, plan, m_cell, m_content));
-    column->addSpacing(18);
+    column->addSpacing(kTimelineGap);
     column->addWidget(new EntryHistoryTimeline(m_scope, m_key, m_cell, HistoryTimelineVariant::Sheet, m_content));
-    column->addSpacing(4);
+    column->addSpacing(DesignTokens::kSpaceXs);
     column->addWidget(detailDivider(m_content));
-    column->addSpacing(12);
+    column->addSpacing(DesignTokens::kSpaceM);
     QLabel *note = historyLabel(u"Änderungen nach der Freigabe brauchen die Zustimmung von Mitarbeiter und "
                               "Führungskraft (R49). Der ursprünglich freigegebene Stand bleibt nachvollziehbar."_s,
                               roleFont(TextRole::BodySmall, 12, 400), t.textSecondary(), m_content);

@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kTimelineNodeTopPadding = 3;
+constexpr int kSheetEntryGap = 18;  // below an entry of the sheet's timeline
 constexpr qreal kOldOpacity = 0.55;
 constexpr int kSheetNode = 28;
 constexpr int kPanelNode = 12;
@@ -358,7 +360,8 @@ HistoryChange::HistoryChange(const PlanHistoryEntryDto &entry, const MonthPlanDt
         styleAsBox(this, c.boxFill, c.boxBorder);
     }
     auto *flow = new FlowLayout(6, 4, this);
-    flow->setContentsMargins(options.boxed ? QMargins(10, 8, 10, 8) : QMargins());
+    flow->setContentsMargins(options.boxed ? QMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS,
+                                                      DesignTokens::kSpaceSM, DesignTokens::kSpaceS) : QMargins());
 
     const HistoryValue old = HistoryValue::parse(entry.oldValue);
     const HistoryValue next = historyNewValue(entry);
@@ -407,7 +410,8 @@ HistoryComment::HistoryComment(const QString &comment, bool boxed, QWidget *pare
         styleAsBox(this, c.boxFill, c.boxBorder);
     }
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(boxed ? QMargins(10, 8, 10, 8) : QMargins());
+    column->setContentsMargins(boxed ? QMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
+                                                DesignTokens::kSpaceS) : QMargins());
     QLabel *text = historyLabel(u"„"_s + comment + u"“"_s, roleFont(TextRole::BodyMedium, 13, 400), c.commentText, this);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -481,16 +485,17 @@ HistoryTimelineItem::HistoryTimelineItem(const PlanHistoryEntryDto &entry, const
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(sheet ? 12 : 10);
+    row->setSpacing(sheet ? DesignTokens::kSpaceM : DesignTokens::kSpaceSM);
     auto *nodeColumn = new QVBoxLayout;
-    nodeColumn->setContentsMargins(0, sheet ? 0 : 3, 0, 0);
+    nodeColumn->setContentsMargins(0, sheet ? 0 : kTimelineNodeTopPadding, 0, 0);
     nodeColumn->addWidget(new TimelineNode(m_kind, entry.afterRelease, variant, this));
     nodeColumn->addStretch(1);
     row->addLayout(nodeColumn);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(0, sheet ? 4 : 0, 0, last ? 0 : (sheet ? 18 : 14));
-    body->setSpacing(6);
+    body->setContentsMargins(0, sheet ? DesignTokens::kSpaceXs : 0, 0,
+                             last ? 0 : (sheet ? kSheetEntryGap : DesignTokens::kSpaceML));
+    body->setSpacing(DesignTokens::kSpaceXsS);
     row->addLayout(body, 1);
 
     auto *titleRow = new FlowLayout(6, 4);

@@ -34,6 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kFilterRowPaddingV = 3;
 constexpr int kFilterColumnWidth = 352;
 
 QString colorCss(const QColor &color)
@@ -51,8 +52,8 @@ public:
     {
         const DesignTokens &t = DesignTokens::of(this);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 3, 0, 3);
-        row->setSpacing(8);
+        row->setContentsMargins(0, kFilterRowPaddingV, 0, kFilterRowPaddingV);
+        row->setSpacing(DesignTokens::kSpaceS);
         // A check box reads "&" as a mnemonic; names and labels are plain text.
         m_box = new QCheckBox(QString(label).replace(u'&', u"&&"_s), this);
         m_box->setAccessibleName(label);
@@ -90,10 +91,11 @@ QWidget *filterGroup(const QString &title, const QList<QWidget *> &rows, QWidget
     card->setAccessibleName(title);
     styleAsBox(card, t.canvas(), t.border());
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 10);
-    column->setSpacing(2);
+    column->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceXxs);
     column->addWidget(historyLabel(title, roleFont(TextRole::LabelMedium, 12, 700), t.textSecondary(), card));
-    column->addSpacing(4);
+    column->addSpacing(DesignTokens::kSpaceXs);
     for (QWidget *row : rows) {
         row->setParent(card);
         column->addWidget(row);
@@ -147,7 +149,7 @@ HistorySummaryTiles::HistorySummaryTiles(const HistorySummary &summary, bool wid
     const HistoryColors &c = t.history();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(DesignTokens::kSpaceS);
     struct Tile {
         QString key;
         int value;
@@ -167,7 +169,8 @@ HistorySummaryTiles::HistorySummaryTiles(const HistorySummary &summary, bool wid
         styleAsBox(frame, fill, border);
         frame->setAccessibleName(QString::number(tile.value) + u' ' + tile.label);
         auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(12, wide ? 10 : 8, 12, wide ? 10 : 8);
+        column->setContentsMargins(DesignTokens::kSpaceM, wide ? DesignTokens::kSpaceSM : DesignTokens::kSpaceS,
+                                   DesignTokens::kSpaceM, wide ? DesignTokens::kSpaceSM : DesignTokens::kSpaceS);
         column->setSpacing(0);
         QLabel *figure = historyLabel(QString::number(tile.value),
                                       styleFont(DesignTokens::numeric(), wide ? 22 : 19, 700), text, frame);
@@ -200,8 +203,9 @@ PlanHistoryScreen::PlanHistoryScreen(ProviderScope &scope, PlanKey key, QWidget 
     bar->setStyleSheet(u"#history-title-bar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
         colorCss(t.canvas()), colorCss(t.divider())));
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 8, 12, 8);
-    barRow->setSpacing(8);
+    barRow->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceS);
+    barRow->setSpacing(DesignTokens::kSpaceS);
     auto *back = new QToolButton(bar);
     back->setObjectName(u"history-back"_s);
     back->setIcon(tintedIcon(Icon::ArrowBack, t.textPrimary()));
@@ -418,8 +422,9 @@ QWidget *PlanHistoryScreen::buildWideFilters(QWidget *parent)
 {
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 16, 8, 24);
-    layout->setSpacing(12);
+    layout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL, DesignTokens::kSpaceS,
+                               DesignTokens::kSpaceXl);
+    layout->setSpacing(DesignTokens::kSpaceM);
     layout->addWidget(new HistorySummaryTiles(m_summary, true, column));
 
     QList<QWidget *> kinds;
@@ -470,8 +475,9 @@ QWidget *PlanHistoryScreen::buildPhoneFilters(QWidget *parent)
     band->setStyleSheet(u"#history-phone-filters { background: %1; border-bottom: 1px solid %2; }"_s.arg(
         colorCss(t.canvas()), colorCss(t.divider())));
     auto *column = new QVBoxLayout(band);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(10);
+    column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceSM);
     column->addWidget(new HistorySummaryTiles(m_summary, false, band));
 
     auto *chips = new QWidget;
@@ -479,7 +485,7 @@ QWidget *PlanHistoryScreen::buildPhoneFilters(QWidget *parent)
     chips->setAccessibleName(u"Filter"_s);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
+    chipRow->setSpacing(DesignTokens::kSpaceS);
     QList<QPointer<ChoiceChip>> all;
     for (const HistoryQuickFilter filter :
          {HistoryQuickFilter::All, HistoryQuickFilter::Mine, HistoryQuickFilter::AfterRelease, HistoryQuickFilter::Status}) {

@@ -31,6 +31,7 @@
 
 namespace {
 
+constexpr int kDetailLinesGap = 3;
 constexpr qreal kChipMinWidth = 28;
 
 // The placeholder chip of an empty cell: a grey rounded box with a "·".
@@ -169,7 +170,7 @@ PanelNote::PanelNote(const QString &text, QWidget *parent) : QLabel(text, parent
     setObjectName(QStringLiteral("panel-note"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setContentsMargins(12, 10, 12, 10);
+    setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM, DesignTokens::kSpaceSM);
     setFont(t.textStyle(TextRole::BodySmall).font(font()));
     QPalette p = palette();
     p.setColor(QPalette::WindowText, t.panels().noteText);
@@ -223,7 +224,7 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
 
     if (entry) {
         auto *facts = new QVBoxLayout;
-        facts->setSpacing(4);
+        facts->setSpacing(DesignTokens::kSpaceXs);
         for (const QString &fact : assignmentFacts(*entry))
             facts->addWidget(detailText(fact, 12, t.textSecondary(), body, QStringLiteral("cell-fact")));
         column->addLayout(facts);
@@ -293,14 +294,15 @@ AfterReleaseNote::AfterReleaseNote(ProviderScope &scope, MonthPlanPtr plan, Cell
     const DesignTokens &t = DesignTokens::of(this);
     setObjectName(QStringLiteral("cell-after-release-note"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceSM);
     auto *dot = new QWidget(this);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(t.panels().afterReleaseDot.name()));
     row->addWidget(dot, 0, Qt::AlignTop);
     m_lines = new QVBoxLayout;
-    m_lines->setSpacing(3);
+    m_lines->setSpacing(kDetailLinesGap);
     m_lines->addWidget(detailText(QStringLiteral("Nach der Freigabe geändert"), 14, t.panels().afterReleaseTitle, this,
                                   QStringLiteral("after-release-title"), 600));
     row->addLayout(m_lines, 1);
@@ -321,7 +323,7 @@ void AfterReleaseNote::rebuild()
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(kDetailLinesGap);
     std::optional<PlanHistoryEntryDto> change;
     if (m_plan) {
         const AsyncValue<QList<PlanHistoryEntryDto>> history =

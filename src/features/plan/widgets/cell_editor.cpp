@@ -9,6 +9,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/form_errors.h"
@@ -588,7 +589,7 @@ void CellEditor::rebuild()
         } else {
             auto *none = new QLabel(QStringLiteral("Keine Pause bei ") + type->name + QStringLiteral("."));
             none->setTextFormat(Qt::PlainText);
-            none->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+            setTextColor(none, t.textSecondary());
             elements.append(none);
         }
         if (noteWanted) {

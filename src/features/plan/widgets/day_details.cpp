@@ -80,8 +80,9 @@ QWidget *staffingBlock(const StaffingStatusDto &status, int index, Severity seve
     auto *block = new QWidget(parent);
     block->setObjectName(QStringLiteral("day-staffing-%1").arg(index));
     auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(detailText(status.label, 13, t.textPrimary(), block, QStringLiteral("day-staffing-label")), 1);
@@ -123,7 +124,8 @@ QWidget *staffingTable(const QList<StaffingStatusDto> &statuses, Severity severi
     card->setObjectName(QStringLiteral("day-staffing-table"));
     setThemeVariant(card, ThemeVariant::Card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                               DesignTokens::kLineWidth);
     column->setSpacing(0);
     for (int i = 0; i < statuses.size(); ++i) {
         if (i > 0)
@@ -154,7 +156,7 @@ QWidget *sickLine(const MonthPlanDto &plan, const PlanEmployeeDto &person, const
     auto *line = new QWidget(parent);
     line->setObjectName(QStringLiteral("day-sick-%1").arg(person.userId));
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 2, 0, 2);
+    row->setContentsMargins(0, DesignTokens::kSpaceXxs, 0, DesignTokens::kSpaceXxs);
     row->addWidget(detailText(text, 13, DesignTokens::of().textPrimary(), line, QStringLiteral("day-sick-text")), 1);
     row->addWidget(new SickDayPill(false, line), 0, Qt::AlignVCenter);
     return line;
@@ -204,7 +206,8 @@ QWidget *poolLine(const PoolDutyDto &duty, std::function<void()> onTap, QWidget 
     if (!isWide(parent))
         button->setMinimumHeight(44);
     auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, DesignTokens::kSpaceXs,
+                            DesignTokens::kSpaceXs);
     row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(new PoolChipSlot(PoolDutyChip::of(duty), button));
     QLabel *label = detailText(text, 13, t.textPrimary(), button);
@@ -272,13 +275,14 @@ StaffingGapRow::StaffingGapRow(const QString &window, const std::optional<QStrin
 {
     const DesignTokens &t = DesignTokens::of(this);
     m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(10, 6, 10, 6);
+    m_grid->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceSM,
+                               DesignTokens::kSpaceXsS);
     m_grid->setHorizontalSpacing(DesignTokens::kSpaceS);
-    m_grid->setVerticalSpacing(2);
+    m_grid->setVerticalSpacing(DesignTokens::kSpaceXxs);
     m_window = new QWidget(this);
     auto *windowRow = new QHBoxLayout(m_window);
     windowRow->setContentsMargins(0, 0, 0, 0);
-    windowRow->setSpacing(6);
+    windowRow->setSpacing(DesignTokens::kSpaceXsS);
     QLabel *range = detailText(window, 13, t.severityText(severity), m_window, QStringLiteral("gap-window"), 600);
     range->setWordWrap(false);
     windowRow->addWidget(range);
@@ -376,7 +380,7 @@ void DayGapActions::rebuild()
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     column->addWidget(detailText(staffingGapTarget(*m_status) + QStringLiteral(": ") + gapCountText(*m_status), 12,
                                  t.panels().gapHeading, m_body, QStringLiteral("day-gap-heading"), 600));
     auto *buttons = new QWidget(m_body);
@@ -589,7 +593,7 @@ QWidget *EmployeeMonthDetails::buildBody(const MonthPlanDto &plan)
         column->addWidget(new DetailSectionTitle(QStringLiteral("Monatssumme"), body));
         auto *figures = new QGridLayout;
         figures->setHorizontalSpacing(DesignTokens::kSpaceM);
-        figures->setVerticalSpacing(6);
+        figures->setVerticalSpacing(DesignTokens::kSpaceXsS);
         figures->setColumnStretch(0, 1);
         const auto addRow = [&](const QString &label, QWidget *value, const QString &key = {}) {
             const int row = figures->rowCount();

@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -188,7 +189,7 @@ void NarrowCellCard::rebuild()
         block->setObjectName(QStringLiteral("card-finding-") + QString::number(i));
         auto *blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 0, 0, 0);
-        blockColumn->setSpacing(2);
+        blockColumn->setSpacing(DesignTokens::kSpaceXxs);
         auto *titleRow = new QHBoxLayout;
         if (many)
             titleRow->addWidget(new SeverityPill(finding.severity, finding.ruleId, block));
@@ -215,11 +216,11 @@ void NarrowCellCard::rebuild()
 
     if (neighbour) {
         auto *note = textLine(neighbourDayNote(m_cell.date), QStringLiteral("card-note"), body);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(t.textSecondary().name()));
+        setTextColor(note, t.textSecondary());
         column->addWidget(note);
     } else if (entry && findings.isEmpty()) {
         auto *note = textLine(QStringLiteral("Gespeichert – keine Auffälligkeiten."), QStringLiteral("card-note"), body);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(t.panels().successIcon.name()));
+        setTextColor(note, t.panels().successIcon);
         column->addWidget(note);
     }
 

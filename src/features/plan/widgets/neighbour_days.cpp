@@ -119,9 +119,9 @@ ReleaseAcknowledgementNote::ReleaseAcknowledgementNote(const ReleaseAcknowledgem
     setStyleSheet(QStringLiteral("#release-acknowledgement { %1 }")
                       .arg(t.cardDecoration(c.alertFill, t.violationCardBorder()).styleSheet()));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS + 2, DesignTokens::kSpaceM,
-                            DesignTokens::kSpaceS + 2);
-    row->setSpacing(DesignTokens::kSpaceS + 2);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceSM);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(iconLabel(Icon::Gavel, c.gavel, 20, this), 0, Qt::AlignTop);
     auto *text = plainTextLabel(releaseAcknowledgementText(acknowledgement), QStringLiteral("release-acknowledgement-text"),
                                 this);

@@ -60,8 +60,8 @@ public:
         setMinimumHeight(38);
         exposeAsSelectable(this, SelectableRole::PageTab);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 0, 12, 2);
-        row->setSpacing(6);
+        row->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceM, DesignTokens::kSpaceXxs);
+        row->setSpacing(DesignTokens::kSpaceXsS);
         row->addStretch(1);
         QLabel *text = detailText(label, 14, selected ? t.panels().tabSelectedText : t.textSecondary(), this,
                                   QStringLiteral("panel-tab-label"), selected ? 600 : 400);
@@ -239,7 +239,8 @@ PlanDetailPanel::PlanDetailPanel(ProviderScope &scope, PlanKey key, std::functio
     setObjectName(QStringLiteral("plan-detail-panel"));
     setAccessibleName(QStringLiteral("Ausgewählte Zelle"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(1, 1, 1, 1);
+    m_column->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                 DesignTokens::kLineWidth);
     m_column->setSpacing(0);
     rebuild();
 }
@@ -402,7 +403,7 @@ void CellPanel::rebuild()
         eyebrow.append(*day.holiday);
     auto *heading = new QWidget(m_body);
     auto *headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(kInset, kInset, kInset, history ? 4 : 12);
+    headingColumn->setContentsMargins(kInset, kInset, kInset, history ? DesignTokens::kSpaceXs : DesignTokens::kSpaceM);
     headingColumn->addWidget(new PanelHeading(
         eyebrow.join(QStringLiteral(" · ")),
         cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date), {}, heading));
@@ -413,7 +414,7 @@ void CellPanel::rebuild()
         bar->setObjectName(QStringLiteral("panel-tabs"));
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(kInset - 4, 0, kInset - 4, 0);
-        row->setSpacing(4);
+        row->setSpacing(DesignTokens::kSpaceXs);
         QPointer<CellPanel> self(this);
         const auto choose = [self](CellPanelTab chosen) {
             return [self, chosen] {
@@ -464,8 +465,8 @@ void CellPanel::rebuild()
         // The panel is too narrow for both of the editor's buttons side by side.
         const bool stacked = !m_openMonth && m_edit && monthHistory;
         auto *row = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, footer);
-        row->setContentsMargins(kInset, 12, kInset, 12);
-        row->setSpacing(8);
+        row->setContentsMargins(kInset, DesignTokens::kSpaceM, kInset, DesignTokens::kSpaceM);
+        row->setSpacing(DesignTokens::kSpaceS);
         if (m_openMonth) {
             auto *open = new OpenMonthButton(m_cell.date, m_openMonth, false, footer);
             open->setObjectName(QStringLiteral("panel-open-month"));

@@ -51,7 +51,7 @@ public:
         const DesignTokens &t = DesignTokens::of();
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(14);
+        column->setSpacing(DesignTokens::kSpaceML);
         auto *title = new QLabel(u"Dienstplan drucken"_s, this);
         setThemeVariant(title, ThemeVariant::DialogTitle);
         column->addWidget(title);
@@ -74,7 +74,7 @@ public:
 
         // Side by side on the right; stacked at full width where the window is too narrow.
         QBoxLayout *actions = wide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
-        actions->setSpacing(8);
+        actions->setSpacing(DesignTokens::kSpaceS);
         if (wide)
             actions->addStretch(1);
         m_cancel = new QPushButton(u"Abbrechen"_s, this);
@@ -212,7 +212,8 @@ void showPlanPrintDialog(QWidget *screen, ProviderScope &scope, MonthPlanPtr pla
         return;
     auto *overlay = new ModalOverlay(screen, {.form = ModalOverlay::Form::Dialog,
                                               .maxWidth = kPrintDialogWidth + 48,
-                                              .padding = QMargins(24, 24, 24, 20)});
+                                              .padding = QMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
+                                                                  DesignTokens::kSpaceXl, DesignTokens::kSpaceLXl)});
     overlay->setObjectName(u"plan-print-overlay"_s);
     overlay->setContent(new PlanPrintDialog(scope, std::move(plan), overlay, isWide(screen)));
     overlay->open();

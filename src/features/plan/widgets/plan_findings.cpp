@@ -484,7 +484,7 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
     column->setSpacing(0);
     m_controls = new QWidget(this);
     auto *controls = new FlowLayout(8, 8, m_controls);
-    controls->setContentsMargins(0, 0, 0, 12);
+    controls->setContentsMargins(0, 0, 0, DesignTokens::kSpaceM);
     m_chips = controls;
     m_groupingChoice = new SegmentedChoice(
         u"findings-grouping"_s,
@@ -645,8 +645,9 @@ QWidget *findingsHead(const QString &title, std::function<void()> close, bool pa
     if (page)
         setThemeVariant(head, ThemeVariant::AppBar);
     auto *row = new QHBoxLayout(head);
-    row->setContentsMargins(page ? 4 : 0, page ? 4 : 0, page ? 12 : 0, page ? 4 : 12);
-    row->setSpacing(4);
+    row->setContentsMargins(page ? DesignTokens::kSpaceXs : 0, page ? DesignTokens::kSpaceXs : 0,
+                            page ? DesignTokens::kSpaceM : 0, page ? DesignTokens::kSpaceXs : DesignTokens::kSpaceM);
+    row->setSpacing(DesignTokens::kSpaceXs);
     auto *closeButton = new QToolButton(head);
     closeButton->setObjectName(u"findings-close"_s);
     closeButton->setIcon(tintedIcon(page ? Icon::ArrowBack : Icon::Close, t.textSecondary()));
@@ -683,7 +684,8 @@ QCoro::Task<std::optional<Finding>> showPlanFindings(QPointer<QWidget> context, 
         options.form = ModalOverlay::Form::Dialog;
         options.maxWidth = kPlanFindingsWidth;
         options.maxHeightFraction = kPlanFindingsHeightShare;
-        options.padding = QMargins(20, 16, 20, 8);
+        options.padding = QMargins(DesignTokens::kSpaceLXl, DesignTokens::kSpaceL, DesignTokens::kSpaceLXl,
+                                   DesignTokens::kSpaceS);
     } else {
         options.form = ModalOverlay::Form::Page;
         options.padding = QMargins(0, 0, 0, 0);
@@ -707,7 +709,8 @@ QCoro::Task<std::optional<Finding>> showPlanFindings(QPointer<QWidget> context, 
     }, content);
     auto *body = new QWidget(content);
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(wide ? 0 : 12, wide ? 0 : 12, wide ? 0 : 12, 0);
+    bodyLayout->setContentsMargins(wide ? 0 : DesignTokens::kSpaceM, wide ? 0 : DesignTokens::kSpaceM,
+                                   wide ? 0 : DesignTokens::kSpaceM, 0);
     bodyLayout->addWidget(view);
     column->addWidget(body, 1);
     overlay->setContent(content);

@@ -136,7 +136,7 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
             content->setObjectName(QStringLiteral("sick-pick-person"));
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(12);
+            column->setSpacing(DesignTokens::kSpaceM);
             auto *title = headerLabel(QStringLiteral("Wer ist krank?"), QStringLiteral("sick-pick-title"), content);
             setThemeVariant(title, ThemeVariant::DialogTitle);
             column->addWidget(title);
@@ -151,8 +151,9 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
                 row->setFlat(true);
                 row->setAccessibleName(person.displayName);
                 auto *line = new QHBoxLayout(row);
-                line->setContentsMargins(8, 6, 8, 6);
-                line->setSpacing(12);
+                line->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceS,
+                                         DesignTokens::kSpaceXsS);
+                line->setSpacing(DesignTokens::kSpaceM);
                 line->addWidget(new AvatarInitials(person.displayName, kPlanHeaderPickAvatar, std::nullopt, false, row));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(0);
@@ -420,7 +421,7 @@ void PlanHeaderRow::rebuild()
     }
     auto *month = new QWidget(m_group);
     auto *monthRow = new QHBoxLayout(month);
-    monthRow->setContentsMargins(8, 0, 0, 0);
+    monthRow->setContentsMargins(DesignTokens::kSpaceS, 0, 0, 0);
     auto [previous, next] = monthSteps(scope);
     auto *switcher = new MonthSwitcher(scope.read(planMonthProvider), std::move(previous), std::move(next), month);
     followPlanMonth(switcher, scope);
@@ -482,8 +483,8 @@ void NarrowPlanHeader::rebuild()
     m_barContent = new QWidget(m_bar);
     m_bar->layout()->addWidget(m_barContent);
     auto *row = new QHBoxLayout(m_barContent);
-    row->setContentsMargins(16, 0, 8, 1);
-    row->setSpacing(4);
+    row->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceS, DesignTokens::kLineWidth);
+    row->setSpacing(DesignTokens::kSpaceXs);
     if (scope.read(stationSwitcherShownProvider)) {
         row->addWidget(new OrgStationSwitcher(scope, SwitcherStyle::Text, m_barContent), 0, Qt::AlignVCenter);
     } else {
@@ -493,7 +494,7 @@ void NarrowPlanHeader::rebuild()
         row->addWidget(title, 0, Qt::AlignVCenter);
     }
     if (m_plan) {
-        row->addSpacing(4);
+        row->addSpacing(DesignTokens::kSpaceXs);
         row->addWidget(statusChip(*m_plan, true, m_barContent), 0, Qt::AlignVCenter);
     }
     row->addStretch(1);

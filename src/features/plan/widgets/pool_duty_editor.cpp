@@ -8,6 +8,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
@@ -63,7 +64,7 @@ QLabel *caption(const QString &text, QWidget *parent)
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).textSecondary().name()));
+    setTextColor(label, DesignTokens::of(parent).textSecondary());
     return label;
 }
 
@@ -73,7 +74,7 @@ QLabel *errorLine(const QString &key, const std::optional<QString> &message, QWi
     label->setObjectName(key);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).fieldErrorText().name()));
+    setTextColor(label, DesignTokens::of(parent).fieldErrorText());
     label->setVisible(message.has_value());
     return label;
 }
@@ -211,8 +212,9 @@ PersonOption::PersonOption(const QString &name, const QString &detail, std::func
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(name + QStringLiteral(", ") + detail);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(10);
+    row->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceS,
+                            DesignTokens::kSpaceXsS);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(new PoolAvatar(name, 28, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -260,8 +262,9 @@ PickedPerson::PickedPerson(const PickedPoolPerson &person, std::function<void()>
     setThemeVariant(this, ThemeVariant::Card);
     setMinimumHeight(44);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 6, 6);
-    row->setSpacing(10);
+    row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
+                            DesignTokens::kSpaceXsS);
+    row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(new PoolAvatar(person.displayName, 28, this));
     auto *name = plainLabel(person.displayName, this);
     name->setObjectName(QStringLiteral("pool-picked-name"));
@@ -648,7 +651,7 @@ QWidget *PoolDutyEditor::createForm(QWidget *parent)
         auto *box = new QWidget(form);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 0, 0, 0);
-        boxColumn->setSpacing(2);
+        boxColumn->setSpacing(DesignTokens::kSpaceXxs);
         auto *title = caption(label, box);
         title->setBuddy(input);
         boxColumn->addWidget(title);

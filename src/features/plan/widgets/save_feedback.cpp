@@ -78,7 +78,7 @@ SaveFeedback::SaveFeedback(const AssignmentChangeResponse &response, bool delete
     column->setSpacing(DesignTokens::kSpaceS);
 
     auto *head = new QHBoxLayout;
-    head->setSpacing(DesignTokens::kSpaceS + 2);
+    head->setSpacing(DesignTokens::kSpaceSM);
     const QColor iconColor = worst ? t.severityRing(*worst) : c.savedCheck;
     QLabel *icon = iconLabel(feedbackIcon(worst), iconColor, kFeedbackIconSize, this);
     icon->setObjectName(QStringLiteral("save-feedback-icon"));

@@ -7,6 +7,7 @@
 #include "core/models/wire_enum.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/widget_palette.h"
@@ -29,6 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kProblemLinesGap = 3;
 constexpr int kMinutesPerDay = 1440;
 constexpr int kCardPadding = 14;
 constexpr int kMaxDots = 10;
@@ -76,7 +78,7 @@ QLabel *textLabel(const QString &text, const TextStyle &style, const QColor &col
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(style.font());
-    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color.name(QColor::HexArgb)));
+    setTextColor(label, color);
     return label;
 }
 
@@ -203,7 +205,7 @@ QWidget *problemRow(const StaffingStatusDto &status, const StaffingDayPeople &pe
     row->setObjectName(u"staffing-card-problem-"_s + status.label);
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(kProblemLinesGap);
     const QString delta = over ? u"+"_s + QString::number(excessStaff(status))
                                : u"\u2212"_s + QString::number(missingStaff(status));
     const TextStyle strong = t.textStyle(TextRole::BodyMedium).withWeight(600);
@@ -211,7 +213,7 @@ QWidget *problemRow(const StaffingStatusDto &status, const StaffingDayPeople &pe
     const QColor slate = widgetColors().slate;
 
     auto *first = new QHBoxLayout;
-    first->setSpacing(8);
+    first->setSpacing(DesignTokens::kSpaceS);
     if (!isWindowRequirement(status)) {
         auto *name = textLabel(staffingRuleName(status), strong, widgetColors().ink, row);
         first->addWidget(name, 1);
@@ -271,7 +273,7 @@ QWidget *okRow(const StaffingStatusDto &status, QWidget *parent)
     row->setObjectName(u"staffing-card-ok-"_s + status.label);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DesignTokens::kSpaceXsS);
     layout->addWidget(iconLabel(Icon::Check, t.review().fulfilledMark, 14, row));
     const QString text = isWindowRequirement(status) ? status.label
                                                      : staffingRuleName(status) + u' ' + staffingRuleBound(status);
@@ -290,7 +292,7 @@ QWidget *dutyBox(const StaffingDayPeople &people, QWidget *parent)
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(DesignTokens::kSpaceXs);
     grid->setColumnMinimumWidth(0, 44);
     grid->setColumnStretch(1, 1);
     const TextStyle small = DesignTokens::of().textStyle(TextRole::BodySmall);
@@ -464,14 +466,14 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
     const ReviewColors &c = t.review();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    column->setSpacing(10);
+    column->setSpacing(DesignTokens::kSpaceSM);
     column->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Header: the date, parity and duty summary, the badge.
     auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(DesignTokens::kSpaceS);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(DesignTokens::kSpaceXxs);
     titles->addWidget(textLabel(formatDateWithWeekday(date), t.textStyle(TextRole::TitleSmall).withWeight(700),
                                 widgetColors().ink, this));
     QStringList subtitle;
@@ -522,7 +524,7 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
         column->addWidget(dutyBox(people, this));
     if (!statuses.isEmpty()) {
         auto *footer = new QHBoxLayout;
-        footer->setSpacing(6);
+        footer->setSpacing(DesignTokens::kSpaceXsS);
         footer->addWidget(iconLabel(Icon::Mouse, widgetColors().slate, 14, this));
         auto *hint = textLabel(u"Klicken öffnet den Tag mit allen Befunden"_s, t.textStyle(TextRole::LabelSmall),
                                widgetColors().slate, this);

@@ -102,7 +102,8 @@ GapActionTile::GapActionTile(Icon icon, const QColor &accent, const QString &tit
     setAccessibleDescription(subtitle);
     const QColor grey = t.panels().tileDisabled;
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                            DesignTokens::kSpaceSM);
     row->setSpacing(DesignTokens::kSpaceM);
     auto *mark = new QLabel(this);
     mark->setObjectName(busy ? QStringLiteral("tile-progress") : QStringLiteral("tile-icon"));
@@ -110,7 +111,7 @@ GapActionTile::GapActionTile(Icon icon, const QColor &accent, const QString &tit
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(mark, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_title = detailText(title, 14, enabled ? t.textPrimary() : grey, this, QStringLiteral("tile-title"), 600);
     m_subtitle = detailText(subtitle, 12, t.textSecondary(), this, QStringLiteral("tile-subtitle"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -198,7 +199,7 @@ void StaffingGapMenu::rebuild()
     const QDate today = programNow(*m_scope).date();
     const GapMarket market = plan ? gapMarketOf(*plan, m_date, gap, today) : GapMarket{};
     const DesignTokens &t = DesignTokens::of(this);
-    const int inset = m_popup ? 16 : 0;
+    const int inset = m_popup ? DesignTokens::kSpaceL : 0;
 
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
@@ -208,9 +209,10 @@ void StaffingGapMenu::rebuild()
     // Header.
     auto *header = new QWidget(m_body);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(inset, inset, inset - 4 > 0 ? inset - 4 : 0, m_popup ? 12 : 8);
+    headerRow->setContentsMargins(inset, inset, inset - 4 > 0 ? inset - 4 : 0,
+                                  m_popup ? DesignTokens::kSpaceM : DesignTokens::kSpaceS);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(DesignTokens::kSpaceXs);
     texts->addWidget(detailText(QStringLiteral("Besetzung · ") + formatWeekdayDayMonth(m_date), 12, t.textSecondary(), header,
                                 QStringLiteral("gap-menu-day")));
     auto *countRow = new QHBoxLayout;
@@ -241,7 +243,7 @@ void StaffingGapMenu::rebuild()
 
     auto *content = new QWidget(m_body);
     auto *inner = new QVBoxLayout(content);
-    inner->setContentsMargins(inset, m_popup ? 12 : 4, inset, inset);
+    inner->setContentsMargins(inset, m_popup ? DesignTokens::kSpaceM : DesignTokens::kSpaceXs, inset, inset);
     inner->setSpacing(DesignTokens::kSpaceS);
     if (gaps.size() >= 2) {
         auto *chips = new QWidget(content);

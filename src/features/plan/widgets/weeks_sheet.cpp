@@ -46,7 +46,8 @@ QFrame *weeksCard(const QList<WeekSummaryDto> &weeks, QWidget *parent)
     card->setStyleSheet(QStringLiteral("#weeks-card { %1 }")
                             .arg(t.cardDecoration(t.canvas(), t.panels().weekLine).styleSheet()));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                               DesignTokens::kLineWidth);
     column->setSpacing(0);
     for (qsizetype i = 0; i < weeks.size(); ++i) {
         if (i > 0) {

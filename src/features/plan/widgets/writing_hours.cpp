@@ -4,6 +4,7 @@
 #include "core/models/validation_models.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/color_transition.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+constexpr int kWeekPillPaddingV = 3;
+constexpr int kWeekPillPaddingEnd = 7;
 constexpr int kHoursTextPx = 13;
 constexpr int kCardTextLines = 4;
 constexpr int kStripTextLines = 2;
@@ -77,13 +80,6 @@ QLabel *hoursLabel(const QString &text, const QString &name, qreal pixelSize, QW
                        .font(label->font()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 QLabel *richHoursLabel(const EmployeeSummaryDto &summary, const QString &name, int maxLines, QWidget *parent)
@@ -157,8 +153,8 @@ WeekPill::WeekPill(const WeekSummaryDto &week, QWidget *parent) : QFrame(parent)
     setToolTip(plainToolTip(weekPillTooltip(week)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 3, 7, 3);
-    row->setSpacing(4);
+    row->setContentsMargins(DesignTokens::kSpaceXsS, kWeekPillPaddingV, kWeekPillPaddingEnd, kWeekPillPaddingV);
+    row->setSpacing(DesignTokens::kSpaceXs);
     QLabel *mark = iconLabel(week.status == WeekStatus::Over ? Icon::Error : Icon::Warning, look.text, 14, this);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(mark);
@@ -182,8 +178,10 @@ WritingHoursIndicator::WritingHoursIndicator(ProviderScope &scope, PlanKey key, 
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(card ? DesignTokens::kSpaceM : DesignTokens::kSpaceS, card ? 10 : 6,
-                              card ? DesignTokens::kSpaceM : DesignTokens::kSpaceS, card ? 10 : 6);
+    outer->setContentsMargins(card ? DesignTokens::kSpaceM : DesignTokens::kSpaceS,
+                              card ? DesignTokens::kSpaceSM : DesignTokens::kSpaceXsS,
+                              card ? DesignTokens::kSpaceM : DesignTokens::kSpaceS,
+                              card ? DesignTokens::kSpaceSM : DesignTokens::kSpaceXsS);
     outer->setSpacing(0);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_scope && m_shown)
@@ -257,7 +255,7 @@ void WritingHoursIndicator::rebuild()
     m_body->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(DesignTokens::kSpaceSM);
     QLabel *icon = iconLabel(look.symbol, look.icon, kIndicatorIcon, m_body);
     icon->setObjectName(QStringLiteral("writing-hours-icon"));
     row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -269,7 +267,7 @@ void WritingHoursIndicator::rebuild()
     const std::optional<WeekSummaryDto> critical = criticalWeek(*summary);
     if (m_card) {
         auto *stack = new QVBoxLayout;
-        stack->setSpacing(6);
+        stack->setSpacing(DesignTokens::kSpaceXsS);
         stack->addWidget(text);
         stack->addWidget(bar);
         row->addLayout(stack, 1);
@@ -336,9 +334,9 @@ WritingHoursLine::WritingHoursLine(const EmployeeSummaryDto &summary, QWidget *p
     const HoursLook look = hoursLook(hoursStateOf(summary));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(DesignTokens::kSpaceXsS);
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(iconLabel(look.symbol, look.icon, kLineIcon, this), 0, Qt::AlignTop);
     row->addWidget(richHoursLabel(summary, QStringLiteral("hours-line-text"), 0, this), 1);
     column->addLayout(row);
@@ -354,8 +352,9 @@ WeekRow::WeekRow(const WeekSummaryDto &week, QWidget *parent) : QWidget(parent)
     const WeekLook look = weekLook(week.status);
     setObjectName(QStringLiteral("week-") + QString::number(week.isoWeek));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(DesignTokens::kSpaceM, 10, DesignTokens::kSpaceM, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceXsS);
 
     auto *line = new QHBoxLayout;
     line->setSpacing(DesignTokens::kSpaceS);

@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_button.h"
@@ -143,7 +144,7 @@ QHBoxLayout *iconRow(QWidget *rowWidget, Qt::Alignment iconAlignment)
 {
     auto *row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(rotationIcon(DesignTokens::of().textSecondary(), rowWidget), 0, iconAlignment);
     return row;
 }
@@ -379,8 +380,9 @@ QWidget *WritingOrderBar::buildContent(const MonthPlanDto &plan, qint64 me, bool
 {
     QFrame *frame = card(u"writing-banner"_s, this);
     auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(14, 10, 14, 10);
-    column->setSpacing(8);
+    column->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceSM, DesignTokens::kSpaceML,
+                               DesignTokens::kSpaceSM);
+    column->setSpacing(DesignTokens::kSpaceS);
     column->addWidget(plan.isGrouped() ? groupedRow(plan, me, lead, frame) : plainRow(plan, me, lead, frame));
     const EmployeeSummaryDto *own = plan.validation().summaryFor(me);
     if (own && own->targetMinutes > 0) {
@@ -461,18 +463,18 @@ QWidget *WritingOrderBar::groupedRow(const MonthPlanDto &plan, qint64 me, bool l
     auto *area = new OrderArea([this] { openOrder(); }, rowWidget);
     auto *lines = new QVBoxLayout(area);
     lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    lines->setSpacing(DesignTokens::kSpaceXs);
     auto *heading = new QLabel(u"Schreibreihenfolge "_s + monthName(plan.month()) + u" – nach Gruppen, gleichzeitig"_s, area);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(DesignTokens::of().textStyle(TextRole::LabelSmall).font());
-    heading->setStyleSheet(u"color: %1;"_s.arg(widgetColors().slate.name()));
+    setTextColor(heading, widgetColors().slate);
     lines->addWidget(heading);
     for (const WritingGroupTurns &group : groups) {
         auto *line = new QWidget(area);
         line->setObjectName(u"writing-group-%1"_s.arg(group.group));
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(0, 0, 0, 0);
-        lineRow->setSpacing(8);
+        lineRow->setSpacing(DesignTokens::kSpaceS);
         lineRow->addWidget(groupLabel(writingGroupLabel(group), kGroupLabelWidth, 600, line));
         QString text;
         if (!group.current) {
@@ -531,8 +533,9 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
         strip->setStyleSheet(u"QFrame#your-turn { background: %1; border-radius: 6px; } QLabel { color: %2; }"_s.arg(
             c.ownTurnStrip.name(), onStrip.name()));
         auto *row = new QHBoxLayout(strip);
-        row->setContentsMargins(12, 6, 8, 6);
-        row->setSpacing(8);
+        row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceS,
+                                DesignTokens::kSpaceXsS);
+        row->setSpacing(DesignTokens::kSpaceS);
         row->addWidget(iconLabel(Icon::Edit, onStrip, 16, strip));
         auto *area = new OrderArea([this] { openOrder(); }, strip);
         auto *areaRow = new QHBoxLayout(area);
@@ -553,8 +556,9 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
     QFrame *frame = card(u"writing-banner"_s, this);
     frame->setMinimumHeight(38);
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 4, 6, 4);
-    row->setSpacing(8);
+    row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXs, DesignTokens::kSpaceXsS,
+                            DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(rotationIcon(DesignTokens::of().textSecondary(), frame));
     QString text;
     if (!current) {
@@ -587,8 +591,9 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
     const ReviewColors &c = DesignTokens::of().review();
     QFrame *frame = card(u"writing-banner"_s, this);
     auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 4, 6, 4);
-    row->setSpacing(8);
+    row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXs, DesignTokens::kSpaceXsS,
+                            DesignTokens::kSpaceXs);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(rotationIcon(DesignTokens::of().textSecondary(), frame), 0, Qt::AlignTop);
     auto *area = new OrderArea([this] { openOrder(); }, frame);
     auto *lines = new QVBoxLayout(area);
@@ -602,8 +607,8 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
         if (own)
             line->setStyleSheet(u"QFrame#your-turn { background: %1; border-radius: 4px; }"_s.arg(c.ownGroupFill.name()));
         auto *lineRow = new QHBoxLayout(line);
-        lineRow->setContentsMargins(4, 0, 0, 0);
-        lineRow->setSpacing(8);
+        lineRow->setContentsMargins(DesignTokens::kSpaceXs, 0, 0, 0);
+        lineRow->setSpacing(DesignTokens::kSpaceS);
         lineRow->addWidget(groupLabel(writingGroupLabel(group), kNarrowGroupLabelWidth, 700, line));
         // The name gives way with an ellipsis, so "schreibt" and the count always show.
         auto *textBox = new QWidget(line);
@@ -632,7 +637,7 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
             auto *count = new QLabel(u"%1/%2"_s.arg(group.positionOf(group.current->userId)).arg(group.turns.size()), line);
             count->setObjectName(u"writing-group-count"_s);
             count->setFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::LabelSmall)).font());
-            count->setStyleSheet(u"color: %1;"_s.arg(widgetColors().slate.name()));
+            setTextColor(count, widgetColors().slate);
             lineRow->addWidget(count);
             if (own) {
                 QPushButton *finish = button(u"Fertig"_s, u"writing-complete"_s, ThemeVariant::FilledButton, line);
@@ -664,7 +669,7 @@ void showWritingOrder(QWidget *screen, ProviderScope &, MonthPlanPtr plan, std::
             content->setObjectName(u"writing-order-sheet"_s);
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(12);
+            column->setSpacing(DesignTokens::kSpaceM);
             auto *head = new QHBoxLayout;
             auto *title = new QLabel(u"Schreibreihenfolge "_s + formatYearMonth(plan->yearMonth()), content);
             title->setFont(t.textStyle(TextRole::TitleLarge).font());
@@ -688,7 +693,8 @@ void showWritingOrder(QWidget *screen, ProviderScope &, MonthPlanPtr plan, std::
             auto orderCard = [&](const QList<WritingOrderEntry> &entries) {
                 auto *frame = card(u"order-card"_s, content);
                 auto *inner = new QVBoxLayout(frame);
-                inner->setContentsMargins(1, 1, 1, 1);
+                inner->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
+                                          DesignTokens::kLineWidth);
                 inner->addWidget(new WritingOrderView(entries, viewer, std::nullopt, false, 300, frame));
                 column->addWidget(frame);
             };

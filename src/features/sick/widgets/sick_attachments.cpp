@@ -445,7 +445,7 @@ void SickAttachmentsSection::rebuild()
     privacy->setObjectName(u"sick-attachments-privacy"_s);
     auto *privacyRow = new QHBoxLayout(privacy);
     privacyRow->setContentsMargins(0, 0, 0, 0);
-    privacyRow->setSpacing(6);
+    privacyRow->setSpacing(DesignTokens::kSpaceXsS);
     privacyRow->addWidget(iconLabel(Icon::Lock, colors.hintText, 14, privacy), 0, Qt::AlignTop);
     QLabel *privacyText = sickPlainLabel(m_lead ? u"Nur für die Person selbst und die Stationsleitung sichtbar"_s
                                                 : u"Nur für dich und die Stationsleitung sichtbar"_s,

@@ -63,7 +63,7 @@ void callNumber(QWidget *context, ProviderScope &scope, const QString &display, 
     content->setObjectName(u"call-dialog"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
     auto *heading = new QLabel(title, content);
     heading->setObjectName(u"call-dialog-title"_s);
     heading->setTextFormat(Qt::PlainText);
@@ -79,7 +79,7 @@ void callNumber(QWidget *context, ProviderScope &scope, const QString &display, 
     column->addWidget(hint);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(DesignTokens::kSpaceS);
     buttons->addStretch(1);
     auto *copy = new QPushButton(tintedIcon(Icon::ContentCopy, tokens.scheme().primary), u"Kopieren"_s, content);
     copy->setObjectName(u"call-dialog-copy"_s);
@@ -90,7 +90,7 @@ void callNumber(QWidget *context, ProviderScope &scope, const QString &display, 
     call->setDefault(true);
     buttons->addWidget(copy);
     buttons->addWidget(call);
-    column->addSpacing(4);
+    column->addSpacing(DesignTokens::kSpaceXs);
     column->addLayout(buttons);
 
     const QPointer<ModalOverlay> guard = overlay;
@@ -227,8 +227,8 @@ void SickCallCard::rebuild()
         const auto &[station, contact] = pairs[i];
         auto *block = new QWidget(m_section);
         auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, i == 0 ? 12 : 0, 0, 8);
-        column->setSpacing(6);
+        column->setContentsMargins(0, i == 0 ? DesignTokens::kSpaceM : 0, 0, DesignTokens::kSpaceS);
+        column->setSpacing(DesignTokens::kSpaceXsS);
         if (stationsWithContacts >= 2 && (i == 0 || pairs[i - 1].first != station)) {
             QLabel *heading = sickPlainLabel(station->stationName, 12, 600, sickColors().hintText, block);
             heading->setObjectName(u"sick-call-station-"_s + QString::number(station->stationId));

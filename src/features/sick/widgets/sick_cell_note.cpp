@@ -61,11 +61,12 @@ SickCellNote::SickCellNote(ProviderScope &scope, qint64 reportId, qint64 userId,
     setObjectName(u"sick-cell-note"_s);
     const SickColors &colors = sickColors();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 8, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceS,
+                            DesignTokens::kSpaceS);
+    row->setSpacing(DesignTokens::kSpaceS);
     row->addWidget(iconLabel(Icon::Sick, colors.pillDefault.text, 18, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     m_title = sickPlainLabel(kNotePlainTitle, 13, 700, colors.pillDefault.text, this);
     m_title->setObjectName(u"sick-cell-note-title"_s);
     m_title->setWordWrap(true);

@@ -91,11 +91,11 @@ SickSection::SickSection(std::optional<QString> title, SickPill *pill, int spaci
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
     if (title) {
         auto *head = new QHBoxLayout;
         head->setContentsMargins(0, 0, 0, 0);
-        head->setSpacing(8);
+        head->setSpacing(DesignTokens::kSpaceS);
         m_title = sickPlainLabel(*title, 15, 700, DesignTokens::of(this).textPrimary(), this);
         m_title->setObjectName(u"sick-section-title"_s);
         m_title->setWordWrap(true);
@@ -151,7 +151,7 @@ SickDayRow::SickDayRow(SickDayRowData data, QWidget *trailing, QWidget *parent) 
     const DesignTokens &tokens = DesignTokens::of(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 10, 0, 10);
+    row->setContentsMargins(0, DesignTokens::kSpaceSM, 0, DesignTokens::kSpaceSM);
     row->setSpacing(0);
     QLabel *day = sickPlainLabel(formatWeekdayDayMonth(data.day), 14, 600, tokens.textPrimary(), this);
     day->setObjectName(u"sick-day-row-day"_s);
@@ -168,7 +168,7 @@ SickDayRow::SickDayRow(SickDayRowData data, QWidget *trailing, QWidget *parent) 
     palette.setColor(QPalette::WindowText, sickColors().hintText);
     text->setPalette(palette);
     row->addWidget(text, 1);
-    row->addSpacing(8);
+    row->addSpacing(DesignTokens::kSpaceS);
     QWidget *end = trailing ? trailing : new SickDayPill(false, this);
     end->setParent(this);
     row->addWidget(end, 0, Qt::AlignVCenter);

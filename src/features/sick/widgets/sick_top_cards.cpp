@@ -88,7 +88,7 @@ QVBoxLayout *topFreshColumn(QWidget *card, QWidget *&content, QVBoxLayout *outer
     outer->addWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DesignTokens::kSpaceM);
     return column;
 }
 
@@ -174,10 +174,10 @@ void SickActiveCard::rebuild()
     QVBoxLayout *column = topFreshColumn(this, m_content, m_column);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(DesignTokens::kSpaceM);
     header->addWidget(new TopIconCircle(Icon::MedicalServices, colors.activeIconFill, colors.red.text, m_content));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     QLabel *title = sickPlainLabel(u"Krank gemeldet seit "_s + formatWeekdayDayMonth(m_report.from), 15, 700, tokens.textPrimary(),
                                    m_content);
     title->setObjectName(u"sick-active-title"_s);
@@ -205,7 +205,7 @@ void SickActiveCard::rebuild()
 
     if (m_report.permissions.extend || m_report.permissions.end) {
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(DesignTokens::kSpaceS);
         if (m_report.permissions.extend) {
             QPushButton *extend = topOutlinedButton(u"Verlängern"_s, u"sick-active-extend"_s, m_content);
             connect(extend, &QPushButton::clicked, this, [this] {
@@ -304,10 +304,10 @@ void CoverRequestCard::rebuild()
     QVBoxLayout *column = topFreshColumn(this, m_content, m_column);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(DesignTokens::kSpaceM);
     header->addWidget(new TopIconCircle(Icon::VolunteerActivism, colors.coverIconFill, colors.coverIcon, m_content));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DesignTokens::kSpaceXxs);
     QLabel *title = sickPlainLabel(u"Kannst du einspringen?"_s, 15, 700, tokens.textPrimary(), m_content);
     texts->addWidget(title);
     QStringList from;
@@ -325,7 +325,7 @@ void CoverRequestCard::rebuild()
     column->addLayout(header);
 
     auto *duty = new QHBoxLayout;
-    duty->setSpacing(12);
+    duty->setSpacing(DesignTokens::kSpaceM);
     QLabel *day = sickPlainLabel(formatWeekdayDayMonth(m_request.date), 14, 600, tokens.textPrimary(), m_content);
     day->setFixedWidth(kTopDayWidth);
     duty->addWidget(day);
@@ -361,7 +361,7 @@ void CoverRequestCard::rebuild()
         column->addLayout(tiles);
     } else {
         auto *ok = new QHBoxLayout;
-        ok->setSpacing(6);
+        ok->setSpacing(DesignTokens::kSpaceXsS);
         ok->addWidget(iconLabel(Icon::CheckCircle, colors.green.text, 18, m_content));
         QLabel *text = sickPlainLabel(u"Passt – Ruhezeit und Regeln ohne Hinweis"_s, 13, 400, colors.green.text,
                                       m_content);
@@ -371,7 +371,7 @@ void CoverRequestCard::rebuild()
     }
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(DesignTokens::kSpaceS);
     m_decline = topOutlinedButton(u"Ablehnen"_s, u"cover-decline-%1"_s.arg(m_request.id), m_content);
     connect(m_decline, &QPushButton::clicked, this, &CoverRequestCard::decline);
     buttons->addWidget(m_decline, 1);
