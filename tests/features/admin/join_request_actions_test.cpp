@@ -38,8 +38,14 @@ const QString kApprove = u"/api/organizations/3/members/:id/approve"_s;
 struct Request {
     std::optional<qint64> station;
     std::optional<QString> stationName;
-    const char *requestedAt = "2025-03-01T08:00:00Z";
+    const char *requestedAt;
 };
+
+Request req(std::optional<qint64> station, std::optional<QString> stationName = std::nullopt,
+            const char *requestedAt = "2025-03-01T08:00:00Z")
+{
+    return Request{station, std::move(stationName), requestedAt};
+}
 
 MemberDto member(qint64 userId, MembershipStatus status, std::optional<Request> request = std::nullopt,
                  const char *joinedAt = "2025-01-01T08:00:00Z")
@@ -178,10 +184,10 @@ void JoinRequestActionsTest::openRequests_data()
 
     const QList<MemberDto> mixed{
         member(1, Active),                                                       // no request
-        member(2, Pending, Request{7, u"S7"_s, "2025-03-01T08:00:00Z"}),         // led station
-        member(3, Pending, Request{8, u"S8"_s, "2025-03-03T08:00:00Z"}),         // another lead's station
-        member(4, Pending, Request{std::nullopt, std::nullopt, "2025-03-02T08:00:00Z"}), // no station
-        member(5, Active, Request{7, u"S7"_s, "2025-03-04T08:00:00Z"}),          // a further station
+        member(2, Pending, req(7, u"S7"_s, "2025-03-01T08:00:00Z")),         // led station
+        member(3, Pending, req(8, u"S8"_s, "2025-03-03T08:00:00Z")),         // another lead's station
+        member(4, Pending, req(std::nullopt, std::nullopt, "2025-03-02T08:00:00Z")), // no station
+        member(5, Active, req(7, u"S7"_s, "2025-03-04T08:00:00Z")),          // a further station
         member(6, Pending, std::nullopt, "2025-02-15T08:00:00Z"),                // joined without request
     };
     QTest::newRow("organisation administrator sees all, newest first")
@@ -192,8 +198,8 @@ void JoinRequestActionsTest::openRequests_data()
         << sessionOf(false, {}, {7, 8}) << mixed << QList<qint64>{};
     QTest::newRow("equal times keep the list's order")
         << sessionOf(true)
-        << QList<MemberDto>{member(1, Pending, Request{7, {}, "2025-03-01T08:00:00Z"}),
-                            member(2, Pending, Request{7, {}, "2025-03-01T08:00:00Z"})}
+        << QList<MemberDto>{member(1, Pending, req(7, std::nullopt, "2025-03-01T08:00:00Z")),
+                            member(2, Pending, req(7, std::nullopt, "2025-03-01T08:00:00Z"))}
         << QList<qint64>{1, 2};
 }
 
@@ -218,11 +224,11 @@ void JoinRequestActionsTest::notOpenMessages_data()
           u"zurückgezogen."_s;
     QTest::newRow("pending, now active") << member(1, Pending) << false << member(1, Active) << approved;
     QTest::newRow("pending, now active with a request")
-        << member(1, Pending) << false << member(1, Active, Request{8}) << approved;
+        << member(1, Pending) << false << member(1, Active, req(8)) << approved;
     QTest::newRow("pending, gone") << member(1, Pending) << true << MemberDto() << handled;
     QTest::newRow("pending, still pending") << member(1, Pending) << false << member(1, Pending) << handled;
     QTest::newRow("active with request, now without")
-        << member(1, Active, Request{8}) << false << member(1, Active) << handled;
+        << member(1, Active, req(8)) << false << member(1, Active) << handled;
 }
 
 void JoinRequestActionsTest::notOpenMessages()
@@ -247,22 +253,22 @@ void JoinRequestActionsTest::approvalConfirmations_data()
     const Json seven = Json::array({{{"stationId", 7}, {"stationName", "Kardiologie"}, {"role", "EMPLOYEE"}}});
     const Json employee7{{"stationId", 7}, {"stationRole", "EMPLOYEE"}};
     QTest::newRow("the returned member's station first")
-        << member(1, Pending, Request{7, u"Alt"_s}) << std::optional<qint64>(7) << std::optional<QString>(u"Gewählt"_s)
+        << member(1, Pending, req(7, u"Alt"_s)) << std::optional<qint64>(7) << std::optional<QString>(u"Gewählt"_s)
         << seven << u"Person 1 ist jetzt in Kardiologie."_s << employee7;
     QTest::newRow("else the caller's name")
-        << member(1, Pending, Request{7, u"Alt"_s}) << std::optional<qint64>(7) << std::optional<QString>(u"Gewählt"_s)
+        << member(1, Pending, req(7, u"Alt"_s)) << std::optional<qint64>(7) << std::optional<QString>(u"Gewählt"_s)
         << Json::array() << u"Person 1 ist jetzt in Gewählt."_s << employee7;
     QTest::newRow("else the request's, for the same station")
-        << member(1, Pending, Request{7, u"Angefragt"_s}) << std::optional<qint64>(7) << std::optional<QString>()
+        << member(1, Pending, req(7, u"Angefragt"_s)) << std::optional<qint64>(7) << std::optional<QString>()
         << Json::array() << u"Person 1 ist jetzt in Angefragt."_s << employee7;
     QTest::newRow("a request for another station names nothing")
-        << member(1, Pending, Request{8, u"Angefragt"_s}) << std::optional<qint64>(7) << std::optional<QString>()
+        << member(1, Pending, req(8, u"Angefragt"_s)) << std::optional<qint64>(7) << std::optional<QString>()
         << Json::array() << u"Person 1 ist jetzt Mitglied."_s << employee7;
     QTest::newRow("an active member's further station")
-        << member(1, Active, Request{7}) << std::optional<qint64>(7) << std::optional<QString>() << seven
+        << member(1, Active, req(7)) << std::optional<qint64>(7) << std::optional<QString>() << seven
         << u"Person 1 ist jetzt in Kardiologie."_s << employee7;
     QTest::newRow("without station: two nulls")
-        << member(1, Pending, Request{7, u"Angefragt"_s}) << std::optional<qint64>() << std::optional<QString>()
+        << member(1, Pending, req(7, u"Angefragt"_s)) << std::optional<qint64>() << std::optional<QString>()
         << seven << u"Person 1 ist jetzt Mitglied."_s << Json{{"stationId", nullptr}, {"stationRole", nullptr}};
 }
 
@@ -308,7 +314,7 @@ void JoinRequestActionsTest::handledMeanwhileSendsNothing()
     QFETCH(Json, now);
     QFETCH(QString, expected);
     m_server->on("GET", kMembers, Reply::json(now));
-    const MemberDto shown = member(1, Pending, Request{7});
+    const MemberDto shown = member(1, Pending, req(7));
     const auto outcome = task_runner::start(approving ? actions()->approve(kOrg, shown, 7, u"S7"_s)
                                                       : actions()->decline(kOrg, shown));
     QVERIFY(waitUntil([&] { return outcome->done; }));
@@ -340,7 +346,7 @@ void JoinRequestActionsTest::aGoneRefusalIsWordedByASecondRead()
                          {Reply::json(500, refusal("INTERNAL")),
                           secondReadFails ? Reply::json(500, refusal("INTERNAL")) : Reply::json(listJson({member(1, Active)}))});
     m_server->on("POST", kApprove, Reply::json(status, refusal("CONFLICT")));
-    const auto outcome = task_runner::start(actions()->approve(kOrg, member(1, Pending, Request{7}), 7, u"S7"_s));
+    const auto outcome = task_runner::start(actions()->approve(kOrg, member(1, Pending, req(7)), 7, u"S7"_s));
     QVERIFY(waitUntil([&] { return outcome->done; }));
     QCOMPARE(notOpenText(*outcome), expected);
     QCOMPARE(m_server->count("POST", kApprove), 1);
@@ -383,7 +389,7 @@ void JoinRequestActionsTest::anActiveMemberIsRemovedOnlyWhenConfirmed()
     QFETCH(bool, readFails);
     QFETCH(bool, confirmed);
     QFETCH(int, deletes);
-    const MemberDto shown = member(1, Active, Request{8});
+    const MemberDto shown = member(1, Active, req(8));
     m_server->on("GET", kMembers, readFails ? Reply::json(500, refusal("INTERNAL")) : Reply::json(listJson({shown})));
     const auto outcome = task_runner::start(
         actions()->decline(kOrg, shown, confirmed ? MemberRemoval::Confirmed : MemberRemoval::NotConfirmed));
@@ -398,14 +404,14 @@ void JoinRequestActionsTest::anActiveMemberIsRemovedOnlyWhenConfirmed()
 void JoinRequestActionsTest::shownPendingFoundActiveSendsNothing()
 {
     // Approved by someone else, and asking for a further station by now.
-    m_server->on("GET", kMembers, Reply::json(listJson({member(1, Active, Request{8})})));
-    const auto outcome = task_runner::start(actions()->decline(kOrg, member(1, Pending, Request{7})));
+    m_server->on("GET", kMembers, Reply::json(listJson({member(1, Active, req(8))})));
+    const auto outcome = task_runner::start(actions()->decline(kOrg, member(1, Pending, req(7))));
     QVERIFY(waitUntil([&] { return outcome->done; }));
     QCOMPARE(notOpenText(*outcome), u"Person 1 wurde bereits von jemand anderem bestätigt."_s);
     QCOMPARE(writes(), 0);
 }
 
-} // namespace join_request_actions_test
+VELMORANTHIX_TEST_MAIN(JoinRequestActionsTest)
 
-VELMORANTHIX_TEST_MAIN(join_request_actions_test::JoinRequestActionsTest)
+} // namespace join_request_actions_test
 #include "join_request_actions_test.moc"

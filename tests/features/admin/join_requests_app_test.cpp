@@ -93,7 +93,7 @@ void JoinRequestsAppTest::aNotificationOpensItHighlighted()
     QVERIFY(list->tileFor(kJoinFurtherStation)->isHighlighted());
 }
 
-} // namespace join_requests_app_test
+VELMORANTHIX_TEST_MAIN(JoinRequestsAppTest)
 
-VELMORANTHIX_TEST_MAIN(join_requests_app_test::JoinRequestsAppTest)
+} // namespace join_requests_app_test
 #include "join_requests_app_test.moc"

@@ -18,6 +18,7 @@
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 
 #include "support/http_test_server.h"
@@ -464,8 +465,11 @@ void JoinRequestsListTest::ticksOnlyWhileShownAndActive()
     case 1: env.window()->setWindowState(Qt::WindowNoState); env.window()->show(); break;
     default: Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); break;
     }
+    // Coming back to the foreground refetches by itself; the next tick fetches once more.
+    QVERIFY(waitUntil([&] { return !env.scope().read(orgMembersProvider(kOrg)).isLoading(); }));
+    const int back = env.fetches();
     list->tick();
-    QVERIFY(waitUntil([&] { return env.fetches() == before + 1; }));
+    QVERIFY(waitUntil([&] { return env.fetches() == back + 1; }));
 }
 
 void JoinRequestsListTest::aHeldListIsFetchedAgainOnEveryVisit()
@@ -501,10 +505,10 @@ void JoinRequestsListTest::aFocusHighlightsItsRequest()
     env.window()->resize(1000, 500);
     JoinRequestsList *list = env.open();
     QVERIFY(waitUntil([&] { return env.shows(12); }));
-    env.scope().controller(joinRequestFocusProvider).set(JoinRequestFocus{kOrg, 12});
-    QVERIFY(waitUntil([&] { return list->highlightedUserId() == 12; }));
+    env.scope().controller(joinRequestFocusProvider).set(JoinRequestFocus{kOrg, 6});
+    QVERIFY(waitUntil([&] { return list->highlightedUserId() == 6; }));
     QVERIFY(!env.scope().read(joinRequestFocusProvider));
-    JoinRequestTile *tile = list->tileFor(12);
+    JoinRequestTile *tile = list->tileFor(6);
     QVERIFY(waitUntil([&] { return tile->borderShown() == joinRequestColors().highlightBorder; }));
     // Scrolled near the top of the page.
     QVERIFY(waitUntil([&] {
@@ -512,7 +516,7 @@ void JoinRequestsListTest::aFocusHighlightsItsRequest()
         return top.y() >= 0 && top.y() < list->height() / 3;
     }));
     QVERIFY(waitUntil([&] { return !list->highlightedUserId(); }));
-    QVERIFY(waitUntil([&] { return list->tileFor(12)->borderShown() == joinRequestColors().tileBorder; }));
+    QVERIFY(waitUntil([&] { return list->tileFor(6)->borderShown() == joinRequestColors().tileBorder; }));
 }
 
 void JoinRequestsListTest::aFocusOnARequestNoLongerOpen_data()
@@ -600,7 +604,7 @@ void JoinRequestsListTest::layouts()
     QVERIFY(tile->minimumSizeHint().width() <= width);
 }
 
-} // namespace join_requests_list_test
+VELMORANTHIX_TEST_MAIN(JoinRequestsListTest)
 
-VELMORANTHIX_TEST_MAIN(join_requests_list_test::JoinRequestsListTest)
+} // namespace join_requests_list_test
 #include "join_requests_list_test.moc"
