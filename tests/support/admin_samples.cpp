@@ -82,7 +82,8 @@ void serveAdminSamples(HttpTestServer &server)
 
 Json sampleJoinRequestMembers()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The administration's pictures stand at 9:00 of the overview's day.
+    const QDateTime now(kOverviewToday, QTime(9, 0));
     const auto at = [&now](qint64 minutesAgo) {
         return now.addSecs(-60 * minutesAgo).toString(Qt::ISODate).toStdString();
     };

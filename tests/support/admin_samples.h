@@ -25,7 +25,8 @@ namespace testing_support {
 // GET routes of the three lists.
 void serveAdminSamples(HttpTestServer &server);
 
-// --- Join requests of organisation 3, asked minutes and hours before now:
+// --- Join requests of organisation 3, asked minutes and hours before 9:00 of
+// the overview's day (kOverviewToday, below):
 // Lena Wagner (301, pending, "In der Nähe" into station 7), Tobias Huber
 // (302, pending, QR code without station, no e-mail), Miriam Koller (303,
 // active in station 9, asks for station 8 by code) and the active Paul

@@ -294,9 +294,9 @@ QWidget *JoinRequestTile::stationSelector()
     auto *field = new ContentButton(this);
     field->setObjectName(keyed(u"join-request-station-"_s));
     field->setCursor(Qt::PointingHandCursor);
-    field->setMinimumHeight(DesignTokens::kControlHeightL);
+    // At least 48 high with its border, in the style sheet: the theme's button rule would set it otherwise.
     field->setStyleSheet(u"QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: %4px; padding: 0; "
-                         "text-align: left; } QPushButton#%1:hover { background: %5; }"_s
+                         "min-height: 46px; text-align: left; } QPushButton#%1:hover { background: %5; }"_s
                              .arg(field->objectName(), t.canvas().name(), t.border().name())
                              .arg(DesignTokens::kRadius)
                              .arg(joinRequestColors().viaFill.name()));
@@ -340,8 +340,10 @@ QWidget *JoinRequestTile::decisionButtons(bool compact, int height, int width)
     approve->setObjectName(keyed(u"join-request-approve-"_s));
     approve->setAction(idle ? m_fields.onApprove : std::function<void()>());
     approve->setBusy(approving);
+    // Heights by style sheet: the theme's button rule sets the minimum otherwise. The filled look keeps
+    // the theme's padding of 6 and its border.
+    approve->setStyleSheet(u"QPushButton { min-height: %1px; max-height: %1px; }"_s.arg(height - 14));
     for (BusyButton *button : {decline, approve}) {
-        button->setFixedHeight(height);
         if (width > 0)
             button->setFixedWidth(width);
         else if (compact)

@@ -12,6 +12,7 @@
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/foreground_gate.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
@@ -106,6 +107,16 @@ QCoro::Task<void> runDecision(QPointer<JoinRequestsList> self, QPointer<Provider
         showErrorSnackBar(self, failure);
 }
 
+// A wrapping label whose least height is one line: a wrapped label's own least
+// height is that of its narrowest form, which made the sheet taller than it
+// measured and cut its last entry.
+QLabel *sheetLine(const QString &text, QWidget *parent, const QColor &color, int size, bool bold = false)
+{
+    QLabel *label = plainLabel(text, parent, color, size, bold);
+    label->setMinimumHeight(label->fontMetrics().lineSpacing());
+    return label;
+}
+
 QWidget *sheetEntry(const QString &name, const QString &title, const std::optional<QString> &subtitle, Icon icon,
                     bool selected, QWidget *parent)
 {
@@ -117,9 +128,9 @@ QWidget *sheetEntry(const QString &name, const QString &title, const std::option
     entry->setCheckable(true);
     entry->setChecked(selected);
     exposeAsSelectable(entry, SelectableRole::Button);
-    entry->setMinimumHeight(DesignTokens::kControlHeightL);
+    // At least 48 high, in the style sheet: the theme's button rule would set the least height otherwise.
     entry->setStyleSheet(u"QPushButton#%1 { text-align: left; border: none; border-radius: %2px; padding: 0; "
-                         "background: %3; } QPushButton#%1:hover { background: %4; }"_s
+                         "min-height: 48px; background: %3; } QPushButton#%1:hover { background: %4; }"_s
                              .arg(name)
                              .arg(DesignTokens::kRadius)
                              .arg(selected ? c.selectedFill.name() : u"transparent"_s,
@@ -131,11 +142,11 @@ QWidget *sheetEntry(const QString &name, const QString &title, const std::option
                    Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    QLabel *titleLabel = plainLabel(title, entry, t.textPrimary(), 15, selected);
+    QLabel *titleLabel = sheetLine(title, entry, t.textPrimary(), 15, selected);
     titleLabel->setMaximumHeight(2 * titleLabel->fontMetrics().lineSpacing() + 2);
     texts->addWidget(titleLabel);
     if (subtitle)
-        texts->addWidget(plainLabel(*subtitle, entry, t.textSecondary(), 12));
+        texts->addWidget(sheetLine(*subtitle, entry, t.textSecondary(), 12));
     row->addLayout(texts, 1);
     if (selected)
         row->addWidget(iconLabel(Icon::Check, c.selectedMark, DesignTokens::kIconL, entry), 0, Qt::AlignVCenter);
@@ -202,13 +213,19 @@ ModalOverlay *showJoinStationSheet(QWidget *context, const MemberDto &member, co
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *title = plainLabel(u"Station für "_s + member.displayName, content, t.textPrimary(), 18, true);
+    // One line: a wrapped title measures taller than it draws, and the sheet would cut its last entry.
+    auto *title = new ElidedTextLabel(u"Station für "_s + member.displayName, content);
     title->setObjectName(u"join-station-sheet-title"_s);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(title);
     const bool female = member.gender == Gender::Female;
-    column->addWidget(plainLabel(u"Beim Bestätigen wird die Person dieser Station als "_s
-                                     + (female ? u"Mitarbeiterin"_s : u"Mitarbeiter"_s) + u" zugeordnet."_s,
-                                 content, t.textSecondary(), 13));
+    column->addWidget(sheetLine(u"Beim Bestätigen wird die Person dieser Station als "_s
+                                    + (female ? u"Mitarbeiterin"_s : u"Mitarbeiter"_s) + u" zugeordnet."_s,
+                                content, t.textSecondary(), 13));
     column->addSpacing(DesignTokens::kSpaceS);
     // Station ids start at 1.
     const qint64 requested = member.joinRequest ? member.joinRequest->stationId.value_or(0) : 0;
