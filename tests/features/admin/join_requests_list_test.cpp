@@ -170,8 +170,9 @@ bool tapNamed(QWidget *root, const QString &name)
 
 QString textOf(QWidget *root, const QString &name)
 {
+    // An elided line keeps its whole text as its accessible name.
     if (auto *label = qobject_cast<QLabel *>(findWidget(root, name)))
-        return label->text();
+        return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
     if (auto *pill = qobject_cast<Pill *>(findWidget(root, name)))
         return pill->text();
     if (auto *button = qobject_cast<QAbstractButton *>(findWidget(root, name)))
