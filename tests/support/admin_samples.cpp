@@ -78,6 +78,43 @@ void serveAdminSamples(HttpTestServer &server)
     server.on("GET", u"/api/organizations/3/account-types"_s, HttpTestServer::Reply::json(sampleAccountTypes()));
 }
 
+// --- Join requests.
+
+Json sampleJoinRequestMembers()
+{
+    // The administration's pictures stand at 9:00 of the overview's day.
+    const QDateTime now(kOverviewToday, QTime(9, 0));
+    const auto at = [&now](qint64 minutesAgo) {
+        return now.addSecs(-60 * minutesAgo).toString(Qt::ISODate).toStdString();
+    };
+    const auto member = [](qint64 userId, const char *name, const char *status, Json stations) {
+        return Json{{"membershipId", userId * 10}, {"userId", userId},  {"displayName", name},
+                    {"role", "MEMBER"},           {"status", status}, {"joinedAt", "2025-01-01T08:00:00Z"},
+                    {"stations", std::move(stations)}};
+    };
+    Json lena = member(kJoinNearby, "Lena Wagner", "PENDING", Json::array());
+    lena["email"] = "lena.wagner@example.at";
+    lena["gender"] = "FEMALE";
+    lena["joinRequest"] = {{"stationId", 7}, {"stationName", "Interne 3 – Kardiologie"}, {"via", "NEARBY"},
+                           {"requestedAt", at(12)}};
+    Json tobias = member(kJoinNoStation, "Tobias Huber", "PENDING", Json::array());
+    tobias["joinRequest"] = {{"via", "QR"}, {"requestedAt", at(95)}};
+    Json miriam = member(kJoinFurtherStation, "Miriam Koller", "ACTIVE",
+                         Json::array({{{"stationId", 9}, {"stationName", "Chirurgie 1"}, {"role", "EMPLOYEE"}}}));
+    miriam["email"] = "m.koller@example.at";
+    miriam["gender"] = "FEMALE";
+    miriam["joinRequest"] = {{"stationId", 8}, {"stationName", "Geburtshilfe"}, {"via", "CODE"},
+                             {"requestedAt", at(60 * 26)}};
+    Json paul = member(304, "Paul Gruber", "ACTIVE",
+                       Json::array({{{"stationId", 7}, {"stationName", "Interne 3 – Kardiologie"}, {"role", "EMPLOYEE"}}}));
+    return Json::array({paul, miriam, lena, tobias});
+}
+
+void serveJoinRequestSamples(HttpTestServer &server)
+{
+    server.on("GET", u"/api/organizations/3/members"_s, HttpTestServer::Reply::json(sampleJoinRequestMembers()));
+}
+
 // --- The administration overview.
 
 namespace {

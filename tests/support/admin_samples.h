@@ -25,6 +25,19 @@ namespace testing_support {
 // GET routes of the three lists.
 void serveAdminSamples(HttpTestServer &server);
 
+// --- Join requests of organisation 3, asked minutes and hours before 9:00 of
+// the overview's day (kOverviewToday, below):
+// Lena Wagner (301, pending, "In der Nähe" into station 7), Tobias Huber
+// (302, pending, QR code without station, no e-mail), Miriam Koller (303,
+// active in station 9, asks for station 8 by code) and the active Paul
+// Gruber (304) without request.
+inline constexpr qint64 kJoinNearby = 301;
+inline constexpr qint64 kJoinNoStation = 302;
+inline constexpr qint64 kJoinFurtherStation = 303;
+[[nodiscard]] Json sampleJoinRequestMembers();
+// GET /api/organizations/3/members with those.
+void serveJoinRequestSamples(HttpTestServer &server);
+
 // --- The administration overview: station 7 seen on Tuesday 10 March 2026.
 // A small plan of five people (Eva Berger 201, Max Moser 202, Lena Auer 203,
 // Paul Gruber 204, Sara Wolf 205) and the types F (sort 10), S (20), N (30),

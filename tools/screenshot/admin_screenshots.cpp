@@ -96,6 +96,23 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                      run.app.server().on("GET", QStringLiteral("/api/me"), HttpTestServer::Reply::json(me.toJson()));
                      return true;
                  }});
+    // The join requests of organisation 3; --open join-station-sheet opens Lena Wagner's station choice.
+    registry.add(QStringLiteral("join-requests"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/requests")))
+                         testing_support::serveJoinRequestSamples(run.app.server());
+                     return true;
+                 }});
+    registry.add(QStringLiteral("join-station-sheet"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       const QString name = QStringLiteral("join-request-station-")
+                                           + QString::number(testing_support::kJoinNearby);
+                                       QWidget *field = testing_support::waitForWidget(run.app.window(), name);
+                                       if (!field || !testing_support::click(field))
+                                           return false;
+                                       screenshotSettle(400);
+                                       return true;
+                                   },
+                                   .failure = QStringLiteral("Keine Stationswahl einer Beitrittsanfrage gefunden.")});
     // --open admin-menu scrolls the narrow menu to its search field; admin-search:TEXT also searches.
     const ScreenshotOpening menu{.open = [](ScreenshotRun &run) {
                                      return openAdminMenu(run.app.window(), run.open.section(QLatin1Char(':'), 1));

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_ring.h"
+#include "core/widgets/plain_controls.h"
 
 #include <QEvent>
 #include <QPixmap>
@@ -41,6 +42,15 @@ void BusyButton::setBusy(bool busy)
     refresh();
 }
 
+void BusyButton::setOutlined(int minimumHeight)
+{
+    m_outlined = true;
+    setThemeVariant(this, ThemeVariant::None);
+    setMinimumHeight(minimumHeight);
+    setStyleSheet(outlinedButtonStyle(this, minimumHeight));
+    refresh();
+}
+
 QSize BusyButton::sizeHint() const
 {
     // As wide as with the label, so the button keeps its size while busy.
@@ -63,7 +73,9 @@ void BusyButton::refresh()
     setAccessibleName(m_label);
     setText(m_busy && !m_icon ? QString() : m_label);
     if (m_icon && !m_busy) {
-        setIcon(tintedIcon(*m_icon, DesignTokens::of(this).textOnAccent()));
+        const DesignTokens &tokens = DesignTokens::of(this);
+        setIcon(m_outlined ? tintedIcon(*m_icon, tokens.scheme().primary, tokens.textDisabled())
+                           : tintedIcon(*m_icon, tokens.textOnAccent()));
     } else if (m_icon) {
         // A blank of the icon's size keeps the label where it stood.
         QPixmap blank(iconSize() * devicePixelRatioF());

@@ -26,6 +26,8 @@ public:
     // None disables the button.
     void setAction(std::function<void()> action);
     void setBusy(bool busy);
+    // The outlined look of secondary actions (outlinedButton's) in place of the filled one.
+    void setOutlined(int minimumHeight);
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] bool hasAction() const { return bool(m_action); }
     [[nodiscard]] QString label() const { return m_label; }
@@ -46,5 +48,6 @@ private:
     std::optional<Icon> m_icon;
     std::function<void()> m_action;
     bool m_busy = false;
+    bool m_outlined = false;
     BusyRing *m_ring = nullptr;
 };

@@ -31,21 +31,26 @@ QFrame *cardFrame(const QString &objectName, QWidget *parent, std::optional<QCol
     return card;
 }
 
+QString outlinedButtonStyle(const QWidget *context, int minimumHeight)
+{
+    const DesignTokens &tokens = DesignTokens::of(context);
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+                          " font-weight: 600; padding: 0 %5px; min-height: %8px; }"
+                          " QPushButton:disabled { color: %6; border-color: %7; }")
+        .arg(tokens.canvas().name(), tokens.scheme().primary.name(), tokens.border().name())
+        .arg(DesignTokens::kRadius)
+        .arg(DesignTokens::kSpaceL)
+        .arg(tokens.textDisabled().name(), tokens.divider().name())
+        // The theme's button rule would otherwise set the height.
+        .arg(std::max(0, minimumHeight - 2));
+}
+
 QPushButton *outlinedButton(const QString &text, int minimumHeight, QWidget *parent)
 {
-    const DesignTokens &tokens = DesignTokens::of(parent);
     auto *button = new QPushButton(text, parent);
     button->setMinimumHeight(minimumHeight);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                                         " font-weight: 600; padding: 0 %5px; min-height: %8px; }"
-                                         " QPushButton:disabled { color: %6; border-color: %7; }")
-                              .arg(tokens.canvas().name(), tokens.scheme().primary.name(), tokens.border().name())
-                              .arg(DesignTokens::kRadius)
-                              .arg(DesignTokens::kSpaceL)
-                              .arg(tokens.textDisabled().name(), tokens.divider().name())
-                              // The theme's button rule would otherwise set the height.
-                              .arg(std::max(0, minimumHeight - 2)));
+    button->setStyleSheet(outlinedButtonStyle(parent, minimumHeight));
     return button;
 }
 

@@ -22,5 +22,7 @@
                                 std::optional<QColor> border = std::nullopt);
 // Outlined in the border colour with the text in the primary colour.
 [[nodiscard]] QPushButton *outlinedButton(const QString &text, int minimumHeight, QWidget *parent);
+// The style sheet of that look, for a button of another class.
+[[nodiscard]] QString outlinedButtonStyle(const QWidget *context, int minimumHeight);
 // Flat, in the primary colour unless another is given.
 [[nodiscard]] QPushButton *linkButton(const QString &text, QWidget *parent, const QColor &color = QColor());

@@ -1,6 +1,7 @@
 #include "features/admin/admin_section_body.h"
 
 #include "features/admin/highlights/highlights_section.h"
+#include "features/admin/join_requests/join_requests_list.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
@@ -32,8 +33,9 @@ using AdminSectionView = QWidget *(*)(ProviderScope &scope, const AdminSectionCo
 // One row per section, in index order. A section whose view is not built yet
 // has none and shows the placeholder.
 constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{{
-    // requests: JoinRequestsList(organisation, kAdminListRefresh)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new JoinRequestsList(scope, c.organizationId, kAdminListRefresh);
+    },
     // members: MembersSection(organisation, tab)
     nullptr,
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {

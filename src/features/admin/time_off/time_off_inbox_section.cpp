@@ -14,6 +14,7 @@
 #include "core/widgets/card_action_tracker.h"
 #include "features/time_off/time_off_card_marks.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/foreground_gate.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
@@ -22,7 +23,6 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,7 +31,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -296,9 +295,7 @@ TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
     area->setObjectName(u"time-off-inbox-scroll"_s);
     layout->addWidget(area);
 
-    // On Linux a window that loses the focus makes the program inactive, so the ticks pause then too.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { m_appState = state; });
+    m_gate = new ForegroundGate(this);
 
     const auto rerender = [this](const auto &) { render(); };
     watchProvider(this, scope, stationTimeOffRequestsProvider(StationTimeOffKey{stationId, TimeOffInboxTab::Approved}),
@@ -327,17 +324,12 @@ TimeOffInboxSection::~TimeOffInboxSection() = default;
 
 bool TimeOffInboxSection::isShownNow() const
 {
-    if (!isVisible())
-        return false;
-    const QWidget *top = window();
-    return !(top->windowState() & Qt::WindowMinimized) && !(top->windowHandle() && top->windowHandle()->visibility() == QWindow::Minimized);
+    return m_gate->isPageShown();
 }
 
 void TimeOffInboxSection::tick()
 {
-    if (!m_scope || !isShownNow())
-        return;
-    if (m_appState && *m_appState != Qt::ApplicationActive)
+    if (!m_scope || !m_gate->isOpen())
         return;
     // The other tabs' lists reload by their own triggers.
     m_scope->invalidate(stationTimeOffRequestsProvider(query()));

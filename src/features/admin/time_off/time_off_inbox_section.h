@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class ForegroundGate;
 class KeyedCardList;
 class ProviderScope;
 class QTimer;
@@ -124,7 +125,7 @@ private:
     RefreshAction *m_refresh;
     QTimer *m_refreshTimer;
     std::optional<QString> m_gone;
-    std::optional<Qt::ApplicationState> m_appState; // none until the first report: counts as active
+    ForegroundGate *m_gate = nullptr;
 
     QObject *m_listWatch = nullptr;
     QVBoxLayout *m_column;

@@ -1,0 +1,99 @@
+// The join requests in the whole signed-in program: "/admin/requests"
+// through the router shows the organisation's open requests, and a
+// join-request notification opens the list with its request highlighted.
+
+#include "features/admin/join_requests/join_request_tile.h"
+#include "features/admin/join_requests/join_requests_list.h"
+#include "features/notifications/notification_navigation.h"
+
+#include "core/models/json_utils.h"
+#include "core/models/notification_models.h"
+#include "core/widgets/keyed_card_list.h"
+
+#include "support/admin_samples.h"
+#include "support/app_fixture.h"
+#include "support/test_main.h"
+#include "support/wait.h"
+#include "support/widget_helpers.h"
+
+#include <QTest>
+
+namespace join_requests_app_test {
+
+using namespace Qt::StringLiterals;
+using namespace testing_support;
+
+namespace {
+
+FixtureUser orgAdmin()
+{
+    FixtureUser user;
+    user.role = OrgRole::OrgAdmin;
+    user.stations = {{7, u"Interne 3 – Kardiologie"_s, StationRole::StationAdmin}};
+    return user;
+}
+
+[[nodiscard]] bool startAt(AppFixture &app, const QString &location)
+{
+    app.signIn(orgAdmin());
+    serveAdminSamples(app.server());
+    serveJoinRequestSamples(app.server());
+    return app.start(location, QSize(1280, 820));
+}
+
+JoinRequestsList *shownList(QWidget *window)
+{
+    JoinRequestsList *shown = nullptr;
+    (void)waitUntil([&] {
+        for (JoinRequestsList *list : window->findChildren<JoinRequestsList *>()) {
+            if (list->isVisible())
+                shown = list;
+        }
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+} // namespace
+
+class JoinRequestsAppTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppFixture::prepareLook(); }
+    void theRouteShowsTheList();
+    void aNotificationOpensItHighlighted();
+};
+
+void JoinRequestsAppTest::theRouteShowsTheList()
+{
+    AppFixture app;
+    QVERIFY(startAt(app, u"/admin/requests"_s));
+    JoinRequestsList *list = shownList(app.window());
+    QVERIFY(list);
+    QCOMPARE(list->organizationId(), 3);
+    QVERIFY(waitForText(app.window(), u"3 offene Anfragen"_s));
+    QVERIFY(waitUntil([&] { return list->tileFor(kJoinNearby) && list->tileFor(kJoinFurtherStation); }));
+    QCOMPARE(list->tiles()->keys(), (QStringList{u"301"_s, u"302"_s, u"303"_s}));
+}
+
+void JoinRequestsAppTest::aNotificationOpensItHighlighted()
+{
+    AppFixture app;
+    QVERIFY(startAt(app, u"/admin"_s));
+    QVERIFY(app.waitForScreen(u"admin-overview"_s));
+    const NotificationDto notification = NotificationDto::fromJson(
+        Json{{"id", 500}, {"type", "JOIN_REQUEST"}, {"title", "Beitrittsanfrage"}, {"body", ""},
+             {"createdAt", "2025-03-10T08:00:00Z"},
+             {"data", {{"organizationId", 3}, {"stationId", 8}, {"userId", kJoinFurtherStation}}}});
+    runNotificationOpening(app.scope().read(notificationNavigatorProvider)->open(notification));
+    JoinRequestsList *list = shownList(app.window());
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] { return list->highlightedUserId() == kJoinFurtherStation; }));
+    QVERIFY(list->tileFor(kJoinFurtherStation)->isHighlighted());
+}
+
+VELMORANTHIX_TEST_MAIN(JoinRequestsAppTest)
+
+} // namespace join_requests_app_test
+#include "join_requests_app_test.moc"
