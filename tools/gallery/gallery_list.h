@@ -20,6 +20,7 @@ void registerMarketGalleryPages(FeatureRegistry &registry);
 void registerSickGalleryPages(FeatureRegistry &registry);
 void registerSick2GalleryPages(FeatureRegistry &registry);
 void registerSick3GalleryPages(FeatureRegistry &registry);
+void registerLoginCodesGalleryPages(FeatureRegistry &registry);
 // Built with the tests only: these borrow the test harness's fixtures.
 void registerRosterGalleryPages(FeatureRegistry &registry);
 void registerAdminSectionsGalleryPages(FeatureRegistry &registry);

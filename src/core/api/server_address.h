@@ -8,8 +8,8 @@
 // Same scheme, host (any case), effective port and path after normalising;
 // plain text equality when either does not parse.
 [[nodiscard]] bool sameServer(const QString &a, const QString &b);
-// The host, with ":" and the port when the address states one; the text
-// itself when it has no host.
+// The host, with ":" and the port when the address states one other than
+// its scheme's default; the text itself when it has no host.
 [[nodiscard]] QString serverLabel(const QString &address);
 // Reachable only from this machine (loopback names and addresses, the
 // emulator's host alias); true for an empty or unparsable address.
