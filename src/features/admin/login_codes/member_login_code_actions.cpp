@@ -166,8 +166,10 @@ QCoro::Task<bool> createLoginCodeForMember(QWidget *view, ProviderScope &scope, 
         LoginCodeCreatedDto created = co_await actions->createForMember(organizationId, stationId, member.userId);
         if (!guard)
             co_return true;
-        co_await showLoginCodeSheet(guard, scope, {std::move(created)}, organizationId,
-                                    u"Login-Code für "_s + member.displayName, member.email);
+        QList<LoginCodeCreatedDto> codes;
+        codes.append(std::move(created));
+        QString title = u"Login-Code für "_s + member.displayName;
+        co_await showLoginCodeSheet(guard, scope, std::move(codes), organizationId, std::move(title), member.email);
         co_return true;
     } catch (...) {
         if (guard)
@@ -179,12 +181,13 @@ QCoro::Task<bool> createLoginCodeForMember(QWidget *view, ProviderScope &scope, 
 QCoro::Task<void> revokeLoginCodeOf(QWidget *view, ProviderScope &scope, StationMemberDto member, qint64 organizationId)
 {
     QPointer<QWidget> guard(view);
-    const bool confirmed = co_await awaitConfirmDialog(
-        view, u"Login-Code widerrufen?"_s,
-        u"Der Login-Code von "_s + member.displayName
-            + u" kann danach nicht mehr verwendet werden – auch nicht vom Ausdruck oder aus der E-Mail. Bestehende "
-              u"Anmeldungen bleiben bestehen."_s,
-        u"Widerrufen"_s, {.destructive = true});
+    QString message = u"Der Login-Code von "_s + member.displayName
+        + u" kann danach nicht mehr verwendet werden – auch nicht vom Ausdruck oder aus der E-Mail. Bestehende "
+          u"Anmeldungen bleiben bestehen."_s;
+    QString title = u"Login-Code widerrufen?"_s;
+    QString confirmLabel = u"Widerrufen"_s;
+    const bool confirmed = co_await awaitConfirmDialog(view, std::move(title), std::move(message),
+                                                       std::move(confirmLabel), {.destructive = true});
     if (!confirmed || !guard)
         co_return;
     const auto actions = scope.read(loginCodeActionsProvider);
