@@ -133,7 +133,8 @@ void LoginCodeActionsTest::cleanup()
 
 void LoginCodeActionsTest::watchLists()
 {
-    const LoginCodeQuery query{.organizationId = kOrg, .status = LoginCodeStatus::Active, .stationId = kStation};
+    const LoginCodeQuery query{
+        .organizationId = kOrg, .status = LoginCodeStatus::Active, .stationId = kStation, .userId = std::nullopt};
     m_held.append(std::make_shared<ProviderSubscription>(scope().listen(stationMembersProvider(kStation), [](const auto &) {})));
     m_held.append(std::make_shared<ProviderSubscription>(scope().listen(loginCodesProvider(query), [](const auto &) {})));
     QVERIFY(waitUntil([&] {
@@ -280,9 +281,9 @@ void LoginCodeActionsTest::aBatchKeepsTheServersOrder()
 void LoginCodeActionsTest::revokingSkipsInvitationsAndReloadsEvenWhenNoneWasActive()
 {
     const QString listed = u"/api/organizations/3/login-codes"_s;
-    Json active = Json::array({codeJson(1), codeJson(2, "PERSONAL_INVITE"), codeJson(3)});
-    m_server->on("GET", listed, [&active](const HttpTestServer::Request &request) {
-        return request.queryValue(u"userId"_s).isEmpty() ? Reply::json(Json::array()) : Reply::json(active);
+    auto active = std::make_shared<Json>(Json::array({codeJson(1), codeJson(2, "PERSONAL_INVITE"), codeJson(3)}));
+    m_server->on("GET", listed, [active](const HttpTestServer::Request &request) {
+        return request.queryValue(u"userId"_s).isEmpty() ? Reply::json(Json::array()) : Reply::json(*active);
     });
     m_server->on("POST", kCodes + u"/:id/revoke"_s, [](const HttpTestServer::Request &request) {
         return Reply::json(codeJson(request.param(u"id"_s).toLongLong(), "PERSONAL_LOGIN", "REVOKED"));
@@ -296,13 +297,17 @@ void LoginCodeActionsTest::revokingSkipsInvitationsAndReloadsEvenWhenNoneWasActi
         revoked << request.path;
     QCOMPARE(revoked, (QStringList{kCodes + u"/1/revoke"_s, kCodes + u"/3/revoke"_s}));
     // The list asked for the person's active codes on every station.
-    const auto lookup = m_server->requests().at(m_server->requests().size() - 3);
+    HttpTestServer::Request lookup;
+    for (const auto &request : m_server->requests()) {
+        if (request.method == "GET" && request.query.hasQueryItem(u"userId"_s))
+            lookup = request;
+    }
     QCOMPARE(lookup.queryValue(u"status"_s), u"ACTIVE"_s);
     QCOMPARE(lookup.queryValue(u"userId"_s), u"20"_s);
     QVERIFY(!lookup.query.hasQueryItem(u"stationId"_s));
 
     // Nothing active any more: 0, and the lists still reload.
-    active = Json::array({codeJson(2, "PERSONAL_INVITE")});
+    *active = Json::array({codeJson(2, "PERSONAL_INVITE")});
     const int teamBefore = count("GET", kTeam);
     outcome = task_runner::run(actions().revokeActiveOf(kOrg, 20));
     QVERIFY(outcome.ok());
@@ -319,7 +324,7 @@ void LoginCodeActionsTest::aFailingRevocationStopsAndReloadsNothing()
     });
     m_server->on("POST", kCodes + u"/1/revoke"_s, Reply::json(codeJson(1, "PERSONAL_LOGIN", "REVOKED")));
     m_server->on("POST", kCodes + u"/2/revoke"_s,
-                 Reply::json(409, {{"code", "CONFLICT"}, {"message", "Schon eingelöst."}}));
+                 Reply::json(409, {{"error", "CONFLICT"}, {"message", "Schon eingelöst."}}));
     watchLists();
     const int teamBefore = count("GET", kTeam);
     const int listsBefore = count("GET", kCodes);
@@ -327,7 +332,6 @@ void LoginCodeActionsTest::aFailingRevocationStopsAndReloadsNothing()
     QVERIFY(!outcome.ok());
     QCOMPARE(outcome.errorCode(), u"CONFLICT"_s);
     QCOMPARE(posts().size(), 2); // the third code was not tried
-    QTest::qWait(0);
     QCoreApplication::processEvents();
     QCOMPARE(count("GET", kTeam), teamBefore);
     QCOMPARE(count("GET", kCodes), listsBefore + 1); // only the lookup

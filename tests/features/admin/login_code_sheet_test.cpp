@@ -226,12 +226,15 @@ void LoginCodeSheetTest::oneCodeAgainstTwo()
     QVERIFY(!named(u"login-code-display"_s)->accessibleName().contains(u"ABCD"_s));
     QVERIFY(clickNamed(m_window.get(), u"login-code-done"_s));
     QVERIFY(task_runner::waitDone(closed));
+    QVERIFY(waitForWidgetGone(m_window.get(), u"login-code-result"_s));
 
     closed = open({created(5), created(6, barePayload(), "")});
     QVERIFY(waitForWidget(m_window.get(), u"login-code-list"_s));
-    QVERIFY(!named(u"login-code-qr"_s));
-    QVERIFY(!named(u"login-code-open-mail"_s));
-    QCOMPARE(named<NoticeBox>(u"login-code-once-notice"_s)->message(),
+    QWidget *sheet = ModalOverlay::openOverlays(m_window.get()).value(0);
+    QVERIFY(sheet);
+    QVERIFY(!findWidget(sheet, u"login-code-qr"_s));
+    QVERIFY(!findWidget(sheet, u"login-code-open-mail"_s));
+    QCOMPARE(findWidget<NoticeBox>(sheet, u"login-code-once-notice"_s)->message(),
              u"Die Codes werden nur jetzt angezeigt – drucke oder teile das PDF, bevor du schließt. Danach kannst du "
              u"nur neue erstellen."_s);
     QVERIFY(findByText(named(u"login-code-row-6"_s), u"Persönliche Einladung"_s));
@@ -297,7 +300,7 @@ void LoginCodeSheetTest::mailRefusals()
     QFETCH(QString, address);
     QFETCH(bool, sent);
     QFETCH(QString, error);
-    m_server->on("POST", kMail, Reply::json(409, {{"code", "CONFLICT"}, {"message", "Conflict"}}));
+    m_server->on("POST", kMail, Reply::json(409, {{"error", "CONFLICT"}, {"message", "Conflict"}}));
     auto closed = open({created(5)});
     QVERIFY(waitForWidget(m_window.get(), u"login-code-open-mail"_s));
     QVERIFY(clickNamed(m_window.get(), u"login-code-open-mail"_s));
@@ -384,7 +387,7 @@ void LoginCodeSheetTest::printAndShareReachThePlatform()
     QVERIFY(m_documents->calls.at(1).anchor.has_value());
 
     // A refusal reaches the snack bar; the sheet stays for another try.
-    m_server->on("POST", kPdf, Reply::json(409, {{"code", "LOGIN_CODE_USED"}, {"message", "Used"}}));
+    m_server->on("POST", kPdf, Reply::json(409, {{"error", "LOGIN_CODE_USED"}, {"message", "Used"}}));
     QVERIFY(waitUntil([&] { return named(u"login-code-print"_s)->isEnabled(); }));
     QVERIFY(clickNamed(m_window.get(), u"login-code-print"_s));
     QVERIFY(waitForText(m_window.get(), u"Dieser Code ist nicht mehr gültig – erstelle einfach einen neuen."_s));

@@ -82,10 +82,18 @@ LoginCodeDto code(LoginCodeStatus status, OptText displayName, OptText first, Op
     LoginCodeDto c;
     c.status = status;
     c.displayName = displayName;
-    if (first || last)
-        c.prefill = LoginCodePrefill{.firstName = first, .lastName = last};
-    if (revokedBy)
-        c.revokedBy = UserRef{.id = 2, .displayName = *revokedBy};
+    if (first || last) {
+        LoginCodePrefill prefill;
+        prefill.firstName = first;
+        prefill.lastName = last;
+        c.prefill = prefill;
+    }
+    if (revokedBy) {
+        UserRef by;
+        by.id = 2;
+        by.displayName = *revokedBy;
+        c.revokedBy = by;
+    }
     return c;
 }
 
@@ -360,7 +368,7 @@ void MemberLoginCodeActionsTest::aGivenValidityAsksNothingAndStillSends30Days()
 
 void MemberLoginCodeActionsTest::aRefusedCreationIsShown()
 {
-    m_server->on("POST", kCodes, Reply::json(409, {{"code", "CONFLICT"}, {"message", "Conflict"}}));
+    m_server->on("POST", kCodes, Reply::json(409, {{"error", "CONFLICT"}, {"message", "Conflict"}}));
     auto created = task_runner::start(createLoginCodeForMember(m_window.get(), scope(), member(std::nullopt), kOrg, kStation, 30));
     QVERIFY(task_runner::waitDone(created));
     QCOMPARE(*created->value, false);

@@ -87,6 +87,7 @@ LoginCodeResultView::LoginCodeResultView(ProviderScope &scope, Input input, bool
     const DesignTokens &tokens = DesignTokens::of(this);
 
     auto *content = new QWidget;
+    m_column = content;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceM);
     column->setSpacing(DesignTokens::kSpaceM);
@@ -141,7 +142,15 @@ LoginCodeResultView::LoginCodeResultView(ProviderScope &scope, Input input, bool
     connect(done, &QPushButton::clicked, this, &LoginCodeResultView::doneRequested);
     footer->addWidget(done);
     layout->addLayout(footer);
+    m_footer = footer;
     refresh();
+}
+
+int LoginCodeResultView::heightForWidth(int width) const
+{
+    const int column = m_column->layout()->totalHeightForWidth(width);
+    return (column >= 0 ? column : m_column->sizeHint().height()) + DesignTokens::kLineWidth
+        + m_footer->sizeHint().height();
 }
 
 LoginCodeResultView::~LoginCodeResultView()
@@ -435,19 +444,20 @@ QCoro::Task<void> showLoginCodeSheet(QWidget *screen, ProviderScope &scope, QLis
     // Closing forgets the codes: only "Fertig" closes.
     const AdaptiveSheetOptions options{
         .maxWidth = kSheetMaxWidth, .scrollable = false, .maxHeight = kSheetMaxHeight, .dismissible = false};
-    (void)co_await awaitAdaptiveSheet(
-        screen,
-        [&scope, input = std::move(input), wide](ModalOverlay *sheet, std::function<void()> close) mutable {
-            auto *view = new LoginCodeResultView(scope, std::move(input), wide);
-            QObject::connect(view, &LoginCodeResultView::doneRequested, sheet, [view, close] {
-                view->forget();
-                close();
-            });
-            // However the sheet goes, the codes go with it.
-            QObject::connect(sheet, &ModalOverlay::finished, view, [view] { view->forget(); });
-            return view;
-        },
-        options);
+    // Named, not a temporary of the co_await: the builder holds the codes.
+    SheetBuilder builder = [&scope, input = std::move(input), wide](ModalOverlay *sheet,
+                                                                     std::function<void()> close) mutable {
+        auto *view = new LoginCodeResultView(scope, std::move(input), wide);
+        QObject::connect(view, &LoginCodeResultView::doneRequested, sheet, [view, close] {
+            view->forget();
+            close();
+        });
+        // However the sheet goes, the codes go with it.
+        QObject::connect(sheet, &ModalOverlay::finished, view, [view] { view->forget(); });
+        return view;
+    };
+    QCoro::Task<std::any> closing = awaitAdaptiveSheet(screen, std::move(builder), options);
+    (void)co_await std::move(closing);
 }
 
 void showLoginCodeError(QWidget *context, std::exception_ptr failure)

@@ -23,6 +23,7 @@
 
 class BusyButton;
 class FieldFrame;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +49,10 @@ public:
     [[nodiscard]] bool isPdfBusy() const { return m_pdfBusy; }
     [[nodiscard]] bool isSending() const { return m_sending; }
 
+    // As tall as the whole column, so that the sheet grows with it up to its limit.
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
 Q_SIGNALS:
     // "Fertig".
     void doneRequested();
@@ -66,6 +71,8 @@ private:
     static QCoro::Task<void> runSend(QPointer<LoginCodeResultView> self, QString address);
 
     ProviderScope &m_scope;
+    QWidget *m_column = nullptr;
+    QLayout *m_footer = nullptr;
     qint64 m_organizationId = 0;
     QList<LoginCodeCreatedDto> m_codes;
     QString m_title;
