@@ -36,7 +36,10 @@ QString serverLabel(const QString &address)
     const auto url = link_uri::parse(address);
     if (!url || url->host.isEmpty())
         return address;
-    return url->url.port() >= 0 ? url->host + u':' + QString::number(url->url.port()) : url->host;
+    // The scheme's own port, written out or not, is no part of the label.
+    const int port = url->url.port();
+    const bool ownPort = port == serverAddressEffectivePort(QUrl(url->url.scheme() + QStringLiteral("://h")));
+    return port >= 0 && !ownPort ? url->host + u':' + QString::number(port) : url->host;
 }
 
 bool isLocalOnlyServer(const QString &address)

@@ -11,8 +11,8 @@
 // The text by which sameServer compares: equal keys exactly for the same
 // server, so that lists of addresses are joined through a hash.
 [[nodiscard]] QString serverKey(const QString &address);
-// The host, with ":" and the port when the address states one; the text
-// itself when it has no host.
+// The host, with ":" and the port when the address states one other than
+// its scheme's default; the text itself when it has no host.
 [[nodiscard]] QString serverLabel(const QString &address);
 // Reachable only from this machine (loopback names and addresses, the
 // emulator's host alias); true for an empty or unparsable address.

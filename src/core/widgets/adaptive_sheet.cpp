@@ -18,6 +18,7 @@ ModalOverlay *showAdaptiveSheet(QWidget *screen, const SheetBuilder &builder, co
         return nullptr;
     ModalOverlay::Options overlay;
     overlay.scrollable = options.scrollable;
+    overlay.dismissible = options.dismissible;
     if (isWide(screen)) {
         overlay.form = ModalOverlay::Form::Dialog;
         overlay.maxWidth = options.maxWidth;

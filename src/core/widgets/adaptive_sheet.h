@@ -24,6 +24,9 @@ struct AdaptiveSheetOptions {
     bool scrollable = true;
     std::optional<int> maxHeight{}; // of the dialog, in pixels, below its share of the window
     qreal sheetHeightShare = 0.92;  // of the window's height, for the sheet
+    // Escape and taps outside close it; off for a panel that only its own
+    // button may close (closing it loses what it shows).
+    bool dismissible = true;
 };
 
 // Builds the panel's content; close closes the panel without a value.

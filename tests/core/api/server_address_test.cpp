@@ -50,6 +50,7 @@ void ServerAddressTest::labelsServers_data()
     QTest::addColumn<bool>("localOnly");
     QTest::newRow("host only") << "https://Plan.Example.at/api" << "plan.example.at" << false;
     QTest::newRow("explicit port") << "http://192.168.1.20:8080/api" << "192.168.1.20:8080" << false;
+    QTest::newRow("the scheme's own port") << "https://plan.example.at:443/api" << "plan.example.at" << false;
     QTest::newRow("bare word") << "planserver" << "planserver" << true;
     QTest::newRow("empty") << "" << "" << true;
     QTest::newRow("bracketed loopback with port") << "http://[::1]:8080" << "[::1]:8080" << true;

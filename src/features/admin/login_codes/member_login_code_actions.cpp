@@ -1,0 +1,368 @@
+#include "features/admin/login_codes/member_login_code_actions.h"
+
+#include "core/format/formatters.h"
+#include "core/models/organization_models.h"
+#include "core/models/wire_enum.h"
+#include "core/session/session_controller.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/adaptive_sheet.h"
+#include "core/widgets/content_slot.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/modal_overlay.h"
+#include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_tasks.h"
+#include "features/admin/admin_providers.h"
+#include "features/admin/login_codes/login_code_actions.h"
+#include "features/admin/login_codes/login_code_colors.h"
+#include "features/admin/login_codes/login_code_sheet.h"
+
+#include <QHBoxLayout>
+#include <QHashFunctions>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCreateDialogWidth = 440;
+constexpr qreal kChipIconSize = 12;
+
+// What the issuing rule reads of a station member.
+struct IssueKey {
+    qint64 organizationId = 0;
+    qint64 userId = 0;
+    bool stationAdmin = false;
+
+    friend bool operator==(const IssueKey &, const IssueKey &) = default;
+};
+
+size_t qHash(const IssueKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.organizationId, key.userId, key.stationAdmin);
+}
+
+IssueKey issueKeyOf(const StationMemberDto &member, qint64 organizationId)
+{
+    return {organizationId, member.userId, member.role == StationRole::StationAdmin};
+}
+
+// Organisation administrators never load the member list for this.
+const ProviderFamily<bool, IssueKey> canIssueLoginCodeProvider(
+    u"canIssueLoginCode"_s, [](Ref &ref, IssueKey key) {
+        const std::optional<Session> session = ref.watch(sessionProvider);
+        if (!session)
+            return false;
+        StationMemberDto member;
+        member.userId = key.userId;
+        member.role = key.stationAdmin ? StationRole::StationAdmin : StationRole::Employee;
+        if (session->isOrgAdmin())
+            return canIssueLoginCode(*session, member, std::nullopt);
+        const AsyncValue<QList<MemberDto>> members = ref.watch(orgMembersProvider(key.organizationId));
+        std::optional<MemberDto> entry;
+        if (const QList<MemberDto> *list = members.valueOrNull()) {
+            const auto found = std::find_if(list->cbegin(), list->cend(),
+                                            [&](const MemberDto &candidate) { return candidate.userId == key.userId; });
+            if (found != list->cend())
+                entry = *found;
+        }
+        return canIssueLoginCode(*session, member, entry);
+    });
+
+bool hasActiveCode(const StationMemberDto &member)
+{
+    return member.loginCode && member.loginCode->status == LoginCodeStatus::Active;
+}
+
+QLabel *dialogText(const QString &text, ThemeVariant variant, const QString &name, QWidget *parent)
+{
+    auto *label = plainLabel(text, parent);
+    label->setObjectName(name);
+    setThemeVariant(label, variant);
+    return label;
+}
+
+// Starts a member's flow from its button; the button stays off until the flow ends.
+void startFromButton(QPushButton *button, std::function<QCoro::Task<void>()> flow)
+{
+    QObject::connect(button, &QPushButton::clicked, button, [button, flow = std::move(flow)] {
+        button->setEnabled(false);
+        auto task = [](QPointer<QPushButton> guard, std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+            co_await run();
+            if (guard)
+                guard->setEnabled(true);
+        }(QPointer<QPushButton>(button), flow);
+        Q_UNUSED(task); // runs to its end by itself
+    });
+}
+
+} // namespace
+
+void watchCanIssueLoginCode(QObject *view, ProviderScope &scope, const StationMemberDto &member, qint64 organizationId,
+                            std::function<void(bool)> onChange)
+{
+    watchProvider(view, scope, canIssueLoginCodeProvider(issueKeyOf(member, organizationId)),
+                  [onChange = std::move(onChange)](const bool &canIssue) { onChange(canIssue); });
+}
+
+bool readCanIssueLoginCode(ProviderScope &scope, const StationMemberDto &member, qint64 organizationId)
+{
+    return scope.read(canIssueLoginCodeProvider(issueKeyOf(member, organizationId)));
+}
+
+QList<QPushButton *> loginCodeMemberActions(QWidget *context, ProviderScope &scope, const StationMemberDto &member,
+                                            qint64 organizationId, qint64 stationId)
+{
+    if (!readCanIssueLoginCode(scope, member, organizationId))
+        return {};
+    const DesignTokens &tokens = DesignTokens::of(context);
+    QList<QPushButton *> buttons;
+    auto *create = new QPushButton(member.loginCode ? u"Neuen Code erstellen"_s : u"Login-Code erstellen"_s, context);
+    create->setObjectName(u"member-create-login-code"_s);
+    create->setMinimumHeight(DesignTokens::kControlHeight);
+    create->setCursor(Qt::PointingHandCursor);
+    create->setIcon(tintedIcon(Icon::QrCode, tokens.scheme().primary, tokens.textDisabled()));
+    QPointer<QWidget> view(context);
+    startFromButton(create, [view, &scope, member, organizationId, stationId]() -> QCoro::Task<void> {
+        if (view)
+            (void)co_await createLoginCodeForMember(view, scope, member, organizationId, stationId);
+    });
+    buttons.append(create);
+    if (hasActiveCode(member)) {
+        const QColor error = tokens.scheme().error;
+        QPushButton *revoke = linkButton(u"Code widerrufen"_s, context, error);
+        revoke->setObjectName(u"member-revoke-login-code"_s);
+        revoke->setMinimumHeight(DesignTokens::kControlHeight);
+        revoke->setIcon(tintedIcon(Icon::Block, error, tokens.textDisabled()));
+        startFromButton(revoke, [view, &scope, member, organizationId]() -> QCoro::Task<void> {
+            if (view)
+                co_await revokeLoginCodeOf(view, scope, member, organizationId);
+        });
+        buttons.append(revoke);
+    }
+    return buttons;
+}
+
+QCoro::Task<bool> createLoginCodeForMember(QWidget *view, ProviderScope &scope, StationMemberDto member,
+                                           qint64 organizationId, qint64 stationId, std::optional<qint64> validDays)
+{
+    QPointer<QWidget> guard(view);
+    // A given validity only skips the question: the server is always asked for 30 days.
+    if (!validDays && !co_await showCreateLoginCodeDialog(view, member))
+        co_return false;
+    if (!guard)
+        co_return false;
+    const auto actions = scope.read(loginCodeActionsProvider);
+    try {
+        LoginCodeCreatedDto created = co_await actions->createForMember(organizationId, stationId, member.userId);
+        if (!guard)
+            co_return true;
+        QList<LoginCodeCreatedDto> codes;
+        codes.append(std::move(created));
+        QString title = u"Login-Code für "_s + member.displayName;
+        co_await showLoginCodeSheet(guard, scope, std::move(codes), organizationId, std::move(title), member.email);
+        co_return true;
+    } catch (...) {
+        if (guard)
+            showLoginCodeError(guard, std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<void> revokeLoginCodeOf(QWidget *view, ProviderScope &scope, StationMemberDto member, qint64 organizationId)
+{
+    QPointer<QWidget> guard(view);
+    QString message = u"Der Login-Code von "_s + member.displayName
+        + u" kann danach nicht mehr verwendet werden – auch nicht vom Ausdruck oder aus der E-Mail. Bestehende "
+          u"Anmeldungen bleiben bestehen."_s;
+    QString title = u"Login-Code widerrufen?"_s;
+    QString confirmLabel = u"Widerrufen"_s;
+    const bool confirmed = co_await awaitConfirmDialog(view, std::move(title), std::move(message),
+                                                       std::move(confirmLabel), {.destructive = true});
+    if (!confirmed || !guard)
+        co_return;
+    const auto actions = scope.read(loginCodeActionsProvider);
+    try {
+        const int revoked = co_await actions->revokeActiveOf(organizationId, member.userId);
+        if (!guard)
+            co_return;
+        // The summary that showed the button may have been stale: say so rather than claim a revocation.
+        showInfoSnackBar(guard, revoked > 0
+                                    ? u"Login-Code von "_s + member.displayName + u" widerrufen."_s
+                                    : u"Für "_s + member.displayName + u" gab es keinen aktiven Login-Code mehr."_s);
+    } catch (...) {
+        if (guard)
+            showLoginCodeError(guard, std::current_exception());
+    }
+}
+
+QCoro::Task<bool> showCreateLoginCodeDialog(QWidget *view, StationMemberDto member)
+{
+    if (!view)
+        co_return false;
+    const bool active = hasActiveCode(member);
+    auto *content = new QWidget;
+    content->setObjectName(u"create-login-code-dialog"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceM);
+    column->addWidget(dialogText(active ? u"Neuen Login-Code erstellen"_s : u"Login-Code für "_s + member.displayName,
+                                 ThemeVariant::DialogTitle, u"create-login-code-title"_s, content));
+    column->addWidget(dialogText(u"Mit dem Code meldet sich "_s + firstNameOf(member.displayName.trimmed())
+                                     + u" direkt in der App an – ohne E-Mail und Passwort. Du kannst ihn ausdrucken, "
+                                       u"als PDF teilen oder per E-Mail senden."_s,
+                                 ThemeVariant::DialogContent, u"create-login-code-text"_s, content));
+    if (active) {
+        QString warning = u"Der aktive Code"_s;
+        if (const std::optional<QDateTime> &expiry = member.loginCode->expiresAt)
+            warning += u" (gültig bis "_s + formatDayMonth(expiry->toLocalTime().date()) + u')';
+        warning += u" wird dabei ungültig."_s;
+        auto *notice = new NoticeBox(warning, NoticeTone::Warning, {}, std::nullopt, content);
+        notice->setObjectName(u"login-code-replace-warning"_s);
+        column->addWidget(notice);
+    }
+    column->addWidget(dialogText(u"Der Code ist 30 Tage gültig und nur einmal einlösbar."_s, ThemeVariant::FieldHelp,
+                                 u"login-code-validity-hint"_s, content));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(DesignTokens::kSpaceS);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(u"Abbrechen"_s, content);
+    cancel->setObjectName(u"create-login-code-cancel"_s);
+    setThemeVariant(cancel, ThemeVariant::TextButton);
+    cancel->setMinimumHeight(DesignTokens::kControlHeight);
+    buttons->addWidget(cancel);
+    auto *confirm = new QPushButton(u"Code erstellen"_s, content);
+    confirm->setObjectName(u"create-login-code-confirm"_s);
+    setThemeVariant(confirm, ThemeVariant::FilledButton);
+    confirm->setMinimumHeight(DesignTokens::kControlHeight);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+
+    auto *overlay = new ModalOverlay(view, {.form = ModalOverlay::Form::Dialog, .maxWidth = kCreateDialogWidth});
+    overlay->setContent(content);
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    overlay->open();
+    confirm->setFocus(Qt::OtherFocusReason);
+    const std::any result = co_await awaitModalOverlay(overlay);
+    co_return sheetResult<bool>(result).value_or(false);
+}
+
+QString loginCodeStatusText(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
+                            const std::optional<QDateTime> &redeemedAt)
+{
+    const auto day = [](const QDateTime &instant) { return formatDayMonth(instant.toLocalTime().date()); };
+    switch (status) {
+    case LoginCodeStatus::Active:
+        return expiresAt && expiresAt->isValid() ? u"Code aktiv bis "_s + day(*expiresAt) : u"Code aktiv"_s;
+    case LoginCodeStatus::Redeemed:
+        return redeemedAt && redeemedAt->isValid() ? u"Eingelöst "_s + day(*redeemedAt) : u"Eingelöst"_s;
+    case LoginCodeStatus::Revoked:
+        return u"Widerrufen"_s;
+    case LoginCodeStatus::Expired:
+        break;
+    }
+    return u"Abgelaufen"_s;
+}
+
+std::optional<QString> loginCodeRevocationText(const LoginCodeDto &code)
+{
+    if (code.revokedBy)
+        return u"widerrufen von "_s + code.revokedBy->displayName;
+    if (code.status == LoginCodeStatus::Revoked)
+        return u"automatisch widerrufen"_s;
+    return std::nullopt;
+}
+
+QString loginCodeName(const LoginCodeDto &code)
+{
+    if (code.displayName && !code.displayName->isEmpty())
+        return *code.displayName;
+    if (code.prefill) {
+        if (const std::optional<QString> name = code.prefill->displayName())
+            return *name;
+    }
+    return u"Persönliche Einladung"_s;
+}
+
+LoginCodeStatusChip::LoginCodeStatusChip(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
+                                         const std::optional<QDateTime> &redeemedAt, QWidget *parent)
+    : QWidget(parent)
+{
+    const LoginCodeChipColors &colors = loginCodeColors().chip(status);
+    PillMetrics metrics = pillMetrics(PillStyle::Chip);
+    metrics.role = TextRole::LabelSmall;
+    metrics.weight = QFont::DemiBold;
+    metrics.iconSize = kChipIconSize;
+    m_pill = new Pill({.text = loginCodeStatusText(status, expiresAt, redeemedAt),
+                       .tone = {colors.fill, colors.content, colors.border},
+                       .style = PillStyle::Chip,
+                       .icon = Icon::QrCode,
+                       .metrics = metrics},
+                      this);
+    setObjectName(u"login-code-status-"_s + enumWire(status));
+    const QString name = u"Login-Code: "_s + m_pill->text();
+    setAccessibleName(name);
+    m_pill->setAccessibleName(name);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pill);
+}
+
+QString LoginCodeStatusChip::text() const
+{
+    return m_pill->text();
+}
+
+LoginCodeMemberPanel::LoginCodeMemberPanel(ProviderScope &scope, qint64 organizationId, qint64 stationId,
+                                           StationMemberDto member, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_stationId(stationId),
+      m_member(std::move(member))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    watchCanIssueLoginCode(this, m_scope, m_member, m_organizationId, [this](bool canIssue) { rebuild(canIssue); });
+}
+
+void LoginCodeMemberPanel::rebuild(bool canIssue)
+{
+    ContentSlot(layout()).clear();
+    const QList<QPushButton *> actions =
+        canIssue ? loginCodeMemberActions(this, m_scope, m_member, m_organizationId, m_stationId) : QList<QPushButton *>();
+    setVisible(!actions.isEmpty());
+    if (actions.isEmpty())
+        return;
+    const DesignTokens &tokens = DesignTokens::of(this);
+    QFrame *card = cardFrame(u"login-code-panel"_s, nullptr, loginCodeColors().panelFill);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
+    column->setSpacing(DesignTokens::kSpaceSM);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(DesignTokens::kSpaceS);
+    QLabel *title = plainLabel(u"Login-Code"_s, card, tokens.textPrimary());
+    title->setFont(tokens.textStyle(TextRole::TitleSmall).withWeight(QFont::Bold).font(title->font()));
+    title->setWordWrap(false);
+    heading->addWidget(title);
+    if (const std::optional<LoginCodeSummary> &summary = m_member.loginCode)
+        heading->addWidget(new LoginCodeStatusChip(summary->status, summary->expiresAt, summary->redeemedAt, card));
+    heading->addStretch(1);
+    column->addLayout(heading);
+    auto *buttons = new QWidget(card);
+    auto *flow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, buttons);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *button : actions) {
+        button->setParent(buttons);
+        flow->addWidget(button);
+    }
+    column->addWidget(buttons);
+    layout()->addWidget(card);
+}
