@@ -1,6 +1,7 @@
 #include "features/admin/admin_section_body.h"
 
 #include "features/admin/highlights/highlights_section.h"
+#include "features/admin/members/members_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
@@ -34,8 +35,9 @@ using AdminSectionView = QWidget *(*)(ProviderScope &scope, const AdminSectionCo
 constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{{
     // requests: JoinRequestsList(organisation, kAdminListRefresh)
     nullptr,
-    // members: MembersSection(organisation, tab)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new MembersSection(scope, c.organizationId, c.tab);
+    },
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new StationsSection(scope, c.organizationId);
     },
