@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimeZone>
 
 #include <cstdio>
 
@@ -48,7 +47,7 @@ QList<MemberDto> organisation()
             member.email = member.displayName.toLower().replace(u' ', u'.') + u"@klinikum.example.at"_s;
         member.role = i % 10 == 0 ? OrgRole::OrgAdmin : OrgRole::Member;
         member.status = MembershipStatus::Active;
-        member.joinedAt = QDateTime(QDate(2024, 1, 1), QTime(8, 0), QTimeZone::UTC);
+        member.joinedAt = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
         const int stations = i % 5 == 0 ? 0 : (i % 3 == 0 ? 2 : 1);
         for (int s = 0; s < stations; ++s) {
             const int station = (i * 7 + s * 13) % kStations;

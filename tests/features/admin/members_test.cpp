@@ -523,8 +523,10 @@ void MembersTest::withoutStationNoStationRoleIsSent()
         Json created = invitation(9, request.json()["email"].get<std::string>().c_str(), std::nullopt, std::nullopt);
         return Reply::json(created);
     });
-    // The selected station is preset; the administrator chooses "Ohne Station".
-    setViewer(viewer(OrgRole::OrgAdmin, {}, StationChoice{8, u"Interne 3 – Kardiologie"_s, std::nullopt}));
+    // The selected station is preset (from the own memberships, before the
+    // organisation's list is there); the administrator chooses "Ohne Station".
+    setViewer(viewer(OrgRole::OrgAdmin, {{8, u"Interne 3 – Kardiologie"_s, StationRole::Employee}},
+                     StationChoice{8, u"Interne 3 – Kardiologie"_s, StationRole::Employee}));
     auto *form = new InviteForm(scope(), kOrg);
     show(form, 600);
     auto *stations = waitForWidget<QComboBox>(m_window.get(), u"invite-station"_s);

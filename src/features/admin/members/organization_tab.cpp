@@ -295,6 +295,8 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     setThemeVariant(m_export, ThemeVariant::TextButton);
     m_export->setIcon(tintedIcon(Icon::Download, tokens.scheme().primary));
     connect(m_export, &QPushButton::clicked, this, &DeleteOrganizationSheet::exportData);
+    m_exportRing = new BusyRing({.size = 18, .inset = 2}, m_export);
+    m_exportRing->hide();
     hintColumn->addWidget(m_export, 0, Qt::AlignLeft);
     column->addWidget(hint);
 
@@ -359,7 +361,9 @@ void DeleteOrganizationSheet::exportData()
         return;
     m_exporting = true;
     m_export->setIcon(QIcon());
-    m_export->setText(u"Wird exportiert …"_s);
+    m_exportRing->move(8, (m_export->height() - 18) / 2);
+    m_exportRing->setVisible(true);
+    m_exportRing->setBusy(true);
     refresh();
     QPointer<DeleteOrganizationSheet> self(this);
     QPointer<ProviderScope> scope = m_scope;
@@ -370,7 +374,8 @@ void DeleteOrganizationSheet::exportData()
         if (!self)
             co_return;
         self->m_exporting = false;
-        self->m_export->setText(u"Daten exportieren"_s);
+        self->m_exportRing->setBusy(false);
+        self->m_exportRing->hide();
         self->m_export->setIcon(tintedIcon(Icon::Download, DesignTokens::of().scheme().primary));
         self->refresh();
     });

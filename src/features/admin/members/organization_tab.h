@@ -83,6 +83,7 @@ private:
     QLineEdit *m_name = nullptr;
     FieldFrame *m_nameFrame = nullptr;
     QPushButton *m_export = nullptr;
+    BusyRing *m_exportRing = nullptr;
     QPushButton *m_cancel = nullptr;
     BusyButton *m_delete = nullptr;
 };
