@@ -503,7 +503,11 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
     auto *column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceL);
-    row->addWidget(columnWidget, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Centred within at most the column's width; the stretches take the rest.
+    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(columnWidget, 100);
+    row->addStretch(1);
 
     auto *card = new QWidget;
     auto *cardRow = new QHBoxLayout(card);
@@ -518,20 +522,23 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
     QLabel *facts = greyLabel(organizationFacts(organization), card);
     facts->setObjectName(u"organization-facts"_s);
     texts->addWidget(facts);
-    cardRow->addLayout(texts, 1);
     if (m_admin) {
+        // Under the texts, so that a long name keeps the card's width on a narrow window.
         auto *rename = new QPushButton(u"Umbenennen"_s, card);
         rename->setObjectName(u"rename-organization"_s);
         rename->setIcon(tintedIcon(Icon::Edit, tokens.scheme().primary));
         connect(rename, &QPushButton::clicked, this, &OrganizationTab::rename);
-        cardRow->addWidget(rename, 0, Qt::AlignTop);
+        texts->addSpacing(DesignTokens::kSpaceS);
+        texts->addWidget(rename, 0, Qt::AlignLeft);
     }
+    cardRow->addLayout(texts, 1);
     column->addWidget(new AdminCard(card, DesignTokens::kSpaceL));
     if (m_admin && m_scope) {
         column->addWidget(new OrganizationExportCard(*m_scope, organization.id));
         column->addSpacing(DesignTokens::kSpaceXxl - DesignTokens::kSpaceL);
         column->addWidget(new OrganizationDangerZone(*m_scope, organization));
     }
+    column->addStretch(1);
     return verticalScrollArea(page);
 }
 
