@@ -117,6 +117,7 @@ private slots:
     void theRoutesOpenTheirTab();
     void aSelfDemotionReloadsTheProfile();
     void aViewerWhoIsNoAdministratorSeesTheFactsOnly();
+    void renamingChecksTheNameAndSaysSo();
     void theNameInAnotherCaseConfirmsTheDeletion();
     void aNameRefusalStandsUnderTheField();
     void aSheetClosedDuringTheDeletionStillLeadsToThePlan();
@@ -185,6 +186,33 @@ void MembersAppTest::aViewerWhoIsNoAdministratorSeesTheFactsOnly()
     QVERIFY(!findWidget(app.window(), u"rename-organization"_s));
     QVERIFY(!findWidget(app.window(), u"organization-export"_s));
     QVERIFY(!findWidget(app.window(), u"organization-delete"_s));
+}
+
+void MembersAppTest::renamingChecksTheNameAndSaysSo()
+{
+    AppFixture app;
+    QVERIFY(startAt(app, u"/admin/members?tab=organization"_s));
+    app.server().on("PUT", kOrganization,
+                    Reply::json({{"id", 3}, {"name", "Klinikum Süd"}, {"memberCount", 1234}, {"stationCount", 12},
+                                 {"createdAt", "2024-02-01T08:00:00Z"}}));
+    QWidget *window = app.window();
+    QVERIFY(tap(window, u"rename-organization"_s));
+    auto *name = qobject_cast<QLineEdit *>(app.waitForScreen(u"organization-name"_s));
+    QVERIFY(name);
+    QCOMPARE(name->text(), u"Klinikum Nord"_s);
+    QTRY_VERIFY(name->hasFocus());
+    QVERIFY(typeInto(name, u"   "_s));
+    QVERIFY(tap(window, u"rename-organization-save"_s));
+    QVERIFY(waitForText(window, u"Bitte einen Namen eingeben."_s));
+    QCOMPARE(count(app, "PUT", kOrganization), 0);
+    QVERIFY(typeInto(name, u" Klinikum Süd "_s));
+    QVERIFY(pressKey(name, Qt::Key_Return));
+    QTRY_COMPARE(app.snackText(), u"Organisation umbenannt."_s);
+    QVERIFY(waitForWidgetGone(window, u"rename-organization-dialog"_s));
+    for (const HttpTestServer::Request &request : app.server().requests()) {
+        if (request.method == "PUT")
+            QCOMPARE(request.json()["name"], Json("Klinikum Süd"));
+    }
 }
 
 void MembersAppTest::theNameInAnotherCaseConfirmsTheDeletion()
