@@ -3,6 +3,7 @@
 #include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/members/members_section.h"
+#include "features/admin/members/org_admin_follow.h"
 #include "features/admin/widgets/tag_chip.h"
 
 #include "core/format/formatters.h"
@@ -80,21 +81,8 @@ MemberDetail::MemberDetail(ProviderScope &scope, qint64 organizationId, qint64 u
         this);
     view->setLoadingLabel(u"Mitglied wird geladen"_s);
     column->addWidget(view);
-    // Both follow: the right to change decides the controls, the list the member.
-    auto members = std::make_shared<AsyncValue<QList<MemberDto>>>();
-    watchProvider(this, scope, sessionProvider, [this, view, members](const std::optional<Session> &session) {
-        const bool admin = session && session->isOrgAdmin();
-        if (admin == m_admin)
-            return;
-        m_admin = admin;
-        if (members->hasValue() || members->hasError())
-            view->setValue(*members);
-    });
-    watchProvider(this, scope, orgMembersProvider(organizationId),
-                  [view, members](const AsyncValue<QList<MemberDto>> &value) {
-                      *members = value;
-                      view->setValue(value);
-                  });
+    // The right to change decides the controls, the list the member.
+    followWithOrgAdminRight(this, scope, orgMembersProvider(organizationId), view, &m_admin);
 }
 
 QWidget *MemberDetail::showMember(const QList<MemberDto> &members)

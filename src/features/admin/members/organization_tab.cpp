@@ -3,6 +3,7 @@
 #include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/members/member_colors.h"
+#include "features/admin/members/org_admin_follow.h"
 #include "features/admin/widgets/admin_card.h"
 
 #include "core/api/api_exception.h"
@@ -475,20 +476,7 @@ OrganizationTab::OrganizationTab(ProviderScope &scope, qint64 organizationId, QW
         this);
     view->setLoadingLabel(u"Organisation wird geladen"_s);
     column->addWidget(view);
-    auto last = std::make_shared<AsyncValue<OrganizationDto>>();
-    watchProvider(this, scope, sessionProvider, [this, view, last](const std::optional<Session> &session) {
-        const bool admin = session && session->isOrgAdmin();
-        if (admin == m_admin)
-            return;
-        m_admin = admin;
-        if (last->hasValue() || last->hasError())
-            view->setValue(*last);
-    });
-    watchProvider(this, scope, organizationDetailsProvider(organizationId),
-                  [view, last](const AsyncValue<OrganizationDto> &value) {
-                      *last = value;
-                      view->setValue(value);
-                  });
+    followWithOrgAdminRight(this, scope, organizationDetailsProvider(organizationId), view, &m_admin);
 }
 
 QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
