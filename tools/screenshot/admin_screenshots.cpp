@@ -12,6 +12,10 @@
 #include "support/app_fixture.h"
 #include "support/widget_helpers.h"
 
+#include "features/admin/members/members_section.h"
+
+#include <QTest>
+
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -71,6 +75,68 @@ bool openAdminMenu(QWidget *window, const QString &query)
     return true;
 }
 
+
+// The organisation's members, invitations and record: Sophie Bauer (the
+// admin state's user, 102) and a ward's worth of people, one of them waiting.
+void serveMembers(AppFixture &app)
+{
+    using Reply = HttpTestServer::Reply;
+    const auto station = [](qint64 id, const char *name, const char *role) {
+        return Json{{"stationId", id}, {"stationName", name}, {"role", role}};
+    };
+    const auto member = [](qint64 id, const char *name, const char *email, const char *role, Json stations,
+                           const char *status = "ACTIVE") {
+        return Json{{"membershipId", 500 + id}, {"userId", id}, {"email", email ? Json(email) : Json(nullptr)},
+                    {"displayName", name}, {"role", role}, {"status", status},
+                    {"joinedAt", "2024-02-01T08:00:00Z"}, {"stations", std::move(stations)}};
+    };
+    const char *cardiology = "Interne 3 – Kardiologie";
+    const char *surgery = "Chirurgie 1";
+    Json members = Json::array({
+        member(102, "Sophie Bauer", "sophie.bauer@klinikum-nord.at", "ORG_ADMIN",
+               Json::array({station(7, cardiology, "EMPLOYEE"), station(9, surgery, "STATION_ADMIN")})),
+        member(100, "Anna Gruber", "anna.gruber@klinikum-nord.at", "MEMBER", Json::array({station(7, cardiology, "EMPLOYEE")})),
+        member(101, "Eva Berger", "eva.berger@klinikum-nord.at", "MEMBER",
+               Json::array({station(7, cardiology, "STATION_ADMIN")})),
+        member(103, "Lena Moser", nullptr, "MEMBER", Json::array({station(7, cardiology, "EMPLOYEE")})),
+        member(104, "Max Huber", "max.huber@klinikum-nord.at", "MEMBER",
+               Json::array({station(7, cardiology, "EMPLOYEE"), station(9, surgery, "EMPLOYEE")})),
+        member(105, "Paul Steiner", "paul.steiner@klinikum-nord.at", "ORG_ADMIN", Json::array()),
+        member(106, "Sara Wolf", "sara.wolf@klinikum-nord.at", "MEMBER", Json::array({station(9, surgery, "EMPLOYEE")})),
+        member(107, "Jonas Leitner", "jonas.leitner@klinikum-nord.at", "MEMBER", Json::array()),
+        member(108, "Marie Hofer", "marie.hofer@klinikum-nord.at", "MEMBER", Json::array(), "PENDING"),
+    });
+    const auto invitation = [](qint64 id, const char *email, const char *role, Json stationId, Json stationRole,
+                               const char *status, const char *at) {
+        return Json{{"id", id}, {"email", email}, {"role", role}, {"stationId", std::move(stationId)},
+                    {"stationRole", std::move(stationRole)}, {"status", status}, {"createdAt", at},
+                    {"createdBy", {{"id", 102}, {"displayName", "Sophie Bauer"}}}};
+    };
+    Json invitations = Json::array({
+        invitation(31, "julia.pichler@example.at", "MEMBER", 7, "EMPLOYEE", "OPEN", "2026-03-09T08:15:00Z"),
+        invitation(30, "felix.auer@example.at", "MEMBER", 9, "STATION_ADMIN", "OPEN", "2026-03-05T13:40:00Z"),
+        invitation(29, "anna.gruber@klinikum-nord.at", "MEMBER", 7, nullptr, "ACCEPTED", "2026-02-20T10:05:00Z"),
+        invitation(28, "it@klinikum-nord.at", "ORG_ADMIN", nullptr, nullptr, "ACCEPTED", "2026-01-12T09:00:00Z"),
+    });
+    app.server().on("GET", QStringLiteral("/api/organizations/3/members"), Reply::json(members));
+    app.server().on("GET", QStringLiteral("/api/organizations/3/invitations"), Reply::json(invitations));
+    app.server().on("GET", QStringLiteral("/api/organizations/3"),
+                    Reply::json({{"id", 3}, {"name", "Klinikum Nord"}, {"memberCount", 1284}, {"stationCount", 14},
+                                 {"createdAt", "2024-02-01T08:00:00Z"}}));
+}
+
+// A click on the visible control of that name, then time to settle.
+bool clickShown(QWidget *window, const QString &name, int settle = 500)
+{
+    for (QWidget *widget : window->findChildren<QWidget *>(name)) {
+        if (widget->isVisible() && testing_support::click(widget)) {
+            screenshotSettle(settle);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void registerAdminScreenshots(FeatureRegistry &registry)
@@ -120,4 +186,36 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                  .failure = QStringLiteral("Kein Verwaltungsmenü gefunden.")};
     registry.add(QStringLiteral("admin-menu"), menu);
     registry.add(QStringLiteral("admin-search:"), menu);
+
+    // The members section: its lists and record; --open members-tab:invitations
+    // or members-tab:organization switches the tab, member:ID opens a member,
+    // delete-organization the deletion sheet of the organisation tab.
+    registry.add(QStringLiteral("admin-members"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin"))
+                         serveMembers(run.app);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("members-tab:"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("tab-") + run.open.section(QLatin1Char(':'), 1));
+                                   },
+                                   .failure = QStringLiteral("Kein Reiter %1 gefunden.")});
+    registry.add(QStringLiteral("member:"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       auto *list = testing_support::findWidget<MemberListView>(run.app.window(),
+                                                                                               QStringLiteral("member-list"));
+                                       const QRect row = list ? list->rectForUser(run.open.section(QLatin1Char(':'), 1).toLongLong())
+                                                              : QRect();
+                                       if (row.isEmpty())
+                                           return false;
+                                       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+                                       screenshotSettle(600);
+                                       return true;
+                                   },
+                                   .failure = QStringLiteral("Kein Mitglied %1 in der Liste.")});
+    registry.add(QStringLiteral("delete-organization"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("organization-delete"), 800);
+                                   },
+                                   .failure = QStringLiteral("Kein Löschen der Organisation gefunden.")});
 }

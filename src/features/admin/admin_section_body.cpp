@@ -2,6 +2,7 @@
 
 #include "features/admin/highlights/highlights_section.h"
 #include "features/admin/join_requests/join_requests_list.h"
+#include "features/admin/members/members_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
@@ -36,8 +37,9 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new JoinRequestsList(scope, c.organizationId, kAdminListRefresh);
     },
-    // members: MembersSection(organisation, tab)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new MembersSection(scope, c.organizationId, c.tab);
+    },
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new StationsSection(scope, c.organizationId);
     },
