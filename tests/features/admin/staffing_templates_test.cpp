@@ -8,10 +8,17 @@
 
 #include "core/models/staffing_calculator_models.h"
 #include "core/state/provider.h"
+#include "core/widgets/modal_overlay.h"
 
 #include "support/test_main.h"
 
+#include <QAbstractButton>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+
+#include <any>
+#include <memory>
 
 namespace staffing_templates_test {
 
@@ -70,6 +77,8 @@ private slots:
     void create_data();
     void create();
     void catalogueTexts();
+    void dialogSelectsBeforeItCloses();
+    void dialogCancelGivesNone();
 
     void suggestionOf_data();
     void suggestionOf();
@@ -147,6 +156,62 @@ void StaffingTemplatesTest::catalogueTexts()
     QCOMPARE(names.join(u','), u"maxPerShift,exact,minimum,window,dependency,allDay"_s);
     QCOMPARE(StaffingTemplate(StaffingTemplate::Dependency).title(), u"Abhängigkeit"_s);
     QCOMPARE(StaffingTemplate(StaffingTemplate::Exact).example(), u"Genau 2 Nachtdienste an geraden Tagen"_s);
+}
+
+void StaffingTemplatesTest::dialogSelectsBeforeItCloses()
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    QPointer<ModalOverlay> overlay = openStaffingTemplateDialog(&window);
+    QVERIFY(overlay);
+    QVERIFY(overlay->findChild<QWidget *>(u"staffing-templates"_s));
+    auto *next = overlay->findChild<QPushButton *>(u"staffing-template-next"_s);
+    QVERIFY(next);
+    QVERIFY(!next->isEnabled());
+    for (const StaffingTemplate member : StaffingTemplate::all()) {
+        auto *card = overlay->findChild<QAbstractButton *>(u"staffing-template-"_s + member.memberName());
+        QVERIFY2(card, qPrintable(member.memberName()));
+        QVERIFY(!card->isChecked());
+    }
+    // Two columns at this width: the second card stands beside the first.
+    auto *first = overlay->findChild<QAbstractButton *>(u"staffing-template-maxPerShift"_s);
+    auto *exact = overlay->findChild<QAbstractButton *>(u"staffing-template-exact"_s);
+    QTRY_COMPARE(exact->y(), first->y());
+
+    auto *minimum = overlay->findChild<QAbstractButton *>(u"staffing-template-minimum"_s);
+    QTest::mouseClick(minimum, Qt::LeftButton);
+    QVERIFY(!overlay->isFinished());
+    QVERIFY(minimum->isChecked());
+    QVERIFY(next->isEnabled());
+    auto *window2 = overlay->findChild<QAbstractButton *>(u"staffing-template-window"_s);
+    QTest::mouseClick(window2, Qt::LeftButton);
+    QVERIFY(!minimum->isChecked());
+    QVERIFY(!overlay->isFinished());
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    QVERIFY(overlay->isFinished());
+    const auto *chosen = std::any_cast<StaffingTemplate>(&overlay->result());
+    QVERIFY(chosen);
+    QCOMPARE(int(*chosen), int(StaffingTemplate::Window));
+}
+
+void StaffingTemplatesTest::dialogCancelGivesNone()
+{
+    QWidget window;
+    window.resize(420, 700);
+    window.show();
+    QPointer<ModalOverlay> overlay = openStaffingTemplateDialog(&window);
+    QVERIFY(overlay);
+    // One column on a narrow window.
+    auto *first = overlay->findChild<QAbstractButton *>(u"staffing-template-maxPerShift"_s);
+    auto *exact = overlay->findChild<QAbstractButton *>(u"staffing-template-exact"_s);
+    QTRY_VERIFY(exact->y() > first->y());
+    QTest::mouseClick(exact, Qt::LeftButton);
+    QTest::mouseClick(overlay->findChild<QPushButton *>(u"staffing-template-cancel"_s), Qt::LeftButton);
+    QVERIFY(overlay->isFinished());
+    QVERIFY(!overlay->result().has_value());
+    QVERIFY(!openStaffingTemplateDialog(nullptr));
 }
 
 void StaffingTemplatesTest::suggestionOf_data()
