@@ -78,6 +78,7 @@ private slots:
     void theCompactForm();
     void newInputsAreComputedAgain();
     void aFailedReloadKeepsThePlan();
+    void holidayNotesLine();
 
 private:
     ProviderScope &scope() { return m_env->scope(); }
@@ -230,6 +231,24 @@ void StaffingLoadCardTest::aFailedReloadKeepsThePlan()
     QTRY_VERIFY(scope().read(staffingPreviewPlanProvider(PlanKey(kOverviewStation, kMarch))).hasError());
     QVERIFY(hintsIn(card).isEmpty());
     QVERIFY(card->load().has_value());
+}
+
+void StaffingLoadCardTest::holidayNotesLine()
+{
+    // January 2025, Monday to Saturday: both holidays fall out as Sundays.
+    const StaffingDays days{{W::Mon, W::Tue, W::Wed, W::Thu, W::Fri, W::Sat}, StaffingMonthDays::All,
+                            StaffingHolidays::AsSunday};
+    StaffingHolidayNotes notes(StaffingDayPreview::of(days, YearMonth(2025, 1)).notes);
+    auto *text = notes.findChild<QLabel *>(u"staffing-holiday-notes-text"_s);
+    QVERIFY(text);
+    QCOMPARE(text->text(),
+             u"Neujahr 1.1. ausgenommen (wie Sonntag) · Heilige Drei Könige 6.1. ausgenommen (wie Sonntag)"_s);
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QVERIFY(text->styleSheet().contains(staffingColors().alert.name(QColor::HexArgb)));
+    QVERIFY(!notes.isHidden());
+
+    const StaffingHolidayNotes none(StaffingDayPreview::of(StaffingDays::everyDay(), YearMonth(2025, 1)).notes);
+    QVERIFY(none.isHidden());
 }
 
 VELMORANTHIX_TEST_MAIN(StaffingLoadCardTest)
