@@ -3,6 +3,8 @@
 // The overview of an organisation's login codes, opened as a page of its
 // own ("Login-Codes"). Until the list exists the page holds the placeholder.
 
+#include <QtGlobal>
+
 class QWidget;
 class ProviderScope;
 

@@ -19,6 +19,12 @@ StaffingColors makeStaffingColors()
     c.dayDisabledBorder = QColor(palette::kDividerGrey);
     c.presetText = QColor(palette::kSlate);
     c.groupTitle = QColor(palette::kGrey);
+    c.loadOff = {QColor(palette::kPageGrey), QColor(palette::kDividerGrey), QColor(palette::kGreyMid)};
+    c.loadFine = {QColor(palette::kMintFill), QColor(palette::kMintBorder), QColor(palette::kDarkGreen)};
+    c.loadFull = {QColor(palette::kAmberFill), QColor(palette::kPanelAmberBorder), QColor(palette::kDarkAmber)};
+    c.loadWrong = {QColor(palette::kRoseFill), QColor(palette::kRoseBorder), QColor(palette::kDarkRed)};
+    c.hint = QColor(palette::kSlate);
+    c.alert = QColor(palette::kErrorRed);
     return c;
 }
 
