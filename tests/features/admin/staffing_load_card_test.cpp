@@ -11,6 +11,7 @@
 #include "core/auth/session_providers.h"
 #include "core/format/formatters.h"
 #include "core/models/plan_models.h"
+#include "core/session/session_controller.h"
 #include "features/admin/staffing/staffing_rule.h"
 
 #include "support/admin_samples.h"
