@@ -65,12 +65,11 @@ void ChoiceChip::paint(QPainter &painter, const QRectF &box, const QString &labe
     }
     painter.restore();
     const QColor ink = selected ? c.optionCheck : t.textPrimary();
-    if (form == Form::Filter) {
-        // The check takes the space at the left that the label leaves free while not selected.
+    if (form == Form::Filter && selected) {
+        // The check goes before the label; unselected, the label sits in the middle of the same width.
         const qreal check = kCheckSide + kCheckGap;
-        if (selected)
-            paintIcon(painter, QRectF(box.left() + kPadding, box.center().y() - kCheckSide / 2, kCheckSide, kCheckSide),
-                      Icon::Check, ink);
+        paintIcon(painter, QRectF(box.left() + kPadding, box.center().y() - kCheckSide / 2, kCheckSide, kCheckSide),
+                  Icon::Check, ink);
         drawCentredLine(painter, box.adjusted(check, 0, 0, 0), label, chipFont(selected), ink);
         return;
     }
