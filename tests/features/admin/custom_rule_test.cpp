@@ -20,6 +20,7 @@
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,7 @@ private slots:
     void withoutStation();
     void typingRenamesUntilANameIsTyped();
     void clearedAmountHidesItsMessage();
+    void tabFollowsReadingOrder();
     void onlyTheNewestPreviewIsShown();
     void previewLines_data();
     void previewLines();
@@ -464,6 +466,26 @@ void CustomRuleTest::clearedAmountHidesItsMessage()
     QCOMPARE(m_server->count("POST", kCustom), 0);
     QVERIFY(typeInto(named<QLineEdit>(u"custom-amount"_s), u"40"_s));
     QCOMPARE(text(u"custom-amount-error"_s), u"1 bis 31."_s);
+}
+
+void CustomRuleTest::tabFollowsReadingOrder()
+{
+    open(withStation());
+    // After a rebuild of the sentence (a new template) its controls still come
+    // between the tiles and the severity, not after the buttons.
+    QVERIFY(clickNamed(m_window.get(), u"custom-template-PER_PERIOD"_s));
+    QTRY_VERIFY(named(u"custom-period"_s));
+    QCoreApplication::processEvents();
+    auto *amount = named<QLineEdit>(u"custom-amount"_s);
+    amount->setFocus();
+    QVERIFY(pressKey(amount, Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"custom-shift"_s);
+    QVERIFY(pressKey(QApplication::focusWidget(), Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"custom-period"_s);
+    auto *source = named<QLineEdit>(u"custom-source"_s);
+    source->setFocus();
+    QVERIFY(pressKey(source, Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"custom-cancel"_s);
 }
 
 void CustomRuleTest::onlyTheNewestPreviewIsShown()

@@ -404,7 +404,29 @@ QWidget *CustomRuleBuilder::buildTiles(bool wide)
         }
         column->addLayout(grid);
     }
+    QMetaObject::invokeMethod(this, &CustomRuleBuilder::fixTabOrder, Qt::QueuedConnection);
     return content;
+}
+
+void CustomRuleBuilder::fixTabOrder()
+{
+    if (!m_segments || !m_saveButton)
+        return;
+    QList<QWidget *> chain;
+    for (TemplateTile *tile : std::as_const(m_tiles))
+        chain << tile;
+    const auto focusable = [&chain](QWidget *root) {
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus && !qobject_cast<QLabel *>(w))
+                chain << w;
+    };
+    if (m_ruleBody)
+        focusable(m_ruleBody);
+    focusable(m_segments);
+    chain << m_name << m_source << m_cancel << m_saveButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        if (chain.at(i - 1)->window() == chain.at(i)->window())
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 QString CustomRuleBuilder::fieldMessage(const QString &local, bool showLocal, const QString &key) const
@@ -707,6 +729,7 @@ void CustomRuleBuilder::rebuildRule()
                 line->setCursorPosition(std::min(cursor, int(line->text().size())));
         }
     }
+    fixTabOrder();
 }
 
 void CustomRuleBuilder::refresh()

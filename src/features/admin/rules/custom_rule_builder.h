@@ -66,6 +66,8 @@ private:
     void refresh();
     void rebuildRule();
     void refreshPreviewBox();
+    // Rebuilt parts join the focus chain at its end; this puts them back in reading order.
+    void fixTabOrder();
     [[nodiscard]] QWidget *buildTiles(bool wide);
     [[nodiscard]] QWidget *buildRuleBody();
     [[nodiscard]] QString fieldMessage(const QString &local, bool showLocal, const QString &key) const;
