@@ -2,9 +2,14 @@
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
+#include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
+#include "core/settings/program_clock.h"
+#include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
+#include "features/admin/rules/custom_rule_builder.h"
 #include "features/admin/rules/relax_legal_rule_dialog.h"
 #include "features/admin/rules/rule_draft.h"
 #include "features/admin/rules/rule_editor.h"
@@ -12,6 +17,7 @@
 #include "features/admin/rules/rule_weakening.h"
 #include "features/admin/widgets/admin_card.h"
 
+#include "support/http_test_server.h"
 #include "support/rule_samples.h"
 #include "support/widget_helpers.h"
 
@@ -153,11 +159,72 @@ QImage renderRelaxPage(QSize windowSize)
     return image;
 }
 
+
+// A new custom rule against the loopback server; the preview answers with
+// violations (warning) or none (success), scrolled to it unless top.
+QImage renderCustomRulePage(QSize windowSize, bool violations, bool top)
+{
+    using namespace testing_support;
+    using Reply = HttpTestServer::Reply;
+    HttpTestServer server;
+    ProviderScope scope;
+    scope.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(server.url(u"/api"_s), makeHttpClient()));
+    scope.overrideWithValue(clockProvider, ProgramClock([] { return QDateTime(QDate(2026, 10, 14), QTime(9, 0)); }));
+    Json hits = Json::array();
+    if (violations) {
+        const char *names[] = {"Eva Berger", "Paul Gruber", "Lena Huber"};
+        for (int i = 0; i < 3; ++i)
+            hits.push_back({{"userId", i + 1}, {"displayName", names[i]}, {"date", "2026-11-1" + std::to_string(i + 2)},
+                            {"message", "4 Nachtdienste in Folge"}});
+    }
+    server.on("POST", u"/api/organizations/3/rules/custom/preview"_s,
+              Reply::json({{"month", "2026-11"}, {"planExists", true}, {"count", violations ? 5 : 0}, {"hits", hits}}));
+    QWidget window;
+    window.resize(windowSize);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, DesignTokens::of().pageBackground());
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    const bool wide = isWideWidth(windowSize.width());
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    const int margin = wide ? 24 : 12;
+    inner->setContentsMargins(margin, margin, margin, margin);
+    auto *builder = new CustomRuleBuilder(scope, {.organizationId = 3, .stationId = 4, .stationName = u"3B Innere"_s,
+                                                   .shiftCodes = {u"N"_s, u"T1"_s}},
+                                          content);
+    builder->setMaximumWidth(760);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(builder, 100);
+    centred->addStretch(1);
+    inner->addLayout(centred);
+    auto *scroll = verticalScrollArea(content, &window);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    window.show();
+    const QString title = violations ? u"Vorschau: im November 2026 5× verletzt"_s : u"Vorschau: keine Treffer im November 2026"_s;
+    if (!waitForText(&window, title, 10000)) {
+        qWarning("admin-custom-rule: the preview did not answer");
+        return {};
+    }
+    for (int i = 0; i < 6; ++i)
+        QApplication::processEvents();
+    if (!top) {
+        QWidget *preview = findWidget(&window, u"custom-preview"_s);
+        scroll->ensureWidgetVisible(preview, 0, 80);
+        QApplication::processEvents();
+    }
+    return window.grab().toImage();
+}
+
 } // namespace
 
 QStringList rulesGalleryPages()
 {
-    return {u"admin-rule-editor"_s, u"admin-rule-editor-custom"_s, u"admin-rule-relax"_s};
+    return {u"admin-rule-editor"_s, u"admin-rule-editor-custom"_s, u"admin-rule-relax"_s, u"admin-custom-rule"_s,
+            u"admin-custom-rule-warning"_s, u"admin-custom-rule-success"_s};
 }
 
 QImage renderRulesGalleryPage(const QString &page, QSize windowSize)
@@ -168,6 +235,12 @@ QImage renderRulesGalleryPage(const QString &page, QSize windowSize)
         return renderEditorPage(windowSize, true);
     if (page == u"admin-rule-relax"_s)
         return renderRelaxPage(windowSize);
+    if (page == u"admin-custom-rule"_s)
+        return renderCustomRulePage(windowSize, true, true);
+    if (page == u"admin-custom-rule-warning"_s)
+        return renderCustomRulePage(windowSize, true, false);
+    if (page == u"admin-custom-rule-success"_s)
+        return renderCustomRulePage(windowSize, false, false);
     return {};
 }
 

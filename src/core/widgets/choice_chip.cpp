@@ -2,6 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QFontMetricsF>
@@ -11,6 +12,8 @@ namespace {
 
 constexpr qreal kHeight = 32;
 constexpr qreal kPadding = 14;
+constexpr qreal kCheckSide = 16;
+constexpr qreal kCheckGap = 4;
 
 QFont chipFont(bool selected)
 {
@@ -19,7 +22,7 @@ QFont chipFont(bool selected)
 
 } // namespace
 
-ChoiceChip::ChoiceChip(const QString &label, QWidget *parent) : QAbstractButton(parent)
+ChoiceChip::ChoiceChip(const QString &label, QWidget *parent, Form form) : QAbstractButton(parent), m_form(form)
 {
     setText(label);
     setCheckable(true);
@@ -31,14 +34,15 @@ ChoiceChip::ChoiceChip(const QString &label, QWidget *parent) : QAbstractButton(
     exposeAsSelectable(this, SelectableRole::Button);
 }
 
-QSizeF ChoiceChip::measure(const QString &label, bool)
+QSizeF ChoiceChip::measure(const QString &label, bool, Form form)
 {
-    // Measured bold, so that selecting a chip never moves its neighbours.
-    return {std::ceil(QFontMetricsF(chipFont(true)).horizontalAdvance(label)) + 2 * kPadding, kHeight};
+    // Measured bold and with room for the check, so that selecting a chip never moves its neighbours.
+    const qreal check = form == Form::Filter ? kCheckSide + kCheckGap : 0;
+    return {std::ceil(QFontMetricsF(chipFont(true)).horizontalAdvance(label)) + 2 * kPadding + check, kHeight};
 }
 
 void ChoiceChip::paint(QPainter &painter, const QRectF &box, const QString &label, bool selected, bool hovered,
-                       bool focused)
+                       bool focused, Form form)
 {
     const DesignTokens &t = DesignTokens::of();
     const PanelColors &c = t.panels();
@@ -60,16 +64,25 @@ void ChoiceChip::paint(QPainter &painter, const QRectF &box, const QString &labe
         painter.drawRoundedRect(pill.adjusted(1, 1, -1, -1), pill.height() / 2 - 1, pill.height() / 2 - 1);
     }
     painter.restore();
-    drawCentredLine(painter, box, label, chipFont(selected), selected ? c.optionCheck : t.textPrimary());
+    const QColor ink = selected ? c.optionCheck : t.textPrimary();
+    if (form == Form::Filter && selected) {
+        // The check goes before the label; unselected, the label sits in the middle of the same width.
+        const qreal check = kCheckSide + kCheckGap;
+        paintIcon(painter, QRectF(box.left() + kPadding, box.center().y() - kCheckSide / 2, kCheckSide, kCheckSide),
+                  Icon::Check, ink);
+        drawCentredLine(painter, box.adjusted(check, 0, 0, 0), label, chipFont(selected), ink);
+        return;
+    }
+    drawCentredLine(painter, box, label, chipFont(selected), ink);
 }
 
 QSize ChoiceChip::sizeHint() const
 {
-    return measure(text(), isChecked()).toSize();
+    return measure(text(), isChecked(), m_form).toSize();
 }
 
 void ChoiceChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), text(), isChecked(), underMouse(), hasFocus());
+    paint(painter, QRectF(rect()), text(), isChecked(), underMouse(), hasFocus(), m_form);
 }

@@ -61,6 +61,7 @@ private slots:
     void linesFitWithoutScrolling_data();
     void linesFitWithoutScrolling();
     void chipLabelAndSelection();
+    void filterChipKeepsItsWidth();
     void counterFollowsTheText();
 };
 
@@ -193,6 +194,22 @@ void LimitedTextAndChipTest::chipLabelAndSelection()
     QVERIFY(face);
     QVERIFY(face->state().selected);
     QVERIFY(!face->state().checkable);
+}
+
+void LimitedTextAndChipTest::filterChipKeepsItsWidth()
+{
+    ChoiceChip choice(u"DGKP"_s);
+    ChoiceChip filter(u"DGKP"_s, nullptr, ChoiceChip::Form::Filter);
+    QCOMPARE(filter.form(), ChoiceChip::Form::Filter);
+    filter.show();
+    const QSize off = filter.sizeHint();
+    // Room for the check mark is kept while off, so that ticking moves nothing.
+    QVERIFY(off.width() > choice.sizeHint().width());
+    const QImage plain = filter.grab().toImage();
+    QVERIFY(testing_support::click(&filter));
+    QVERIFY(filter.isChecked());
+    QCOMPARE(filter.sizeHint(), off);
+    QVERIFY(filter.grab().toImage() != plain);
 }
 
 void LimitedTextAndChipTest::counterFollowsTheText()

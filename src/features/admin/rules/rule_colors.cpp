@@ -24,6 +24,14 @@ RuleColors makeRuleColors()
     c.boxBorder = QColor(kBorderGrey);
     c.boxFill = QColor(kBandWhite);
     c.amberPanel = {QColor(kCreamFill), QColor(kPanelAmberBorder), QColor(kHintBrown)};
+    c.previewSuccess = {QColor(kPanelMint), QColor(kPanelMintBorder), QColor(kPanelGreenText)};
+    c.previewNeutral = {QColor(kBandWhite), QColor(kBorderGrey), QColor(kInkSoft)};
+    c.stepCircle = QColor(kBrandBlue);
+    c.tileSelectedBorder = QColor(kBrandBlue);
+    c.tileSelectedFill = QColor(kPaleBlue);
+    c.tileBorder = QColor(kBorderGrey);
+    c.tileDescription = QColor(kGrey);
+    c.fieldError = QColor(kDarkRed);
     return c;
 }
 

@@ -28,6 +28,12 @@ struct RuleColors {
     QColor segmentBorder;       // the frame and dividers of the severity segments
     QColor boxBorder, boxFill;  // the relax dialog's grey "Bisher" box
     AmberPanelColors amberPanel;
+    // The custom-rule builder: its preview box by tone (the warning tone is amberPanel),
+    // the step circles, the template tiles and the message lines.
+    AmberPanelColors previewSuccess, previewNeutral;
+    QColor stepCircle;
+    QColor tileSelectedBorder, tileSelectedFill, tileBorder, tileDescription;
+    QColor fieldError;
 };
 
 [[nodiscard]] const RuleColors &ruleColors();

@@ -62,7 +62,9 @@ QString unitSuffix(ParamUnit unit)
     return {};
 }
 
-QString severityExplanation(RuleSeverity severity)
+} // namespace
+
+QString ruleSeverityExplanation(RuleSeverity severity)
 {
     switch (severity) {
     case RuleSeverity::Block:
@@ -78,6 +80,8 @@ QString severityExplanation(RuleSeverity severity)
     }
     return {};
 }
+
+namespace {
 
 QLabel *editorText(const QString &text, const QString &name, const TextStyle &style, const QColor &color, QWidget *parent)
 {
@@ -713,7 +717,7 @@ void RuleEditor::refreshSeverity()
     if (m_options.enabled)
         onChange = [this](RuleSeverity severity) { change([severity](RuleDraft &d) { d.severity = severity; }); };
     m_segments->setState(offered, selected, std::move(onChange));
-    m_explanation->setText(severityExplanation(m_draft.severity));
+    m_explanation->setText(ruleSeverityExplanation(m_draft.severity));
 
     std::optional<QString> hint;
     const QString defaultLabel = enumLabel(rule.defaultSeverity);

@@ -31,6 +31,8 @@ struct RuleDraft;
 
 // "05.03.2026 · Eva Berger · Ruhezeit auf 10:00 h – „BV vom 01.10.2026“".
 [[nodiscard]] QString ruleChangeLine(const RuleChangeDto &change);
+// What a violation of the given severity does, shown under the segments.
+[[nodiscard]] QString ruleSeverityExplanation(RuleSeverity severity);
 // The severities the editor offers for the draft, lowest rank first.
 [[nodiscard]] QList<RuleSeverity> offeredRuleSeverities(const RuleDraft &draft);
 

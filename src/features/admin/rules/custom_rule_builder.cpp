@@ -1,0 +1,927 @@
+#include "features/admin/rules/custom_rule_builder.h"
+
+#include "core/api/api_exception.h"
+#include "core/format/formatters.h"
+#include "core/models/common_enums.h"
+#include "core/models/wire_enum.h"
+#include "core/settings/program_clock.h"
+#include "core/state/provider.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
+#include "core/widgets/breakpoint_box.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/busy_ring.h"
+#include "core/widgets/choice_chip.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/form_errors.h"
+#include "core/widgets/form_kit.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/notice_box.h"
+#include "core/widgets/plain_controls.h"
+#include "features/admin/admin_commands.h"
+#include "features/admin/rules/rule_colors.h"
+#include "features/admin/rules/rule_editor.h"
+#include "features/admin/widgets/admin_card.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTwoColumnsFrom = 420;
+constexpr int kAmountWidth = 64;
+constexpr int kStepCircle = 20;
+constexpr int kShownHits = 3;
+
+const QStringList kDayLabels{u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s, u"So"_s};
+
+QLabel *styledLabel(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
+                    int weight = 0)
+{
+    QLabel *label = plainLabel(text, parent, color);
+    label->setObjectName(name);
+    TextStyle style = DesignTokens::of(parent).textStyle(role);
+    if (weight > 0)
+        style = style.withWeight(weight);
+    label->setFont(style.font());
+    return label;
+}
+
+// The filled blue circle with the step's number.
+class StepCircle final : public QWidget {
+public:
+    StepCircle(int number, QWidget *parent) : QWidget(parent), m_number(number)
+    {
+        setFixedSize(kStepCircle, kStepCircle);
+        setAccessibleName(QString::number(number));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ruleColors().stepCircle);
+        painter.drawEllipse(QRectF(rect()));
+        QFont font = DesignTokens::of(this).textStyle(TextRole::LabelSmall).withWeight(700).font();
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+    }
+
+private:
+    int m_number;
+};
+
+AdminCard *stepCard(int number, const QString &title, QWidget *body, QWidget *parent)
+{
+    auto *content = new QWidget(parent);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceM);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(DesignTokens::kSpaceS);
+    head->addWidget(new StepCircle(number, content));
+    head->addWidget(new RuleCapsLabel(title, {}, content));
+    head->addStretch();
+    column->addLayout(head);
+    column->addWidget(body);
+    return new AdminCard(content, DesignTokens::kSpaceL, parent);
+}
+
+// A shift selector of the drop-downs, keyed as the entry keys say.
+QString shiftKey(const ShiftMatch &match)
+{
+    if (match.code)
+        return *match.code;
+    if (match.category == ShiftCategory::Day)
+        return u"DAY"_s;
+    if (match.category == ShiftCategory::Night)
+        return u"NIGHT"_s;
+    return u"ANY"_s;
+}
+
+enum class Wording { Plural, Singular, DativePlural, DutyOrPlural };
+
+QString shiftWord(const ShiftMatch &match, Wording wording)
+{
+    switch (wording) {
+    case Wording::Plural:
+        return match.plural();
+    case Wording::Singular:
+        return match.singular();
+    case Wording::DativePlural:
+        return match.dativePlural();
+    case Wording::DutyOrPlural:
+        return match.isAnyDuty() ? u"Dienst"_s : match.plural();
+    }
+    return {};
+}
+
+QString qualificationLabel(const QString &wire)
+{
+    for (const auto &member : WireEnumTraits<Qualification>::kMembers)
+        if (QLatin1StringView(member.wire.data(), qsizetype(member.wire.size())) == wire)
+            return enumLabel(member.value);
+    return wire;
+}
+
+QString hitLine(const CustomRuleHitDto &hit)
+{
+    QStringList parts;
+    if (hit.displayName && !hit.displayName->isEmpty())
+        parts << *hit.displayName;
+    if (hit.date && hit.date->isValid())
+        parts << formatDayMonth(*hit.date);
+    parts << hit.message;
+    return parts.join(u" · "_s);
+}
+
+// The rounded box of the preview, tinted by its tone.
+class PreviewBox final : public QWidget {
+public:
+    explicit PreviewBox(QWidget *parent) : QWidget(parent) { setObjectName(u"custom-preview"_s); }
+    void setTone(const AmberPanelColors &tone)
+    {
+        m_tone = tone;
+        update();
+    }
+    [[nodiscard]] const AmberPanelColors &tone() const { return m_tone; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_tone.border, 1));
+        painter.setBrush(m_tone.fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+
+private:
+    AmberPanelColors m_tone = ruleColors().previewNeutral;
+};
+
+} // namespace
+
+// One template: its label over its description, blue while current.
+class CustomRuleBuilder::TemplateTile final : public QAbstractButton {
+public:
+    TemplateTile(CustomRuleTemplate value, QWidget *parent) : QAbstractButton(parent), m_value(value)
+    {
+        setObjectName(u"custom-template-"_s + enumWire(value));
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(customRuleTemplateTitle(value));
+        exposeAsSelectable(this, SelectableRole::Button);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                   DesignTokens::kSpaceSM);
+        column->setSpacing(DesignTokens::kSpaceXxs);
+        const DesignTokens &t = DesignTokens::of(parent);
+        auto *title = styledLabel(customRuleTemplateTitle(value), {}, TextRole::BodyMedium, t.textPrimary(), this, 600);
+        auto *about = styledLabel(customRuleTemplateExample(value), {}, TextRole::BodySmall,
+                                  ruleColors().tileDescription, this);
+        for (QLabel *label : {title, about}) {
+            label->setWordWrap(true);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(label);
+        }
+    }
+    [[nodiscard]] CustomRuleTemplate value() const { return m_value; }
+    [[nodiscard]] QSize sizeHint() const override { return layout()->sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const RuleColors &c = ruleColors();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool current = isChecked();
+        const qreal pen = current ? 1.5 : 1;
+        painter.setPen(QPen(current ? c.tileSelectedBorder : c.tileBorder, pen));
+        painter.setBrush(current ? c.tileSelectedFill : QColor(Qt::white));
+        const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        painter.drawRoundedRect(box, 8, 8);
+        if (hasFocus()) {
+            painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+        }
+    }
+
+private:
+    CustomRuleTemplate m_value;
+};
+
+QDate CustomRuleBuilder::previewMonth(const QDateTime &now)
+{
+    const QDate today = now.date();
+    return QDate(today.year(), today.month(), 1).addMonths(1);
+}
+
+CustomRuleBuilder::CustomRuleBuilder(ProviderScope &scope, CustomRuleBuilderInputs inputs, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_inputs(std::move(inputs))
+{
+    setObjectName(u"custom-rule-builder"_s);
+    m_values = CustomRuleValues::start(m_inputs.rule ? &*m_inputs.rule : nullptr);
+    const DesignTokens &t = DesignTokens::of(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceL);
+
+    const QString title = m_inputs.rule ? m_inputs.rule->ruleId + u" bearbeiten"_s : u"Eigene Regel anlegen"_s;
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(DesignTokens::kSpaceXs);
+    heading->addWidget(styledLabel(title, u"custom-title"_s, TextRole::TitleLarge, t.textPrimary(), this, 700));
+    auto *intro = styledLabel(
+        u"Wähle eine Vorlage und passe die Werte an – die Regel prüft jeden Plan wie die anderen Regeln."_s,
+        u"custom-intro"_s, TextRole::BodyMedium, t.textSecondary(), this);
+    intro->setWordWrap(true);
+    heading->addWidget(intro);
+    column->addLayout(heading);
+
+    // Step 1: the tiles, in one or two columns by the width.
+    auto *tiles = new BreakpointBox(kTwoColumnsFrom, [this](bool wide) { return buildTiles(wide); }, this);
+    column->addWidget(stepCard(1, u"Vorlage"_s, tiles, this));
+
+    // Step 2: rebuilt on every change (the sentence depends on every value).
+    auto *ruleHolder = new QWidget(this);
+    m_ruleSlot = new QVBoxLayout(ruleHolder);
+    m_ruleSlot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(stepCard(2, u"Regel"_s, ruleHolder, this));
+
+    // Step 3: the severity, which neither renames nor previews.
+    auto *severity = new QWidget(this);
+    auto *severityColumn = new QVBoxLayout(severity);
+    severityColumn->setContentsMargins(0, 0, 0, 0);
+    severityColumn->setSpacing(DesignTokens::kSpaceS);
+    m_segments = new RuleSeveritySegments(u"new"_s, m_values.severities(), m_values.severity, {}, severity);
+    severityColumn->addWidget(m_segments);
+    m_explanation = styledLabel({}, u"custom-severity-explanation"_s, TextRole::BodySmall, t.textSecondary(), severity);
+    m_explanation->setWordWrap(true);
+    severityColumn->addWidget(m_explanation);
+    column->addWidget(stepCard(3, u"Wenn verletzt"_s, severity, this));
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(u"custom-name"_s);
+    m_name->setAccessibleName(u"Name"_s);
+    m_name->setMaxLength(120);
+    m_name->setText(m_values.nameText);
+    m_nameFrame = new FieldFrame(u"Name"_s, m_name, {}, nullptr, this);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_values.nameText = text;
+        m_values.nameTouched = true;
+        refresh();
+    });
+    column->addWidget(m_nameFrame);
+
+    m_source = new QLineEdit(this);
+    m_source->setObjectName(u"custom-source"_s);
+    m_source->setAccessibleName(u"Quelle (optional)"_s);
+    m_source->setMaxLength(200);
+    m_source->setPlaceholderText(u"z. B. Teamvereinbarung 10/2026"_s);
+    m_source->setText(m_values.sourceText);
+    m_sourceFrame = new FieldFrame(u"Quelle (optional)"_s, m_source, {}, nullptr, this);
+    connect(m_source, &QLineEdit::textEdited, this, [this](const QString &text) { m_values.sourceText = text; });
+    column->addWidget(m_sourceFrame);
+
+    if (m_inputs.stationId) {
+        auto *box = new PreviewBox(this);
+        m_preview = box;
+        auto *previewColumn = new QVBoxLayout(box);
+        previewColumn->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                          DesignTokens::kSpaceSM);
+        previewColumn->setSpacing(DesignTokens::kSpaceXs);
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setSpacing(DesignTokens::kSpaceS);
+        m_previewTitle = styledLabel({}, u"custom-preview-title"_s, TextRole::BodyMedium, t.textPrimary(), box, 700);
+        m_previewTitle->setWordWrap(true);
+        m_previewRing = new BusyRing({.size = 14, .inset = 2}, box);
+        m_previewRing->setObjectName(u"custom-preview-busy"_s);
+        titleRow->addWidget(m_previewTitle, 1);
+        titleRow->addWidget(m_previewRing, 0, Qt::AlignVCenter);
+        previewColumn->addLayout(titleRow);
+        m_previewLines = new QVBoxLayout;
+        m_previewLines->setSpacing(DesignTokens::kSpaceXxs);
+        previewColumn->addLayout(m_previewLines);
+        column->addWidget(box);
+    }
+
+    m_error = new NoticeBox({}, NoticeTone::Violation, {}, std::nullopt, this);
+    m_error->setObjectName(u"custom-error"_s);
+    column->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(u"Abbrechen"_s, this);
+    cancel->setFlat(true);
+    cancel->setObjectName(u"custom-cancel"_s);
+    cancel->setAccessibleName(u"Abbrechen"_s);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_inputs.onCancel)
+            m_inputs.onCancel();
+    });
+    m_cancel = cancel;
+    m_saveButton = new BusyButton(m_inputs.rule ? u"Speichern"_s : u"Regel anlegen"_s, std::nullopt, this);
+    m_saveButton->setObjectName(u"custom-save"_s);
+    m_saveButton->setAction([this] { save(); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_saveButton);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    rebuildRule();
+    refresh();
+}
+
+void CustomRuleBuilder::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    refreshPreview();
+}
+
+QWidget *CustomRuleBuilder::buildTiles(bool wide)
+{
+    m_tiles.clear();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+    const auto groups = {CustomRuleTemplateGroup::Sequences, CustomRuleTemplateGroup::Amounts,
+                         CustomRuleTemplateGroup::FreeTime, CustomRuleTemplateGroup::WhoAndWhen};
+    static const QStringList groupNames{u"sequences"_s, u"amounts"_s, u"freeTime"_s, u"whoAndWhen"_s};
+    const int columns = wide ? 2 : 1;
+    for (CustomRuleTemplateGroup group : groups) {
+        auto *caption = new RuleCapsLabel(customRuleTemplateGroupCaption(group), {}, content);
+        caption->setObjectName(u"custom-template-group-"_s + groupNames.at(int(group)));
+        column->addWidget(caption);
+        auto *grid = new QGridLayout;
+        grid->setSpacing(DesignTokens::kSpaceS);
+        for (int c = 0; c < columns; ++c)
+            grid->setColumnStretch(c, 1);
+        int index = 0;
+        for (const auto &member : WireEnumTraits<CustomRuleTemplate>::kMembers) {
+            if (customRuleTemplateGroup(member.value) != group)
+                continue;
+            auto *tile = new TemplateTile(member.value, content);
+            tile->setChecked(member.value == m_values.ruleTemplate);
+            tile->setEnabled(!m_saving);
+            connect(tile, &QAbstractButton::clicked, this, [this, value = member.value] {
+                if (m_saving || value == m_values.ruleTemplate) {
+                    refresh();
+                    return;
+                }
+                changed([value](CustomRuleValues &v) { v.pick(value); });
+            });
+            grid->addWidget(tile, index / columns, index % columns);
+            m_tiles << tile;
+            ++index;
+        }
+        column->addLayout(grid);
+    }
+    QMetaObject::invokeMethod(this, &CustomRuleBuilder::fixTabOrder, Qt::QueuedConnection);
+    return content;
+}
+
+void CustomRuleBuilder::fixTabOrder()
+{
+    if (!m_segments || !m_saveButton)
+        return;
+    QList<QWidget *> chain;
+    for (TemplateTile *tile : std::as_const(m_tiles))
+        chain << tile;
+    const auto focusable = [&chain](QWidget *root) {
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (w->focusPolicy() & Qt::TabFocus && !qobject_cast<QLabel *>(w))
+                chain << w;
+    };
+    if (m_ruleBody)
+        focusable(m_ruleBody);
+    focusable(m_segments);
+    chain << m_name << m_source << m_cancel << m_saveButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        if (chain.at(i - 1)->window() == chain.at(i)->window())
+            QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+QString CustomRuleBuilder::fieldMessage(const QString &local, bool showLocal, const QString &key) const
+{
+    if (showLocal && !local.isEmpty())
+        return local;
+    return serverError(key);
+}
+
+QWidget *CustomRuleBuilder::buildRuleBody()
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const CustomRuleValues &v = m_values;
+    const CustomRuleTemplate tmpl = v.ruleTemplate;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+
+    auto *sentenceBox = new QWidget(body);
+    sentenceBox->setObjectName(u"custom-sentence"_s);
+    auto *sentence = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, sentenceBox);
+    sentence->setContentsMargins(0, 0, 0, 0);
+    const QFont bodyFont = t.textStyle(TextRole::BodyLarge).font();
+    auto word = [&](const QString &text) {
+        QLabel *label = plainLabel(text, sentenceBox, t.textPrimary());
+        label->setFont(bodyFont);
+        label->setMinimumHeight(DesignTokens::kControlHeightM);
+        sentence->addWidget(label);
+    };
+    auto amountField = [&](const QString &key, const QString &text, const QString &accessible,
+                           QString CustomRuleValues::*member) {
+        auto *field = new QLineEdit(text, sentenceBox);
+        field->setObjectName(key);
+        field->setAccessibleName(accessible);
+        field->setFixedWidth(kAmountWidth);
+        field->setAlignment(Qt::AlignCenter);
+        field->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).font());
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), field));
+        field->setMaxLength(3);
+        field->setEnabled(!m_saving);
+        connect(field, &QLineEdit::textEdited, this, [this, member](const QString &typed) {
+            changed([member, typed](CustomRuleValues &values) { values.*member = typed; });
+        });
+        sentence->addWidget(field);
+    };
+    auto shiftBox = [&](const QString &key, const ShiftMatch &current, Wording wording, bool isNext) {
+        QList<ShiftMatch> entries{ShiftMatch::anyDuty(), ShiftMatch::ofCategory(ShiftCategory::Day),
+                                  ShiftMatch::ofCategory(ShiftCategory::Night)};
+        for (const QString &code : m_inputs.shiftCodes)
+            entries << ShiftMatch::ofCode(code);
+        entries << current;
+        QList<ShiftMatch> unique;
+        for (const ShiftMatch &entry : std::as_const(entries))
+            if (!unique.contains(entry))
+                unique << entry;
+        auto *box = new QComboBox(sentenceBox);
+        box->setObjectName(key);
+        box->setAccessibleName(isNext ? u"Folgender Dienst"_s : u"Dienst"_s);
+        for (const ShiftMatch &entry : std::as_const(unique)) {
+            box->addItem(shiftWord(entry, wording));
+            box->setItemData(box->count() - 1, key + u"-"_s + shiftKey(entry), Qt::UserRole);
+        }
+        box->setCurrentIndex(int(unique.indexOf(current)));
+        box->setEnabled(!m_saving);
+        connect(box, &QComboBox::activated, this, [this, unique, isNext](int index) {
+            if (index < 0 || index >= unique.size())
+                return;
+            const ShiftMatch chosen = unique.at(index);
+            changed([chosen, isNext](CustomRuleValues &values) { (isNext ? values.next : values.shift) = chosen; });
+        });
+        sentence->addWidget(box);
+    };
+    auto periodBox = [&] {
+        auto *box = new QComboBox(sentenceBox);
+        box->setObjectName(u"custom-period"_s);
+        box->setAccessibleName(u"Zeitraum"_s);
+        const QList<CustomRulePeriod> periods{CustomRulePeriod::Week, CustomRulePeriod::Month};
+        for (CustomRulePeriod period : periods) {
+            box->addItem(enumLabel(period));
+            box->setItemData(box->count() - 1, u"custom-period-"_s + enumWire(period), Qt::UserRole);
+        }
+        box->setCurrentIndex(v.period == CustomRulePeriod::Week ? 0 : 1);
+        box->setEnabled(!m_saving);
+        connect(box, &QComboBox::activated, this, [this, periods](int index) {
+            if (index < 0 || index >= periods.size())
+                return;
+            const CustomRulePeriod chosen = periods.at(index);
+            changed([chosen](CustomRuleValues &values) { values.period = chosen; });
+        });
+        sentence->addWidget(box);
+    };
+    auto amount = [&] { amountField(u"custom-amount"_s, v.amountText, u"Anzahl"_s, &CustomRuleValues::amountText); };
+    auto amount2 = [&] {
+        amountField(u"custom-amount2"_s, v.amount2Text, u"Zweite Anzahl"_s, &CustomRuleValues::amount2Text);
+    };
+    auto shift = [&](Wording wording) { shiftBox(u"custom-shift"_s, v.shift, wording, false); };
+    const qint64 amountNumber = v.amountValue().value_or(0);
+    const qint64 amount2Number = v.amount2Value().value_or(0);
+
+    // A chip; the filter form toggles on its own, the plain form picks one of a row.
+    auto chip = [&](QWidget *owner, QLayout *row, const QString &key, const QString &label, bool selected,
+                    ChoiceChip::Form form, std::function<void()> toggle) {
+        auto *c = new ChoiceChip(label, owner, form);
+        c->setObjectName(key);
+        c->setAccessibleName(label);
+        c->setChecked(selected);
+        c->setEnabled(!m_saving && toggle != nullptr);
+        connect(c, &QAbstractButton::clicked, this, [this, toggle] {
+            if (m_saving || !toggle)
+                return;
+            toggle();
+        });
+        row->addWidget(c);
+        return c;
+    };
+    auto toggled = [](QStringList list, const QString &value) {
+        if (list.contains(value))
+            list.removeAll(value);
+        else
+            list << value;
+        return list;
+    };
+
+    switch (tmpl) {
+    case CustomRuleTemplate::InRow:
+        word(u"Höchstens"_s), amount(), shift(Wording::Plural), word(u"in Folge"_s);
+        break;
+    case CustomRuleTemplate::MinInRow:
+        word(u"Mindestens"_s), amount(), shift(Wording::Plural), word(u"am Stück"_s);
+        break;
+    case CustomRuleTemplate::FreeAfterBlock:
+        word(u"Nach"_s), amount(), shift(amountNumber == 1 ? Wording::Singular : Wording::DativePlural);
+        word(u"in Folge mindestens"_s), amount2(), word(amount2Number == 1 ? u"freier Tag"_s : u"freie Tage"_s);
+        break;
+    case CustomRuleTemplate::NotAfter:
+        word(u"Kein"_s), shiftBox(u"custom-next"_s, v.next, Wording::Singular, true);
+        word(u"direkt nach"_s), shift(Wording::Singular);
+        break;
+    case CustomRuleTemplate::RestAfter:
+        word(u"Nach"_s), shift(Wording::Singular), word(u"mindestens"_s), amount(), word(u"h frei"_s);
+        break;
+    case CustomRuleTemplate::PerPeriod:
+        word(u"Höchstens"_s), amount(), shift(Wording::Plural), word(u"pro"_s), periodBox();
+        break;
+    case CustomRuleTemplate::MinPerPeriod:
+        word(u"Mindestens"_s), amount(), shift(Wording::Plural), word(u"pro"_s), periodBox();
+        break;
+    case CustomRuleTemplate::MaxHoursPerPeriod:
+        word(u"Höchstens"_s), amount(), word(u"h"_s), shift(Wording::DutyOrPlural), word(u"pro"_s), periodBox();
+        break;
+    case CustomRuleTemplate::FreeWeekends:
+        word(u"Mindestens"_s), amount(), word(u"freie Wochenenden pro Monat"_s);
+        break;
+    case CustomRuleTemplate::MinFreeDaysPerPeriod:
+        word(u"Mindestens"_s), amount(), word(amountNumber == 1 ? u"freier Tag"_s : u"freie Tage"_s);
+        word(u"pro"_s), periodBox();
+        break;
+    case CustomRuleTemplate::NoSingleFreeDay:
+    case CustomRuleTemplate::WeekendTogether:
+        word(v.spec().sentence());
+        break;
+    case CustomRuleTemplate::NotOnDays:
+        word(u"Kein"_s), shift(Wording::Singular);
+        break;
+    case CustomRuleTemplate::OnlyQualified: {
+        shift(Wording::Plural), word(u"nur für"_s);
+        for (const QString &value : v.allowed) {
+            if (CustomRuleValues::knownQualifications().contains(value))
+                continue;
+            chip(sentenceBox, sentence, u"custom-only-"_s + value, value, true, ChoiceChip::Form::Filter, [this, value] {
+                changed([value](CustomRuleValues &values) { values.allowed.removeAll(value); });
+            });
+        }
+        for (const QString &wire : CustomRuleValues::knownQualifications()) {
+            chip(sentenceBox, sentence, u"custom-only-"_s + wire,
+                 qualificationLabel(wire), v.allowed.contains(wire), ChoiceChip::Form::Filter,
+                 [this, wire, toggled] {
+                     changed([wire, toggled](CustomRuleValues &values) { values.allowed = toggled(values.allowed, wire); });
+                 });
+        }
+        break;
+    }
+    }
+    column->addWidget(sentenceBox);
+
+    auto errorLine = [&](QWidget *owner, QVBoxLayout *into, const QString &key, const QString &message) {
+        auto *line = new ErrorLine(ErrorLine::Look::Field, owner);
+        line->setObjectName(key);
+        line->setMessage(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+        into->addWidget(line);
+    };
+    if (customRuleTemplateHasAmount(tmpl))
+        errorLine(body, column, u"custom-amount-error"_s,
+                  fieldMessage(v.amountError(), m_submitted || !v.amountText.isEmpty(), u"amount"_s));
+    if (customRuleTemplateHasAmount2(tmpl))
+        errorLine(body, column, u"custom-amount2-error"_s,
+                  fieldMessage(v.amount2Error(), m_submitted || !v.amount2Text.isEmpty(), u"amount2"_s));
+    if (v.onlyQualified())
+        errorLine(body, column, u"custom-qualifications-error"_s,
+                  fieldMessage(v.qualificationsError(), true, u"qualifications"_s));
+
+    if (tmpl == CustomRuleTemplate::NotOnDays) {
+        auto *days = new QWidget(body);
+        auto *dayRow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, days);
+        dayRow->setContentsMargins(0, 0, 0, 0);
+        const QStringList &wires = CustomRuleValues::weekdayWires();
+        for (int i = 0; i < wires.size(); ++i) {
+            const QString wire = wires.at(i);
+            chip(days, dayRow, u"custom-day-"_s + wire, kDayLabels.at(i), v.weekdays.contains(wire),
+                 ChoiceChip::Form::Filter, [this, wire, toggled] {
+                     changed([wire, toggled](CustomRuleValues &values) { values.weekdays = toggled(values.weekdays, wire); });
+                 });
+        }
+        chip(days, dayRow, u"custom-day-HOLIDAY"_s, u"Feiertage"_s, v.holidays, ChoiceChip::Form::Filter, [this] {
+            changed([](CustomRuleValues &values) { values.holidays = !values.holidays; });
+        });
+        column->addWidget(days);
+        errorLine(body, column, u"custom-days-error"_s, fieldMessage(v.daysError(), m_submitted, u"weekdays"_s));
+    }
+
+    auto chipGroup = [&](const QString &caption) {
+        auto *group = new QWidget(body);
+        auto *groupColumn = new QVBoxLayout(group);
+        groupColumn->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
+        groupColumn->setSpacing(DesignTokens::kSpaceXs);
+        groupColumn->addWidget(styledLabel(caption, {}, TextRole::LabelMedium, t.textSecondary(), group, 600));
+        auto *rowBox = new QWidget(group);
+        auto *row = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, rowBox);
+        row->setContentsMargins(0, 0, 0, 0);
+        groupColumn->addWidget(rowBox);
+        column->addWidget(group);
+        return std::tuple{group, groupColumn, rowBox, row};
+    };
+
+    if (!v.onlyQualified()) {
+        auto [group, groupColumn, rowBox, row] = chipGroup(u"Gilt für"_s);
+        chip(rowBox, row, u"custom-who-all"_s, u"Alle"_s, v.who.isEmpty(), ChoiceChip::Form::Choice,
+             [this] { changed([](CustomRuleValues &values) { values.who.clear(); }); });
+        for (const QString &wire : CustomRuleValues::knownQualifications()) {
+            chip(rowBox, row, u"custom-who-"_s + wire, qualificationLabel(wire),
+                 v.who.contains(wire), ChoiceChip::Form::Filter, [this, wire, toggled] {
+                     changed([wire, toggled](CustomRuleValues &values) { values.who = toggled(values.who, wire); });
+                 });
+        }
+        errorLine(group, groupColumn, u"custom-who-error"_s, serverError(u"qualifications"_s));
+    }
+
+    {
+        auto [group, groupColumn, rowBox, row] = chipGroup(u"Gilt in"_s);
+        chip(rowBox, row, u"custom-where-all"_s, u"Alle Stationen"_s, !v.ruleStationId, ChoiceChip::Form::Choice, [this] {
+            changed([](CustomRuleValues &values) {
+                values.ruleStationId.reset();
+                values.ruleStationName.reset();
+            });
+        });
+        if (m_inputs.stationId) {
+            const qint64 id = *m_inputs.stationId;
+            const std::optional<QString> name = m_inputs.stationName;
+            chip(rowBox, row, u"custom-where-station"_s, u"Nur "_s + name.value_or(u"diese Station"_s),
+                 v.ruleStationId == id, ChoiceChip::Form::Choice, [this, id, name] {
+                     changed([id, name](CustomRuleValues &values) {
+                         values.ruleStationId = id;
+                         values.ruleStationName = name;
+                     });
+                 });
+        }
+        if (v.ruleStationId && v.ruleStationId != m_inputs.stationId) {
+            // A rule bound to another station: shown, but never chosen again once left.
+            const QString name = v.ruleStationName && !v.ruleStationName->isEmpty() ? *v.ruleStationName
+                                                                                     : u"eine andere Station"_s;
+            chip(rowBox, row, u"custom-where-other"_s, u"Nur "_s + name, true, ChoiceChip::Form::Choice, nullptr);
+        }
+        errorLine(group, groupColumn, u"custom-where-error"_s, serverError(u"stationId"_s));
+    }
+    return body;
+}
+
+void CustomRuleBuilder::rebuildRule()
+{
+    // The field being typed into keeps its focus and cursor through the rebuild.
+    QString focusName;
+    int cursor = -1;
+    if (m_ruleBody) {
+        if (QWidget *focused = QApplication::focusWidget(); focused && m_ruleBody->isAncestorOf(focused)) {
+            focusName = focused->objectName();
+            if (auto *line = qobject_cast<QLineEdit *>(focused))
+                cursor = line->cursorPosition();
+        }
+        m_ruleSlot->removeWidget(m_ruleBody);
+        retireContent(m_ruleBody);
+    }
+    m_ruleBody = buildRuleBody();
+    m_ruleSlot->addWidget(m_ruleBody);
+    m_ruleBody->show();  // at once, so that the focus can go back into it
+    if (!focusName.isEmpty()) {
+        if (auto *again = m_ruleBody->findChild<QWidget *>(focusName)) {
+            again->setFocus(Qt::OtherFocusReason);
+            if (auto *line = qobject_cast<QLineEdit *>(again); line && cursor >= 0)
+                line->setCursorPosition(std::min(cursor, int(line->text().size())));
+        }
+    }
+    fixTabOrder();
+}
+
+void CustomRuleBuilder::refresh()
+{
+    for (TemplateTile *tile : std::as_const(m_tiles)) {
+        tile->setChecked(tile->value() == m_values.ruleTemplate);
+        tile->setEnabled(!m_saving);
+    }
+    std::function<void(RuleSeverity)> onSeverity;
+    if (!m_saving)
+        onSeverity = [this](RuleSeverity severity) {
+            m_values.severity = severity;
+            refresh();
+        };
+    m_segments->setState(m_values.severities(), m_values.severity, onSeverity);
+    m_explanation->setText(ruleSeverityExplanation(m_values.severity));
+
+    if (m_name->text() != m_values.nameText)
+        m_name->setText(m_values.nameText);
+    m_nameFrame->setHint(m_values.nameTouched ? QString() : u"Folgt der Regel, bis du ihn änderst."_s);
+    const QString nameMessage = fieldMessage(m_values.nameError(), m_submitted, u"name"_s);
+    m_nameFrame->setError(nameMessage.isEmpty() ? std::nullopt : std::optional<QString>(nameMessage));
+    const QString sourceMessage = serverError(u"source"_s);
+    m_sourceFrame->setError(sourceMessage.isEmpty() ? std::nullopt : std::optional<QString>(sourceMessage));
+    m_name->setEnabled(!m_saving);
+    m_source->setEnabled(!m_saving);
+
+    m_error->setVisible(m_saveError.has_value());
+    if (m_saveError)
+        m_error->setMessage(*m_saveError);
+    m_cancel->setEnabled(!m_saving);
+    m_saveButton->setBusy(m_saving);
+    refreshPreviewBox();
+}
+
+void CustomRuleBuilder::refreshPreviewBox()
+{
+    if (!m_preview)
+        return;
+    const RuleColors &c = ruleColors();
+    const QDate month = m_scope ? previewMonth(programNow(*m_scope)) : QDate();
+    const QString m = formatMonthYear(month.year(), month.month());
+    const QString station = m_inputs.stationName.value_or(u"dieser Station"_s);
+    QString title;
+    QStringList lines;
+    AmberPanelColors tone = c.previewNeutral;
+    if (!m_values.ruleValid()) {
+        title = u"Vorschau"_s;
+        lines << u"Sobald die Werte stimmen, siehst du hier die Treffer."_s;
+    } else if (m_previewError) {
+        title = u"Vorschau nicht möglich"_s;
+        lines << *m_previewError;
+    } else if (!m_previewResult) {
+        title = u"Vorschau "_s + m;
+        lines << u"Wird berechnet …"_s;
+    } else if (m_previewResult->planExists && m_previewResult->count > 0) {
+        const qint64 count = m_previewResult->count;
+        title = u"Vorschau: im %1 %2× verletzt"_s.arg(m).arg(count);
+        for (const CustomRuleHitDto &hit : m_previewResult->hits.mid(0, kShownHits))
+            lines << hitLine(hit);
+        if (count > kShownHits)
+            lines << u"… und %1 weitere"_s.arg(count - kShownHits);
+        tone = c.amberPanel;
+    } else if (m_previewResult->planExists) {
+        title = u"Vorschau: keine Treffer im "_s + m;
+        lines << u"Im Plan von %1 wäre die Regel nie verletzt."_s.arg(station);
+        tone = c.previewSuccess;
+    } else {
+        title = u"Vorschau "_s + m;
+        lines << u"Für %1 gibt es auf %2 noch keinen Plan."_s.arg(m, station);
+    }
+    static_cast<PreviewBox *>(m_preview)->setTone(tone);
+    m_previewTitle->setText(title);
+    QPalette titlePalette = m_previewTitle->palette();
+    titlePalette.setColor(QPalette::WindowText, tone.text);
+    m_previewTitle->setPalette(titlePalette);
+    m_previewRing->setVisible(m_previewBusy);
+    while (QLayoutItem *item = m_previewLines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QFont small = DesignTokens::numeric(DesignTokens::of(this).textStyle(TextRole::BodySmall)).font();
+    for (int i = 0; i < lines.size(); ++i) {
+        QLabel *line = plainLabel(lines.at(i), m_preview, tone.text);
+        line->setObjectName(u"custom-preview-line-%1"_s.arg(i));
+        line->setFont(small);
+        line->setWordWrap(true);
+        m_previewLines->addWidget(line);
+    }
+}
+
+void CustomRuleBuilder::changed(const std::function<void(CustomRuleValues &)> &change)
+{
+    change(m_values);
+    m_serverErrors.clear();
+    m_values.followName();
+    rebuildRule();
+    refresh();
+    refreshPreview();
+}
+
+void CustomRuleBuilder::refreshPreview()
+{
+    const int run = ++m_previewRun;
+    if (!m_inputs.stationId || !m_values.ruleValid() || !m_scope) {
+        m_previewResult.reset();
+        m_previewBusy = false;
+        refreshPreviewBox();
+        return;
+    }
+    m_previewBusy = true;
+    m_previewError.reset();
+    CustomRuleRequest request;
+    request.definition = m_values.spec();
+    request.name = u"Vorschau"_s;
+    request.severity = RuleSeverity::Warning;
+    request.enabled = true;
+    refreshPreviewBox();
+    (void)sendPreview(this, std::move(request), previewMonth(programNow(*m_scope)), *m_inputs.stationId, run);
+}
+
+QCoro::Task<void> CustomRuleBuilder::sendPreview(QPointer<CustomRuleBuilder> self, CustomRuleRequest request,
+                                                 QDate month, qint64 stationId, int run)
+{
+    const auto commands = self->m_scope->read(adminCommandsProvider);
+    const qint64 organizationId = self->m_inputs.organizationId;
+    std::exception_ptr failure;
+    CustomRulePreviewDto answer;
+    try {
+        answer = co_await commands->previewCustomRule(organizationId, std::move(request), month, stationId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->m_previewRun != run)
+        co_return;
+    if (failure)
+        self->m_previewError = describeError(failure);
+    else
+        self->m_previewResult = answer;
+    self->m_previewBusy = false;
+    self->refreshPreviewBox();
+}
+
+void CustomRuleBuilder::save()
+{
+    if (m_saving || !m_scope)
+        return;
+    if (!m_values.ruleValid() || !m_values.nameError().isEmpty()) {
+        m_submitted = true;
+        rebuildRule();
+        refresh();
+        return;
+    }
+    m_saving = true;
+    m_saveError.reset();
+    m_serverErrors.clear();
+    rebuildRule();
+    refresh();
+    const std::optional<QString> ruleId =
+        m_inputs.rule ? std::optional<QString>(m_inputs.rule->ruleId) : std::nullopt;
+    (void)sendSave(this, ruleId, m_values.request());
+}
+
+QCoro::Task<void> CustomRuleBuilder::sendSave(QPointer<CustomRuleBuilder> self, std::optional<QString> ruleId,
+                                              CustomRuleRequest request)
+{
+    const auto commands = self->m_scope->read(adminCommandsProvider);
+    const qint64 organizationId = self->m_inputs.organizationId;
+    std::exception_ptr failure;
+    RuleConfigDto saved;
+    try {
+        saved = co_await commands->saveCustomRule(organizationId, std::move(ruleId), std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->m_saving = false;
+    if (!failure) {
+        self->rebuildRule();
+        self->refresh();
+        if (self->m_inputs.onSaved)
+            self->m_inputs.onSaved(saved);
+        co_return;
+    }
+    const std::exception_ptr cause = unwrapError(failure);
+    self->m_saveError = describeError(cause);
+    self->m_serverErrors.clear();
+    if (const std::optional<ApiException> api = asApiException(cause))
+        for (const auto &[key, message] : api->fieldErrors())
+            if (!self->m_serverErrors.contains(key))
+                self->m_serverErrors.insert(key, message);
+    self->rebuildRule();
+    self->refresh();
+}
