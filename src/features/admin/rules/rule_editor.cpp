@@ -16,6 +16,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "features/admin/rules/rule_draft.h"
 #include "features/admin/rules/rule_list.h"
+#include "features/admin/rules/rule_weakening.h"
 #include "features/admin/widgets/admin_card.h"
 
 #include <QAbstractButton>
