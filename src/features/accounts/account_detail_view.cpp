@@ -47,6 +47,7 @@ constexpr int kMinBarHeight = 6;
 constexpr int kBarRadius = 6;
 constexpr int kExpiryLine = 3;
 constexpr int kBarGap = 8;
+constexpr int kChartSlots = 6;
 constexpr int kChartHeightWithHeading = 76;
 constexpr int kChartHeight = 60;
 constexpr int kBadgeSide = 34;
@@ -560,13 +561,16 @@ void AccountMonthChart::paintEvent(QPaintEvent *)
     const QFont valueFont =
         DesignTokens::numeric(tokens.textStyle(TextRole::LabelSmall)).withWeight(QFont::DemiBold).font(font());
     const QFont monthFont = tokens.textStyle(TextRole::LabelSmall).font(font());
-    const qreal slot = qreal(width()) / qreal(m_months.size());
+    // Slots for six months at least, so that a short series keeps slim bars; the group is centred.
+    const qsizetype slotCount = std::max<qsizetype>(m_months.size(), kChartSlots);
+    const qreal slot = qreal(width()) / qreal(slotCount);
+    const qreal offset = slot * qreal(slotCount - m_months.size()) / 2;
     const qreal barWidth = std::max<qreal>(4, slot - kBarGap);
     const int baseline = m_valueHeight + DesignTokens::kSpaceXxs + m_maxBarHeight;
     for (qsizetype i = 0; i < m_months.size(); ++i) {
         const AccountMonthValue &month = m_months.at(i);
         const int h = m_heights.at(i);
-        const qreal x = slot * qreal(i) + (slot - barWidth) / 2;
+        const qreal x = offset + slot * qreal(i) + (slot - barWidth) / 2;
         const QRectF bar(x, baseline - h, barWidth, h);
         QColor fill;
         if (month.minutes < 0)
@@ -594,11 +598,11 @@ void AccountMonthChart::paintEvent(QPaintEvent *)
         }
         painter.setPen(tokens.textPrimary());
         painter.setFont(valueFont);
-        painter.drawText(QRectF(slot * qreal(i), bar.top() - DesignTokens::kSpaceXxs - m_valueHeight, slot, m_valueHeight),
+        painter.drawText(QRectF(offset + slot * qreal(i), bar.top() - DesignTokens::kSpaceXxs - m_valueHeight, slot, m_valueHeight),
                          Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, m_values.at(i));
         painter.setPen(tokens.textSecondary());
         painter.setFont(monthFont);
-        painter.drawText(QRectF(slot * qreal(i), baseline + DesignTokens::kSpaceXs, slot, m_monthHeight),
+        painter.drawText(QRectF(offset + slot * qreal(i), baseline + DesignTokens::kSpaceXs, slot, m_monthHeight),
                          Qt::AlignHCenter | Qt::AlignTop,
                          QString::fromUtf8(kMonthShort[std::clamp(month.month.month(), 1, 12) - 1]));
     }

@@ -313,22 +313,39 @@ private:
                                    DesignTokens::kSpaceXl);
         layout->setSpacing(beside ? kListGap : DesignTokens::kSpaceL);
         if (beside) {
-            const int room = int(m_box->availableWidth()) - 2 * DesignTokens::kSpaceL;
             auto *listScroll = verticalScrollArea(list, content);
-            listScroll->setFixedWidth(std::clamp(int(room * kListShare), kListMin, kListMax));
+            m_listScroll = listScroll;
+            placeList();
             layout->addWidget(listScroll);
             layout->addWidget(verticalScrollArea(panel, content), 1);
             return content;
         }
         layout->addWidget(list);
         layout->addWidget(panel);
-        auto *scroll = verticalScrollArea(content);
-        return scroll;
+        m_listScroll.clear();
+        return verticalScrollArea(content);
     }
 
+    // The list takes 34 % of the page's width, 340 … 420.
+    void placeList()
+    {
+        if (m_listScroll)
+            m_listScroll->setFixedWidth(
+                std::clamp(int((width() - 2 * DesignTokens::kSpaceL) * kListShare), kListMin, kListMax));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        placeList();
+    }
+
+private:
     ProviderScope &m_scope;
     Data m_data;
-    BreakpointBox *m_box;
+    BreakpointBox *m_box = nullptr;
+    QPointer<QWidget> m_listScroll;
 };
 
 AccountsScreen::AccountsScreen(ProviderScope &scope, QWidget *parent)
