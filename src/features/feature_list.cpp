@@ -15,6 +15,7 @@ void registerFeatures(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("swaps"), registerSwapsFeature);
     registry.registerFeature(QStringLiteral("market"), registerMarketFeature);
     registry.registerFeature(QStringLiteral("time_off"), registerTimeOffFeature);
+    registry.registerFeature(QStringLiteral("accounts"), registerAccountsFeature);
     registry.registerFeature(QStringLiteral("sick"), registerSickFeature);
     registry.registerFeature(QStringLiteral("updates"), registerUpdatesFeature);
     registry.registerFeature(QStringLiteral("quick_actions"), registerQuickActionsFeature);

@@ -20,6 +20,7 @@ void registerActivityFeature(FeatureRegistry &registry);
 void registerSwapsFeature(FeatureRegistry &registry);
 void registerMarketFeature(FeatureRegistry &registry);
 void registerTimeOffFeature(FeatureRegistry &registry);
+void registerAccountsFeature(FeatureRegistry &registry);
 void registerSickFeature(FeatureRegistry &registry);
 void registerUpdatesFeature(FeatureRegistry &registry);
 void registerQuickActionsFeature(FeatureRegistry &registry);

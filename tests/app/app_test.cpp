@@ -77,15 +77,15 @@ private:
     [[nodiscard]] QString location() const { return m_app->location(); }
 
     // Signed in as that user, on a shell page whose header has the station
-    // switcher for everybody ("Konten"; the plan shows it to leads only, my
-    // shifts to nobody).
+    // switcher (the log shows it to every station admin, the plan to leads
+    // only, my shifts and the accounts to nobody).
     [[nodiscard]] bool signIn(const FixtureUser &user)
     {
         m_app->signIn(user);
         if (!m_app->start() || !waitUntil([this] { return location() == QStringLiteral("/plan"); }, 10000))
             return false;
-        m_app->router().go(QStringLiteral("/accounts"));
-        return location() == QStringLiteral("/accounts");
+        m_app->router().go(QStringLiteral("/log"));
+        return location() == QStringLiteral("/log");
     }
 
     // Opens the station switcher's menu in the page header.
@@ -203,7 +203,7 @@ private Q_SLOTS:
                  std::optional<qint64>(9));
         QVERIFY(m_app->restart());
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/plan"), 10000);
-        m_app->router().go(QStringLiteral("/accounts"));
+        m_app->router().go(QStringLiteral("/log"));
         switcher = waitForWidget<OrgStationSwitcher>(m_app->window(), QStringLiteral("station-switcher"));
         QVERIFY(switcher);
         QTRY_COMPARE(switcher->buttonText(), target);
@@ -258,7 +258,7 @@ private Q_SLOTS:
             QTest::keyClick(keys, Qt::Key_Back);
         else
             QTest::mouseClick(waitForWidget(page, QStringLiteral("onboarding-title")), Qt::BackButton);
-        QTRY_COMPARE(location(), QStringLiteral("/accounts"));
+        QTRY_COMPARE(location(), QStringLiteral("/log"));
         QTRY_VERIFY(m_app->root()->frame()->shell()->isVisible());
         // On the first page outside the shell there is nowhere to go back to.
         m_app->router().go(QStringLiteral("/onboarding"));

@@ -26,7 +26,7 @@ namespace feature_list_test {
 
 // Routes without a screen of their own, on purpose: the password sign-in is
 // redirected to the sign-in page's tab; the time accounts are still to come.
-const QList<RouteId> kIntendedPlaceholders{RouteId::PasswordLogin, RouteId::Accounts, RouteId::AccountEntries};
+const QList<RouteId> kIntendedPlaceholders{RouteId::PasswordLogin};
 
 // A scratch feature claiming what another feature registered.
 void claimPlanRoute(FeatureRegistry &registry)

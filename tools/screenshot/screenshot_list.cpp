@@ -15,6 +15,7 @@ void registerScreenshots(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("activity"), registerActivityScreenshots);
     registry.registerFeature(QStringLiteral("settings"), registerSettingsScreenshots);
     registry.registerFeature(QStringLiteral("time_off"), registerTimeOffScreenshots);
+    registry.registerFeature(QStringLiteral("accounts"), registerAccountsScreenshots);
     registry.registerFeature(QStringLiteral("market"), registerMarketScreenshots);
     registry.registerFeature(QStringLiteral("sick"), registerSickScreenshots);
     registry.registerFeature(QStringLiteral("updates"), registerUpdatesScreenshots);

@@ -18,6 +18,7 @@ void registerNotificationsScreenshots(FeatureRegistry &registry);
 void registerActivityScreenshots(FeatureRegistry &registry);
 void registerSettingsScreenshots(FeatureRegistry &registry);
 void registerTimeOffScreenshots(FeatureRegistry &registry);
+void registerAccountsScreenshots(FeatureRegistry &registry);
 void registerMarketScreenshots(FeatureRegistry &registry);
 void registerSickScreenshots(FeatureRegistry &registry);
 void registerUpdatesScreenshots(FeatureRegistry &registry);

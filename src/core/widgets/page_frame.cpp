@@ -17,8 +17,8 @@ namespace {
 // the same pass.
 class PageColumnLayout final : public QLayout {
 public:
-    PageColumnLayout(QWidget *host, PageFrame::Placement placement, QMargins margins)
-        : QLayout(host), m_placement(placement), m_margins(margins)
+    PageColumnLayout(QWidget *host, PageFrame::Placement placement, QMargins margins, int columnWidth)
+        : QLayout(host), m_placement(placement), m_margins(margins), m_columnWidth(columnWidth)
     {
         setContentsMargins(0, 0, 0, 0);
     }
@@ -63,7 +63,7 @@ private:
     [[nodiscard]] QRect columnRect(const QRect &rect) const
     {
         const int room = std::max(0, rect.width() - m_margins.left() - m_margins.right());
-        const int width = std::min(room, DesignTokens::kPageColumnWidth);
+        const int width = std::min(room, m_columnWidth);
         const bool atStart = m_placement == PageFrame::Placement::StartWhenWide && isWide(parentWidget());
         const int left = rect.x() + m_margins.left() + (atStart ? 0 : (room - width) / 2);
         return {left, rect.y() + m_margins.top(), width,
@@ -72,6 +72,7 @@ private:
 
     PageFrame::Placement m_placement;
     QMargins m_margins;
+    int m_columnWidth;
     QLayoutItem *m_item = nullptr;
 };
 
@@ -86,11 +87,12 @@ PageFrame::PageFrame(Options options, QWidget *parent) : QWidget(parent)
     host->setObjectName(QStringLiteral("page-frame-host"));
     m_column = new QWidget(host);
     m_column->setObjectName(QStringLiteral("page-column"));
-    m_column->setMaximumWidth(DesignTokens::kPageColumnWidth);
+    const int columnWidth = options.columnWidth > 0 ? options.columnWidth : DesignTokens::kPageColumnWidth;
+    m_column->setMaximumWidth(columnWidth);
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
-    auto *placing = new PageColumnLayout(host, options.placement, options.margins);
+    auto *placing = new PageColumnLayout(host, options.placement, options.margins, columnWidth);
     placing->addWidget(m_column);
 
     auto *outer = new QVBoxLayout(this);

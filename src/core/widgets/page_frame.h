@@ -25,6 +25,8 @@ public:
         QMargins margins = pageMargins();
         // False for a column inside a scrolling area of its own.
         bool scrolls = true;
+        // The column's greatest width; 0 for DesignTokens::kPageColumnWidth.
+        int columnWidth = 0;
     };
 
     explicit PageFrame(QWidget *parent = nullptr);

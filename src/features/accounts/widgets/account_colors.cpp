@@ -20,6 +20,17 @@ AccountColors makeAccountColors()
     c.attentionIcon = QColor(0xFF7A4D00);
     c.entryIconFill = QColor(0xFFF0F3F6);
     c.entryGain = QColor(0xFF1B6A3C);
+    c.chartBooked = QColor(0xFF1666C2);
+    c.chartForecast = QColor(0xFFA9C9EF);
+    c.chartNegativeForecast = QColor(0xFFF3B3B6);
+    c.chartExpiry = QColor(0xFFF0A020);
+    c.figureProjection = QColor(0xFF1666C2);
+    c.expiryCardFill = QColor(0xFFFFF2D9);
+    c.expiryCardBorder = QColor(0xFFF0C27A);
+    c.expiryTitle = QColor(0xFF7A4D00);
+    c.monthBand = QColor(0xFFF0F3F6);
+    c.badgeDark = QColor(0xFF22303C);
+    c.badgeLight = QColor(0xFFE6F0FC);
     return c;
 }
 

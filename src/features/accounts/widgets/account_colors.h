@@ -29,6 +29,15 @@ struct AccountColors {
     QColor attentionIconFill, attentionIcon;  // the amber circle with the kind's icon
     QColor entryIconFill;   // the small grey square behind a booking's icon
     QColor entryGain;       // a booking's icon at 0 or more
+    // The detail's month chart and sections.
+    QColor chartBooked, chartForecast;  // a month at 0 or more, booked or forecast
+    QColor chartNegativeForecast;       // a forecast month below 0 (booked ones take the theme's error colour)
+    QColor chartExpiry;                 // the line on a month in which credits expire
+    QColor figureProjection;            // the forecast figure
+    QColor expiryCardFill, expiryCardBorder, expiryTitle;  // "Läuft bald ab"
+    QColor monthBand;                   // the grey band above each month's bookings
+    QColor badgeDark;                   // the planned badge of a night duty ("ND")
+    QColor badgeLight;                  // every other planned badge
 };
 
 [[nodiscard]] const AccountColors &accountColors();
