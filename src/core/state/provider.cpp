@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -363,6 +364,10 @@ ProviderScope::ProviderScope(QObject *parent)
 
 ProviderScope::~ProviderScope()
 {
+    // Queued calls aimed at the scope (release checks, retries) die with it.
+    // Drop them while the scope is whole: QObject would destroy them only
+    // after the members are gone, and what they hold may still reach back.
+    QCoreApplication::removePostedEvents(this);
     m_ending = true;
     const auto elements = elementsSnapshot();
     for (const auto &element : elements) {

@@ -245,7 +245,7 @@ void StaffingLoadCardTest::holidayNotesLine()
     QCOMPARE(text->text(),
              u"Neujahr 1.1. ausgenommen (wie Sonntag) · Heilige Drei Könige 6.1. ausgenommen (wie Sonntag)"_s);
     QCOMPARE(text->textFormat(), Qt::PlainText);
-    QVERIFY(text->styleSheet().contains(staffingColors().alert.name(QColor::HexArgb)));
+    QCOMPARE(text->palette().color(QPalette::WindowText), staffingColors().alert);
     QVERIFY(!notes.isHidden());
 
     const StaffingHolidayNotes none(StaffingDayPreview::of(StaffingDays::everyDay(), YearMonth(2025, 1)).notes);
