@@ -338,7 +338,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     dayLayout->addWidget(date);
     day->setAccessibleName(formatWeekdayDayMonth(offer.date));
     top->addWidget(day, 0, Qt::AlignVCenter);
-    top->addWidget(new MarketShiftChip(offer.shift, this), 0, Qt::AlignVCenter);
+    top->addWidget(marketShiftChip(offer.shift, this), 0, Qt::AlignVCenter);
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(DesignTokens::kSpaceXxs);
@@ -396,14 +396,11 @@ SickPill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
     return pill;
 }
 
-MarketShiftChip::MarketShiftChip(const MarketShiftDto &shift, QWidget *parent) : QWidget(parent)
+QWidget *marketShiftChip(const MarketShiftDto &shift, QWidget *parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     if (!shift.custom && shift.code && !shift.code->isEmpty()) {
-        layout->addWidget(ShiftChip::hex(*shift.code, shift.color.value_or(u"#9E9E9E"_s), ShiftChipSize::Large,
-                                         {.minWidth = 30, .tooltip = shift.description}, this));
-        return;
+        return ShiftChip::hex(*shift.code, shift.color.value_or(u"#9E9E9E"_s), ShiftChipSize::Large,
+                              {.minWidth = 30, .tooltip = shift.description}, parent);
     }
     CustomTimeChipData data;
     data.start = shift.start;
@@ -411,7 +408,7 @@ MarketShiftChip::MarketShiftChip(const MarketShiftDto &shift, QWidget *parent) :
     data.night = shift.category == ShiftCategory::Night;
     data.layout = CustomTimeLayout::Inline;
     data.tooltip = shift.description;
-    layout->addWidget(new CustomTimeChip(data, this));
+    return new CustomTimeChip(data, parent);
 }
 
 // --- The member's part

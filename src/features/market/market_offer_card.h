@@ -86,11 +86,7 @@ public:
 };
 
 // The shift type's chip, or the own time's.
-class MarketShiftChip final : public QWidget {
-    Q_OBJECT
-public:
-    explicit MarketShiftChip(const MarketShiftDto &shift, QWidget *parent = nullptr);
-};
+[[nodiscard]] QWidget *marketShiftChip(const MarketShiftDto &shift, QWidget *parent);
 
 class MemberSection final : public QWidget {
     Q_OBJECT
