@@ -15,6 +15,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
@@ -352,7 +353,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     if (!times.isEmpty())
         titles->addWidget(textLabel(times, TextRole::BodySmall, t.textSecondary(), this, std::nullopt, false));
     top->addLayout(titles, 1);
-    if (SickPill *pill = statusPill(offer, this)) {
+    if (Pill *pill = statusPill(offer, this)) {
         // The short status keeps its width; the title gives way.
         pill->setMinimumWidth(pill->sizeHint().width());
         top->addWidget(pill, 0, Qt::AlignTop);
@@ -369,26 +370,26 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     layout->addWidget(textLabel(marketCreatedText(offer), TextRole::BodySmall, t.textSecondary(), this));
 }
 
-SickPill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
+Pill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
 {
     const MarketColors &c = marketColors();
-    SickPill *pill = nullptr;
+    Pill *pill = nullptr;
     switch (offer.status) {
     case MarketOfferStatus::Open:
         if (offer.canManage) {
             const qsizetype n = offer.pendingApplicants().size();
             if (n >= 1)
-                pill = new SickPill(n == 1 ? u"1 Meldung"_s : u"%1 Meldungen"_s.arg(n), c.applicantsFill,
+                pill = sickPill(n == 1 ? u"1 Meldung"_s : u"%1 Meldungen"_s.arg(n), c.applicantsFill,
                                     c.applicantsText, parent);
         } else if (offer.mine && offer.mine->status == MarketApplicationStatus::Pending) {
-            pill = new SickPill(u"Gemeldet"_s, c.appliedFill, c.appliedText, parent);
+            pill = sickPill(u"Gemeldet"_s, c.appliedFill, c.appliedText, parent);
         }
         break;
     case MarketOfferStatus::Assigned:
-        pill = new SickPill(enumLabel(offer.status), c.assignedFill, c.assignedText, parent);
+        pill = sickPill(enumLabel(offer.status), c.assignedFill, c.assignedText, parent);
         break;
     case MarketOfferStatus::Cancelled:
-        pill = new SickPill(enumLabel(offer.status), c.closedFill, c.closedText, parent);
+        pill = sickPill(enumLabel(offer.status), c.closedFill, c.closedText, parent);
         break;
     }
     if (pill)
@@ -565,7 +566,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     name->setFont(nameFont);
     nameRow->addWidget(name, 0);
     if (applicant.qualification) {
-        auto *pill = new SickPill(qualificationText(applicant), c.closedFill, c.closedText, this);
+        auto *pill = sickPill(qualificationText(applicant), c.closedFill, c.closedText, this);
         pill->setObjectName(u"market-qualification"_s);
         nameRow->addWidget(pill, 0, Qt::AlignVCenter);
     }
@@ -579,7 +580,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     row->addLayout(who, 1);
     if (!pending) {
         const bool accepted = applicant.status == MarketApplicationStatus::Accepted;
-        auto *status = new SickPill(enumLabel(applicant.status), accepted ? c.assignedFill : c.closedFill,
+        auto *status = sickPill(enumLabel(applicant.status), accepted ? c.assignedFill : c.closedFill,
                                     accepted ? c.assignedText : c.closedText, this);
         status->setObjectName(u"market-application-status"_s);
         row->addWidget(status, 0, Qt::AlignTop);
