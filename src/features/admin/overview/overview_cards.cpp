@@ -652,7 +652,7 @@ PlanMonthCard::PlanMonthCard(ProviderScope &scope, qint64 stationId, OverviewPla
 QWidget *PlanMonthCard::content()
 {
     const std::optional<PlanStatus> status = m_month.status();
-    QWidget *statusDisplay = status ? static_cast<QWidget *>(new PlanStatusChip(*status, isCompact()))
+    QWidget *statusDisplay = status ? static_cast<QWidget *>(planStatusChip(*status, isCompact()))
                                     : static_cast<QWidget *>(notStartedPill(isCompact()));
     QWidget *body = column(8);
     if (isCompact()) {
