@@ -8,6 +8,7 @@
 #include "core/state/provider.h"
 #include "core/theme/sick_colors.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "features/sick/sick_dialogs.h"
 #include "features/sick/sick_platform.h"
@@ -89,7 +90,7 @@ QWidget *sections()
     column->setSpacing(12);
     const SickColors &colors = sickColors();
     auto *days = new SickSection(QStringLiteral("Betroffene Dienste"),
-                                 new SickPill(QStringLiteral("2 offen"), colors.amber.fill, colors.amber.text), 0);
+                                 sickPill(QStringLiteral("2 offen"), colors.amber.fill, colors.amber.text), 0);
     days->addChild(new SickDayRow({kToday.addDays(-2), SickOriginalChipData::day(day(kToday, SickDayState::Marked,
                                                                                       QStringLiteral("T1"),
                                                                                       QStringLiteral("#1E88E5"))),
@@ -101,16 +102,16 @@ QWidget *sections()
         {kToday, SickOriginalChipData::day(day(kToday, SickDayState::Kept, QStringLiteral("N"), QStringLiteral("#5E35B1"))),
          QStringLiteral("Nachtdienst 19:00–07:00 · Maria Gruber ist eingesprungen, der Dienst bleibt bei ihr und wird "
                         "nicht mehr als krank geführt")},
-        new SickPill(QStringLiteral("gedeckt"), colors.green.fill, colors.green.text)));
+        sickPill(QStringLiteral("gedeckt"), colors.green.fill, colors.green.text)));
     column->addWidget(days);
-    auto *pills = new SickSection(QStringLiteral("Töne"), new SickPill(QStringLiteral("krank")), 0);
+    auto *pills = new SickSection(QStringLiteral("Töne"), sickPill(QStringLiteral("krank")), 0);
     auto *row = new QWidget;
     auto *line = new FlowLayout(8, 8, row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new SickPill(QStringLiteral("unterbesetzt"), colors.red.fill, colors.red.text));
-    line->addWidget(new SickPill(QStringLiteral("offen"), colors.amber.fill, colors.amber.text));
-    line->addWidget(new SickPill(QStringLiteral("gesund gemeldet"), colors.green.fill, colors.green.text));
-    line->addWidget(new SickPill(QStringLiteral("zurückgezogen"), colors.grey.fill, colors.grey.text));
+    line->addWidget(sickPill(QStringLiteral("unterbesetzt"), colors.red.fill, colors.red.text));
+    line->addWidget(sickPill(QStringLiteral("offen"), colors.amber.fill, colors.amber.text));
+    line->addWidget(sickPill(QStringLiteral("gesund gemeldet"), colors.green.fill, colors.green.text));
+    line->addWidget(sickPill(QStringLiteral("zurückgezogen"), colors.grey.fill, colors.grey.text));
     pills->addChild(row);
     column->addWidget(pills);
     return box;

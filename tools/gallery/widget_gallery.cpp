@@ -13,6 +13,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/pill_tabs.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/refresh_action.h"
@@ -135,7 +136,7 @@ QWidget *severitySection()
     int count = 0;
     for (const Severity severity : {Severity::Violation, Severity::Warning, Severity::Unclear, Severity::Info}) {
         badges << new SeverityBadge(severity, ++count % 3);
-        pills << new SeverityPill(severity, count % 2 ? QStringLiteral("R0%1").arg(count) : QString());
+        pills << severityPill(severity, count % 2 ? QStringLiteral("R0%1").arg(count) : QString());
         auto *cell = new QLabel(QStringLiteral("F"));
         cell->setAlignment(Qt::AlignCenter);
         auto *frame = new SeverityFrame(severity, cell);
@@ -188,8 +189,8 @@ QWidget *smallControlsSection()
                               {2, QStringLiteral("Tag"), std::nullopt, QStringLiteral("tab-day")}};
     QList<QWidget *> statuses;
     for (const PlanStatus status : {PlanStatus::Writing, PlanStatus::InReview, PlanStatus::Released, PlanStatus::Closed})
-        statuses << new PlanStatusChip(status);
-    statuses << new PlanStatusChip(PlanStatus::Writing, true);
+        statuses << planStatusChip(status);
+    statuses << planStatusChip(PlanStatus::Writing, true);
     QList<QWidget *> avatars{new AvatarInitials(QStringLiteral("Anna Maria Huber"), 36),
                              new AvatarInitials(QStringLiteral("Élodie"), 36, DesignTokens::of().colleagueAvatar(1)),
                              new AvatarInitials(QStringLiteral("Zoë Brandl"), 36, std::nullopt, true),

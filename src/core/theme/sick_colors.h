@@ -3,10 +3,10 @@
 // The sick-report screens' colours by meaning: the four status tones (red:
 // sick, short of staff, alerts; amber: open, warnings; green: healthy again,
 // covered; grey: withdrawn, past, nothing to do), the cards and their texts.
-// SickPill's own default and the attachments' pale warning box are kept
+// sickPill's own default and the attachments' pale warning box are kept
 // apart from the tones: they are not the same colours.
 //
-//   pill = new SickPill(text, sickColors().amber.fill, sickColors().amber.text);
+//   pill = sickPill(text, sickColors().amber.fill, sickColors().amber.text);
 
 #include <QColor>
 
@@ -16,7 +16,7 @@ struct SickTone {
 
 struct SickColors {
     SickTone red, amber, green, grey;
-    SickTone pillDefault;         // SickPill without colours: pale red on dark red
+    SickTone pillDefault;         // sickPill without colours: pale red on dark red
     QColor attachmentWarningFill; // the attachments' pale amber notice
     QColor cardFill, cardBorder;  // SickSection
     QColor hairline;              // the line above a day row
@@ -43,7 +43,7 @@ struct SickColors {
     // The member's cards, the cell note, the cover suggestions and the lead's view.
     QColor activeCardBorder, activeIconFill;            // the own report's card: light red
     QColor coverCardBorder, coverIconFill, coverIcon;   // a cover request's card: light blue
-    QColor cellNoteBorder;                              // around SickPill's pale red
+    QColor cellNoteBorder;                              // around sickPill's pale red
     QColor pendingText, pendingFill;                    // "angefragt"
     QColor askClean, askNeutralBorder, askNeutralText;  // "Anfragen"
     QColor declinedText;                                // "hat abgelehnt"

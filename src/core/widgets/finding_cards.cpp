@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/widget_palette.h"
 
@@ -44,7 +45,7 @@ FindingContent::FindingContent(const Finding &finding, const std::optional<QStri
 
     auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceS);
-    row->addWidget(new SeverityPill(finding.severity, finding.ruleId, this), 0, Qt::AlignTop);
+    row->addWidget(severityPill(finding.severity, finding.ruleId, this), 0, Qt::AlignTop);
     const TextStyle titleStyle = t.textStyle(TextRole::TitleSmall).withPixelSize(dense ? 13 : 14).withWeight(700);
     row->addWidget(findingLabel(finding.title, titleStyle.font(), c.ink, QStringLiteral("finding-title"), this), 1);
     layout->addLayout(row);

@@ -9,7 +9,8 @@
 #include <QSizeF>
 #include <QWidget>
 
-class QPainter;
+class Pill;
+struct PillData;
 
 struct PlanStatusColors {
     QColor border;
@@ -17,24 +18,7 @@ struct PlanStatusColors {
 };
 [[nodiscard]] PlanStatusColors planStatusColors(PlanStatus status);
 
-class PlanStatusChip final : public QWidget {
-    Q_OBJECT
-public:
-    explicit PlanStatusChip(PlanStatus status, bool compact = false, const QString &tooltip = {},
-                            QWidget *parent = nullptr);
-
-    void setStatus(PlanStatus status);
-    [[nodiscard]] PlanStatus status() const { return m_status; }
-
-    [[nodiscard]] static QSizeF measure(PlanStatus status, bool compact);
-    static void paint(QPainter &painter, const QRectF &box, PlanStatus status, bool compact);
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    PlanStatus m_status;
-    bool m_compact;
-};
+// Read as "Status: …"; the tool tip is plain text.
+[[nodiscard]] PillData planStatusPill(PlanStatus status, bool compact = false);
+[[nodiscard]] Pill *planStatusChip(PlanStatus status, bool compact = false, const QString &tooltip = {},
+                                   QWidget *parent = nullptr);

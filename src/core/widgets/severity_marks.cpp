@@ -2,6 +2,7 @@
 
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QHBoxLayout>
@@ -22,11 +23,6 @@ QSize ceilSize(const QSizeF &size)
 QFont badgeFont(bool compact)
 {
     return roleFont(TextRole::LabelLarge, compact ? 12 : 13, 600);
-}
-
-QFont pillFont()
-{
-    return roleFont(TextRole::LabelSmall, 11, 700);
 }
 
 // Draws the frame's corner mark over a box; it may reach beyond the box.
@@ -236,48 +232,29 @@ void SeverityBadge::paintEvent(QPaintEvent *)
     }
 }
 
-SeverityPill::SeverityPill(Severity severity, const QString &ruleId, QWidget *parent)
-    : QWidget(parent), m_severity(severity), m_ruleId(ruleId)
-{
-    setAccessibleName(pillText(severity, ruleId));
-    setFixedSize(sizeHint());
-}
-
-QString SeverityPill::pillText(Severity severity, const QString &ruleId)
+QString severityPillText(Severity severity, const QString &ruleId)
 {
     if (ruleId.isEmpty())
         return enumLabel(severity);
     return enumLabel(severity) + QStringLiteral(" · ") + ruleId;
 }
 
-QSizeF SeverityPill::measure(Severity severity, const QString &ruleId)
-{
-    const QFont font = pillFont();
-    return {textAdvance(font, pillText(severity, ruleId)) + 16 + 2, fontPixelSize(font) * 1.3 + 4 + 2};
-}
-
-void SeverityPill::paint(QPainter &painter, const QRectF &box, Severity severity, const QString &ruleId)
+Pill *severityPill(Severity severity, const QString &ruleId, QWidget *parent)
 {
     const DesignTokens &t = DesignTokens::of();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(t.severityRing(severity), 1));
-    painter.setBrush(t.severityFill(severity));
-    const QRectF frame = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(frame, frame.height() / 2, frame.height() / 2);
-    drawCentredLine(painter, box, pillText(severity, ruleId), pillFont(), t.severityText(severity));
-    painter.restore();
-}
-
-QSize SeverityPill::sizeHint() const
-{
-    return ceilSize(measure(m_severity, m_ruleId));
-}
-
-void SeverityPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paint(painter, QRectF(rect()), m_severity, m_ruleId);
+    constexpr qreal kFontSize = 11;
+    auto *pill = new Pill({.text = severityPillText(severity, ruleId),
+                           .tone = {t.severityFill(severity), t.severityText(severity), t.severityRing(severity)},
+                           .style = PillStyle::Status,
+                           .metrics = PillMetrics{.role = TextRole::LabelSmall,
+                                                  .fontSize = kFontSize,
+                                                  .weight = 700,
+                                                  .padX = 9,
+                                                  .height = kFontSize * 1.3 + 6}},
+                          parent);
+    pill->setObjectName(QStringLiteral("severity-pill"));
+    pill->setFixedSize(pill->sizeHint());
+    return pill;
 }
 
 SeverityFrame::SeverityFrame(Severity severity, QWidget *content, QWidget *parent)

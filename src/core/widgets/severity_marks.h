@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class Pill;
 class QPainter;
 
 // Fill and ring of a cell by severity.
@@ -82,24 +83,8 @@ private:
 };
 
 // "Verstoß · R03": the severity and the rule id in a rounded pill.
-class SeverityPill final : public QWidget {
-    Q_OBJECT
-public:
-    SeverityPill(Severity severity, const QString &ruleId = {}, QWidget *parent = nullptr);
-
-    [[nodiscard]] static QString pillText(Severity severity, const QString &ruleId);
-    [[nodiscard]] static QSizeF measure(Severity severity, const QString &ruleId);
-    static void paint(QPainter &painter, const QRectF &box, Severity severity, const QString &ruleId);
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Severity m_severity;
-    QString m_ruleId;
-};
+[[nodiscard]] QString severityPillText(Severity severity, const QString &ruleId);
+[[nodiscard]] Pill *severityPill(Severity severity, const QString &ruleId = {}, QWidget *parent = nullptr);
 
 // Shows how a cell of a severity looks: the cell's fill and ring behind the
 // content, the violation badge or info dot over its top right corner.

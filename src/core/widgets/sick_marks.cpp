@@ -1,6 +1,7 @@
 #include "core/widgets/sick_marks.h"
 
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QFontMetricsF>
@@ -25,13 +26,6 @@ QFont sickPillFont(bool compact)
 
 constexpr qreal kPillSidePadding = 8;
 constexpr qreal kPillTopPadding = 2;
-
-QFont labelPillFont()
-{
-    QFont font = roleFont(TextRole::LabelSmall, 11, 700);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    return font;
-}
 
 } // namespace
 
@@ -119,41 +113,19 @@ void SickDayPill::paintEvent(QPaintEvent *)
     paint(painter, QRectF(rect()), m_compact);
 }
 
-SickPill::SickPill(const QString &text, std::optional<QColor> fill, std::optional<QColor> textColor, QWidget *parent)
-    : QWidget(parent), m_text(text), m_fill(fill.value_or(QColor(0xFFFEE4E2))),
-      m_textColor(textColor.value_or(QColor(0xFFB42318)))
+Pill *sickPill(const QString &text, std::optional<QColor> fill, std::optional<QColor> textColor, QWidget *parent)
 {
-    setObjectName(QStringLiteral("sick-pill"));
-    setAccessibleName(text);
-    setToolTip(text);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-QSize SickPill::sizeHint() const
-{
-    const QFont font = labelPillFont();
-    const qreal width = textAdvance(font, m_text) + 2 * kPillSidePadding;
-    const qreal height = fontPixelSize(font) * 1.25 + 2 * kPillTopPadding;
-    return {int(std::ceil(width)), int(std::ceil(height))};
-}
-
-QSize SickPill::minimumSizeHint() const
-{
-    const QSize full = sizeHint();
-    return {qMin(full.width(), full.height() * 2), full.height()};
-}
-
-void SickPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    const qreal radius = box.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_fill);
-    painter.drawRoundedRect(box, radius, radius);
-    const QFont font = labelPillFont();
-    const QRectF textBox = box.adjusted(kPillSidePadding, 0, -kPillSidePadding, 0);
-    const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, textBox.width());
-    drawCentredLine(painter, textBox, shown, font, m_textColor);
+    auto *pill = new Pill({.text = text,
+                           .tone = {.fill = fill.value_or(QColor(0xFFFEE4E2)),
+                                    .text = textColor.value_or(QColor(0xFFB42318))},
+                           .style = PillStyle::Status,
+                           .metrics = PillMetrics{.role = TextRole::LabelSmall,
+                                                  .fontSize = 11,
+                                                  .weight = 700,
+                                                  .padX = kPillSidePadding,
+                                                  .height = 11 * 1.25 + 2 * kPillTopPadding}},
+                          parent);
+    pill->setObjectName(QStringLiteral("sick-pill"));
+    pill->setToolTip(text);
+    return pill;
 }

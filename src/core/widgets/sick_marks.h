@@ -2,7 +2,7 @@
 
 // The two marks of a sick day: the red "K" corner badge of roster cells and
 // previews, and the "krank" pill of lists; and SickPill, the sick reports'
-// pill with any text and colours (the market's status pills use it too). Their sizes never follow the
+// pill with any text and colours (a style of Pill) (the market's status pills use it too). Their sizes never follow the
 // system's text scale, so that they always fit their cell.
 
 #include <QColor>
@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class Pill;
 class QPainter;
 
 class SickCornerBadge final : public QWidget {
@@ -51,24 +52,5 @@ private:
 
 // A fully rounded pill with one line of text, cut with an ellipsis when the
 // pill is narrower than its text. Red on pale red unless colours are given.
-class SickPill final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SickPill(const QString &text, std::optional<QColor> fill = std::nullopt,
-                      std::optional<QColor> textColor = std::nullopt, QWidget *parent = nullptr);
-
-    [[nodiscard]] QString text() const { return m_text; }
-    [[nodiscard]] QColor fill() const { return m_fill; }
-    [[nodiscard]] QColor textColor() const { return m_textColor; }
-
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    QColor m_fill;
-    QColor m_textColor;
-};
+[[nodiscard]] Pill *sickPill(const QString &text, std::optional<QColor> fill = std::nullopt,
+                             std::optional<QColor> textColor = std::nullopt, QWidget *parent = nullptr);

@@ -4,7 +4,7 @@
 // of a decided offer, the status pills, the boxes of the server's check, and
 // the member's and the lead's texts. Their own header, like the swaps'.
 //
-//   pill = new SickPill(text, marketColors().assignedFill, marketColors().assignedText);
+//   pill = sickPill(text, marketColors().assignedFill, marketColors().assignedText);
 
 #include <QColor>
 

@@ -15,6 +15,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
@@ -338,7 +339,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     dayLayout->addWidget(date);
     day->setAccessibleName(formatWeekdayDayMonth(offer.date));
     top->addWidget(day, 0, Qt::AlignVCenter);
-    top->addWidget(new MarketShiftChip(offer.shift, this), 0, Qt::AlignVCenter);
+    top->addWidget(marketShiftChip(offer.shift, this), 0, Qt::AlignVCenter);
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(DesignTokens::kSpaceXxs);
@@ -352,7 +353,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     if (!times.isEmpty())
         titles->addWidget(textLabel(times, TextRole::BodySmall, t.textSecondary(), this, std::nullopt, false));
     top->addLayout(titles, 1);
-    if (SickPill *pill = statusPill(offer, this)) {
+    if (Pill *pill = statusPill(offer, this)) {
         // The short status keeps its width; the title gives way.
         pill->setMinimumWidth(pill->sizeHint().width());
         top->addWidget(pill, 0, Qt::AlignTop);
@@ -369,26 +370,26 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     layout->addWidget(textLabel(marketCreatedText(offer), TextRole::BodySmall, t.textSecondary(), this));
 }
 
-SickPill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
+Pill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
 {
     const MarketColors &c = marketColors();
-    SickPill *pill = nullptr;
+    Pill *pill = nullptr;
     switch (offer.status) {
     case MarketOfferStatus::Open:
         if (offer.canManage) {
             const qsizetype n = offer.pendingApplicants().size();
             if (n >= 1)
-                pill = new SickPill(n == 1 ? u"1 Meldung"_s : u"%1 Meldungen"_s.arg(n), c.applicantsFill,
+                pill = sickPill(n == 1 ? u"1 Meldung"_s : u"%1 Meldungen"_s.arg(n), c.applicantsFill,
                                     c.applicantsText, parent);
         } else if (offer.mine && offer.mine->status == MarketApplicationStatus::Pending) {
-            pill = new SickPill(u"Gemeldet"_s, c.appliedFill, c.appliedText, parent);
+            pill = sickPill(u"Gemeldet"_s, c.appliedFill, c.appliedText, parent);
         }
         break;
     case MarketOfferStatus::Assigned:
-        pill = new SickPill(enumLabel(offer.status), c.assignedFill, c.assignedText, parent);
+        pill = sickPill(enumLabel(offer.status), c.assignedFill, c.assignedText, parent);
         break;
     case MarketOfferStatus::Cancelled:
-        pill = new SickPill(enumLabel(offer.status), c.closedFill, c.closedText, parent);
+        pill = sickPill(enumLabel(offer.status), c.closedFill, c.closedText, parent);
         break;
     }
     if (pill)
@@ -396,14 +397,11 @@ SickPill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
     return pill;
 }
 
-MarketShiftChip::MarketShiftChip(const MarketShiftDto &shift, QWidget *parent) : QWidget(parent)
+QWidget *marketShiftChip(const MarketShiftDto &shift, QWidget *parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     if (!shift.custom && shift.code && !shift.code->isEmpty()) {
-        layout->addWidget(ShiftChip::hex(*shift.code, shift.color.value_or(u"#9E9E9E"_s), ShiftChipSize::Large,
-                                         {.minWidth = 30, .tooltip = shift.description}, this));
-        return;
+        return ShiftChip::hex(*shift.code, shift.color.value_or(u"#9E9E9E"_s), ShiftChipSize::Large,
+                              {.minWidth = 30, .tooltip = shift.description}, parent);
     }
     CustomTimeChipData data;
     data.start = shift.start;
@@ -411,7 +409,7 @@ MarketShiftChip::MarketShiftChip(const MarketShiftDto &shift, QWidget *parent) :
     data.night = shift.category == ShiftCategory::Night;
     data.layout = CustomTimeLayout::Inline;
     data.tooltip = shift.description;
-    layout->addWidget(new CustomTimeChip(data, this));
+    return new CustomTimeChip(data, parent);
 }
 
 // --- The member's part
@@ -568,7 +566,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     name->setFont(nameFont);
     nameRow->addWidget(name, 0);
     if (applicant.qualification) {
-        auto *pill = new SickPill(qualificationText(applicant), c.closedFill, c.closedText, this);
+        auto *pill = sickPill(qualificationText(applicant), c.closedFill, c.closedText, this);
         pill->setObjectName(u"market-qualification"_s);
         nameRow->addWidget(pill, 0, Qt::AlignVCenter);
     }
@@ -582,7 +580,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     row->addLayout(who, 1);
     if (!pending) {
         const bool accepted = applicant.status == MarketApplicationStatus::Accepted;
-        auto *status = new SickPill(enumLabel(applicant.status), accepted ? c.assignedFill : c.closedFill,
+        auto *status = sickPill(enumLabel(applicant.status), accepted ? c.assignedFill : c.closedFill,
                                     accepted ? c.assignedText : c.closedText, this);
         status->setObjectName(u"market-application-status"_s);
         row->addWidget(status, 0, Qt::AlignTop);

@@ -23,7 +23,7 @@
 class ModalOverlay;
 class ProviderScope;
 class QVBoxLayout;
-class SickPill;
+class Pill;
 
 class MarketOfferCard;
 
@@ -82,15 +82,11 @@ public:
     explicit OfferHeader(const MarketOfferDto &offer, QWidget *parent = nullptr);
 
     // The status pill of the offer, or nullptr when its state has none.
-    [[nodiscard]] static SickPill *statusPill(const MarketOfferDto &offer, QWidget *parent = nullptr);
+    [[nodiscard]] static Pill *statusPill(const MarketOfferDto &offer, QWidget *parent = nullptr);
 };
 
 // The shift type's chip, or the own time's.
-class MarketShiftChip final : public QWidget {
-    Q_OBJECT
-public:
-    explicit MarketShiftChip(const MarketShiftDto &shift, QWidget *parent = nullptr);
-};
+[[nodiscard]] QWidget *marketShiftChip(const MarketShiftDto &shift, QWidget *parent);
 
 class MemberSection final : public QWidget {
     Q_OBJECT

@@ -189,7 +189,7 @@ void SeverityMarksTest::pillText()
 {
     QFETCH(QString, ruleId);
     QFETCH(QString, text);
-    QCOMPARE(SeverityPill::pillText(Severity::Violation, ruleId), text);
+    QCOMPARE(severityPillText(Severity::Violation, ruleId), text);
 }
 
 void SeverityMarksTest::findingContentShowsOnlyWhatItHas_data()

@@ -5,6 +5,7 @@
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/pill_tabs.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/sick_marks.h"
@@ -177,11 +178,11 @@ void SmallControlsTest::monthBarTabStopsAreItsArrows()
 
 void SmallControlsTest::planStatusChipReadsItsStatus()
 {
-    PlanStatusChip chip(PlanStatus::InReview, false, QStringLiteral("Seit 3. März"));
-    QCOMPARE(chip.accessibleName(), QStringLiteral("Status: ") + enumLabel(PlanStatus::InReview));
-    QVERIFY(chip.toolTip().contains(QStringLiteral("Seit 3. März")));
-    QVERIFY(PlanStatusChip::measure(PlanStatus::InReview, true).height()
-            < PlanStatusChip::measure(PlanStatus::InReview, false).height());
+    std::unique_ptr<Pill> chip(planStatusChip(PlanStatus::InReview, false, QStringLiteral("Seit 3. März")));
+    QCOMPARE(chip->accessibleName(), QStringLiteral("Status: ") + enumLabel(PlanStatus::InReview));
+    QVERIFY(chip->toolTip().contains(QStringLiteral("Seit 3. März")));
+    QVERIFY(planStatusPill(PlanStatus::InReview, true).measure().height()
+            < planStatusPill(PlanStatus::InReview, false).measure().height());
     QCOMPARE(planStatusColors(PlanStatus::Released).border, DesignTokens::of().scheme().tertiary);
 }
 

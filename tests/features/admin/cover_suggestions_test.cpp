@@ -7,6 +7,7 @@
 
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 
@@ -238,7 +239,7 @@ void CoverSuggestionsTest::candidateStates()
     QVERIFY(row);
     QCOMPARE(labelText(row, u"cover-candidate-subtitle"_s), subtitle);
     auto *ask = findWidget<QPushButton>(row, u"cover-ask-11"_s);
-    auto *pill = findWidget<SickPill>(row, u"cover-pending-11"_s);
+    auto *pill = findWidget<Pill>(row, u"cover-pending-11"_s);
     QCOMPARE(pill != nullptr, pending);
     QCOMPARE(ask != nullptr, !pending);
     if (pill)

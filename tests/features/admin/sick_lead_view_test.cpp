@@ -7,6 +7,7 @@
 
 #include "core/session/session_controller.h"
 #include "core/widgets/detail_page.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "features/plan/plan_providers.h"
 #include "features/sick/widgets/sick_attachments.h"
@@ -290,7 +291,7 @@ void SickLeadViewTest::dutiesSummary()
     r.permissions.requestCover = true;
     QWidget *view = placeView(r, true);
     QVERIFY(view);
-    auto *pill = findWidget<SickPill>(view, u"sick-lead-duties-summary"_s);
+    auto *pill = findWidget<Pill>(view, u"sick-lead-duties-summary"_s);
     QVERIFY(pill);
     QCOMPARE(pill->text(), summary);
     QCOMPARE(findWidget(view, u"sick-lead-duties-empty"_s) != nullptr, emptyText);
@@ -346,7 +347,7 @@ void SickLeadViewTest::withdrawnReport()
     r.endedBy = person(200, u"Eva Berger"_s);
     QWidget *view = placeView(r, true);
     QVERIFY(view);
-    QCOMPARE(findWidget<SickPill>(view, u"sick-lead-state"_s)->text(), u"Zurückgezogen"_s);
+    QCOMPARE(findWidget<Pill>(view, u"sick-lead-state"_s)->text(), u"Zurückgezogen"_s);
     QCOMPARE(view->findChildren<SickAttachmentsSection *>().size(), 0);
     QWidget *history = findWidget(view, u"sick-lead-history"_s);
     QVERIFY(history);

@@ -11,6 +11,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 
@@ -210,7 +211,7 @@ void MarketOfferCardTest::memberSees()
     QFETCH(QString, reason);
     MarketOfferCard *card = show(offer);
 
-    auto *statusPill = findWidget<SickPill>(card, u"market-status-pill"_s);
+    auto *statusPill = findWidget<Pill>(card, u"market-status-pill"_s);
     QCOMPARE(statusPill ? statusPill->text() : QString(), pill);
     const QList<MarketCheckLine *> lines = card->findChildren<MarketCheckLine *>();
     QCOMPARE(lines.isEmpty() ? QString() : lines.first()->objectName(), checkLine);
@@ -252,7 +253,7 @@ void MarketOfferCardTest::leadSeesApplicants()
     QFETCH(QString, pill);
     QFETCH(QString, heading);
     MarketOfferCard *card = show(offer);
-    auto *statusPill = findWidget<SickPill>(card, u"market-status-pill"_s);
+    auto *statusPill = findWidget<Pill>(card, u"market-status-pill"_s);
     QCOMPARE(statusPill ? statusPill->text() : QString(), pill);
     QVERIFY(testing_support::findByText(card, heading));
     QCOMPARE(card->findChildren<MarketApplicantTile *>().size(), offer.applicants.size());
@@ -264,7 +265,7 @@ void MarketOfferCardTest::leadSeesApplicants()
         const QString id = QString::number(a.user.id);
         const bool pending = a.status == MarketApplicationStatus::Pending;
         QCOMPARE(findWidget(card, u"market-assign-"_s + id) != nullptr, pending);
-        auto *status = findWidget<SickPill>(findWidget(card, u"market-applicant-"_s + id), u"market-application-status"_s);
+        auto *status = findWidget<Pill>(findWidget(card, u"market-applicant-"_s + id), u"market-application-status"_s);
         QCOMPARE(status ? status->text() : QString(), pending ? QString() : u"Zurückgezogen"_s);
     }
 }
@@ -278,7 +279,7 @@ void MarketOfferCardTest::decidedOfferShowsTheDecision()
     assigned.decidedAt = QDateTime(QDate(2025, 3, 4), QTime(8, 30), Qt::LocalTime);
     MarketOfferCard *card = show(assigned);
     QCOMPARE(labelText(card, u"market-decided-1"_s), u"Vergeben an Anna Huber am Di 04.03. um 08:30 von Petra Lang"_s);
-    QCOMPARE(findWidget<SickPill>(card, u"market-status-pill"_s)->text(), u"Vergeben"_s);
+    QCOMPARE(findWidget<Pill>(card, u"market-status-pill"_s)->text(), u"Vergeben"_s);
     QCOMPARE(findWidget(card, u"market-cancel-1"_s), nullptr);
     QCOMPARE(findWidget(card, u"market-assign-11"_s), nullptr);
 
@@ -286,7 +287,7 @@ void MarketOfferCardTest::decidedOfferShowsTheDecision()
     cancelled.status = MarketOfferStatus::Cancelled;
     MarketOfferCard *other = show(cancelled);
     QCOMPARE(labelText(other, u"market-decided-2"_s), u"Zurückgezogen"_s);
-    QCOMPARE(findWidget<SickPill>(other, u"market-status-pill"_s)->text(), u"Zurückgezogen"_s);
+    QCOMPARE(findWidget<Pill>(other, u"market-status-pill"_s)->text(), u"Zurückgezogen"_s);
 }
 
 void MarketOfferCardTest::applicantAssignButton_data()

@@ -1026,7 +1026,7 @@ private slots:
         NarrowCellCard *card = openCard(CellRef(kMe, kDay));
         QTRY_VERIFY(findWidget(card, u"card-title"_s));
         QCOMPARE(labelText(card, u"card-title"_s), u"Anna Huber · Do 05.03."_s);
-        QVERIFY(card->findChildren<SeverityPill *>().size() == 1);
+        QVERIFY(card->findChildren<QWidget *>(u"severity-pill"_s).size() == 1);
         QCOMPARE(labelText(card, u"card-finding-text"_s), u"Nur 10 h Ruhe"_s);
         QVERIFY(!findWidget(card, u"card-details"_s));
         QVERIFY(!findWidget(card, u"card-duty"_s));

@@ -5,6 +5,7 @@
 #include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plan_status_chip.h"
 #include "features/plan/plan_providers.h"
 #include "plan_flow_fixture.h"
@@ -220,8 +221,8 @@ private slots:
 
         header->setPlan(smallPlan(PlanStatus::InReview));
         QVERIFY(waitUntil([&] { return visible(header, u"plan-status"_s); }));
-        auto *chip = findWidget<PlanStatusChip>(header, u"plan-status"_s);
-        QCOMPARE(chip->status(), PlanStatus::InReview);
+        auto *chip = findWidget<Pill>(header, u"plan-status"_s);
+        QCOMPARE(chip->text(), enumLabel(PlanStatus::InReview));
 
         QVERIFY(clickNamed(header, u"month-next"_s));
         QCOMPARE(YearMonth(m_fx->scope().read(planMonthProvider)), YearMonth(2025, 4));

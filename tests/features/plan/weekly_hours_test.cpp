@@ -7,6 +7,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/widgets/weeks_sheet.h"
@@ -17,6 +18,7 @@
 #include "support/widget_helpers.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -379,7 +381,8 @@ private slots:
         auto held = std::make_shared<const MonthPlanDto>(plan({summary(kMe, 9600, 7200, 2400, 0, weeks)}));
         for (const bool card : {true, false}) {
             WritingHoursIndicator indicator(m_env->scope(), kKey, held, kMe, card);
-            const QList<WeekPill *> pills = indicator.findChildren<WeekPill *>();
+            const QList<Pill *> pills =
+                indicator.findChildren<Pill *>(QRegularExpression(u"^writing-hours-week-"_s));
             QCOMPARE(pills.size(), pill.isEmpty() ? 0 : 1);
             if (!pill.isEmpty()) {
                 QCOMPARE(pills.first()->objectName(), pill);

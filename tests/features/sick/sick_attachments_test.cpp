@@ -5,6 +5,7 @@
 
 #include "features/sick/widgets/sick_attachments.h"
 
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 #include "features/sick/sick_providers.h"
@@ -221,11 +222,11 @@ void SickAttachmentsTest::emptyLineAndPill()
         r.confirmationReceivedAt = QDateTime(QDate(2025, 2, 4), QTime(9, 0), Qt::UTC);
     SickAttachmentsSection *section = show(r, lead, {});
     QCOMPARE(findWidget<QLabel>(section, u"sick-attachments-empty"_s)->text(), line);
-    auto *shown = findWidget<SickPill>(section, received ? u"sick-receipt-received"_s : u"sick-receipt-missing"_s);
+    auto *shown = findWidget<Pill>(section, received ? u"sick-receipt-received"_s : u"sick-receipt-missing"_s);
     QVERIFY(shown);
     QCOMPARE(shown->text(), pill);
-    QCOMPARE(shown->fill(), QColor(received ? 0xFFE8F5EC : 0xFFFFF6E5));
-    QCOMPARE(shown->textColor(), QColor(received ? 0xFF1B6A3C : 0xFF7A4D00));
+    QCOMPARE(shown->tone().fill, QColor(received ? 0xFFE8F5EC : 0xFFFFF6E5));
+    QCOMPARE(shown->tone().text, QColor(received ? 0xFF1B6A3C : 0xFF7A4D00));
 }
 
 void SickAttachmentsTest::tilesShowPicturesOnlyForPictures()
@@ -233,7 +234,7 @@ void SickAttachmentsTest::tilesShowPicturesOnlyForPictures()
     SickAttachmentsSection *section =
         show(memberReport(), false, {file(1, u"attest.jpg"_s, u"image/jpeg"_s), file(2, u"IMG_1.heic"_s, u"image/heic"_s)});
     // A stored file with files known: the pill says not yet confirmed.
-    QCOMPARE(findWidget<SickPill>(section, u"sick-receipt-missing"_s)->text(), u"Noch nicht bestätigt"_s);
+    QCOMPARE(findWidget<Pill>(section, u"sick-receipt-missing"_s)->text(), u"Noch nicht bestätigt"_s);
     auto *picture = findWidget<AttachmentTile>(section, u"sick-attachment-1"_s);
     auto *heic = findWidget<AttachmentTile>(section, u"sick-attachment-2"_s);
     QVERIFY(picture && heic);

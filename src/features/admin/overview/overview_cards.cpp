@@ -15,6 +15,7 @@
 #include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/skeletons.h"
@@ -126,48 +127,22 @@ QFrame *toneBox(const QString &objectName, const QString &text, const QColor &fi
 
 // The grey outlined pill of a month without plan; cut with an ellipsis
 // rather than widening a narrow card.
-class NotStartedPill final : public QWidget {
-public:
-    explicit NotStartedPill(bool compact, QWidget *parent = nullptr) : QWidget(parent), m_compact(compact)
-    {
-        setObjectName(u"plan-month-not-started"_s);
-        setAccessibleName(text());
-        setToolTip(text());
-        setFont(styled(compact ? 11 : 12, 600));
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    }
-    [[nodiscard]] static QString text() { return u"Nicht begonnen"_s; }
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + padding() * 2 + 2, m_compact ? 20 : 24};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {padding() * 2 + 24, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(colors().pillBorder, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(colors().quietText);
-        const QRect inner = rect().adjusted(padding(), 0, -padding(), 0);
-        painter.drawText(inner, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
-    }
-    void changeEvent(QEvent *event) override
-    {
-        // The theme's style sheet sets the font at polish: measure again.
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            updateGeometry();
-    }
-
-private:
-    [[nodiscard]] int padding() const { return m_compact ? 7 : 10; }
-    bool m_compact;
-};
+Pill *notStartedPill(bool compact)
+{
+    const int pad = compact ? 7 : 10;
+    auto *pill = new Pill({.text = u"Nicht begonnen"_s,
+                           .tone = {.text = colors().quietText, .border = colors().pillBorder},
+                           .style = PillStyle::Status,
+                           .metrics = PillMetrics{.role = TextRole::BodyMedium,
+                                                  .fontSize = compact ? 11.0 : 12.0,
+                                                  .weight = 600,
+                                                  .padX = pad + 1.0,
+                                                  .textInset = pad,
+                                                  .height = compact ? 20.0 : 24.0}});
+    pill->setObjectName(u"plan-month-not-started"_s);
+    pill->setToolTip(pill->text());
+    return pill;
+}
 
 // The thin writing bar: done out of total, full when there are no turns.
 class ProgressBarLine final : public QWidget {
@@ -677,8 +652,8 @@ PlanMonthCard::PlanMonthCard(ProviderScope &scope, qint64 stationId, OverviewPla
 QWidget *PlanMonthCard::content()
 {
     const std::optional<PlanStatus> status = m_month.status();
-    QWidget *statusDisplay = status ? static_cast<QWidget *>(new PlanStatusChip(*status, isCompact()))
-                                    : static_cast<QWidget *>(new NotStartedPill(isCompact()));
+    QWidget *statusDisplay = status ? static_cast<QWidget *>(planStatusChip(*status, isCompact()))
+                                    : static_cast<QWidget *>(notStartedPill(isCompact()));
     QWidget *body = column(8);
     if (isCompact()) {
         columnLayout(body)->addWidget(statusDisplay, 0, Qt::AlignLeft);

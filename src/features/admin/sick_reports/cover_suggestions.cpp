@@ -14,6 +14,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
@@ -328,7 +329,7 @@ void CoverCandidateRow::rebuild()
 
     if (m_candidate.pendingRequestId) {
         m_ask = nullptr;
-        auto *pill = new SickPill(u"angefragt"_s, colors.pendingFill, colors.pendingText, m_content);
+        auto *pill = sickPill(u"angefragt"_s, colors.pendingFill, colors.pendingText, m_content);
         pill->setObjectName(u"cover-pending-%1"_s.arg(m_candidate.user.id));
         row->addWidget(pill, 0, Qt::AlignVCenter);
     } else {

@@ -13,6 +13,7 @@
 #include "core/widgets/detail_page.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -52,9 +53,9 @@ SickReportStateLabel leadToned(const QString &label, const SickTone &tone)
     return {label, tone.fill, tone.text};
 }
 
-SickPill *leadPillOf(const SickReportStateLabel &state, const QString &key, QWidget *parent)
+Pill *leadPillOf(const SickReportStateLabel &state, const QString &key, QWidget *parent)
 {
-    auto *pill = new SickPill(state.label, state.fill, state.text, parent);
+    auto *pill = sickPill(state.label, state.fill, state.text, parent);
     pill->setObjectName(key);
     return pill;
 }
@@ -622,7 +623,7 @@ SickReportLeadScreen::SickReportLeadScreen(ProviderScope &scope, qint64 reportId
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_newPill = new SickPill(u"neu"_s, std::nullopt, std::nullopt, this);
+    m_newPill = sickPill(u"neu"_s, std::nullopt, std::nullopt, this);
     m_newPill->setObjectName(u"sick-lead-new"_s);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceXs, DesignTokens::kSpaceM, 0);

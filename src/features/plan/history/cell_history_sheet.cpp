@@ -7,6 +7,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/state_views.h"
@@ -225,7 +226,7 @@ CurrentEntryCard::CurrentEntryCard(ProviderScope &scope, MonthPlanPtr plan, Cell
     m_line->setObjectName(u"history-current-line"_s);
     texts->addWidget(m_line);
     row->addLayout(texts, 1);
-    row->addWidget(new PlanStatusChip(m_plan->status(), true, QString(), this), 0, Qt::AlignVCenter);
+    row->addWidget(planStatusChip(m_plan->status(), true, QString(), this), 0, Qt::AlignVCenter);
 
     QPointer<CurrentEntryCard> self(this);
     showCount(watchCellHistoryCount(this, scope, *m_plan, cell, [self](std::optional<int> count) {

@@ -8,6 +8,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "features/plan/widgets/editor_frame.h"
 #include "features/swaps/swap_providers.h"
 
@@ -28,11 +29,6 @@ constexpr int kSheetEntryGap = 18;  // below an entry of the sheet's timeline
 constexpr qreal kOldOpacity = 0.55;
 constexpr int kSheetNode = 28;
 constexpr int kPanelNode = 12;
-
-QFont badgeFont(bool large)
-{
-    return roleFont(TextRole::LabelSmall, large ? 11.5 : 10.5, 700);
-}
 
 struct NodeLook {
     QColor fill;
@@ -223,32 +219,36 @@ QString historyChangeText(const PlanHistoryEntryDto &entry, const MonthPlanDto &
     return next.describe(plan);
 }
 
+PillData HistoryBadgeLook::pill() const
+{
+    const HistoryColors &c = DesignTokens::of().history();
+    PillTone colours{c.afterReleaseFill, c.afterReleaseText, c.afterReleaseBorder};
+    if (tone == HistoryBadgeTone::Swap) {
+        colours = {c.swapFill, c.swapText, c.swapBorder};
+    } else if (tone == HistoryBadgeTone::TimeOff) {
+        colours = {c.timeOffFill, c.timeOffText, c.timeOffBorder};
+    }
+    return {.text = label,
+            .tone = colours,
+            .style = PillStyle::Badge,
+            .metrics = PillMetrics{.role = TextRole::LabelSmall,
+                                   .fontSize = large ? 11.5 : 10.5,
+                                   .weight = 700,
+                                   .padX = large ? 8.0 : 6.0,
+                                   .padY = large ? 3.0 : 2.0}};
+}
+
 QSizeF HistoryBadgeLook::measure() const
 {
-    const QFont font = badgeFont(large);
-    const QFontMetricsF metrics(font);
-    return {std::ceil(metrics.horizontalAdvance(label)) + (large ? 16 : 12), std::ceil(metrics.height()) + (large ? 6 : 4)};
+    return pill().measure();
 }
 
 void HistoryBadgeLook::paint(QPainter &painter, const QRectF &box) const
 {
-    const HistoryColors &c = DesignTokens::of().history();
-    QColor fill = c.afterReleaseFill, border = c.afterReleaseBorder, text = c.afterReleaseText;
-    if (tone == HistoryBadgeTone::Swap) {
-        fill = c.swapFill, border = c.swapBorder, text = c.swapText;
-    } else if (tone == HistoryBadgeTone::TimeOff) {
-        fill = c.timeOffFill, border = c.timeOffBorder, text = c.timeOffText;
-    }
-    const QSizeF size = measure();
-    const QRectF pill(box.left(), box.center().y() - size.height() / 2, size.width(), size.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    const QRectF inner = pill.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
-    painter.restore();
-    drawCentredLine(painter, pill, label, badgeFont(large), text);
+    // Centred on the box's line; a taller box leaves room above and below.
+    const PillData data = pill();
+    const QSizeF size = data.measure();
+    data.paint(painter, QRectF(box.left(), box.center().y() - size.height() / 2, size.width(), size.height()));
 }
 
 QString HistoryBadgeLook::toolTip() const
@@ -382,24 +382,14 @@ HistoryChange::HistoryChange(const PlanHistoryEntryDto &entry, const MonthPlanDt
     }
 }
 
-HistoryBadge::HistoryBadge(HistoryBadgeLook look, QWidget *parent) : QWidget(parent), m_look(std::move(look))
+Pill *historyBadge(const HistoryBadgeLook &look, QWidget *parent)
 {
-    setObjectName(m_look.key);
-    setAccessibleName(m_look.label);
-    if (const QString tip = m_look.toolTip(); !tip.isEmpty())
-        setToolTip(plainToolTip(tip));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize HistoryBadge::sizeHint() const
-{
-    return m_look.measure().toSize() + QSize(1, 1);
-}
-
-void HistoryBadge::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    m_look.paint(painter, QRectF(rect()));
+    auto *pill = new Pill(look.pill(), parent);
+    pill->setObjectName(look.key);
+    if (const QString tip = look.toolTip(); !tip.isEmpty())
+        pill->setToolTip(plainToolTip(tip));
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return pill;
 }
 
 HistoryComment::HistoryComment(const QString &comment, bool boxed, QWidget *parent) : QFrame(parent)
@@ -506,7 +496,7 @@ HistoryTimelineItem::HistoryTimelineItem(const PlanHistoryEntryDto &entry, const
     titleRow->addWidget(titleLabel);
     QStringList badgeTexts;
     for (const HistoryBadgeLook &badge : historyBadges(entry)) {
-        titleRow->addWidget(new HistoryBadge(badge, this));
+        titleRow->addWidget(historyBadge(badge, this));
         badgeTexts << badge.label;
     }
     body->addLayout(titleRow);

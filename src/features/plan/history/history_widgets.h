@@ -25,9 +25,11 @@
 #include <functional>
 #include <optional>
 
+class Pill;
 class ProviderScope;
 class QLabel;
 class QPainter;
+struct PillData;
 struct SwapRequestDto;
 
 // Styles the widget (by its object name) as a card of that fill and border.
@@ -63,6 +65,7 @@ struct HistoryBadgeLook {
     bool large = false;
     QString key;
 
+    [[nodiscard]] PillData pill() const;
     [[nodiscard]] QSizeF measure() const;
     void paint(QPainter &painter, const QRectF &box) const;
     // "Nach der Freigabe geändert (R49)" for the after-release badge.
@@ -123,18 +126,8 @@ public:
                   QWidget *parent = nullptr);
 };
 
-class HistoryBadge final : public QWidget {
-    Q_OBJECT
-public:
-    explicit HistoryBadge(HistoryBadgeLook look, QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    HistoryBadgeLook m_look;
-};
+// The badge as a widget, named by its key.
+[[nodiscard]] Pill *historyBadge(const HistoryBadgeLook &look, QWidget *parent = nullptr);
 
 // The comment between „ and “; boxed in a light frame.
 class HistoryComment final : public QFrame {

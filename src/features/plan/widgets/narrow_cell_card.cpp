@@ -9,6 +9,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/shift_chips.h"
 #include "features/plan/cell_texts.h"
@@ -159,7 +160,7 @@ void NarrowCellCard::rebuild()
     title->setFont(bold);
     header->addWidget(title, 1);
     if (findings.size() == 1)
-        header->addWidget(new SeverityPill(findings.first().severity, findings.first().ruleId, body));
+        header->addWidget(severityPill(findings.first().severity, findings.first().ruleId, body));
     auto *close = new QToolButton(body);
     close->setObjectName(QStringLiteral("card-close"));
     close->setIcon(tintedIcon(Icon::Close, t.textSecondary()));
@@ -192,7 +193,7 @@ void NarrowCellCard::rebuild()
         blockColumn->setSpacing(DesignTokens::kSpaceXxs);
         auto *titleRow = new QHBoxLayout;
         if (many)
-            titleRow->addWidget(new SeverityPill(finding.severity, finding.ruleId, block));
+            titleRow->addWidget(severityPill(finding.severity, finding.ruleId, block));
         auto *findingTitle = textLine(finding.title, QStringLiteral("card-finding-title"), block);
         findingTitle->setFont(bold);
         if (many && !m_expanded) {

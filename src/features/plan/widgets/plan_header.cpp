@@ -17,6 +17,7 @@
 #include "core/widgets/layout_aids.h"
 #include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
@@ -93,9 +94,9 @@ void tintText(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-PlanStatusChip *statusChip(const MonthPlanDto &plan, bool compact, QWidget *parent)
+Pill *statusChip(const MonthPlanDto &plan, bool compact, QWidget *parent)
 {
-    auto *chip = new PlanStatusChip(plan.status(), compact, deadlineTooltip(plan).value_or(QString()), parent);
+    auto *chip = planStatusChip(plan.status(), compact, deadlineTooltip(plan).value_or(QString()), parent);
     chip->setObjectName(QStringLiteral("plan-status"));
     return chip;
 }

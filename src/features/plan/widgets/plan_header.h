@@ -19,7 +19,7 @@
 #include <optional>
 
 class MonthSwitcher;
-class PlanStatusChip;
+class Pill;
 class ProviderScope;
 class QLabel;
 class QMenu;

@@ -8,6 +8,7 @@
 #include "core/widgets/color_transition.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "features/plan/widgets/weeks_sheet.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kWeekPillPaddingV = 3;
-constexpr int kWeekPillPaddingEnd = 7;
 constexpr int kHoursTextPx = 13;
 constexpr int kCardTextLines = 4;
 constexpr int kStripTextLines = 2;
@@ -142,29 +142,26 @@ void HoursBar::paintEvent(QPaintEvent *)
     }
 }
 
-WeekPill::WeekPill(const WeekSummaryDto &week, QWidget *parent) : QFrame(parent)
+Pill *weekPill(const WeekSummaryDto &week, QWidget *parent)
 {
     const WeekLook look = weekLook(week.status);
-    setObjectName(QStringLiteral("writing-hours-week-") + wireValue(week.status));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("WeekPill { background-color: %1; border: none; border-radius: %2px; }")
-                      .arg(look.fill.name())
-                      .arg(DesignTokens::kRadiusSmall));
-    setToolTip(plainToolTip(weekPillTooltip(week)));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(DesignTokens::kSpaceXsS, kWeekPillPaddingV, kWeekPillPaddingEnd, kWeekPillPaddingV);
-    row->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *mark = iconLabel(week.status == WeekStatus::Over ? Icon::Error : Icon::Warning, look.text, 14, this);
-    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(mark);
-    QLabel *label = hoursLabel(QStringLiteral("KW ") + QString::number(week.isoWeek), QStringLiteral("week-pill-text"),
-                               11, this);
-    QFont bold = label->font();
-    bold.setWeight(QFont::Bold);
-    label->setFont(bold);
-    setTextColor(label, look.text);
-    row->addWidget(label);
+    auto *pill = new Pill({.text = QStringLiteral("KW ") + QString::number(week.isoWeek),
+                           .tone = {.fill = look.fill, .text = look.text},
+                           .style = PillStyle::Badge,
+                           .icon = week.status == WeekStatus::Over ? Icon::Error : Icon::Warning,
+                           .metrics = PillMetrics{.role = TextRole::BodyMedium,
+                                                  .fontSize = 11,
+                                                  .weight = 700,
+                                                  .padX = DesignTokens::kSpaceXsS,
+                                                  .padY = kWeekPillPaddingV,
+                                                  .radius = DesignTokens::kRadiusSmall,
+                                                  .iconSize = 14,
+                                                  .gap = DesignTokens::kSpaceXs}},
+                          parent);
+    pill->setObjectName(QStringLiteral("writing-hours-week-") + wireValue(week.status));
+    pill->setToolTip(plainToolTip(weekPillTooltip(week)));
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return pill;
 }
 
 WritingHoursIndicator::WritingHoursIndicator(ProviderScope &scope, PlanKey key, MonthPlanPtr plan, qint64 userId,
@@ -272,7 +269,7 @@ void WritingHoursIndicator::rebuild()
         stack->addWidget(bar);
         row->addLayout(stack, 1);
         if (critical)
-            row->addWidget(new WeekPill(*critical, m_body), 0, Qt::AlignVCenter);
+            row->addWidget(weekPill(*critical, m_body), 0, Qt::AlignVCenter);
         row->addWidget(iconLabel(Icon::ChevronRight, t.textDisabled(), 20, m_body), 0, Qt::AlignVCenter);
         const QColor fill = m_state == HoursState::Reached ? c.hoursReachedCardFill : t.canvas();
         const QColor border = m_state == HoursState::Reached ? c.hoursReachedCardBorder
@@ -289,7 +286,7 @@ void WritingHoursIndicator::rebuild()
         bar->setFixedWidth(kStripBarWidth);
         row->addWidget(bar, 0, Qt::AlignVCenter);
         if (critical)
-            row->addWidget(new WeekPill(*critical, m_body), 0, Qt::AlignVCenter);
+            row->addWidget(weekPill(*critical, m_body), 0, Qt::AlignVCenter);
         row->addStretch(1);
         QLabel *link = hoursLabel(QStringLiteral("Meine Wochen"), QStringLiteral("writing-hours-link"), kHoursTextPx,
                                   m_body);

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 class ColorTransition;
+class Pill;
 class ProviderScope;
 class QLabel;
 
@@ -41,11 +42,7 @@ private:
 
 // "KW 11" with a mark in the colours of the week's status, keyed
 // "writing-hours-week-" + the status's wire value ("writing-hours-week-OVER").
-class WeekPill final : public QFrame {
-    Q_OBJECT
-public:
-    explicit WeekPill(const WeekSummaryDto &week, QWidget *parent = nullptr);
-};
+[[nodiscard]] Pill *weekPill(const WeekSummaryDto &week, QWidget *parent = nullptr);
 
 // The person's hours against the month's target, keyed "writing-hours";
 // hidden without a summary or without a target. A tap opens the weeks sheet

@@ -8,6 +8,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
@@ -344,12 +345,12 @@ void SickAttachmentsSection::rebuild()
     const SickColors &colors = sickColors();
     const QList<SickAttachmentDto> files = m_files.value_or(QList<SickAttachmentDto>{});
 
-    SickPill *pill = nullptr;
+    Pill *pill = nullptr;
     if (m_report.confirmationReceivedAt) {
-        pill = new SickPill(u"Bestätigung erhalten"_s, colors.green.fill, colors.green.text);
+        pill = sickPill(u"Bestätigung erhalten"_s, colors.green.fill, colors.green.text);
         pill->setObjectName(u"sick-receipt-received"_s);
     } else {
-        pill = new SickPill(files.isEmpty() ? u"Bestätigung fehlt"_s : u"Noch nicht bestätigt"_s,
+        pill = sickPill(files.isEmpty() ? u"Bestätigung fehlt"_s : u"Noch nicht bestätigt"_s,
                             colors.attachmentWarningFill, colors.amber.text);
         pill->setObjectName(u"sick-receipt-missing"_s);
     }

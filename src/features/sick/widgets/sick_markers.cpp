@@ -4,6 +4,7 @@
 #include "core/models/sick_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "features/sick/sick_texts.h"
@@ -87,7 +88,7 @@ QLabel *sickPlainLabel(const QString &text, qreal pixelSize, int weight, const Q
     return label;
 }
 
-SickSection::SickSection(std::optional<QString> title, SickPill *pill, int spacing, QWidget *parent) : QFrame(parent)
+SickSection::SickSection(std::optional<QString> title, Pill *pill, int spacing, QWidget *parent) : QFrame(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);

@@ -3,9 +3,9 @@
 // The small shared pieces of the sick-report screens: the white card that
 // frames every block (SickSection), the chip of the duty planned on a sick
 // day (SickOriginalChip) and one day of a report with that duty (SickDayRow).
-// SickPill itself is core/widgets/sick_marks.
+// sickPill itself is in core/widgets/sick_marks.
 //
-//   auto *section = new SickSection(u"Tage"_s, new SickPill(u"aktiv"_s), parent);
+//   auto *section = new SickSection(u"Tage"_s, sickPill(u"aktiv"_s), parent);
 //   section->addChild(new SickDayRow({.day = day.date, .text = line}, section));
 
 #include <QDate>
@@ -17,14 +17,14 @@
 
 class QLabel;
 class QVBoxLayout;
-class SickPill;
+class Pill;
 struct SickDayDto;
 
 class SickSection final : public QFrame {
     Q_OBJECT
 public:
     // spacing: between the children; 0 when they bring their own.
-    explicit SickSection(std::optional<QString> title = std::nullopt, SickPill *pill = nullptr, int spacing = 0,
+    explicit SickSection(std::optional<QString> title = std::nullopt, Pill *pill = nullptr, int spacing = 0,
                          QWidget *parent = nullptr);
 
     // Stretched to the card's width.
