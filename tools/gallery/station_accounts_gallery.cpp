@@ -3,6 +3,7 @@
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
@@ -156,15 +157,20 @@ QImage renderStationAccountsGalleryPage(const QString &page, QSize windowSize)
     palette.setColor(QPalette::Window, DesignTokens::of().pageBackground());
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    QWidget *view = personPage(backend, window, windowSize);
-    window.show();
-    if (!waitForWidget(view, u"delete-entry-14"_s, 10000))
-        return {};
+    const bool group = page == u"admin-booking-dialog-group"_s;
+    // One person's booking opens from their view; a group's from the station's table, left out here.
+    if (!group) {
+        QWidget *view = personPage(backend, window, windowSize);
+        window.show();
+        if (!waitForWidget(view, u"delete-entry-14"_s, 10000))
+            return {};
+    } else {
+        window.show();
+    }
     if (page == u"admin-person-accounts"_s) {
         settleGallery();
         return window.grab().toImage();
     }
-    const bool group = page == u"admin-booking-dialog-group"_s;
     BookingPeople people{.label = u"Anna Huber"_s, .userIds = {100}};
     if (group)
         people = {.label = u"4 ausgewählte Personen der Station Interne 3"_s, .userIds = {100, 101, 102, 103}};

@@ -9,6 +9,7 @@
 //   m_env->server().on("GET", u"/api/organizations/3/account-types"_s, Reply::json(typesJson({...})));
 
 #include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"

@@ -46,6 +46,7 @@ namespace {
 
 constexpr int kPersonAvatarSide = 40;
 constexpr int kEntriesSkeletonRows = 4;
+constexpr int kEntryActionSide = 32;  // the delete button, and the lock in its place
 
 QLabel *personText(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
                    int weight = QFont::Normal)
@@ -223,6 +224,7 @@ private:
             remove->setToolTip(u"Buchung löschen"_s);
             remove->setAccessibleName(u"Buchung löschen"_s);
             remove->setAutoRaise(true);
+            remove->setFixedSize(kEntryActionSide, kEntryActionSide);
             remove->setCursor(Qt::PointingHandCursor);
             remove->setEnabled(!m_view->m_deleting.contains(entry.id));
             QPointer<PersonAccountsView> view(m_view);
@@ -240,7 +242,7 @@ private:
             lock->setToolTip(why);
             lock->setAccessibleName(why);
             // Centred in the delete button's room, so both kinds line up.
-            lock->setFixedWidth(DesignTokens::kTouchTarget);
+            lock->setFixedWidth(kEntryActionSide);
             lock->setAlignment(Qt::AlignCenter);
             layout->addWidget(lock, 0, Qt::AlignVCenter);
         }
@@ -265,7 +267,7 @@ public:
         auto *chips = new QWidget;
         chips->setObjectName(u"person-account-chips"_s);
         m_chips = new QHBoxLayout(chips);
-        m_chips->setContentsMargins(0, 0, 0, 0);
+        m_chips->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXs);
         m_chips->setSpacing(DesignTokens::kSpaceS);
         m_chipScroll = new QScrollArea(this);
         m_chipScroll->setObjectName(u"person-account-chip-row"_s);
