@@ -141,7 +141,7 @@ void NumericFormField::setText(const QString &text)
 
 void NumericFormField::setErrorText(const std::optional<QString> &error)
 {
-    m_frame->setError(error);
+    m_frame->setOutsideError(error);
 }
 
 std::optional<QString> NumericFormField::validate()
@@ -171,6 +171,15 @@ std::optional<QString> DurationFormField::check(const QString &text) const
 QString DurationFormField::hintText() const
 {
     return frame()->hint();
+}
+
+void DurationFormField::setOptions(DurationFieldOptions options)
+{
+    options.onChanged = m_options.onChanged;
+    m_options = std::move(options);
+    setValidator(m_options.validator);
+    frame()->setLabel(m_options.label);
+    refreshHint();
 }
 
 void DurationFormField::refreshHint()

@@ -47,7 +47,8 @@ public:
     [[nodiscard]] FieldFrame *frame() const { return m_frame; }
     [[nodiscard]] QString text() const;
     void setText(const QString &text);
-    // An error from outside, such as the server's field message; none clears it.
+    // An error from outside, such as the server's field message, shown while
+    // the field's own check is silent; none clears it.
     void setErrorText(const std::optional<QString> &error);
     // Checks the text, shows and returns the result.
     std::optional<QString> validate();
@@ -57,6 +58,7 @@ protected:
                    std::function<void(const QString &)> onChanged, QWidget *parent);
     // The built-in check, used without a validator of the caller's.
     [[nodiscard]] virtual std::optional<QString> check(const QString &text) const = 0;
+    void setValidator(TextValidator validator) { m_validator = std::move(validator); }
 
 private:
     QLineEdit *m_edit;
@@ -80,6 +82,9 @@ class DurationFormField final : public NumericFormField {
 public:
     explicit DurationFormField(DurationFieldOptions options, QWidget *parent = nullptr);
     [[nodiscard]] QString hintText() const;
+    // Another label, hint, sign rule, bounds and check for the same input (a
+    // form whose choice changes them); the typed text and onChanged stay.
+    void setOptions(DurationFieldOptions options);
 
 protected:
     [[nodiscard]] std::optional<QString> check(const QString &text) const override;

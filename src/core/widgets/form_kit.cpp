@@ -85,6 +85,14 @@ QString FieldFrame::label() const
     return m_label->text();
 }
 
+void FieldFrame::setLabel(const QString &label)
+{
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+    if (m_input)
+        tieLabelToField(m_label, m_input);
+}
+
 void FieldFrame::setLabelStyle(TextRole role, const QColor &color)
 {
     // The style sheet first: set later, it would give the label back the font it had.
@@ -105,7 +113,20 @@ QString FieldFrame::hint() const
 
 void FieldFrame::setError(const std::optional<QString> &message)
 {
-    m_error->setMessage(message);
+    m_ownError = message;
+    showError();
+}
+
+void FieldFrame::setOutsideError(const std::optional<QString> &message)
+{
+    m_outsideError = message;
+    showError();
+}
+
+void FieldFrame::showError()
+{
+    const bool own = m_ownError && !m_ownError->isEmpty();
+    m_error->setMessage(own ? m_ownError : m_outsideError);
     // The error takes the hint's place.
     m_hint->setVisible(!m_hint->text().isEmpty() && !m_error->message());
     if (m_input)

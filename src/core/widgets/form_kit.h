@@ -64,11 +64,17 @@ public:
 
     [[nodiscard]] QWidget *input() const { return m_input; }
     [[nodiscard]] QString label() const;
+    void setLabel(const QString &label);
     // The caption in another text role and colour, for a form with a look of its own.
     void setLabelStyle(TextRole role, const QColor &color);
     void setHint(const QString &hint);
     [[nodiscard]] QString hint() const;
+    // The field's own check; it wins over a message from outside.
     void setError(const std::optional<QString> &message);
+    // A message from outside (the server's field message), shown while the
+    // field's own check reports nothing; it stays through the field's checks.
+    void setOutsideError(const std::optional<QString> &message);
+    // What the field shows now: its own message, else the one from outside.
     [[nodiscard]] std::optional<QString> error() const;
     [[nodiscard]] ErrorLine *errorLine() const { return m_error; }
 
@@ -77,10 +83,14 @@ Q_SIGNALS:
     void edited();
 
 private:
+    void showError();
+
     QLabel *m_label;
     QWidget *m_input;
     QLabel *m_hint;
     ErrorLine *m_error;
+    std::optional<QString> m_ownError;
+    std::optional<QString> m_outsideError;
 };
 
 using FieldValidator = std::function<std::optional<QString>()>;
