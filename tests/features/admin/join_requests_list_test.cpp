@@ -136,9 +136,10 @@ public:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
     [[nodiscard]] QWidget *window() { return m_window.get(); }
 
-    JoinRequestsList *open(std::chrono::milliseconds period = std::chrono::hours(1))
+    JoinRequestsList *open(std::chrono::milliseconds period = std::chrono::hours(1),
+                           const JoinRequestTimings &timings = kQuick)
     {
-        m_list = new JoinRequestsList(scope(), kOrg, period, kQuick);
+        m_list = new JoinRequestsList(scope(), kOrg, period, timings);
         m_window->layout()->addWidget(m_list);
         return m_list;
     }
@@ -504,7 +505,10 @@ void JoinRequestsListTest::aFocusHighlightsItsRequest()
         members.push_back(memberJson(id, "PENDING", 7, "S7", true, int(id)));
     ListEnv env(sessionOf(true), stations({7}), members);
     env.window()->resize(1000, 500);
-    JoinRequestsList *list = env.open();
+    // The highlight lasts long enough that a loaded machine still sees it whole.
+    JoinRequestTimings timings = kQuick;
+    timings.highlight = std::chrono::milliseconds(2500);
+    JoinRequestsList *list = env.open(std::chrono::hours(1), timings);
     QVERIFY(waitUntil([&] { return env.shows(12); }));
     env.scope().controller(joinRequestFocusProvider).set(JoinRequestFocus{kOrg, 6});
     QVERIFY(waitUntil([&] { return list->highlightedUserId() == 6; }));
