@@ -366,7 +366,12 @@ void StaffingSettingsEditor::setInput(StaffingSettingsEditorInput input)
 
 void StaffingSettingsEditor::build()
 {
-    delete m_content;
+    // The old card may hold the sender of the call that turned the editor.
+    if (m_content) {
+        m_content->hide();
+        m_content->setObjectName(QString());
+        m_content->deleteLater();
+    }
     m_switch = nullptr;
     m_minDuty = nullptr;
     m_minDutyFrame = nullptr;
