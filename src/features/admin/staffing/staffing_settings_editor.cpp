@@ -185,21 +185,19 @@ void StaffingSettingsState::setWishFreeActive(bool active)
     });
 }
 
-StaffingSettingsRows StaffingSettingsState::rows(std::exception_ptr loadError) const
+StaffingSettingsRows StaffingSettingsState::rows(std::exception_ptr loadError)
 {
     StaffingSettingsRows out;
-    const QPointer<const StaffingSettingsState> self(this);
+    const QPointer<StaffingSettingsState> target(this);
     if (!m_synced) {
         out.failureText = u"Mindestdauer und Wunschfrei konnten nicht geladen werden: "_s
                           + (loadError ? describeError(loadError) : QString());
-        out.retry = [self] {
-            if (self && self->m_scope)
-                self->m_scope->invalidate(staffingSettingsProvider(self->m_stationId));
+        out.retry = [target] {
+            if (target && target->m_scope)
+                target->m_scope->invalidate(staffingSettingsProvider(target->m_stationId));
         };
         return out;
     }
-    auto *mutableSelf = const_cast<StaffingSettingsState *>(this);
-    const QPointer<StaffingSettingsState> target(mutableSelf);
     auto selecter = [target](StaffingSetting setting) {
         return [target, setting] {
             if (target && target->m_callbacks.select)
@@ -251,9 +249,9 @@ StaffingSettingsRows StaffingSettingsState::rows(std::exception_ptr loadError) c
     return out;
 }
 
-StaffingSettingsEditorInput StaffingSettingsState::editorInput(StaffingSetting setting) const
+StaffingSettingsEditorInput StaffingSettingsState::editorInput(StaffingSetting setting)
 {
-    const QPointer<StaffingSettingsState> target(const_cast<StaffingSettingsState *>(this));
+    const QPointer<StaffingSettingsState> target(this);
     return {
         .setting = setting,
         .minDutyActive = m_minDutyActive,

@@ -117,8 +117,9 @@ public:
     void setWishFreeActive(bool active);
 
     // The general group: the two rows, or the failure line while nothing was synced.
-    [[nodiscard]] StaffingSettingsRows rows(std::exception_ptr loadError = {}) const;
-    [[nodiscard]] StaffingSettingsEditorInput editorInput(StaffingSetting setting) const;
+    // Their actions act on this state while it exists.
+    [[nodiscard]] StaffingSettingsRows rows(std::exception_ptr loadError = {});
+    [[nodiscard]] StaffingSettingsEditorInput editorInput(StaffingSetting setting);
 
     // Sends the draft; true when the server took it and the section is still there.
     [[nodiscard]] QCoro::Task<bool> save(std::shared_ptr<AdminCommands> commands, StaffingSettingsDto draft);
