@@ -181,8 +181,7 @@ void StaffingRowChip::setData(StaffingRowChipData data)
         } else {
             m_shiftChip->setData(chip);
         }
-        const QSize size = m_shiftChip->sizeHint();
-        m_shiftChip->setGeometry(0, 0, std::min(size.width(), kSlotWidth), size.height());
+        placeShiftChip();
         m_shiftChip->show();
     } else if (m_shiftChip) {
         m_shiftChip->hide();
@@ -203,13 +202,24 @@ QSize StaffingRowChip::sizeHint() const
     return {kSlotWidth, DesignTokens::kControlHeightS - DesignTokens::kSpaceXs};
 }
 
+void StaffingRowChip::placeShiftChip()
+{
+    // At the left, in the vertical middle of the slot.
+    const QSize size = m_shiftChip->sizeHint();
+    m_shiftChip->setGeometry(0, (height() - size.height()) / 2, std::min(size.width(), kSlotWidth), size.height());
+}
+
+void StaffingRowChip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_shiftChip)
+        placeShiftChip();
+}
+
 void StaffingRowChip::paintEvent(QPaintEvent *)
 {
-    if (m_data.shiftType) {
-        if (m_shiftChip)  // the chip keeps the vertical middle of the slot
-            m_shiftChip->move(0, (height() - m_shiftChip->height()) / 2);
+    if (m_data.shiftType)
         return;
-    }
     const StaffingListColors &c = staffingListColors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

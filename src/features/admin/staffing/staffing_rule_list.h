@@ -85,8 +85,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeShiftChip();
+
     StaffingRowChipData m_data;
     ShiftChip *m_shiftChip = nullptr;
 };
