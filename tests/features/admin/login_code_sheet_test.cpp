@@ -10,6 +10,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/server_address.h"
+#include "core/auth/session_providers.h"
 #include "core/auth/stored_accounts.h"
 #include "core/platform/platform_registry.h"
 #include "core/qr/qr_image_decoder.h"

@@ -24,9 +24,11 @@
 
 #include <QFloat16>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 

@@ -6,10 +6,12 @@
 #include "features/admin/staffing/staffing_settings_editor.h"
 
 #include "features/admin/admin_commands.h"
+#include "features/admin/admin_providers.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/auth/session_providers.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/form_fields.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/toggle_switch.h"
