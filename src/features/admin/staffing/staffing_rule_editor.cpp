@@ -9,6 +9,7 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -55,10 +56,13 @@ QString staffingMemberName(const QString &debugText)
     return debugText.section(u'.', 1);
 }
 
-QLabel *staffingWord(const QString &text, QWidget *parent, bool bold = false)
+// A fixed word of the sentence, as high as the chips beside it so that it reads on their middle.
+QLabel *staffingWord(const QString &text, QWidget *parent, bool tall, bool bold = false)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setMinimumHeight(tall ? kStaffingStepperTallHeight : kStaffingStepperHeight);
     label->setFont(roleFont(TextRole::BodyLarge, 15, bold ? 700 : 400));
     return label;
 }
@@ -446,9 +450,8 @@ void StaffingRuleEditor::build()
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS, 0);
     barRow->setSpacing(DesignTokens::kSpaceXs);
-    auto *barText = new QLabel(bar);
+    auto *barText = new ElidedTextLabel(QString(), bar);
     barText->setObjectName(u"staffing-more-text"_s);
-    barText->setTextFormat(Qt::PlainText);
     barText->setFont(roleFont(TextRole::LabelLarge, 14, 600));
     setTextColor(barText, DesignTokens::of(this).primaryButton());
     barText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -502,11 +505,11 @@ void StaffingRuleEditor::refresh()
 
     const bool windowRule = !m_inputs.dependency && isWindowRule(*rule());
     const bool open = moreOptionsOpen();
-    auto *barText = m_moreBar->findChild<QLabel *>(u"staffing-more-text"_s);
+    auto *barText = m_moreBar->findChild<ElidedTextLabel *>(u"staffing-more-text"_s);
     const QString text = u"Mehr Optionen"_s
                          + (m_inputs.dependency || windowRule ? u": Qualifikation, Feiertage"_s
                                                               : u": Qualifikation, Feiertage, Bedingung"_s);
-    barText->setText(text);
+    barText->setFullText(text);
     m_moreBar->setAccessibleName(text);
     auto *barArrow = m_moreBar->findChild<QLabel *>(u"staffing-more-arrow"_s);
     barArrow->setPixmap(iconPixmap(open ? Icon::KeyboardArrowUp : Icon::KeyboardArrowDown,
@@ -595,7 +598,7 @@ void StaffingRuleEditor::buildSentence()
     });
     line->addWidget(sentence->count);
     if (draft.effectiveBound() == StaffingBound::Range) {
-        line->addWidget(staffingWord(u"bis"_s, part));
+        line->addWidget(staffingWord(u"bis"_s, part, m_inputs.narrow));
         sentence->upper = staffingStepper(u"staffing-upper"_s, u"Höchstanzahl"_s, 1, part);
         connect(sentence->upper, &NumberStepper::edited, this, [this](const QString &text) {
             edit([this, text](const StaffingChangeReport &report) {
@@ -608,7 +611,7 @@ void StaffingRuleEditor::buildSentence()
     }
     sentence->target = new StaffingMenuChip(u"staffing-target"_s, part);
     line->addWidget(sentence->target);
-    line->addWidget(staffingWord(u"an"_s, part));
+    line->addWidget(staffingWord(u"an"_s, part, m_inputs.narrow));
     sentence->days = new StaffingMenuChip(u"staffing-days"_s, part);
     line->addWidget(sentence->days);
     column->addLayout(line);
@@ -994,9 +997,9 @@ StaffingDependencyView::StaffingDependencyView(StaffingRuleEditor *editor, QWidg
     m_when = new StaffingMenuChip(u"staffing-when"_s, this);
     m_days = new StaffingMenuChip(u"staffing-days"_s, this);
     head->addWidget(m_target);
-    head->addWidget(staffingWord(u"richtet sich nach"_s, this));
+    head->addWidget(staffingWord(u"richtet sich nach"_s, this, editor->inputs().narrow));
     head->addWidget(m_when);
-    head->addWidget(staffingWord(u"an"_s, this));
+    head->addWidget(staffingWord(u"an"_s, this, editor->inputs().narrow));
     head->addWidget(m_days);
     column->addLayout(head);
     m_headError = staffingErrorLine(u"staffing-head-error"_s, this);
@@ -1109,27 +1112,24 @@ StaffingDependencyLine::StaffingDependencyLine(StaffingRuleEditor *editor, Staff
 
     m_when = staffingStepper(m_key + u"-when"_s, u"Anzahl der Bedingung"_s, 0, this);
     connect(m_when, &NumberStepper::edited, this, reportText(&StaffingRuleDraft::whenCountInput, u"whenCount"_s));
-    m_whenCode = staffingWord(QString(), this, true);
-    QList<QWidget *> second{staffingWord(u"→"_s, this)};
+    const bool tall = editor->inputs().narrow;
+    m_whenCode = staffingWord(QString(), this, tall, true);
     m_bound = new StaffingMenuChip(m_key + u"-bound"_s, this);
     m_count = staffingStepper(m_key + u"-count"_s, u"Anzahl"_s, m_draft->countFloor(), this);
     connect(m_count, &NumberStepper::edited, this, reportText(&StaffingRuleDraft::countInput, u"minCount"_s));
-    second << m_bound << m_count;
+    m_targetCode = staffingWord(QString(), this, tall, true);
+    // Units that wrap as wholes: the condition, the bound with its count, and
+    // for a range the upper number (the narrow page has no room for both on one line).
+    auto *units = new FlowLayout(DesignTokens::kSpaceM, DesignTokens::kSpaceXs);
+    units->addWidget(unit({staffingWord(u"Bei"_s, this, tall), m_when, m_whenCode}));
     if (m_draft->effectiveBound() == StaffingBound::Range) {
         m_upper = staffingStepper(m_key + u"-upper"_s, u"Höchstanzahl"_s, 1, this);
         connect(m_upper, &NumberStepper::edited, this, reportText(&StaffingRuleDraft::maxInput, u"maxCount"_s));
-        second << staffingWord(u"bis"_s, this) << m_upper;
+        units->addWidget(unit({staffingWord(u"→"_s, this, tall), m_bound, m_count}));
+        units->addWidget(unit({staffingWord(u"bis"_s, this, tall), m_upper, m_targetCode}));
+    } else {
+        units->addWidget(unit({staffingWord(u"→"_s, this, tall), m_bound, m_count, m_targetCode}));
     }
-    m_targetCode = staffingWord(QString(), this, true);
-    second << m_targetCode;
-
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(DesignTokens::kSpaceS);
-    auto *units = new FlowLayout(DesignTokens::kSpaceM, DesignTokens::kSpaceXs);
-    units->addWidget(unit({staffingWord(u"Bei"_s, this), m_when, m_whenCode}));
-    units->addWidget(unit(second));
-    row->addLayout(units, 1);
     m_remove = new QToolButton(this);
     m_remove->setObjectName(m_key + u"-remove"_s);
     m_remove->setIcon(tintedIcon(Icon::Close, tokens.textSecondary()));
@@ -1143,8 +1143,9 @@ StaffingDependencyLine::StaffingDependencyLine(StaffingRuleEditor *editor, Staff
             remove(lineDraft);
     });
 
-    row->addWidget(m_remove, 0, Qt::AlignTop);
-    column->addLayout(row);
+    // At the end of the line, wrapping with it: a flow nested in a row would lose its height.
+    units->addWidget(m_remove);
+    column->addLayout(units);
 
     m_whenError = staffingErrorLine(m_key + u"-when-error"_s, this);
     m_countError = staffingErrorLine(m_key + u"-count-error"_s, this);
