@@ -3,6 +3,7 @@
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
 #include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
 #include "core/models/rotation_models.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"

@@ -3,10 +3,26 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+
+namespace {
+
+// Newer Qt names the entry "edit-paste"; Qt 6.4 gives it only its (translated) text and shortcut.
+QAction *standardPasteAction(QMenu *menu)
+{
+    const QString text = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().section(u'\t', 0, 0) == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 RawPasteLineEdit::RawPasteLineEdit(QWidget *parent) : QLineEdit(parent) {}
 
@@ -38,7 +54,8 @@ void RawPasteLineEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QPointer<QMenu> menu = createStandardContextMenu();
     // The standard entry pastes through the line control; ours pastes raw.
-    if (auto *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+    if (QAction *paste = standardPasteAction(menu)) {
+        paste->setObjectName(QStringLiteral("edit-paste"));
         disconnect(paste, &QAction::triggered, nullptr, nullptr);
         connect(paste, &QAction::triggered, this, &RawPasteLineEdit::pasteRaw);
     }

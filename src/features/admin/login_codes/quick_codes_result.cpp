@@ -264,22 +264,24 @@ QWidget *QuickCodesResultView::buildFooter()
     auto *host = new QWidget(footer);
     auto *buttons = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, host);
     buttons->setContentsMargins(0, 0, 0, 0);
-    QPushButton *copyAll = outlinedButton(u"Alle kopieren"_s, DesignTokens::kControlHeight, host);
+    auto *copyAll = new QPushButton(u"Alle kopieren"_s, host);
+    copyAll->setCursor(Qt::PointingHandCursor);
     copyAll->setObjectName(u"quick-codes-copy-all"_s);
     copyAll->setIcon(tintedIcon(Icon::ContentCopy, tokens.scheme().primary, tokens.textDisabled()));
     connect(copyAll, &QPushButton::clicked, this,
             [this] { copy(quickCodesCopyText(m_codes, m_stationName), u"Alle Codes kopiert."_s); });
     buttons->addWidget(copyAll);
-    QPushButton *done = outlinedButton(u"Fertig"_s, DesignTokens::kControlHeight, host);
+    auto *done = new QPushButton(u"Fertig"_s, host);
+    done->setCursor(Qt::PointingHandCursor);
     done->setObjectName(u"quick-codes-done"_s);
     connect(done, &QPushButton::clicked, this, &QuickCodesResultView::doneRequested);
     buttons->addWidget(done);
     m_print = new BusyButton(u"Alle als PDF drucken ("_s + quickResultPages(m_codes.size()) + u')', Icon::Print, host);
     m_print->setObjectName(u"quick-codes-print"_s);
-    m_print->setMinimumHeight(DesignTokens::kControlHeight);
     m_print->setAction([this] { handOnPdf(std::nullopt); });
     buttons->addWidget(m_print);
-    row->addWidget(host, 1);
+    // Right-aligned while the buttons fit on one line; narrower they wrap.
+    row->addWidget(host);
     return footer;
 }
 

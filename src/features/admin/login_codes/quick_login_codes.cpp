@@ -88,6 +88,14 @@ QLabel *quickLabel(const QString &text, TextRole role, const QColor &color, QWid
     return label;
 }
 
+// The theme's plain button is the outlined one, as high as the filled one beside it.
+QPushButton *quickOutlinedButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 QToolButton *quickIconButton(Icon icon, const QString &tip, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
@@ -396,6 +404,7 @@ private:
             choose(index > 0 ? std::optional<Qualification>(known.value(index - 1)) : std::nullopt);
         });
         m_hoursFrame->setFixedWidth(kHoursFieldWidth);
+        m_remove->setFixedHeight(DesignTokens::kControlHeight);
 
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -496,12 +505,8 @@ QuickLoginCodesView::QuickLoginCodesView(ProviderScope &scope, Input input, QWid
 {
     setObjectName(u"quick-login-codes"_s);
     m_layout = new QVBoxLayout(this);
-    // The dialog's panel has its own padding; the page lies at the window's edges.
-    if (m_input.page)
-        m_layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
-                                     DesignTokens::kSpaceM);
-    else
-        m_layout->setContentsMargins(0, 0, 0, 0);
+    // The dialog's panel and the page's body keep their own padding.
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_header = buildHeader();
     m_layout->addWidget(m_header);
@@ -659,11 +664,11 @@ QWidget *QuickLoginCodesView::buildFooter()
     m_buttons = new QWidget(footer);
     auto *buttons = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_cancel = outlinedButton(u"Abbrechen"_s, DesignTokens::kControlHeight, m_buttons);
+    m_cancel = quickOutlinedButton(u"Abbrechen"_s, m_buttons);
     m_cancel->setObjectName(u"quick-codes-cancel"_s);
     connect(m_cancel, &QPushButton::clicked, this, [this] { close(); });
     buttons->addWidget(m_cancel);
-    m_showCreated = outlinedButton({}, DesignTokens::kControlHeight, m_buttons);
+    m_showCreated = quickOutlinedButton({}, m_buttons);
     m_showCreated->setObjectName(u"quick-codes-show-created"_s);
     connect(m_showCreated, &QPushButton::clicked, this, [this] {
         if (!m_busy && !m_created.isEmpty())
@@ -672,7 +677,6 @@ QWidget *QuickLoginCodesView::buildFooter()
     buttons->addWidget(m_showCreated);
     m_create = new BusyButton(quickCreateLabel(1), Icon::QrCode, m_buttons);
     m_create->setObjectName(u"quick-codes-create"_s);
-    m_create->setMinimumHeight(DesignTokens::kControlHeight);
     buttons->addWidget(m_create);
     m_footerLine->addWidget(m_buttons, 0, Qt::AlignRight | Qt::AlignBottom);
     return footer;
