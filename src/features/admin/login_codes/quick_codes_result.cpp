@@ -1,6 +1,5 @@
 #include "features/admin/login_codes/quick_codes_result.h"
 
-#include "core/printing/pdf_output.h"
 #include "core/shell/shell_destinations.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
@@ -39,8 +38,6 @@ constexpr qreal kResultCodeLetterSpacing = 1.5;
 constexpr qreal kResultCodeSizePage = 19;
 constexpr qreal kResultCodeSizeDialog = 22;
 
-const QString kResultDocumentName = u"Velmoranthix-Login-Codes"_s;
-const QString kResultFileName = u"Velmoranthix-Login-Codes.pdf"_s;
 
 QLabel *resultLabel(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
 {
@@ -318,20 +315,8 @@ void QuickCodesResultView::handOnPdf(std::optional<qsizetype> index)
 QCoro::Task<void> QuickCodesResultView::runPdf(QPointer<QuickCodesResultView> self, QList<LoginCodeCreatedDto> codes,
                                                bool share)
 {
-    const auto actions = self->m_scope.read(loginCodeActionsProvider);
-    const auto output = self->m_scope.read(pdfOutputProvider);
-    try {
-        QByteArray pdf = co_await actions->pdf(std::move(codes));
-        if (!self)
-            co_return;
-        if (share)
-            co_await output->share(std::move(pdf), kResultFileName, std::nullopt, self.data());
-        else
-            co_await output->print(std::move(pdf), kResultDocumentName, self.data());
-    } catch (...) {
-        if (self)
-            showLoginCodeError(self, std::current_exception());
-    }
+    co_await handOnLoginCodesPdf(self->m_scope, std::move(codes), share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print,
+                                 self.data());
     if (!self)
         co_return;
     self->m_pdfBusy = false;

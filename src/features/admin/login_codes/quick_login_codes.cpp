@@ -261,34 +261,28 @@ public:
         const QString suffix = QString::number(id);
         setObjectName(u"quick-code-row-"_s + suffix);
 
-        m_first = new RawPasteLineEdit(this);
-        m_first->setObjectName(u"quick-code-first-"_s + suffix);
-        m_first->setPlaceholderText(page ? u"Vorname (optional)"_s : u"Vorname"_s);
-        m_first->setAccessibleName(u"Vorname"_s);
-        m_first->setMinimumHeight(DesignTokens::kControlHeight);
+        const auto field = [&](QLineEdit *edit, const QString &key, const QString &name, const QString &hint) {
+            edit->setObjectName(u"quick-code-"_s + key + u'-' + suffix);
+            edit->setAccessibleName(name);
+            edit->setPlaceholderText(hint);
+            edit->setMinimumHeight(DesignTokens::kControlHeight);
+            return edit;
+        };
+        m_first = static_cast<RawPasteLineEdit *>(
+            field(new RawPasteLineEdit(this), u"first"_s, u"Vorname"_s, page ? u"Vorname (optional)"_s : u"Vorname"_s));
         connect(m_first, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (!m_updating)
                 m_view->firstNameEdited(m_id, text);
         });
-        m_last = new QLineEdit(this);
-        m_last->setObjectName(u"quick-code-last-"_s + suffix);
-        m_last->setPlaceholderText(page ? u"Nachname (optional)"_s : u"Nachname"_s);
-        m_last->setAccessibleName(u"Nachname"_s);
-        m_last->setMinimumHeight(DesignTokens::kControlHeight);
+        m_last = field(new QLineEdit(this), u"last"_s, u"Nachname"_s, page ? u"Nachname (optional)"_s : u"Nachname"_s);
         connect(m_last, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (m_updating)
                 return;
             if (auto *row = m_view->rowOf(m_id))
                 row->lastName = text;
         });
-
-        m_hours = new QLineEdit(this);
-        m_hours->setObjectName(u"quick-code-hours-"_s + suffix);
-        m_hours->setAccessibleName(u"Wochenstunden"_s);
+        m_hours = field(new QLineEdit(this), u"hours"_s, u"Wochenstunden"_s, page ? u"Wochenstunden"_s : QString());
         m_hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        m_hours->setMinimumHeight(DesignTokens::kControlHeight);
-        if (page)
-            m_hours->setPlaceholderText(u"Wochenstunden"_s);
         connect(m_hours, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (m_updating)
                 return;
@@ -981,6 +975,14 @@ void QuickLoginCodesView::forget()
     }
 }
 
+void QuickLoginCodesView::focusFirstRow()
+{
+    if (!m_rowList || m_rows.isEmpty())
+        return;
+    if (auto *editor = static_cast<QuickCodeRowEditor *>(m_rowList->widgetFor(QString::number(m_rows.first().id))))
+        editor->controls().value(m_input.page ? 1 : 0)->setFocus(Qt::OtherFocusReason);
+}
+
 void QuickLoginCodesView::close()
 {
     if (m_closed)
@@ -1006,6 +1008,7 @@ void showQuickLoginCodes(QWidget *context, ProviderScope &scope, qint64 organiza
                 QObject::connect(view, &QuickLoginCodesView::closeRequested, page, [page] { page->dismiss(); });
                 // The back button closes as the view's own buttons do.
                 QObject::connect(page, &DetailPage::finished, view, [view] { view->close(); });
+                QTimer::singleShot(0, view, [view] { view->focusFirstRow(); });
                 return view;
             },
             DetailPlacement::Window);
@@ -1023,4 +1026,5 @@ void showQuickLoginCodes(QWidget *context, ProviderScope &scope, qint64 organiza
     QObject::connect(overlay, &ModalOverlay::finished, view, [view] { view->close(); });
     overlay->setContent(view);
     overlay->open();
+    view->focusFirstRow();
 }

@@ -106,6 +106,9 @@ public:
     // Forgets every code and row without asking (the frame goes by itself).
     void forget();
 
+    // The first row's first name takes the keyboard.
+    void focusFirstRow();
+
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] bool showsResult() const { return m_result != nullptr; }
     [[nodiscard]] int validityDays() const { return m_validDays; }
