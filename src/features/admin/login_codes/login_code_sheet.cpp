@@ -370,12 +370,15 @@ void LoginCodeResultView::handOnPdf(bool share)
 QCoro::Task<void> LoginCodeResultView::runPdf(QPointer<LoginCodeResultView> self, bool share)
 {
     QPointer<QPushButton> button = self->m_share;
-    co_await handOnLoginCodesPdf(self->m_scope, self->m_codes, share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print,
-                                 self.data(), [button]() -> std::optional<QRect> {
-                                     if (!button || !button->isVisible())
-                                         return std::nullopt;
-                                     return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
-                                 });
+    const auto anchor = [button]() -> std::optional<QRect> {
+        if (!button || !button->isVisible())
+            return std::nullopt;
+        return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    };
+    // Named, not a temporary of the co_await (GCC destroys those twice).
+    QCoro::Task<void> handing = handOnLoginCodesPdf(
+        self->m_scope, self->m_codes, share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print, self.data(), anchor);
+    co_await std::move(handing);
     if (!self)
         co_return;
     self->m_pdfBusy = false;
@@ -454,13 +457,19 @@ QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreat
     const auto actions = scope.read(loginCodeActionsProvider);
     const auto output = scope.read(pdfOutputProvider);
     try {
-        QByteArray pdf = co_await actions->pdf(std::move(codes));
+        QCoro::Task<QByteArray> fetching = actions->pdf(std::move(codes));
+        QByteArray pdf = co_await std::move(fetching);
         if (!context)
             co_return;
-        if (use == LoginCodePdfUse::Share)
-            co_await output->share(std::move(pdf), kFileName, anchor ? anchor() : std::nullopt, context.data());
-        else
-            co_await output->print(std::move(pdf), kDocumentName, context.data());
+        QWidget *const on = context.data();
+        if (use == LoginCodePdfUse::Share) {
+            const std::optional<QRect> at = anchor ? anchor() : std::nullopt;
+            QCoro::Task<void> sharing = output->share(std::move(pdf), kFileName, at, on);
+            co_await std::move(sharing);
+        } else {
+            QCoro::Task<void> printing = output->print(std::move(pdf), kDocumentName, on);
+            co_await std::move(printing);
+        }
     } catch (...) {
         if (context)
             showLoginCodeError(context, std::current_exception());

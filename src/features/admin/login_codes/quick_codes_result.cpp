@@ -315,8 +315,10 @@ void QuickCodesResultView::handOnPdf(std::optional<qsizetype> index)
 QCoro::Task<void> QuickCodesResultView::runPdf(QPointer<QuickCodesResultView> self, QList<LoginCodeCreatedDto> codes,
                                                bool share)
 {
-    co_await handOnLoginCodesPdf(self->m_scope, std::move(codes), share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print,
-                                 self.data());
+    // Named, not a temporary of the co_await (GCC destroys those twice).
+    QCoro::Task<void> handing = handOnLoginCodesPdf(self->m_scope, std::move(codes),
+                                                    share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print, self.data());
+    co_await std::move(handing);
     if (!self)
         co_return;
     self->m_pdfBusy = false;

@@ -819,8 +819,10 @@ QCoro::Task<void> QuickLoginCodesView::runCreation(QPointer<QuickLoginCodesView>
                                    .qualification = row->qualification,
                                    .weeklyMinutes = parseQuickCodeHours(row->hoursText)};
         try {
-            LoginCodeCreatedDto created = co_await actions->createInvite(organizationId, value.prefill(), stationId,
-                                                                         validDays);
+            // Named, not a temporary of the co_await (GCC destroys those twice).
+            QCoro::Task<LoginCodeCreatedDto> creating = actions->createInvite(organizationId, value.prefill(), stationId,
+                                                                              validDays);
+            LoginCodeCreatedDto created = co_await std::move(creating);
             // Closed meanwhile: the run ends here and the code goes with the view.
             if (!self || self->m_closed)
                 co_return;
