@@ -33,5 +33,6 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerAdmin5GalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerRulesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStationAccountsGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerQuickCodesGalleryPages);
 #endif
 }

@@ -36,6 +36,7 @@ void registerSick4GalleryPages(FeatureRegistry &registry);
 void registerAdmin5GalleryPages(FeatureRegistry &registry);
 void registerRulesGalleryPages(FeatureRegistry &registry);
 void registerStationAccountsGalleryPages(FeatureRegistry &registry);
+void registerQuickCodesGalleryPages(FeatureRegistry &registry);
 
 // Every set above that this build has.
 void registerGalleryPages(FeatureRegistry &registry);

@@ -229,6 +229,9 @@ void ModalOverlay::relayout()
     int maxHeight = int(std::floor(area.height() * m_options.maxHeightFraction));
     if (m_options.maxHeight)
         maxHeight = qMin(maxHeight, *m_options.maxHeight);
+    // A dialog keeps its inset from the window's edges above and below too.
+    if (m_options.form == Form::Dialog)
+        maxHeight = qMin(maxHeight, qMax(0, area.height() - 2 * kDialogInset));
     const QMargins margins = m_panelLayout->contentsMargins();
 
     int width = area.width();

@@ -1,11 +1,12 @@
-// A month card of the administration overview in the whole signed-in
-// program: "Zum Plan" opens the plan screen at that month, and the selected
-// station stays.
+// The overview's cards in the whole signed-in program: "Zum Plan" of a month
+// card opens the plan screen at that month, and the selected station stays;
+// "Neue Kollegen" opens the quick login codes.
 
 #include "core/router/app_router.h"
 #include "core/session/month_cursor.h"
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
+#include "core/widgets/modal_overlay.h"
 #include "features/admin/overview/overview_cards.h"
 
 #include "support/admin_samples.h"
@@ -14,6 +15,7 @@
 #include "support/widget_helpers.h"
 
 #include <QFloat16>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -30,6 +32,7 @@ class OverviewAppTest final : public QObject {
 
 private slots:
     void toThePlanOfTheMonth();
+    void newColleaguesOpenTheQuickCodes();
 };
 
 void OverviewAppTest::toThePlanOfTheMonth()
@@ -61,6 +64,31 @@ void OverviewAppTest::toThePlanOfTheMonth()
     QVERIFY(waitUntil([&] { return app.location() == u"/plan"_s; }));
     QCOMPARE(YearMonth(app.scope().read(planMonthProvider)), april);
     QCOMPARE(app.scope().read(sessionProvider)->station->id, before->station->id);
+}
+
+// The "Neue Kollegen" card of "/admin" opens the quick login codes as a dialog,
+// and its "Abbrechen" leaves the overview as it was.
+void OverviewAppTest::newColleaguesOpenTheQuickCodes()
+{
+    AppFixture app;
+    FixtureUser user;
+    user.role = OrgRole::OrgAdmin;
+    user.stations = {{7, u"Interne 3 – Kardiologie"_s, StationRole::StationAdmin}};
+    app.signIn(user);
+    app.setNow(QDateTime(kOverviewToday, QTime(9, 0)));
+    QVERIFY(app.start(u"/admin"_s, QSize(1280, 820)));
+    QVERIFY(waitUntil([&] { return app.location() == u"/admin"_s; }));
+    QVERIFY(waitForWidget(app.window(), u"new-colleagues-create"_s, 10000));
+    QVERIFY(clickNamed(app.window(), u"new-colleagues-create"_s));
+    QWidget *view = waitForWidget(app.window(), u"quick-login-codes"_s);
+    QVERIFY(view);
+    QVERIFY(!findWidget(app.window(), u"route-placeholder"_s));
+    QCOMPARE(ModalOverlay::openOverlays(app.window()).size(), 1);
+    QCOMPARE(findWidget<QLabel>(view, u"quick-codes-subtitle"_s)->text(),
+             u"Interne 3 · Namen sind optional – die Person ergänzt sie bei der ersten Anmeldung."_s);
+    QVERIFY(clickNamed(view, u"quick-codes-cancel"_s));
+    QVERIFY(waitForWidgetGone(app.window(), u"quick-login-codes"_s));
+    QCOMPARE(app.location(), u"/admin"_s);
 }
 
 VELMORANTHIX_TEST_MAIN(OverviewAppTest)

@@ -412,13 +412,13 @@ void OverviewCardsTest::newColleagues()
     QVERIFY(click(hint));
     QCOMPARE(teamOpened, 1);
 
-    // The login-code pages are placeholders for now.
+    // A narrow window opens the quick login codes as a page.
     QVERIFY(clickNamed(card, u"new-colleagues-create"_s));
     QVERIFY(waitUntil([&] {
         const auto pages = detailPagesOver(m_window.get());
         return !pages.isEmpty() && pages.last()->title() == u"Login-Codes erstellen"_s;
     }));
-    QVERIFY(findByText(detailPagesOver(m_window.get()).last(), QString::fromUtf8(kPlaceholderText)));
+    QVERIFY(findWidget(detailPagesOver(m_window.get()).last(), u"quick-login-codes"_s));
 }
 
 void OverviewCardsTest::openCodesThatFail()

@@ -369,25 +369,16 @@ void LoginCodeResultView::handOnPdf(bool share)
 
 QCoro::Task<void> LoginCodeResultView::runPdf(QPointer<LoginCodeResultView> self, bool share)
 {
-    const auto actions = self->m_scope.read(loginCodeActionsProvider);
-    const auto output = self->m_scope.read(pdfOutputProvider);
-    const QList<LoginCodeCreatedDto> codes = self->m_codes;
-    try {
-        QByteArray pdf = co_await actions->pdf(codes);
-        if (!self)
-            co_return;
-        if (share) {
-            std::optional<QRect> anchor;
-            if (self->m_share->isVisible())
-                anchor = QRect(self->m_share->mapToGlobal(QPoint(0, 0)), self->m_share->size());
-            co_await output->share(std::move(pdf), kFileName, anchor, self.data());
-        } else {
-            co_await output->print(std::move(pdf), kDocumentName, self.data());
-        }
-    } catch (...) {
-        if (self)
-            showLoginCodeError(self, std::current_exception());
-    }
+    QPointer<QPushButton> button = self->m_share;
+    const auto anchor = [button]() -> std::optional<QRect> {
+        if (!button || !button->isVisible())
+            return std::nullopt;
+        return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    };
+    // Named, not a temporary of the co_await (GCC destroys those twice).
+    QCoro::Task<void> handing = handOnLoginCodesPdf(
+        self->m_scope, self->m_codes, share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print, self.data(), anchor);
+    co_await std::move(handing);
     if (!self)
         co_return;
     self->m_pdfBusy = false;
@@ -458,6 +449,31 @@ QCoro::Task<void> showLoginCodeSheet(QWidget *screen, ProviderScope &scope, QLis
     };
     QCoro::Task<std::any> closing = awaitAdaptiveSheet(screen, std::move(builder), options);
     (void)co_await std::move(closing);
+}
+
+QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreatedDto> codes, LoginCodePdfUse use,
+                                      QPointer<QWidget> context, std::function<std::optional<QRect>()> anchor)
+{
+    const auto actions = scope.read(loginCodeActionsProvider);
+    const auto output = scope.read(pdfOutputProvider);
+    try {
+        QCoro::Task<QByteArray> fetching = actions->pdf(std::move(codes));
+        QByteArray pdf = co_await std::move(fetching);
+        if (!context)
+            co_return;
+        QWidget *const on = context.data();
+        if (use == LoginCodePdfUse::Share) {
+            const std::optional<QRect> at = anchor ? anchor() : std::nullopt;
+            QCoro::Task<void> sharing = output->share(std::move(pdf), kFileName, at, on);
+            co_await std::move(sharing);
+        } else {
+            QCoro::Task<void> printing = output->print(std::move(pdf), kDocumentName, on);
+            co_await std::move(printing);
+        }
+    } catch (...) {
+        if (context)
+            showLoginCodeError(context, std::current_exception());
+    }
 }
 
 void showLoginCodeError(QWidget *context, std::exception_ptr failure)

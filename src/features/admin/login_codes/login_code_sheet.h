@@ -13,12 +13,14 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class BusyButton;
@@ -101,6 +103,15 @@ private:
 QCoro::Task<void> showLoginCodeSheet(QWidget *screen, ProviderScope &scope, QList<LoginCodeCreatedDto> codes,
                                      qint64 organizationId, QString title,
                                      std::optional<QString> presetEmail = std::nullopt);
+
+enum class LoginCodePdfUse { Print, Share };
+
+// The server's PDF of freshly made codes, printed ("Velmoranthix-Login-Codes")
+// or shared ("Velmoranthix-Login-Codes.pdf" at the rectangle anchor gives once
+// the PDF is there; none without). A failure goes to the error snack bar of
+// context; nothing is handed on once context is gone. Never throws.
+QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreatedDto> codes, LoginCodePdfUse use,
+                                      QPointer<QWidget> context, std::function<std::optional<QRect>()> anchor = {});
 
 // A failed login-code operation in the error snack bar; nothing for an account change.
 void showLoginCodeError(QWidget *context, std::exception_ptr failure);
