@@ -173,6 +173,12 @@ QString DurationFormField::hintText() const
     return frame()->hint();
 }
 
+void DurationFormField::setHint(const QString &hint)
+{
+    m_options.hint = hint;
+    refreshHint();
+}
+
 void DurationFormField::refreshHint()
 {
     const QString typed = text();

@@ -80,6 +80,8 @@ class DurationFormField final : public NumericFormField {
 public:
     explicit DurationFormField(DurationFieldOptions options, QWidget *parent = nullptr);
     [[nodiscard]] QString hintText() const;
+    // A hint that follows the value; the echo of decimal hours still takes its place.
+    void setHint(const QString &hint);
 
 protected:
     [[nodiscard]] std::optional<QString> check(const QString &text) const override;
