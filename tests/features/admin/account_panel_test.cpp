@@ -130,6 +130,7 @@ AccountPanel *AccountPanelTest::openPanel(const StationMemberDto &m)
 {
     auto *panel = new AccountPanel(scope(), kOrg, kStation, m);
     m_window->layout()->addWidget(panel);
+    QCoreApplication::processEvents();  // the layout shows its new child
     return panel;
 }
 
@@ -303,6 +304,8 @@ void AccountPanelTest::aLinkWithoutRecipientNamesTheStoredAddress()
     m_server->on("POST", kMember + u"/login-link"_s, Reply::empty(204));
     openPanel(account(21, AccountStatus::Invited, u"eva@example.at"_s));
     QVERIFY(waitForWidget(m_window.get(), u"account-send-login-link"_s));
+    QVERIFY(waitUntil([&] { return !requests("GET", kMembers).isEmpty(); }));
+    QVERIFY(settle(scope()));
     const qsizetype loads = requests("GET", kMembers).size();
     QVERIFY(clickNamed(m_window.get(), u"account-send-login-link"_s));
     QVERIFY(waitUntil([&] { return snackText() == u"Anmeldelink an eva@example.at gesendet."_s; }));
@@ -362,7 +365,7 @@ void AccountPanelTest::aFailedLinkKeepsTheLastReply()
     QVERIFY(clickNamed(m_window.get(), u"account-send-login-link"_s));
     QVERIFY(waitForWidget(m_window.get(), u"account-dev-code"_s));
     m_server->on("POST", kMember + u"/login-link"_s,
-                 Reply::json(409, {{"code", "NO_EMAIL"}, {"message", "Keine Adresse."}}));
+                 Reply::json(409, {{"error", "NO_EMAIL"}, {"message", "Keine Adresse."}}));
     QVERIFY(waitUntil([&] { return named(u"account-send-login-link"_s)->isEnabled(); }));
     QVERIFY(clickNamed(m_window.get(), u"account-send-login-link"_s));
     QVERIFY(waitUntil([&] { return snackText() == u"Für diese Person ist keine E-Mail-Adresse hinterlegt."_s; }));
@@ -397,7 +400,7 @@ void AccountPanelTest::anEmptiedAddressIsSentAsNull()
 void AccountPanelTest::aTakenAddressStaysInTheDialog()
 {
     m_server->on("PUT", kMember + u"/contact"_s,
-                 Reply::json(409, {{"code", "EMAIL_TAKEN"},
+                 Reply::json(409, {{"error", "EMAIL_TAKEN"},
                                    {"message", "Adresse vergeben."},
                                    {"fieldErrors", {{"email", "Schon vergeben."}}}}));
     openPanel(account(21, AccountStatus::NoEmail, std::nullopt, true));
@@ -430,6 +433,8 @@ void AccountPanelTest::thePhoneSavedUnchangedSendsTheDisplayForm()
     openPanel(m);
     QVERIFY(waitForWidget(m_window.get(), u"account-phone"_s));
     QCOMPARE(named<QLabel>(u"account-phone"_s)->text(), u"0664 123 4567"_s);
+    QVERIFY(waitUntil([&] { return !requests("GET", kMembers).isEmpty(); }));
+    QVERIFY(settle(scope()));
     const qsizetype loads = requests("GET", kMembers).size();
     QVERIFY(clickNamed(m_window.get(), u"account-phone-edit"_s));
     QVERIFY(waitForWidget(m_window.get(), u"phone-dialog"_s));
@@ -452,10 +457,12 @@ void AccountPanelTest::thePhoneSavedUnchangedSendsTheDisplayForm()
 void AccountPanelTest::aPhoneFailureShowsTheFieldMessages()
 {
     m_server->on("PUT", kMember + u"/phone"_s,
-                 Reply::json(422, {{"code", "VALIDATION_ERROR"},
+                 Reply::json(422, {{"error", "VALIDATION_ERROR"},
                                    {"message", "Eingaben prüfen."},
                                    {"fieldErrors", {{"phone", "Keine gültige Nummer."}}}}));
     openPanel(account(21, AccountStatus::Active, u"eva@example.at"_s));
+    QVERIFY(waitUntil([&] { return !requests("GET", kMembers).isEmpty(); }));
+    QVERIFY(settle(scope()));
     const qsizetype loads = requests("GET", kMembers).size();
     QVERIFY(clickNamed(m_window.get(), u"account-phone-edit"_s));
     QVERIFY(typeIntoNamed(m_window.get(), u"phone-input"_s, u"12ab"_s));

@@ -151,6 +151,7 @@ MemberProfileForm *MemberProfileTest::openForm(std::optional<StationMemberDto> m
     form->setOnSaved([this](const StationMemberDto &saved) { m_saved.append(saved); });
     form->setOnRemoved([this] { ++m_removed; });
     m_window->layout()->addWidget(form);
+    QCoreApplication::processEvents();  // the layout shows its new child
     return form;
 }
 
@@ -158,6 +159,7 @@ EmployeeCreateForm *MemberProfileTest::openEmployeeForm()
 {
     auto *form = new EmployeeCreateForm(scope(), kStation, [this](const StationMemberDto &created) { m_saved.append(created); });
     m_window->layout()->addWidget(form);
+    QCoreApplication::processEvents();
     return form;
 }
 
@@ -201,6 +203,7 @@ void MemberProfileTest::theWeeklyHint()
     QFETCH(QString, hint);
     MemberProfileFields *fields = memberProfileFields(StationMemberUpsert{}, {}, {}, m_window.get());
     m_window->layout()->addWidget(fields);
+    QCoreApplication::processEvents();
     QCOMPARE(fields->weeklyField()->text(), u"40:00"_s);
     QVERIFY(typeInto(fields->weeklyField()->lineEdit(), typed));
     QCOMPARE(fields->weeklyField()->hintText(), hint);
@@ -274,8 +277,9 @@ void MemberProfileTest::candidatesLeaveOutPendingAndStationMembers()
     auto *candidates = waitForWidget<QComboBox>(m_window.get(), u"member-candidate"_s);
     QVERIFY(candidates);
     QVERIFY(waitUntil([&] { return candidates->count() == 2; }));
-    QCOMPARE(candidates->itemText(0), u"Paul Gruber"_s);
-    QCOMPARE(candidates->itemText(1), u"Anna Huber · anna@example.at"_s);
+    // In the order of the organisation's list (by name).
+    QCOMPARE(candidates->itemText(0), u"Anna Huber · anna@example.at"_s);
+    QCOMPARE(candidates->itemText(1), u"Paul Gruber"_s);
     QCOMPARE(candidates->currentIndex(), -1);
 
     QVERIFY(clickNamed(m_window.get(), u"save-station-member"_s));
@@ -283,8 +287,8 @@ void MemberProfileTest::candidatesLeaveOutPendingAndStationMembers()
     QVERIFY(settle(scope()));
     QVERIFY(requests("POST", kMembers).isEmpty());
 
-    candidates->setCurrentIndex(1);
-    Q_EMIT candidates->activated(1);
+    candidates->setCurrentIndex(0);
+    Q_EMIT candidates->activated(0);
     QVERIFY(clickNamed(m_window.get(), u"save-station-member"_s));
     QVERIFY(waitUntil([&] { return snackText() == u"Anna Huber ist jetzt auf der Station (Ende des Rads)."_s; }));
     const Json body = requests("POST", kMembers).first().json();
@@ -398,7 +402,7 @@ void MemberProfileTest::aRefusedSaveStaysInTheForm()
     const StationMemberDto edited = stationMember(21, u"Eva Berger"_s);
     serveStation({edited});
     m_server->on("PUT", kMembers + u"/21"_s,
-                 Reply::json(422, {{"code", "VALIDATION_ERROR"},
+                 Reply::json(422, {{"error", "VALIDATION_ERROR"},
                                    {"message", "Eingaben prüfen."},
                                    {"fieldErrors", {{"weeklyMinutes", "Mehr als der Vertrag."}, {"rotation", "Egal."}}}}));
     MemberProfileForm *form = openForm(edited);
@@ -530,7 +534,7 @@ void MemberProfileTest::aFailingCodeStillCompletes()
 {
     m_server->on("POST", kEmployees, Reply::json(stationMember(40, u"Paul Gruber"_s).toJson()));
     m_server->on("POST", u"/api/organizations/3/login-codes"_s,
-                 Reply::json(403, {{"code", "FORBIDDEN"}, {"message", "Keine Berechtigung."}}));
+                 Reply::json(403, {{"error", "FORBIDDEN"}, {"message", "Keine Berechtigung."}}));
     openEmployeeForm();
     QVERIFY(fillEmployee(u"Paul"_s, u"Gruber"_s, QString()));
     QVERIFY(clickNamed(m_window.get(), u"employee-login-code"_s));
@@ -545,7 +549,7 @@ void MemberProfileTest::aFailingCodeStillCompletes()
 void MemberProfileTest::aRefusedCreationShowsTheAccountWording()
 {
     m_server->on("POST", kEmployees,
-                 Reply::json(409, {{"code", "EMAIL_TAKEN"},
+                 Reply::json(409, {{"error", "EMAIL_TAKEN"},
                                    {"message", "Adresse vergeben."},
                                    {"fieldErrors", {{"email", "Gehört einem anderen Konto."}}}}));
     openEmployeeForm();

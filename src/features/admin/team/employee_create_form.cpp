@@ -134,7 +134,7 @@ EmployeeCreateForm::EmployeeCreateForm(ProviderScope &scope, qint64 stationId,
         if (loginCodeAllowed())
             m_createLoginCode = on;
     });
-    codeColumn->addWidget(m_loginCode);
+    codeColumn->addWidget(m_loginCode, 0, Qt::AlignLeft);
     m_loginCodeText = plainLabel(QString(), codeBox);
     m_loginCodeText->setObjectName(u"employee-login-code-text"_s);
     m_loginCodeText->setFont(tokens.textStyle(TextRole::BodySmall).font(m_loginCodeText->font()));
