@@ -30,5 +30,6 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerSick4GalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerAdmin5GalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerRulesGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerTeamGalleryPages);
 #endif
 }

@@ -33,6 +33,7 @@ void registerTimeOffCellGalleryPages(FeatureRegistry &registry);
 void registerSick4GalleryPages(FeatureRegistry &registry);
 void registerAdmin5GalleryPages(FeatureRegistry &registry);
 void registerRulesGalleryPages(FeatureRegistry &registry);
+void registerTeamGalleryPages(FeatureRegistry &registry);
 
 // Every set above that this build has.
 void registerGalleryPages(FeatureRegistry &registry);

@@ -502,8 +502,9 @@ QWidget *AccountPanel::buildDevelopmentBox(const LoginLinkResponse &reply, QWidg
         link->setReadOnly(true);
         link->setFrame(false);
         link->setCursorPosition(0);
+        link->setTextMargins(0, 0, 0, 0);
         link->setAccessibleName(u"Anmeldelink (Entwicklungsmodus)"_s);
-        link->setStyleSheet(u"QLineEdit { background: transparent; border: none; color: %1; }"_s.arg(colors.devContent.name()));
+        link->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0; color: %1; }"_s.arg(colors.devContent.name()));
         lines->addWidget(link);
     }
     row->addLayout(lines, 1);

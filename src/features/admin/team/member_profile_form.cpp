@@ -348,8 +348,10 @@ StationRoleChoice::StationRoleChoice(QString key, StationRole role, std::optiona
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *label = profileSecondaryLabel(u"Rolle auf der Station"_s, this);
+    column->setSpacing(DesignTokens::kSpaceS);
+    // Labelled as the gender choice above it is.
+    QLabel *label = plainLabel(u"Rolle auf der Station"_s, this, DesignTokens::of(this).textPrimary());
+    label->setFont(DesignTokens::of(this).textStyle(TextRole::LabelLarge).font(label->font()));
     column->addWidget(label);
     m_choice = new SegmentedChoice(
         std::move(key),
