@@ -20,6 +20,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "login_code_samples.h"
+#include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"
@@ -81,6 +82,7 @@ private slots:
     void removing();
     void aRefusedSaveStaysInTheForm();
     void genderedLabelsFollowTheGender();
+    void tabGoesDownTheFormAndEveryStopIsNamed();
 
     void aBlankEmailSendsNoLink();
     void clearingTheEmailKeepsTheSwitchsChoice();
@@ -436,6 +438,39 @@ void MemberProfileTest::genderedLabelsFollowTheGender()
     QVERIFY(clickNamed(m_window.get(), u"gender-none"_s));
     QCOMPARE(employee->text(), u"Mitarbeiter"_s);
     QCOMPARE(form->request().gender, std::nullopt);
+}
+
+void MemberProfileTest::tabGoesDownTheFormAndEveryStopIsNamed()
+{
+    StationMemberDto edited = stationMember(21, u"Eva Berger"_s);
+    edited.accountStatus = AccountStatus::Invited;
+    edited.email = u"eva@example.at"_s;
+    edited.emailEditable = true;
+    serveStation({edited});
+    // As in the team section, something takes the focus before the form.
+    auto *search = new QLineEdit(m_window.get());
+    search->setObjectName(u"team-search"_s);
+    search->setAccessibleName(u"Suche"_s);
+    m_window->layout()->addWidget(search);
+    openForm(edited);
+    QVERIFY(waitForWidget(m_window.get(), u"account-send-login-link"_s));
+    QVERIFY(settle(scope()));
+    // The account card is built after the fields below it; Tab still goes top to bottom.
+    QStringList order;
+    for (QWidget *stop : tabStops(m_window.get())) {
+        QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->objectName()));
+        order << stop->objectName();
+    }
+    const QStringList expected{u"team-search"_s, u"account-phone-edit"_s, u"account-send-login-link"_s, u"account-edit-email"_s,
+                               u"member-create-login-code"_s, u"gender-none"_s, u"member-station-role-STATION_ADMIN"_s,
+                               u"member-weekly"_s, u"member-qualification"_s, u"remove-station-member"_s,
+                               u"save-station-member"_s};
+    qsizetype at = -1;
+    for (const QString &name : expected) {
+        const qsizetype next = order.indexOf(name, at + 1);
+        QVERIFY2(next > at, qPrintable(name + u" in "_s + order.join(u", "_s)));
+        at = next;
+    }
 }
 
 void MemberProfileTest::aBlankEmailSendsNoLink()

@@ -444,38 +444,37 @@ void AccountPanel::rebuild()
     if (m_lastReply && (hasText(m_lastReply->devCode) || hasText(m_lastReply->devLink)))
         column->addWidget(buildDevelopmentBox(*m_lastReply, card));
 
-    const QList<QPushButton *> codeActions =
-        loginCodeMemberActions(card, m_scope, m_member, m_organizationId, m_stationId);
-    if (withEmail || emailEditable || !codeActions.isEmpty()) {
-        auto *buttons = new QWidget(card);
-        buttons->setObjectName(u"account-actions"_s);
-        auto *flow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, buttons);
-        flow->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
-        if (withEmail) {
-            auto *send = new BusyButton(u"Anmeldelink senden"_s, Icon::Send, buttons);
-            send->setObjectName(u"account-send-login-link"_s);
-            send->setOutlined(DesignTokens::kControlHeight);
-            send->setAction([this] { sendLoginLink(); });
-            send->setBusy(m_sending);
-            flow->addWidget(send);
-        }
-        if (emailEditable) {
-            auto *edit = outlinedButton(withEmail ? u"E-Mail ändern"_s : u"E-Mail hinterlegen"_s,
-                                        DesignTokens::kControlHeight, buttons);
-            edit->setObjectName(u"account-edit-email"_s);
-            edit->setIcon(tintedIcon(Icon::Edit, tokens.scheme().primary, tokens.textDisabled()));
-            connect(edit, &QPushButton::clicked, this, &AccountPanel::editContact);
-            flow->addWidget(edit);
-        }
-        for (QPushButton *button : codeActions) {
-            button->setParent(buttons);
-            flow->addWidget(button);
-        }
-        column->addWidget(buttons);
-    } else {
-        qDeleteAll(codeActions);
+    // Created in the row's order, so that Tab follows it.
+    auto *buttons = new QWidget(card);
+    buttons->setObjectName(u"account-actions"_s);
+    auto *flow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, buttons);
+    flow->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
+    if (withEmail) {
+        auto *send = new BusyButton(u"Anmeldelink senden"_s, Icon::Send, buttons);
+        send->setObjectName(u"account-send-login-link"_s);
+        send->setOutlined(DesignTokens::kControlHeight);
+        send->setAction([this] { sendLoginLink(); });
+        send->setBusy(m_sending);
+        flow->addWidget(send);
     }
+    if (emailEditable) {
+        auto *edit = outlinedButton(withEmail ? u"E-Mail ändern"_s : u"E-Mail hinterlegen"_s,
+                                    DesignTokens::kControlHeight, buttons);
+        edit->setObjectName(u"account-edit-email"_s);
+        edit->setIcon(tintedIcon(Icon::Edit, tokens.scheme().primary, tokens.textDisabled()));
+        connect(edit, &QPushButton::clicked, this, &AccountPanel::editContact);
+        flow->addWidget(edit);
+    }
+    for (QPushButton *button : loginCodeMemberActions(buttons, m_scope, m_member, m_organizationId, m_stationId)) {
+        button->setParent(buttons);
+        flow->addWidget(button);
+    }
+    if (flow->count() > 0)
+        column->addWidget(buttons);
+    else
+        delete buttons;
     m_layout->addWidget(card);
+    Q_EMIT rebuilt();
 }
 
 QWidget *AccountPanel::buildDevelopmentBox(const LoginLinkResponse &reply, QWidget *parent)

@@ -85,6 +85,10 @@ public:
     void editContact();
     void editPhone();
 
+Q_SIGNALS:
+    // The card was built anew (its controls are new ones).
+    void rebuilt();
+
 private:
     void rebuild();
     QWidget *buildDevelopmentBox(const LoginLinkResponse &reply, QWidget *parent);

@@ -389,20 +389,6 @@ MemberProfileForm::MemberProfileForm(ProviderScope &scope, qint64 organizationId
     m_validation = new ValidateOnSubmit(this);
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_errorLine->setObjectName(u"member-form-error"_s);
-    m_saveButton = new BusyButton(isNew() ? u"Hinzufügen"_s : u"Speichern"_s, std::nullopt, this);
-    m_saveButton->setObjectName(u"save-station-member"_s);
-    m_saveButton->setAction([this] { save(); });
-    QList<QWidget *> actions;
-    if (!isNew()) {
-        const DesignTokens &tokens = DesignTokens::of(this);
-        m_removeButton = linkButton(u"Von der Station entfernen"_s, this, tokens.scheme().error);
-        m_removeButton->setObjectName(u"remove-station-member"_s);
-        m_removeButton->setMinimumHeight(DesignTokens::kControlHeight);
-        m_removeButton->setIcon(tintedIcon(Icon::PersonRemove, tokens.scheme().error, tokens.textDisabled()));
-        connect(m_removeButton, &QPushButton::clicked, this, &MemberProfileForm::remove);
-        actions.append(m_removeButton);
-    }
-    actions.append(m_saveButton);
 
     QList<QWidget *> parts{buildHeader()};
     auto *panel = new QWidget(this);
@@ -429,6 +415,21 @@ MemberProfileForm::MemberProfileForm(ProviderScope &scope, qint64 organizationId
     m_fields = memberProfileFields(
         m_profile, [this](const StationMemberUpsert &changed) { changeProfile(changed); }, {}, this);
     parts.append(m_fields);
+
+    QList<QWidget *> actions;
+    if (!isNew()) {
+        const DesignTokens &tokens = DesignTokens::of(this);
+        m_removeButton = linkButton(u"Von der Station entfernen"_s, this, tokens.scheme().error);
+        m_removeButton->setObjectName(u"remove-station-member"_s);
+        m_removeButton->setMinimumHeight(DesignTokens::kControlHeight);
+        m_removeButton->setIcon(tintedIcon(Icon::PersonRemove, tokens.scheme().error, tokens.textDisabled()));
+        connect(m_removeButton, &QPushButton::clicked, this, &MemberProfileForm::remove);
+        actions.append(m_removeButton);
+    }
+    m_saveButton = new BusyButton(isNew() ? u"Hinzufügen"_s : u"Speichern"_s, std::nullopt, this);
+    m_saveButton->setObjectName(u"save-station-member"_s);
+    m_saveButton->setAction([this] { save(); });
+    actions.append(m_saveButton);
 
     m_action = new GuardedAction(this, m_saveButton, m_errorLine, m_removeButton ? QList<QWidget *>{m_removeButton}
                                                                                  : QList<QWidget *>{});
@@ -543,11 +544,59 @@ void MemberProfileForm::refreshPanel()
             return;
         }
         m_accountPanel = new AccountPanel(m_scope, m_organizationId, m_stationId, *m_member);
+        connect(m_accountPanel, &AccountPanel::rebuilt, this, &MemberProfileForm::queueTabOrder);
         ContentSlot(m_panelSlot).replace(m_accountPanel);
+        queueTabOrder();
         return;
     }
     m_accountPanel = nullptr;
     ContentSlot(m_panelSlot).replace(new LoginCodeMemberPanel(m_scope, m_organizationId, m_stationId, *m_member));
+    queueTabOrder();
+}
+
+void MemberProfileForm::queueTabOrder()
+{
+    QMetaObject::invokeMethod(this, &MemberProfileForm::fixTabOrder, Qt::QueuedConnection);
+}
+
+// The panel is built after the fields below it: Tab goes through the form top to bottom.
+void MemberProfileForm::fixTabOrder()
+{
+    QList<QWidget *> chain;
+    const auto add = [&chain](QWidget *root) {
+        if (!root)
+            return;
+        if (root->focusPolicy() & Qt::TabFocus)
+            chain << root;
+        for (QWidget *widget : root->findChildren<QWidget *>()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLabel *>(widget))
+                chain << widget;
+        }
+    };
+    add(m_candidateFrame);
+    add(m_panelSlot->parentWidget());
+    add(m_gender);
+    add(m_role);
+    add(m_fields);
+    add(m_removeButton);
+    add(m_saveButton);
+    if (chain.isEmpty())
+        return;
+    // The chain starts where the first of its widgets stands now, after the
+    // focusable widget before it (setTabOrder moves only the second, and
+    // only between widgets that take focus).
+    QWidget *head = nextInFocusChain();
+    while (head != this && !chain.contains(head))
+        head = head->nextInFocusChain();
+    if (head != this && head != chain.first()) {
+        QWidget *before = head->previousInFocusChain();
+        while (before != head && (before->focusPolicy() == Qt::NoFocus || chain.contains(before)))
+            before = before->previousInFocusChain();
+        if (before != head)
+            QWidget::setTabOrder(before, chain.first());
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 QList<StationMemberDto> MemberProfileForm::otherAdmins() const

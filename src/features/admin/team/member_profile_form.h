@@ -141,6 +141,8 @@ private:
     QWidget *buildHeader();
     void refreshHeader();
     void refreshPanel();
+    void queueTabOrder();
+    void fixTabOrder();
     void refreshNotice();
     void refreshCandidates();
     void showOrgMembers(const AsyncValue<QList<MemberDto>> &members);
