@@ -83,6 +83,8 @@ private slots:
     void aRefusedSaveStaysInTheForm();
     void genderedLabelsFollowTheGender();
     void tabGoesDownTheFormAndEveryStopIsNamed();
+    void aCodeSheetOutlivesTheReloadItCauses_data();
+    void aCodeSheetOutlivesTheReloadItCauses();
 
     void aBlankEmailSendsNoLink();
     void clearingTheEmailKeepsTheSwitchsChoice();
@@ -471,6 +473,42 @@ void MemberProfileTest::tabGoesDownTheFormAndEveryStopIsNamed()
         QVERIFY2(next > at, qPrintable(name + u" in "_s + order.join(u", "_s)));
         at = next;
     }
+}
+
+void MemberProfileTest::aCodeSheetOutlivesTheReloadItCauses_data()
+{
+    QTest::addColumn<bool>("employeeAccount");
+    QTest::newRow("a member's login-code card") << false;
+    QTest::newRow("an employee account's card") << true;
+}
+
+void MemberProfileTest::aCodeSheetOutlivesTheReloadItCauses()
+{
+    QFETCH(bool, employeeAccount);
+    StationMemberDto edited = stationMember(21, u"Eva Berger"_s);
+    if (employeeAccount)
+        edited.accountStatus = AccountStatus::NoEmail;
+    serveStation({edited});
+    m_server->on("POST", u"/api/organizations/3/login-codes"_s,
+                 Reply::json(login_code_samples::createdJson(5, login_code_samples::barePayload())));
+    openForm(edited);
+    QVERIFY(waitForWidget(m_window.get(), u"member-create-login-code"_s));
+    QVERIFY(settle(scope()));
+    const qsizetype loads = requests("GET", kMembers).size();
+    // The creation reloads the station's members, which now report the new code.
+    StationMemberDto withCode = edited;
+    withCode.loginCode = LoginCodeSummary{LoginCodeStatus::Active, QDateTime(QDate(2026, 3, 5), QTime(10, 0)), std::nullopt};
+    serveStation({withCode});
+    QVERIFY(clickNamed(m_window.get(), u"member-create-login-code"_s));
+    QVERIFY(waitForWidget(m_window.get(), u"create-login-code-confirm"_s));
+    QVERIFY(clickNamed(m_window.get(), u"create-login-code-confirm"_s));
+    QVERIFY(waitForWidget(m_window.get(), u"login-code-result"_s));
+    QVERIFY(waitUntil([&] { return requests("GET", kMembers).size() > loads; }));
+    QVERIFY(settle(scope()));
+    QVERIFY(waitForWidget(m_window.get(), u"login-code-status-ACTIVE"_s));
+    QVERIFY(named(u"login-code-result"_s) && named(u"login-code-result"_s)->isVisible());
+    QVERIFY(clickNamed(m_window.get(), u"login-code-done"_s));
+    QVERIFY(waitForWidgetGone(m_window.get(), u"login-code-result"_s));
 }
 
 void MemberProfileTest::aBlankEmailSendsNoLink()

@@ -465,7 +465,8 @@ void AccountPanel::rebuild()
         connect(edit, &QPushButton::clicked, this, &AccountPanel::editContact);
         flow->addWidget(edit);
     }
-    for (QPushButton *button : loginCodeMemberActions(buttons, m_scope, m_member, m_organizationId, m_stationId)) {
+    // The panel is the flows' view: it stays while the card is built again, and so does a code's sheet.
+    for (QPushButton *button : loginCodeMemberActions(this, m_scope, m_member, m_organizationId, m_stationId)) {
         button->setParent(buttons);
         flow->addWidget(button);
     }

@@ -543,6 +543,7 @@ void MemberProfileForm::refreshPanel()
             m_accountPanel->setMember(*m_member);
             return;
         }
+        m_codePanel = nullptr;
         m_accountPanel = new AccountPanel(m_scope, m_organizationId, m_stationId, *m_member);
         connect(m_accountPanel, &AccountPanel::rebuilt, this, &MemberProfileForm::queueTabOrder);
         ContentSlot(m_panelSlot).replace(m_accountPanel);
@@ -550,7 +551,12 @@ void MemberProfileForm::refreshPanel()
         return;
     }
     m_accountPanel = nullptr;
-    ContentSlot(m_panelSlot).replace(new LoginCodeMemberPanel(m_scope, m_organizationId, m_stationId, *m_member));
+    if (m_codePanel) {
+        m_codePanel->setMember(*m_member);
+    } else {
+        m_codePanel = new LoginCodeMemberPanel(m_scope, m_organizationId, m_stationId, *m_member);
+        ContentSlot(m_panelSlot).replace(m_codePanel);
+    }
     queueTabOrder();
 }
 

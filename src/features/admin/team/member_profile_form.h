@@ -26,6 +26,7 @@
 template<typename T>
 class AsyncValue;
 class AccountPanel;
+class LoginCodeMemberPanel;
 class BusyButton;
 class DurationFormField;
 class ErrorLine;
@@ -165,7 +166,9 @@ private:
     QLabel *m_name = nullptr;
     QLabel *m_subline = nullptr;
     QVBoxLayout *m_panelSlot = nullptr;
+    // One of the two, kept across reloads: a login code's sheet goes with the panel that opened it.
     AccountPanel *m_accountPanel = nullptr;
+    LoginCodeMemberPanel *m_codePanel = nullptr;
     QVBoxLayout *m_candidateSlot = nullptr;
     FieldFrame *m_candidateFrame = nullptr;
     QComboBox *m_candidates = nullptr;
