@@ -34,5 +34,6 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerRulesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStationAccountsGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerQuickCodesGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerTeamGalleryPages);
 #endif
 }

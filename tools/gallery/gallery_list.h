@@ -37,6 +37,7 @@ void registerAdmin5GalleryPages(FeatureRegistry &registry);
 void registerRulesGalleryPages(FeatureRegistry &registry);
 void registerStationAccountsGalleryPages(FeatureRegistry &registry);
 void registerQuickCodesGalleryPages(FeatureRegistry &registry);
+void registerTeamGalleryPages(FeatureRegistry &registry);
 
 // Every set above that this build has.
 void registerGalleryPages(FeatureRegistry &registry);

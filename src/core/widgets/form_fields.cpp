@@ -182,6 +182,12 @@ void DurationFormField::setOptions(DurationFieldOptions options)
     refreshHint();
 }
 
+void DurationFormField::setHint(const QString &hint)
+{
+    m_options.hint = hint;
+    refreshHint();
+}
+
 void DurationFormField::refreshHint()
 {
     const QString typed = text();

@@ -85,6 +85,8 @@ public:
     // Another label, hint, sign rule, bounds and check for the same input (a
     // form whose choice changes them); the typed text and onChanged stay.
     void setOptions(DurationFieldOptions options);
+    // A hint that follows the value; the echo of decimal hours still takes its place.
+    void setHint(const QString &hint);
 
 protected:
     [[nodiscard]] std::optional<QString> check(const QString &text) const override;

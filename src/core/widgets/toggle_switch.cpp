@@ -83,6 +83,19 @@ void SwitchRow::setSubtitle(const QString &subtitle)
         label->setText(subtitle);
 }
 
+void SwitchRow::setTitle(const QString &title)
+{
+    if (auto *label = findChild<QLabel *>(QStringLiteral("switch-row-title"), Qt::FindDirectChildrenOnly))
+        label->setText(title);
+    m_switch->setAccessibleName(title);
+}
+
+QString SwitchRow::title() const
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("switch-row-title"), Qt::FindDirectChildrenOnly);
+    return label ? label->text() : QString();
+}
+
 void SwitchRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_switch->isEnabled())

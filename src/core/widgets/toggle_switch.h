@@ -41,6 +41,9 @@ public:
     void setChecked(bool checked);
     // The second line, for switches whose explanation follows their state.
     void setSubtitle(const QString &subtitle);
+    // The title, for switches whose wording follows other input (also the switch's name).
+    void setTitle(const QString &title);
+    [[nodiscard]] QString title() const;
 
 Q_SIGNALS:
     void toggled(bool checked);

@@ -330,7 +330,23 @@ LoginCodeMemberPanel::LoginCodeMemberPanel(ProviderScope &scope, qint64 organiza
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    watchCanIssueLoginCode(this, m_scope, m_member, m_organizationId, [this](bool canIssue) { rebuild(canIssue); });
+    watchMember();
+}
+
+void LoginCodeMemberPanel::setMember(StationMemberDto member)
+{
+    m_member = std::move(member);
+    watchMember();
+}
+
+// The rule follows the member's role: a new record gets a watch of its own.
+void LoginCodeMemberPanel::watchMember()
+{
+    const QString name = QStringLiteral("login-code-panel-watch");
+    delete findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    auto *watch = new QObject(this);
+    watch->setObjectName(name);
+    watchCanIssueLoginCode(watch, m_scope, m_member, m_organizationId, [this](bool canIssue) { rebuild(canIssue); });
 }
 
 void LoginCodeMemberPanel::rebuild(bool canIssue)

@@ -85,7 +85,12 @@ public:
     LoginCodeMemberPanel(ProviderScope &scope, qint64 organizationId, qint64 stationId, StationMemberDto member,
                          QWidget *parent = nullptr);
 
+    // A reloaded record of the same member. The panel stays, and with it a
+    // code's sheet that it opened.
+    void setMember(StationMemberDto member);
+
 private:
+    void watchMember();
     void rebuild(bool canIssue);
 
     ProviderScope &m_scope;
