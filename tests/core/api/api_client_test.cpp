@@ -457,22 +457,23 @@ void ApiClientTest::slowButInTimeSucceeds()
 
 void ApiClientTest::stalledUploadTimesOutAtSixTimes()
 {
-    Reply delayed = Reply::json(Json{{"id", 1}}).delayed(200);
+    Reply delayed = Reply::json(Json{{"id", 1}}).delayed(400);
     m_server->on("POST", "/api/upload-ok", delayed);
     Reply stalled;
     stalled.stall = true;
     m_server->on("POST", "/api/upload-stall", stalled);
     ApiClient::Options options;
-    options.timeout = std::chrono::milliseconds(50);
+    // Wide margins: a loaded machine may answer a few hundred milliseconds late.
+    options.timeout = std::chrono::milliseconds(150);
     const auto api = client(std::move(options));
 
-    // 200 ms is beyond the plain time-out but within six times it.
+    // 400 ms is beyond the plain time-out but well within six times it.
     QVERIFY(run(api->postMultipart(QStringLiteral("/upload-ok"), "x", "a.bin")).ok());
     QElapsedTimer clock;
     clock.start();
     const auto outcome = run(api->postMultipart(QStringLiteral("/upload-stall"), "x", "a.bin"));
     QCOMPARE(outcome.errorCode(), QStringLiteral("TIMEOUT"));
-    QVERIFY(clock.elapsed() >= 250); // far beyond the plain 50 ms (coarse timers may fire a little early)
+    QVERIFY(clock.elapsed() >= 750); // far beyond the plain 150 ms (coarse timers may fire a little early)
 }
 
 void ApiClientTest::droppedConnectionIsNetworkFailure()

@@ -13,6 +13,7 @@
 #include "core/widgets/form_kit.h"
 #include "core/widgets/number_stepper.h"
 #include "features/admin/staffing/day_filter_editor.h"
+#include "features/admin/staffing/staffing_sentence.h"
 
 #include "support/accessibility_probe.h"
 #include "support/test_main.h"
