@@ -8,6 +8,7 @@
 #include "features/admin/rules/rule_book_section.h"
 #include "features/admin/rules/rules_section.h"
 
+#include "core/models/wire_enum.h"
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
 #include "core/widgets/admin_save_bar.h"
@@ -59,7 +60,7 @@ RuleConfigDto employerRule(const QString &id, const QString &name, bool enabled 
 // Two legal rules, four employer rules (one of them off), one custom rule.
 QList<RuleConfigDto> sampleRules()
 {
-    RuleConfigDto custom = customRule(CustomRuleTemplate::inRow);
+    RuleConfigDto custom = customRule(CustomRuleTemplate::InRow);
     return {dailyRest(),
             nightsInRow(),
             employerRule(u"DG-01"_s, u"Wochenenden frei"_s),
@@ -94,8 +95,12 @@ struct RulesBackend {
                     continue;
                 const Json body = request.json();
                 r.enabled = body.at("enabled").get<bool>();
-                r.severity = enumFromWire<RuleSeverity>(QString::fromStdString(body.at("severity").get<std::string>()))
-                                 .value_or(r.severity);
+                const QString severity = QString::fromStdString(body.at("severity").get<std::string>());
+                for (const RuleSeverity candidate : {RuleSeverity::Block, RuleSeverity::Violation, RuleSeverity::Warning,
+                                                     RuleSeverity::Unclear, RuleSeverity::Info}) {
+                    if (enumWire(candidate) == severity)
+                        r.severity = candidate;
+                }
                 for (RuleParamDto &p : r.params) {
                     if (body.at("params").contains(p.key.toStdString()))
                         p.value = body.at("params").at(p.key.toStdString()).get<qint64>();
@@ -603,9 +608,10 @@ void RulesSectionAppTest::filters_data()
                                     << u"6 von 7 Regeln · nur aktive"_s << u"Filter"_s << false;
     QTest::newRow("off alone") << u"off"_s << QStringList() << false << QString() << QStringList{u"DG-04"_s}
                                << u"1 von 7 Regeln · nur ausgeschaltete"_s << u"Filter"_s << true;
+    // Switched off deviates from the catalogue as well.
     QTest::newRow("two origins and changed-only")
-        << u"all"_s << QStringList{u"legal"_s, u"employer"_s} << true << QString() << QStringList()
-        << u"0 von 7 Regeln · alle · 3 weitere Filter"_s << u"Filter · 3"_s << true;
+        << u"all"_s << QStringList{u"legal"_s, u"employer"_s} << true << QString() << QStringList{u"DG-04"_s}
+        << u"1 von 7 Regeln · alle · 3 weitere Filter"_s << u"Filter · 3"_s << true;
     QTest::newRow("with a search that makes four")
         << u"all"_s << QStringList{u"legal"_s, u"employer"_s} << true << u"AZG"_s << QStringList()
         << u"0 von 7 Regeln · alle · 4 weitere Filter"_s << u"Filter · 3"_s << true;

@@ -287,11 +287,11 @@ RuleListRow::RuleListRow(RuleListRowInput input, QWidget *parent) : QAbstractBut
     setAttribute(Qt::WA_Hover);
     setMinimumHeight(kMinHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    if (m_input.onTap)
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            const auto tap = m_input.onTap;
+    // Connected once: setInput may bring the action later.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (const auto tap = m_input.onTap)
             tap();
-        });
+    });
     build();
 }
 

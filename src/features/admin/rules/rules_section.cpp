@@ -666,6 +666,7 @@ QWidget *RulesSection::build(bool wide)
     m_view->wide = wide;
     QWidget *root = wide ? buildWide() : buildNarrow();
     m_view->root = root;
+    root->installEventFilter(this);
     rebuildRows();
     if (wide && m_page && m_page->page())
         m_page->page()->dismiss();
@@ -790,7 +791,6 @@ QWidget *RulesSection::buildNarrow()
     m_view->floating = filledButton(u"Eigene Regel"_s, u"rules-new-custom"_s, Icon::Add, root);
     m_view->floating->setMinimumHeight(DesignTokens::kControlHeightL);
     connect(m_view->floating, &QPushButton::clicked, this, [this] { openBuilder(std::nullopt); });
-    root->installEventFilter(this);
     return root;
 }
 
@@ -1224,7 +1224,8 @@ void RulesSection::refreshView()
 
 void RulesSection::applyDefaultSelection()
 {
-    if (!m_wide || (m_selectedRuleId && loadedRule(*m_selectedRuleId)))
+    // Only once the wide layout is shown: a first build before the width is known never selects.
+    if (!m_wide || !m_view->root || !m_view->root->isVisible() || (m_selectedRuleId && loadedRule(*m_selectedRuleId)))
         return;
     m_selectedRuleId.reset();
     for (const RuleConfigDto &rule : std::as_const(m_rules)) {
@@ -1351,8 +1352,12 @@ void RulesSection::refreshDetail()
 
 bool RulesSection::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->root && event->type() == QEvent::Resize)
-        placeFloatingButton();
+    if (m_view && watched == m_view->root) {
+        if (event->type() == QEvent::Resize)
+            placeFloatingButton();
+        else if (event->type() == QEvent::Show && m_view->wide)
+            QTimer::singleShot(0, this, [this] { stateChanged(); });  // the default selection
+    }
     return QWidget::eventFilter(watched, event);
 }
 
