@@ -197,7 +197,9 @@ private slots:
     void aFailedUpdateKeepsItsDraftAndTheOthersAreSent();
     void anInvalidDraftSendsNothing();
     void anEditedRuleStaysListedUntilSaved();
+    void newerDataKeepsTheEdits();
     void deletingTheSelectedCustomRuleSelectsTheFirstVisible();
+    void aNewCustomRuleShowsUnderTheStatusFilter();
     void anEmptyListAndTheReset();
     void aFailedResetShowsTheError();
     void leavingWhileDirtyAsks_data();
@@ -452,6 +454,28 @@ void RulesSectionAppTest::anEditedRuleStaysListedUntilSaved()
     QTRY_VERIFY(!findWidget(m_app->window(), u"rule-row-DG-01"_s)->isVisible());
 }
 
+void RulesSectionAppTest::newerDataKeepsTheEdits()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(toggleRow(u"DG-01"_s));
+    QVERIFY(toggleRow(u"DG-02"_s));
+    QVERIFY(toggleRow(u"DG-02"_s));  // a draft without changes
+    QTRY_COMPARE(section->dirtyIds(), QStringList{u"DG-01"_s});
+
+    // Someone else changed both meanwhile.
+    m_backend->rules[2].name = u"Freie Wochenenden"_s;
+    m_backend->rules[3].severity = RuleSeverity::Info;
+    m_app->scope().invalidate(rulesProvider(3));
+    QTRY_COMPARE(section->draftFor(u"DG-02"_s)->rule.severity, RuleSeverity::Info);
+    QCOMPARE(section->draftFor(u"DG-02"_s)->severity, RuleSeverity::Info);  // clean: takes the new version
+    const RuleDraft *edited = section->draftFor(u"DG-01"_s);
+    QCOMPARE(edited->rule.name, u"Freie Wochenenden"_s);
+    QVERIFY(!edited->enabled);  // dirty: keeps its edit against the new version
+    QCOMPARE(section->dirtyIds(), QStringList{u"DG-01"_s});
+    QVERIFY(containsText(shown(m_app->window(), u"rule-row-DG-01"_s), u"Freie Wochenenden"_s));
+}
+
 void RulesSectionAppTest::deletingTheSelectedCustomRuleSelectsTheFirstVisible()
 {
     RulesSection *section = open();
@@ -468,6 +492,37 @@ void RulesSectionAppTest::deletingTheSelectedCustomRuleSelectsTheFirstVisible()
     QTRY_COMPARE(section->selectedRuleId(), std::optional<QString>(u"AZG-04"_s));
     QTRY_VERIFY(!ids(section->rules()).contains(u"C-1"_s));
     QVERIFY(shown(m_app->window(), u"rule-editor-AZG-04"_s));
+}
+
+void RulesSectionAppTest::aNewCustomRuleShowsUnderTheStatusFilter()
+{
+    m_app->server().on("POST", kRules + u"/custom/preview"_s,
+                       Reply::json({{"month", "2027-01"}, {"planExists", false}, {"count", 0}, {"hits", Json::array()}}));
+    m_app->server().on("POST", kRules + u"/custom"_s, [this](const Request &request) {
+        RuleConfigDto stored = customRule(CustomRuleTemplate::InRow);
+        stored.ruleId = u"C-2"_s;
+        stored.name = QString::fromStdString(request.json().at("name").get<std::string>());
+        m_backend->rules.append(stored);
+        return Reply::json(stored.toJson());
+    });
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(tapShown(m_app->window(), u"rules-status-off"_s));
+    QVERIFY(tapShown(m_app->window(), u"rules-origin-legal"_s));
+    QTRY_COMPARE(ids(section->visibleRules()), QStringList());
+    QVERIFY(tapShown(m_app->window(), u"rules-new-custom"_s));
+    QWidget *builder = shown(m_app->window(), u"custom-rule-builder"_s);
+    QVERIFY(builder);
+    QVERIFY(!findWidget(m_app->window(), u"rules-save-bar"_s)->isVisible());  // the builder takes the whole pane
+    QVERIFY(tapShown(builder, u"custom-save"_s));
+
+    QTRY_COMPARE(section->selectedRuleId(), std::optional<QString>(u"C-2"_s));
+    // An enabled rule under "Aus" would hide: the status opens up, the origin joins the chosen ones.
+    QCOMPARE(section->filters().status, RuleStatusFilter(RuleStatusFilter::All));
+    QCOMPARE(section->filters().origins, (QList<RuleCategory>{RuleCategory::Legal, RuleCategory::Custom}));
+    QTRY_VERIFY(ids(section->visibleRules()).contains(u"C-2"_s));
+    QVERIFY(m_app->snackText().startsWith(u"C-2 „"_s) && m_app->snackText().endsWith(u"“ angelegt."_s));
+    QVERIFY(shown(m_app->window(), u"rule-editor-C-2"_s));
 }
 
 void RulesSectionAppTest::anEmptyListAndTheReset()
