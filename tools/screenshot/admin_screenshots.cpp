@@ -267,6 +267,13 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                          serveRules(run.app);
                      return true;
                  }});
+    registry.add(QStringLiteral("admin-rules-loaded"), ScreenshotStep{ScreenshotStage::AtLocation, [](ScreenshotRun &run) {
+                     if (run.state != QStringLiteral("admin") || !run.location.startsWith(QStringLiteral("/admin/rules")))
+                         return true;
+                     (void)testing_support::waitForWidget(run.app.window(), QStringLiteral("rule-row-AZG-04"), 8000);
+                     screenshotSettle(400);
+                     return true;
+                 }});
     registry.add(QStringLiteral("rule:"),
                  ScreenshotOpening{.open = [](ScreenshotRun &run) {
                                        return clickShown(run.app.window(),

@@ -54,6 +54,7 @@ RuleBookSection::RuleBookSection(ProviderScope &scope, qint64 organizationId, Ru
         showTab(RuleBookTab::Value(value.toInt()));
     });
     m_tabs->setAccessibleName(u"Regelwerk"_s);
+    m_tabs->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // from the left edge, as wide as its labels
     // Sideways when the window is narrower than the labels.
     auto *scroll = new QScrollArea(bar);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -63,12 +64,12 @@ RuleBookSection::RuleBookSection(ProviderScope &scope, qint64 organizationId, Ru
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto *holderRow = new QHBoxLayout(holder);
     holderRow->setContentsMargins(0, 0, 0, 0);
     holderRow->addWidget(m_tabs);
     holderRow->addStretch(1);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);  // setWidget turned it on
     scroll->setFixedHeight(m_tabs->sizeHint().height() + DesignTokens::kSpaceXs);
     barRow->addWidget(scroll);
     column->addWidget(bar);
