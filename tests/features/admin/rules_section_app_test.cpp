@@ -25,6 +25,7 @@
 #include "support/widget_helpers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,7 @@ private slots:
     void leavingWhileDirtyAsks_data();
     void leavingWhileDirtyAsks();
     void theNarrowPageClosesWhenItsRuleVanishes();
+    void tabFollowsTheReadingOrder();
 
     void filters_data();
     void filters();
@@ -645,6 +647,44 @@ void RulesSectionAppTest::theNarrowPageClosesWhenItsRuleVanishes()
     QTRY_VERIFY(!section->isPageOpen());
     QTRY_VERIFY(detailPagesOver(detailHostOf(section)).isEmpty());
     QVERIFY(shown(m_app->window(), u"rules-narrow"_s));
+}
+
+void RulesSectionAppTest::tabFollowsTheReadingOrder()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QWidget *window = m_app->window();
+    QVERIFY(shown(window, u"rule-editor-AZG-04"_s));
+    QVERIFY(toggleRow(u"DG-01"_s));  // a row made again, and a save bar that takes the focus
+    QTRY_VERIFY(shownAs<QPushButton>(window, u"rules-save"_s)->isEnabled());
+    // The editor and the rows are made after the filters and the save bar: Tab still reads top down, list first.
+    const auto next = [](QWidget *from) {
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    QWidget *search = shown(window, u"rules-search"_s);
+    QVERIFY(search);
+    QCOMPARE(next(search)->objectName(), u"rules-status-active"_s);
+    // Each row, then its switch; after the last one the editor.
+    QWidget *lastRow = shown(window, u"rule-row-C-1"_s);
+    QVERIFY(lastRow);
+    QCOMPARE(next(lastRow)->objectName(), u"rule-row-enabled-C-1"_s);
+    QWidget *after = next(shown(window, u"rule-row-enabled-C-1"_s));
+    QVERIFY(after && after->objectName() != u"rules-discard"_s);
+    QVERIFY2(shown(window, u"rules-detail-content"_s)->isAncestorOf(after), qPrintable(after->objectName()));
+    QWidget *editorSwitch = shown(window, u"rule-enabled-AZG-04"_s);
+    QVERIFY(editorSwitch);
+    QWidget *step = editorSwitch;
+    for (int i = 0; i < 20 && step && step->objectName() != u"rules-save"_s; ++i) {
+        step = next(step);
+        QVERIFY2(!step || !step->objectName().startsWith(u"rule-row"_s), qPrintable(step->objectName()));
+    }
+    QVERIFY(step && step->objectName() == u"rules-save"_s);
+    // The switch of a row made again keeps its place between its neighbours.
+    QWidget *rebuilt = shown(window, u"rule-row-enabled-DG-01"_s);
+    QVERIFY(rebuilt);
+    QCOMPARE(next(rebuilt)->objectName(), u"rule-row-DG-02"_s);
 }
 
 void RulesSectionAppTest::filters_data()

@@ -666,6 +666,7 @@ QWidget *RulesSection::build(bool wide)
     m_view->wide = wide;
     QWidget *root = wide ? buildWide() : buildNarrow();
     m_view->root = root;
+    m_tabOrderStale = true;
     root->installEventFilter(this);
     rebuildRows();
     if (wide && m_page && m_page->page())
@@ -884,6 +885,7 @@ void RulesSection::rebuildRows()
     if (ids == view.builtIds)
         return;
     view.builtIds = ids;
+    m_tabOrderStale = true;
     while (QLayoutItem *item = view.groups->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -1191,6 +1193,7 @@ QWidget *RulesSection::pageContent(QWidget *current)
     column->addWidget(verticalScrollArea(holder, content), 1);
     column->addWidget(saveBar(u"rule-page"_s));
     refreshView();
+    setTabOrderByLayout(content);
     return content;
 }
 
@@ -1219,6 +1222,10 @@ void RulesSection::refreshView()
         m_view->floating->setVisible(dirtyIds().isEmpty() && !m_saving);
         m_view->saveBar->setVisible(!m_view->floating->isVisibleTo(m_view->root));
         placeFloatingButton();
+    }
+    if (m_tabOrderStale && m_view->root) {
+        m_tabOrderStale = false;
+        setTabOrderByLayout(m_view->root);
     }
 }
 
@@ -1270,7 +1277,9 @@ void RulesSection::refreshRows()
                 }
             };
         }
+        const QWidget *before = row->toggle();
         row->setInput(std::move(input));
+        m_tabOrderStale = m_tabOrderStale || row->toggle() != before;
     }
     for (auto heading = view.headings.cbegin(); heading != view.headings.cend(); ++heading)
         heading.value()->setVisible(groupShown.value(heading.key()));
@@ -1348,6 +1357,7 @@ void RulesSection::refreshDetail()
     detail->setObjectName(u"rules-detail-content"_s);
     view.detail = detail;
     view.detailColumn->insertWidget(0, detail, 1);
+    m_tabOrderStale = true;
 }
 
 bool RulesSection::eventFilter(QObject *watched, QEvent *event)

@@ -179,6 +179,7 @@ private:
     bool m_pageOpen = false;
     bool m_keepAlive = false;
     bool m_loaded = false;
+    bool m_tabOrderStale = true;  // parts were made after their neighbours
 
     std::optional<qint64> m_stationId;
     QString m_stationName;
