@@ -440,6 +440,8 @@ QCoro::Task<void> RulesSection::saveFlow(QPointer<RulesSection> self)
         updates.append(std::move(update));
     }
 
+    if (!self->m_scope)
+        co_return;
     self->m_saving = true;
     for (const Draft &draft : std::as_const(collected)) {
         draft->error.reset();
@@ -519,7 +521,7 @@ QCoro::Task<void> RulesSection::resetFlow(QPointer<RulesSection> self)
         u"Alle Regeln werden wieder aktiviert und erhalten die Standard-Schweregrade und -Grenzwerte des Katalogs. "
         u"Alle Pläne werden danach neu geprüft."_s,
         u"Zurücksetzen"_s, {.destructive = true});
-    if (!confirmed || !self || !self->isVisible() || self->m_resetting || self->m_saving)
+    if (!confirmed || !self || !self->m_scope || !self->isVisible() || self->m_resetting || self->m_saving)
         co_return;
     // The drafts go before the request; a failed reset leaves them gone.
     self->discard();
@@ -553,7 +555,7 @@ QCoro::Task<void> RulesSection::deleteFlow(QPointer<RulesSection> self, RuleConf
         self, quotedRule(rule) + u" löschen?"_s,
         u"Die Regel prüft danach keinen Plan mehr. Ihre bisherigen Befunde verschwinden."_s, u"Löschen"_s,
         {.destructive = true});
-    if (!confirmed || !self)
+    if (!confirmed || !self || !self->m_scope)
         co_return;
     const std::shared_ptr<AdminCommands> commands = self->m_scope->read(adminCommandsProvider);
     std::exception_ptr failure;
