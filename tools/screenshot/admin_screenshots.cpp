@@ -10,6 +10,7 @@
 #include "core/models/shift_type_models.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
+#include "support/rule_samples.h"
 #include "support/widget_helpers.h"
 
 #include "features/admin/members/members_section.h"
@@ -137,6 +138,45 @@ bool clickShown(QWidget *window, const QString &name, int settle = 500)
     return false;
 }
 
+// The organisation's check rules: legal, employer and local rules, one of
+// them off, one deviating from its default, and a custom rule.
+void serveRules(AppFixture &app)
+{
+    using namespace rule_samples;
+    const auto make = [](const QString &id, const QString &name, RuleCategory category, RuleSeverity severity,
+                         std::optional<QString> source, QList<RuleParamDto> params = {}) {
+        RuleConfigDto r = rule(id, name, std::move(params), severity, severity, category);
+        r.source = std::move(source);
+        return r;
+    };
+    RuleConfigDto weekly = make(QStringLiteral("AZG-09"), QStringLiteral("Wöchentliche Ruhezeit"), RuleCategory::Legal,
+                                RuleSeverity::Violation, QStringLiteral("§ 19 ARG"),
+                                {param(QStringLiteral("minWeeklyRestMinutes"), QStringLiteral("Wochenruhe"),
+                                       ParamUnit::Minutes, 2160, 2160)});
+    RuleConfigDto weekends = make(QStringLiteral("DG-01"), QStringLiteral("Freie Wochenenden"), RuleCategory::Employer,
+                                  RuleSeverity::Warning, QStringLiteral("BV Pflege 2026"),
+                                  {param(QStringLiteral("minFreeWeekends"), QStringLiteral("Wochenenden"),
+                                         ParamUnit::Count, 1, 2)});
+    RuleConfigDto handover = make(QStringLiteral("DG-02"), QStringLiteral("Übergabezeit eingeplant"),
+                                  RuleCategory::Employer, RuleSeverity::Info, QStringLiteral("BV Pflege 2026"));
+    handover.enabled = false;
+    RuleConfigDto local = make(QStringLiteral("OV-01"), QStringLiteral("Höchstens zwei Neue je Dienst"),
+                               RuleCategory::Local, RuleSeverity::Warning, QStringLiteral("Stationsvereinbarung"),
+                               {param(QStringLiteral("maxNewcomers"), QStringLiteral("Neue"), ParamUnit::Count, 2, 2)});
+    RuleConfigDto hours = make(QStringLiteral("AZG-02"), QStringLiteral("Höchstarbeitszeit je Dienst"),
+                               RuleCategory::Legal, RuleSeverity::Block, QStringLiteral("§ 4 KA-AZG"),
+                               {param(QStringLiteral("maxShiftMinutes"), QStringLiteral("Dienstlänge"),
+                                      ParamUnit::Minutes, 780, 780)});
+    RuleConfigDto custom = customRule(CustomRuleTemplate::InRow);
+    custom.ruleId = QStringLiteral("E-01");
+    Json list = Json::array();
+    for (const RuleConfigDto &r : {hours, dailyRest(), nightsInRow(), weekly, weekends, handover, local, custom})
+        list.push_back(r.toJson());
+    app.server().on("GET", QStringLiteral("/api/organizations/3/rules"), HttpTestServer::Reply::json(list));
+    app.server().on("GET", QStringLiteral("/api/stations/7/shift-types"),
+                    HttpTestServer::Reply::json(testing_support::sampleShiftTypes()));
+}
+
 } // namespace
 
 void registerAdminScreenshots(FeatureRegistry &registry)
@@ -218,4 +258,38 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return clickShown(run.app.window(), QStringLiteral("organization-delete"), 800);
                                    },
                                    .failure = QStringLiteral("Kein Löschen der Organisation gefunden.")});
+
+    // The check rules of organisation 3: --open rule:ID opens a rule (its page
+    // when narrow), rule-edit:ID switches it and opens it, rule-filters the
+    // narrow filter sheet.
+    registry.add(QStringLiteral("admin-rules"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/rules")))
+                         serveRules(run.app);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("admin-rules-loaded"), ScreenshotStep{ScreenshotStage::AtLocation, [](ScreenshotRun &run) {
+                     if (run.state != QStringLiteral("admin") || !run.location.startsWith(QStringLiteral("/admin/rules")))
+                         return true;
+                     (void)testing_support::waitForWidget(run.app.window(), QStringLiteral("rule-row-AZG-04"), 8000);
+                     screenshotSettle(400);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("rule:"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(),
+                                                         QStringLiteral("rule-row-") + run.open.section(QLatin1Char(':'), 1), 700);
+                                   },
+                                   .failure = QStringLiteral("Keine Regel %1 in der Liste.")});
+    registry.add(QStringLiteral("rule-edit:"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       const QString id = run.open.section(QLatin1Char(':'), 1);
+                                       return clickShown(run.app.window(), QStringLiteral("rule-row-enabled-") + id, 300)
+                                           && clickShown(run.app.window(), QStringLiteral("rule-row-") + id, 700);
+                                   },
+                                   .failure = QStringLiteral("Keine Regel %1 mit Schalter in der Liste.")});
+    registry.add(QStringLiteral("rule-filters"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("rules-filter-button"), 700);
+                                   },
+                                   .failure = QStringLiteral("Kein Filter-Knopf der Prüfregeln gefunden.")});
 }

@@ -7,7 +7,23 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QList>
 #include <QMouseEvent>
+
+namespace {
+
+struct GuardEntry {
+    QPointer<QWidget> owner;
+    NavigatorStack::BackGuard guard;
+};
+
+QList<GuardEntry> &backGuards()
+{
+    static QList<GuardEntry> guards;
+    return guards;
+}
+
+} // namespace
 
 NavigatorStack::NavigatorStack(PageBuilder builder, QWidget *parent) : QStackedWidget(parent), m_builder(std::move(builder))
 {
@@ -59,8 +75,30 @@ bool NavigatorStack::canGoBack() const
 
 void NavigatorStack::goBack()
 {
-    if (canGoBack())
+    if (canGoBack() && !backRefused())
         m_back.go();
+}
+
+void NavigatorStack::guardBack(QWidget *owner, BackGuard guard)
+{
+    QList<GuardEntry> &guards = backGuards();
+    guards.removeIf([owner](const GuardEntry &entry) { return !entry.owner || entry.owner == owner; });
+    if (owner && guard)
+        guards.append({owner, std::move(guard)});
+}
+
+bool NavigatorStack::backRefused() const
+{
+    QWidget *page = currentPage();
+    if (!page)
+        return false;
+    // A copy: a guard may add or remove guards while it runs.
+    const QList<GuardEntry> guards = backGuards();
+    for (auto entry = guards.crbegin(); entry != guards.crend(); ++entry) {
+        if (entry->owner && (entry->owner == page || page->isAncestorOf(entry->owner)) && entry->guard())
+            return true;
+    }
+    return false;
 }
 
 NavigatorStack *NavigatorStack::of(const QWidget *widget)
@@ -104,7 +142,7 @@ bool NavigatorStack::eventFilter(QObject *watched, QEvent *event)
             break;
         case BackKey::Unhandled:
             // The window is the last stop of a key that nothing handled.
-            if (target != window())
+            if (!m_back.unhandledKeys || target != window())
                 return false;
             break;
         }

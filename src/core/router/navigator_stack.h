@@ -8,6 +8,16 @@
 // while it is shown: Alt+Left, the Back key and the mouse's back button
 // (not under an open sheet), and Escape and Backspace when nothing in the
 // window handled them and no text field has the focus.
+//
+// A page may refuse a back step and run its own (ask first, then leave by
+// itself): guardBack asks the guards of the shown page before every step.
+//
+//   NavigatorStack::guardBack(this, [this] {
+//       if (!dirty())
+//           return false;   // the step goes ahead
+//       confirmPop();       // asks, then leaves itself
+//       return true;
+//   });
 
 #include "core/router/app_routes.h"
 
@@ -28,7 +38,13 @@ public:
     struct Back {
         std::function<bool()> available;
         std::function<void()> go;
+        // Escape and Backspace that nothing took go back too; off: only
+        // Alt+Left, the Back key and the mouse's back button.
+        bool unhandledKeys = true;
     };
+
+    // True when the guard's page takes the back step over.
+    using BackGuard = std::function<bool()>;
 
     explicit NavigatorStack(PageBuilder builder, QWidget *parent = nullptr);
     ~NavigatorStack() override;
@@ -41,6 +57,12 @@ public:
     void setBack(Back back);
     [[nodiscard]] bool canGoBack() const;
     void goBack();
+
+    // Asks guard before every back step of any stack (a gesture or goBack)
+    // while owner lies in that stack's shown page; the newest guard first,
+    // the first that refuses ends the step. The guard goes with owner; an
+    // empty guard removes owner's.
+    static void guardBack(QWidget *owner, BackGuard guard);
 
     // The innermost stack that holds widget, or null.
     [[nodiscard]] static NavigatorStack *of(const QWidget *widget);
@@ -56,6 +78,8 @@ private:
     // Navigation keys go back wherever the focus is; the others only when nothing took them.
     enum class BackKey { None, Navigation, Unhandled };
     [[nodiscard]] static BackKey backKeyOf(const QKeyEvent &event);
+    // Whether a guard in the shown page took the step over.
+    [[nodiscard]] bool backRefused() const;
 
     PageBuilder m_builder;
     QStringList m_locations;

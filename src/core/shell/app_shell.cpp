@@ -74,6 +74,18 @@ void AppShell::syncWithRouter()
         if (!navigator) {
             navigator = new NavigatorStack(m_builder, m_branches);
             navigator->setObjectName(QStringLiteral("branch-%1").arg(branch));
+            // A branch's inner pages go back by the navigation gestures; Escape
+            // and Backspace stay with the page (its sheets, lists and fields).
+            const std::weak_ptr<AppRouter> router = m_router;
+            navigator->setBack({[router, branch] {
+                                    const auto r = router.lock();
+                                    return r && r->currentBranch() == branch && r->canPop();
+                                },
+                                [router] {
+                                    if (const auto r = router.lock())
+                                        r->pop();
+                                },
+                                false});
             m_branches->addWidget(navigator);
         }
         navigator->setLocations(stack);

@@ -14,6 +14,7 @@ constexpr qreal kHeight = 32;
 constexpr qreal kPadding = 14;
 constexpr qreal kCheckSide = 16;
 constexpr qreal kCheckGap = 4;
+constexpr qreal kMarkGap = 6;
 
 QFont chipFont(bool selected)
 {
@@ -76,13 +77,37 @@ void ChoiceChip::paint(QPainter &painter, const QRectF &box, const QString &labe
     drawCentredLine(painter, box, label, chipFont(selected), ink);
 }
 
+void ChoiceChip::setLeadingMark(qreal side, MarkPainter paint)
+{
+    m_markSide = paint ? side : 0;
+    m_mark = std::move(paint);
+    updateGeometry();
+    update();
+}
+
 QSize ChoiceChip::sizeHint() const
 {
-    return measure(text(), isChecked(), m_form).toSize();
+    const QSizeF size = measure(text(), isChecked(), m_form);
+    return QSizeF(size.width() + (m_mark ? m_markSide + kMarkGap : 0), size.height()).toSize();
 }
 
 void ChoiceChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), text(), isChecked(), underMouse(), hasFocus(), m_form);
+    if (!m_mark) {
+        paint(painter, QRectF(rect()), text(), isChecked(), underMouse(), hasFocus(), m_form);
+        return;
+    }
+    // The pill and the check as always, then the mark and the label centred as a pair in the rest.
+    const qreal room = m_markSide + kMarkGap;
+    const QRectF box(rect());
+    const bool selected = isChecked();
+    paint(painter, box, QString(), selected, underMouse(), hasFocus(), m_form);
+    const bool checked = m_form == Form::Filter && selected;
+    const QRectF content = box.adjusted(room + (checked ? kCheckSide + kCheckGap : 0), 0, 0, 0);
+    const QFont font = chipFont(selected);
+    const QColor ink = selected ? DesignTokens::of().panels().optionCheck : DesignTokens::of().textPrimary();
+    drawCentredLine(painter, content, text(), font, ink);
+    const qreal labelLeft = content.center().x() - QFontMetricsF(font).horizontalAdvance(text()) / 2;
+    m_mark(painter, QRectF(labelLeft - room, box.center().y() - m_markSide / 2, m_markSide, m_markSide));
 }

@@ -10,11 +10,14 @@
 //   chip->setChecked(true);
 //   connect(chip, &QAbstractButton::clicked, this, [this] { … });
 //   auto *day = new ChoiceChip(u"Mo"_s, this, ChoiceChip::Form::Filter);
+//   level->setLeadingMark(10, [](QPainter &p, const QRectF &box) { RuleSeveritySquare::paint(p, box, …); });
 
 #include <QAbstractButton>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include <functional>
 
 class QPainter;
 
@@ -26,6 +29,10 @@ public:
     explicit ChoiceChip(const QString &label, QWidget *parent = nullptr, Form form = Form::Choice);
 
     [[nodiscard]] Form form() const { return m_form; }
+    // A small mark of the caller's drawn before the label (a colour square),
+    // in a square of side logical pixels.
+    using MarkPainter = std::function<void(QPainter &painter, const QRectF &square)>;
+    void setLeadingMark(qreal side, MarkPainter paint);
 
     [[nodiscard]] static QSizeF measure(const QString &label, bool selected, Form form = Form::Choice);
     static void paint(QPainter &painter, const QRectF &box, const QString &label, bool selected, bool hovered,
@@ -37,4 +44,6 @@ protected:
 
 private:
     Form m_form;
+    qreal m_markSide = 0;
+    MarkPainter m_mark;
 };

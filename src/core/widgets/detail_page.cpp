@@ -76,6 +76,11 @@ QString DetailPage::title() const
     return static_cast<ElidedTextLabel *>(m_title)->fullText();
 }
 
+void DetailPage::setTitle(const QString &title)
+{
+    static_cast<ElidedTextLabel *>(m_title)->setFullText(title);
+}
+
 void DetailPage::finish(std::any value)
 {
     if (m_finished)

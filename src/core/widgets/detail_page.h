@@ -33,6 +33,7 @@ public:
     void setBody(QWidget *body);
     [[nodiscard]] QWidget *body() const { return m_body; }
     [[nodiscard]] QString title() const;
+    void setTitle(const QString &title);
     // The page (or window) it lies over.
     [[nodiscard]] QWidget *host() const { return parentWidget(); }
 

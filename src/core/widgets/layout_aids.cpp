@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSet>
 
 #include <functional>
 #include <QTextEdit>
@@ -56,6 +57,49 @@ void retireContent(QWidget *content)
     content->hide();
     content->setParent(nullptr);
     content->deleteLater();
+}
+
+namespace {
+
+void collectInLayoutOrder(QWidget *widget, QList<QWidget *> &chain, QSet<QWidget *> &seen);
+
+void collectLayout(QLayout *layout, QList<QWidget *> &chain, QSet<QWidget *> &seen)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *widget = item->widget())
+            collectInLayoutOrder(widget, chain, seen);
+        else if (QLayout *inner = item->layout())
+            collectLayout(inner, chain, seen);
+    }
+}
+
+void collectInLayoutOrder(QWidget *widget, QList<QWidget *> &chain, QSet<QWidget *> &seen)
+{
+    if (seen.contains(widget) || widget->isWindow())
+        return;
+    seen.insert(widget);
+    if (widget->focusPolicy() & Qt::TabFocus)
+        chain.append(widget);
+    if (auto *scroll = qobject_cast<QScrollArea *>(widget); scroll && scroll->widget())
+        collectInLayoutOrder(scroll->widget(), chain, seen);
+    if (widget->layout())
+        collectLayout(widget->layout(), chain, seen);
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        collectInLayoutOrder(child, chain, seen);
+}
+
+} // namespace
+
+void setTabOrderByLayout(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QWidget *> chain;
+    QSet<QWidget *> seen;
+    collectInLayoutOrder(root, chain, seen);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)

@@ -25,6 +25,11 @@ inline constexpr qreal kWideLayoutMinWidth = 840;
 // True when the window of context is at least 840 logical pixels wide.
 [[nodiscard]] bool isWide(const QWidget *context);
 
+// Puts the Tab order of everything under root into the order of its layouts
+// (a scroll area's content where the area stands; widgets outside every
+// layout last): for screens that build parts later than their neighbours.
+void setTabOrderByLayout(QWidget *root);
+
 // A frameless, transparent area that scrolls content vertically and fits it
 // to its width. It takes no keyboard focus itself: Tab goes to the controls
 // inside, and the area follows the focus.

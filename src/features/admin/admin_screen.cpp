@@ -8,6 +8,7 @@
 
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
+#include "core/router/navigator_stack.h"
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/provider.h"
@@ -80,6 +81,13 @@ AdminScreen::AdminScreen(ProviderScope &scope, std::optional<AdminSection> secti
     options.title = kAdminTitle;
     m_frame = new ShellScaffold(scope, options, holder, this);
     layout->addWidget(m_frame);
+    // The back gestures ask like the back button while an editor holds unsaved changes.
+    NavigatorStack::guardBack(this, [this] {
+        if (!m_scope || !m_scope->read(adminLeaveGuardProvider)->hasUnsavedChanges())
+            return false;
+        goBack();
+        return true;
+    });
     // The forms are built once the window's width is known (first shown).
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) {
         if (m_wide)

@@ -3,6 +3,7 @@
 #include "features/admin/highlights/highlights_section.h"
 #include "features/admin/join_requests/join_requests_list.h"
 #include "features/admin/members/members_section.h"
+#include "features/admin/rules/rule_book_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
@@ -45,8 +46,10 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     },
     // accountTypes: AccountTypesSection(organisation)
     nullptr,
-    // rules: RuleBookSection(organisation, RuleBookTab::fromId(tab))
-    nullptr,
+    // rules: the check rules and the accrual rules, on the route's tab ("accrual-rules" asks for "gutschriften").
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new RuleBookSection(scope, c.organizationId, RuleBookTab::fromId(c.tab));
+    },
     // team: TeamSection(organisation, station)
     nullptr,
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {

@@ -246,9 +246,10 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
     QCOMPARE(screen->body()->tab(), std::optional<QString>(u"gutschriften"_s));
     QTRY_COMPARE(shownTitle(window), u"Verwaltung · Regelwerk"_s);
     QVERIFY(findWidget(screen, u"admin-menu-rules"_s)->property("selected").toBool());
+    // The rule set opens on its accrual tab, whose section is still to come.
     auto *placeholder = waitForWidget(screen, u"route-placeholder"_s);
     QVERIFY(placeholder);
-    QCOMPARE(placeholder->property("location").toString(), u"/admin/rules"_s);
+    QCOMPARE(placeholder->property("location").toString(), u"/admin/accrual-rules"_s);
 
     // A tab of the query reaches the body; another tab is another body.
     app.router().go(u"/admin/rules?tab=pruefregeln"_s);
@@ -273,7 +274,7 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
 void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder_data()
 {
     QTest::addColumn<QString>("id");
-    for (const char *id : {"account-types", "rules", "team", "rotation", "staffing", "accounts"})
+    for (const char *id : {"account-types", "team", "rotation", "staffing", "accounts"})
         QTest::newRow(id) << QString::fromLatin1(id);
 }
 

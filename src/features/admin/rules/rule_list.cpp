@@ -4,6 +4,7 @@
 #include "core/models/wire_enum.h"
 #include "core/theme/design_tokens.h"
 #include "features/admin/rules/rule_colors.h"
+#include "features/admin/rules/rule_weakening.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
@@ -67,6 +68,112 @@ QLabel *rowText(QLabel *label, const QString &name, const TextStyle &style, cons
 }
 
 } // namespace
+
+bool RuleStatusFilter::matches(const RuleConfigDto &rule) const
+{
+    switch (m_value) {
+    case Active: return rule.enabled;
+    case Off: return !rule.enabled;
+    case All: break;
+    }
+    return true;
+}
+
+QString RuleStatusFilter::wire() const
+{
+    switch (m_value) {
+    case Active: return u"active"_s;
+    case Off: return u"off"_s;
+    case All: break;
+    }
+    return u"all"_s;
+}
+
+QString RuleStatusFilter::label() const
+{
+    switch (m_value) {
+    case Active: return u"Aktiv"_s;
+    case Off: return u"Aus"_s;
+    case All: break;
+    }
+    return u"Alle"_s;
+}
+
+QString RuleStatusFilter::summaryWord() const
+{
+    switch (m_value) {
+    case Active: return u"nur aktive"_s;
+    case Off: return u"nur ausgeschaltete"_s;
+    case All: break;
+    }
+    return u"alle"_s;
+}
+
+RuleStatusFilter RuleStatusFilter::fromWire(const QString &wire)
+{
+    for (const Value value : kAll) {
+        if (RuleStatusFilter(value).wire() == wire)
+            return value;
+    }
+    return Active;
+}
+
+QString ruleOriginWord(RuleCategory category)
+{
+    switch (category) {
+    case RuleCategory::Legal: return u"Gesetz"_s;
+    case RuleCategory::Employer: return u"Dienstgeber"_s;
+    case RuleCategory::Local: return u"Örtlich"_s;
+    case RuleCategory::Recommendation: return u"Empfehlung"_s;
+    case RuleCategory::Process: return u"Prozess"_s;
+    case RuleCategory::Custom: break;
+    }
+    return u"Eigene"_s;
+}
+
+bool RuleFilters::matchesOrigin(const RuleConfigDto &rule) const
+{
+    return origins.isEmpty() || origins.contains(rule.category);
+}
+
+bool RuleFilters::matchesRest(const RuleConfigDto &rule) const
+{
+    return (levels.isEmpty() || levels.contains(rule.severity)) && (!changedOnly || deviatesFromDefaults(rule));
+}
+
+bool RuleFilters::matches(const RuleConfigDto &rule) const
+{
+    return status.matches(rule) && matchesOrigin(rule) && matchesRest(rule);
+}
+
+int RuleFilters::extraCount() const
+{
+    return int(origins.size() + levels.size()) + (changedOnly ? 1 : 0);
+}
+
+bool RuleFilters::narrowed() const
+{
+    return status != RuleStatusFilter::Active || extraCount() > 0;
+}
+
+void RuleFilters::reset()
+{
+    *this = RuleFilters{};
+}
+
+void RuleFilters::setOrigin(RuleCategory category, bool chosen)
+{
+    origins.removeAll(category);
+    if (chosen)
+        origins.append(category);
+}
+
+void RuleFilters::setLevel(RuleSeverity severity, bool chosen)
+{
+    levels.removeAll(severity);
+    if (chosen)
+        levels.append(severity);
+}
 
 QColor ruleSeverityColor(const DesignTokens &tokens, RuleSeverity severity)
 {
@@ -174,22 +281,59 @@ void RuleSeverityTag::paintEvent(QPaintEvent *)
 
 RuleListRow::RuleListRow(RuleListRowInput input, QWidget *parent) : QAbstractButton(parent), m_input(std::move(input))
 {
-    const RuleConfigDto &rule = m_input.rule;
-    const DesignTokens &t = DesignTokens::of(parent);
-    const RuleColors &c = ruleColors();
-    setObjectName(u"rule-row-"_s + rule.ruleId);
-    setAccessibleName(rule.ruleId + u' ' + rule.name);
+    setObjectName(u"rule-row-"_s + m_input.rule.ruleId);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setMinimumHeight(kMinHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    if (m_input.onTap)
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            const auto tap = m_input.onTap;
+    // Connected once: setInput may bring the action later.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (const auto tap = m_input.onTap)
             tap();
-        });
+    });
+    build();
+}
 
+bool RuleListRow::looksAlike(const RuleListRowInput &a, const RuleListRowInput &b)
+{
+    return a.rule.ruleId == b.rule.ruleId && a.rule.name == b.rule.name && a.rule.enabled == b.rule.enabled
+        && a.rule.severity == b.rule.severity && a.rule.isCustom() == b.rule.isCustom() && a.summary == b.summary
+        && a.changed == b.changed && a.unsaved == b.unsaved && a.compact == b.compact;
+}
+
+void RuleListRow::setInput(RuleListRowInput input)
+{
+    const bool rebuild = !looksAlike(m_input, input);
+    const bool selectedChanged = m_input.selected != input.selected;
+    m_input = std::move(input);
+    if (rebuild) {
+        // The old parts go after this event: the switch may be the one reporting the change.
+        const bool switchFocused = m_switch && m_switch->hasFocus();
+        for (QObject *gone : findChildren<QObject *>())
+            gone->setObjectName(QString());  // no key of the old parts in the way of the new
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            child->hide();
+            child->deleteLater();
+        }
+        delete layout();
+        m_switch = nullptr;
+        build();
+        if (switchFocused && m_switch)
+            m_switch->setFocus(Qt::OtherFocusReason);
+    } else if (m_switch) {
+        m_switch->setEnabled(bool(m_input.onToggle));
+    }
+    if (selectedChanged)
+        update();
+}
+
+void RuleListRow::build()
+{
+    const RuleConfigDto &rule = m_input.rule;
+    const DesignTokens &t = DesignTokens::of(parentWidget());
+    const RuleColors &c = ruleColors();
+    setAccessibleName(rule.ruleId + u' ' + rule.name);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kRuleRowBar + DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
                             DesignTokens::kSpaceS);

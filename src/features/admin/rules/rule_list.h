@@ -8,13 +8,22 @@
 //   auto *row = new RuleListRow({.rule = draft.effective(), .summary = ruleValueSummary(rule),
 //                                .onTap = [this, id] { select(id); }});
 //   RuleSeveritySquare::paint(painter, box, RuleSeverity::Block, true);
+//
+// Beside them the filter state of the rules list: which rules the status,
+// origin, level and changed-only filters let through.
+//
+//   RuleFilters filters;                      // status active, nothing else chosen
+//   filters.setOrigin(RuleCategory::Legal, true);
+//   if (filters.matches(draft.effective())) …
 
 #include "core/models/rule_models.h"
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class DesignTokens;
@@ -22,6 +31,56 @@ class QLabel;
 class QPainter;
 class QRectF;
 class ToggleSwitch;
+
+class RuleStatusFilter final {
+public:
+    enum Value : quint8 { Active, Off, All };
+    static constexpr std::array<Value, 3> kAll{Active, Off, All};
+
+    constexpr RuleStatusFilter(Value value) : m_value(value) {}
+    constexpr operator Value() const { return m_value; }
+
+    // active: enabled rules, off: disabled ones, all: every rule.
+    [[nodiscard]] bool matches(const RuleConfigDto &rule) const;
+    [[nodiscard]] QString wire() const;         // "active", "off", "all" (the segments' keys)
+    [[nodiscard]] QString label() const;        // "Aktiv", "Aus", "Alle"
+    [[nodiscard]] QString summaryWord() const;  // "nur aktive", "nur ausgeschaltete", "alle"
+    [[nodiscard]] static RuleStatusFilter fromWire(const QString &wire);
+
+private:
+    Value m_value;
+};
+
+// The origins in the order of their chips and of the list's groups.
+inline constexpr std::array<RuleCategory, 6> kRuleOrigins{RuleCategory::Legal,          RuleCategory::Employer,
+                                                          RuleCategory::Local,          RuleCategory::Recommendation,
+                                                          RuleCategory::Process,        RuleCategory::Custom};
+// The levels in the order of their chips; unclear has none.
+inline constexpr std::array<RuleSeverity, 4> kRuleLevels{RuleSeverity::Info, RuleSeverity::Warning,
+                                                         RuleSeverity::Violation, RuleSeverity::Block};
+// The origin chip's word: "Gesetz", "Dienstgeber", "Örtlich", "Empfehlung", "Prozess", "Eigene".
+[[nodiscard]] QString ruleOriginWord(RuleCategory category);
+
+struct RuleFilters {
+    RuleStatusFilter status = RuleStatusFilter::Active;
+    QList<RuleCategory> origins;  // none chosen: every origin
+    QList<RuleSeverity> levels;   // none chosen: every level
+    bool changedOnly = false;
+
+    [[nodiscard]] bool matchesOrigin(const RuleConfigDto &rule) const;
+    // Level and changed-only.
+    [[nodiscard]] bool matchesRest(const RuleConfigDto &rule) const;
+    [[nodiscard]] bool matches(const RuleConfigDto &rule) const;
+    // Chosen origins and levels, and 1 for changed-only.
+    [[nodiscard]] int extraCount() const;
+    // Anything other than the start state.
+    [[nodiscard]] bool narrowed() const;
+    void reset();
+    void setOrigin(RuleCategory category, bool chosen);
+    void setLevel(RuleSeverity severity, bool chosen);
+
+    bool operator==(const RuleFilters &) const = default;
+};
 
 // Dark red for block; else the ring colour of the severity's finding.
 [[nodiscard]] QColor ruleSeverityColor(const DesignTokens &tokens, RuleSeverity severity);
@@ -92,6 +151,8 @@ public:
     explicit RuleListRow(RuleListRowInput input, QWidget *parent = nullptr);
 
     [[nodiscard]] const RuleListRowInput &input() const { return m_input; }
+    // Updates the row in place: its parts are made again only when what they show changed.
+    void setInput(RuleListRowInput input);
     [[nodiscard]] ToggleSwitch *toggle() const { return m_switch; }
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -101,6 +162,9 @@ protected:
     [[nodiscard]] bool hitButton(const QPoint &pos) const override;
 
 private:
+    [[nodiscard]] static bool looksAlike(const RuleListRowInput &a, const RuleListRowInput &b);
+    void build();
+
     RuleListRowInput m_input;
     ToggleSwitch *m_switch = nullptr;
 };
