@@ -72,7 +72,15 @@ std::shared_ptr<ApiClient> buildApiClient(Ref &ref)
 
     ApiClient::Options options;
     options.authenticator = tokens;
-    options.canSend = accountChangeGate(readiness, active, tokens);
+    // Signed out, or the account is no longer the active one: its requests
+    // are dropped as an account change (quietly) instead of going out
+    // without a token and being refused with "Bitte erneut anmelden.".
+    options.canSend = [scope, active, gate = accountChangeGate(readiness, active, tokens)](const QString &method,
+                                                                                          const QString &path) {
+        if (!active || !scope || scope->read(activeAccountIdProvider) != active)
+            return false;
+        return !gate || gate(method, path);
+    };
     options.onUnauthorized = [current, scope, active] {
         if (!*current || !scope || !active)
             return;
