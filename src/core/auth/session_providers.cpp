@@ -72,15 +72,12 @@ std::shared_ptr<ApiClient> buildApiClient(Ref &ref)
 
     ApiClient::Options options;
     options.authenticator = tokens;
-    // Signed out, or the account is no longer the active one: its requests
-    // are dropped as an account change (quietly) instead of going out
-    // without a token and being refused with "Bitte erneut anmelden.".
-    options.canSend = [scope, active, gate = accountChangeGate(readiness, active, tokens)](const QString &method,
-                                                                                          const QString &path) {
-        if (!active || !scope || scope->read(activeAccountIdProvider) != active)
-            return false;
-        return !gate || gate(method, path);
-    };
+    // Signed out: a request of the account just left is dropped as an account
+    // change (quietly) instead of being refused with "Bitte erneut anmelden.".
+    if (active)
+        options.canSend = accountChangeGate(readiness, active, tokens);
+    else
+        options.canSend = [](const QString &, const QString &) { return false; };
     options.onUnauthorized = [current, scope, active] {
         if (!*current || !scope || !active)
             return;

@@ -295,6 +295,8 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget
     options.title = QStringLiteral("Benachrichtigungen");
     options.actions = {actions};
     options.leading = leading;
+    // The back button is the narrow window's only: on a wide one the title lines up with the list.
+    options.leadingNarrowOnly = true;
     options.showStationSwitcher = false;
     auto *frame = new ShellScaffold(scope, options, body, this);
     auto *layout = new QVBoxLayout(this);

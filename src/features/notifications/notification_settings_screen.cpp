@@ -439,7 +439,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     deviceSwitch->setObjectName(QStringLiteral("system-notifications-enabled"));
     device->addEntry(deviceSwitch);
     // Without the desktop's notification service the switch could promise nothing: off, locked, and why.
-    auto *missing = textLabel(QStringLiteral("Kein Benachrichtigungsdienst auf diesem Computer – Mitteilungen nur in der Glocke."),
+    auto *missing = textLabel(QStringLiteral("Kein Benachrichtigungsdienst auf diesem Computer."),
                               TextRole::BodySmall, widgetColors().slate, device);
     missing->setObjectName(QStringLiteral("system-notifications-unavailable"));
     missing->hide();

@@ -389,6 +389,13 @@ void NotificationCenterTest::headers()
     QCOMPARE(back && back->isVisible(), !wide);
     QCOMPARE(tiles(screen()).first()->deleteButton() != nullptr, wide);
     QCOMPARE(findWidget(screen(), u"notifications-swipe-hint"_s) != nullptr, !wide);
+    if (wide) {
+        // Written for a bug: the title stood further in than the list below it.
+        QWidget *title = findWidget(screen(), u"page-title"_s);
+        QWidget *column = findWidget(screen(), u"notification-column"_s);
+        QVERIFY(title && column);
+        QTRY_COMPARE(title->mapTo(screen(), QPoint()).x(), column->mapTo(screen(), QPoint()).x());
+    }
     if (!wide) {
         QCOMPARE(settings->toolTip(), u"Benachrichtigungs-Einstellungen"_s);
         QVERIFY(click(back));
