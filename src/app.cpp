@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/auth/auth_controller.h"
 #include "core/format/formatters.h"
+#include "core/format/qt_translations.h"
 #include "core/platform/app_launch.h"
 #include "core/platform/license_registry.h"
 #include "core/router/app_router.h"
@@ -170,6 +171,7 @@ int runApplication(const AppLaunch &launch)
         return 1;
     const QString dataDir = QString::fromStdString(launch.dataDir);
     initializeFormatting();
+    (void)installQtTranslations(dataDir);
     (void)loadApplicationFonts(dataDir);
     addLicense(QString::fromLatin1(kUiFontLicenseName), [dataDir] { return uiFontLicenseText(dataDir); });
     setIconDataDir(dataDir);

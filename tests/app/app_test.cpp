@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/models/json_utils.h"
 #include "core/platform/license_registry.h"
 #include "core/router/app_router.h"
 #include "core/settings/preference_keys.h"
@@ -11,8 +12,11 @@
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/snack_bar.h"
 #include "support/app_fixture.h"
+#include "support/log_capture.h"
+#include "support/roster_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFloat16>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -192,7 +197,7 @@ private Q_SLOTS:
 
         // The header follows the session, and the session the choice.
         QTRY_COMPARE(switcher->buttonText(), target);
-        QTRY_COMPARE(badge->toolTip(), QStringLiteral("Anna Huber · Stationsadmin"));
+        QTRY_COMPARE(badge->toolTip(), QStringLiteral("Anna Huber · Stations-Admin"));
         const auto session = m_app->scope().read(sessionProvider);
         QVERIFY(session && session->station);
         QCOMPARE(session->station->id, 9);
@@ -293,6 +298,69 @@ private Q_SLOTS:
             QVERIFY2(row, qPrintable(text));
             QTRY_VERIFY2(row->isVisible() && row->height() >= 44, qPrintable(text + QStringLiteral(": ") + QString::number(row->height())));
         }
+    }
+
+    // Written for a bug: signing out refetched the plan's month, plans and
+    // highlights without a token, each refused with "Bitte erneut anmelden.".
+    void signOutStartsNoRequestOfTheOldAccount()
+    {
+        m_app->signIn({.role = OrgRole::OrgAdmin, .stations = {{7, QStringLiteral("Interne 3 – Kardiologie"), StationRole::StationAdmin}}});
+        // A lead on a loaded plan: the month, the station's plans and its highlights are held.
+        m_app->setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+        const MonthPlanPtr plan = rosterFixturePlan({.people = 4, .groups = 0, .poolPeople = 0});
+        m_app->server().on("GET", QStringLiteral("/api/stations/7/plans/2025/3"), HttpTestServer::Reply::json(plan->toJson()));
+        m_app->server().on("GET", QStringLiteral("/api/stations/7/plans"), HttpTestServer::Reply::json(Json::array()));
+        m_app->server().on("GET", QStringLiteral("/api/stations/7/highlights"), HttpTestServer::Reply::json({{"rules", Json::array()}}));
+        QVERIFY(m_app->start(QStringLiteral("/plan")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("roster-grid")));
+        QVERIFY(m_app->settle());
+        LogCapture log(LogCapture::Level::WithDebug);
+        const qsizetype before = m_app->server().requests().size();
+
+        QVERIFY(clickNamed(m_app->window(), QStringLiteral("user-badge")));
+        QWidget *panel = waitForWidget(m_app->window(), QStringLiteral("accountSwitcherPanel"));
+        QVERIFY(panel);
+        QVERIFY(clickText(panel, QStringLiteral("Abmelden")));
+        ModalOverlay *dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_app->window());
+            dialog = open.isEmpty() ? nullptr : open.last();
+            return dialog && findByText(dialog, QStringLiteral("Abmelden?"));
+        }));
+        QVERIFY(clickText(dialog, QStringLiteral("Abmelden")));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), 10000);
+        QVERIFY(m_app->settle());
+
+        // The stored account holds no refresh token: nothing at all goes out.
+        QStringList after;
+        const QList<HttpTestServer::Request> requests = m_app->server().requests();
+        for (qsizetype i = before; i < requests.size(); ++i)
+            after << QString::fromLatin1(requests[i].method) + u' ' + requests[i].path;
+        QCOMPARE(after, QStringList());
+        QCOMPARE(log.countContaining(QStringLiteral("Bitte erneut anmelden")), 0);
+        QCOMPARE(log.countContaining(QStringLiteral("Konto wurde gewechselt")), 0);
+        QCOMPARE(m_app->snackText(), QString());
+    }
+
+    // Written for bugs: each sign-in logged the log's and the notifications'
+    // requests dropped for the account change, and the plan's fallback to the
+    // built-in highlights was logged without a category.
+    void signInLogsNoDroppedRequestAndNoLineWithoutCategory()
+    {
+        LogCapture log(LogCapture::Level::WithDebug);
+        m_app->signIn({.role = OrgRole::OrgAdmin, .stations = {{7, QStringLiteral("Interne 3 – Kardiologie"), StationRole::StationAdmin}}});
+        QVERIFY(m_app->start(QStringLiteral("/plan")));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("plan-screen")));
+        QVERIFY(m_app->settle());
+        m_app->router().go(QStringLiteral("/log"));
+        QVERIFY(m_app->settle());
+        QStringList dropped;
+        for (const LoggedLine &line : log.lines()) {
+            if (line.message.contains(QLatin1String("ACCOUNT_CHANGED")) || line.message.contains(QLatin1String("Konto wurde gewechselt")))
+                dropped << line.message;
+        }
+        QVERIFY2(dropped.isEmpty(), qPrintable(dropped.join(u'\n')));
+        QVERIFY2(log.uncategorised().isEmpty(), qPrintable(log.uncategorised().join(u'\n')));
     }
 
     void refusedSessionLandsOnLoginWithTheExpiredMark()

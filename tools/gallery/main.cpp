@@ -11,6 +11,7 @@
 #include "gallery/widget_gallery.h"
 
 #include "core/format/formatters.h"
+#include "core/format/qt_translations.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     if (dataDir.isEmpty())
         dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     initializeFormatting();
+    (void)installQtTranslations(dataDir);
     loadApplicationFonts(dataDir);
     setIconDataDir(dataDir);
     installAppTheme(buildAppTheme());

@@ -53,6 +53,7 @@
 #include "screenshot/update_states.h"
 
 #include "core/format/formatters.h"
+#include "core/format/qt_translations.h"
 #include "core/models/organization_enums.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_fonts.h"
@@ -225,6 +226,7 @@ int main(int argc, char **argv)
     }
 
     initializeFormatting();
+    (void)installQtTranslations(parser.value(QStringLiteral("data")));
     (void)loadApplicationFonts(parser.value(QStringLiteral("data")));
     setIconDataDir(parser.value(QStringLiteral("data")));
     installAppTheme(buildAppTheme());

@@ -391,16 +391,32 @@ QCoro::Task<void> AccountsController::runWrite(ControllerToken life, AccountsCon
         const AccountsState current = self->state();
         snapshot = StoredAccounts{current.accounts, current.activeId};
     }
+    std::optional<QString> problem;
     if (writable) {
         try {
             co_await store->write(snapshot);
         } catch (...) {
-            warnAccounts(QStringLiteral("Konten konnten nicht gespeichert werden: "), std::current_exception());
+            problem = QStringLiteral("Konten konnten nicht gespeichert werden: ")
+                + describeStorageFailure(std::current_exception());
         }
     } else {
-        warnAccountsText(QStringLiteral("Konten nicht gespeichert: der sichere Speicher konnte nicht gelesen werden."));
+        problem = QStringLiteral("Konten nicht gespeichert: der sichere Speicher konnte nicht gelesen werden.");
     }
+    if (life.exists())
+        self->noteStoreProblem(std::move(problem));
+    else if (problem)
+        warnAccountsText(*problem);
     mine->release();
+}
+
+void AccountsController::noteStoreProblem(std::optional<QString> problem)
+{
+    // Every change writes: a lasting failure would otherwise fill the log.
+    if (problem == m_storeProblem)
+        return;
+    m_storeProblem = std::move(problem);
+    if (m_storeProblem)
+        warnAccountsText(*m_storeProblem);
 }
 
 std::optional<StoredTokens> AccountsController::tokensOf(const QString &accountId) const

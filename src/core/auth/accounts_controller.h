@@ -101,12 +101,15 @@ private:
     void recordUse(const StoredAccount &account);
     void syncServers();
     [[nodiscard]] QDateTime now() const;
+    // Logs a problem of the store once until it changes; none: the store works again.
+    void noteStoreProblem(std::optional<QString> problem);
 
     ProviderScope *m_scope = nullptr;
     std::shared_ptr<AsyncLatch> m_load;
     std::optional<AccountsState> m_loadResult;
     std::shared_ptr<AsyncLatch> m_writeTail;
     StoreState m_storeState = StoreState::NotRead;
+    std::optional<QString> m_storeProblem;
 };
 
 extern const ControllerProvider<AccountsController> accountsControllerProvider;

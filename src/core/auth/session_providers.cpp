@@ -72,7 +72,12 @@ std::shared_ptr<ApiClient> buildApiClient(Ref &ref)
 
     ApiClient::Options options;
     options.authenticator = tokens;
-    options.canSend = accountChangeGate(readiness, active, tokens);
+    // Signed out: a request of the account just left is dropped as an account
+    // change (quietly) instead of being refused with "Bitte erneut anmelden.".
+    if (active)
+        options.canSend = accountChangeGate(readiness, active, tokens);
+    else
+        options.canSend = [](const QString &, const QString &) { return false; };
     options.onUnauthorized = [current, scope, active] {
         if (!*current || !scope || !active)
             return;

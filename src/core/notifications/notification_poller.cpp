@@ -1,5 +1,6 @@
 #include "core/notifications/notification_poller.h"
 
+#include "core/api/api_exception.h"
 #include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
@@ -128,7 +129,8 @@ QCoro::Task<void> NotificationPoller::refresh()
     try {
         co_await poll();
     } catch (...) {
-        if (!m_disposed)
+        // A request dropped because the account changed is no failure.
+        if (!m_disposed && !isAccountChanged(std::current_exception()))
             qCWarning(lcPoller).noquote() << "Benachrichtigungen konnten nicht abgefragt werden: " +
                                                  failureLogText(std::current_exception());
     }

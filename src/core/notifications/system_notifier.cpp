@@ -216,6 +216,12 @@ QCoro::Task<bool> LocalSystemNotifier::openSystemSettings()
     co_return false;
 }
 
+QCoro::Task<bool> LocalSystemNotifier::isAvailable()
+{
+    const auto self = shared_from_this();
+    co_return co_await initialize();
+}
+
 NoopSystemNotifier::NoopSystemNotifier() : m_taps(std::make_unique<SystemNotificationTaps>()) {}
 NoopSystemNotifier::~NoopSystemNotifier() = default;
 
@@ -249,6 +255,11 @@ QCoro::Task<bool> NoopSystemNotifier::openSystemSettings()
     co_return false;
 }
 
+QCoro::Task<bool> NoopSystemNotifier::isAvailable()
+{
+    co_return false;
+}
+
 std::shared_ptr<SystemNotifier> buildSystemNotifier(Ref &ref)
 {
     const PlatformRegistry *registry = ref.watch(platformRegistryProvider);
@@ -270,6 +281,14 @@ const FutureProvider<NotificationPermission> notificationPermissionProvider(
     [](Ref ref) -> QCoro::Task<NotificationPermission> {
         const std::shared_ptr<SystemNotifier> notifier = ref.watch(systemNotifierProvider);
         co_return co_await notifier->permissionStatus();
+    },
+    ProviderBase::Lifetime::AutoDispose);
+
+const FutureProvider<bool> systemNotificationsAvailableProvider(
+    QStringLiteral("systemNotificationsAvailable"),
+    [](Ref ref) -> QCoro::Task<bool> {
+        const std::shared_ptr<SystemNotifier> notifier = ref.watch(systemNotifierProvider);
+        co_return co_await notifier->isAvailable();
     },
     ProviderBase::Lifetime::AutoDispose);
 

@@ -70,6 +70,8 @@ public:
     [[nodiscard]] virtual SystemNotificationTaps *taps() = 0;
     [[nodiscard]] virtual QCoro::Task<std::optional<SystemNotificationTap>> launchTap() = 0;
     [[nodiscard]] virtual QCoro::Task<bool> openSystemSettings() = 0;
+    // Whether the desktop's notification service answered (starting it once).
+    [[nodiscard]] virtual QCoro::Task<bool> isAvailable() = 0;
 };
 
 class SystemNotifierStart;
@@ -89,6 +91,7 @@ public:
     SystemNotificationTaps *taps() override { return m_taps.get(); }
     QCoro::Task<std::optional<SystemNotificationTap>> launchTap() override;
     QCoro::Task<bool> openSystemSettings() override;
+    QCoro::Task<bool> isAvailable() override;
 
 private:
     [[nodiscard]] QCoro::Task<bool> initialize();
@@ -112,6 +115,7 @@ public:
     SystemNotificationTaps *taps() override { return m_taps.get(); }
     QCoro::Task<std::optional<SystemNotificationTap>> launchTap() override;
     QCoro::Task<bool> openSystemSettings() override;
+    QCoro::Task<bool> isAvailable() override;
 
 private:
     std::unique_ptr<SystemNotificationTaps> m_taps;
@@ -127,5 +131,8 @@ class IosPush;
 extern const Provider<std::shared_ptr<SystemNotifier>> systemNotifierProvider;
 
 extern const FutureProvider<NotificationPermission> notificationPermissionProvider;
+// False when there is no service, or it did not answer: the settings then
+// show the switch off and say why.
+extern const FutureProvider<bool> systemNotificationsAvailableProvider;
 
 extern const Provider<std::shared_ptr<IosPush>> iosPushProvider;

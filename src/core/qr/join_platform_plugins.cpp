@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
@@ -13,6 +13,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcJoinPlatform, "velmoranthix.join.platform")
 
 namespace {
 
@@ -59,7 +61,7 @@ QCoro::Task<std::optional<QString>> PluginQrImageScanner::decode(QString path)
 
 QCoro::Task<void> PluginSystemSettingsLauncher::openAppSettings()
 {
-    qDebug().noquote() << QStringLiteral("App-Einstellungen konnten nicht geöffnet werden: ")
-                              + QStringLiteral("auf diesem System nicht verfügbar");
+    qCDebug(lcJoinPlatform).noquote() << QStringLiteral("App-Einstellungen konnten nicht geöffnet werden: ")
+                                             + QStringLiteral("auf diesem System nicht verfügbar");
     co_return;
 }

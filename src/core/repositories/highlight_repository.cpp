@@ -1,9 +1,12 @@
 #include "core/repositories/highlight_repository.h"
 
+#include "core/api/api_exception.h"
 #include "core/models/json_utils.h"
 #include "core/repositories/repository_p.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHighlightRepository, "velmoranthix.repositories.highlights")
 
 using namespace repository_detail;
 
@@ -40,9 +43,12 @@ QCoro::Task<StationHighlights> loadStationHighlights(Ref ref, qint64 stationId)
     } catch (const StaleRefError &) {
         throw;
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Hervorhebungen der Station %1 nicht geladen, Standard wird verwendet: %2")
-                                  .arg(stationId)
-                                  .arg(describeError(std::current_exception()));
+        // A request dropped because the account changed is no failure.
+        if (!isAccountChanged(std::current_exception()))
+            qCDebug(lcHighlightRepository).noquote()
+                << QStringLiteral("Hervorhebungen der Station %1 nicht geladen, Standard wird verwendet: %2")
+                       .arg(stationId)
+                       .arg(describeError(std::current_exception()));
         out.rules = builtInHighlightRules();
         out.loadFailure = std::current_exception();
     }

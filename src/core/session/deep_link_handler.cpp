@@ -7,10 +7,12 @@
 #include "core/auth/server_profiles.h"
 #include "core/join/link_server.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcDeepLinks, "velmoranthix.session.links")
 
 namespace {
 
@@ -183,8 +185,8 @@ QCoro::Task<void> DeepLinkHandler::addAccount(QPointer<DeepLinkHandler> self)
     try {
         co_await self->m_scope->controller(authControllerProvider).addAccount();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Weiteres Konto konnte nicht begonnen werden:")
-                           << describeError(std::current_exception());
+        qCDebug(lcDeepLinks).noquote() << QStringLiteral("Weiteres Konto konnte nicht begonnen werden:")
+                                       << describeError(std::current_exception());
     }
     if (self && self->m_scope)
         self->navigator().go(QStringLiteral("/login?tab=code"));
@@ -217,7 +219,7 @@ void DeepLinkHandler::openLoginCode(const LoginCodeLink &link)
         for (const ServerEntry &entry : m_scope->read(knownServersProvider))
             known.push_back(entry.baseUrl);
         if (classifyLinkServer(*link.server, m_scope->read(serverBaseUrlProvider), known) == LinkServerTrust::Insecure) {
-            qDebug().noquote() << insecureServerMessage(*link.server);
+            qCDebug(lcDeepLinks).noquote() << insecureServerMessage(*link.server);
             return;
         }
     }

@@ -695,7 +695,7 @@ void ShellScaffold::rebuildHeader(bool wide)
     for (QWidget *w : m_options.actions)
         w->show();
     if (m_options.leading)
-        m_options.leading->show();
+        m_options.leading->setVisible(!wide || !m_options.leadingNarrowOnly);
     if (m_options.bottom)
         m_options.bottom->show();
     m_header->show();
@@ -707,7 +707,7 @@ QWidget *ShellScaffold::buildPageHeader()
     auto *leftRow = new QHBoxLayout(left);
     leftRow->setContentsMargins(0, 0, 0, 0);
     leftRow->setSpacing(kHeaderItemGap);
-    if (m_options.leading)
+    if (m_options.leading && !m_options.leadingNarrowOnly)
         leftRow->addWidget(m_options.leading);
     leftRow->addWidget(titleBlock(m_options.title, m_options.subtitle, kHeaderTitleSize, left));
     if (m_options.bottom)

@@ -102,6 +102,7 @@ struct ShellScaffoldOptions {
     QList<QWidget *> actions;
     bool showStationSwitcher = false;
     QWidget *leading = nullptr;     // a button before the title
+    bool leadingNarrowOnly = false; // leading only in the narrow app bar: the wide title then lines up with the page
     bool impliedBackButton = false; // narrow: a back button when the page can be left
 };
 

@@ -19,8 +19,9 @@ QString stationRoleLabelFor(StationRole role, std::optional<Gender> gender)
 QString sessionRoleLabel(std::optional<StationRole> currentStationRole, bool isOrgAdmin,
                          std::optional<OrgRole> organizationRole, std::optional<Gender> gender)
 {
+    // The role's own label, as the menus and the team lists name it.
     if (currentStationRole == StationRole::StationAdmin)
-        return QStringLiteral("Stationsadmin");
+        return enumLabel(StationRole::StationAdmin);
     if (isOrgAdmin)
         return QStringLiteral("Organisationsadmin");
     if (currentStationRole)

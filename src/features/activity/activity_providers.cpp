@@ -70,8 +70,10 @@ QCoro::Task<QList<ActivityItem>> loadActivityRecent(Ref ref)
         const ActivityPage page = co_await repository->getActivity();
         co_return page.items;
     } catch (...) {
-        qCDebug(lcActivity).noquote() << QStringLiteral("Log konnte nicht abgefragt werden: ")
-                                             + describeError(std::current_exception());
+        // A request dropped because the account changed is no failure.
+        if (!isAccountChanged(std::current_exception()))
+            qCDebug(lcActivity).noquote() << QStringLiteral("Log konnte nicht abgefragt werden: ")
+                                                 + describeError(std::current_exception());
     }
     co_return QList<ActivityItem>{};
 }

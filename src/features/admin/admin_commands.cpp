@@ -15,7 +15,9 @@
 #include "features/admin/admin_providers.h"
 #include "features/plan/plan_controller.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAdminCommands, "velmoranthix.admin")
 
 namespace {
 
@@ -50,8 +52,8 @@ QCoro::Task<void> reloadOwnProfile(ScopeRef scope, std::optional<qint64> onlyFor
     try {
         (void)co_await scope->controller(authControllerProvider).refreshMe();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Profil konnte nicht neu geladen werden: ")
-                                  + failureLogText(unwrapError(std::current_exception()));
+        qCDebug(lcAdminCommands).noquote() << QStringLiteral("Profil konnte nicht neu geladen werden: ")
+                                                  + failureLogText(unwrapError(std::current_exception()));
     }
 }
 

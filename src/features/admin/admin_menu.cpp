@@ -207,12 +207,10 @@ public:
         setAccessibleName(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
-        if (tappable) {
+        // Hovered also when it only heads its group: a cut heading shows its whole text as tool tip.
+        setAttribute(Qt::WA_Hover);
+        if (tappable)
             setCursor(Qt::PointingHandCursor);
-            setAttribute(Qt::WA_Hover);
-        } else {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
         const AdminMenuColors &c = adminMenuColors();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(dense ? DesignTokens::kSpaceSM : DesignTokens::kSpaceXs, 0,
@@ -223,6 +221,7 @@ public:
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         label->setFont(font);
         label->setObjectName(u"admin-menu-group-label"_s);
+        m_label = label;
         row->addWidget(label, 1);
         if (tappable && dense) {
             m_arrow = new QWidget(this);
@@ -269,6 +268,13 @@ protected:
         return QAbstractButton::eventFilter(watched, event);
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        // The label has its new width by now: its tool tip is the whole heading while it is cut.
+        setToolTip(m_label->toolTip());
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (!m_tappable)
@@ -282,6 +288,7 @@ protected:
 private:
     bool m_dense;
     bool m_tappable;
+    QLabel *m_label = nullptr;
     QWidget *m_arrow = nullptr;
     qreal m_angle = 0;
 };

@@ -3,6 +3,8 @@
 #include "core/api/server_address.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/server_profiles.h"
+#include "core/models/organization_enums.h"
+#include "core/models/wire_enum.h"
 #include "core/router/app_router.h"
 #include "core/settings/settings_controller.h"
 #include "core/theme/design_tokens.h"
@@ -264,7 +266,7 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
     name->setFont(nameFont);
     nameRow->addWidget(name, 0);
     if (account.stationLead) {
-        auto *badge = switcherText(QStringLiteral("Stationsleitung"), this);
+        auto *badge = switcherText(enumLabel(StationRole::StationAdmin), this);
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;"
                                             " font-size: 11px; font-weight: 600;")
                                  .arg(tokens.scheme().onSecondaryContainer.name(),

@@ -6,6 +6,8 @@
 #include "core/models/my_shift_rules.h"
 
 #include <QSet>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 
 using namespace my_shift_texts_detail;
 
@@ -58,6 +60,21 @@ QString shiftDetailsLine(const MyShiftDto &shift)
     return parts.join(QStringLiteral(" · "));
 }
 
+namespace {
+
+// " H." of "Anna Maria Huber" (the letter as the user sees it); empty for a single word.
+QString lastInitialOf(const QString &name)
+{
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return {};
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, words.last());
+    const qsizetype end = letters.toNextBoundary();
+    return QLatin1Char(' ') + words.last().left(end < 0 ? words.last().size() : end) + QLatin1Char('.');
+}
+
+} // namespace
+
 QString colleaguesSummary(const QList<ColleagueDto> &colleagues)
 {
     if (colleagues.isEmpty())
@@ -65,6 +82,11 @@ QString colleaguesSummary(const QList<ColleagueDto> &colleagues)
     QStringList names;
     for (qsizetype i = 0; i < std::min<qsizetype>(2, colleagues.size()); ++i)
         names << firstNameOf(colleagues[i].displayName);
+    // Two alike first names tell apart by the last name's initial, as the plan's short names do.
+    if (names.size() == 2 && names[0] == names[1]) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            names[i] += lastInitialOf(colleagues[i].displayName);
+    }
     QString text = QStringLiteral("mit ") + names.join(QStringLiteral(", "));
     if (colleagues.size() > 2)
         text += QStringLiteral(" +") + QString::number(colleagues.size() - 2);

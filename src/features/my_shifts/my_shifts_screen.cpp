@@ -504,7 +504,7 @@ PastAboveHint::PastAboveHint(int count, QWidget *parent) : QWidget(parent)
     m_text = lookLabel(text(count), 13, QFont::Medium, c.hintText, this);
     m_text->setObjectName(u"my-shifts-past-hint-text"_s);
     row->addWidget(m_text, 1);
-    row->addWidget(lookLabel(u"nach oben wischen"_s, 12, QFont::Normal, c.hintQuiet, this));
+    row->addWidget(lookLabel(u"nach oben scrollen"_s, 12, QFont::Normal, c.hintQuiet, this));
 }
 
 QString PastAboveHint::text(int count)

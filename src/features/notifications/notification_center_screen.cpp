@@ -12,6 +12,7 @@
 #include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/notifications/notification_navigation.h"
@@ -294,12 +295,23 @@ NotificationCenterScreen::NotificationCenterScreen(ProviderScope &scope, QWidget
     options.title = QStringLiteral("Benachrichtigungen");
     options.actions = {actions};
     options.leading = leading;
+    // The back button is the narrow window's only: on a wide one the title lines up with the list.
+    options.leadingNarrowOnly = true;
     options.showStationSwitcher = false;
     auto *frame = new ShellScaffold(scope, options, body, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
     updateHeader();
+    // Only failures from now on: an earlier visit told its own.
+    if (const AsyncValue<NotificationList> held = scope.read(notificationListProvider); held.hasValue())
+        m_markFailuresTold = held.value().markFailures;
+    watchProvider(this, scope, notificationListProvider, [this](const AsyncValue<NotificationList> &list) {
+        if (!list.hasValue() || list.value().markFailures <= m_markFailuresTold)
+            return;
+        m_markFailuresTold = list.value().markFailures;
+        showErrorMessage(this, list.value().markFailure);
+    });
 }
 
 void NotificationCenterScreen::updateHeader()

@@ -4,6 +4,7 @@
 // opened, grouped into today, yesterday and earlier. A tile opens its
 // notification; wide windows delete with a button, narrow ones by dragging
 // a tile to the left. F5 and the header's refresh button load the list anew.
+// A failed marking as read is told once, as an error message.
 
 #include <QWidget>
 
@@ -30,4 +31,5 @@ private:
     QToolButton *m_settingsNarrow = nullptr;
     QToolButton *m_back = nullptr;
     std::function<void()> m_bodyLayoutChanged;
+    int m_markFailuresTold = 0;
 };

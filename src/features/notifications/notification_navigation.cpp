@@ -1,5 +1,6 @@
 #include "features/notifications/notification_navigation.h"
 
+#include "core/api/api_exception.h"
 #include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
@@ -32,6 +33,9 @@ using T = NotificationType;
 
 void logFailure(const QString &prefix, const std::exception_ptr &error)
 {
+    // A request dropped because the account changed is no failure.
+    if (isAccountChanged(error))
+        return;
     qCWarning(lcNotificationNavigation).noquote() << prefix + failureLogText(error);
 }
 

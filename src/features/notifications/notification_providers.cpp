@@ -1,5 +1,7 @@
 #include "features/notifications/notification_providers.h"
 
+#include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
 #include "core/api/failure_text.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
@@ -13,6 +15,7 @@
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -170,21 +173,34 @@ bool holds(const QList<NotificationDto> &items, qint64 id)
 }
 
 // Marks the shown page read: one by one while the page holds fewer than
-// the server's total, else all at once. A failure stops it.
-QCoro::Task<void> markShownRead(std::shared_ptr<NotificationRepository> repository, NotificationPageDto page)
+// the server's total, else all at once. Afterwards the badge shows what the
+// server still counts; a failure stops it, leaves the badge alone and is
+// handed to failed (an account change is no failure).
+QCoro::Task<void> markShownRead(QPointer<ProviderScope> scope, std::shared_ptr<NotificationRepository> repository,
+                                NotificationPageDto page, std::function<void(std::exception_ptr)> failed)
 {
+    qint64 unread = 0;
+    std::exception_ptr failure;
     try {
         if (page.items.size() < page.total) {
             for (const NotificationDto &item : page.items)
                 (void)co_await repository->markRead(item.id);
         } else {
-            (void)co_await repository->markAllRead();
+            unread = (co_await repository->markAllRead()).unreadCount;
         }
     } catch (...) {
-        qCWarning(lcNotificationList).noquote()
-            << QStringLiteral("Benachrichtigungen konnten nicht als gelesen markiert werden: ")
-                   + failureLogText(std::current_exception());
+        failure = std::current_exception();
     }
+    if (failure) {
+        if (isAccountChanged(failure))
+            co_return;
+        qCWarning(lcNotificationList).noquote()
+            << QStringLiteral("Benachrichtigungen konnten nicht als gelesen markiert werden: ") + failureLogText(failure);
+        failed(failure);
+        co_return;
+    }
+    if (scope)
+        scope->controller(unreadNotificationsProvider).set(unread);
 }
 
 void markSeen(const Ref &ref, const NotificationPageDto &page)
@@ -211,16 +227,34 @@ QCoro::Task<NotificationList> NotificationListController::build(Ref ref)
     if (!ref.isCurrent())
         co_return NotificationList{};
     markSeen(ref, page);
-    if (!page.items.isEmpty())
-        (void)markShownRead(repository, page);
-    ref.controller(unreadNotificationsProvider).set(0);
-    NotificationList list{page.items};
+    if (page.items.isEmpty()) {
+        ref.controller(unreadNotificationsProvider).set(0);
+    } else {
+        const ControllerToken life = token();
+        (void)markShownRead(&ref.scope(), repository, page, [this, life](std::exception_ptr failure) {
+            if (life.alive())
+                noteMarkFailure(describeError(failure));
+        });
+    }
+    NotificationList list{page.items, m_markFailures, m_markFailure};
     for (const NotificationDto &item : std::as_const(remembered)) {
         if (!holds(page.items, item.id))
             list.items.append(item);
     }
     std::stable_sort(list.items.begin(), list.items.end(), higherIdFirst);
     co_return list;
+}
+
+void NotificationListController::noteMarkFailure(QString text)
+{
+    m_markFailure = QStringLiteral("Benachrichtigungen konnten nicht als gelesen markiert werden. ") + text;
+    ++m_markFailures;
+    if (!state().hasValue())
+        return;
+    NotificationList list = state().value();
+    list.markFailures = m_markFailures;
+    list.markFailure = m_markFailure;
+    setData(std::move(list));
 }
 
 void NotificationListController::replace(const NotificationDto &notification)

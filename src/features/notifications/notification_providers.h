@@ -5,8 +5,10 @@
 //
 // The centre's list is what was unread when it was opened. Loading it counts
 // as seeing it: the page is marked read on the server in the background, the
-// badge goes to 0 and the stored last-seen id moves on; the items keep the
-// read state the server sent. Marking read and deleting show at once and put
+// stored last-seen id moves on; the items keep the
+// read state the server sent. The badge takes the server's count once the
+// marking succeeded; a failed marking leaves it as the server counts and is
+// told on the page. Marking read and deleting show at once and put
 // back only their own change when the server refuses.
 //
 //   co_await scope.controller(notificationListProvider).remove(notification);
@@ -67,9 +69,13 @@ private:
 // Released when no page watches it: each visit loads anew.
 extern const ControllerProvider<NotificationSettingsController> notificationSettingsProvider;
 
-// The centre's notifications, highest id first.
+// The centre's notifications, highest id first. markFailures counts the
+// background markings that failed while the controller lived, the last one
+// worded in markFailure, so that the page can tell each once.
 struct NotificationList {
     QList<NotificationDto> items;
+    int markFailures = 0;
+    QString markFailure;
     friend bool operator==(const NotificationList &, const NotificationList &) = default;
 };
 
@@ -88,6 +94,10 @@ public:
 
 private:
     void replace(const NotificationDto &notification);
+    void noteMarkFailure(QString text);
+
+    int m_markFailures = 0;
+    QString m_markFailure;
 };
 
 // Released when the centre closes: each visit starts from the server.

@@ -434,17 +434,35 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     device->setObjectName(QStringLiteral("section-device"));
     auto *deviceSwitch = new SwitchRow(
         QStringLiteral("Systembenachrichtigungen auf diesem Gerät"),
-        QStringLiteral("Neue Benachrichtigungen erscheinen als Mitteilung auf deinem Gerät. Auf dem iPhone auch bei "
-                       "geschlossener App, wenn dein Server Push unterstützt."),
+        QStringLiteral("Neue Benachrichtigungen erscheinen als Mitteilung auf diesem Computer, solange Velmoranthix läuft."),
         scope.read(systemNotificationsEnabledProvider), device);
     deviceSwitch->setObjectName(QStringLiteral("system-notifications-enabled"));
     device->addEntry(deviceSwitch);
+    // Without the desktop's notification service the switch could promise nothing: off, locked, and why.
+    auto *missing = textLabel(QStringLiteral("Kein Benachrichtigungsdienst auf diesem Computer."),
+                              TextRole::BodySmall, widgetColors().slate, device);
+    missing->setObjectName(QStringLiteral("system-notifications-unavailable"));
+    missing->hide();
+    device->addEntry(missing);
+    const auto unavailable = [this] {
+        const AsyncValue<bool> available = m_scope.read(systemNotificationsAvailableProvider);
+        return available.hasValue() && !available.value();
+    };
+    watchProvider(this, scope, systemNotificationsAvailableProvider,
+                  [this, deviceSwitch, missing, unavailable](const AsyncValue<bool> &) {
+                      const bool locked = unavailable();
+                      const QSignalBlocker block(deviceSwitch->toggle());
+                      deviceSwitch->setChecked(!locked && m_scope.read(systemNotificationsEnabledProvider));
+                      deviceSwitch->setEnabled(!locked);
+                      missing->setVisible(locked);
+                  });
     // The hint follows the switch while it is on.
     QPointer<SettingsSection> deviceGuard = device;
     auto hint = std::make_shared<QPointer<PermissionHint>>();
-    watchProvider(this, scope, systemNotificationsEnabledProvider, [this, deviceSwitch, deviceGuard, hint](const bool &on) {
+    watchProvider(this, scope, systemNotificationsEnabledProvider,
+                  [this, deviceSwitch, deviceGuard, hint, unavailable](const bool &on) {
         const QSignalBlocker block(deviceSwitch->toggle());
-        deviceSwitch->setChecked(on);
+        deviceSwitch->setChecked(on && !unavailable());
         if (on && !*hint && deviceGuard) {
             *hint = new PermissionHint(m_scope, deviceGuard);
             deviceGuard->addEntry(*hint);

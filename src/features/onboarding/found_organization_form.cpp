@@ -82,8 +82,9 @@ FoundOrganizationForm::FoundOrganizationForm(ProviderScope &scope, bool sideBySi
         grid->setVerticalSpacing(DesignTokens::kSpaceM);
         grid->addWidget(nameBox, 0, 0);
         grid->addWidget(stationBox, 0, 1);
-        grid->addWidget(explanation, 1, 0, Qt::AlignVCenter);
-        grid->addWidget(m_submit, 1, 1, Qt::AlignVCenter);
+        // The hint and the action belong to the whole form, not to one field.
+        grid->addWidget(explanation, 1, 0, 1, 2);
+        grid->addWidget(m_submit, 2, 0, 1, 2, Qt::AlignRight);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
     } else {

@@ -13,9 +13,9 @@ void registerPlanFeature(FeatureRegistry &registry)
     registry.fill(&QuickActionTargets::holdPlan, [](ProviderScope &scope, QuickActionPlanKey key) {
         return holdPlanLoaded(scope, PlanKey(key.stationId, key.month));
     });
-    // The day actions of my shifts open the roster's cell editor and cell history.
+    // The day actions of my shifts open the own cell as the roster would, and its history.
     registry.fill(&MyShiftOpeners::openCellEditor, [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell) {
-        (void)openCellEditor(context, scope, key, cell);
+        openOwnCell(context, scope, key, cell);
     });
     registry.fill(&MyShiftOpeners::openCellHistory, [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell) {
         (void)openCellHistory(context, scope, key, cell);

@@ -13,6 +13,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/plan/cell_rights.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_status_flow.h"
@@ -159,21 +160,7 @@ bool PlanViewState::canEdit(const CellRef &cell) const
     if (isNeighbour(cell.date) || !m_scopeGuard)
         return false;
     const std::optional<Session> session = m_scope.read(sessionProvider);
-    if (!session || !session->canEditRow(cell.userId))
-        return false;
-    const MonthPlanPtr &given = m_view->givenPlan();
-    switch (given->writingLimitFor(session->user.id, session->canAdministerStation())) {
-    case WritingLimit::Locked:
-        return false;
-    case WritingLimit::Before: {
-        const AssignmentDto *entry = given->assignmentFor(cell.userId, cell.date);
-        return !entry || isWishFreeType(given->shiftTypeById(entry->shiftTypeId));
-    }
-    case WritingLimit::None:
-    case WritingLimit::After:
-        return true;
-    }
-    return true;
+    return session && mayEditCell(*session, *m_view->givenPlan(), cell);
 }
 
 void PlanViewState::setTarget(std::optional<DetailTarget> target)
@@ -287,25 +274,14 @@ void PlanViewState::openEditor(const CellRef &cell)
 void PlanViewState::openCellDetails(const CellRef &cell)
 {
     QPointer<PlanViewState> self(this);
-    QPointer<ProviderScope> scope = m_scopeGuard;
-    const qint64 stationId = m_key.stationId;
-    const bool neighbour = isNeighbour(cell.date);
-    showAdaptiveSheet(
-        context(),
-        [self, scope, cell, stationId, neighbour](ModalOverlay *, std::function<void()> close) -> QWidget * {
-            if (!scope)
-                return new QWidget;
-            std::function<void()> openMonth;
-            if (neighbour) {
-                openMonth = [self, cell, close] {
-                    close();
-                    if (self)
-                        self->openMonth(cell.date, cell.userId);
-                };
-            }
-            return new NarrowCellCard(*scope, cell, stationId, std::move(openMonth), close);
-        },
-        {.maxWidth = 520});
+    std::function<void()> openMonth;
+    if (isNeighbour(cell.date)) {
+        openMonth = [self, cell] {
+            if (self)
+                self->openMonth(cell.date, cell.userId);
+        };
+    }
+    openCellCard(context(), m_scope, m_key.stationId, cell, std::move(openMonth));
 }
 
 void PlanViewState::openFindings(std::optional<Severity> severity)

@@ -509,8 +509,9 @@ QWidget *SettingsScreen::aboutSection()
     auto *section = new SettingsSection(QStringLiteral("Über"), {}, m_body);
     section->setObjectName(QStringLiteral("section-about"));
     const QString version = settingsVersionText(scope);
+    // Grey like every other row's icon: the program's coloured logo stood out of the list.
     auto *about = new SettingsEntry(QStringLiteral("Über Velmoranthix"), QStringLiteral("Version ") + version, true,
-                                    new AppLogo(28));
+                                    iconLabel(Icon::Info, DesignTokens::of().textSecondary(), 22, nullptr));
     about->setObjectName(QStringLiteral("settings-about"));
     connect(about, &QPushButton::clicked, this, [this, version] { showAboutDialog(this, version); });
     section->addEntry(about);

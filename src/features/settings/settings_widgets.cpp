@@ -16,6 +16,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kSettingsLeadingWidth = 40;
+} // namespace
+
 QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -39,9 +43,17 @@ SettingsEntry::SettingsEntry(const QString &title, const QString &subtitle, bool
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
     row->setSpacing(DesignTokens::kSpaceM);
     if (leading) {
-        leading->setParent(this);
+        // One column for every row's icon (22 px icons and the 40 px avatar alike), so the texts line up.
+        auto *slot = new QWidget(this);
+        slot->setObjectName(QStringLiteral("settings-entry-leading"));
+        slot->setFixedWidth(kSettingsLeadingWidth);
+        slot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *centre = new QHBoxLayout(slot);
+        centre->setContentsMargins(0, 0, 0, 0);
+        leading->setParent(slot);
         leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(leading, 0, Qt::AlignVCenter);
+        centre->addWidget(leading, 0, Qt::AlignCenter);
+        row->addWidget(slot, 0, Qt::AlignVCenter);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);

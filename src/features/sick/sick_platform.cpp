@@ -4,7 +4,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcSickPlatform, "velmoranthix.sick.platform")
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +28,7 @@ QCoro::Task<bool> UrlPhoneLauncher::call(QString number)
     }
     // Never the number or the launcher's text: both may name it.
     if (failed)
-        qDebug() << "tel: nicht möglich";
+        qCDebug(lcSickPlatform) << "tel: nicht möglich";
     co_return false;
 }
 

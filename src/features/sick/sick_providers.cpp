@@ -8,9 +8,11 @@
 #include "core/session/app_resume_tick.h"
 #include "core/session/session_controller.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcSickProviders, "velmoranthix.sick")
 
 namespace {
 
@@ -107,10 +109,10 @@ QCoro::Task<QList<StationContactsDto>> loadMyContacts(Ref ref)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure)
-            qDebug().noquote() << QStringLiteral("Telefonnummern der Station %1 nicht geladen: %2")
-                                      .arg(stationId)
-                                      .arg(describeError(failure));
+        // A request dropped because the account changed is no failure.
+        if (failure && !isAccountChanged(failure))
+            qCDebug(lcSickProviders).noquote()
+                << QStringLiteral("Telefonnummern der Station %1 nicht geladen: %2").arg(stationId).arg(describeError(failure));
     }
     co_return contacts;
 }

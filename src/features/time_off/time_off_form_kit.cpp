@@ -1,5 +1,6 @@
 #include "features/time_off/time_off_form_kit.h"
 
+
 #include "core/api/error_texts.h"
 #include "core/format/formatters.h"
 #include "core/models/time_off_models.h"
@@ -9,6 +10,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/detail_page.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/widget_tasks.h"
@@ -174,7 +176,10 @@ QCoro::Task<void> openTimeOffSheet(QWidget *context, ProviderScope &scope, TimeO
             return new QWidget;
         return make(*guard, std::move(close));
     };
-    co_await awaitAdaptiveSheet(context, std::move(builder), {.maxWidth = 520});
+    // Held by the page that holds the context: the reload after a send may
+    // rebuild the view that opened the sheet, and the answer stays shown until
+    // the user closes it.
+    co_await awaitAdaptiveSheet(detailHostOf(context), std::move(builder), {.maxWidth = 520});
 }
 
 QCoro::Task<TimeOffSendOutcome> sendTimeOffRequest(QPointer<ProviderScope> scope, qint64 stationId, TimeOffCreate body,

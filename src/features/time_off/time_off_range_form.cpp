@@ -1,6 +1,7 @@
 #include "features/time_off/time_off_range_form.h"
 
 #include "core/auth/session_providers.h"
+#include "core/repositories/account_providers.h"
 #include "core/format/formatters.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
@@ -110,9 +111,13 @@ void TimeOffRangeForm::watchOwner()
     delete m_ownerWatch;
     m_ownerWatch = new QObject(this);
     m_watchedOwner = owner;
-    if (owner)
+    if (owner) {
         watchProvider(m_ownerWatch, *m_scope, timeOffBalanceProvider(*owner),
                       [this](const std::optional<AccountBalanceDto> &) { refresh(); }, false);
+        // The accounts too: a list without a time-off account leaves the balance as it was (none).
+        watchProvider(m_ownerWatch, *m_scope, userAccountsProvider(*owner),
+                      [this](const AsyncValue<QList<AccountBalanceDto>> &) { refresh(); }, false);
+    }
 }
 
 void TimeOffRangeForm::setRange(const DateRange &range)
@@ -167,6 +172,7 @@ void TimeOffRangeForm::refresh()
     const std::optional<AccountOwner> owner = m_scope->read(myAccountOwnerProvider);
     const std::optional<AccountBalanceDto> balance =
         owner ? m_scope->read(timeOffBalanceProvider(*owner)) : std::nullopt;
+    const bool accountsLoading = owner && m_scope->read(userAccountsProvider(*owner)).isLoading();
     const QString label = timeOffLabelOf(balance);
     std::optional<QString> code;
     if (balance && balance->accountType.timeOffUsable)
@@ -207,7 +213,8 @@ void TimeOffRangeForm::refresh()
     topColumn->addLayout(section);
     const QString balanceText = balance ? label + u"-Guthaben: "_s + timeOffMinutesText(balance->balanceMinutes)
                                               + u" · Prognose "_s + timeOffMinutesText(balance->projectedMinutes)
-                                        : label + u"-Guthaben wird geladen …"_s;
+                                        : label + (accountsLoading ? u"-Guthaben wird geladen …"_s
+                                                                   : u"-Guthaben nicht verfügbar"_s);
     auto *line = new TimeOffInfoLine(Icon::AccountBalanceWallet, balanceText, std::nullopt, top);
     line->setObjectName(u"time-off-balance"_s);
     topColumn->addWidget(line);

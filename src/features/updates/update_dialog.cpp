@@ -13,7 +13,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/updates/release_notes.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
+
+Q_LOGGING_CATEGORY(lcUpdateDialog, "velmoranthix.updates.dialog")
 
 namespace {
 
@@ -63,9 +65,9 @@ QCoro::Task<void> openInBrowser(QPointer<QWidget> context, QPointer<ProviderScop
         const std::shared_ptr<ExternalLinks> links = scope->read(externalLinksProvider);
         opened = co_await links->openUrl(url);
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Download-Link nicht geöffnet: ") + QString::fromUtf8(e.what());
+        qCDebug(lcUpdateDialog).noquote() << QStringLiteral("Download-Link nicht geöffnet: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Download-Link nicht geöffnet: unbekannter Fehler");
+        qCDebug(lcUpdateDialog).noquote() << QStringLiteral("Download-Link nicht geöffnet: unbekannter Fehler");
     }
     if (!opened && context)
         showInfoSnackBar(context, kBrowserFailed);

@@ -151,6 +151,7 @@ private slots:
     void startAddingKeepsEarlierReturnAccount();
     void writesOneAtATimeInOrder();
     void failedReadThenChangeWritesNothing();
+    void lastingStoreFailureIsLoggedOnce();
     void lateReadKeepsStoredAccounts();
     void serverInUseFollowsActiveAccount();
     void activeIdIsRepublishedOnlyOnChange();
@@ -530,6 +531,36 @@ void AccountsTest::failedReadThenChangeWritesNothing()
     QCOMPARE(env.secureStorage().values().value(kAccountsKey), before);
     QVERIFY(log.mentions(QStringLiteral("Konten konnten nicht gelesen werden: ")));
     QVERIFY(log.mentions(QStringLiteral("Konten nicht gespeichert")));
+}
+
+// Written for a bug: every change of a run with a locked keyring logged the same line again.
+void AccountsTest::lastingStoreFailureIsLoggedOnce()
+{
+    TestScope env;
+    env.secureStorage().setFailing(true);
+    LogCapture log;
+    const auto count = [&log](const QString &text) {
+        return std::count_if(log.lines().cbegin(), log.lines().cend(),
+                             [&text](const QString &line) { return line.contains(text); });
+    };
+    QVERIFY(loaded(env).accounts.isEmpty());
+    auto &accounts = env.scope().controller(accountsControllerProvider);
+    for (int user = 1; user <= 3; ++user)
+        QVERIFY(task_runner::run(accounts.signIn(answerFor(user, QStringLiteral("t%1").arg(user)),
+                                                 QStringLiteral("https://h/api"))).ok());
+    QCOMPARE(count(QStringLiteral("Konten nicht gespeichert")), 1);
+
+    // Working again: stored, nothing logged; failing anew: told once more.
+    env.secureStorage().setFailing(false);
+    QVERIFY(task_runner::run(accounts.startAdding()).ok());
+    QVERIFY(env.secureStorage().values().contains(kAccountsKey));
+    QCOMPARE(count(QStringLiteral("Konten konnten nicht gespeichert werden")), 0);
+    env.secureStorage().setFailing(true);
+    for (int user = 4; user <= 5; ++user)
+        QVERIFY(task_runner::run(accounts.signIn(answerFor(user, QStringLiteral("t%1").arg(user)),
+                                                 QStringLiteral("https://h/api"))).ok());
+    QCOMPARE(count(QStringLiteral("Konten konnten nicht gespeichert werden")), 1);
+    QCOMPARE(count(QStringLiteral("Konten nicht gespeichert")), 1);
 }
 
 void AccountsTest::lateReadKeepsStoredAccounts()

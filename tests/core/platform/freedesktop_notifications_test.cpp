@@ -4,6 +4,7 @@
 
 #include "core/platform/linux/freedesktop_notifications.h"
 
+#include "support/log_capture.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -13,12 +14,15 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
 namespace freedesktop_notifications_test {
 
+using testing_support::LogCapture;
+using testing_support::LoggedLine;
 using testing_support::waitUntil;
 
 namespace {
@@ -80,6 +84,17 @@ QCoro::Task<bool> initializeFails(std::shared_ptr<FreedesktopNotificationService
     } catch (const std::exception &) {
         co_return true;
     }
+}
+
+// The failure's text, empty when it succeeded.
+QCoro::Task<QString> initializeFailure(std::shared_ptr<FreedesktopNotificationService> service)
+{
+    try {
+        (void)co_await service->initialize({});
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
 }
 
 } // namespace
@@ -283,8 +298,20 @@ void FreedesktopNotificationsTest::withoutServiceFailsAtOnce()
     auto service = std::make_shared<FreedesktopNotificationService>(connect(m_clientName));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(QCoro::waitFor(initializeFails(service)));
+    // The detail is a debug line.
+    LogCapture log(LogCapture::Level::WithDebug);
+    // Written for a bug: the bus's English message and error name were part of the failure.
+    QCOMPARE(QCoro::waitFor(initializeFailure(service)), QStringLiteral("Benachrichtigungsdienst antwortet nicht"));
     QVERIFY(clock.elapsed() < 2000);
+    QStringList details;
+    for (const LoggedLine &line : log.lines()) {
+        if (line.category == QLatin1String("velmoranthix.platform.notifications"))
+            details << line.message;
+    }
+    QCOMPARE(details.size(), 1);
+    QVERIFY2(details.first().contains(QLatin1String("org.freedesktop.DBus.Error")), qPrintable(details.first()));
+    QVERIFY(!details.first().contains(u'\n'));
+    QVERIFY(log.warnings().isEmpty());
 
     // No bus at all.
     auto offline = std::make_shared<FreedesktopNotificationService>(QDBusConnection(QStringLiteral("no-such-bus")));

@@ -261,7 +261,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("orgRole");     // -1 no organisation, 0 admin, 1 member
         QTest::addColumn<bool>("female");
         QTest::addColumn<QString>("label");
-        QTest::newRow("station admin wins") << 0 << true << 0 << true << "Stationsadmin";
+        QTest::newRow("station admin wins") << 0 << true << 0 << true << "Stations-Admin";
         QTest::newRow("org admin") << 1 << true << 0 << false << "Organisationsadmin";
         QTest::newRow("employee woman") << 1 << false << 1 << true << "Mitarbeiterin";
         QTest::newRow("employee man") << 1 << false << 1 << false << "Mitarbeiter";

@@ -138,6 +138,8 @@ void LogControlsTest::summaryLine_data()
     QTest::newRow("vacation from the change's day") << vacation << u"[U] | Mi 05.03."_s;
     QTest::newRow("revoked") << change(K::TimeOffRevoked, shift("U"), early)
                              << u"[F] | 07:00–15:00{ wieder wie vorher}"_s;
+    // Written for a bug: the release read "frei → frei" with the first one struck.
+    QTest::newRow("plan released: no cell values") << change(K::PlanReleased, std::nullopt, std::nullopt) << QString();
 }
 
 void LogControlsTest::summaryLine()

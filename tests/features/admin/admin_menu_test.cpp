@@ -178,6 +178,13 @@ void AdminMenuTest::aLeadWithoutStationSeesTheOrganisationOnly()
     // The organisation's name stands in its heading, in capitals.
     QCOMPARE(textOf(findWidget(menu, u"admin-menu-group-organization"_s), u"admin-menu-group-label"_s),
              u"ORGANISATION · KLINIKUM NORD"_s);
+    // Written for a bug: a long organisation name was cut with nothing to read it by.
+    Session longName = viewer(Viewer::Lead, std::nullopt);
+    longName.organization->organizationName = u"Landesklinikum Hochsteiermark Standort Bruck an der Mur"_s;
+    setSession(longName);
+    QTRY_VERIFY(findWidget(menu, u"admin-menu-group-organization"_s)
+                    ->toolTip()
+                    .contains(u"ORGANISATION · LANDESKLINIKUM HOCHSTEIERMARK STANDORT BRUCK AN DER MUR"_s));
 
     // An organisation admin without station is told where stations are made; a query hides it.
     setSession(viewer(Viewer::OrgAdmin, std::nullopt));
@@ -259,7 +266,8 @@ void AdminMenuTest::aPinnedGroupHasAPlainHeader()
     QVERIFY(!findWidget(menu, u"admin-menu-group-summary-setup"_s));
     auto *header = findWidget<QAbstractButton>(menu, u"admin-menu-group-setup"_s);
     QVERIFY(header);
-    QVERIFY(header->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Not offered as tappable; it takes the mouse only for its tool tip.
+    QVERIFY(header->cursor().shape() != Qt::PointingHandCursor);
     QVERIFY(header->focusPolicy() == Qt::NoFocus);
     QVERIFY(click(header));
     QVERIFY(settle());

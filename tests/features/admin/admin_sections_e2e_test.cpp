@@ -49,6 +49,8 @@ private slots:
     void manageTeamSelectsTheOtherStationFirst();
     void shiftTypesOfTheSelectedStation();
     void aNarrowWindowKeepsItsWidth();
+    void stationSectionsAtTheirRoutes_data();
+    void stationSectionsAtTheirRoutes();
 };
 
 void AdminSectionsE2eTest::stationsThroughTheRouter()
@@ -168,6 +170,37 @@ void AdminSectionsE2eTest::aNarrowWindowKeepsItsWidth()
     QVERIFY(title);
     QCOMPARE(title->accessibleName(), u"Dienstarten"_s);
     QVERIFY(title->width() <= app.window()->width());
+}
+
+void AdminSectionsE2eTest::stationSectionsAtTheirRoutes_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("swap approvals") << u"/admin/swaps"_s << u"swap-approvals-section"_s << u"Verwaltung · Tauschfreigaben"_s;
+    QTest::newRow("time-off inbox") << u"/admin/time-off"_s << u"time-off-inbox"_s << u"Verwaltung · NG-Anträge"_s;
+    QTest::newRow("sick reports") << u"/admin/sick-reports"_s << u"sick-reports-section"_s
+                                  << u"Verwaltung · Krankmeldungen"_s;
+    QTest::newRow("station contacts") << u"/admin/contacts"_s << u"station-contacts-section"_s
+                                      << u"Verwaltung · Erreichbarkeit"_s;
+}
+
+// The sections mounted from other features: the real one at its route, no stand-in.
+void AdminSectionsE2eTest::stationSectionsAtTheirRoutes()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, section);
+    QFETCH(QString, heading);
+    AppFixture app;
+    app.signIn(admin());
+    QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
+    app.router().go(location);
+    QCOMPARE(app.location(), location);
+    QWidget *shown = app.waitForScreen(section);
+    QVERIFY(shown);
+    QVERIFY(waitForText(app.window(), heading));
+    QVERIFY(app.settle());
+    QVERIFY(shown->isVisible());
 }
 
 VELMORANTHIX_TEST_MAIN(AdminSectionsE2eTest)

@@ -571,7 +571,7 @@ void AdminStateTest::aFailedProfileReloadStillCompletes()
     previous = QLoggingCategory::installFilter([](QLoggingCategory *category) {
         if (previous)
             previous(category);
-        if (qstrcmp(category->categoryName(), "default") == 0)
+        if (qstrcmp(category->categoryName(), "velmoranthix.admin") == 0)
             category->setEnabled(QtDebugMsg, true);
     });
     m_server->on("PUT", kOrgDetails, Reply::json(organization("Klinik Nord")));

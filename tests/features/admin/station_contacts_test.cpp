@@ -87,8 +87,8 @@ private slots:
     void addingStopsAtTen();
     void whatASaveSends_data();
     void whatASaveSends();
-    void loadedNumbersGoBackInTheirDisplayForm_data();
-    void loadedNumbersGoBackInTheirDisplayForm();
+    void untouchedNumbersGoBackAsStored_data();
+    void untouchedNumbersGoBackAsStored();
     void everythingIsDisabledWhileSaving();
     void aFailedSaveKeepsTheEdits();
     void movesAndRemovalsKeepTheOtherCards();
@@ -225,16 +225,17 @@ void StationContactsTest::whatASaveSends()
     QVERIFY(waitUntil([&] { return snackText() == u"Erreichbarkeit gespeichert."_s; }));
 }
 
-void StationContactsTest::loadedNumbersGoBackInTheirDisplayForm_data()
+void StationContactsTest::untouchedNumbersGoBackAsStored_data()
 {
     QTest::addColumn<QString>("typedPhone");  // empty: only the switch changes
     QTest::addColumn<QString>("sentPhone");
     QTest::addColumn<bool>("sentNotify");
-    QTest::newRow("switch alone") << QString() << u"+43 1 40400 11"_s << false;
+    // Written for a bug: the untouched number went back in its display form.
+    QTest::newRow("switch alone") << QString() << u"+4314040011"_s << false;
     QTest::newRow("number edited") << u"01 40400-12"_s << u"01 40400-12"_s << true;
 }
 
-void StationContactsTest::loadedNumbersGoBackInTheirDisplayForm()
+void StationContactsTest::untouchedNumbersGoBackAsStored()
 {
     QFETCH(QString, typedPhone);
     QFETCH(QString, sentPhone);

@@ -234,6 +234,12 @@ void MyShiftRulesTest::colleaguesSummary_data()
     QTest::newRow("one") << five.mid(0, 1) << u"mit Anna"_s;
     QTest::newRow("two") << five.mid(0, 2) << u"mit Anna, Ben"_s;
     QTest::newRow("five") << five << u"mit Anna, Ben +3"_s;
+    // Written for a bug: "mit A, A +11" named nobody in particular.
+    const QList<ColleagueDto> twoAnnas{colleague(u"Anna Huber"_s), colleague(u"Anna Maria Lind"_s),
+                                       colleague(u"Anna Pichler"_s)};
+    QTest::newRow("alike first names") << twoAnnas << u"mit Anna H., Anna L. +1"_s;
+    QTest::newRow("alike beyond the two shown") << QList<ColleagueDto>{five[0], five[1], twoAnnas[1]}
+                                                << u"mit Anna, Ben +1"_s;
 }
 
 void MyShiftRulesTest::colleaguesSummary()

@@ -136,6 +136,8 @@ private slots:
     // Day actions
     void dayActions_data();
     void dayActions();
+    void ownCellOpensWhatTheGridWould_data();
+    void ownCellOpensWhatTheGridWould();
     // The screen through the router
     void dateQuery_data();
     void dateQuery();
@@ -530,6 +532,40 @@ void MyShiftsScreenTest::dayActions()
     delete actions;
 }
 
+void MyShiftsScreenTest::ownCellOpensWhatTheGridWould_data()
+{
+    QTest::addColumn<PlanStatus>("status");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("notOpened");
+    // Written for a bug: a member was given the editor on a released plan, and saving was refused.
+    QTest::newRow("released: read-only card") << PlanStatus::Released << u"cell-card"_s << u"cell-editor"_s;
+    QTest::newRow("writing: editor") << PlanStatus::Writing << u"cell-editor"_s << u"cell-card"_s;
+}
+
+void MyShiftsScreenTest::ownCellOpensWhatTheGridWould()
+{
+    QFETCH(PlanStatus, status);
+    QFETCH(QString, opened);
+    QFETCH(QString, notOpened);
+    AppFixture app;
+    const QDate day(2025, 3, 12);
+    serve(app, {shiftOn(day, LocalTime(7, 0), LocalTime(15, 0))});
+    AssignmentDto mine;
+    mine.userId = kMe;
+    mine.date = day;
+    mine.shiftTypeId = 1;
+    mine.code = u"T"_s;
+    mine.startTime = LocalTime(7, 0);
+    mine.endTime = LocalTime(15, 0);
+    app.server().on("GET", u"/api/stations/7/plans/2025/3"_s, Reply::json(planJson(status, mine)));
+    QVERIFY(app.start(u"/my-shifts?date=2025-03-12"_s));
+    QVERIFY(app.waitForScreen(u"my-day-details-2025-03-12"_s));
+    QVERIFY(click(app.waitForScreen(u"my-shift-edit"_s)));
+    QVERIFY(app.waitForScreen(opened));
+    QVERIFY(app.settle());
+    QVERIFY(!findWidget(app.window(), notOpened));
+}
+
 void MyShiftsScreenTest::dateQuery_data()
 {
     QTest::addColumn<QSize>("size");
@@ -612,6 +648,8 @@ void MyShiftsScreenTest::narrowScrollsOnce()
     auto *hint = findWidget<PastAboveHint>(app.window(), u"my-shifts-past-hint"_s);
     QVERIFY(hint && hint->isVisible());
     QCOMPARE(findWidget<QLabel>(hint, u"my-shifts-past-hint-text"_s)->text(), u"6 vergangene Dienste darüber"_s);
+    // A desktop scrolls; "wischen" was the phone's word.
+    QVERIFY(findByText(hint, u"nach oben scrollen"_s));
     // Back at the top: no hint; a reload of the month does not scroll again.
     bar->setValue(8);
     QVERIFY(!hint->isVisible());

@@ -111,6 +111,8 @@ private slots:
 
     void openingMarksTheShownPage_data();
     void openingMarksTheShownPage();
+    void failedMarkingIsToldAndKeepsTheBadge_data();
+    void failedMarkingIsToldAndKeepsTheBadge();
     void newerNotificationsGoAbove();
     void groupsAndTimes_data();
     void groupsAndTimes();
@@ -205,7 +207,7 @@ void NotificationCenterTest::openingMarksTheShownPage()
     QVERIFY(request);
     QCOMPARE(request->query.queryItemValue(u"unreadOnly"_s), u"true"_s);
     QCOMPARE(request->query.queryItemValue(u"size"_s), u"100"_s);
-    QCOMPARE(m_app->scope().read(unreadNotificationsProvider), 0);
+    QTRY_COMPARE(m_app->scope().read(unreadNotificationsProvider), 0);
     // One after the other, in the page's order.
     QList<QString> marked;
     for (const auto &r : m_app->server().requests()) {
@@ -219,6 +221,31 @@ void NotificationCenterTest::openingMarksTheShownPage()
     }
     for (NotificationTile *tile : tiles(screen()))
         QVERIFY(tile->accessibleName().startsWith(u"Ungelesen: "_s));
+}
+
+void NotificationCenterTest::failedMarkingIsToldAndKeepsTheBadge_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("read-all") << 3 << u"/api/me/notifications/read-all"_s;
+    QTest::newRow("one by one") << 5 << u"/api/me/notifications/:id/read"_s;
+}
+
+// Written for a bug: the badge went to 0 without a word, and the next poll brought the count back.
+void NotificationCenterTest::failedMarkingIsToldAndKeepsTheBadge()
+{
+    QFETCH(int, total);
+    QFETCH(QString, refused);
+    m_app->server().on("GET", kList, Reply::json(page(Json::array({item(3), item(2), item(1)}), total)));
+    m_app->server().on("POST", refused, Reply::json(503, {{"code", "SERVICE_UNAVAILABLE"}, {"message", "Wartung"}}));
+    QVERIFY(m_app->start(u"/plan"_s));
+    QTRY_COMPARE(m_app->scope().read(unreadNotificationsProvider), 3);
+    m_app->router().go(u"/notifications"_s);
+    QVERIFY(m_app->waitForScreen(u"notification-center-screen"_s));
+    QTRY_VERIFY(m_app->snackText().startsWith(u"Benachrichtigungen konnten nicht als gelesen markiert werden."_s));
+    QVERIFY(m_app->settle());
+    QCOMPARE(m_app->scope().read(unreadNotificationsProvider), 3);
+    QCOMPARE(tiles(screen()).size(), 3);
 }
 
 void NotificationCenterTest::newerNotificationsGoAbove()
@@ -362,6 +389,13 @@ void NotificationCenterTest::headers()
     QCOMPARE(back && back->isVisible(), !wide);
     QCOMPARE(tiles(screen()).first()->deleteButton() != nullptr, wide);
     QCOMPARE(findWidget(screen(), u"notifications-swipe-hint"_s) != nullptr, !wide);
+    if (wide) {
+        // Written for a bug: the title stood further in than the list below it.
+        QWidget *title = findWidget(screen(), u"page-title"_s);
+        QWidget *column = findWidget(screen(), u"notification-column"_s);
+        QVERIFY(title && column);
+        QTRY_COMPARE(title->mapTo(screen(), QPoint()).x(), column->mapTo(screen(), QPoint()).x());
+    }
     if (!wide) {
         QCOMPARE(settings->toolTip(), u"Benachrichtigungs-Einstellungen"_s);
         QVERIFY(click(back));

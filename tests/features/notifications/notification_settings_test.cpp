@@ -6,6 +6,7 @@
 #include "core/models/json_utils.h"
 #include "core/models/notification_models.h"
 #include "core/notifications/notification_poller.h"
+#include "core/notifications/system_notifier.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
 #include "core/shell/shell_services.h"
@@ -97,6 +98,8 @@ private slots:
     void firstAnswerKeepsTheWaitingChange();
     void failedLoadKeepsTheDeviceSection();
     void deviceSwitchStoresTheSetting();
+    void deviceSwitchFollowsTheService_data();
+    void deviceSwitchFollowsTheService();
     void badgeFollowsPolls();
 
 private:
@@ -105,6 +108,7 @@ private:
     [[nodiscard]] HttpTestServer &server() { return m_app->server(); }
 
     std::unique_ptr<AppFixture> m_app;
+    std::shared_ptr<FakeNotificationService> m_service;
 };
 
 void NotificationSettingsTest::init()
@@ -112,6 +116,12 @@ void NotificationSettingsTest::init()
     ErrorView::setAccountChangedReloadDelay(std::chrono::milliseconds(10));
     m_app = std::make_unique<AppFixture>();
     m_app->signIn();
+    // The desktop's notification service, started as each test tells it.
+    m_service = std::make_shared<FakeNotificationService>();
+    m_app->setScopeSetup([service = m_service](ProviderScope &scope) {
+        scope.overrideWithValue(systemNotifierProvider, std::shared_ptr<SystemNotifier>(std::make_shared<LocalSystemNotifier>(
+                                                            service, std::chrono::milliseconds(500))));
+    });
     server().on("GET", QStringLiteral("/api/me/notifications/unread-count"), Reply::json({{"unreadCount", 0}}));
     // The server keeps what it gets.
     server().on("PUT", kSettings, [](const HttpTestServer::Request &request) {
@@ -348,6 +358,40 @@ void NotificationSettingsTest::deviceSwitchStoresTheSetting()
     QVERIFY(!row->isChecked());
     // The hint stays empty on this platform.
     QVERIFY(!findWidget(screen(), QStringLiteral("permission-hint-action")));
+}
+
+void NotificationSettingsTest::deviceSwitchFollowsTheService_data()
+{
+    QTest::addColumn<FakeNotificationService::Start>("start");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("service answers") << FakeNotificationService::Start::Ready << true;
+    // Written for a bug: the switch read "on" while the program had logged the service as missing.
+    QTest::newRow("service missing") << FakeNotificationService::Start::Fail << false;
+    QTest::newRow("service silent") << FakeNotificationService::Start::Never << false;
+}
+
+void NotificationSettingsTest::deviceSwitchFollowsTheService()
+{
+    QFETCH(FakeNotificationService::Start, start);
+    QFETCH(bool, available);
+    m_service->start = start;
+    QVERIFY(open());
+    auto *row = findWidget<SwitchRow>(screen(), QStringLiteral("system-notifications-enabled"));
+    QVERIFY(row);
+    QVERIFY(waitUntil([this] { return m_app->scope().read(systemNotificationsAvailableProvider).hasValue(); }, 3000));
+    QTRY_COMPARE(row->isEnabled(), available);
+    QCOMPARE(row->isChecked(), available);
+    auto *missing = findWidget<QLabel>(screen(), QStringLiteral("system-notifications-unavailable"));
+    QVERIFY(missing);
+    QCOMPARE(missing->isVisible(), !available);
+    // The stored choice stays for a desktop that has the service again.
+    QVERIFY(m_app->scope().read(systemNotificationsEnabledProvider));
+    // Written for a bug: the text named the iPhone on a desktop.
+    QStringList texts;
+    for (auto *label : row->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY2(texts.join(u' ').contains(QStringLiteral("auf diesem Computer")), qPrintable(texts.join(u'|')));
+    QVERIFY(!texts.join(u' ').contains(QStringLiteral("iPhone")));
 }
 
 void NotificationSettingsTest::badgeFollowsPolls()

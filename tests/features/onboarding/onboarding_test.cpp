@@ -436,6 +436,23 @@ private slots:
         QTRY_COMPARE(station->mapTo(window(), QPoint()).y(), name->mapTo(window(), QPoint()).y());
         QVERIFY(station->mapTo(window(), QPoint()).x() > name->mapTo(window(), QPoint()).x() + name->width());
         QVERIFY(submit->mapTo(window(), QPoint()).y() > name->mapTo(window(), QPoint()).y() + name->height());
+        // Written for a bug: the hint sat under the left field and the button under the right one.
+        QWidget *form = shown(QStringLiteral("found-organization-form"));
+        const QRect fields = QRect(name->mapTo(form, QPoint()), name->size())
+                                 .united(QRect(station->mapTo(form, QPoint()), station->size()));
+        QLabel *hint = nullptr;
+        for (auto *label : form->findChildren<QLabel *>()) {
+            if (label->text().startsWith(QStringLiteral("Du wirst Organisations-Admin")))
+                hint = label;
+        }
+        QVERIFY(hint);
+        const QRect hintBox(hint->mapTo(form, QPoint()), hint->size());
+        QCOMPARE(hintBox.left(), fields.left());
+        QCOMPARE(hintBox.right(), fields.right());
+        QVERIFY(hintBox.top() > fields.bottom());
+        const QRect submitBox(submit->mapTo(form, QPoint()), submit->size());
+        QCOMPARE(submitBox.right(), fields.right());
+        QVERIFY(submitBox.top() > hintBox.bottom());
     }
 };
 

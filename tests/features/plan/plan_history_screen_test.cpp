@@ -301,6 +301,42 @@ private slots:
         QVERIFY(findWidget<QLabel>(sheet, u"cell-history-title"_s)->text().endsWith(u"Di 04.03."_s));
     }
 
+    // Written for a bug: the rows opened on a click only.
+    void phoneRowsOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Return") << u"history-row-3"_s << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter") << u"history-row-3"_s << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << u"history-row-3"_s << int(Qt::Key_Space) << true;
+        QTest::newRow("a milestone stays shut") << u"history-milestone-4"_s << int(Qt::Key_Return) << false;
+    }
+
+    void phoneRowsOpenFromTheKeyboard()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, key);
+        QFETCH(bool, opens);
+        QVERIFY(open(lead(), Reply::json(listJson(smallHistory())), QSize(400, 700)));
+        HistoryListView *view = waitForList();
+        QVERIFY(view);
+        view->scrollToKey(row);
+        const QModelIndex index = view->indexAt(view->rectForKey(row).center());
+        QVERIFY(index.isValid());
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(index);
+        QTest::keyClick(view, Qt::Key(key));
+        if (opens) {
+            QWidget *sheet = waitForWidget(m_app->window(), u"cell-history"_s, 5000);
+            QVERIFY(sheet);
+            QVERIFY(findWidget<QLabel>(sheet, u"cell-history-title"_s)->text().endsWith(u"Di 04.03."_s));
+        } else {
+            QVERIFY(m_app->settle());
+            QVERIFY(!findWidget(m_app->window(), u"cell-history"_s));
+        }
+    }
+
     void headersFollowTheListOrder()
     {
         const QDate today(2025, 2, 4);

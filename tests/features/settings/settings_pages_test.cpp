@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 namespace settings_pages_test {
@@ -108,6 +109,8 @@ private slots:
     void organisationAndStationEntries_data();
     void organisationAndStationEntries();
     void serverPageOpenedDirectlyLeavesToLogin();
+    void entriesShareOneColumnGrid_data();
+    void entriesShareOneColumnGrid();
 
 private:
     [[nodiscard]] bool open(const QString &location = QStringLiteral("/settings"), QSize size = QSize(1280, 820));
@@ -147,6 +150,47 @@ QWidget *SettingsTest::openDialog(const QString &entry, const QString &dialog)
     if (!page || !waitUntil([&] { return findWidget(page, entry) != nullptr; }) || !clickNamed(page, entry))
         return nullptr;
     return m_app->waitForScreen(dialog);
+}
+
+void SettingsTest::entriesShareOneColumnGrid_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("screenName");
+    QTest::newRow("account") << QStringLiteral("/settings") << QStringLiteral("settings-screen");
+    QTest::newRow("app") << QStringLiteral("/settings/app") << QStringLiteral("app-settings-screen");
+}
+
+// Written for a bug: the 22 px icons, the 28 px logo and the 40 px avatar each moved their row's text.
+void SettingsTest::entriesShareOneColumnGrid()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, screenName);
+    QVERIFY(open(location));
+    QWidget *page = screen(screenName);
+    QVERIFY(page);
+    QList<SettingsEntry *> entries;
+    QVERIFY(waitUntil([&] {
+        entries.clear();
+        for (SettingsEntry *entry : page->findChildren<SettingsEntry *>()) {
+            if (entry->isVisible())
+                entries << entry;
+        }
+        return entries.size() >= 3;
+    }));
+    QSet<int> textColumns;
+    QSet<int> iconCentres;
+    for (SettingsEntry *entry : std::as_const(entries)) {
+        auto *title = entry->findChild<QLabel *>(QStringLiteral("settings-entry-title"));
+        QVERIFY(title);
+        textColumns << title->mapTo(page, QPoint()).x();
+        if (QWidget *slot = entry->findChild<QWidget *>(QStringLiteral("settings-entry-leading"))) {
+            QWidget *icon = slot->findChildren<QWidget *>().value(0);
+            QVERIFY(icon);
+            iconCentres << icon->mapTo(page, icon->rect().center()).x();
+        }
+    }
+    QCOMPARE(textColumns.size(), 1);
+    QCOMPARE(iconCentres.size(), 1);
 }
 
 void SettingsTest::oneAccountOneServer()

@@ -279,7 +279,7 @@ void TimeOffRangeFormTest::captionAndBalanceLine_data()
         << u"Chirurgie 2"_s << true << u"Chirurgie 2 · wie Urlaub"_s << u"NG-Guthaben: 0:00 h · Prognose 10:00 h"_s
         << true;
     QTest::newRow("station without name, no account")
-        << QString() << false << u"Station · wie Urlaub"_s << u"NG-Guthaben wird geladen …"_s << false;
+        << QString() << false << u"Station · wie Urlaub"_s << u"NG-Guthaben nicht verfügbar"_s << false;
 }
 
 void TimeOffRangeFormTest::captionAndBalanceLine()
@@ -302,7 +302,7 @@ void TimeOffRangeFormTest::captionAndBalanceLine()
     QTRY_COMPARE(accountLoads(), 1);
     QTRY_VERIFY(findByText(form, balance));
     QVERIFY(settle(scope()));
-    // Without a time-off account the line keeps waiting, also once the accounts are in.
+    // Written for a bug: without a time-off account the line kept saying it was loading.
     QCOMPARE(findWidget<TimeOffInfoLine>(form, u"time-off-balance"_s)->text(), balance);
     QCOMPARE(form->findChild<PanelHeading *>()->eyebrow(), caption);
     QCOMPARE(form->findChild<PanelHeading *>()->title(), u"NG planen"_s);

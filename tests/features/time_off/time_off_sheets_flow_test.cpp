@@ -3,6 +3,7 @@
 // takes a whole day and then opens the own requests, a lead enters a day
 // for a colleague, a member sends a range of days.
 
+#include "core/models/json_utils.h"
 #include "core/router/app_router.h"
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/widget_tasks.h"
@@ -62,6 +63,26 @@ QList<Json> postedBodies(AppFixture &app)
     return bodies;
 }
 
+// The early duty on the plan's Monday, as my shifts lists it.
+MyShiftDto mondayShift()
+{
+    MyShiftDto shift;
+    shift.planId = 12;
+    shift.stationId = kStation;
+    shift.stationName = u"Chirurgie 2"_s;
+    shift.date = kMonday;
+    shift.custom = false;
+    shift.code = u"F"_s;
+    shift.shiftTypeId = 1;
+    shift.name = u"Frühdienst"_s;
+    shift.category = ShiftCategory::Day;
+    shift.start = LocalTime(7, 0);
+    shift.end = LocalTime(15, 30);
+    shift.workMinutes = 480;
+    shift.planStatus = PlanStatus::Released;
+    return shift;
+}
+
 TimeOffRequestForm *openRequest(AppFixture &app, CellRef cell, std::optional<TimeOffCellOption> option)
 {
     QWidget *window = app.window();
@@ -84,6 +105,8 @@ private slots:
     void leadEntersADayForAColleague();
     void memberSendsARange();
     void dayActionsOpenTheSheets();
+    void resultOutlivesTheReloadOfMyShifts_data();
+    void resultOutlivesTheReloadOfMyShifts();
 };
 
 void TimeOffSheetsFlowTest::memberLeavesEarlyTakesADayAndOpensTheRequests()
@@ -180,20 +203,7 @@ void TimeOffSheetsFlowTest::dayActionsOpenTheSheets()
     AppFixture app;
     serve(app, StationRole::Employee, kMe);
     QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
-    MyShiftDto shift;
-    shift.planId = 12;
-    shift.stationId = kStation;
-    shift.stationName = u"Chirurgie 2"_s;
-    shift.date = kMonday;
-    shift.custom = false;
-    shift.code = u"F"_s;
-    shift.shiftTypeId = 1;
-    shift.name = u"Frühdienst"_s;
-    shift.category = ShiftCategory::Day;
-    shift.start = LocalTime(7, 0);
-    shift.end = LocalTime(15, 30);
-    shift.workMinutes = 480;
-    auto *actions = new MyShiftDayActions(app.scope(), kMonday, {shift}, false, app.window());
+    auto *actions = new MyShiftDayActions(app.scope(), kMonday, {mondayShift()}, false, app.window());
     actions->show();
     QVERIFY(waitForWidget(actions, u"my-shift-time-off"_s));
     QVERIFY(clickNamed(actions, u"my-shift-time-off"_s));
@@ -208,6 +218,45 @@ void TimeOffSheetsFlowTest::dayActionsOpenTheSheets()
     QVERIFY(form);
     QVERIFY(waitForText(form, u"8:00 h Urlaub · ganzer Dienst frei"_s));
     delete actions;
+}
+
+void TimeOffSheetsFlowTest::resultOutlivesTheReloadOfMyShifts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("option");  // empty: the form has no choice
+    QTest::newRow("whole NG day") << u"my-shift-time-off"_s << u"time-off-option-full"_s;
+    QTest::newRow("vacation") << u"my-shift-vacation"_s << QString();
+}
+
+// Written for a bug: the reload after the send rebuilt the day and took the sheet, result view and all.
+void TimeOffSheetsFlowTest::resultOutlivesTheReloadOfMyShifts()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, option);
+    AppFixture app;
+    serve(app, StationRole::Employee, kMe);
+    app.server().on("GET", u"/api/me/shifts"_s, Reply::json(Json::array({mondayShift().toJson()})));
+    app.server().on("POST", kCreatePath, Reply::json(createdJson(TimeOffStatus::Requested)));
+    QVERIFY(app.start(u"/my-shifts?date=2025-03-10"_s, QSize(1280, 820)));
+    QVERIFY(app.waitForScreen(u"my-day-details-2025-03-10"_s));
+    QVERIFY(click(app.waitForScreen(action)));
+    auto *form = waitForWidget<TimeOffRequestForm>(app.window(), u"time-off-sheet"_s);
+    QVERIFY(form);
+    if (!option.isEmpty())
+        QVERIFY(click(waitForWidget(form, option)));
+    QVERIFY(waitUntil([form] {
+        auto *submit = findWidget<QWidget>(form, u"time-off-submit"_s);
+        return submit && submit->isEnabled();
+    }));
+    const int shiftLoads = app.server().count("GET", u"/api/me/shifts"_s);
+    QVERIFY(clickNamed(form, u"time-off-submit"_s));
+    QVERIFY(waitForWidget(app.window(), u"time-off-done"_s));
+    QVERIFY(waitUntil([&] { return app.server().count("GET", u"/api/me/shifts"_s) > shiftLoads; }));
+    QVERIFY(app.settle());
+    QWidget *done = findWidget(app.window(), u"time-off-done"_s);
+    QVERIFY(done && done->isVisible());
+    QVERIFY(click(done));
+    QVERIFY(waitForWidgetGone(app.window(), u"time-off-sheet"_s));
 }
 
 VELMORANTHIX_TEST_MAIN(TimeOffSheetsFlowTest)

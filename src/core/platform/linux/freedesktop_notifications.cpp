@@ -3,9 +3,12 @@
 #include <QCoro/QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QLoggingCategory>
 #include <QVariantMap>
 
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcDesktopNotifications, "velmoranthix.platform.notifications")
 
 namespace {
 
@@ -19,9 +22,13 @@ QString what(const QDBusMessage &call)
                                                    : QStringLiteral("Benachrichtigungsdienst antwortet nicht");
 }
 
+// The failure says what went wrong in German; the bus's own text (English)
+// goes to the debug log under the category, on one line.
 [[noreturn]] void fail(const QString &what, const QDBusError &error)
 {
-    throw std::runtime_error(QStringLiteral("%1: %2 (%3)").arg(what, error.message(), error.name()).toStdString());
+    qCDebug(lcDesktopNotifications).noquote()
+        << QStringLiteral("%1 – D-Bus: %2 (%3)").arg(what, error.message().simplified(), error.name());
+    throw std::runtime_error(what.toStdString());
 }
 
 // One call's answer; an error answer throws.

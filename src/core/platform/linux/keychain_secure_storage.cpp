@@ -1,7 +1,10 @@
 #include "core/platform/linux/keychain_secure_storage.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
+
+Q_LOGGING_CATEGORY(lcKeychain, "velmoranthix.platform.keychain")
 
 namespace {
 
@@ -11,6 +14,32 @@ constexpr auto kKeyringCheckKey = "velmoranthix.keyringCheck";
 void noteKeyringAnswer(const std::shared_ptr<std::optional<bool>> &usable, QKeychain::Error error)
 {
     *usable = error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+}
+
+// The failure in German; the keyring's own text (English, possibly several
+// lines) goes to the debug log under the category, on one line.
+SecureStorageError keyringFailure(const QKeychain::Job &job)
+{
+    QString reason;
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable:
+        reason = QStringLiteral("kein Schlüsselbund erreichbar");
+        break;
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        reason = QStringLiteral("der Zugriff auf den Schlüsselbund wurde verweigert");
+        break;
+    case QKeychain::CouldNotDeleteEntry:
+        reason = QStringLiteral("der Eintrag im Schlüsselbund konnte nicht gelöscht werden");
+        break;
+    default:
+        reason = QStringLiteral("der Schlüsselbund hat einen Fehler gemeldet");
+        break;
+    }
+    qCDebug(lcKeychain).noquote() << QStringLiteral("Schlüsselbund, Fehler %1: %2")
+                                         .arg(int(job.error()))
+                                         .arg(job.errorString().simplified());
+    return SecureStorageError(reason);
 }
 
 } // namespace
@@ -32,7 +61,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throw SecureStorageError(job->errorString());
+        throw keyringFailure(*job);
     co_return job->textData();
 }
 
@@ -47,7 +76,7 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
     co_await qCoro(job, &QKeychain::Job::finished);
     noteKeyringAnswer(usable, job->error());
     if (job->error() != QKeychain::NoError)
-        throw SecureStorageError(job->errorString());
+        throw keyringFailure(*job);
 }
 
 QCoro::Task<void> KeychainSecureStorage::remove(QString key)
@@ -60,7 +89,7 @@ QCoro::Task<void> KeychainSecureStorage::remove(QString key)
     co_await qCoro(job, &QKeychain::Job::finished);
     noteKeyringAnswer(usable, job->error());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw SecureStorageError(job->errorString());
+        throw keyringFailure(*job);
 }
 
 QCoro::Task<bool> KeychainSecureStorage::isPersistent()

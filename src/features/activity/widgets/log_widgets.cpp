@@ -456,6 +456,9 @@ QList<LogLineItem> logChangeLineItems(const PlanChange &change)
             line.muted(rangeText(*change.timeOff->from, change.timeOff->to, change.timeOff->days));
         return line.take();
     }
+    // A change of the plan's status holds no cell values: "frei → frei" would say nothing.
+    if (kind == PlanChangeKind::PlanReleased)
+        return {};
     const bool sameCodeTimed = timed(before) && timed(after) && codeOf(before) == codeOf(after);
     if ((kind == PlanChangeKind::Extended || kind == PlanChangeKind::Shortened || kind == PlanChangeKind::Changed)
         && sameCodeTimed) {

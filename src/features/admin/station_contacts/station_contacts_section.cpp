@@ -101,6 +101,11 @@ bool StationContactDraft::isBlank() const
     return label.trimmed().isEmpty() && phone.trimmed().isEmpty() && availability.trimmed().isEmpty();
 }
 
+QString StationContactDraft::phoneToSend() const
+{
+    return !shownPhone.isEmpty() && phone == shownPhone ? storedPhone : phone;
+}
+
 bool StationContactDraft::isComplete() const
 {
     return !label.trimmed().isEmpty() && !phone.trimmed().isEmpty();
@@ -382,7 +387,8 @@ void StationContactsSection::replaceEntries(const StationContactsDto &data)
     QList<std::shared_ptr<StationContactDraft>> entries;
     for (const StationContactDto &contact : data.contacts)
         entries.append(std::make_shared<StationContactDraft>(StationContactDraft{
-            m_nextIdentity++, contact.label, contact.phoneDisplay, contact.availability.value_or(QString())}));
+            m_nextIdentity++, contact.label, contact.phoneDisplay, contact.availability.value_or(QString()),
+            contact.phone, contact.phoneDisplay}));
     m_entries = std::move(entries);
     m_notify = data.notifyOnSickReport;
 }
@@ -391,7 +397,7 @@ void StationContactsSection::add()
 {
     if (!m_entries || m_busy || m_entries->size() >= kMaxEntries)
         return;
-    m_entries->append(std::make_shared<StationContactDraft>(StationContactDraft{m_nextIdentity++, {}, {}, {}}));
+    m_entries->append(std::make_shared<StationContactDraft>(StationContactDraft{m_nextIdentity++, {}, {}, {}, {}, {}}));
     m_expanded = int(m_entries->size()) - 1;
     m_changed = true;
     refresh();
@@ -512,7 +518,7 @@ QCoro::Task<void> StationContactsSection::saveTask(QPointer<StationContactsSecti
     QList<StationContactUpsert> contacts;
     for (const auto &draft : std::as_const(*self->m_entries))
         if (!draft->isBlank())
-            contacts.append({draft->label, draft->phone, draft->availability});
+            contacts.append({draft->label, draft->phoneToSend(), draft->availability});
     const auto commands = self->m_scope->read(sickCommandsProvider);
     StationContactsDto saved;
     std::exception_ptr failure;

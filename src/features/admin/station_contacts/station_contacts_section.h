@@ -43,9 +43,14 @@ struct StationContactDraft {
     QString label;
     QString phone;
     QString availability;
+    // A loaded contact's number as stored and as shown: while the shown text
+    // stands, the stored value is sent back, never its display form.
+    QString storedPhone;
+    QString shownPhone;
 
     [[nodiscard]] bool isBlank() const;
     [[nodiscard]] bool isComplete() const;
+    [[nodiscard]] QString phoneToSend() const;
 };
 
 // The card of one entry: collapsed (title and number) or open for editing.

@@ -13,6 +13,7 @@
 #include "features/swaps/swap_providers.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -416,12 +417,33 @@ HistoryListView::HistoryListView(QWidget *parent) : QListView(parent)
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, DesignTokens::of(this).pageBackground());
     viewport()->setPalette(palette);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_model || !m_model->isTappable(index.row()))
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { (void)openRow(index); });
+}
+
+bool HistoryListView::openRow(const QModelIndex &index)
+{
+    if (!m_model || !index.isValid() || !m_model->isTappable(index.row()))
+        return false;
+    const PlanHistoryEntryDto &entry = m_model->entry(m_model->row(index.row()).entry);
+    emit cellHistoryRequested(CellRef(entry.targetUser->id, *entry.date));
+    return true;
+}
+
+void HistoryListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (openRow(currentIndex())) {
+            event->accept();
             return;
-        const PlanHistoryEntryDto &entry = m_model->entry(m_model->row(index.row()).entry);
-        emit cellHistoryRequested(CellRef(entry.targetUser->id, *entry.date));
-    });
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void HistoryListView::setHistoryModel(HistoryListModel *model)

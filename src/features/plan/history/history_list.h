@@ -107,8 +107,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Return, Enter and Space open the current row as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Asks for the cell history of a tappable row; false for any other.
+    bool openRow(const QModelIndex &index);
+
     struct Pinned {
         int row = -1;
         int offset = 0;
