@@ -79,7 +79,9 @@ QByteArray checkQuery(const AppVersion &installed)
     throw UpdateCheckException(kInvalidAnswerPrefix + message, false);
 }
 
-UpdateCheckResult readCheckBody(const QByteArray &body, UpdateAddressRule rule)
+} // namespace
+
+UpdateCheckResult readUpdateCheckBody(const QByteArray &body, UpdateAddressRule rule)
 {
     if (!body.isValidUtf8())
         failInvalidAnswer(QStringLiteral("Ungültiges UTF-8"));
@@ -97,8 +99,6 @@ UpdateCheckResult readCheckBody(const QByteArray &body, UpdateAddressRule rule)
         failInvalidAnswer(error.message());
     }
 }
-
-} // namespace
 
 bool isAllowedUpdateAddress(const QUrl &url, UpdateAddressRule rule)
 {
@@ -218,7 +218,7 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
         co_return std::nullopt;
     if (status != 200)
         throw UpdateCheckException(QStringLiteral("HTTP ") + QString::number(status), false);
-    co_return readCheckBody(reply->readAll(), options.rule);
+    co_return readUpdateCheckBody(reply->readAll(), options.rule);
 }
 
 std::shared_ptr<UpdateRepository> buildUpdateRepository(Ref &ref)
