@@ -486,7 +486,8 @@ Json decodeReplyJson(int status, const QByteArray &body)
     try {
         // Straight from the reply's bytes: large bodies are not copied into texts first.
         return Json::parse(body.cbegin(), body.cend());
-    } catch (const Json::parse_error &) {
+    } catch (const Json::exception &) {
+        // Not only syntax: a number beyond a double ("1e999") is refused as out of range.
         failure = std::current_exception();
     }
     // What the parser refused is read as text: blanks beyond ASCII still make
@@ -497,7 +498,7 @@ Json decodeReplyJson(int status, const QByteArray &body)
     if (!body.isValidUtf8()) {
         try {
             return Json::parse(text.toStdString());
-        } catch (const Json::parse_error &) {
+        } catch (const Json::exception &) {
             failure = std::current_exception();
         }
     }

@@ -88,7 +88,8 @@ UpdateCheckResult readUpdateCheckBody(const QByteArray &body, UpdateAddressRule 
     Json json;
     try {
         json = Json::parse(body.cbegin(), body.cend());
-    } catch (const Json::parse_error &) {
+    } catch (const Json::exception &) {
+        // Syntax, and numbers beyond a double ("1e999").
         failInvalidAnswer(QStringLiteral("Ungültiges JSON"));
     }
     if (!json.is_object())

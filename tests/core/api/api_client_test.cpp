@@ -347,6 +347,13 @@ void ApiClientTest::nonJsonBodyIsInvalidResponse()
     QCOMPARE(error->body(), std::optional<QString>("ok"));
     QVERIFY(error->cause());
 
+    // A number beyond a double is no readable JSON either.
+    m_server->on("GET", "/api/huge", Reply::bytes(200, "{\"id\":7,\"score\":1e999}", "application/json"));
+    const auto huge = run(api->get(QStringLiteral("/huge"))).apiError();
+    QVERIFY(huge);
+    QCOMPARE(huge->code(), QStringLiteral("INVALID_RESPONSE"));
+    QVERIFY(huge->cause());
+
     // Malformed UTF-8 is replaced, not refused.
     const auto replaced = run(api->get(QStringLiteral("/bad-utf8")));
     QVERIFY(replaced.ok());
