@@ -510,7 +510,9 @@ void HttpTestServer::readFrom(const std::shared_ptr<Connection> &connection)
 {
     if (connection->closed)
         return;
-    connection->buffer.append(connection->socket->readAll());
+    const QByteArray received = connection->socket->readAll();
+    m_bytesReceived += received.size();
+    connection->buffer.append(received);
     while (!connection->refusing && !connection->closed) {
         QByteArray &buffer = connection->buffer;
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -683,14 +685,24 @@ void HttpTestServer::answerNext(const std::shared_ptr<Connection> &connection)
     if (reply.stall)
         return;  // stays busy: this and every later request on the connection go unanswered
     if (reply.delayMs > 0) {
-        const std::weak_ptr<Connection> weak = connection;
-        QTimer::singleShot(reply.delayMs, connection->socket, [this, weak] {
-            if (const auto locked = weak.lock(); locked && !locked->closed)
-                sendReply(locked);
-        });
+        later(connection, reply.delayMs, [this](const std::shared_ptr<Connection> &open) { sendReply(open); });
         return;
     }
     sendReply(connection);
+}
+
+void HttpTestServer::later(const std::shared_ptr<Connection> &connection, int ms,
+                           std::function<void(const std::shared_ptr<Connection> &)> step)
+{
+    // Timed on the server, not the socket: the step always runs (or dies
+    // with the server), so a test can wait until none is left.
+    ++m_pendingTimers;
+    const std::weak_ptr<Connection> weak = connection;
+    QTimer::singleShot(ms, this, [this, weak, step = std::move(step)] {
+        --m_pendingTimers;
+        if (const auto locked = weak.lock(); locked && !locked->closed)
+            step(locked);
+    });
 }
 
 void HttpTestServer::sendReply(const std::shared_ptr<Connection> &connection)
@@ -725,13 +737,9 @@ void HttpTestServer::sendReply(const std::shared_ptr<Connection> &connection)
     }
     if (reply.bodyDelayMs > 0) {
         connection->socket->flush();
-        const std::weak_ptr<Connection> weak = connection;
-        QTimer::singleShot(reply.bodyDelayMs, connection->socket, [this, weak] {
-            const auto locked = weak.lock();
-            if (!locked || locked->closed)
-                return;
-            locked->socket->write(locked->queue.front().reply.body);
-            finishReply(locked);
+        later(connection, reply.bodyDelayMs, [this](const std::shared_ptr<Connection> &open) {
+            open->socket->write(open->queue.front().reply.body);
+            finishReply(open);
         });
         return;
     }
@@ -757,11 +765,8 @@ void HttpTestServer::sendBodyPieces(const std::shared_ptr<Connection> &connectio
         return;
     }
     connection->socket->flush();
-    const std::weak_ptr<Connection> weak = connection;
-    QTimer::singleShot(reply.pieceIntervalMs, connection->socket, [this, weak, offset] {
-        if (const auto locked = weak.lock(); locked && !locked->closed)
-            sendBodyPieces(locked, offset);
-    });
+    later(connection, reply.pieceIntervalMs,
+          [this, offset](const std::shared_ptr<Connection> &open) { sendBodyPieces(open, offset); });
 }
 
 void HttpTestServer::finishReply(const std::shared_ptr<Connection> &connection)

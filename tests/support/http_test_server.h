@@ -138,6 +138,11 @@ public:
     [[nodiscard]] int openConnections() const;
     // Connections accepted since the start.
     [[nodiscard]] int acceptedConnections() const { return m_connectionCounter; }
+    // Bytes read from all connections since the start.
+    [[nodiscard]] qint64 bytesReceived() const { return m_bytesReceived; }
+    // Timed steps (delays, late bodies, body pieces) set and not yet run; a
+    // step whose connection has gone runs as nothing.
+    [[nodiscard]] int pendingTimers() const { return m_pendingTimers; }
 
 signals:
     void requestReceived(const HttpTestServer::Request &request);
@@ -159,6 +164,9 @@ private:
     // The body from offset on, in timed pieces, cut where the reply says.
     void sendBodyPieces(const std::shared_ptr<Connection> &connection, qsizetype offset);
     void closeConnection(const std::shared_ptr<Connection> &connection, bool abort);
+    // Runs step after ms while the connection is still open.
+    void later(const std::shared_ptr<Connection> &connection, int ms,
+               std::function<void(const std::shared_ptr<Connection> &)> step);
     [[nodiscard]] Reply route(Request &request);
 
     QTcpServer *m_server = nullptr;
@@ -166,4 +174,6 @@ private:
     QList<Request> m_log;
     std::vector<std::shared_ptr<Connection>> m_connections;
     int m_connectionCounter = 0;
+    qint64 m_bytesReceived = 0;
+    int m_pendingTimers = 0;
 };

@@ -438,27 +438,31 @@ void HttpTestServerTest::bodyDelayedAfterHeaders()
 void HttpTestServerTest::stalledReplyAbortedByClient_data()
 {
     QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("headersSent");
 
     Reply stall = Reply::json({{"never", true}});
     stall.stall = true;
-    QTest::newRow("no answer") << stall;
+    QTest::newRow("no answer") << stall << false;
     Reply stallBody = Reply::bytes(200, QByteArray(4096, 'x'), "application/octet-stream");
     stallBody.stallBody = true;
-    QTest::newRow("headers only") << stallBody;
+    QTest::newRow("headers only") << stallBody << true;
     Reply slowBody = Reply::bytes(200, QByteArray(4096, 'x'), "application/octet-stream");
     slowBody.bodyDelayMs = 100;
-    QTest::newRow("body due after the abort") << slowBody;
+    QTest::newRow("body due after the abort") << slowBody << true;
 }
 
 void HttpTestServerTest::stalledReplyAbortedByClient()
 {
     QFETCH(Reply, reply);
+    QFETCH(bool, headersSent);
     m_server->on("GET", "/stuck", reply);
     m_server->on("GET", "/fine", Reply::json({{"fine", true}}));
 
     QNetworkReply *stuck = get("/stuck");
     QTRY_COMPARE(m_server->count("GET", "/stuck"), 1);
-    QTest::qWait(20);  // let any headers reach the client before it gives up
+    // The headers reach the client before it gives up.
+    if (headersSent)
+        QTRY_VERIFY(stuck->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
     QVERIFY(!stuck->isFinished());
     stuck->abort();
     QCOMPARE(stuck->error(), QNetworkReply::OperationCanceledError);
@@ -466,7 +470,8 @@ void HttpTestServerTest::stalledReplyAbortedByClient()
 
     // The server notices the abort, closes the connection and keeps serving.
     QTRY_COMPARE(m_server->openConnections(), 0);
-    QTest::qWait(120);  // past the body's due time: its timer must find the connection gone
+    // Past the body's due time: its timer has run and found the connection gone.
+    QTRY_COMPARE(m_server->pendingTimers(), 0);
     const Fetched fetched = collect(get("/fine"));
     QCOMPARE(fetched.status, 200);
 }
@@ -500,6 +505,13 @@ void HttpTestServerTest::destroyingServerWithOpenConnections()
     QNetworkReply *pending = get("/late");
     QTRY_COMPARE(m_server->requests().size(), 2);
     QCOMPARE(m_server->openConnections(), 2);
+    QCOMPARE(m_server->pendingTimers(), 1);
+    // Set after the late answer's timer with the same delay, so it fires after it would have.
+    QTimer lateDue;
+    lateDue.setSingleShot(true);
+    lateDue.setTimerType(Qt::PreciseTimer);
+    QSignalSpy due(&lateDue, &QTimer::timeout);
+    lateDue.start(late.delayMs);
     m_server.reset();
 
     // The client sees the connections close; nothing fires into the dead server.
@@ -509,7 +521,7 @@ void HttpTestServerTest::destroyingServerWithOpenConnections()
     QVERIFY(second.finished);
     QVERIFY(first.error != QNetworkReply::NoError);
     QVERIFY(second.error != QNetworkReply::NoError);
-    QTest::qWait(150);
+    QVERIFY(due.count() > 0 || due.wait());
 }
 
 void HttpTestServerTest::droppedConnectionGivesClientError()
@@ -623,10 +635,13 @@ void HttpTestServerTest::chunkedRequestBodyIsDecoded()
     // Sent in pieces that split the chunk framing itself.
     const QList<QByteArray> pieces = {"PUT /upload HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWi",
                                       "ki\r\n5;ext=1\r\npedia\r\n0\r", "\n\r\n"};
+    // Each piece is read on its own before the next is sent.
+    qint64 sent = m_server->bytesReceived();
     for (const QByteArray &piece : pieces) {
         socket.write(piece);
         socket.flush();
-        QTest::qWait(10);
+        sent += piece.size();
+        QTRY_COMPARE(m_server->bytesReceived(), sent);
     }
     const QByteArray received = readUntil(socket, [](const QByteArray &data) { return data.endsWith("Wikipedia"); });
     QVERIFY2(received.startsWith("HTTP/1.1 200 OK"), received.constData());

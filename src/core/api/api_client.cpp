@@ -424,37 +424,10 @@ QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
     throw error;
 }
 
-Json decodeJson(const RawReply &reply)
-{
-    const QByteArray &body = reply.body;
-    if (body.trimmed().isEmpty())
-        return nullptr;
-    std::exception_ptr failure;
-    try {
-        // Straight from the reply's bytes: large bodies are not copied into texts first.
-        return Json::parse(body.cbegin(), body.cend());
-    } catch (const Json::parse_error &) {
-        failure = std::current_exception();
-    }
-    // What the parser refused is read as text: blanks beyond ASCII still make
-    // an empty body, and malformed UTF-8 is replaced, not refused.
-    const QString text = reply.text();
-    if (text.trimmed().isEmpty())
-        return nullptr;
-    if (!body.isValidUtf8()) {
-        try {
-            return Json::parse(text.toStdString());
-        } catch (const Json::parse_error &) {
-            failure = std::current_exception();
-        }
-    }
-    throw ApiException::invalidResponse(reply.status, text, failure);
-}
-
 QCoro::Task<Json> sendJson(ConfigPtr config, OutgoingRequest outgoing)
 {
     const RawReply reply = co_await exchange(std::move(config), std::move(outgoing));
-    co_return decodeJson(reply);
+    co_return decodeReplyJson(reply.status, reply.body);
 }
 
 QCoro::Task<ByteReply> sendForBytes(ConfigPtr config, OutgoingRequest outgoing)
@@ -504,6 +477,33 @@ MultipartForm buildForm(const QByteArray &bytes, const QString &fileName)
 }
 
 } // namespace
+
+Json decodeReplyJson(int status, const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return nullptr;
+    std::exception_ptr failure;
+    try {
+        // Straight from the reply's bytes: large bodies are not copied into texts first.
+        return Json::parse(body.cbegin(), body.cend());
+    } catch (const Json::exception &) {
+        // Not only syntax: a number beyond a double ("1e999") is refused as out of range.
+        failure = std::current_exception();
+    }
+    // What the parser refused is read as text: blanks beyond ASCII still make
+    // an empty body, and malformed UTF-8 is replaced, not refused.
+    const QString text = QString::fromUtf8(body);
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    if (!body.isValidUtf8()) {
+        try {
+            return Json::parse(text.toStdString());
+        } catch (const Json::exception &) {
+            failure = std::current_exception();
+        }
+    }
+    throw ApiException::invalidResponse(status, text, failure);
+}
 
 QString QueryValue::text() const
 {

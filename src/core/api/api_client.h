@@ -148,6 +148,10 @@ private:
 // looksOffline() recognises a device without network.
 [[nodiscard]] QString networkFailureText(int qtError, const QString &errorString);
 
+// A reply's body as JSON: null for an empty body (blanks included); a body
+// that is no JSON fails as ApiException::invalidResponse with that status.
+[[nodiscard]] Json decodeReplyJson(int status, const QByteArray &body);
+
 // The HTTP client that every ApiClient of the run shares.
 [[nodiscard]] std::shared_ptr<QNetworkAccessManager> makeHttpClient();
 // Ends the requests under way at once (aborted: network failures to their

@@ -209,7 +209,7 @@ QString describeError(std::exception_ptr error)
     } catch (const ModelError &model) {
         if (model.isFormatError())
             return QStringLiteral("Unerwartete Antwort vom Server.");
-    } catch (const Json::parse_error &) {
+    } catch (const Json::exception &) {
         return QStringLiteral("Unerwartete Antwort vom Server.");
     } catch (const TimeoutFailure &) {
         return QStringLiteral("Zeitüberschreitung – der Server antwortet nicht.");

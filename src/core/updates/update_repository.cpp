@@ -79,14 +79,17 @@ QByteArray checkQuery(const AppVersion &installed)
     throw UpdateCheckException(kInvalidAnswerPrefix + message, false);
 }
 
-UpdateCheckResult readCheckBody(const QByteArray &body, UpdateAddressRule rule)
+} // namespace
+
+UpdateCheckResult readUpdateCheckBody(const QByteArray &body, UpdateAddressRule rule)
 {
     if (!body.isValidUtf8())
         failInvalidAnswer(QStringLiteral("Ungültiges UTF-8"));
     Json json;
     try {
         json = Json::parse(body.cbegin(), body.cend());
-    } catch (const Json::parse_error &) {
+    } catch (const Json::exception &) {
+        // Syntax, and numbers beyond a double ("1e999").
         failInvalidAnswer(QStringLiteral("Ungültiges JSON"));
     }
     if (!json.is_object())
@@ -97,8 +100,6 @@ UpdateCheckResult readCheckBody(const QByteArray &body, UpdateAddressRule rule)
         failInvalidAnswer(error.message());
     }
 }
-
-} // namespace
 
 bool isAllowedUpdateAddress(const QUrl &url, UpdateAddressRule rule)
 {
@@ -218,7 +219,7 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
         co_return std::nullopt;
     if (status != 200)
         throw UpdateCheckException(QStringLiteral("HTTP ") + QString::number(status), false);
-    co_return readCheckBody(reply->readAll(), options.rule);
+    co_return readUpdateCheckBody(reply->readAll(), options.rule);
 }
 
 std::shared_ptr<UpdateRepository> buildUpdateRepository(Ref &ref)

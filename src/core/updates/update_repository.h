@@ -91,6 +91,10 @@ private:
     QByteArray m_what;
 };
 
+// The service's answer to a check: UTF-8 JSON holding a release; anything
+// else throws UpdateCheckException "Ungültige Antwort: …".
+[[nodiscard]] UpdateCheckResult readUpdateCheckBody(const QByteArray &body, UpdateAddressRule rule);
+
 enum class UpdateCheckOutcome {
     Available,  // a newer release is offered
     UpToDate,   // the service answered but offers nothing newer

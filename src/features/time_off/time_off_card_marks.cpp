@@ -18,7 +18,6 @@ TimeOffCardMarks::TimeOffCardMarks(FieldsFor fieldsFor, QObject *parent)
       m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    m_timer->setInterval(kHighlight);
     connect(m_timer, &QTimer::timeout, this, [this] { refreshFirst(std::exchange(m_highlighted, std::nullopt)); });
     connect(m_tracker, &CardActionTracker::changed, this, [this](const QString &key) { refresh(key); });
 }
@@ -49,7 +48,7 @@ void TimeOffCardMarks::highlight(const TimeOffGroup &group)
     const std::optional<qint64> was = std::exchange(m_highlighted, group.first().id);
     refreshFirst(was);
     refreshFirst(m_highlighted);
-    m_timer->start();
+    m_timer->start(kHighlight);
 }
 
 void TimeOffCardMarks::refreshFirst(std::optional<qint64> firstId)

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] std::optional<qint64> highlighted() const { return m_highlighted; }
     // Highlights the group's card for two seconds; a new highlight restarts them.
     void highlight(const TimeOffGroup &group);
+    // Ends the highlight when it fires; a test may shorten what is left of it.
+    [[nodiscard]] QTimer *highlightTimer() const { return m_timer; }
 
 private:
     void refresh(const QString &key);

@@ -7,6 +7,7 @@
 #include "support/wait.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
@@ -346,6 +347,13 @@ void ApiClientTest::nonJsonBodyIsInvalidResponse()
     QCOMPARE(error->body(), std::optional<QString>("ok"));
     QVERIFY(error->cause());
 
+    // A number beyond a double is no readable JSON either.
+    m_server->on("GET", "/api/huge", Reply::bytes(200, "{\"id\":7,\"score\":1e999}", "application/json"));
+    const auto huge = run(api->get(QStringLiteral("/huge"))).apiError();
+    QVERIFY(huge);
+    QCOMPARE(huge->code(), QStringLiteral("INVALID_RESPONSE"));
+    QVERIFY(huge->cause());
+
     // Malformed UTF-8 is replaced, not refused.
     const auto replaced = run(api->get(QStringLiteral("/bad-utf8")));
     QVERIFY(replaced.ok());
@@ -608,8 +616,13 @@ void ApiClientTest::closingEndsOpenRequests()
     const auto api = client();
     const auto outcome = task_runner::start(api->get(QStringLiteral("/slow")));
     QTRY_COMPARE(m_server->count("GET", "/api/slow"), 1);
-    if (headersSent)
-        QTest::qWait(50);
+    if (headersSent) {
+        // The headers have reached the client's reply (a child of its HTTP client).
+        QTRY_VERIFY([&] {
+            const QList<QNetworkReply *> replies = m_http->findChildren<QNetworkReply *>();
+            return replies.size() == 1 && replies.first()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        }());
+    }
 
     closeHttpClient(*m_http);
     // Ended at once: a scope being torn down runs no event loop any more.

@@ -251,6 +251,8 @@ void UpdateRepositoryTest::malformedBodies_data()
     const QString bad = QStringLiteral("Ungültige Antwort: Ungültige Update-Angaben.");
     QTest::newRow("empty array") << QByteArray("[]") << "Ungültige Antwort: Kein Objekt";
     QTest::newRow("not JSON") << QByteArray("{\"available\": tru") << "Ungültige Antwort: Ungültiges JSON";
+    QTest::newRow("number beyond a double") << QByteArray("{\"available\": true, \"latest\": {\"build\": 1e1099}}")
+                                            << "Ungültige Antwort: Ungültiges JSON";
     QTest::newRow("invalid UTF-8") << QByteArray("{\"available\": true, \"x\": \"\xC3\x28\"}")
                                    << "Ungültige Antwort: Ungültiges UTF-8";
     QTest::newRow("no latest") << dump(Json{{"available", true}}) << "Ungültige Antwort: Ungültige Update-Antwort.";

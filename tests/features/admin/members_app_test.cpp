@@ -7,6 +7,7 @@
 #include "features/admin/members/members_section.h"
 
 #include "core/api/api_exception.h"
+#include "core/repositories/organization_repository.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -312,6 +313,10 @@ void MembersAppTest::exportLinks()
     AppFixture app;
     QVERIFY(startAt(app, u"/admin/members?tab=organization"_s));
     app.server().on("POST", kOrganization + u"/export-link"_s, Reply::json({{"url", url.toStdString()}}));
+    // The export holds the repository while it runs and lets go of it once.
+    QVERIFY(app.settle());
+    const std::shared_ptr<OrganizationRepository> repository = app.scope().read(organizationRepositoryProvider);
+    const long holders = repository.use_count();
     QVERIFY(tap(app.window(), u"organization-export"_s));
     QVERIFY(waitUntil([&] { return count(app, "POST", kOrganization + u"/export-link"_s) == 1; }));
     if (opens) {
@@ -324,6 +329,8 @@ void MembersAppTest::exportLinks()
         QVERIFY(app.linkLauncher().opened.isEmpty());
     }
     QTRY_VERIFY(findWidget(app.window(), u"organization-export"_s)->isEnabled());
+    QVERIFY(app.settle());
+    QCOMPARE(repository.use_count(), holders);
 }
 
 

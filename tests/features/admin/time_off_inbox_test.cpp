@@ -21,7 +21,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -306,15 +308,21 @@ void TimeOffInboxTest::focusOnAnotherTabSwitchesAndHighlights()
     auto *card = dynamic_cast<TimeOffRequestCard *>(m_section->cards()->widgetFor(u"w"_s));
     QVERIFY(card && card->fields().highlighted);
 
-    // A second focus within the two seconds restarts them.
-    QTest::qWait(1200);
+    // A second focus within the two seconds restarts them: the first
+    // highlight is let run down to its last 300 ms before the focus comes.
+    QTimer *expiry = m_section->highlightTimer();
+    QVERIFY(expiry->isActive());
+    QCOMPARE(expiry->interval(), 2000);
+    expiry->start(300);
     m_env->scope().controller(timeOffFocusProvider).set(
         std::make_shared<const TimeOffFocus>(TimeOffFocus{33, kStation, TimeOffInboxTab::Done}));
     QVERIFY(waitUntil([&] { return m_section->highlightedId() == 33; }));
     QVERIFY(!card->fields().highlighted);
-    QTest::qWait(1300);
+    QVERIFY(expiry->isActive());
+    QCOMPARE(expiry->interval(), 2000);
+    QVERIFY(expiry->remainingTime() > 300);
     QCOMPARE(m_section->highlightedId(), std::optional<qint64>(33));
-    QVERIFY(waitUntil([&] { return !m_section->highlightedId(); }, 2000));
+    QVERIFY(waitUntil([&] { return !m_section->highlightedId(); }));
 }
 
 void TimeOffInboxTest::focusForAnotherStationStaysSet()
@@ -349,9 +357,14 @@ void TimeOffInboxTest::ticksOnlyWhileShownAndActive()
     case Away::Minimised: m_env->window()->setWindowState(Qt::WindowMinimized); break;
     case Away::Inactive: Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive); break;
     }
-    QTest::qWait(150);
+    // A fetch under way when it went away ends first.
+    QVERIFY(settle(m_env->scope()));
     const int before = fetches(TimeOffInboxTab::Open);
-    QTest::qWait(450);
+    // Several ticks pass (or the timer rests) without a fetch.
+    QTimer *ticker = m_section->refreshTimer();
+    QSignalSpy ticks(ticker, &QTimer::timeout);
+    QTRY_VERIFY(!ticker->isActive() || ticks.count() >= 4);
+    QVERIFY(settle(m_env->scope()));
     QCOMPARE(fetches(TimeOffInboxTab::Open), before);
 
     switch (away) {

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -163,9 +164,12 @@ private slots:
         QTRY_VERIFY(actionsEnabled(true));
         SnackBar::current(window())->hide();
         const int before = meRequests();
-        findWidget<PendingScreen>(window(), QStringLiteral("pending-screen"))->refreshTimer()->setInterval(20);
+        QTimer *timer = findWidget<PendingScreen>(window(), QStringLiteral("pending-screen"))->refreshTimer();
+        timer->setInterval(20);
         QTRY_VERIFY(meRequests() > before);
-        QTest::qWait(50);
+        // The silent looks' answers are in before the snack bar is looked at.
+        timer->stop();
+        QVERIFY(m_app->settle());
         QVERIFY(!SnackBar::current(window()) || !SnackBar::current(window())->isVisible()
                 || SnackBar::current(window())->text() != QStringLiteral("Server überlastet"));
         QCOMPARE(m_app->location(), QStringLiteral("/pending"));
@@ -174,11 +178,11 @@ private slots:
     void newRevisionRunsOneSilentRefresh()
     {
         startPending();
-        QTest::qWait(50);
+        QVERIFY(m_app->settle());
         const int before = meRequests();
         m_app->scope().controller(notificationsRevisionProvider).bump();
         QTRY_COMPARE(meRequests(), before + 1);
-        QTest::qWait(100);
+        QVERIFY(m_app->settle());
         QCOMPARE(meRequests(), before + 1);
         QCOMPARE(m_app->snackText(), QString());
     }
@@ -201,18 +205,24 @@ private slots:
     void busyDisablesTheActionsAndTheTimerWaits()
     {
         startPending(40ms, Reply::json(pendingMe().toJson()).delayed(600));
-        QTest::qWait(100);
         auto *screen = findWidget<PendingScreen>(window(), QStringLiteral("pending-screen"));
+        QTimer *timer = screen->refreshTimer();
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         // Silent refreshes may overlap; let those under way end first.
-        screen->refreshTimer()->stop();
-        QTest::qWait(700);
+        timer->stop();
+        QVERIFY(m_app->settle());
         const int before = meRequests();
-        screen->refreshTimer()->start();
+        QObject probe;
+        int ticksWhileBusy = 0;
+        // Connected after the screen's own handler: it sees the tick once the screen has handled it.
+        connect(timer, &QTimer::timeout, &probe, [&] { ticksWhileBusy += screen->isBusy() ? 1 : 0; });
+        timer->start();
         QVERIFY(clickNamed(window(), QStringLiteral("pending-check")));
         QTRY_VERIFY(screen->isBusy());
         QVERIFY(actionsEnabled(false));
         // The ticks during the check send nothing of their own.
-        QTest::qWait(300);
+        QTRY_VERIFY(ticksWhileBusy >= 2);
         QCOMPARE(meRequests(), before + 1);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isBusy(), 3000);
         QVERIFY(actionsEnabled(true));
@@ -248,7 +258,7 @@ private slots:
             QCOMPARE(m_app->server().count("DELETE", QStringLiteral("/api/organizations/3/membership")), 1);
             QVERIFY(!m_app->scope().read(sentJoinRequestProvider));
         } else {
-            QTest::qWait(100);
+            QVERIFY(m_app->settle());
             QCOMPARE(m_app->server().count("DELETE", QStringLiteral("/api/organizations/3/membership")), 0);
             QCOMPARE(m_app->location(), QStringLiteral("/pending"));
             QVERIFY(actionsEnabled(true));

@@ -174,10 +174,12 @@ QCoro::Task<bool> showRenameOrganizationDialog(QWidget *context, ProviderScope &
 QCoro::Task<bool> exportOrganizationData(QWidget *context, ProviderScope &scope, qint64 organizationId)
 {
     const auto repository = scope.read(organizationRepositoryProvider);
-    co_return co_await downloadViaExportLink(
-        context, scope, [repository, organizationId]() { return repository->exportLink(organizationId); },
-        u"Kein Browser gefunden, um den Export herunterzuladen."_s,
-        u"Der Export (ZIP) wird im Browser heruntergeladen."_s);
+    // Named before the wait: GCC 12 destroys a closure made inside a co_await
+    // expression twice, which released the repository once too often.
+    ExportLinkRequest request = [repository, organizationId]() { return repository->exportLink(organizationId); };
+    co_return co_await downloadViaExportLink(context, scope, std::move(request),
+                                             u"Kein Browser gefunden, um den Export herunterzuladen."_s,
+                                             u"Der Export (ZIP) wird im Browser heruntergeladen."_s);
 }
 
 // --- Export card

@@ -566,6 +566,11 @@ std::optional<qint64> TimeOffInboxSection::highlightedId() const
     return m_marks->highlighted();
 }
 
+QTimer *TimeOffInboxSection::highlightTimer() const
+{
+    return m_marks->highlightTimer();
+}
+
 void TimeOffInboxSection::queueFocus(const QList<TimeOffGroup> &groups)
 {
     const std::shared_ptr<const TimeOffFocus> focus = m_scope->read(timeOffFocusProvider);

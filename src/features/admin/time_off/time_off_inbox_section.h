@@ -105,6 +105,9 @@ public:
     [[nodiscard]] KeyedCardList *cards() const { return m_cards; }
     [[nodiscard]] RefreshAction *refreshAction() const { return m_refresh; }
     [[nodiscard]] std::optional<qint64> highlightedId() const;
+    // The automatic refresh's ticks, and the end of the highlight.
+    [[nodiscard]] QTimer *refreshTimer() const { return m_refreshTimer; }
+    [[nodiscard]] QTimer *highlightTimer() const;
     [[nodiscard]] std::optional<QString> goneNotice() const { return m_gone; }
     // Shown in a window that is not minimised.
     [[nodiscard]] bool isShownNow() const;

@@ -1,0 +1,105 @@
+// Feeds arbitrary text through the readers of links and codes: what the
+// deep-link handler reads from an incoming link, the link URIs and server
+// addresses inside them, station-code and login-code payloads (typed, pasted
+// into the code field, or read from a QR picture), the typed code forms,
+// and the check of a server address a link brings along. None of them may
+// throw; a crash or undefined behaviour is a finding.
+
+#include "fuzz_support.h"
+
+#include "core/api/link_uri.h"
+#include "core/api/server_address.h"
+#include "core/join/invite_code.h"
+#include "core/join/join_link.h"
+#include "core/join/link_server.h"
+#include "core/join/login_code.h"
+#include "core/session/deep_link_handler.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+const QString kCurrentServer = QStringLiteral("https://api.velmoranthix.at/api");
+
+void readServer(const QString &server)
+{
+    (void)classifyLinkServer(server, kCurrentServer, {QStringLiteral("http://192.168.0.10:8080/api")});
+    (void)isSecureOrLocalServer(server);
+    (void)isPrivateNetworkServer(server);
+    (void)displayServerHost(server);
+    (void)hasPunycodeHost(server);
+    (void)insecureServerMessage(server);
+    (void)linkServerQuestionText(server, QStringLiteral("Detail"));
+    (void)sameServer(server, kCurrentServer);
+    (void)serverKey(server);
+    (void)serverLabel(server);
+    (void)isLocalOnlyServer(server);
+}
+
+void readLink(const QString &text)
+{
+    if (const auto uri = link_uri::parse(text)) {
+        (void)link_uri::pathSegments(uri->url);
+        (void)link_uri::queryValue(uri->url, QStringLiteral("code"));
+        (void)link_uri::optionalQueryValue(uri->url, QStringLiteral("server"));
+        (void)link_uri::bareHost(uri->host);
+    }
+    (void)link_uri::writtenHost(text);
+    // The parts of an incoming link the handler reads before it acts on one.
+    const QUrl link(text);
+    (void)myShiftsLinkTarget(link);
+    (void)parseLoginCodePayload(link.toString(QUrl::FullyEncoded));
+}
+
+void readCodes(const QString &text)
+{
+    if (const auto join = parseJoinPayload(text)) {
+        (void)join->toString();
+        if (join->server)
+            readServer(*join->server);
+    }
+    (void)validLinkServer(text);
+    if (const auto login = parseLoginCodePayload(text)) {
+        (void)login->toString();
+        (void)login->isForOtherServer(kCurrentServer);
+        if (login->server)
+            readServer(*login->server);
+    }
+    (void)normalizeInviteCode(text);
+    (void)formatLoginCode(text);
+    (void)formatInviteCode(text);
+    (void)isWellFormedInviteCode(text);
+    (void)looksLikeLoginCode(text);
+    (void)classifyTypedCode(text);
+    for (const QString &label : text.split(u'.'))
+        (void)decodePunycodeLabel(label);
+}
+
+// The text pasted into the login-code field, over a part of a code typed
+// before, with the cursor at its end and with a selection in it.
+void pasteIntoCodeField(const QString &text)
+{
+    const CodeFieldValue typed{QStringLiteral("AB12-"), 5, 5};
+    (void)LoginCodeInputFormatter::formatEditUpdate(typed, {typed.text + text, -1, -1});
+    const qsizetype end = typed.text.size() + text.size();
+    (void)LoginCodeInputFormatter::formatEditUpdate(typed, {typed.text + text, int(end), int(end)});
+    (void)LoginCodeInputFormatter::formatEditUpdate({text, 0, int(text.size())}, {QString(), 0, 0});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz_support::silenceLogs();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    readLink(text);
+    readCodes(text);
+    readServer(text);
+    pasteIntoCodeField(text);
+    return 0;
+}
