@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -140,6 +141,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
         Q_UNUSED(task);
     });
 
+    m_building = true;
     m_card = new AccrualPreviewCard(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -200,6 +202,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
                               rebuildTrigger();
                       });
     }
+    m_building = false;
     showMessages();
     showPreview();
 }
@@ -685,6 +688,8 @@ void AccrualRuleEditor::openConditionsFor(const QStringList &keys)
 
 void AccrualRuleEditor::changed(const std::optional<QString> &key)
 {
+    if (m_building)
+        return;  // the fields filling themselves
     m_state.dirty = true;
     if (key)
         m_state.serverErrors.remove(*key);
@@ -692,13 +697,6 @@ void AccrualRuleEditor::changed(const std::optional<QString> &key)
         m_state.errors = m_draft.validate();
     if (m_conditionsHeader)
         m_conditionsHeader->setText(u"Bedingungen – "_s + accrualConditionText(m_draft));
-    if (m_draft.trigger == AccrualTrigger::TimeWindow && key && key->startsWith(u"window"_s)) {
-        // The window's description follows the typed times.
-        QTimer::singleShot(0, this, [this] {
-            const QString start = m_windowStart ? m_windowStart->text() : QString();
-            Q_UNUSED(start);
-        });
-    }
     showMessages();
     m_debounce->start(accrualEditorTimings().previewDebounceMs);
 }
@@ -899,15 +897,6 @@ QCoro::Task<void> AccrualRuleEditor::runClose()
     Q_EMIT closed();
 }
 
-void AccrualRuleEditor::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        requestClose();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 // ---------------------------------------------------------------------------
 
@@ -933,6 +922,11 @@ ModalOverlay *openAccrualRuleEditor(QWidget *context, ProviderScope &scope, qint
     QObject::connect(editor, &AccrualRuleEditor::saved, overlay,
                      [overlay](const AccrualRuleDto &rule) { overlay->finish(rule); });
     QObject::connect(editor, &AccrualRuleEditor::closed, overlay, [overlay] { overlay->dismiss(); });
+    // The overlay owns Escape; not dismissible, it leaves it to the editor's own close.
+    for (QShortcut *shortcut : overlay->findChildren<QShortcut *>()) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Escape))
+            QObject::connect(shortcut, &QShortcut::activated, editor, &AccrualRuleEditor::requestClose);
+    }
     overlay->open();
     return overlay;
 }

@@ -94,7 +94,6 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -123,6 +122,7 @@ private:
     QList<AccountTypeDto> m_accountTypes;
     QList<ShiftTypeDto> m_shiftTypes;
     bool m_previewStarted = false;
+    bool m_building = false;
     QTimer *m_debounce = nullptr;
 
     AccrualPreviewCard *m_card = nullptr;
