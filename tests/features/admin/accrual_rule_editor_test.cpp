@@ -9,6 +9,7 @@
 #include "core/widgets/notice_box.h"
 #include "features/admin/accrual_rules/accrual_preview_card.h"
 #include "features/admin/accrual_rules/accrual_rule_editor.h"
+#include "features/admin/accrual_rules/account_type_rules_block.h"
 #include "features/admin/staffing/day_filter_editor.h"
 #include "station_accounts_env.h"
 #include "support/test_main.h"
@@ -290,6 +291,33 @@ private slots:
         QVERIFY(click(chip));
         QVERIFY(waitForWidgetGone(editor(), u"accrual-code-ZZ"_s));
         QVERIFY(editor()->draft().codes.isEmpty());
+    }
+
+    void rulesBlockListsTheTypesRules_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("active type") << true;
+        QTest::newRow("inactive type") << false;
+    }
+    void rulesBlockListsTheTypesRules()
+    {
+        QFETCH(bool, active);
+        AccrualRuleDto other = storedRule();
+        other.id = 42;
+        other.accountTypeId = 2;
+        m_env->server().on("GET", kRulesPath, Reply::json(Json::array({storedRule().toJson(), other.toJson()})));
+        auto *block = m_env->show(new AccountTypeRulesBlock(m_env->scope(), 3, accountType(1, u"Nacht"_s, active)));
+        QVERIFY(waitForText(block, u"Nachtgutschrift (aus)"_s));
+        QVERIFY(findWidget(block, u"account-type-rule-41"_s));
+        QVERIFY(!findWidget(block, u"account-type-rule-42"_s));
+        QCOMPARE(findWidget<QAbstractButton>(block, u"account-type-add-rule"_s)->isEnabled(), active);
+    }
+
+    void rulesBlockBeforeTheTypeExists()
+    {
+        auto *block = m_env->show(new AccountTypeRulesBlock(m_env->scope(), 3, std::nullopt));
+        QVERIFY(findByText(block, u"Nach dem Anlegen kannst du hier Gutschrift-Regeln hinzufügen."_s));
+        QVERIFY(!findWidget(block, u"account-type-add-rule"_s));
     }
 
 private:
