@@ -42,6 +42,15 @@ void BusyButton::setBusy(bool busy)
     refresh();
 }
 
+void BusyButton::setLabel(const QString &label)
+{
+    if (m_label == label)
+        return;
+    m_label = label;
+    refresh();
+    updateGeometry();
+}
+
 void BusyButton::setOutlined(int minimumHeight)
 {
     m_outlined = true;
