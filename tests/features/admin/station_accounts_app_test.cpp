@@ -38,10 +38,10 @@ Json typeJson(qint64 id, const char *code, const char *name)
 
 Json rowsJson(qint64 overtime)
 {
-    StationAccountRowDto anna{.userId = 4, .displayName = u"Anna Huber"_s};
+    StationAccountRowDto anna{.userId = 4, .displayName = u"Anna Huber"_s, .balances = {}};
     anna.balances.append({.accountTypeId = 2, .code = u"UEBERSTUNDEN"_s, .balanceMinutes = overtime,
                           .projectedMinutes = overtime});
-    StationAccountRowDto ben{.userId = 5, .displayName = u"Ben Maier"_s};
+    StationAccountRowDto ben{.userId = 5, .displayName = u"Ben Maier"_s, .balances = {}};
     return Json::array({anna.toJson(), ben.toJson()});
 }
 
@@ -71,7 +71,8 @@ void StationAccountsAppTest::aLeadTakesOverABalance()
     QVERIFY(section);
     QVERIFY(waitUntil([&] { return section->table() && section->table()->content().rows.size() == 2; }));
 
-    QVERIFY(clickNamed(section, u"balance-takeover-open"_s));
+    // A layout decided again may leave its old content for a moment: the shown button is clicked.
+    QVERIFY(waitUntil([&] { return clickNamed(section, u"balance-takeover-open"_s); }));
     auto *view = qobject_cast<BalanceTakeoverView *>(app.waitForScreen(u"balance-takeover"_s));
     QVERIFY(view);
     auto *page = qobject_cast<DetailPage *>(waitForWidget(app.window(), u"detail-page"_s));
