@@ -43,6 +43,7 @@ constexpr int kIconSize = 22;
 constexpr int kHeaderHeight = 56;
 constexpr int kConfirmWidth = 560;
 constexpr int kDifferenceWidth = 90;
+constexpr int kConfirmListHeight = 320;
 constexpr qreal kCellBorder = 1.5;
 
 const QString kInvalidNote = u"Format: 12:30 oder 12,5"_s;
@@ -681,7 +682,10 @@ public:
         lines->addStretch(1);
         auto *scroll = verticalScrollArea(list, this);
         scroll->setObjectName(u"takeover-confirm-list"_s);
-        scroll->setMaximumHeight(qMin(list->sizeHint().height() + 2, 320));
+        // As high as its lines, up to a third of a small window; then it scrolls.
+        const int lineHeight = QFontMetrics(t.textStyle(TextRole::BodyMedium).font(font())).height() + DesignTokens::kSpaceXs;
+        scroll->setMaximumHeight(qMin(int(changes.size()) * lineHeight + DesignTokens::kSpaceS, kConfirmListHeight));
+        scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         column->addWidget(scroll);
 
         auto *actions = new QHBoxLayout;
