@@ -19,4 +19,5 @@ void registerScreenshots(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("market"), registerMarketScreenshots);
     registry.registerFeature(QStringLiteral("sick"), registerSickScreenshots);
     registry.registerFeature(QStringLiteral("updates"), registerUpdatesScreenshots);
+    registry.registerFeature(QStringLiteral("station_accounts"), registerStationAccountsScreenshots);
 }

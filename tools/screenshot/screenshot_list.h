@@ -12,6 +12,7 @@ void registerAuthScreenshots(FeatureRegistry &registry);
 void registerOnboardingScreenshots(FeatureRegistry &registry);
 void registerPlanScreenshots(FeatureRegistry &registry);
 void registerAdminScreenshots(FeatureRegistry &registry);
+void registerStationAccountsScreenshots(FeatureRegistry &registry);
 void registerMyShiftsScreenshots(FeatureRegistry &registry);
 void registerSwapsScreenshots(FeatureRegistry &registry);
 void registerNotificationsScreenshots(FeatureRegistry &registry);

@@ -309,6 +309,15 @@ Json StationAccountRowDto::toJson() const
     return out;
 }
 
+const StationAccountBalanceDto *StationAccountRowDto::balanceFor(qint64 accountTypeId) const
+{
+    for (const StationAccountBalanceDto &balance : balances) {
+        if (balance.accountTypeId == accountTypeId)
+            return &balance;
+    }
+    return nullptr;
+}
+
 Json BalanceTakeover::toJson() const
 {
     Json out = Json::object();

@@ -167,6 +167,8 @@ struct StationAccountRowDto {
 
     [[nodiscard]] static StationAccountRowDto fromJson(const Json &json);
     [[nodiscard]] Json toJson() const;
+    // The first balance of the type; null without one.
+    [[nodiscard]] const StationAccountBalanceDto *balanceFor(qint64 accountTypeId) const;
 };
 
 // Body of a balance takeover: per person and account the balance on the key

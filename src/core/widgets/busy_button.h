@@ -26,6 +26,7 @@ public:
     // None disables the button.
     void setAction(std::function<void()> action);
     void setBusy(bool busy);
+    // A label that follows a count; the size is asked for again.
     void setLabel(const QString &label);
     // The outlined look of secondary actions (outlinedButton's) in place of the filled one.
     void setOutlined(int minimumHeight);

@@ -6,6 +6,7 @@
 #include "features/admin/rules/rule_book_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
+#include "features/admin/station_accounts/station_accounts_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
 #include "features/admin/stations/stations_section.h"
 #include "features/admin/swaps/swap_approvals_section.h"
@@ -74,8 +75,9 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     },
     // staffing: StaffingSection(station)
     nullptr,
-    // stationAccounts: StationAccountsSection(organisation, station)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new StationAccountsSection(scope, c.organizationId, c.stationId);
+    },
 }};
 
 const QString kNoRightTitle = u"Keine Berechtigung"_s;

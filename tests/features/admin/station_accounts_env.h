@@ -62,6 +62,26 @@ inline Json entriesJson(const QList<AccountEntryDto> &entries)
     return array;
 }
 
+// One member's row of the station's table.
+inline StationAccountBalanceDto stationBalance(qint64 accountTypeId, qint64 minutes, std::optional<qint64> projected = {})
+{
+    return {.accountTypeId = accountTypeId, .code = QStringLiteral("T%1").arg(accountTypeId), .balanceMinutes = minutes,
+            .projectedMinutes = projected.value_or(minutes)};
+}
+
+inline StationAccountRowDto stationRow(qint64 userId, const QString &name, QList<StationAccountBalanceDto> balances = {})
+{
+    return {.userId = userId, .displayName = name, .balances = std::move(balances)};
+}
+
+inline Json rowsJson(const QList<StationAccountRowDto> &rows)
+{
+    Json array = Json::array();
+    for (const StationAccountRowDto &row : rows)
+        array.push_back(row.toJson());
+    return array;
+}
+
 // What a booking's POST answers: the entry as the server made it.
 inline Json createdEntryJson(qint64 id, qint64 userId)
 {
