@@ -22,6 +22,7 @@ void registerSick2GalleryPages(FeatureRegistry &registry);
 void registerSick3GalleryPages(FeatureRegistry &registry);
 void registerStaffingGalleryPages(FeatureRegistry &registry);
 void registerStaffingEditorGalleryPages(FeatureRegistry &registry);
+void registerCalculatorInputsGalleryPages(FeatureRegistry &registry);
 void registerAccountsGalleryPages(FeatureRegistry &registry);
 void registerLoginCodesGalleryPages(FeatureRegistry &registry);
 // Built with the tests only: these borrow the test harness's fixtures.
