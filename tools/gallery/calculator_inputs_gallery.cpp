@@ -6,6 +6,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/skeletons.h"
 #include "features/admin/staffing/calculator/calculator_inputs.h"
 
 #include <QGridLayout>
