@@ -221,6 +221,7 @@ OverrideMarker::OverrideMarker(const QString &fieldKey, QWidget *parent)
     row->setSpacing(DesignTokens::kSpaceS / 2);
     auto *chip = new TagChip(u"angepasst"_s, tokens.scheme().primary, std::nullopt, false, this);
     chip->setObjectName(u"calc-override-"_s + fieldKey);
+    chip->setMinimumWidth(chip->sizeHint().width());  // the word, never an ellipsis
     row->addWidget(chip);
     m_reset->setObjectName(u"calc-reset-"_s + fieldKey);
     m_reset->setIcon(tintedIcon(Icon::RestartAlt, tokens.textSecondary()));
@@ -313,6 +314,9 @@ CalculatorCard::CalculatorCard(const QString &title, const QString &subtitle, Ic
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new AdminCard(content, kCardPadding, this));
+    // The card takes the width it is given and then picks its form for it:
+    // the wide form's minimum must not keep a narrow window from the narrow one.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 int CalculatorCard::innerWidth() const
