@@ -20,6 +20,7 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerStaffingGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStaffingListGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStaffingEditorGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerCalculatorInputsGalleryPages);
     registry.registerFeature(QStringLiteral("accounts"), registerAccountsGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerLoginCodesGalleryPages);
 #ifdef VELMORANTHIX_GALLERY_WITH_TESTS

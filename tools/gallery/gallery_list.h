@@ -23,6 +23,7 @@ void registerSick3GalleryPages(FeatureRegistry &registry);
 void registerStaffingGalleryPages(FeatureRegistry &registry);
 void registerStaffingListGalleryPages(FeatureRegistry &registry);
 void registerStaffingEditorGalleryPages(FeatureRegistry &registry);
+void registerCalculatorInputsGalleryPages(FeatureRegistry &registry);
 void registerAccountsGalleryPages(FeatureRegistry &registry);
 void registerLoginCodesGalleryPages(FeatureRegistry &registry);
 // Built with the tests only: these borrow the test harness's fixtures.

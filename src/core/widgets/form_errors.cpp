@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kFormErrorIconSize = 20;
+constexpr int kInlineErrorIconSize = 16;
 
 } // namespace
 
@@ -41,6 +42,8 @@ ErrorLine::ErrorLine(Look look, QWidget *parent, const std::optional<QString> &m
     setTextFormat(Qt::PlainText);
     if (look == Look::Form) {
         buildBox();
+    } else if (look == Look::Inline) {
+        buildInline();
     } else {
         const DesignTokens &t = DesignTokens::of(parent);
         setObjectName(QStringLiteral("field-error"));
@@ -73,6 +76,23 @@ void ErrorLine::buildBox()
     m_boxText->setObjectName(QStringLiteral("formErrorMessage"));
     m_boxText->setTextFormat(Qt::PlainText);
     m_boxText->setWordWrap(true);
+    row->addWidget(m_boxText, 1);
+}
+
+void ErrorLine::buildInline()
+{
+    setObjectName(QStringLiteral("field-error"));
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceS / 2);
+    row->addWidget(iconLabel(Icon::Error, tokens.scheme().error, kInlineErrorIconSize, this), 0, Qt::AlignTop);
+    m_boxText = new QLabel(this);
+    m_boxText->setObjectName(QStringLiteral("fieldErrorMessage"));
+    m_boxText->setTextFormat(Qt::PlainText);
+    m_boxText->setWordWrap(true);
+    m_boxText->setFont(tokens.textStyle(TextRole::BodySmall).font(font()));
+    setTextColor(m_boxText, tokens.fieldErrorText());
     row->addWidget(m_boxText, 1);
 }
 

@@ -27,6 +27,7 @@ public:
     enum class Look {
         Field,  // the red small text under one input, at most two lines
         Form,   // a red box with an error icon: the form's own message, above its fields
+        Inline, // a 16 px error icon and the small red text beside it, under one input
     };
     Q_ENUM(Look)
 
@@ -48,6 +49,7 @@ protected:
 
 private:
     void buildBox();
+    void buildInline();
 
     Look m_look;
     QLabel *m_boxText = nullptr;
