@@ -273,7 +273,7 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
 void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder_data()
 {
     QTest::addColumn<QString>("id");
-    for (const char *id : {"account-types", "rules", "team", "rotation", "staffing", "accounts"})
+    for (const char *id : {"account-types", "rules", "rotation", "staffing", "accounts"})
         QTest::newRow(id) << QString::fromLatin1(id);
 }
 
