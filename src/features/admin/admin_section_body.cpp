@@ -10,6 +10,7 @@
 #include "features/admin/station_contacts/station_contacts_section.h"
 #include "features/admin/stations/stations_section.h"
 #include "features/admin/swaps/swap_approvals_section.h"
+#include "features/admin/team/team_section.h"
 #include "features/admin/time_off/time_off_inbox_section.h"
 
 #include "core/router/app_routes.h"
@@ -51,8 +52,9 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new RuleBookSection(scope, c.organizationId, RuleBookTab::fromId(c.tab));
     },
-    // team: TeamSection(organisation, station)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new TeamSection(scope, c.organizationId, c.stationId);
+    },
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new SwapApprovalsSection(scope, c.stationId);
     },
