@@ -353,15 +353,15 @@ void AdminMenuTest::tappingAnItemOpensItsSection()
 void AdminMenuTest::theBodyFollowsTheSession()
 {
     setSession(viewer(Viewer::Lead, kLedStation, true));
-    auto *body = new AdminSectionBody(scope(), AdminSection::Team, std::nullopt);
+    auto *body = new AdminSectionBody(scope(), AdminSection::Rotation, std::nullopt);
     m_window->layout()->addWidget(body);
     m_window->resize(800, 600);
     m_window->show();
     const QPointer<QWidget> first = body->view();
     QVERIFY(first);
     QCOMPARE(first->objectName(), u"route-placeholder"_s);
-    QCOMPARE(first->property("location").toString(), u"/admin/team"_s);
-    QCOMPARE(body->viewKey(), u"team-7"_s);
+    QCOMPARE(first->property("location").toString(), u"/admin/rotation"_s);
+    QCOMPARE(body->viewKey(), u"rotation-7"_s);
 
     // A new name of the same station is the same view.
     Session renamed = viewer(Viewer::Lead, kLedStation, true);
@@ -372,7 +372,7 @@ void AdminMenuTest::theBodyFollowsTheSession()
     // Another station: a new view, the old one goes.
     setSession(viewer(Viewer::Lead, kOtherStation, true));
     QVERIFY(body->view() && body->view() != first.data());
-    QCOMPARE(body->viewKey(), u"team-8"_s);
+    QCOMPARE(body->viewKey(), u"rotation-8"_s);
     QTRY_VERIFY(!first);
 
     // Losing the right shows the notice, with the station's name as plain text.

@@ -8,6 +8,7 @@
 #include "features/admin/rules/rule_editor.h"
 
 #include "core/api/api_client.h"
+#include "core/auth/session_providers.h"
 #include "core/models/json_utils.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/form_errors.h"
@@ -20,10 +21,12 @@
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>

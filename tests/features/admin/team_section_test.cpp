@@ -20,6 +20,7 @@
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

@@ -31,6 +31,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/snack_bar.h"

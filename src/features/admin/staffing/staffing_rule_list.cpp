@@ -6,6 +6,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/color_transition.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
@@ -45,14 +46,6 @@ constexpr GroupRow kGroupRows[] = {
     {u"general", u"Allgemein"},
 };
 static_assert(std::size(kGroupRows) == StaffingRuleGroup::kCount);
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 QLabel *plainText(const QString &objectName, const QFont &font, QWidget *parent)
 {

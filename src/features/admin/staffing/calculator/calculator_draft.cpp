@@ -31,7 +31,7 @@ QString compact(double value)
 }
 
 // A whole number with an optional sign; too long for qint64 is unreadable.
-std::optional<qint64> wholeNumber(const QString &trimmed)
+std::optional<qint64> signedWholeNumber(const QString &trimmed)
 {
     static const QRegularExpression pattern(u"^[+-]?[0-9]+$"_s);
     if (!pattern.match(trimmed).hasMatch())
@@ -209,7 +209,7 @@ std::optional<qint64> CalculatorDraft::residentsAt(int level) const
     const QString trimmed = residents.at(level).trimmed();
     if (trimmed.isEmpty())
         return 0;
-    return wholeNumber(trimmed);
+    return signedWholeNumber(trimmed);
 }
 
 std::optional<double> CalculatorDraft::ratioAt(int level) const
