@@ -351,8 +351,7 @@ void AdminMenuTest::theBodyFollowsTheSession()
     m_window->show();
     const QPointer<QWidget> first = body->view();
     QVERIFY(first);
-    QCOMPARE(first->objectName(), u"route-placeholder"_s);
-    QCOMPARE(first->property("location").toString(), u"/admin/team"_s);
+    QCOMPARE(first->objectName(), u"team-section"_s);
     QCOMPARE(body->viewKey(), u"team-7"_s);
 
     // A new name of the same station is the same view.
