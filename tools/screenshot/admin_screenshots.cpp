@@ -14,7 +14,9 @@
 #include "support/widget_helpers.h"
 
 #include "features/admin/members/members_section.h"
+#include "features/admin/team/team_focus.h"
 
+#include <QAction>
 #include <QTest>
 
 #include <QLineEdit>
@@ -124,6 +126,62 @@ void serveMembers(AppFixture &app)
     app.server().on("GET", QStringLiteral("/api/organizations/3"),
                     Reply::json({{"id", 3}, {"name", "Klinikum Nord"}, {"memberCount", 1284}, {"stationCount", 14},
                                  {"createdAt", "2024-02-01T08:00:00Z"}}));
+}
+
+// Station 7's team for "/admin/team": accounts, codes, protection markers
+// and a member without wheel position; and the organisation's codes.
+void serveTeam(AppFixture &app)
+{
+    using Reply = HttpTestServer::Reply;
+    const QString soon = QDateTime::currentDateTimeUtc().addDays(21).toString(Qt::ISODate);
+    const auto person = [](qint64 id, const char *name, const char *role, const char *qualification, int minutes,
+                           Json position) {
+        Json json = {{"userId", id}, {"displayName", name}, {"role", role}, {"weeklyMinutes", minutes},
+                     {"rotationPosition", std::move(position)}};
+        if (qualification)
+            json["qualification"] = qualification;
+        return json;
+    };
+    Json team = Json::array();
+    team.push_back(person(201, "Eva Berger", "STATION_ADMIN", "DGKP", 2400, 0));
+    Json anna = person(202, "Anna Gruber", "EMPLOYEE", "DGKP", 2310, 1);
+    anna["nschgEligible"] = true;
+    anna["accountStatus"] = "ACTIVE";
+    anna["lastLoginAt"] = "2026-03-08T06:40:00Z";
+    team.push_back(anna);
+    Json lena = person(203, "Lena Moser", "EMPLOYEE", "STUDENT", 1200, 2);
+    lena["gender"] = "FEMALE";
+    lena["youth"] = true;
+    team.push_back(lena);
+    Json max = person(204, "Max Huber", "EMPLOYEE", "PFA", 1500, 3);
+    max["partialRetirement"] = true;
+    max["noNightShifts"] = true;
+    max["loginCode"] = {{"status", "ACTIVE"}, {"expiresAt", soon.toStdString()}};
+    team.push_back(max);
+    Json sara = person(205, "Sara Wolf", "EMPLOYEE", "PA", 1950, 4);
+    sara["pregnant"] = true;
+    sara["gender"] = "FEMALE";
+    team.push_back(sara);
+    team.push_back(person(206, "Jonas Leitner", "EMPLOYEE", nullptr, 900, nullptr));
+    for (qint64 id = 207; id < 214; ++id) {
+        static const char *names[] = {"Marie Hofer", "Paul Steiner", "Julia Pichler", "Felix Auer", "Nina Koller",
+                                      "Tobias Lang", "Laura Brandl"};
+        team.push_back(person(id, names[id - 207], "EMPLOYEE", id % 2 ? "DGKP" : "PFA", 1800 + 60 * int(id % 5),
+                              Json(id - 202)));
+    }
+    app.server().on("GET", QStringLiteral("/api/stations/7/members"), Reply::json(team));
+    const auto code = [&soon](qint64 id, const char *kind, const char *name) {
+        Json json = {{"id", id}, {"kind", kind}, {"status", "ACTIVE"}, {"organizationId", 3}, {"stationId", 7},
+                     {"stationName", "Kardiologie"}, {"expiresAt", soon.toStdString()},
+                     {"createdAt", "2026-03-02T09:00:00Z"}, {"createdBy", {{"id", 201}, {"displayName", "Eva Berger"}}}};
+        if (name)
+            json["displayName"] = name;
+        return json;
+    };
+    Json codes = Json::array({code(11, "PERSONAL_LOGIN", "Max Huber"), code(12, "PERSONAL_INVITE", "Julia Pichler"),
+                              code(13, "PERSONAL_INVITE", nullptr)});
+    codes[1]["sentToEmail"] = "julia.pichler@example.at";
+    app.server().on("GET", QStringLiteral("/api/organizations/3/login-codes"), Reply::json(codes));
 }
 
 // A click on the visible control of that name, then time to settle.
@@ -292,4 +350,39 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return clickShown(run.app.window(), QStringLiteral("rules-filter-button"), 700);
                                    },
                                    .failure = QStringLiteral("Kein Filter-Knopf der Prüfregeln gefunden.")});
+    // The station team: --open team-focus:ID highlights a member as a
+    // notification does, team-batch starts batch mode, team-codes opens the
+    // overview of every login code.
+    // After the overview's replies, which serve a smaller team of station 7.
+    registry.add(QStringLiteral("admin-team"), ScreenshotStep{ScreenshotStage::BeforeStart, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/team")))
+                         serveTeam(run.app);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("team-focus:"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       run.app.scope().controller(teamMemberFocusProvider)
+                                           .set(TeamMemberFocus{run.open.section(QLatin1Char(':'), 1).toLongLong()});
+                                       screenshotSettle(900);
+                                       return true;
+                                   },
+                                   .failure = QStringLiteral("Kein Mitglied %1 im Team.")});
+    const auto triggerAction = [](ScreenshotRun &run, const QString &name) {
+        auto *action = run.app.window()->findChild<QAction *>(name);
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        screenshotSettle(800);
+        return true;
+    };
+    registry.add(QStringLiteral("team-batch"),
+                 ScreenshotOpening{.open = [triggerAction](ScreenshotRun &run) {
+                                       return triggerAction(run, QStringLiteral("team-login-codes-batch"));
+                                   },
+                                   .failure = QStringLiteral("Kein Eintrag für Codes mehrerer Personen.")});
+    registry.add(QStringLiteral("team-codes"),
+                 ScreenshotOpening{.open = [triggerAction](ScreenshotRun &run) {
+                                       return triggerAction(run, QStringLiteral("team-login-codes-overview"));
+                                   },
+                                   .failure = QStringLiteral("Kein Eintrag für alle Login-Codes.")});
 }

@@ -11,6 +11,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/detail_page.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
@@ -396,9 +397,17 @@ QWidget *TeamSection::buildBatchBar(QWidget *parent)
 {
     auto *bar = new QWidget(parent);
     bar->setObjectName(u"login-code-batch-bar"_s);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
+    // Two rows: the list is 380 px wide in the wide layout.
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
+    rows->setSpacing(DesignTokens::kSpaceS);
+    auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceS);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(DesignTokens::kSpaceS);
+    rows->addWidget(divider(Qt::Horizontal, {}, bar));
+    rows->addLayout(row);
+    rows->addLayout(actions);
     const qsizetype chosen = batchSelection().size();
     QLabel *count = plainLabel(QString::number(chosen) + u" von "_s + QString::number(m_issuable.size())
                                    + u" ausgewählt"_s,
@@ -431,8 +440,9 @@ QWidget *TeamSection::buildBatchBar(QWidget *parent)
         button->setEnabled(!m_batchBusy);
     row->addWidget(all);
     row->addWidget(none);
-    row->addWidget(cancel);
-    row->addWidget(create);
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(create);
     return bar;
 }
 
