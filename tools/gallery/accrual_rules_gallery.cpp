@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -155,7 +157,12 @@ QImage renderCards(QSize windowSize)
     row->addStretch(1);
     window.show();
     settleGallery();
-    return window.grab().toImage();
+    // Down to the tallest card: the states need no empty page below them.
+    int bottom = 0;
+    for (const AccrualPreviewCard *card : window.findChildren<AccrualPreviewCard *>())
+        bottom = std::max(bottom, card->geometry().bottom());
+    return window.grab(QRect(0, 0, window.width(), std::min(window.height(), bottom + DesignTokens::kSpaceL + 1)))
+        .toImage();
 }
 
 } // namespace
@@ -195,11 +202,11 @@ QImage renderAccrualRulesGalleryPage(const QString &page, QSize windowSize)
         return {};
     }
     settleGallery();
-    // The narrow page holds the card inside the form: scrolled to it.
+    // The narrow page holds the card inside the form: scrolled to it, or to the conditions.
     auto *scroll = findWidget<QScrollArea>(&window, u"accrual-editor-scroll"_s);
-    QWidget *card = findWidget(&window, u"accrual-preview"_s);
-    if (scroll && card && scroll->widget()->isAncestorOf(card)) {
-        scroll->ensureWidgetVisible(card, 0, DesignTokens::kSpaceL);
+    QWidget *shown = findWidget(&window, conditions ? u"accrual-conditions"_s : u"accrual-preview"_s);
+    if (scroll && shown && (conditions || scroll->widget()->isAncestorOf(shown))) {
+        scroll->ensureWidgetVisible(shown, 0, DesignTokens::kSpaceL);
         settleGallery();
     }
     QImage image = window.grab().toImage();

@@ -22,6 +22,7 @@
 #include "core/widgets/form_kit.h"
 #include "core/widgets/form_pane.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
@@ -230,6 +231,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
         column->addLayout(body, 1);
         column->addWidget(buildFooter());
     } else {
+        column->addWidget(divider(Qt::Horizontal));
         column->addWidget(scroll, 1);
     }
     watchProvider(this, scope, accountTypesProvider(organizationId), [this](const AsyncValue<QList<AccountTypeDto>> &types) {
@@ -269,6 +271,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
     m_building = false;
     showMessages();
     showPreview();
+    setTabOrderByLayout(this);
 }
 
 AccrualRuleEditor::~AccrualRuleEditor()
@@ -282,6 +285,21 @@ QString AccrualRuleEditor::title() const
     if (!m_options.rule)
         return u"Neue Gutschrift-Regel"_s;
     return m_options.copy ? u"Regel duplizieren"_s : u"Regel bearbeiten"_s;
+}
+
+QSize AccrualRuleEditor::sizeHint() const
+{
+    return m_wide ? QSize(kDialogMaxWidth, kDialogMaxHeight) : QWidget::sizeHint();
+}
+
+bool AccrualRuleEditor::hasHeightForWidth() const
+{
+    return m_wide || QWidget::hasHeightForWidth();
+}
+
+int AccrualRuleEditor::heightForWidth(int width) const
+{
+    return m_wide ? kDialogMaxHeight : QWidget::heightForWidth(width);
 }
 
 QWidget *AccrualRuleEditor::buildHeader()
@@ -446,7 +464,7 @@ QWidget *AccrualRuleEditor::buildForm()
     for (QWidget *field : {static_cast<QWidget *>(m_perShift), static_cast<QWidget *>(m_perHour),
                            static_cast<QWidget *>(m_percent)}) {
         field->setMaximumWidth(kPreviewColumnWidth);
-        m_amountBody->addWidget(field, 0, Qt::AlignLeft);
+        m_amountBody->addWidget(field);  // left, up to its maximum
     }
     rebuildAmount();
 
@@ -637,6 +655,8 @@ void AccrualRuleEditor::rebuildTrigger()
         m_min->setOptions(minimumOptions(window));
     }
     showMessages();
+    if (!m_building)
+        setTabOrderByLayout(this);  // the new chips or fields where they stand
 }
 
 void AccrualRuleEditor::showWindowText()

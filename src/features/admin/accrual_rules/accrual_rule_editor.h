@@ -86,6 +86,10 @@ public:
     [[nodiscard]] const AccrualRuleDraft &draft() const { return m_draft; }
     [[nodiscard]] bool isNew() const { return !m_options.rule || m_options.copy; }
     [[nodiscard]] QString title() const;
+    // Wide, the dialog takes its full size: the form scrolls, the preview column grows.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
 
     // Asks before discarding changes; then closes without a result.
     void requestClose();
