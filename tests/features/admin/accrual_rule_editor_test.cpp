@@ -16,6 +16,7 @@
 #include "features/admin/accrual_rules/account_type_rules_block.h"
 #include "features/admin/staffing/day_filter_editor.h"
 #include "station_accounts_env.h"
+#include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -492,6 +493,25 @@ private slots:
         QVERIFY(text()->text().startsWith(u"22:00–05:00"_s));
         QVERIFY(typeIntoNamed(editor(), u"accrual-window-start"_s, u"25"_s));
         QVERIFY(!text()->isVisible());
+    }
+
+    void tabFollowsTheFormAfterTheTriggerChanges()
+    {
+        open({.accountTypeId = 1});
+        QVERIFY(clickNamed(editor(), u"accrual-trigger-TIME_WINDOW"_s));
+        QVERIFY(waitForWidget(editor(), u"accrual-window-end"_s));
+        QStringList order;
+        for (QWidget *stop : tabStops(editor())) {
+            if (!stop->objectName().isEmpty())
+                order << stop->objectName();
+            QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->metaObject()->className()));
+        }
+        // The window's fields, made after the rest, stand where the form shows them.
+        const qsizetype start = order.indexOf(u"accrual-window-start"_s);
+        QVERIFY(start > order.indexOf(u"accrual-trigger-TIME_WINDOW"_s));
+        QCOMPARE(order.indexOf(u"accrual-window-end"_s), start + 1);
+        QVERIFY(order.indexOf(u"accrual-mode-PER_SHIFT"_s) > start + 1);
+        QVERIFY(order.indexOf(u"accrual-save"_s) > order.indexOf(u"accrual-conditions-toggle"_s));
     }
 
     void conditionsSummary_data()

@@ -210,11 +210,8 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
     column->setSpacing(0);
     column->addWidget(buildHeader());
 
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = verticalScrollArea(buildForm(), this);
     scroll->setObjectName(u"accrual-editor-scroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildForm());
     if (m_wide) {
         auto *body = new QHBoxLayout;
         body->setSpacing(0);
