@@ -36,5 +36,6 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerStationAccountsGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerQuickCodesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerTeamGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAccrualRulesGalleryPages);
 #endif
 }

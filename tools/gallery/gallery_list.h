@@ -39,6 +39,7 @@ void registerRulesGalleryPages(FeatureRegistry &registry);
 void registerStationAccountsGalleryPages(FeatureRegistry &registry);
 void registerQuickCodesGalleryPages(FeatureRegistry &registry);
 void registerTeamGalleryPages(FeatureRegistry &registry);
+void registerAccrualRulesGalleryPages(FeatureRegistry &registry);
 
 // Every set above that this build has.
 void registerGalleryPages(FeatureRegistry &registry);

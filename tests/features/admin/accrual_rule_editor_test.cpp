@@ -1,8 +1,12 @@
 // The accrual rule editor against the loopback server: its two layouts, the
 // first preview and its debounce, stale answers, when messages show, the
-// conditions section on a server message, closing, and duplicating.
+// conditions section on a server message, closing, and duplicating; the
+// account and shift-type choices, the station of the preview, the window's
+// description and the conditions' summary.
 
+#include "core/auth/session_providers.h"
 #include "core/models/json_utils.h"
+#include "core/session/session_controller.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/modal_overlay.h"
@@ -12,17 +16,21 @@
 #include "features/admin/accrual_rules/account_type_rules_block.h"
 #include "features/admin/staffing/day_filter_editor.h"
 #include "station_accounts_env.h"
+#include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace accrual_rule_editor_test {
@@ -49,6 +57,49 @@ AccrualRuleDto storedRule()
         R"({"id":41,"name":"Nachtgutschrift","accountTypeId":1,"active":false,"sortOrder":2,
             "categories":["NIGHT"],"amountValue":120,"shiftTypeCodes":["ZZ"]})"));
 }
+
+ShiftTypeDto shiftType(const QString &code, const QString &name, ShiftCategory category, bool active = true)
+{
+    ShiftTypeDto type;
+    type.id = code.front().unicode();
+    type.stationId = 7;
+    type.code = code;
+    type.name = name;
+    type.category = category;
+    type.color = u"#3F51B5"_s;
+    type.active = active;
+    return type;
+}
+
+// The station's types in the server's order: two that the chips offer, one
+// inactive and one absence that they leave out.
+Json stationShiftTypes()
+{
+    Json array = Json::array();
+    for (const ShiftTypeDto &type : {shiftType(u"N"_s, u"Nacht"_s, ShiftCategory::Night),
+                                     shiftType(u"F"_s, u"Früh alt"_s, ShiftCategory::Day, false),
+                                     shiftType(u"K"_s, u"Krank"_s, ShiftCategory::Absence),
+                                     shiftType(u"T"_s, u"Tag"_s, ShiftCategory::Day)})
+        array.push_back(type.toJson());
+    return array;
+}
+
+// A user of organisation 3 with station 7 selected.
+Session sessionAt(OrgRole orgRole, std::optional<StationRole> stationRole)
+{
+    Session session;
+    session.user.id = 5;
+    MeOrganization organization;
+    organization.organizationId = 3;
+    organization.organizationName = u"Klinikum"_s;
+    organization.role = orgRole;
+    organization.status = MembershipStatus::Active;
+    session.organization = organization;
+    session.station = StationChoice{7, u"Interne 3"_s, stationRole};
+    return session;
+}
+
+using DraftEdit = std::function<void(AccrualRuleDraft &)>;
 
 struct Outcome {
     bool done = false;
@@ -229,20 +280,27 @@ private slots:
     void closing_data()
     {
         QTest::addColumn<bool>("change");
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("unchanged, close button") << false << false;
-        QTest::newRow("changed, close button") << true << false;
-        QTest::newRow("changed, Escape") << true << true;
+        QTest::addColumn<QString>("via");  // "button", "escape" or "window"
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("unchanged, close button") << false << u"button"_s << true;
+        QTest::newRow("changed, close button") << true << u"button"_s << true;
+        QTest::newRow("changed, Escape") << true << u"escape"_s << true;
+        QTest::newRow("changed, the window's close") << true << u"window"_s << true;
+        QTest::newRow("changed, kept on asking") << true << u"button"_s << false;
+        QTest::newRow("changed, window kept on asking") << true << u"window"_s << false;
     }
     void closing()
     {
         QFETCH(bool, change);
-        QFETCH(bool, escape);
+        QFETCH(QString, via);
+        QFETCH(bool, discard);
         open({.accountTypeId = 1});
         if (change)
             QVERIFY(typeIntoNamed(editor(), u"accrual-name"_s, u"N"_s));
-        if (escape)
+        if (via == u"escape"_s)
             QVERIFY(pressKey(editor(), Qt::Key_Escape));
+        else if (via == u"window"_s)
+            QVERIFY(!m_env->window()->close());  // refused while the question is open
         else
             QVERIFY(clickNamed(editor(), u"accrual-close"_s));
         if (!change) {
@@ -252,9 +310,20 @@ private slots:
         }
         QVERIFY(waitForText(m_env->window(), u"Änderungen verwerfen?"_s));
         QVERIFY(!m_outcome->done);
-        QVERIFY(clickText(m_env->window(), u"Verwerfen"_s));
+        QVERIFY(m_env->window()->isVisible());
+        QWidget *question = ModalOverlay::openOverlays(m_env->window()).constLast();
+        QVERIFY(clickText(question, discard ? u"Verwerfen"_s : u"Abbrechen"_s));
+        if (!discard) {
+            QVERIFY(waitUntil([&] { return ModalOverlay::openOverlays(m_env->window()).size() == 1; }));
+            QVERIFY(!m_outcome->done);
+            QVERIFY(editor() && m_env->window()->isVisible());
+            return;
+        }
         QVERIFY(waitUntil([&] { return m_outcome->done; }));
         QVERIFY(!m_outcome->saved);
+        // Closing the window after the question closes it for good.
+        QCOMPARE(waitUntil([&] { return !m_env->window()->isVisible(); }, via == u"window"_s ? 5000 : 300),
+                 via == u"window"_s);
     }
 
     void duplicateCreatesANewRule()
@@ -313,6 +382,220 @@ private slots:
         QCOMPARE(findWidget<QAbstractButton>(block, u"account-type-add-rule"_s)->isEnabled(), active);
     }
 
+    void shiftTypeChipsComeFromTheSelectedStation()
+    {
+        scope().overrideWithValue(sessionProvider,
+                                  std::optional<Session>(sessionAt(OrgRole::OrgAdmin, StationRole::StationAdmin)));
+        m_env->server().on("GET", u"/api/stations/7/shift-types"_s, Reply::json(stationShiftTypes()));
+        AccrualRuleDto rule = storedRule();
+        rule.trigger = AccrualTrigger::ShiftTypes;
+        rule.shiftTypeCodes = {u"ZZ"_s, u"AB"_s};
+        open({.rule = rule});
+        QVERIFY(waitForWidget(editor(), u"accrual-code-N"_s));
+        // Active duty types only, in the server's order, then the unknown codes sorted.
+        QStringList shown;
+        for (ChoiceChip *chip : editor()->findChildren<ChoiceChip *>()) {
+            if (chip->objectName().startsWith(u"accrual-code-"_s) && chip->isVisible())
+                shown << chip->objectName().mid(13);
+        }
+        std::sort(shown.begin(), shown.end(), [&](const QString &a, const QString &b) {
+            const auto place = [&](const QString &code) {
+                const QWidget *chip = findWidget(editor(), u"accrual-code-"_s + code);
+                return std::pair(chip->y(), chip->x());
+            };
+            return place(a) < place(b);
+        });
+        QCOMPARE(shown, (QStringList{u"N"_s, u"T"_s, u"AB"_s, u"ZZ"_s}));
+        auto *night = findWidget<ChoiceChip>(editor(), u"accrual-code-N"_s);
+        QCOMPARE(night->text(), u"Nacht"_s);
+        QVERIFY(!night->isChecked());
+        QVERIFY(findWidget<ChoiceChip>(editor(), u"accrual-code-ZZ"_s)->isChecked());
+
+        QVERIFY(click(night));
+        QCOMPARE(editor()->draft().codes, (QSet<QString>{u"N"_s, u"ZZ"_s, u"AB"_s}));
+        QVERIFY(clickNamed(editor(), u"accrual-code-ZZ"_s));
+        QVERIFY(waitForWidgetGone(editor(), u"accrual-code-ZZ"_s));
+        QVERIFY(waitUntil([&] {
+            const std::optional<HttpTestServer::Request> sent = m_env->server().last("POST", kPreviewPath);
+            return sent && sent->json().at("rule").at("shiftTypeCodes") == Json::array({"AB", "N"});
+        }));
+        QVERIFY(findWidget<ChoiceChip>(editor(), u"accrual-code-N"_s)->isChecked());
+    }
+
+    void previewNamesTheStationOnlyToItsAdministrators_data()
+    {
+        QTest::addColumn<int>("orgRole");
+        QTest::addColumn<int>("stationRole");  // -1: no role there
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("organisation administrator") << int(OrgRole::OrgAdmin) << -1 << true;
+        QTest::newRow("the station's administrator") << int(OrgRole::Member) << int(StationRole::StationAdmin) << true;
+        QTest::newRow("an employee of the station") << int(OrgRole::Member) << int(StationRole::Employee) << false;
+    }
+    void previewNamesTheStationOnlyToItsAdministrators()
+    {
+        QFETCH(int, orgRole);
+        QFETCH(int, stationRole);
+        QFETCH(bool, sent);
+        const std::optional<StationRole> role =
+            stationRole < 0 ? std::nullopt : std::optional<StationRole>(StationRole(stationRole));
+        scope().overrideWithValue(sessionProvider, std::optional<Session>(sessionAt(OrgRole(orgRole), role)));
+        m_env->server().on("GET", u"/api/stations/7/shift-types"_s, Reply::json(Json::array()));
+        open({.accountTypeId = 1});
+        QVERIFY(waitUntil([&] { return m_env->server().count("POST", kPreviewPath) == 1; }));
+        const Json body = m_env->server().last("POST", kPreviewPath)->json();
+        const bool named = body.contains("stationId") && !body.at("stationId").is_null();
+        QCOMPARE(named, sent);
+        if (sent)
+            QCOMPARE(body.at("stationId"), Json(7));
+    }
+
+    void accountChoice_data()
+    {
+        QTest::addColumn<bool>("onInactiveType");
+        QTest::addColumn<QList<qint64>>("offered");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("a new rule: the active types") << false << QList<qint64>{1} << 0;
+        QTest::newRow("a rule of an inactive type keeps it") << true << QList<qint64>{1, 2} << 1;
+    }
+    void accountChoice()
+    {
+        QFETCH(bool, onInactiveType);
+        QFETCH(QList<qint64>, offered);
+        QFETCH(int, chosen);
+        AccrualRuleDto rule = storedRule();
+        rule.accountTypeId = 2;
+        open(onInactiveType ? AccrualEditorOptions{.rule = rule} : AccrualEditorOptions{.accountTypeId = 1});
+        auto *account = findWidget<QComboBox>(editor(), u"accrual-account"_s);
+        QVERIFY(waitUntil([&] { return account->count() > 0; }));
+        QList<qint64> ids;
+        for (int i = 0; i < account->count(); ++i) {
+            ids << account->itemData(i).toLongLong();
+            QVERIFY(!account->itemIcon(i).isNull());
+        }
+        QCOMPARE(ids, offered);
+        QCOMPARE(account->currentIndex(), chosen);
+        QCOMPARE(account->iconSize(), QSize(22, 22));
+    }
+
+    void theWindowsDescriptionFollowsTheTimes()
+    {
+        open({.accountTypeId = 1});
+        QVERIFY(findByText(editor(), u"Mindest-Arbeitszeit je Dienst"_s));
+        QVERIFY(clickNamed(editor(), u"accrual-trigger-TIME_WINDOW"_s));
+        QVERIFY(waitForWidget(editor(), u"accrual-window-end"_s));
+        auto text = [&] { return findWidget<QLabel>(editor(), u"accrual-window-text"_s); };
+        QVERIFY(text() && text()->isVisible());
+        QCOMPARE(text()->text(), staffingWindowText(LocalTime(22, 0), LocalTime(6, 0)));
+        QVERIFY(text()->text().startsWith(u"22:00–06:00"_s));
+        // The minimum now counts time inside the window.
+        QVERIFY(findByText(editor(), u"Mindestzeit im Zeitfenster"_s));
+        QVERIFY(typeIntoNamed(editor(), u"accrual-window-end"_s, u"05:00"_s));
+        QVERIFY(text()->text().startsWith(u"22:00–05:00"_s));
+        QVERIFY(typeIntoNamed(editor(), u"accrual-window-start"_s, u"25"_s));
+        QVERIFY(!text()->isVisible());
+    }
+
+    void tabFollowsTheFormAfterTheTriggerChanges()
+    {
+        open({.accountTypeId = 1});
+        QVERIFY(clickNamed(editor(), u"accrual-trigger-TIME_WINDOW"_s));
+        QVERIFY(waitForWidget(editor(), u"accrual-window-end"_s));
+        QStringList order;
+        for (QWidget *stop : tabStops(editor())) {
+            if (!stop->objectName().isEmpty())
+                order << stop->objectName();
+            QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->metaObject()->className()));
+        }
+        // The window's fields, made after the rest, stand where the form shows them.
+        const qsizetype start = order.indexOf(u"accrual-window-start"_s);
+        QVERIFY(start > order.indexOf(u"accrual-trigger-TIME_WINDOW"_s));
+        QCOMPARE(order.indexOf(u"accrual-window-end"_s), start + 1);
+        QVERIFY(order.indexOf(u"accrual-mode-PER_SHIFT"_s) > start + 1);
+        QVERIFY(order.indexOf(u"accrual-save"_s) > order.indexOf(u"accrual-conditions-toggle"_s));
+    }
+
+    void conditionsSummary_data()
+    {
+        QTest::addColumn<DraftEdit>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << DraftEdit([](AccrualRuleDraft &) {}) << u"Keine – gilt für alle Personen und Tage"_s;
+        QTest::newRow("a minimum of 0 is none") << DraftEdit([](AccrualRuleDraft &d) { d.min = u"0:00"_s; })
+                                                << u"Keine – gilt für alle Personen und Tage"_s;
+        QTest::newRow("a cap of 0 counts") << DraftEdit([](AccrualRuleDraft &d) { d.cap = u"0:00"_s; })
+                                           << u"höchstens 0:00 h im Monat"_s;
+        QTest::newRow("qualifications in the known order, then the unknown")
+            << DraftEdit([](AccrualRuleDraft &d) {
+                   d.qualifications = {Qualification::Pa, Qualification::Dgkp};
+                   d.unknownQualifications = {u"HELPER"_s};
+               })
+            << u"DGKP/PA/HELPER"_s;
+        QTest::newRow("every part in its order")
+            << DraftEdit([](AccrualRuleDraft &d) {
+                   d.cap = u"20:00"_s;
+                   d.includeCustom = false;
+                   d.additional = AnyYesNo::No;
+                   d.qualifications = {Qualification::Pfa};
+                   d.nschgEligible = AnyYesNo::Yes;
+                   d.days = StaffingDays::workingDays();
+                   d.min = u"6:00"_s;
+               })
+            << u"mind. 6:00 h · "_s + staffingDayLabel(StaffingDays::workingDays())
+                   + u" · mit NSchG-Anspruch · PFA · ohne Zusatzdienste · ohne eigene Zeiten · höchstens 20:00 h im Monat"_s;
+        QTest::newRow("the other sides") << DraftEdit([](AccrualRuleDraft &d) {
+            d.nschgEligible = AnyYesNo::No;
+            d.additional = AnyYesNo::Yes;
+        }) << u"ohne NSchG-Anspruch · nur Zusatzdienste"_s;
+    }
+    void conditionsSummary()
+    {
+        QFETCH(DraftEdit, edit);
+        QFETCH(QString, text);
+        AccrualRuleDraft draft = AccrualRuleDraft::create(1, YearMonth(2025, 3));
+        edit(draft);
+        QCOMPARE(accrualConditionText(draft), text);
+    }
+
+    void theConditionsPanelFoldsAndKeepsItsInput()
+    {
+        open({.accountTypeId = 1});
+        auto *body = editor()->findChild<DayFilterEditor *>();
+        auto *summary = findWidget<QLabel>(editor(), u"accrual-conditions-summary"_s);
+        QVERIFY(!body->isVisible());
+        QCOMPARE(summary->text(), u"Keine – gilt für alle Personen und Tage"_s);
+        QVERIFY(clickNamed(editor(), u"accrual-conditions-toggle"_s));
+        QVERIFY(body->isVisible());
+        QVERIFY(editor()->state().conditionsOpen);
+        QVERIFY(typeIntoNamed(editor(), u"accrual-min"_s, u"6:00"_s));
+        QCOMPARE(summary->text(), u"mind. 6:00 h"_s);
+        QVERIFY(clickNamed(editor(), u"accrual-conditions-toggle"_s));
+        QVERIFY(!body->isVisible());
+        QVERIFY(!editor()->state().conditionsOpen);
+        QCOMPARE(findWidget<QLineEdit>(editor(), u"accrual-min"_s)->text(), u"6:00"_s);
+    }
+
+    void theNoteHasItsCounterAndTheServersMessage()
+    {
+        m_env->server().on("POST", kRulesPath,
+                           Reply::json(400, {{"code", "VALIDATION_ERROR"},
+                                             {"message", "Bitte die Eingaben prüfen."},
+                                             {"fieldErrors", {{"note", "Notiz zu lang."}}}}));
+        open({.accountTypeId = 1});
+        QVERIFY(typeIntoNamed(editor(), u"accrual-name"_s, u"Nacht"_s));
+        auto *note = findWidget<QPlainTextEdit>(editor(), u"accrual-note"_s);
+        QVERIFY(typeInto(note, u"Zeile"_s));
+        QCOMPARE(editor()->draft().note, u"Zeile"_s);
+        QVERIFY(findByText(editor(), u"5/500"_s));
+        QVERIFY(clickNamed(editor(), u"accrual-save"_s));
+        QVERIFY(waitForText(editor(), u"Notiz zu lang."_s));
+        QCOMPARE(m_env->server().last("POST", kRulesPath)->json().at("note"), Json("Zeile"));
+        // Typing in the note takes its message away.
+        QVERIFY(typeInto(note, u"!"_s, true));
+        QVERIFY(waitUntil([&] {
+            QWidget *message = findByText(editor(), u"Notiz zu lang."_s);
+            return !message || !message->isVisible();
+        }));
+    }
+
     void rulesBlockBeforeTheTypeExists()
     {
         auto *block = m_env->show(new AccountTypeRulesBlock(m_env->scope(), 3, std::nullopt));
@@ -330,6 +613,7 @@ private:
         QVERIFY(m_editor);
     }
     AccrualRuleEditor *editor() const { return m_editor.data(); }
+    ProviderScope &scope() { return m_env->scope(); }
 
     std::unique_ptr<StationAccountsEnv> m_env;
     std::shared_ptr<Outcome> m_outcome;

@@ -5,6 +5,7 @@
 #include "core/widgets/content_slot.h"
 #include "core/widgets/form_pane.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "features/admin/accrual_rules/accrual_rule_editor.h"
 #include "features/admin/admin_providers.h"
@@ -82,7 +83,9 @@ void AccountTypeRulesBlock::showRules(const QList<AccrualRuleDto> &rules)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(plainLabel(rule.active ? rule.name : rule.name + u" (aus)"_s, row, tokens.textPrimary(), 13, true));
-        texts->addWidget(plainLabel(rule.summary, row, tokens.textSecondary(), 12));
+        QLabel *summary = plainLabel(rule.summary, row, tokens.textSecondary());
+        summary->setFont(styleFont(DesignTokens::numeric(), 12, 400));
+        texts->addWidget(summary);
         line->addLayout(texts, 1);
         row->setMinimumHeight(line->sizeHint().height());
         const AccrualRuleDto shown = rule;

@@ -4,6 +4,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/plain_controls.h"
 
@@ -43,29 +44,24 @@ QWidget *exampleLine(const AccrualPreviewExampleDto &example, QWidget *parent)
     const DesignTokens &tokens = DesignTokens::of(parent);
     auto *line = new QWidget(parent);
     line->setObjectName(u"accrual-example-"_s + example.label);
-    auto *row = new QHBoxLayout(line);
+    // The parts stay whole and move to the next line together where the column is narrow.
+    auto *row = new FlowLayout(0, 2, line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *label = plainLabel(example.label, line, tokens.textPrimary(), 13, true);
-    label->setWordWrap(false);
-    row->addWidget(label);
-    auto *arrow = plainLabel(u" → "_s, line, tokens.textSecondary(), 13);
-    arrow->setWordWrap(false);
-    row->addWidget(arrow);
+    const auto part = [line, row](const QString &text, const QColor &color, bool bold) {
+        QLabel *label = plainLabel(text, line, color, 13, bold);
+        label->setWordWrap(false);
+        row->addWidget(label);
+        return label;
+    };
+    part(example.label, tokens.textPrimary(), true);
+    part(u" → "_s, tokens.textSecondary(), false);
     if (example.creditMinutes > 0) {
-        auto *credit = plainLabel(signedHours(example.creditMinutes), line, kCreditText, 13, true);
-        credit->setWordWrap(false);
-        row->addWidget(credit);
+        part(signedHours(example.creditMinutes), kCreditText, true);
     } else {
-        auto *none = plainLabel(u"keine Gutschrift"_s, line, tokens.textSecondary(), 13);
-        none->setWordWrap(false);
-        row->addWidget(none);
-        if (example.note) {
-            auto *note = plainLabel(u" ("_s + *example.note + u")"_s, line, tokens.textDisabled(), 13);
-            row->addWidget(note, 1);
-        }
+        part(u"keine Gutschrift"_s, tokens.textSecondary(), false);
+        if (example.note)
+            part(u" ("_s + *example.note + u")"_s, tokens.textDisabled(), false)->setToolTip(*example.note);
     }
-    row->addStretch(1);
     return line;
 }
 

@@ -12,36 +12,50 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/clock_time_field.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/date_form_field.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_fields.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/form_pane.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/limited_text_edit.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/segmented_choice.h"
+#include "core/widgets/shift_chips.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/accounts/widgets/account_tiles.h"
 #include "features/admin/accrual_rules/accrual_preview_card.h"
 #include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/staffing/day_filter_editor.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <any>
@@ -55,6 +69,9 @@ constexpr int kPreviewColumnWidth = 360;
 constexpr int kDialogMaxWidth = 1040;
 constexpr int kDialogMaxHeight = 820;
 constexpr int kDialogMargin = 24;
+constexpr int kAccountIconSize = 22;
+constexpr int kDateFieldWidth = 220;
+constexpr int kRemoveMarkSide = 14;
 
 // Messages on these keys belong to the conditions section.
 const QStringList kConditionKeys{u"minMinutes"_s, u"weekdays"_s, u"monthlyCapMinutes"_s};
@@ -79,6 +96,51 @@ E chosenValue(const QString &wire)
             return E(row.value);
     }
     return E(wireMembers<E>().front().value);
+}
+
+// The chosen entry ends in an ellipsis where its name is too long for the box.
+class ElidingComboBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + DesignTokens::kSpaceXs;
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - iconRoom);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+// The account type's icon for the choice's entries.
+QIcon accountTypeImage(const AccountTypeDto &type, qreal ratio)
+{
+    QPixmap pixmap(QSize(kAccountIconSize, kAccountIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    AccountTypeIcon::paint(painter, QRectF(0, 0, kAccountIconSize, kAccountIconSize), type);
+    return QIcon(pixmap);
+}
+
+// The fields run no checks of their own: the draft's validation speaks for them.
+std::optional<QString> noCheck(const QString &)
+{
+    return std::nullopt;
+}
+
+// The minimum's wording follows the trigger.
+DurationFieldOptions minimumOptions(bool timeWindow)
+{
+    return {.label = timeWindow ? u"Mindestzeit im Zeitfenster"_s : u"Mindest-Arbeitszeit je Dienst"_s,
+            .hint = timeWindow ? u"z. B. 6:00 = mind. 6 h zwischen 22 und 6 Uhr"_s : u"Leer = keine"_s,
+            .required = false,
+            .validator = noCheck};
 }
 
 std::optional<qint64> typedMinutes(const QString &text)
@@ -148,11 +210,8 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
     column->setSpacing(0);
     column->addWidget(buildHeader());
 
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = verticalScrollArea(buildForm(), this);
     scroll->setObjectName(u"accrual-editor-scroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildForm());
     if (m_wide) {
         auto *body = new QHBoxLayout;
         body->setSpacing(0);
@@ -169,6 +228,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
         column->addLayout(body, 1);
         column->addWidget(buildFooter());
     } else {
+        column->addWidget(divider(Qt::Horizontal));
         column->addWidget(scroll, 1);
     }
     watchProvider(this, scope, accountTypesProvider(organizationId), [this](const AsyncValue<QList<AccountTypeDto>> &types) {
@@ -181,8 +241,11 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
         }
         const QSignalBlocker blocker(m_account);
         m_account->clear();
-        for (const AccountTypeDto &type : m_accountTypes)
-            m_account->addItem(type.name, type.id);
+        const qreal ratio = devicePixelRatioF();
+        for (const AccountTypeDto &type : m_accountTypes) {
+            m_account->addItem(accountTypeImage(type, ratio), type.name, type.id);
+            m_account->setItemData(m_account->count() - 1, type.name, Qt::ToolTipRole);
+        }
         m_account->setCurrentIndex(m_draft.accountTypeId ? m_account->findData(*m_draft.accountTypeId) : -1);
     });
     const std::optional<Session> session = scope.read(sessionProvider);
@@ -205,6 +268,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
     m_building = false;
     showMessages();
     showPreview();
+    setTabOrderByLayout(this);
 }
 
 AccrualRuleEditor::~AccrualRuleEditor()
@@ -218,6 +282,21 @@ QString AccrualRuleEditor::title() const
     if (!m_options.rule)
         return u"Neue Gutschrift-Regel"_s;
     return m_options.copy ? u"Regel duplizieren"_s : u"Regel bearbeiten"_s;
+}
+
+QSize AccrualRuleEditor::sizeHint() const
+{
+    return m_wide ? QSize(kDialogMaxWidth, kDialogMaxHeight) : QWidget::sizeHint();
+}
+
+bool AccrualRuleEditor::hasHeightForWidth() const
+{
+    return m_wide || QWidget::hasHeightForWidth();
+}
+
+int AccrualRuleEditor::heightForWidth(int width) const
+{
+    return m_wide ? kDialogMaxHeight : QWidget::heightForWidth(width);
 }
 
 QWidget *AccrualRuleEditor::buildHeader()
@@ -293,9 +372,13 @@ QWidget *AccrualRuleEditor::buildForm()
     m_nameError = new ErrorLine(ErrorLine::Look::Field, form);
     nameBox->addWidget(m_nameError);
     nameAndAccount->addLayout(nameBox, 1);
-    m_account = new QComboBox(form);
+    m_account = new ElidingComboBox(form);
     m_account->setObjectName(u"accrual-account"_s);
     m_account->setAccessibleName(u"Konto"_s);
+    m_account->setIconSize(QSize(kAccountIconSize, kAccountIconSize));
+    // Long names end in an ellipsis instead of widening the form.
+    m_account->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_account->setMinimumContentsLength(12);
     connect(m_account, &QComboBox::activated, this, [this](int index) {
         m_draft.accountTypeId = m_account->itemData(index).toLongLong();
         changed(u"accountTypeId"_s);
@@ -347,10 +430,8 @@ QWidget *AccrualRuleEditor::buildForm()
         SegmentedChoice::Width::Full, form));
     m_amountBody = new QVBoxLayout;
     column->addLayout(m_amountBody);
-    // The fields run no checks of their own: the draft's validation speaks for them.
-    const TextValidator silent = [](const QString &) { return std::optional<QString>(); };
     m_perShift = new DurationFormField({.label = u"Gutschrift je Dienst"_s, .hint = u"h:mm, z. B. 2:00"_s,
-                                        .validator = silent,
+                                        .validator = noCheck,
                                         .onChanged = [this](const QString &text) {
                                             m_draft.perShift = text;
                                             changed(u"amountValue"_s);
@@ -360,7 +441,7 @@ QWidget *AccrualRuleEditor::buildForm()
     m_perShift->setText(m_draft.perShift);
     m_perHour = new DurationFormField(
         {.label = u"Gutschrift je Stunde"_s, .hint = u"h:mm je Arbeitsstunde, minutengenau anteilig – z. B. 0:10"_s,
-         .validator = silent,
+         .validator = noCheck,
          .onChanged = [this](const QString &text) {
              m_draft.perHour = text;
              changed(u"amountValue"_s);
@@ -369,7 +450,7 @@ QWidget *AccrualRuleEditor::buildForm()
     m_perHour->lineEdit()->setObjectName(u"accrual-amount-hour"_s);
     m_perHour->setText(m_draft.perHour);
     m_percent = new IntegerFormField({.label = u"Prozent der Arbeitszeit"_s, .suffix = u"%"_s,
-                                      .hint = u"1–100, je Dienst auf Minuten gerundet"_s, .validator = silent,
+                                      .hint = u"1–100, je Dienst auf Minuten gerundet"_s, .validator = noCheck,
                                       .onChanged = [this](const QString &text) {
                                           m_draft.percent = text;
                                           changed(u"amountValue"_s);
@@ -380,7 +461,7 @@ QWidget *AccrualRuleEditor::buildForm()
     for (QWidget *field : {static_cast<QWidget *>(m_perShift), static_cast<QWidget *>(m_perHour),
                            static_cast<QWidget *>(m_percent)}) {
         field->setMaximumWidth(kPreviewColumnWidth);
-        m_amountBody->addWidget(field, 0, Qt::AlignLeft);
+        m_amountBody->addWidget(field);  // left, up to its maximum
     }
     rebuildAmount();
 
@@ -410,22 +491,26 @@ QWidget *AccrualRuleEditor::buildForm()
                                      form);
     for (DateFormField *field : {m_validFrom, m_validUntil}) {
         if (m_wide)
-            field->setFixedWidth(220);
+            field->setFixedWidth(kDateFieldWidth);
         dates->addWidget(field);
     }
     if (m_wide)
         dates->addStretch(1);
     column->addLayout(dates);
 
-    auto *note = new QLineEdit(m_draft.note, form);
-    note->setObjectName(u"accrual-note"_s);
-    note->setAccessibleName(u"Notiz (optional)"_s);
-    note->setMaxLength(500);
-    connect(note, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_draft.note = text;
+    m_note = new LimitedTextEdit(500, 1, 3, form);
+    m_note->setObjectName(u"accrual-note"_s);
+    m_note->setAccessibleName(u"Notiz (optional)"_s);
+    m_note->setText(m_draft.note);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_note->text() == m_draft.note)
+            return;
+        m_draft.note = m_note->text();
         changed(u"note"_s);
     });
-    column->addWidget(new FieldFrame(u"Notiz (optional)"_s, note, {}, nullptr, form));
+    m_noteFrame = new FieldFrame(u"Notiz (optional)"_s, m_note, {}, nullptr, form);
+    column->addWidget(m_noteFrame);
+    column->addWidget(m_note->createCounter(form), 0, Qt::AlignRight);
 
     auto *active = new SwitchRow(u"Aktiv"_s, u"Ausgeschaltete Regeln schreiben nichts gut."_s, m_draft.active, form);
     active->setObjectName(u"accrual-active"_s);
@@ -453,9 +538,10 @@ void AccrualRuleEditor::rebuildTrigger()
     ContentSlot(m_triggerBody).clear();
     m_windowStart = nullptr;
     m_windowEnd = nullptr;
+    m_windowText = nullptr;
+    m_triggerError = nullptr;
     const DesignTokens &tokens = DesignTokens::of(this);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(DesignTokens::kSpaceS);
+    auto *chips = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS);
     QString hint;
     switch (m_draft.trigger) {
     case AccrualTrigger::ShiftCategory:
@@ -463,7 +549,6 @@ void AccrualRuleEditor::rebuildTrigger()
              {ShiftCategory::Day, ShiftCategory::Night, ShiftCategory::OnCall, ShiftCategory::Training}) {
             auto *chip = new ChoiceChip(enumLabel(category), form, ChoiceChip::Form::Filter);
             chip->setObjectName(u"accrual-category-"_s + enumWire(category));
-            chip->setCheckable(true);
             chip->setChecked(m_draft.categories.contains(category));
             connect(chip, &QAbstractButton::clicked, this, [this, category](bool on) {
                 QSet<ShiftCategory> next = m_draft.categories;
@@ -480,14 +565,18 @@ void AccrualRuleEditor::rebuildTrigger()
         QSet<QString> offered;
         for (const ShiftTypeDto &type : m_shiftTypes) {
             offered.insert(type.code);
-            auto *chip = new ChoiceChip(type.code + u" · "_s + type.name, form, ChoiceChip::Form::Choice);
+            // The type's own code chip before its name; selected without a check mark.
+            auto *chip = new ChoiceChip(type.name, form, ChoiceChip::Form::Choice);
             chip->setObjectName(u"accrual-code-"_s + type.code);
-            chip->setCheckable(true);
+            chip->setAccessibleName(type.code + u" – "_s + type.name);
+            const ShiftChipData code = ShiftChipData::forType(type, {.size = ShiftChipSize::Small});
+            chip->setLeadingMark(code.measure().width(),
+                                 [code](QPainter &painter, const QRectF &square) { code.paint(painter, square); });
             chip->setChecked(m_draft.codes.contains(type.code));
-            const QString code = type.code;
-            connect(chip, &QAbstractButton::clicked, this, [this, code](bool on) {
+            const QString wire = type.code;
+            connect(chip, &QAbstractButton::clicked, this, [this, wire](bool on) {
                 QSet<QString> next = m_draft.codes;
-                on ? (void)next.insert(code) : (void)next.remove(code);
+                on ? (void)next.insert(wire) : (void)next.remove(wire);
                 m_draft.codes = next;
                 changed(u"shiftTypeCodes"_s);
             });
@@ -501,24 +590,33 @@ void AccrualRuleEditor::rebuildTrigger()
         std::sort(missing.begin(), missing.end());
         for (const QString &code : missing) {
             // A code no type of this station has: shown chosen, only to be removed.
-            auto *chip = new ChoiceChip(code + u"  ✕"_s, form, ChoiceChip::Form::Filter);
+            auto *chip = new ChoiceChip(code, form, ChoiceChip::Form::Choice);
             chip->setObjectName(u"accrual-code-"_s + code);
             chip->setAccessibleName(code + u" entfernen"_s);
-            chip->setCheckable(true);
+            chip->setToolTip(u"Kürzel entfernen"_s);
             chip->setChecked(true);
+            const QColor ink = tokens.panels().optionCheck;
+            chip->setLeadingMark(kRemoveMarkSide, [ink](QPainter &painter, const QRectF &square) {
+                paintIcon(painter, square, Icon::Close, ink);
+            });
             connect(chip, &QAbstractButton::clicked, this, [this, code] {
                 QSet<QString> next = m_draft.codes;
                 next.remove(code);
                 m_draft.codes = next;
                 changed(u"shiftTypeCodes"_s);
-                QTimer::singleShot(0, this, [this] { rebuildTrigger(); });
+                rebuildTrigger();
             });
             chips->addWidget(chip);
         }
         hint = u"Kürzel gelten organisationsweit – auf allen Stationen mit diesem Kürzel."_s;
         break;
     }
-    case AccrualTrigger::TimeWindow: {
+    case AccrualTrigger::TimeWindow:
+        break;
+    }
+    if (m_draft.trigger == AccrualTrigger::TimeWindow) {
+        auto *times = new QHBoxLayout;
+        times->setSpacing(DesignTokens::kSpaceM);
         m_windowStart = new ClockTimeField(u"accrual-window-start"_s, u"Beginn"_s, [this] {
             m_draft.windowStart = m_windowStart->text();
             changed(u"windowStart"_s);
@@ -529,24 +627,44 @@ void AccrualRuleEditor::rebuildTrigger()
             changed(u"windowEnd"_s);
         }, form);
         m_windowEnd->setText(m_draft.windowEnd);
-        chips->addWidget(m_windowStart, 1);
-        chips->addWidget(m_windowEnd, 1);
+        times->addWidget(m_windowStart, 1);
+        times->addWidget(m_windowEnd, 1);
+        if (m_wide)
+            times->addStretch(1);
+        m_triggerBody->addLayout(times);
+        m_windowText = plainLabel(QString(), form, tokens.textPrimary());
+        m_windowText->setObjectName(u"accrual-window-text"_s);
+        m_windowText->setFont(styleFont(DesignTokens::numeric(), 13, 500));
+        m_triggerBody->addWidget(m_windowText);
+        showWindowText();
         hint = u"Zählt die Arbeitszeit im Fenster (Pause anteilig abgezogen), auch den Nachtdienst vom Vortag. Ende "
                u"vor Beginn = über Mitternacht · gleiche Zeit = 24 h."_s;
-        break;
-    }
-    }
-    chips->addStretch(1);
-    m_triggerBody->addLayout(chips);
-    m_triggerError = new ErrorLine(ErrorLine::Look::Field, form);
-    m_triggerBody->addWidget(m_triggerError);
-    if (m_draft.trigger == AccrualTrigger::TimeWindow && m_draft.start() && m_draft.end()) {
-        auto *window = plainLabel(staffingWindowText(*m_draft.start(), *m_draft.end()), form, tokens.textPrimary(), 13);
-        window->setObjectName(u"accrual-window-text"_s);
-        m_triggerBody->addWidget(window);
+        delete chips;
+    } else {
+        m_triggerBody->addLayout(chips);
+        m_triggerError = new ErrorLine(ErrorLine::Look::Field, form);
+        m_triggerBody->addWidget(m_triggerError);
     }
     m_triggerBody->addWidget(plainLabel(hint, form, tokens.textSecondary(), 12));
+    if (m_min) {
+        // The minimum reads as time in the window for that trigger.
+        const bool window = m_draft.trigger == AccrualTrigger::TimeWindow;
+        m_min->setOptions(minimumOptions(window));
+    }
     showMessages();
+    if (!m_building)
+        setTabOrderByLayout(this);  // the new chips or fields where they stand
+}
+
+void AccrualRuleEditor::showWindowText()
+{
+    if (!m_windowText)
+        return;
+    const std::optional<LocalTime> start = m_draft.start();
+    const std::optional<LocalTime> end = m_draft.end();
+    m_windowText->setVisible(start && end);
+    if (start && end)
+        m_windowText->setText(staffingWindowText(*start, *end));
 }
 
 void AccrualRuleEditor::rebuildAmount()
@@ -558,38 +676,57 @@ void AccrualRuleEditor::rebuildAmount()
 
 QWidget *AccrualRuleEditor::buildConditions()
 {
-    auto *section = new QWidget;
-    section->setObjectName(u"accrual-conditions"_s);
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *section = cardFrame(u"accrual-conditions"_s, nullptr, tokens.canvas(), tokens.border());
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    m_conditionsHeader = new QToolButton(section);
+    column->setSpacing(0);
+
+    // The header: title, the conditions in one line and the arrow; a click folds the panel.
+    m_conditionsHeader = new ContentButton(section);
     m_conditionsHeader->setObjectName(u"accrual-conditions-toggle"_s);
     m_conditionsHeader->setCheckable(true);
-    m_conditionsHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_conditionsHeader->setAutoRaise(true);
+    m_conditionsHeader->setFlat(true);
+    m_conditionsHeader->setCursor(Qt::PointingHandCursor);
+    m_conditionsHeader->setAccessibleName(u"Bedingungen"_s);
     m_conditionsHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_conditionsHeader, &QToolButton::toggled, this, [this](bool open) { setConditionsOpen(open); });
+    auto *headerRow = new QHBoxLayout(m_conditionsHeader);
+    headerRow->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
+                                  DesignTokens::kSpaceS);
+    headerRow->setSpacing(DesignTokens::kSpaceM);
+    auto *headerTexts = new QVBoxLayout;
+    headerTexts->setSpacing(2);
+    headerTexts->addWidget(plainLabel(u"Bedingungen"_s, m_conditionsHeader, tokens.textPrimary(), 14, true));
+    m_conditionsSummary = plainLabel(QString(), m_conditionsHeader, tokens.textSecondary(), 12);
+    m_conditionsSummary->setObjectName(u"accrual-conditions-summary"_s);
+    headerTexts->addWidget(m_conditionsSummary);
+    headerRow->addLayout(headerTexts, 1);
+    m_conditionsChevron = new QLabel(m_conditionsHeader);
+    m_conditionsChevron->setFixedSize(22, 22);
+    headerRow->addWidget(m_conditionsChevron, 0, Qt::AlignVCenter);
+    for (QLabel *label : m_conditionsHeader->findChildren<QLabel *>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_conditionsHeader, &QPushButton::toggled, this, [this](bool open) { setConditionsOpen(open); });
     column->addWidget(m_conditionsHeader);
 
+    // Collapsed, the content stays alive and keeps what was typed.
     m_conditionsBody = new QWidget(section);
     auto *body = new QVBoxLayout(m_conditionsBody);
-    body->setContentsMargins(0, 0, 0, 0);
+    body->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
     body->setSpacing(DesignTokens::kSpaceM);
+    body->addWidget(divider(Qt::Horizontal));
     auto *limits = m_wide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
-    const bool window = m_draft.trigger == AccrualTrigger::TimeWindow;
-    const TextValidator silent = [](const QString &) { return std::optional<QString>(); };
-    m_min = new DurationFormField({.label = window ? u"Mindestzeit im Zeitfenster"_s : u"Mindest-Arbeitszeit je Dienst"_s,
-                                   .hint = window ? u"z. B. 6:00 = mind. 6 h zwischen 22 und 6 Uhr"_s : u"Leer = keine"_s,
-                                   .required = false, .validator = silent,
-                                   .onChanged = [this](const QString &text) {
-                                       m_draft.min = text;
-                                       changed(u"minMinutes"_s);
-                                   }},
-                                  m_conditionsBody);
+    limits->setSpacing(DesignTokens::kSpaceM);
+    DurationFieldOptions minimum = minimumOptions(m_draft.trigger == AccrualTrigger::TimeWindow);
+    minimum.onChanged = [this](const QString &text) {
+        m_draft.min = text;
+        changed(u"minMinutes"_s);
+    };
+    m_min = new DurationFormField(std::move(minimum), m_conditionsBody);
     m_min->lineEdit()->setObjectName(u"accrual-min"_s);
     m_min->setText(m_draft.min);
     m_cap = new DurationFormField({.label = u"Monatsobergrenze je Person"_s, .hint = u"Leer = keine"_s, .required = false,
-                                   .validator = silent,
+                                   .validator = noCheck,
                                    .onChanged = [this](const QString &text) {
                                        m_draft.cap = text;
                                        changed(u"monthlyCapMinutes"_s);
@@ -606,57 +743,18 @@ QWidget *AccrualRuleEditor::buildConditions()
         m_draft.days = days;
         changed(u"weekdays"_s);
     });
-    body->addWidget(m_days);
-
-    const auto anyYesNo = [this](const QString &prefix, const QString &title, AnyYesNo selected,
-                                 const QStringList &labels, AnyYesNo AccrualRuleDraft::*field) {
-        auto *box = new QWidget(m_conditionsBody);
-        auto *lines = new QVBoxLayout(box);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->addWidget(sectionTitle(title, box));
-        lines->addWidget(new SegmentedChoice(prefix,
-                                             {{anyYesNoWire(AnyYesNo::Any), labels[0]},
-                                              {anyYesNoWire(AnyYesNo::Yes), labels[1]},
-                                              {anyYesNoWire(AnyYesNo::No), labels[2]}},
-                                             anyYesNoWire(selected),
-                                             [this, field](const QString &wire) {
-                                                 m_draft.*field = chosenValue<AnyYesNo>(wire);
-                                                 changed();
-                                             },
-                                             SegmentedChoice::Width::Full, box));
-        return box;
-    };
-    body->addWidget(anyYesNo(u"accrual-nschg"_s, u"NSchG-Anspruch"_s, m_draft.nschgEligible,
-                             {u"egal"_s, u"mit"_s, u"ohne"_s}, &AccrualRuleDraft::nschgEligible));
-
-    body->addWidget(sectionTitle(u"Qualifikationen (keine Auswahl = alle)"_s, m_conditionsBody));
-    auto *quals = new QHBoxLayout;
-    quals->setSpacing(DesignTokens::kSpaceS);
-    for (const Qualification q : AccrualRuleDraft::knownQualifications()) {
-        auto *chip = new ChoiceChip(enumLabel(q), m_conditionsBody, ChoiceChip::Form::Filter);
-        chip->setObjectName(u"accrual-qualification-"_s + enumWire(q));
-        chip->setCheckable(true);
-        chip->setChecked(m_draft.qualifications.contains(q));
-        connect(chip, &QAbstractButton::clicked, this, [this, q](bool on) {
-            QSet<Qualification> next = m_draft.qualifications;
-            on ? (void)next.insert(q) : (void)next.remove(q);
-            m_draft.qualifications = next;
-            changed();
-        });
-        quals->addWidget(chip);
+    QWidget *choices = buildConditionChoices(m_conditionsBody);
+    if (m_wide) {
+        // Two columns: the days, and the other choices beside them.
+        auto *columns = new QHBoxLayout;
+        columns->setSpacing(DesignTokens::kSpaceL);
+        columns->addWidget(m_days, 1, Qt::AlignTop);
+        columns->addWidget(choices, 1, Qt::AlignTop);
+        body->addLayout(columns);
+    } else {
+        body->addWidget(m_days);
+        body->addWidget(choices);
     }
-    quals->addStretch(1);
-    body->addLayout(quals);
-    body->addWidget(anyYesNo(u"accrual-additional"_s, u"Zusatzdienste"_s, m_draft.additional,
-                             {u"egal"_s, u"nur Zusatzdienste"_s, u"keine"_s}, &AccrualRuleDraft::additional));
-    auto *custom = new SwitchRow(u"Eigene Zeiten zählen mit"_s, u"Einträge ohne Dienstart, z. B. 19:00–07:30."_s,
-                                 m_draft.includeCustom, m_conditionsBody);
-    custom->setObjectName(u"accrual-custom"_s);
-    connect(custom, &SwitchRow::toggled, this, [this](bool on) {
-        m_draft.includeCustom = on;
-        changed();
-    });
-    body->addWidget(custom);
     column->addWidget(m_conditionsBody);
 
     {
@@ -667,6 +765,57 @@ QWidget *AccrualRuleEditor::buildConditions()
     return section;
 }
 
+QWidget *AccrualRuleEditor::buildConditionChoices(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+    const auto anyYesNo = [this, box, column](const QString &prefix, const QString &title, AnyYesNo selected,
+                                              const QStringList &labels, AnyYesNo AccrualRuleDraft::*field) {
+        column->addWidget(sectionTitle(title, box));
+        column->addWidget(new SegmentedChoice(prefix,
+                                              {{anyYesNoWire(AnyYesNo::Any), labels[0]},
+                                               {anyYesNoWire(AnyYesNo::Yes), labels[1]},
+                                               {anyYesNoWire(AnyYesNo::No), labels[2]}},
+                                              anyYesNoWire(selected),
+                                              [this, field](const QString &wire) {
+                                                  m_draft.*field = chosenValue<AnyYesNo>(wire);
+                                                  changed();
+                                              },
+                                              SegmentedChoice::Width::Full, box));
+    };
+    anyYesNo(u"accrual-nschg"_s, u"NSchG-Anspruch"_s, m_draft.nschgEligible, {u"egal"_s, u"mit"_s, u"ohne"_s},
+             &AccrualRuleDraft::nschgEligible);
+
+    column->addWidget(sectionTitle(u"Qualifikationen (keine Auswahl = alle)"_s, box));
+    auto *quals = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS);
+    for (const Qualification q : AccrualRuleDraft::knownQualifications()) {
+        auto *chip = new ChoiceChip(enumLabel(q), box, ChoiceChip::Form::Filter);
+        chip->setObjectName(u"accrual-qualification-"_s + enumWire(q));
+        chip->setChecked(m_draft.qualifications.contains(q));
+        connect(chip, &QAbstractButton::clicked, this, [this, q](bool on) {
+            QSet<Qualification> next = m_draft.qualifications;
+            on ? (void)next.insert(q) : (void)next.remove(q);
+            m_draft.qualifications = next;
+            changed();
+        });
+        quals->addWidget(chip);
+    }
+    column->addLayout(quals);
+    anyYesNo(u"accrual-additional"_s, u"Zusatzdienste"_s, m_draft.additional,
+             {u"egal"_s, u"nur Zusatzdienste"_s, u"keine"_s}, &AccrualRuleDraft::additional);
+    auto *custom = new SwitchRow(u"Eigene Zeiten zählen mit"_s, u"Einträge ohne Dienstart, z. B. 19:00–07:30."_s,
+                                 m_draft.includeCustom, box);
+    custom->setObjectName(u"accrual-custom"_s);
+    connect(custom, &SwitchRow::toggled, this, [this](bool on) {
+        m_draft.includeCustom = on;
+        changed();
+    });
+    column->addWidget(custom);
+    return box;
+}
+
 void AccrualRuleEditor::setConditionsOpen(bool open)
 {
     m_state.conditionsOpen = open;
@@ -674,9 +823,11 @@ void AccrualRuleEditor::setConditionsOpen(bool open)
         const QSignalBlocker blocker(m_conditionsHeader);
         m_conditionsHeader->setChecked(open);
     }
-    m_conditionsHeader->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    m_conditionsHeader->setText(u"Bedingungen – "_s + accrualConditionText(m_draft));
-    m_conditionsHeader->setAccessibleName(u"Bedingungen"_s);
+    m_conditionsChevron->setPixmap(
+        iconPixmap(open ? Icon::KeyboardArrowUp : Icon::KeyboardArrowDown, DesignTokens::of(this).textSecondary(), 22,
+                   devicePixelRatioF()));
+    m_conditionsSummary->setText(accrualConditionText(m_draft));
+    m_conditionsHeader->setAccessibleDescription(m_conditionsSummary->text());
     m_conditionsBody->setVisible(open);
 }
 
@@ -696,7 +847,8 @@ void AccrualRuleEditor::changed(const std::optional<QString> &key)
     if (m_state.submitted)
         m_state.errors = m_draft.validate();
     if (m_conditionsHeader)
-        m_conditionsHeader->setText(u"Bedingungen – "_s + accrualConditionText(m_draft));
+        setConditionsOpen(m_state.conditionsOpen);
+    showWindowText();
     showMessages();
     m_debounce->start(accrualEditorTimings().previewDebounceMs);
 }
@@ -748,6 +900,8 @@ void AccrualRuleEditor::showMessages()
         m_validFrom->setErrorText(errorFor(u"validFrom"_s));
     if (m_validUntil)
         m_validUntil->setErrorText(errorFor(u"validUntil"_s));
+    if (m_noteFrame)
+        m_noteFrame->setOutsideError(errorFor(u"note"_s));
     if (m_save)
         m_save->setBusy(m_state.saving);
 }
@@ -880,22 +1034,65 @@ QCoro::Task<void> AccrualRuleEditor::runSave()
 
 void AccrualRuleEditor::requestClose()
 {
-    auto task = runClose();
+    auto task = runClose(false);
     Q_UNUSED(task);
 }
 
-QCoro::Task<void> AccrualRuleEditor::runClose()
+void AccrualRuleEditor::requestWindowClose()
 {
-    if (m_state.dirty) {
-        QPointer<AccrualRuleEditor> self(this);
-        const bool discard = co_await awaitConfirmDialog(this, u"Änderungen verwerfen?"_s,
-                                                         u"Die Regel ist noch nicht gespeichert."_s, u"Verwerfen"_s,
-                                                         {.destructive = true});
-        if (!self || !discard)
-            co_return;
-    }
-    Q_EMIT closed();
+    auto task = runClose(true);
+    Q_UNUSED(task);
 }
+
+QCoro::Task<void> AccrualRuleEditor::runClose(bool thenWindow)
+{
+    if (m_state.dirty && !m_discarded) {
+        if (m_asking)
+            co_return;  // the question is already open
+        m_asking = true;
+        QPointer<AccrualRuleEditor> self(this);
+        const QString title = u"Änderungen verwerfen?"_s;
+        const QString message = u"Die Regel ist noch nicht gespeichert."_s;
+        const QString confirm = u"Verwerfen"_s;
+        const bool discard = co_await awaitConfirmDialog(this, title, message, confirm, {.destructive = true});
+        if (!self)
+            co_return;
+        m_asking = false;
+        if (!discard)
+            co_return;
+        m_discarded = true;
+    }
+    QPointer<QWidget> window = thenWindow ? this->window() : nullptr;
+    Q_EMIT closed();
+    if (window)
+        QTimer::singleShot(0, window, [window] { window->close(); });
+}
+
+namespace {
+
+// The window's own close goes through the editor's close while it is open.
+class WindowCloseGuard final : public QObject {
+public:
+    WindowCloseGuard(AccrualRuleEditor *editor, QWidget *window) : QObject(editor), m_editor(editor)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !m_editor || m_editor->mayCloseWindow())
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        m_editor->requestWindowClose();
+        return true;
+    }
+
+private:
+    QPointer<AccrualRuleEditor> m_editor;
+};
+
+} // namespace
 
 
 // ---------------------------------------------------------------------------
@@ -919,6 +1116,7 @@ ModalOverlay *openAccrualRuleEditor(QWidget *context, ProviderScope &scope, qint
     }
     auto *overlay = new ModalOverlay(context, look);
     overlay->setContent(editor);
+    new WindowCloseGuard(editor, context->window());
     QObject::connect(editor, &AccrualRuleEditor::saved, overlay,
                      [overlay](const AccrualRuleDto &rule) { overlay->finish(rule); });
     QObject::connect(editor, &AccrualRuleEditor::closed, overlay, [overlay] { overlay->dismiss(); });

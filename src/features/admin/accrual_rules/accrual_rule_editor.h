@@ -24,11 +24,14 @@
 class AccrualPreviewCard;
 class BusyButton;
 class ClockTimeField;
+class ContentButton;
 class ErrorLine;
+class FieldFrame;
 class DateFormField;
 class DayFilterEditor;
 class DurationFormField;
 class IntegerFormField;
+class LimitedTextEdit;
 class ModalOverlay;
 class NoticeBox;
 class ProviderScope;
@@ -36,7 +39,6 @@ class QLabel;
 class QLineEdit;
 class QComboBox;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 
 // The preview waits this long after the last change; tests shorten it.
@@ -84,9 +86,17 @@ public:
     [[nodiscard]] const AccrualRuleDraft &draft() const { return m_draft; }
     [[nodiscard]] bool isNew() const { return !m_options.rule || m_options.copy; }
     [[nodiscard]] QString title() const;
+    // Wide, the dialog takes its full size: the form scrolls, the preview column grows.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
 
     // Asks before discarding changes; then closes without a result.
     void requestClose();
+    // The same for the window's own close: once the editor is closed, the window closes too.
+    void requestWindowClose();
+    // The window may close without asking: nothing changed, or the change was discarded.
+    [[nodiscard]] bool mayCloseWindow() const { return !m_state.dirty || m_discarded; }
     void save();
 
 Q_SIGNALS:
@@ -103,6 +113,8 @@ private:
     void rebuildTrigger();
     void rebuildAmount();
     QWidget *buildConditions();
+    QWidget *buildConditionChoices(QWidget *parent);
+    void showWindowText();
     void changed(const std::optional<QString> &key = std::nullopt);
     [[nodiscard]] std::optional<QString> errorFor(const QString &key) const;
     void showMessages();
@@ -111,7 +123,7 @@ private:
     void openConditionsFor(const QStringList &keys);
     QCoro::Task<void> loadPreview();
     QCoro::Task<void> runSave();
-    QCoro::Task<void> runClose();
+    QCoro::Task<void> runClose(bool thenWindow);
 
     ProviderScope &m_scope;
     qint64 m_organizationId;
@@ -123,6 +135,8 @@ private:
     QList<ShiftTypeDto> m_shiftTypes;
     bool m_previewStarted = false;
     bool m_building = false;
+    bool m_discarded = false;
+    bool m_asking = false;  // the discard question is open
     QTimer *m_debounce = nullptr;
 
     AccrualPreviewCard *m_card = nullptr;
@@ -139,13 +153,18 @@ private:
     IntegerFormField *m_percent = nullptr;
     ClockTimeField *m_windowStart = nullptr;
     ClockTimeField *m_windowEnd = nullptr;
-    QToolButton *m_conditionsHeader = nullptr;
+    QLabel *m_windowText = nullptr;
+    ContentButton *m_conditionsHeader = nullptr;
+    QLabel *m_conditionsSummary = nullptr;
+    QLabel *m_conditionsChevron = nullptr;
     QWidget *m_conditionsBody = nullptr;
     DurationFormField *m_min = nullptr;
     DurationFormField *m_cap = nullptr;
     DayFilterEditor *m_days = nullptr;
     DateFormField *m_validFrom = nullptr;
     DateFormField *m_validUntil = nullptr;
+    LimitedTextEdit *m_note = nullptr;
+    FieldFrame *m_noteFrame = nullptr;
     BusyButton *m_save = nullptr;
 };
 
