@@ -82,6 +82,16 @@ std::unique_ptr<RosterGridView> benchGrid(const QSize &size, int people = 80)
     return grid;
 }
 
+// The person of the first row, in view at the top of the grid.
+qint64 firstRowUser(const RosterSnapshot &snapshot)
+{
+    for (const RosterRow &row : snapshot.rows()) {
+        if (row.employee)
+            return row.employee->userId;
+    }
+    return kRosterFixtureFirstUser;
+}
+
 QSize wholeContent(const RosterGridView &grid)
 {
     return {grid.columnAxis().total(), grid.contentHeight()};
@@ -194,11 +204,12 @@ void BM_SnapshotBuild(benchmark::State &state)
 }
 BENCHMARK(BM_SnapshotBuild)->Unit(benchmark::kMillisecond);
 
-// The selection moves a day to the right and back; the window repaints the two cells.
+// The selection moves a day to the right and back in the first row; the
+// window repaints the two cells.
 void BM_SelectionMove(benchmark::State &state)
 {
     auto grid = benchGrid(QSize(1280, 820));
-    const qint64 user = kRosterFixtureFirstUser + 5;
+    const qint64 user = firstRowUser(*grid->snapshot());
     const CellRef first(user, kRosterFixtureFirstDay.addDays(3));
     const CellRef second(user, kRosterFixtureFirstDay.addDays(4));
     int paints = 0;
@@ -238,7 +249,7 @@ void BM_KeyMove(benchmark::State &state)
     window.show();
     QApplication::processEvents();
     RosterGridView *grid = view->gridCard()->grid();
-    view->state().select(CellRef(kRosterFixtureFirstUser + 5, kRosterFixtureFirstDay.addDays(3)));
+    view->state().select(CellRef(firstRowUser(*grid->snapshot()), kRosterFixtureFirstDay.addDays(3)));
     QApplication::processEvents();
     int paints = 0;
     grid->setPaintRecorder([&paints](const QRect &) { ++paints; });
