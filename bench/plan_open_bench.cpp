@@ -121,9 +121,29 @@ struct PlanApp {
                         });
     }
 
+    // The replies of the months after March made beforehand: the server then only sends.
+    void prepareMonthsAfter(int count)
+    {
+        YearMonth month(2025, 3);
+        for (int i = 0; i < count; ++i) {
+            month = month.next();
+            bytes[QStringLiteral("/api/stations/7/plans/%1/%2").arg(month.year()).arg(month.month())] =
+                planBytes(people, month.firstDay());
+        }
+    }
+
     [[nodiscard]] bool open()
     {
-        return app.start(QStringLiteral("/plan"), QSize(1280, 820)) && grid() != nullptr;
+        if (!app.start(QStringLiteral("/plan"), QSize(1280, 820)))
+            return false;
+        QElapsedTimer limit;
+        limit.start();
+        while (!(grid() && grid()->snapshot() && grid()->isVisible())) {
+            if (limit.elapsed() > 60000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return app.settle();
     }
 
     [[nodiscard]] PlanView *view() const
@@ -175,6 +195,7 @@ BENCHMARK(BM_PlanOpen)->Arg(80)->Arg(400)->Arg(2000)->UseManualTime()->Unit(benc
 void BM_MonthSwitch(benchmark::State &state)
 {
     PlanApp run(80);
+    run.prepareMonthsAfter(int(state.max_iterations) + 1);
     if (!run.open()) {
         state.SkipWithError("the plan did not open");
         return;
