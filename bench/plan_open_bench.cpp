@@ -10,7 +10,8 @@
 // at once). BM_Parse: the JSON text parse of the same bytes. The last lines
 // are "plan open ms X", "month switch ms X", "parse ms X", "plan open per
 // cell ns X" for each size, "growth 2000/80 per cell X" and "plan open /
-// parse ratio X" (80 people).
+// parse ratio X" (80 people); before them the resident memory once the
+// 80-person plan is shown.
 
 #include "bench_app.h"
 #include "core/session/month_cursor.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 
 #include <cstdio>
 #include <map>
@@ -160,6 +162,20 @@ struct PlanApp {
 };
 
 double g_planOpenMs[3] = {-1, -1, -1};
+double g_rssMb = -1;
+
+// The process's resident memory (VmRSS), in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
 double g_monthSwitchMs = -1;
 double g_parseMs = -1;
 
@@ -172,6 +188,8 @@ void BM_PlanOpen(benchmark::State &state)
         state.SkipWithError("the plan did not open");
         return;
     }
+    if (people == 80 && g_rssMb < 0)
+        g_rssMb = residentMb();
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     const PlanKey key(kRosterFixtureStation, YearMonth(2025, 3));
@@ -293,6 +311,8 @@ int main(int argc, char **argv)
     std::printf("plan open ms %.2f\n", g_planOpenMs[0]);
     std::printf("month switch ms %.2f\n", g_monthSwitchMs);
     std::printf("parse ms %.2f\n", g_parseMs);
+    // The whole benchmark process, the loopback server and its replies included.
+    std::printf("rss with the 80-person plan mb %.1f\n", g_rssMb);
     const int sizes[3] = {80, 400, 2000};
     for (int i = 0; i < 3; ++i)
         std::printf("plan open per cell ns %d %.1f\n", sizes[i], perCellNs(g_planOpenMs[i], sizes[i]));
