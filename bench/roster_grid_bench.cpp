@@ -18,6 +18,7 @@
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/session/session_controller.h"
+#include "features/plan/plan_controller.h"
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
@@ -244,6 +245,8 @@ void BM_KeyMove(benchmark::State &state)
     QWidget window;
     window.resize(1280, 820);
     const PlanKey key(kRosterFixtureStation, YearMonth(2025, 3));
+    // Held as the plan screen holds it: the view reads the plan from it.
+    const ProviderSubscription held = scope.listen(planControllerProvider(key), [](const AsyncValue<MonthPlanPtr> &) {});
     auto *view = new PlanView(scope, key, plan, &window);
     view->resize(window.size());
     window.show();
