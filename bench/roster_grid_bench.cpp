@@ -4,16 +4,21 @@
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/default/bench/roster_grid_bench
 //
-// The last line is "full repaint ms X": the whole content painted at device
-// pixel ratio 1, the figure to keep below 8; before it "key move us X", an
-// arrow key through the plan view to the repainted selection (well under a
-// frame of 16 ms). BM_SnapshotBuild is a rebuild
-// (after a save); the first build of the run is printed before the table.
+// The last lines: "key move us X", an arrow key through the plan view's
+// handler to the repainted selection and panel (under 1 ms); "viewport
+// repaint ms N X" for 80, 400 and 2,000 people and "viewport growth
+// 2000/80 X" (the grid paints what is visible only: about 1); "full repaint
+// ms X", the whole content painted at device pixel ratio 1 (under 4); "blit
+// ms X", the floor: one draw of a prepared picture of the content's size; and
+// "full repaint / blit ratio X" (at most 3, on a slower or faster machine
+// alike). BM_SnapshotBuild is a rebuild (after a save); the first build of
+// the run is printed before the table.
 
 #include "bench_app.h"
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
 #include "core/session/session_controller.h"
+#include "features/plan/plan_controller.h"
 #include "features/plan/plan_view.h"
 #include "features/plan/widgets/roster_grid_card.h"
 #include "features/plan/widgets/roster_grid_view.h"
@@ -30,17 +35,29 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 #include <random>
 
 namespace {
 
-RosterSnapshotInputs benchInputs()
+MonthPlanPtr benchPlan(int people)
 {
-    static const MonthPlanPtr plan = rosterFixturePlan();
+    static std::map<int, MonthPlanPtr> plans;
+    MonthPlanPtr &plan = plans[people];
+    if (!plan)
+        plan = rosterFixturePlan({.people = people});
+    return plan;
+}
+
+RosterSnapshotInputs benchInputs(int people = 80)
+{
+    const MonthPlanPtr plan = benchPlan(people);
     const PlanKey key(kRosterFixtureStation, YearMonth(kRosterFixtureFirstDay.year(), kRosterFixtureFirstDay.month()));
     RosterSnapshotInputs in;
     in.plan = plan;
@@ -56,19 +73,38 @@ RosterSnapshotInputs benchInputs()
 }
 
 // A shown grid of that size whose resize has landed.
-std::unique_ptr<RosterGridView> benchGrid(const QSize &size)
+std::unique_ptr<RosterGridView> benchGrid(const QSize &size, int people = 80)
 {
     auto grid = std::make_unique<RosterGridView>();
-    grid->setSnapshot(RosterSnapshotBuilder::build(benchInputs()));
+    grid->setSnapshot(RosterSnapshotBuilder::build(benchInputs(people)));
     grid->resize(size);
     grid->show();
     QApplication::processEvents();
     return grid;
 }
 
+// The person of the first row, in view at the top of the grid.
+qint64 firstRowUser(const RosterSnapshot &snapshot)
+{
+    for (const RosterRow &row : snapshot.rows()) {
+        if (row.employee)
+            return row.employee->userId;
+    }
+    return kRosterFixtureFirstUser;
+}
+
 QSize wholeContent(const RosterGridView &grid)
 {
     return {grid.columnAxis().total(), grid.contentHeight()};
+}
+
+// What the window does on its next frame: the dirty regions painted now
+// (processEvents alone leaves them to the platform's update timer).
+void paintPending(QWidget &window)
+{
+    QApplication::processEvents();
+    QEvent update(QEvent::UpdateRequest);
+    QApplication::sendEvent(&window, &update);
 }
 
 void BM_PaintWholePlan(benchmark::State &state)
@@ -90,6 +126,49 @@ void BM_PaintWholePlan(benchmark::State &state)
     state.counters["cells"] = double(grid->rowAxis().count() * grid->columnAxis().count());
 }
 BENCHMARK(BM_PaintWholePlan)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The floor of a full repaint: one draw of a prepared picture of the whole
+// content at device pixel ratio 1.
+void BM_Blit(benchmark::State &state)
+{
+    auto grid = benchGrid(QSize(400, 400));
+    const QSize content = wholeContent(*grid);
+    QPixmap prepared(content);
+    prepared.fill(Qt::white);
+    {
+        QPainter painter(&prepared);
+        grid->resize(content);
+        QApplication::processEvents();
+        grid->paintRegions(painter, QRect(QPoint(0, 0), content));
+    }
+    QImage image(content, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, prepared);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_Blit)->Unit(benchmark::kMillisecond);
+
+// The whole viewport of 1280 × 820 at 80, 400 and 2,000 people, scrolled to
+// the middle: the same cells are in view whatever the plan's size.
+void BM_PaintViewportPeople(benchmark::State &state)
+{
+    const int people = int(state.range(0));
+    auto grid = benchGrid(QSize(1280, 820), people);
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        grid->paintRegions(painter, grid->viewport()->rect());
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintViewportPeople)->Arg(80)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // Arg 0: the whole viewport; arg 1: one row scrolled, down and back, as the
 // window repaints it (the pixels move, the exposed strip is painted).
@@ -126,19 +205,24 @@ void BM_SnapshotBuild(benchmark::State &state)
 }
 BENCHMARK(BM_SnapshotBuild)->Unit(benchmark::kMillisecond);
 
-// The selection moves a day to the right and back; the window repaints the two cells.
+// The selection moves a day to the right and back in the first row; the
+// window repaints the two cells.
 void BM_SelectionMove(benchmark::State &state)
 {
     auto grid = benchGrid(QSize(1280, 820));
-    const qint64 user = kRosterFixtureFirstUser + 5;
+    const qint64 user = firstRowUser(*grid->snapshot());
     const CellRef first(user, kRosterFixtureFirstDay.addDays(3));
     const CellRef second(user, kRosterFixtureFirstDay.addDays(4));
+    int paints = 0;
+    grid->setPaintRecorder([&paints](const QRect &) { ++paints; });
     bool toSecond = true;
     for (auto _ : state) {
         grid->setSelectedCellRef(toSecond ? second : first);
         toSecond = !toSecond;
-        QApplication::processEvents();
+        paintPending(*grid);
     }
+    grid->setPaintRecorder({});
+    state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SelectionMove)->Unit(benchmark::kMicrosecond);
 
@@ -161,20 +245,26 @@ void BM_KeyMove(benchmark::State &state)
     QWidget window;
     window.resize(1280, 820);
     const PlanKey key(kRosterFixtureStation, YearMonth(2025, 3));
+    // Held as the plan screen holds it: the view reads the plan from it.
+    const ProviderSubscription held = scope.listen(planControllerProvider(key), [](const AsyncValue<MonthPlanPtr> &) {});
     auto *view = new PlanView(scope, key, plan, &window);
     view->resize(window.size());
     window.show();
     QApplication::processEvents();
     RosterGridView *grid = view->gridCard()->grid();
-    view->state().select(CellRef(kRosterFixtureFirstUser + 5, kRosterFixtureFirstDay.addDays(3)));
+    view->state().select(CellRef(firstRowUser(*grid->snapshot()), kRosterFixtureFirstDay.addDays(3)));
     QApplication::processEvents();
+    int paints = 0;
+    grid->setPaintRecorder([&paints](const QRect &) { ++paints; });
     bool right = true;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
         QApplication::sendEvent(grid, &press);
         right = !right;
-        QApplication::processEvents();
+        paintPending(window);
     }
+    grid->setPaintRecorder({});
+    state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_KeyMove)->Unit(benchmark::kMicrosecond);
 
@@ -205,8 +295,15 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_name.str() == "BM_KeyMove" && run.run_type == Run::RT_Iteration)
-                m_keyMoveUs = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration) {
+                if (name == "BM_KeyMove")
+                    m_keyMoveUs = run.GetAdjustedRealTime();
+                else if (name == "BM_Blit")
+                    m_blitMs = run.GetAdjustedRealTime();
+                else if (name.rfind("BM_PaintViewportPeople/", 0) == 0)
+                    m_viewportMs[std::stoi(name.substr(name.find('/') + 1))] = run.GetAdjustedRealTime();
+            }
             if (run.run_name.str() != "BM_PaintWholePlan/1")
                 continue;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -219,9 +316,13 @@ public:
     }
     [[nodiscard]] double fullRepaintMs() const { return m_fullRepaintMs; }
     [[nodiscard]] double keyMoveUs() const { return m_keyMoveUs; }
+    [[nodiscard]] double blitMs() const { return m_blitMs; }
+    [[nodiscard]] const std::map<int, double> &viewportMs() const { return m_viewportMs; }
 
 private:
     double m_keyMoveUs = -1;
+    double m_blitMs = -1;
+    std::map<int, double> m_viewportMs;  // by people
     double m_fullRepaintMs = -1;
     bool m_median = false;
 };
@@ -252,6 +353,14 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("key move us %.1f\n", reporter.keyMoveUs());
+    const std::map<int, double> &viewport = reporter.viewportMs();
+    for (const auto &[people, ms] : viewport)
+        std::printf("viewport repaint ms %d %.2f\n", people, ms);
+    if (viewport.count(80) && viewport.count(2000))
+        std::printf("viewport growth 2000/80 %.2f\n", viewport.at(2000) / viewport.at(80));
     std::printf("full repaint ms %.2f\n", reporter.fullRepaintMs());
+    std::printf("blit ms %.2f\n", reporter.blitMs());
+    if (reporter.blitMs() > 0)
+        std::printf("full repaint / blit ratio %.2f\n", reporter.fullRepaintMs() / reporter.blitMs());
     return 0;
 }

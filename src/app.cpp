@@ -165,7 +165,7 @@ VelmoranthixApp::~VelmoranthixApp()
     m_services.clear();
 }
 
-int runApplication(const AppLaunch &launch)
+int runApplication(const AppLaunch &launch, PlatformRegistry *platform)
 {
     if (!launch.window || !launch.window->layout())
         return 1;
@@ -188,7 +188,6 @@ int runApplication(const AppLaunch &launch)
         return 1;
     installAppTheme(appTheme());
     QWidget *window = launch.window;
-    PlatformRegistry *platform = launch.platform;
     auto build = [window, platform, preferences](std::optional<QString> automatic) {
         auto *scope = new ProviderScope;
         configureAppScope(*scope, preferences, std::move(automatic), platform);

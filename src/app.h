@@ -53,5 +53,6 @@ private:
     AppFrame *m_frame = nullptr;
 };
 
-// Builds the application into the host's window. Returns 0 on success.
-int runApplication(const AppLaunch &launch);
+// Builds the application into the host's window, with the platform's
+// adapters of `platform`. Returns 0 on success.
+int runApplication(const AppLaunch &launch, PlatformRegistry *platform);

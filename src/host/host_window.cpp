@@ -1,7 +1,9 @@
 #include "host/host_window.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 HostWindow::HostWindow(QWidget *parent)
     : QWidget(parent)
@@ -16,11 +18,35 @@ HostWindow::HostWindow(QWidget *parent)
     layout->setSpacing(0);
 }
 
+void HostWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The application's root covers the window, so its own paint event may
+    // never come: the first expose is what draws the first frame.
+    if (!m_firstFrameReported && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool HostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        reportFirstFrame();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void HostWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (!m_firstFrameReported) {
-        m_firstFrameReported = true;
-        QTimer::singleShot(0, this, &HostWindow::firstFrameShown);
-    }
+    reportFirstFrame();
+}
+
+void HostWindow::reportFirstFrame()
+{
+    if (m_firstFrameReported)
+        return;
+    m_firstFrameReported = true;
+    // After the expose or paint under way has drawn and flushed the frame.
+    QTimer::singleShot(0, this, &HostWindow::firstFrameShown);
 }

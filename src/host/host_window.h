@@ -21,8 +21,12 @@ Q_SIGNALS:
     void firstFrameShown();
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void reportFirstFrame();
+
     bool m_firstFrameReported = false;
 };

@@ -1,17 +1,14 @@
 #include "host/run_host.h"
 
 #include "core/platform/app_launch.h"
-#include "core/platform/platform_registry.h"
 #include "host/command_line.h"
 #include "host/host_window.h"
-#include "host/platform_plugins.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QLibrary>
 #include <QLoggingCategory>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHost, "velmoranthix.host")
 
@@ -45,12 +42,10 @@ int runHost(QApplication &application, const HostOptions &options)
     QApplication::setWindowIcon(QIcon(dataDir.filePath(QStringLiteral("icons/velmoranthix.svg"))));
 
     HostWindow window;
-    PlatformRegistry registry;
-    registerPlatformPlugins(registry, &window);
 
     // The library is never unloaded: its widgets and statics live until exit.
+    // Its symbols bind when first called; only the entry point is looked up here.
     QLibrary library(dataDir.filePath(QStringLiteral("libapp.so")));
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const auto entry = reinterpret_cast<AppEntryFunction>(library.resolve(kAppEntrySymbol));
     if (!entry) {
         qCCritical(lcHost) << "Die Anwendung konnte nicht geladen werden:" << library.errorString();
@@ -59,7 +54,6 @@ int runHost(QApplication &application, const HostOptions &options)
 
     AppLaunch launch;
     launch.window = &window;
-    launch.platform = &registry;
     launch.arguments = commandLineToUtf8(utf16Arguments());
     launch.dataDir = dataDir.absolutePath().toStdString();
     if (entry(&launch) != 0) {
@@ -67,15 +61,12 @@ int runHost(QApplication &application, const HostOptions &options)
         return 1;
     }
 
-    // Draw the first frame off screen, then show: the window never appears blank.
-    QTimer::singleShot(0, &window, [&window] {
-        (void)window.grab();
-        window.show();
-    });
     if (options.onFirstFrame) {
         QObject::connect(&window, &HostWindow::firstFrameShown, &window,
                          [&window, &options] { options.onFirstFrame(window); });
     }
+    // The root is in place: the first expose paints it, so the window never appears blank.
+    window.show();
     application.exec();
     return 0;
 }

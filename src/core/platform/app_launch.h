@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-class PlatformRegistry;
 class QWidget;
 
 struct AppLaunch {
     QWidget *window = nullptr;                 // the main window; the application fills it
-    PlatformRegistry *platform = nullptr;      // adapters registered by the host
     std::vector<std::string> arguments;        // UTF-8, without the program path
     std::string dataDir;                       // the data folder beside the program
 };

@@ -17,6 +17,12 @@ ChipPixmapCache::ChipPixmapCache(int capacity)
 
 const QPixmap &ChipPixmapCache::pixmap(const ChipCacheKey &key, qreal devicePixelRatio, const PaintFunction &paint)
 {
+    return picture(key, devicePixelRatio, paint, false);
+}
+
+const QPixmap &ChipPixmapCache::picture(const ChipCacheKey &key, qreal devicePixelRatio, const PaintFunction &paint,
+                                        bool opaque)
+{
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     const Slot slot{key, ratio};
     if (const auto found = m_index.constFind(slot); found != m_index.constEnd()) {
@@ -26,11 +32,12 @@ const QPixmap &ChipPixmapCache::pixmap(const ChipCacheKey &key, qreal devicePixe
 
     const QSize device(qMax(1, int(std::ceil(key.box.width() * ratio))),
                        qMax(1, int(std::ceil(key.box.height() * ratio))));
-    QPixmap picture(device);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
+    QPixmap image(device);
+    image.setDevicePixelRatio(ratio);
+    // A transparent fill gives the picture its alpha channel; an opaque one keeps it without.
+    image.fill(opaque ? Qt::black : Qt::transparent);
     {
-        QPainter p(&picture);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         paint(p, QRectF(QPointF(0, 0), key.box));
@@ -42,7 +49,7 @@ const QPixmap &ChipPixmapCache::pixmap(const ChipCacheKey &key, qreal devicePixe
         m_index.remove(Slot{last.key, last.ratio});
         m_entries.pop_back();
     }
-    m_entries.push_front(Entry{key, ratio, std::move(picture)});
+    m_entries.push_front(Entry{key, ratio, std::move(image)});
     m_index.insert(slot, m_entries.begin());
     return m_entries.front().pixmap;
 }
@@ -52,6 +59,13 @@ void ChipPixmapCache::draw(QPainter &painter, const QPointF &topLeft, const Chip
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     painter.drawPixmap(topLeft, pixmap(key, ratio, paint));
+}
+
+void ChipPixmapCache::drawOpaque(QPainter &painter, const QPointF &topLeft, const ChipCacheKey &key,
+                                 const PaintFunction &paint)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    painter.drawPixmap(topLeft, picture(key, ratio, paint, true));
 }
 
 void ChipPixmapCache::clear()

@@ -43,6 +43,10 @@ public:
     [[nodiscard]] const QPixmap &pixmap(const ChipCacheKey &key, qreal devicePixelRatio, const PaintFunction &paint);
     // Copies the picture to topLeft at the painter's device pixel ratio.
     void draw(QPainter &painter, const QPointF &topLeft, const ChipCacheKey &key, const PaintFunction &paint);
+    // As draw, for a picture whose paint covers the whole box opaquely (a
+    // cell's background): kept without an alpha channel, so drawing it is a
+    // plain copy. The kind must never be drawn with draw() too.
+    void drawOpaque(QPainter &painter, const QPointF &topLeft, const ChipCacheKey &key, const PaintFunction &paint);
 
     [[nodiscard]] int size() const { return int(m_entries.size()); }
     [[nodiscard]] int capacity() const { return m_capacity; }
@@ -51,6 +55,9 @@ public:
     void clear();
 
 private:
+    [[nodiscard]] const QPixmap &picture(const ChipCacheKey &key, qreal devicePixelRatio, const PaintFunction &paint,
+                                         bool opaque);
+
     struct Entry {
         ChipCacheKey key;
         qreal ratio = 1;

@@ -1,5 +1,6 @@
 #include "features/plan/plan_controller.h"
 
+#include "core/auth/auth_controller.h"
 #include "core/repositories/account_providers.h"
 #include "features/activity/activity_providers.h"
 #include "core/repositories/my_shifts_providers.h"
@@ -15,19 +16,27 @@ namespace {
 
 using NewestActivity = AsyncValue<std::optional<QDateTime>>;
 
-// Whether a change of the newest activity by others asks for a reload. The
-// first value, and a change from a value that never carried a result (the
-// first load, or an error without earlier data), never does; "no such
-// activity" counts as a result.
-bool activityCallsForReload(const std::optional<NewestActivity> &previous, const NewestActivity &next)
+// Whether a newly settled newest activity by others asks for a reload: only
+// against an earlier settled value of a fetched feed, and only when it is
+// newer ("no such activity" counts as a value).
+bool activityCallsForReload(const std::optional<NewestActivity> &baseline, const NewestActivity &next)
 {
-    if (!previous || !previous->hasValue())
+    if (!baseline || !baseline->hasData() || !next.hasData())
         return false;
-    const std::optional<QDateTime> nextTime = next.hasValue() ? next.value() : std::nullopt;
+    const std::optional<QDateTime> &nextTime = next.value();
     if (!nextTime)
         return false;
-    const std::optional<QDateTime> &previousTime = previous->value();
+    const std::optional<QDateTime> &previousTime = baseline->value();
     return !previousTime || *nextTime > *previousTime;
+}
+
+// The feed is read only for a signed-in user; before that its empty list
+// reads the same as "no activity" and is no baseline.
+std::optional<NewestActivity> activityBaseline(ProviderScope &scope, const NewestActivity &value)
+{
+    if (!value.hasData() || !scope.read(currentUserProvider))
+        return std::nullopt;
+    return value;
 }
 
 void invalidatePlanDependents(ProviderScope &scope, qint64 planId)
@@ -77,7 +86,7 @@ QCoro::Task<MonthPlanPtr> PlanController::build(Ref ref)
     // first load is seen against the value it started from.
     m_activity = ref.scope().listen(activityNewestByOthersProvider,
                                     [this](const NewestActivity &next) { onNewestActivity(next); });
-    m_lastActivity = ref.scope().read(activityNewestByOthersProvider);
+    m_lastActivity = activityBaseline(ref.scope(), ref.scope().read(activityNewestByOthersProvider));
     ref.onDispose([this] { m_activity.reset(); });
 
     const auto repository = ref.watch(planRepositoryProvider);
@@ -106,7 +115,10 @@ MonthPlanPtr PlanController::plan() const
 
 void PlanController::onNewestActivity(const NewestActivity &next)
 {
-    const std::optional<NewestActivity> previous = std::exchange(m_lastActivity, next);
+    // A refetch under way (or failed) keeps the last settled value as the baseline.
+    if (next.isLoading() || next.hasError())
+        return;
+    const std::optional<NewestActivity> previous = std::exchange(m_lastActivity, activityBaseline(ref().scope(), next));
     if (activityCallsForReload(previous, next)) {
         auto running = reload();
         Q_UNUSED(running);
@@ -278,14 +290,21 @@ QCoro::Task<void> PlanController::reload()
     replacePlan(std::move(fetched));
 }
 
-QCoro::Task<PlanNeighbours> loadPlanNeighbours(Ref ref, PlanKey key)
+QCoro::Task<QList<PlanSummaryDto>> loadStationPlanList(Ref ref, qint64 stationId)
 {
     const auto repository = ref.watch(planRepositoryProvider);
+    co_return co_await repository->getPlans(stationId);
+}
+
+QCoro::Task<PlanNeighbours> loadPlanNeighbours(Ref ref, PlanKey key)
+{
     QSet<YearMonth> listed;
     try {
-        const QList<PlanSummaryDto> plans = co_await repository->getPlans(key.stationId);
+        const QList<PlanSummaryDto> plans = co_await ref.future(stationPlanListProvider(key.stationId));
         for (const PlanSummaryDto &summary : plans)
             listed.insert(summary.yearMonth());
+    } catch (const StaleRefError &) {
+        throw;
     } catch (...) {
         co_return PlanNeighbours::unknown();
     }
@@ -312,6 +331,10 @@ QCoro::Task<std::shared_ptr<void>> holdPlanLoaded(ProviderScope &scope, PlanKey 
 }
 
 const ControllerProviderFamily<PlanController, PlanKey> planControllerProvider(QStringLiteral("planController"));
+
+const FutureProviderFamily<QList<PlanSummaryDto>, qint64> stationPlanListProvider(QStringLiteral("stationPlanList"),
+                                                                                  loadStationPlanList,
+                                                                                  ProviderBase::Lifetime::KeepAlive);
 
 const FutureProviderFamily<PlanNeighbours, PlanKey> planNeighboursProvider(QStringLiteral("planNeighbours"),
                                                                            loadPlanNeighbours);

@@ -91,6 +91,11 @@ private:
 
 extern const ControllerProviderFamily<PlanController, PlanKey> planControllerProvider;
 
+[[nodiscard]] QCoro::Task<QList<PlanSummaryDto>> loadStationPlanList(Ref ref, qint64 stationId);
+// The plan list of a station, kept across month switches until invalidated
+// (the plan menu's reload).
+extern const FutureProviderFamily<QList<PlanSummaryDto>, qint64> stationPlanListProvider;
+
 [[nodiscard]] QCoro::Task<PlanNeighbours> loadPlanNeighbours(Ref ref, PlanKey key);
 // The plans of the months before and after, "unknown" when the station's plan list cannot be read.
 extern const FutureProviderFamily<PlanNeighbours, PlanKey> planNeighboursProvider;

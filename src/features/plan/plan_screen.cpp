@@ -83,6 +83,10 @@ void PlanScreen::followKey(const std::optional<PlanKey> &key)
 {
     if (key)
         m_body->setLoadingLabel(QStringLiteral("Dienstplan %1 wird geladen …").arg(formatYearMonth(key->month)));
+    if (const std::optional<PlanKey> left = m_member->key(); left && key && *left != *key) {
+        m_leftMonth = std::make_unique<ProviderSubscription>(
+            m_scope.listen(planControllerProvider(*left), [](const AsyncValue<MonthPlanPtr> &) {}));
+    }
     m_moving = true;
     const bool moved = m_member->follow(key);
     m_moving = false;

@@ -26,6 +26,7 @@ template<typename Family>
 class FamilyWatch;
 class PlanController;
 class ProviderScope;
+class ProviderSubscription;
 class NarrowPlanHeader;
 class PlanHeaderRow;
 class PlanView;
@@ -67,4 +68,7 @@ private:
     QPointer<QWidget> m_prompt;
     AsyncValueView<MonthPlanPtr> *m_body = nullptr;
     std::unique_ptr<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>> m_member;
+    // The month shown before the last switch: held, so that the new month's
+    // view finds it as a neighbour instead of fetching it again.
+    std::unique_ptr<ProviderSubscription> m_leftMonth;
 };

@@ -110,8 +110,34 @@ PlanViewState::PlanViewState(ProviderScope &scope, PlanKey key, PlanView *view)
     watchProvider(this, scope, planShowsStaffingProvider, rebuild, false);
     watchProvider(this, scope, clockProvider, rebuild, false);
     watchProvider(this, scope, planFocusProvider, rebuild, false);
-    watchProvider(this, scope, planNeighboursProvider(key), rebuild, false);
     watchProvider(this, scope, stationHighlightsProvider(key.stationId), rebuild, false);
+    // A month switch keeps the months around the new one that are held
+    // (the one just left among them): they are not fetched again.
+    for (const PlanKey &near : {PlanKey(key.stationId, key.month.previous()), PlanKey(key.stationId, key.month.next())}) {
+        const auto &member = planControllerProvider(near);
+        if (scope.exists(member))
+            m_heldMonths.push_back(scope.listen(member, [](const AsyncValue<MonthPlanPtr> &) {}));
+    }
+}
+
+void PlanViewState::loadNeighbours()
+{
+    if (m_neighboursAsked || !m_scopeGuard)
+        return;
+    m_neighboursAsked = true;
+    watchProvider(this, m_scope, planNeighboursProvider(m_key), [this](const auto &) { scheduleBuild(); }, false);
+    scheduleBuild();
+}
+
+bool PlanViewState::eventFilter(QObject *watched, QEvent *event)
+{
+    // The shown month paints first; its neighbours' edge days (a whole plan
+    // each) load after, showing their loading look until then.
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &PlanViewState::loadNeighbours);
+    }
+    return false;
 }
 
 PlanViewState::~PlanViewState() = default;
@@ -513,9 +539,17 @@ void PlanViewState::build()
         metrics = metrics.withoutFooter();
     m_metrics = metrics;
 
-    const AsyncValue<PlanNeighbours> neighbours = m_scope.read(planNeighboursProvider(m_key));
     const MonthPlanPtr given = m_view->givenPlan();
-    m_days = rosterDaysOf(m_key, given, neighbours.hasData() ? std::optional(neighbours.value()) : std::nullopt);
+    // Without a grid to paint first, nothing waits for the neighbours.
+    if (given->employees().isEmpty())
+        loadNeighbours();
+    std::optional<PlanNeighbours> neighbours;
+    if (m_neighboursAsked) {
+        const AsyncValue<PlanNeighbours> value = m_scope.read(planNeighboursProvider(m_key));
+        if (value.hasData())
+            neighbours = value.value();
+    }
+    m_days = rosterDaysOf(m_key, given, neighbours);
     const bool pool = session && session->canAdministerStation() && given->includesPoolAndMarket();
     m_rows = rosterLayout(*given, pool);
     m_members.clear();
@@ -640,6 +674,7 @@ PlanView::PlanView(ProviderScope &scope, PlanKey key, MonthPlanPtr plan, QWidget
     connect(grid, &RosterGridView::dayTapped, m_state, &PlanViewState::showDay);
     connect(grid, &RosterGridView::poolTapped, m_state, &PlanViewState::openPool);
     connect(grid, &RosterGridView::gapActivated, m_state, &PlanViewState::openGapMenu);
+    grid->viewport()->installEventFilter(m_state);
     attachStaffingHover(grid, m_scope, m_key);
     m_emptyCard = new EmptyRosterCard(m_body);
 

@@ -96,9 +96,14 @@ public:
 
     // Everything the build reads, worked out again.
     void build();
+    // The neighbour months' edge days, asked for once the grid has painted.
+    void loadNeighbours();
 
 signals:
     void targetChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setTyped(QString typed);
@@ -126,6 +131,9 @@ private:
     PlanFocusPtr m_lastFocus;
     std::optional<GridMode> m_gridMode;
     bool m_buildQueued = false;
+    bool m_neighboursAsked = false;
+    // The months around this one that were already held when the view was made.
+    std::vector<ProviderSubscription> m_heldMonths;
 };
 
 class PlanView final : public QWidget {

@@ -86,6 +86,8 @@ struct RosterDay {
     bool missingPlan = false;  // a neighbour month known to have no plan
 
     [[nodiscard]] bool isNeighbour() const { return edge.has_value(); }
+    // Plans compare by identity: a held plan is never changed in place.
+    friend bool operator==(const RosterDay &, const RosterDay &) = default;
 };
 
 // The person rows (grouped by writing group when the plan has groups; the

@@ -17,6 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The cache kinds of cell backgrounds, after the marks' (CellMarkKind).
+constexpr quint16 kBackgroundKind = 0x100;
+constexpr quint16 kOpaqueBackgroundKind = 0x101;
+
 // A mark's picture and its key for tests: equal ones share one spec.
 struct MarkSpecId {
     ChipCacheKey picture;
@@ -80,8 +84,28 @@ struct RosterSnapshotBuild {
         const quint32 index = quint32(s.m_painters.size());
         s.m_painters.push_back(p);
         s.m_selectedPainters.push_back(style.selected(p));
+        s.m_backgrounds.push_back(backgroundPicture(s.m_painters.back()));
+        s.m_selectedBackgrounds.push_back(backgroundPicture(s.m_selectedPainters.back()));
         painterIndex.insert(p, index);
         return index;
+    }
+
+    static RosterSnapshot::BackgroundPicture backgroundPicture(const GridCellPainter &p)
+    {
+        const auto color = [](const std::optional<QColor> &c) {
+            return c ? QString::number(c->rgba(), 16) : QStringLiteral("-");
+        };
+        const auto solid = [](const std::optional<QColor> &c) { return !c || c->alpha() == 255; };
+        const QStringList parts{QString::number(p.fill.rgba(), 16), color(p.rightEdge),
+                                QString::number(p.rightEdgeWidth), color(p.leftEdge), QString::number(p.leftEdgeWidth),
+                                color(p.bottomEdge), color(p.topEdge), color(p.stripes),
+                                QString::number(int(p.dashedStripes)), color(p.outline),
+                                QString::number(int(p.dashedOutline)), color(p.ring), color(p.band),
+                                QString::number(p.bandHeight), color(p.innerBorder), QString::number(p.ringInset)};
+        // The fill and the edges beside it cover the cell; what lies over them keeps it covered.
+        const bool opaque = p.fill.alpha() == 255 && solid(p.rightEdge) && solid(p.leftEdge) && solid(p.bottomEdge)
+                            && solid(p.topEdge);
+        return {parts.join(u' '), opaque};
     }
 
     quint32 markSpec(const CellMark &mark)
@@ -530,7 +554,16 @@ void RosterSnapshot::paintCell(QPainter &painter, int row, int column, const QRe
 {
     const CellVisual &v = visual(row, column);
     const quint32 background = alternate && v.alternate != CellVisual::kNone ? v.alternate : v.background;
-    (selected ? m_selectedPainters : m_painters)[background].paint(painter, rect);
+    // The background is the costly part of a cell (fills, edges, stripes):
+    // one picture per look and size, copied.
+    const GridCellPainter &look = (selected ? m_selectedPainters : m_painters)[background];
+    const BackgroundPicture &picture = (selected ? m_selectedBackgrounds : m_backgrounds)[background];
+    const auto paintLook = [&look](QPainter &p, const QRectF &box) { look.paint(p, box); };
+    const ChipCacheKey key{picture.opaque ? kOpaqueBackgroundKind : kBackgroundKind, picture.inputs, rect.size()};
+    if (picture.opaque)
+        cache.drawOpaque(painter, rect.topLeft(), key, paintLook);
+    else
+        cache.draw(painter, rect.topLeft(), key, paintLook);
     const QPointF origin = rect.topLeft();
     for (quint32 i = v.firstMark; i < v.firstMark + v.markCount; ++i) {
         const PlacedMark &placed = m_marks[i];

@@ -88,6 +88,14 @@ struct RosterSnapshotInputs {
     bool dayTaps = true;
     bool poolTaps = false;
     bool gapActions = false;
+    // Equal inputs build the same snapshot; plans compare by identity.
+    friend bool operator==(const RosterSnapshotInputs &a, const RosterSnapshotInputs &b)
+    {
+        return a.plan == b.plan && a.days == b.days && a.metrics == b.metrics && a.currentUserId == b.currentUserId
+            && a.today == b.today && a.highlights.rules == b.highlights.rules && a.poolsShown == b.poolsShown
+            && a.overflowing == b.overflowing && a.cellTaps == b.cellTaps && a.rowTaps == b.rowTaps
+            && a.dayTaps == b.dayTaps && a.poolTaps == b.poolTaps && a.gapActions == b.gapActions;
+    }
 };
 
 class RosterSnapshot final {
@@ -167,6 +175,13 @@ private:
     std::vector<CellVisual> m_cells;
     std::vector<GridCellPainter> m_painters;
     std::vector<GridCellPainter> m_selectedPainters;  // the selection ring over painters(), same index
+    // The pictures of both, by the same index: worked out once per painter.
+    struct BackgroundPicture {
+        QString inputs;       // everything the painter's look depends on
+        bool opaque = false;  // covers the whole cell: drawn as a plain copy
+    };
+    std::vector<BackgroundPicture> m_backgrounds;
+    std::vector<BackgroundPicture> m_selectedBackgrounds;
     std::vector<CellMark> m_markSpecs;
     std::vector<ChipCacheKey> m_markKeys;  // of each spec, worked out once
     std::vector<PlacedMark> m_marks;

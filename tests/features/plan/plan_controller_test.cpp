@@ -162,6 +162,14 @@ Json activityJson(std::optional<QDateTime> byOthersAt)
     return page.toJson();
 }
 
+// The signed-in user, set by the test; none at first.
+class LaterUser final : public Controller<std::optional<UserDto>> {
+public:
+    std::optional<UserDto> build(Ref &) override { return std::nullopt; }
+    void set(std::optional<UserDto> user) { setState(std::move(user)); }
+};
+const ControllerProvider<LaterUser> laterUserProvider("planTestLaterUser");
+
 Json summaryList(const QList<YearMonth> &months)
 {
     Json list = Json::array();
@@ -614,18 +622,22 @@ void PlanControllerTest::reloadsOnNewerActivityByOthers_data()
     QTest::addColumn<Reply>("first");
     QTest::addColumn<std::optional<Json>>("then"); // none: the value only arrives
     QTest::addColumn<int>("reloads");
+    QTest::addColumn<bool>("userLater"); // signed in only after the plan's load
     const QDateTime earlier(QDate(2026, 3, 9), QTime(8, 0), Qt::UTC);
     const QDateTime later(QDate(2026, 3, 9), QTime(9, 30), Qt::UTC);
-    QTest::newRow("first arrival") << Reply::json(activityJson(later)) << std::optional<Json>() << 0;
-    QTest::newRow("none to a time") << Reply::json(activityJson(std::nullopt)) << std::optional<Json>(activityJson(earlier)) << 1;
-    QTest::newRow("a time to the same time") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(earlier)) << 0;
-    QTest::newRow("a time to a later time") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(later)) << 1;
-    QTest::newRow("a time to an earlier time") << Reply::json(activityJson(later)) << std::optional<Json>(activityJson(earlier)) << 0;
-    QTest::newRow("a time to none") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(std::nullopt)) << 0;
+    QTest::newRow("first arrival") << Reply::json(activityJson(later)) << std::optional<Json>() << 0 << false;
+    QTest::newRow("none to a time") << Reply::json(activityJson(std::nullopt)) << std::optional<Json>(activityJson(earlier)) << 1 << false;
+    QTest::newRow("a time to the same time") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(earlier)) << 0 << false;
+    QTest::newRow("a time to a later time") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(later)) << 1 << false;
+    QTest::newRow("a time to an earlier time") << Reply::json(activityJson(later)) << std::optional<Json>(activityJson(earlier)) << 0 << false;
+    QTest::newRow("a time to none") << Reply::json(activityJson(earlier)) << std::optional<Json>(activityJson(std::nullopt)) << 0 << false;
     // A failed feed reads as none: it reloads nothing, a time after it does.
     QTest::newRow("a failed feed to a time")
-        << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>(activityJson(earlier)) << 1;
-    QTest::newRow("a failed feed only") << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>() << 0;
+        << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>(activityJson(earlier)) << 1 << false;
+    QTest::newRow("a failed feed only") << Reply::json(500, Json{{"error", "BROKEN"}}) << std::optional<Json>() << 0 << false;
+    // Before sign-in the feed is not read: its empty list is no baseline.
+    QTest::newRow("the feed's first fetch after sign-in") << Reply::json(activityJson(later)) << std::optional<Json>() << 0
+                                                          << true;
 }
 
 void PlanControllerTest::reloadsOnNewerActivityByOthers()
@@ -633,14 +645,24 @@ void PlanControllerTest::reloadsOnNewerActivityByOthers()
     QFETCH(Reply, first);
     QFETCH(std::optional<Json>, then);
     QFETCH(int, reloads);
+    QFETCH(bool, userLater);
     // The feed is fetched only for a signed-in user.
     UserDto user;
     user.id = 1;
-    scope().overrideWithValue(currentUserProvider, std::optional<UserDto>(user));
+    if (userLater)
+        scope().overrideWith(currentUserProvider, [](Ref &ref) { return ref.watch(laterUserProvider); });
+    else
+        scope().overrideWithValue(currentUserProvider, std::optional<UserDto>(user));
     // Answered after the plan, so that its first arrival finds a plan to reload.
     m_server->on("GET", QStringLiteral("/api/me/activity"), first.delayed(150));
     QVERIFY(loadMarch());
     QTRY_VERIFY(!scope().read(activityNewestByOthersProvider).isLoading());
+    if (userLater) {
+        QCOMPARE(m_server->count("GET", QStringLiteral("/api/me/activity")), 0);
+        scope().controller(laterUserProvider).set(user);
+        QTRY_COMPARE(m_server->count("GET", QStringLiteral("/api/me/activity")), 1);
+        QTRY_VERIFY(scope().read(activityNewestByOthersProvider).hasData());
+    }
     if (then) {
         m_server->on("GET", QStringLiteral("/api/me/activity"), Reply::json(*then));
         scope().invalidate(activityRecentProvider);

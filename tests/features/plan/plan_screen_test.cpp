@@ -519,6 +519,75 @@ private Q_SLOTS:
         QVERIFY(startPlan(member(), {.people = 0, .groups = 0}));
         QVERIFY(waitForText(m_app->window(), u"Noch niemand im Plan"_s, 10000));
     }
+
+    // The feed's newest change by others arrives after the plan's first load:
+    // it is the first look at the feed, no reason to load the plan again. The
+    // neighbour months load once, after the shown month; a switch fetches
+    // only what is not held.
+    void eachPlanIsRequestedOnce()
+    {
+        const Json byOther{{"id", "1"}, {"at", "2025-03-09T08:00:00.000Z"}, {"type", "SHIFT_CHANGED"},
+                           {"title", "Dienst"},
+                           {"actor", Json{{"id", 9}, {"displayName", "Maria Lead"}, {"role", "STATION_ADMIN"}}}};
+        server().on("GET", u"/api/me/activity"_s, Reply::json(Json{{"items", Json::array({byOther})}}).delayed(200));
+        QList<MonthPlanPtr> more;
+        for (const QDate &first : {QDate(2025, 2, 1), QDate(2025, 4, 1), QDate(2025, 5, 1), QDate(2025, 8, 1)})
+            more << rosterFixturePlan({.people = 8, .groups = 2, .firstDay = first, .planId = 900 + first.month()});
+        m_app->setNow(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        QVERIFY(openPlan(member(), {.people = 8, .groups = 2}, QSize(1280, 820), more));
+        const auto count = [this](int month) { return server().count("GET", u"/api/stations/7/plans/2025/%1"_s.arg(month)); };
+        QVERIFY(waitUntil([&] {
+            return count(2) == 1 && count(4) == 1 && server().count("GET", u"/api/me/activity"_s) >= 1;
+        }, 10000));
+        QVERIFY(m_app->settle());
+        QCOMPARE(count(3), 1);
+        QCOMPARE(count(2), 1);
+        QCOMPARE(count(4), 1);
+        QCOMPARE(server().count("GET", u"/api/stations/7/plans"_s), 1);
+        // The neighbour days show their month's plan.
+        QVERIFY(m_grid->snapshot()->days().first().plan);
+
+        // To April, held as a neighbour: only May, its new neighbour, loads.
+        QVERIFY(clickNamed(m_app->window(), u"month-next"_s));
+        QVERIFY(waitUntil([this] { return waitForGrid() && m_view->key().month == YearMonth(2025, 4); }, 10000));
+        QVERIFY(waitUntil([&] { return count(5) == 1; }, 10000));
+        QVERIFY(m_app->settle());
+        QCOMPARE(count(4), 1);
+        QCOMPARE(count(3), 1);
+        QCOMPARE(server().count("GET", u"/api/stations/7/plans"_s), 1);
+
+        // To a month nobody holds: one request, and none for its unlisted neighbours.
+        m_app->scope().controller(planMonthProvider).set(YearMonth(2025, 8));
+        QVERIFY(waitUntil([this] { return waitForGrid() && m_view->key().month == YearMonth(2025, 8); }, 10000));
+        QVERIFY(m_app->settle());
+        QCOMPARE(count(8), 1);
+        QCOMPARE(count(7) + count(9), 0);
+        QCOMPARE(server().count("GET", u"/api/stations/7/plans"_s), 1);
+    }
+
+    // An arrow key repaints the two cells, nothing else of the grid, and
+    // leaves the snapshot as it is.
+    void arrowKeyRepaintsOnlyTheMovedSelection()
+    {
+        QVERIFY(openPlan(member()));
+        QVERIFY(clickKey(m_grid, cellKey(kColleague, kDay)));
+        QVERIFY(m_app->settle());
+        const auto snapshot = m_grid->snapshot();
+        QList<QRect> dirty;
+        m_grid->setPaintRecorder([&dirty](const QRect &rect) { dirty << rect; });
+        m_grid->viewport()->repaint();
+        dirty.clear();
+
+        QTest::keyClick(m_grid, Qt::Key_Right);
+        QCOMPARE(selected(), CellRef(kColleague, kDay.addDays(1)));
+        QTRY_VERIFY(!dirty.isEmpty());
+        QVERIFY(m_app->settle());
+        m_grid->setPaintRecorder({});
+        const QRegion expected = QRegion(m_grid->rectForKey(cellKey(kColleague, kDay)))
+            + m_grid->rectForKey(cellKey(kColleague, kDay.addDays(1)));
+        QCOMPARE(uniteRects(dirty), expected);
+        QCOMPARE(m_grid->snapshot(), snapshot);
+    }
 };
 
 VELMORANTHIX_TEST_MAIN(PlanScreenTest)

@@ -241,7 +241,8 @@ private slots:
         QVERIFY(found);
     }
 
-    // Painting the whole plan renders each distinct mark once; a second pass renders nothing new.
+    // Painting the whole plan renders each distinct mark and each background
+    // look of a cell size once; a second pass renders nothing new.
     void paintsThroughTheCache()
     {
         const RosterSnapshotPtr s = RosterSnapshotBuilder::build(inputsFor(rosterFixturePlan()));
@@ -259,7 +260,15 @@ private slots:
         paintAll();
         const int first = cache.renderCount();
         QVERIFY(first > 0);
-        QVERIFY(size_t(first) <= s->markSpecs().size());
+        QSet<quint64> backgrounds;  // look and cell size
+        for (int row = 0; row < s->rowCount(); ++row) {
+            for (int column = 0; column < s->columnCount(); ++column) {
+                const QSize size = s->cellRect(row, column).size();
+                backgrounds.insert(quint64(s->visual(row, column).background) << 32 | quint64(size.width()) << 16
+                                   | quint64(size.height()));
+            }
+        }
+        QVERIFY(size_t(first) <= s->markSpecs().size() + size_t(backgrounds.size()));
         paintAll();
         QCOMPARE(cache.renderCount(), first);
         // For a look by eye: the top left and the bottom left of the picture.

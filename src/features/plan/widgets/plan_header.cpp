@@ -335,6 +335,7 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
         guard->invalidate(planControllerProvider(*key));
         guard->invalidate(planControllerProvider(PlanKey(key->stationId, key->month.previous())));
         guard->invalidate(planControllerProvider(PlanKey(key->stationId, key->month.next())));
+        guard->invalidate(stationPlanListProvider(key->stationId));
         guard->invalidate(planNeighboursProvider(*key));
     });
 

@@ -140,22 +140,36 @@ RosterGridCard::RosterGridCard(QWidget *parent) : QWidget(parent)
     updateCornerWedges();
 }
 
-RosterGridCard::Geometry RosterGridCard::geometryIn(const QSize &space) const
+namespace {
+
+RosterGridCard::Geometry geometryOfRows(const RosterSnapshotInputs &inputs, const QList<RosterRow> &rows,
+                                        const QSize &space)
 {
     int headings = 0;
     int people = 0;
-    if (m_inputs.plan) {
-        for (const RosterRow &row : m_grid->snapshot()->rows())
-            (row.isHeading() ? headings : people) += 1;
-    }
-    return geometryFor(m_inputs.metrics, people, headings, int(m_inputs.days.size()), space);
+    for (const RosterRow &row : rows)
+        (row.isHeading() ? headings : people) += 1;
+    return RosterGridCard::geometryFor(inputs.metrics, people, headings, int(inputs.days.size()), space);
+}
+
+} // namespace
+
+RosterGridCard::Geometry RosterGridCard::geometryIn(const QSize &space) const
+{
+    return geometryOfRows(m_inputs, m_inputs.plan ? m_grid->snapshot()->rows() : QList<RosterRow>(), space);
 }
 
 void RosterGridCard::setInputs(RosterSnapshotInputs inputs)
 {
+    // The overflow in the card's present space, worked out from the rows
+    // before the build, so that the layout after it does not build again.
+    if (inputs.plan)
+        inputs.overflowing = geometryOfRows(inputs, rosterLayout(*inputs.plan, inputs.poolsShown), size()).scrolls;
+    // One build per change of what the grid shows: a rebuild of the view
+    // for something else (the clock, a focus, a session refresh) keeps it.
+    if (m_inputs.plan && inputs == m_inputs)
+        return;
     m_inputs = std::move(inputs);
-    // The space seldom changes with the plan: built once, with the overflow it had.
-    m_inputs.overflowing = m_geometry.scrolls;
     m_grid->setSnapshot(RosterSnapshotBuilder::build(m_inputs));
     relayout();
 }

@@ -1,4 +1,4 @@
-#include "host/platform_plugins.h"
+#include "platform_plugins.h"
 
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/home_widget_adapter.h"
