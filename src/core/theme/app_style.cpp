@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -103,6 +104,9 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         drawRadio(option, painter);
         return;
     case PE_FrameFocusRect:
+        // An outlined button shows its focus in its border (the theme's sheet).
+        if (const auto *button = qobject_cast<const QPushButton *>(widget); button && !button->isFlat())
+            return;
         drawFocusRing(option, painter);
         return;
     default:

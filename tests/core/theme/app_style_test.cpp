@@ -6,10 +6,17 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QImage>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace app_style_test {
 
@@ -95,6 +102,46 @@ private slots:
                      && qAbs(middle.green() - mixed(thumbColor.green(), ground.green())) <= 2
                      && qAbs(middle.blue() - mixed(thumbColor.blue(), ground.blue())) <= 2,
                  qPrintable(middle.name()));
+    }
+
+    void focusRingSparesOutlinedButtons_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("ring");
+
+        QTest::newRow("check box") << u"check"_s << true;
+        QTest::newRow("flat button (a row)") << u"flat"_s << true;
+        // Its border turns the brand colour: a ring inside would draw it twice.
+        QTest::newRow("outlined button") << u"outlined"_s << false;
+    }
+
+    void focusRingSparesOutlinedButtons()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, ring);
+
+        std::unique_ptr<QWidget> widget;
+        if (control == u"check"_s) {
+            widget = std::make_unique<QCheckBox>(u"Zusatzdienst"_s);
+        } else {
+            auto button = std::make_unique<QPushButton>(u"Konto hinzufügen"_s);
+            button->setFlat(control == u"flat"_s);
+            widget = std::move(button);
+        }
+        widget->ensurePolished();
+        QStyleOptionFocusRect option;
+        option.initFrom(widget.get());
+        option.rect = QRect(0, 0, 40, 20);
+        QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget.get());
+        painter.end();
+        const QColor top = image.convertToFormat(QImage::Format_ARGB32).pixelColor(20, 1);
+        if (ring)
+            QCOMPARE(top.rgb(), DesignTokens::of().scheme().primary.rgb());
+        else
+            QCOMPARE(top.alpha(), 0);
     }
 
     void scrollBarPagesOnTheTrack()
