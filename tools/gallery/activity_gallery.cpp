@@ -171,8 +171,8 @@ QWidget *marksSection()
         {QStringLiteral("2:00 h ZA"), LogTone::TimeOff}, {QStringLiteral("5 Tage"), LogTone::Vacation},
         {QStringLiteral("2 Tage"), LogTone::Sick},       {QStringLiteral("Abgelehnt"), LogTone::Rejected}};
     for (const auto &[text, tone] : tones)
-        marks << new LogPill(text, tone);
-    marks << new LogAfterReleaseTag;
+        marks << new Pill(logPillData(text, tone));
+    marks << new Pill(logAfterReleaseTagData());
     for (int day = 6; day <= 9; ++day)
         marks << new LogDateTile(QDate(2026, 3, day));
     for (int kind = 0; kind <= int(PlanChangeKind::Unknown); ++kind)

@@ -144,8 +144,8 @@ QWidget *severitySection()
         frames << frame;
     }
     badges << new SeverityBadge(Severity::Warning, 1, true);
-    frames << new ViolationBadge(12) << new InfoDot(7) << new SickCornerBadge(14) << new SickDayPill
-           << new SickDayPill(true);
+    frames << new ViolationBadge(12) << new InfoDot(7) << new SickCornerBadge(14) << sickDayPill()
+           << sickDayPill(true);
     Finding violation;
     violation.ruleId = QStringLiteral("R03");
     violation.severity = Severity::Violation;

@@ -31,6 +31,8 @@
 // scrolls the narrow menu to its search field; --open admin-search:TEXT also searches for TEXT.
 // --no-email serves notification settings of an account without an e-mail address.
 // "/notifications" lists notifications of today, yesterday and earlier; --no-news leaves it empty.
+// --fail PATH answers the GET requests of PATH (a pattern of the loopback server, e.g. /api/me/swaps*) with a
+// server error: the page's failed load.
 // Onboarding: newcomer (signed in, no organisation: "/onboarding"), join-request (a
 // pending request with its station, way and time: "/pending"), no-email (a member
 // without e-mail address: the prompt above the plan) and verify (signed out,
@@ -208,6 +210,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("update"), updatePhases().join(QStringLiteral(", ")), QStringLiteral("phase")});
     parser.addOption({QStringLiteral("no-email"), QStringLiteral("the account has no e-mail address (notification settings)")});
     parser.addOption({QStringLiteral("no-news"), QStringLiteral("the notification centre's list is empty")});
+    parser.addOption({QStringLiteral("fail"), QStringLiteral("GET requests of this path fail with a server error"),
+                      QStringLiteral("path")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -246,6 +250,11 @@ int main(int argc, char **argv)
         opening->value.prepare(run);
     if (!runScreenshotStage(registry, ScreenshotStage::BeforeStart, run))
         return 1;
+    // A page whose load failed: its list answers with a server error.
+    if (parser.isSet(QStringLiteral("fail"))) {
+        app.server().on("GET", parser.value(QStringLiteral("fail")),
+                        HttpTestServer::Reply::json(500, Json{{"code", "INTERNAL_ERROR"}, {"message", "Interner Fehler"}}));
+    }
     // The self-update: its routes, fake platform and overrides before the start.
     const QString updatePhase = parser.value(QStringLiteral("update"));
     std::shared_ptr<void> updateRun;

@@ -53,7 +53,8 @@ void serveMarketReplies(AppFixture &app, const QString &state)
 
 const QStringList &marketOpenings()
 {
-    static const QStringList openings{u"forum-market"_s, u"market-form"_s};
+    // forum-market-failed: the market whose list could not be loaded (with --fail).
+    static const QStringList openings{u"forum-market"_s, u"market-form"_s, u"forum-market-failed"_s};
     return openings;
 }
 
@@ -63,7 +64,8 @@ bool openMarketView(AppFixture &app, const QString &what)
     if (!tile)
         return false;
     tile->click();
-    if (!testing_support::waitForWidget(app.window(), u"market-offer-71"_s, 10000))
+    const QString shown = what == u"forum-market-failed"_s ? u"market-error"_s : u"market-offer-71"_s;
+    if (!testing_support::waitForWidget(app.window(), shown, 10000))
         return false;
     if (what == u"market-form"_s) {
         auto *create = qobject_cast<QAbstractButton *>(testing_support::waitForWidget(app.window(), u"market-create"_s));

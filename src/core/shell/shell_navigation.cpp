@@ -2,6 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/pill.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -118,53 +119,40 @@ void installShellNavigationAccessible()
 
 } // namespace
 
-// --- CountBadge
+// --- Count badge
 
-CountBadge::CountBadge(int count, bool small, QWidget *parent) : QWidget(parent), m_count(count), m_small(small)
-{
-    setObjectName(QStringLiteral("count-badge"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont badgeFont = font();
-    badgeFont.setFamilies({QString::fromLatin1(kUiFontFamily)});
-    badgeFont.setPixelSize(qRound(small ? kBadgeTextSmall : kBadgeText));
-    badgeFont.setWeight(QFont::Bold);
-    setFont(badgeFont);
-    resize(sizeHint());
-}
-
-QString CountBadge::countText(int count)
+QString countBadgeText(int count)
 {
     return count >= 100 ? QStringLiteral("99+") : QString::number(count);
 }
 
-void CountBadge::setCount(int count)
+Pill *countBadge(int count, bool small, QWidget *parent)
 {
-    if (count == m_count)
-        return;
-    m_count = count;
-    resize(sizeHint());
-    update();
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    const qreal side = small ? kBadgeMinSmall : kBadgeMin;
+    auto *badge = new Pill({.text = countBadgeText(count),
+                            .tone = {.fill = tokens.fieldError(), .text = tokens.textOnAccent(), .border = tokens.canvas()},
+                            .style = PillStyle::Badge,
+                            .metrics = PillMetrics{.role = TextRole::LabelSmall,
+                                                   .fontSize = small ? kBadgeTextSmall : kBadgeText,
+                                                   .weight = 700,
+                                                   .padX = kBadgePaddingH,
+                                                   .height = side,
+                                                   .borderWidth = kBadgeRing,
+                                                   .minWidth = side}},
+                           parent);
+    badge->setObjectName(QStringLiteral("count-badge"));
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    badge->resize(badge->sizeHint());
+    return badge;
 }
 
-QSize CountBadge::sizeHint() const
+void setBadgeCount(Pill *badge, int count)
 {
-    const int minimum = m_small ? kBadgeMinSmall : kBadgeMin;
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    return {std::max(minimum, textWidth + 2 * kBadgePaddingH), minimum};
-}
-
-void CountBadge::paintEvent(QPaintEvent *)
-{
-    const DesignTokens &tokens = DesignTokens::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = box.height() / 2;
-    painter.setPen(QPen(tokens.canvas(), kBadgeRing));
-    painter.setBrush(tokens.fieldError());
-    painter.drawRoundedRect(box, radius, radius);
-    painter.setPen(tokens.textOnAccent());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    badge->setText(countBadgeText(count));
+    // Placed by hand on an icon: the badge grows with its text.
+    badge->resize(badge->sizeHint());
 }
 
 // --- BadgedIcon
@@ -173,7 +161,7 @@ BadgedIcon::BadgedIcon(Icon icon, int iconSize, int count, bool small, bool dot,
     : QWidget(parent), m_icon(icon), m_iconSize(iconSize), m_small(small), m_color(navColor())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_badge = new CountBadge(count, small, this);
+    m_badge = countBadge(count, small, this);
     m_dot = new QWidget(this);
     m_dot->setObjectName(QStringLiteral("badge-dot"));
     m_dot->setFixedSize(kDotSize, kDotSize);
@@ -193,7 +181,8 @@ QRect BadgedIcon::iconRect() const
 
 void BadgedIcon::setState(int count, bool dot)
 {
-    m_badge->setCount(count);
+    m_count = std::max(0, count);
+    setBadgeCount(m_badge, count);
     m_badge->setVisible(count >= 1);
     // A count wins over the dot.
     m_dot->setVisible(count < 1 && dot);

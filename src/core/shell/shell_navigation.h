@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QWidget>
 
+class Pill;
 class QBoxLayout;
 class QVBoxLayout;
 
@@ -22,25 +23,11 @@ class QVBoxLayout;
 using ShellBadges = QHash<int, int>;
 using ShellDots = QSet<int>;
 
-// The red pill with a count; 100 and more read "99+".
-class CountBadge final : public QWidget {
-    Q_OBJECT
-public:
-    CountBadge(int count, bool small, QWidget *parent = nullptr);
-
-    [[nodiscard]] static QString countText(int count);
-    void setCount(int count);
-    [[nodiscard]] int count() const { return m_count; }
-    [[nodiscard]] QString text() const { return countText(m_count); }
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_count;
-    bool m_small;
-};
+// The red pill with a count, ringed in the canvas colour so that it stands
+// off the icon it sits on; 100 and more read "99+". A count is never cut.
+[[nodiscard]] QString countBadgeText(int count);
+[[nodiscard]] Pill *countBadge(int count, bool small, QWidget *parent = nullptr);
+void setBadgeCount(Pill *badge, int count);
 
 // An icon with a count badge at its top right, or a blue dot when there is no count.
 class BadgedIcon final : public QWidget {
@@ -52,7 +39,9 @@ public:
     void setIcon(Icon icon);
     [[nodiscard]] Icon icon() const { return m_icon; }
     void setColor(const QColor &color);
-    [[nodiscard]] CountBadge *badge() const { return m_badge; }
+    [[nodiscard]] Pill *badge() const { return m_badge; }
+    // The count the badge shows (0: none).
+    [[nodiscard]] int count() const { return m_count; }
     [[nodiscard]] QWidget *dot() const { return m_dot; }
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -68,7 +57,8 @@ private:
     int m_iconSize;
     bool m_small;
     QColor m_color;
-    CountBadge *m_badge;
+    Pill *m_badge;
+    int m_count = 0;
     QWidget *m_dot;
 };
 

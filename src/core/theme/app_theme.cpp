@@ -1,11 +1,8 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/app_style.h"
+
 #include <QApplication>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOption>
 #include <QWidget>
 
 namespace {
@@ -48,89 +45,6 @@ QString variantSelector(const char *widget, ThemeVariant variant)
     return QStringLiteral("%1[%2=\"%3\"]")
         .arg(QLatin1String(widget), QLatin1String(kThemeVariantProperty), themeVariantName(variant));
 }
-
-// Check boxes and radio buttons: the style sheet cannot draw a check mark
-// without an image file, so they are painted from the tokens here.
-class AppProxyStyle final : public QProxyStyle {
-public:
-    AppProxyStyle()
-        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-    {
-    }
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        if (element == PE_IndicatorCheckBox) {
-            drawCheckBox(option, painter);
-            return;
-        }
-        if (element == PE_IndicatorRadioButton) {
-            drawRadio(option, painter);
-            return;
-        }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-private:
-    static void drawCheckBox(const QStyleOption *option, QPainter *painter)
-    {
-        const DesignTokens &tokens = DesignTokens::of();
-        const bool enabled = option->state & State_Enabled;
-        const bool on = option->state & (State_On | State_NoChange);
-        const QColor accent = enabled ? tokens.primaryButton() : tokens.textDisabled();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
-        if (on) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(accent);
-            painter->drawRoundedRect(box.adjusted(-0.75, -0.75, 0.75, 0.75), DesignTokens::kRadiusSmall,
-                                     DesignTokens::kRadiusSmall);
-            QPen mark(tokens.textOnAccent(), qMax<qreal>(1.5, box.width() / 7));
-            mark.setCapStyle(Qt::RoundCap);
-            mark.setJoinStyle(Qt::RoundJoin);
-            painter->setPen(mark);
-            const QPointF c = box.center();
-            const qreal s = box.width() / 2;
-            if (option->state & State_NoChange) {
-                painter->drawLine(QPointF(c.x() - s * 0.5, c.y()), QPointF(c.x() + s * 0.5, c.y()));
-            } else {
-                QPainterPath path;
-                path.moveTo(c.x() - s * 0.55, c.y() + s * 0.02);
-                path.lineTo(c.x() - s * 0.15, c.y() + s * 0.42);
-                path.lineTo(c.x() + s * 0.58, c.y() - s * 0.4);
-                painter->drawPath(path);
-            }
-        } else {
-            painter->setPen(QPen(tokens.textDisabled(), 1.5));
-            painter->setBrush(tokens.canvas());
-            painter->drawRoundedRect(box, DesignTokens::kRadiusSmall, DesignTokens::kRadiusSmall);
-        }
-        painter->restore();
-    }
-
-    static void drawRadio(const QStyleOption *option, QPainter *painter)
-    {
-        const DesignTokens &tokens = DesignTokens::of();
-        const bool enabled = option->state & State_Enabled;
-        const bool on = option->state & State_On;
-        const QColor ring = on && enabled ? tokens.primaryButton() : tokens.textDisabled();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter->setPen(QPen(ring, 1.5));
-        painter->setBrush(tokens.canvas());
-        painter->drawEllipse(circle);
-        if (on) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ring);
-            const qreal r = circle.width() / 4;
-            painter->drawEllipse(circle.center(), r, r);
-        }
-        painter->restore();
-    }
-};
 
 QPalette buildPalette(const DesignTokens &t)
 {
@@ -355,21 +269,6 @@ QString buildStyleSheet(const DesignTokens &t)
              .arg(rs)
              .arg(fontCss(t.textStyle(TextRole::BodySmall).withColor(s.onInverseSurface))));
 
-    // Scroll bars: a thin thumb, no arrows.
-    const int thick = DesignTokens::kScrollBarThickness;
-    rule(QStringLiteral("QScrollBar:vertical"),
-         QStringLiteral("background: transparent; width: %1px; margin: 0px; border: none; ").arg(thick));
-    rule(QStringLiteral("QScrollBar:horizontal"),
-         QStringLiteral("background: transparent; height: %1px; margin: 0px; border: none; ").arg(thick));
-    // The radius is capped at half the thickness, the most a 6-pixel bar can round.
-    rule(QStringLiteral("QScrollBar::handle"),
-         QStringLiteral("background-color: %1; border-radius: %2px; min-height: 24px; min-width: 24px; ")
-             .arg(css(t.scrollThumb()))
-             .arg(qMin(rs, thick / 2)));
-    rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
-         QStringLiteral("width: 0px; height: 0px; border: none; background: none; "));
-    rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), QStringLiteral("background: none; "));
-
     return rules.join(QLatin1Char('\n'));
 }
 
@@ -411,7 +310,7 @@ void installAppTheme(const AppTheme &theme)
 {
     if (!qApp)
         return;
-    QApplication::setStyle(new AppProxyStyle);
+    QApplication::setStyle(new AppStyle);
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     qApp->setStyleSheet(theme.styleSheet);

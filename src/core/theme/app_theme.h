@@ -50,8 +50,8 @@ inline constexpr char kThemeVariantProperty[] = "themeVariant";
 inline constexpr char kFieldErrorProperty[] = "fieldError";
 
 [[nodiscard]] AppTheme buildAppTheme();
-// Installs palette, font, style sheet and the painter of check marks on the
-// running QApplication.
+// Installs the application style (AppStyle), palette, font and style sheet
+// on the running QApplication.
 void installAppTheme(const AppTheme &theme);
 
 // Sets the variant property and re-polishes the widget so the look follows.

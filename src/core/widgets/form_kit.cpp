@@ -175,7 +175,18 @@ bool ValidateOnSubmit::validateForm()
 // ---------------------------------------------------------------------------
 
 GuardedAction::GuardedAction(QWidget *editor, BusyButton *button, ErrorLine *errorLine, QList<QWidget *> others)
-    : QObject(editor), m_editor(editor), m_button(button), m_errorLine(errorLine)
+    : GuardedAction(editor,
+                    [guard = QPointer<BusyButton>(button)](bool busy) {
+                        if (guard)
+                            guard->setBusy(busy);
+                    },
+                    errorLine, std::move(others))
+{
+}
+
+GuardedAction::GuardedAction(QWidget *editor, std::function<void(bool)> showBusy, ErrorLine *errorLine,
+                             QList<QWidget *> others)
+    : QObject(editor), m_editor(editor), m_showBusy(std::move(showBusy)), m_errorLine(errorLine)
 {
     for (QWidget *other : others)
         m_others << other;
@@ -222,8 +233,8 @@ QCoro::Task<void> GuardedAction::guarded(QPointer<GuardedAction> self, Write wri
 void GuardedAction::setBusy(bool busy)
 {
     m_busy = busy;
-    if (m_button)
-        m_button->setBusy(busy);
+    if (m_showBusy)
+        m_showBusy(busy);
     for (const QPointer<QWidget> &other : std::as_const(m_others)) {
         if (other)
             other->setEnabled(!busy);
@@ -234,6 +245,8 @@ void GuardedAction::clearMessages()
 {
     if (m_errorLine)
         m_errorLine->setMessage(std::nullopt);
+    if (m_keepsFieldMessages)
+        return;
     for (const QPointer<FieldFrame> &field : std::as_const(m_fields)) {
         if (field)
             field->setError(std::nullopt);
@@ -247,6 +260,16 @@ void GuardedAction::showFailure(std::exception_ptr error)
     const FormErrors errors = spreadFieldErrors(inner, m_fields.keys(), {.unplaced = UnplacedFields::Hidden});
     if (m_errorLine)
         m_errorLine->setMessage(m_describe ? m_describe(inner) : errors.general);
+    if (m_keepsFieldMessages) {
+        if (errors.fields.isEmpty())
+            return;
+        for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+            const auto found = errors.fields.constFind(it.key());
+            if (*it)
+                (*it)->setOutsideError(found == errors.fields.cend() ? std::nullopt : std::optional<QString>(*found));
+        }
+        return;
+    }
     for (auto it = errors.fields.cbegin(); it != errors.fields.cend(); ++it) {
         if (const QPointer<FieldFrame> field = m_fields.value(it.key()))
             field->setError(*it);

@@ -131,11 +131,19 @@ public:
     // editor: the form whose write this is (the action goes with it). others:
     // the form's other actions, disabled while the write runs.
     GuardedAction(QWidget *editor, BusyButton *button, ErrorLine *errorLine, QList<QWidget *> others = {});
+    // A form whose action shows its wait its own way (the sign-in's primary
+    // button): showBusy(true) while the write runs, showBusy(false) after.
+    GuardedAction(QWidget *editor, std::function<void(bool)> showBusy, ErrorLine *errorLine,
+                  QList<QWidget *> others = {});
 
     // Where the server's field error of that key is shown.
     void bindField(const QString &key, FieldFrame *field);
     // The wording of failures; describeError unless given.
     void setDescribe(Describe describe) { m_describe = std::move(describe); }
+    // The server's field messages stand beside the form's own checks
+    // (FieldFrame::setOutsideError) and stay until a refusal names fields
+    // again: a failure without field messages leaves the earlier ones.
+    void setKeepsFieldMessages(bool keeps) { m_keepsFieldMessages = keeps; }
     [[nodiscard]] bool isBusy() const { return m_busy; }
 
     // Runs write unless one runs already; onSuccess only after it succeeded.
@@ -152,11 +160,12 @@ private:
     void showFailure(std::exception_ptr error);
 
     QPointer<QWidget> m_editor;
-    QPointer<BusyButton> m_button;
+    std::function<void(bool)> m_showBusy;
     QPointer<ErrorLine> m_errorLine;
     QList<QPointer<QWidget>> m_others;
     QHash<QString, QPointer<FieldFrame>> m_fields;
     Describe m_describe;
     bool m_busy = false;
+    bool m_keepsFieldMessages = false;
 };
 

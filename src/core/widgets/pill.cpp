@@ -57,9 +57,15 @@ QFont PillData::font() const
 
 namespace {
 
+qreal iconStart(const PillMetrics &metrics)
+{
+    return metrics.padStart.value_or(metrics.padX);
+}
+
+// The room the icon takes beyond the text's padding.
 qreal iconRoom(const PillData &data, const PillMetrics &metrics)
 {
-    return data.icon ? metrics.iconSize + metrics.gap : 0;
+    return data.icon ? iconStart(metrics) - metrics.padX + metrics.iconSize + metrics.gap : 0;
 }
 
 qreal textInset(const PillMetrics &metrics)
@@ -70,7 +76,7 @@ qreal textInset(const PillMetrics &metrics)
 // Where the text's room starts: after the icon, or at the text's inset.
 qreal textStart(const PillData &data, const PillMetrics &metrics)
 {
-    return data.icon ? metrics.padX + iconRoom(data, metrics) : textInset(metrics);
+    return data.icon ? iconStart(metrics) + metrics.iconSize + metrics.gap : textInset(metrics);
 }
 
 qreal pillHeight(const PillMetrics &metrics, const QFont &font)
@@ -84,7 +90,8 @@ QSizeF PillData::measure() const
 {
     const PillMetrics m = effectiveMetrics();
     const QFont f = font();
-    return {std::ceil(textAdvance(f, text)) + 2 * m.padX + iconRoom(*this, m), pillHeight(m, f)};
+    const qreal width = std::ceil(textAdvance(f, text)) + 2 * m.padX + iconRoom(*this, m);
+    return {std::max(width, m.minWidth.value_or(0)), pillHeight(m, f)};
 }
 
 QSizeF PillData::minimumSize() const
@@ -92,7 +99,8 @@ QSizeF PillData::minimumSize() const
     const PillMetrics m = effectiveMetrics();
     const QFont f = font();
     const qreal ellipsis = text.isEmpty() ? 0 : std::ceil(textAdvance(f, QStringLiteral("…")));
-    return {std::min(measure().width(), ellipsis + 2 * m.padX + iconRoom(*this, m)), pillHeight(m, f)};
+    const qreal width = std::min(measure().width(), ellipsis + 2 * m.padX + iconRoom(*this, m));
+    return {std::max(width, m.minWidth.value_or(0)), pillHeight(m, f)};
 }
 
 QString PillData::shownText(qreal width) const
@@ -109,27 +117,30 @@ void PillData::paint(QPainter &painter, const QRectF &box) const
     const PillMetrics m = effectiveMetrics();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool bordered = tone.border.isValid() && tone.border.alpha() > 0;
+    const bool bordered = tone.border.isValid() && tone.border.alpha() > 0 && m.borderWidth > 0;
+    const qreal inset = m.borderWidth / 2;
     if (bordered && outline == PillOutline::Dashed) {
-        const QRectF frame = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF frame = box.adjusted(inset, inset, -inset, -inset);
         const qreal radius = m.radius.value_or(box.height() / 2);
         const std::optional<QColor> fill = tone.fill.isValid() ? std::optional(tone.fill) : std::nullopt;
         const PillDash dashes = dash.value_or(PillDash{});
-        DashedRRectPainter::make(tone.border, std::min(radius, frame.height() / 2), 1, dashes.dash, dashes.gap, fill)
+        DashedRRectPainter::make(tone.border, std::min(radius, frame.height() / 2), m.borderWidth, dashes.dash,
+                                 dashes.gap, fill)
             .paint(painter, box);
     } else if (bordered || tone.fill.isValid()) {
         // A border runs along the inside of the box, a bare fill covers it whole.
-        const QRectF frame = bordered ? box.adjusted(0.5, 0.5, -0.5, -0.5) : box;
+        const QRectF frame = bordered ? box.adjusted(inset, inset, -inset, -inset) : box;
         const qreal radius = std::min(m.radius.value_or(frame.height() / 2), frame.height() / 2);
-        painter.setPen(bordered ? QPen(tone.border, 1) : QPen(Qt::NoPen));
+        painter.setPen(bordered ? QPen(tone.border, m.borderWidth) : QPen(Qt::NoPen));
         painter.setBrush(tone.fill.isValid() ? QBrush(tone.fill) : QBrush(Qt::NoBrush));
         painter.drawRoundedRect(frame, radius, radius);
     }
 
     // The icon at the start, the text centred in the room after it.
     if (icon) {
-        paintIcon(painter, QRectF(box.left() + m.padX, box.center().y() - m.iconSize / 2, m.iconSize, m.iconSize),
-                  *icon, tone.text);
+        paintIcon(painter,
+                  QRectF(box.left() + iconStart(m), box.center().y() - m.iconSize / 2, m.iconSize, m.iconSize), *icon,
+                  tone.icon.isValid() ? tone.icon : tone.text);
     }
     const qreal x = box.left() + textStart(*this, m);
     painter.setFont(font());

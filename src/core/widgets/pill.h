@@ -39,6 +39,7 @@ struct PillTone {
     QColor fill{};
     QColor text{};
     QColor border{};
+    QColor icon{};  // invalid: the text's colour
 
     // The colour at 12 % with a border at 50 %, text and icon in the colour.
     [[nodiscard]] static PillTone soft(const QColor &color);
@@ -71,6 +72,10 @@ struct PillMetrics {
     std::optional<qreal> radius{}; // none: half the height
     qreal iconSize = 14;
     qreal gap = 4;                 // between icon and text
+    // The room before the icon when it differs from padX.
+    std::optional<qreal> padStart{};
+    qreal borderWidth = 1;         // the border runs inside the box
+    std::optional<qreal> minWidth{};  // never narrower (a count badge is at least round)
 
     bool operator==(const PillMetrics &) const = default;
 };

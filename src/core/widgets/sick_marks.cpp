@@ -17,13 +17,6 @@ const QString &sickPillText()
     return text;
 }
 
-QFont sickPillFont(bool compact)
-{
-    QFont font = roleFont(TextRole::LabelSmall, compact ? 8.5 : 11, 700);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    return font;
-}
-
 constexpr qreal kPillSidePadding = 8;
 constexpr qreal kPillTopPadding = 2;
 
@@ -68,49 +61,32 @@ void SickCornerBadge::paintEvent(QPaintEvent *)
     paint(painter, QRectF(0, 0, m_size, m_size), m_color);
 }
 
-SickDayPill::SickDayPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
-{
-    setObjectName(QStringLiteral("sick-day-pill"));
-    setAccessibleName(sickPillText());
-    setFixedSize(sizeHint());
-}
-
-QSizeF SickDayPill::measure(bool compact)
-{
-    const QFont font = sickPillFont(compact);
-    const qreal lineHeight = fontPixelSize(font) * 1.25;
-    const qreal width = textAdvance(font, sickPillText());
-    const qreal border = compact ? 0.8 : 1.0;
-    if (compact)
-        return {width + 2 * 3 + 2 * border, lineHeight + 2 * border};
-    return {width + 2 * 7 + 2 * border, lineHeight + 2 * 2 + 2 * border};
-}
-
-void SickDayPill::paint(QPainter &painter, const QRectF &box, bool compact)
+PillData sickDayPillData(bool compact)
 {
     const WidgetColors &c = widgetColors();
+    const qreal size = compact ? 8.5 : 11;
     const qreal border = compact ? 0.8 : 1.0;
-    const QRectF frame = box.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    const qreal radius = compact ? 3 : frame.height() / 2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(c.sickPillBorder, border));
-    painter.setBrush(c.sickPillFill);
-    painter.drawRoundedRect(frame, radius, radius);
-    drawCentredLine(painter, box, sickPillText(), sickPillFont(compact), c.sickPillText);
-    painter.restore();
+    const qreal lineHeight = size * 1.25;
+    PillMetrics metrics{.role = TextRole::LabelSmall,
+                        .fontSize = size,
+                        .weight = 700,
+                        .padX = (compact ? 3 : 7) + border,
+                        .height = lineHeight + 2 * border + (compact ? 0 : 2 * 2),
+                        .borderWidth = border};
+    if (compact)
+        metrics.radius = 3;
+    return {.text = sickPillText(),
+            .tone = {.fill = c.sickPillFill, .text = c.sickPillText, .border = c.sickPillBorder},
+            .style = PillStyle::Badge,
+            .metrics = metrics};
 }
 
-QSize SickDayPill::sizeHint() const
+Pill *sickDayPill(bool compact, QWidget *parent)
 {
-    const QSizeF size = measure(m_compact);
-    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
-}
-
-void SickDayPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paint(painter, QRectF(rect()), m_compact);
+    auto *pill = new Pill(sickDayPillData(compact), parent);
+    pill->setObjectName(QStringLiteral("sick-day-pill"));
+    pill->setFixedSize(pill->sizeHint());
+    return pill;
 }
 
 Pill *sickPill(const QString &text, std::optional<QColor> fill, std::optional<QColor> textColor, QWidget *parent)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Pill;
+struct PillData;
 class QPainter;
 
 class SickCornerBadge final : public QWidget {
@@ -33,22 +34,10 @@ private:
     std::optional<QColor> m_color;
 };
 
-class SickDayPill final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SickDayPill(bool compact = false, QWidget *parent = nullptr);
-
-    [[nodiscard]] static QSizeF measure(bool compact);
-    static void paint(QPainter &painter, const QRectF &box, bool compact);
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_compact;
-};
+// "krank" beside a day: red on pale red, fully rounded; compact (in a
+// calendar cell) smaller, with a thinner border and small corners.
+[[nodiscard]] PillData sickDayPillData(bool compact);
+[[nodiscard]] Pill *sickDayPill(bool compact = false, QWidget *parent = nullptr);
 
 // A fully rounded pill with one line of text, cut with an ellipsis when the
 // pill is narrower than its text. Red on pale red unless colours are given.

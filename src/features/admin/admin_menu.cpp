@@ -8,6 +8,7 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
@@ -158,9 +159,8 @@ public:
         }
         row->addLayout(texts, 1);
         if (look.count >= 1) {
-            auto *badge = new CountBadge(look.count, true, this);
+            Pill *badge = countBadge(look.count, true, this);
             badge->setObjectName(look.badgeName);
-            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(badge, 0, Qt::AlignVCenter);
         }
         if (!look.dense) {

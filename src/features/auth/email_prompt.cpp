@@ -10,6 +10,7 @@
 #include "core/models/common_enums.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/form_errors.h"
+#include "core/widgets/form_kit.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
@@ -22,6 +23,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcEmailPrompt, "velmoranthix.auth.emailprompt")
 
@@ -89,7 +92,7 @@ public:
         m_cancel = signInTextButton(QStringLiteral("Abbrechen"), this);
         m_cancel->setObjectName(QStringLiteral("own-email-cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] {
-            if (!m_busy && m_overlay)
+            if (!m_write->isBusy() && m_overlay)
                 m_overlay->dismiss();
         });
         actions->addWidget(m_cancel);
@@ -99,6 +102,17 @@ public:
         connect(m_submit, &QPushButton::clicked, this, [this] { save(); });
         actions->addWidget(m_submit);
         column->addLayout(actions);
+        QList<QWidget *> others{m_cancel};
+        if (m_withdraw)
+            others.append(m_withdraw);
+        m_write = new GuardedAction(
+            this,
+            [this](bool busy) {
+                m_field->setReadOnly(busy);
+                m_submit->setBusy(busy);
+            },
+            m_error, others);
+        m_write->setDescribe([](std::exception_ptr failure) { return describeError(failure, ownEmailErrorTexts); });
         // Focus at once, also when the overlay focuses its first control.
         setFocusProxy(m_field);
     }
@@ -106,68 +120,35 @@ public:
 private:
     void save()
     {
-        if (m_busy)
+        if (m_write->isBusy())
             return;
         if (const std::optional<QString> refused = validateEmail(m_field->text())) {
-            showError(refused);
+            m_error->setMessage(refused);
             return;
         }
         send(m_field->text());
     }
 
-    void send(QString address)
+    void send(const QString &address)
     {
-        if (m_busy)
-            return;
-        setBusy(true);
-        showError(std::nullopt);
-        auto task = sendTask(std::move(address));
-        Q_UNUSED(task);
-    }
-
-    QCoro::Task<void> sendTask(QString address)
-    {
-        QPointer<OwnEmailDialog> self(this);
-        ProviderScope *scope = &m_scope;
-        std::exception_ptr failure;
-        std::optional<UserDto> user;
-        try {
-            user = co_await scope->controller(authControllerProvider).updateOwnEmail(address);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            const QString sentTo = present(user->pendingEmail) ? *user->pendingEmail : address.trimmed();
-            if (m_overlay)
-                m_overlay->finish(sentTo);
-            co_return;
-        }
-        showError(describeError(failure, ownEmailErrorTexts));
-        setBusy(false);
-    }
-
-    void showError(const std::optional<QString> &message)
-    {
-        m_error->setMessage(message);
-    }
-
-    void setBusy(bool busy)
-    {
-        m_busy = busy;
-        m_field->setReadOnly(busy);
-        m_submit->setBusy(busy);
-        m_cancel->setEnabled(!busy);
-        if (m_withdraw)
-            m_withdraw->setEnabled(!busy);
+        const auto user = std::make_shared<std::optional<UserDto>>();
+        m_write->run(
+            [scope = QPointer<ProviderScope>(&m_scope), address, user]() -> QCoro::Task<void> {
+                if (scope)
+                    *user = co_await scope->controller(authControllerProvider).updateOwnEmail(address);
+            },
+            [this, address, user] {
+                const QString sentTo = *user && present((*user)->pendingEmail) ? *(*user)->pendingEmail : address.trimmed();
+                if (m_overlay)
+                    m_overlay->finish(sentTo);
+            });
     }
 
     ProviderScope &m_scope;
     QPointer<ModalOverlay> m_overlay;
     std::optional<QString> m_current;
     std::optional<QString> m_pending;
-    bool m_busy = false;
+    GuardedAction *m_write = nullptr;
     QLineEdit *m_field = nullptr;
     ErrorLine *m_error = nullptr;
     QPushButton *m_withdraw = nullptr;

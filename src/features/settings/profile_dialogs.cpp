@@ -27,14 +27,6 @@ namespace {
 
 constexpr int kDialogWidth = 480;
 
-using FieldMessages = QHash<QString, QString>;
-
-std::optional<QString> messageFor(const FieldMessages &messages, const QString &field)
-{
-    const auto it = messages.constFind(field);
-    return it == messages.cend() ? std::nullopt : std::optional<QString>(*it);
-}
-
 // Title, content and the button row shared by the three dialogs.
 class DialogFrame : public QWidget {
 public:
@@ -52,7 +44,8 @@ public:
     }
 
 protected:
-    void addButtons(const QString &saveLabel, QPushButton *extra = nullptr)
+    // errorLine: where a failure is told; the form's line unless given.
+    void addButtons(const QString &saveLabel, QPushButton *extra = nullptr, ErrorLine *errorLine = nullptr)
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(DesignTokens::kSpaceS);
@@ -64,7 +57,7 @@ protected:
         m_cancel = linkButton(QStringLiteral("Abbrechen"), this);
         m_cancel->setObjectName(QStringLiteral("dialog-cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] {
-            if (!m_busy && m_overlay)
+            if (!m_write->isBusy() && m_overlay)
                 m_overlay->finish(false);
         });
         row->addWidget(m_cancel);
@@ -73,18 +66,21 @@ protected:
         m_save->setAction([this] { save(); });
         row->addWidget(m_save);
         m_column->addLayout(row);
-        m_extra = extra;
+        QList<QWidget *> others{m_cancel};
+        if (extra)
+            others.append(extra);
+        m_write = new GuardedAction(this, m_save, errorLine ? errorLine : m_formError, others);
     }
 
     virtual void save() = 0;
 
-    void setBusy(bool busy)
+    // Sends the write; a success closes the dialog.
+    void send(GuardedAction::Write write)
     {
-        m_busy = busy;
-        m_save->setBusy(busy);
-        m_cancel->setEnabled(!busy);
-        if (m_extra)
-            m_extra->setEnabled(!busy);
+        m_write->run(std::move(write), [this] {
+            if (isVisible())
+                close(true);
+        });
     }
 
     void close(bool saved)
@@ -99,8 +95,7 @@ protected:
     ErrorLine *m_formError;
     QPushButton *m_cancel = nullptr;
     BusyButton *m_save = nullptr;
-    QPushButton *m_extra = nullptr;
-    bool m_busy = false;
+    GuardedAction *m_write = nullptr;
 };
 
 class EditProfileDialog final : public DialogFrame {
@@ -121,66 +116,35 @@ public:
         gender->setObjectName(QStringLiteral("profile-gender"));
         m_column->addWidget(gender);
         addButtons(QStringLiteral("Speichern"));
+        // The server checks the names together: its messages stay until it names fields again.
+        m_write->setKeepsFieldMessages(true);
+        m_write->bindField(QStringLiteral("firstName"), m_first.box);
+        m_write->bindField(QStringLiteral("lastName"), m_last.box);
         setFocusProxy(m_first.edit);
     }
 
 private:
-    void showFieldMessages()
-    {
-        m_first.box->setError(m_localFirst ? m_localFirst : messageFor(m_fields, QStringLiteral("firstName")));
-        m_last.box->setError(m_localLast ? m_localLast : messageFor(m_fields, QStringLiteral("lastName")));
-    }
-
     void save() override
     {
-        if (m_busy)
+        if (m_write->isBusy())
             return;
-        m_localFirst = m_first.edit->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Bitte Vorname eingeben."))
-                                                                 : std::nullopt;
-        m_localLast = m_last.edit->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Bitte Nachname eingeben."))
-                                                               : std::nullopt;
-        showFieldMessages();
-        if (m_localFirst || m_localLast)
+        const bool firstMissing = m_first.edit->text().trimmed().isEmpty();
+        const bool lastMissing = m_last.edit->text().trimmed().isEmpty();
+        m_first.box->setError(firstMissing ? std::optional(QStringLiteral("Bitte Vorname eingeben.")) : std::nullopt);
+        m_last.box->setError(lastMissing ? std::optional(QStringLiteral("Bitte Nachname eingeben.")) : std::nullopt);
+        if (firstMissing || lastMissing)
             return;
-        setBusy(true);
-        m_formError->setMessage(std::nullopt);
-        auto task = run(m_first.edit->text(), m_last.edit->text(), m_gender);
-        Q_UNUSED(task);
-    }
-
-    QCoro::Task<void> run(QString first, QString last, std::optional<Gender> gender)
-    {
-        QPointer<EditProfileDialog> self(this);
-        QPointer<ProviderScope> scope = m_scope;
-        std::exception_ptr failure;
-        try {
-            co_await scope->controller(authControllerProvider).updateProfile(first, gender, last);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !self->isVisible())
-            co_return;
-        if (!failure) {
-            close(true);
-            co_return;
-        }
-        const FormErrors errors = spreadFieldErrors(failure, {QStringLiteral("firstName"), QStringLiteral("lastName")},
-                                                    {.unplaced = UnplacedFields::Hidden});
-        m_formError->setMessage(errors.general);
-        // An answer without field messages keeps those of an earlier refusal.
-        if (const std::optional<ApiException> api = asApiException(failure); api && !api->fieldErrors().isEmpty())
-            m_fields = errors.fields;
-        showFieldMessages();
-        setBusy(false);
+        send([scope = m_scope, first = m_first.edit->text(), last = m_last.edit->text(),
+              gender = m_gender]() -> QCoro::Task<void> {
+            if (scope)
+                co_await scope->controller(authControllerProvider).updateProfile(first, gender, last);
+        });
     }
 
     QPointer<ProviderScope> m_scope;
     SettingsField m_first;
     SettingsField m_last;
     std::optional<Gender> m_gender;
-    FieldMessages m_fields;
-    std::optional<QString> m_localFirst;
-    std::optional<QString> m_localLast;
 };
 
 class ChangePasswordDialog final : public DialogFrame {
@@ -225,6 +189,16 @@ public:
         first->setTextMargins(0, 0, 32, 0);
         showHidden();
         addButtons(m_title->text());
+        if (hasPassword)
+            m_write->bindField(QStringLiteral("currentPassword"), m_current.box);
+        m_write->bindField(QStringLiteral("newPassword"), m_new.box);
+        m_write->setDescribe([](std::exception_ptr failure) {
+            if (const std::optional<ApiException> api = asApiException(failure)) {
+                return api->code() == QLatin1String("INVALID_CREDENTIALS") ? QStringLiteral("Das aktuelle Passwort ist falsch.")
+                                                                           : api->message();
+            }
+            return describeError(failure);
+        });
         setFocusProxy(first);
     }
 
@@ -244,7 +218,7 @@ private:
 
     void save() override
     {
-        if (m_busy)
+        if (m_write->isBusy())
             return;
         // Passwords are never trimmed.
         const QString current = m_hasPassword ? m_current.edit->text() : QString();
@@ -264,39 +238,11 @@ private:
         m_repeat.box->setError(repeatRefused);
         if (!valid || newRefused || repeatRefused)
             return;
-        setBusy(true);
-        m_formError->setMessage(std::nullopt);
-        auto task = run(m_hasPassword ? std::optional(current) : std::nullopt, next);
-        Q_UNUSED(task);
-    }
-
-    QCoro::Task<void> run(std::optional<QString> current, QString next)
-    {
-        QPointer<ChangePasswordDialog> self(this);
-        QPointer<ProviderScope> scope = m_scope;
-        std::exception_ptr failure;
-        try {
-            co_await scope->controller(authControllerProvider).changePassword(current, next);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !self->isVisible())
-            co_return;
-        if (!failure) {
-            close(true);
-            co_return;
-        }
-        if (const std::optional<ApiException> api = asApiException(failure)) {
-            m_formError->setMessage(api->code() == QLatin1String("INVALID_CREDENTIALS")
-                                        ? QStringLiteral("Das aktuelle Passwort ist falsch.")
-                                        : api->message());
-            if (m_hasPassword)
-                m_current.box->setError(api->fieldError(QStringLiteral("currentPassword")));
-            m_new.box->setError(api->fieldError(QStringLiteral("newPassword")));
-        } else {
-            m_formError->setMessage(describeError(failure));
-        }
-        setBusy(false);
+        send([scope = m_scope, current = m_hasPassword ? std::optional(current) : std::nullopt,
+              next]() -> QCoro::Task<void> {
+            if (scope)
+                co_await scope->controller(authControllerProvider).changePassword(current, next);
+        });
     }
 
     QPointer<ProviderScope> m_scope;
@@ -333,49 +279,27 @@ public:
         if (user.phone && !user.phone->isEmpty()) {
             remove = linkButton(QStringLiteral("Entfernen"), nullptr, t.scheme().error);
             remove->setObjectName(QStringLiteral("phone-remove"));
-            connect(remove, &QPushButton::clicked, this, [this] { send(QString()); });
+            connect(remove, &QPushButton::clicked, this, [this] { sendPhone(QString()); });
         }
-        addButtons(QStringLiteral("Speichern"), remove);
+        // The dialog has no form line: every message stands under the field.
+        addButtons(QStringLiteral("Speichern"), remove, m_phone.error);
+        m_write->bindField(QStringLiteral("phone"), m_phone.box);
+        m_write->setDescribe([](std::exception_ptr failure) {
+            const std::optional<ApiException> api = asApiException(failure);
+            return api ? api->message() : describeError(failure);
+        });
         setFocusProxy(m_phone.edit);
     }
 
 private:
-    void save() override { send(m_phone.edit->text()); }
+    void save() override { sendPhone(m_phone.edit->text()); }
 
-    void send(QString text)
+    void sendPhone(const QString &text)
     {
-        if (m_busy)
-            return;
-        setBusy(true);
-        m_phone.box->setError(std::nullopt);
-        auto task = run(std::move(text));
-        Q_UNUSED(task);
-    }
-
-    QCoro::Task<void> run(QString text)
-    {
-        QPointer<PhoneDialog> self(this);
-        QPointer<ProviderScope> scope = m_scope;
-        std::exception_ptr failure;
-        // Named first: a converted temporary inside the co_await would be destroyed twice.
-        const std::optional<QString> phone = text;
-        try {
-            (void)co_await scope->controller(authControllerProvider).updatePhone(phone);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !self->isVisible())
-            co_return;
-        if (!failure) {
-            close(true);
-            co_return;
-        }
-        setBusy(false);
-        const std::exception_ptr error = unwrapError(failure);
-        if (const std::optional<ApiException> api = asApiException(error))
-            m_phone.box->setError(api->fieldError(QStringLiteral("phone")).value_or(api->message()));
-        else
-            m_phone.box->setError(describeError(error));
+        send([scope = m_scope, phone = std::optional<QString>(text)]() -> QCoro::Task<void> {
+            if (scope)
+                (void)co_await scope->controller(authControllerProvider).updatePhone(phone);
+        });
     }
 
     QPointer<ProviderScope> m_scope;

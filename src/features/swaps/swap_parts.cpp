@@ -52,7 +52,7 @@ QWidget *swapBusyRing(QWidget *parent)
 }
 
 SwapPageColumn::SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
-    : QWidget(parent), m_row(new QHBoxLayout(this))
+    : QWidget(parent), m_row(new QHBoxLayout(this)), m_column(column)
 {
     m_row->setContentsMargins(margins);
     m_row->setSpacing(0);
@@ -66,6 +66,11 @@ SwapPageColumn::SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, 
 void SwapPageColumn::setAtStart(bool atStart)
 {
     m_row->setStretch(0, atStart ? 0 : 1);
+}
+
+void SwapPageColumn::setFillsHeight(bool fills)
+{
+    m_row->setAlignment(m_column, fills ? Qt::Alignment() : Qt::AlignTop);
 }
 
 void paintSwapBlock(QWidget *widget, const QColor &fill)

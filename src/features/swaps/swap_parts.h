@@ -30,9 +30,12 @@ class SwapPageColumn final : public QWidget {
 public:
     SwapPageColumn(QWidget *column, int maxWidth, QMargins margins, QWidget *parent = nullptr);
     void setAtStart(bool atStart);
+    // The column takes the page's whole height (a state view centred in the page).
+    void setFillsHeight(bool fills);
 
 private:
     class QHBoxLayout *m_row;
+    QWidget *m_column;
 };
 
 // A rounded block of one fill behind a widget's content (hints, note rows).

@@ -180,6 +180,11 @@ SwapsTab::SwapsTab(ProviderScope &scope, QWidget *parent)
         },
         column);
     view->setKeepDataOnError(true);
+    // A failed load stands in the middle of the page like every error view;
+    // its own button retries, so the refresh button steps aside.
+    connect(view, &AsyncValueViewBase::stateShown, this, [this](AsyncValueViewBase::Shown shown) {
+        placeState(shown == AsyncValueViewBase::Shown::Error);
+    });
     watchProvider(view, scope, allMySwapsProvider,
                   [view](const AsyncValue<QList<SwapRequestDto>> &value) { view->setValue(value); });
     columnLayout->addWidget(view, 1);
@@ -190,10 +195,21 @@ SwapsTab::SwapsTab(ProviderScope &scope, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(verticalScrollArea(m_center, this));
+    placeState(view->shown() == AsyncValueViewBase::Shown::Error);
+}
+
+void SwapsTab::placeState(bool failed)
+{
+    m_failed = failed;
+    if (!m_center)
+        return;
+    m_refresh->button()->setVisible(!failed);
+    m_center->setFillsHeight(failed);
+    m_center->setAtStart(isWide(this) && !failed);
 }
 
 void SwapsTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_center->setAtStart(isWide(this));
+    m_center->setAtStart(isWide(this) && !m_failed);
 }

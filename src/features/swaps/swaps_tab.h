@@ -32,4 +32,7 @@ private:
     RefreshAction *m_refresh;
     KeyedCardList *m_cards = nullptr;
     class SwapPageColumn *m_center = nullptr;
+    bool m_failed = false;
+
+    void placeState(bool failed);
 };

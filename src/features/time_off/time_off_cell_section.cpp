@@ -13,6 +13,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
 #include "features/roster/roster_layout.h"
@@ -406,46 +407,30 @@ void TimeOffCellSection::rebuild()
     setVisible(true);
 }
 
-TimeOffMarkerChip::TimeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent)
-    : QWidget(parent), m_requested(marker.status == TimeOffStatus::Requested)
+Pill *timeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent)
 {
-    setObjectName(u"time-off-marker-chip"_s);
-    m_text = marker.label + (m_requested ? u" beantragt · "_s : u" genehmigt · "_s)
+    const bool requested = marker.status == TimeOffStatus::Requested;
+    const QString text = marker.label + (requested ? u" beantragt · "_s : u" genehmigt · "_s)
         + formatMinutes(marker.minutes, {.withUnit = true});
-    QFont chipFont = font();
-    chipFont.setPixelSize(12);
-    setFont(chipFont);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setAccessibleName(m_text);
-    setToolTip(plainToolTip(m_text));
-}
-
-QSize TimeOffMarkerChip::sizeHint() const
-{
-    return QSize(int(std::ceil(textAdvance(font(), m_text))) + 8 + 12 + 4 + 10, 22);
-}
-
-QSize TimeOffMarkerChip::minimumSizeHint() const
-{
-    return QSize(48, 22);
-}
-
-void TimeOffMarkerChip::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const TimeOffColors &c = timeOffColors();
-    const QRectF box = QRectF(rect());
-    const qreal radius = box.height() / 2;
-    if (m_requested)
-        DashedRRectPainter::make(c.requestedBorder, radius, 1, 3, 2).paint(painter, box);
-    else
-        CardDecoration{c.markerFill, c.markerBorder, 1, radius}.paint(painter, box);
-    const QRectF icon(8, (box.height() - 12) / 2, 12, 12);
-    paintIcon(painter, icon, Icon::Bedtime, c.requestedBorder);
-    const QRectF textBox(icon.right() + 4, 0, box.width() - icon.right() - 4 - 10, box.height());
-    painter.setFont(font());
-    painter.setPen(c.requestedText);
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(m_text, Qt::ElideRight, int(textBox.width())));
+    auto *chip = new Pill({.text = text,
+                           .tone = {.fill = requested ? QColor() : c.markerFill,
+                                    .text = c.requestedText,
+                                    .border = requested ? c.requestedBorder : c.markerBorder,
+                                    .icon = c.requestedBorder},
+                           .style = PillStyle::Tag,
+                           .icon = Icon::Bedtime,
+                           .outline = requested ? PillOutline::Dashed : PillOutline::Solid,
+                           .metrics = PillMetrics{.role = TextRole::BodyMedium,
+                                                  .fontSize = 12,
+                                                  .weight = QFont::Normal,
+                                                  .padX = 10,
+                                                  .height = 22,
+                                                  .iconSize = 12,
+                                                  .padStart = 8,
+                                                  .minWidth = 48}},
+                          parent);
+    chip->setObjectName(u"time-off-marker-chip"_s);
+    chip->setToolTip(plainToolTip(text));
+    return chip;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class Pill;
 class QVBoxLayout;
 struct TimeOffMarkerDto;
 
@@ -61,18 +62,4 @@ private:
 };
 
 // The pill on an own-shift card: "NG beantragt · 1:30 h", dashed while it waits.
-class TimeOffMarkerChip final : public QWidget {
-public:
-    explicit TimeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent = nullptr);
-
-    [[nodiscard]] QString text() const { return m_text; }
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    bool m_requested;
-};
+[[nodiscard]] Pill *timeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent = nullptr);

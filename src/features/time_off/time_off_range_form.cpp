@@ -7,6 +7,7 @@
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/notice_box.h"
@@ -230,7 +231,7 @@ void TimeOffRangeForm::refresh()
     bottomColumn->addWidget(timeOffNote(
         u"Die Stationsleitung entscheidet über alle Tage gemeinsam. Bis dahin bleibt der Plan unverändert."_s, bottom));
     if (m_error) {
-        auto *error = new NoticeBox(*m_error, NoticeTone::Violation, {}, std::nullopt, bottom);
+        auto *error = new ErrorLine(ErrorLine::Look::Form, bottom, *m_error);
         error->setObjectName(u"time-off-error"_s);
         bottomColumn->addWidget(error);
     }

@@ -9,6 +9,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/limited_text_edit.h"
@@ -529,7 +530,7 @@ void TimeOffRequestForm::showForm(const View &v)
                                               : u"Gilt sofort ohne Genehmigung – "_s + v.name + u" wird benachrichtigt."_s,
                                         bottom));
     if (m_error) {
-        auto *error = new NoticeBox(*m_error, NoticeTone::Violation, {}, std::nullopt, bottom);
+        auto *error = new ErrorLine(ErrorLine::Look::Form, bottom, *m_error);
         error->setObjectName(u"time-off-error"_s);
         bottomColumn->addWidget(error);
     }

@@ -8,6 +8,7 @@
 #include "core/shell/shell_scaffold.h"
 #include "core/shell/shell_services.h"
 #include "core/session/session_controller.h"
+#include "core/widgets/pill.h"
 #include "core/settings/preferences_store.h"
 #include "core/shell/shell_session.h"
 #include "core/theme/app_fonts.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <memory>
 #include <utility>
 
 namespace app_shell_test {
@@ -287,9 +289,18 @@ private Q_SLOTS:
 
     void countTexts()
     {
-        QCOMPARE(CountBadge::countText(1), QStringLiteral("1"));
-        QCOMPARE(CountBadge::countText(99), QStringLiteral("99"));
-        QCOMPARE(CountBadge::countText(100), QStringLiteral("99+"));
+        QCOMPARE(countBadgeText(1), QStringLiteral("1"));
+        QCOMPARE(countBadgeText(99), QStringLiteral("99"));
+        QCOMPARE(countBadgeText(100), QStringLiteral("99+"));
+        // One digit stays round; a longer count widens the badge, placed by hand, as it changes.
+        const std::unique_ptr<Pill> badge(countBadge(3, false));
+        QCOMPARE(badge->size(), QSize(16, 16));
+        setBadgeCount(badge.get(), 120);
+        QCOMPARE(badge->text(), QStringLiteral("99+"));
+        QCOMPARE(badge->height(), 16);
+        QVERIFY(badge->width() > 16);
+        const std::unique_ptr<Pill> small(countBadge(1, true));
+        QCOMPARE(small->size(), QSize(14, 14));
         QCOMPARE(ShellNavItem::accessibleLabel(QStringLiteral("Forum"), 3, true), QStringLiteral("Forum, 3 neu"));
         QCOMPARE(ShellNavItem::accessibleLabel(QStringLiteral("Log"), 0, true), QStringLiteral("Log, neue Einträge"));
         QCOMPARE(ShellNavItem::accessibleLabel(QStringLiteral("Log"), 0, false), QStringLiteral("Log"));

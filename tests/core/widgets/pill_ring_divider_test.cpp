@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(PillStyle)
 Q_DECLARE_METATYPE(PillOutline)
 Q_DECLARE_METATYPE(std::optional<Icon>)
+Q_DECLARE_METATYPE(std::optional<qreal>)
 
 namespace pill_ring_divider_test {
 
@@ -79,6 +80,12 @@ private slots:
     void pillOutlines_data();
     void pillOutlines();
     void pillWidgetPaintsLikeItsData();
+    void pillMinimumWidthHoldsForShortTexts_data();
+    void pillMinimumWidthHoldsForShortTexts();
+    void pillBorderWidthRunsInside_data();
+    void pillBorderWidthRunsInside();
+    void pillIconTakesItsOwnColourAndPlace_data();
+    void pillIconTakesItsOwnColourAndPlace();
 
     void ringSpins_data();
     void ringSpins();
@@ -281,6 +288,118 @@ void PillRingDividerTest::pillWidgetPaintsLikeItsData()
     const QImage image = painted(data);
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(countPixels(image, image.height() / 2, kTone.fill) > 0, true);
+}
+
+void PillRingDividerTest::pillMinimumWidthHoldsForShortTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("atMinimum");
+
+    // A count badge: one digit stays round, a longer count grows.
+    QTest::newRow("one digit") << u"3"_s << true;
+    QTest::newRow("no text") << QString() << true;
+    QTest::newRow("long count") << u"99+ neue Einträge"_s << false;
+}
+
+void PillRingDividerTest::pillMinimumWidthHoldsForShortTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, atMinimum);
+
+    PillMetrics metrics = pillMetrics(PillStyle::Badge);
+    metrics.padX = 4;
+    metrics.height = 16;
+    metrics.minWidth = 16;
+    const PillData data{.text = text, .tone = kTone, .style = PillStyle::Badge, .metrics = metrics};
+    if (atMinimum) {
+        QCOMPARE(data.measure(), QSizeF(16, 16));
+        QCOMPARE(data.minimumSize(), QSizeF(16, 16));
+    } else {
+        QVERIFY(data.measure().width() > 16);
+        QCOMPARE(data.minimumSize().width() >= 16, true);
+    }
+    Pill pill(data);
+    QVERIFY(pill.minimumSizeHint().width() >= 16);
+}
+
+void PillRingDividerTest::pillBorderWidthRunsInside_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("solidPixels");  // fully covered columns from the left edge
+
+    QTest::newRow("hairline") << qreal(1) << 1;
+    QTest::newRow("ring of a badge") << qreal(2) << 2;
+    QTest::newRow("thick") << qreal(3) << 3;
+}
+
+void PillRingDividerTest::pillBorderWidthRunsInside()
+{
+    QFETCH(qreal, width);
+    QFETCH(int, solidPixels);
+
+    const QColor border(0xC0, 0x10, 0x10);
+    const QColor fill(0x10, 0x10, 0xC0);
+    PillMetrics metrics = pillMetrics(PillStyle::Tag);
+    metrics.radius = 2;  // a straight edge at the middle
+    metrics.borderWidth = width;
+    const PillData data{.text = u"Schicht"_s, .tone = {.fill = fill, .text = Qt::white, .border = border},
+                        .metrics = metrics};
+    const QImage image = painted(data);
+    const int y = image.height() / 2;
+    // The whole line lies inside the box (nothing is cut off at its edge) ...
+    for (int x = 0; x < solidPixels; ++x)
+        QCOMPARE(image.pixelColor(x, y).rgb(), border.rgb());
+    // ... and the fill starts right after it.
+    QCOMPARE(image.pixelColor(solidPixels + 1, y).rgb(), fill.rgb());
+}
+
+void PillRingDividerTest::pillIconTakesItsOwnColourAndPlace_data()
+{
+    QTest::addColumn<std::optional<qreal>>("padStart");
+
+    QTest::newRow("after the padding") << std::optional<qreal>();
+    QTest::newRow("closer to the edge") << std::optional<qreal>(3);
+}
+
+void PillRingDividerTest::pillIconTakesItsOwnColourAndPlace()
+{
+    QFETCH(std::optional<qreal>, padStart);
+
+    const QColor text(0x10, 0x10, 0xC0);
+    const QColor icon(0xC0, 0x10, 0x10);
+    PillMetrics metrics = pillMetrics(PillStyle::Tag);
+    metrics.padStart = padStart;
+    const PillData data{.text = u"NG beantragt"_s,
+                        .tone = {.text = text, .icon = icon},
+                        .icon = Icon::Bedtime,
+                        .metrics = metrics};
+    const PillData bare{.text = data.text, .tone = data.tone, .metrics = metrics};
+    // The room before the icon is its own: the pill is that much narrower or wider.
+    QCOMPARE(data.measure().width() - bare.measure().width(),
+             metrics.iconSize + metrics.gap + padStart.value_or(metrics.padX) - metrics.padX);
+
+    const QImage image = painted(data);
+    const int start = int(padStart.value_or(metrics.padX));
+    int iconPixels = 0;
+    int textPixels = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 200)
+                continue;
+            const bool reddish = pixel.red() > 2 * pixel.blue();
+            const bool inIconBox = x >= start && x < start + metrics.iconSize;
+            if (reddish) {
+                QVERIFY2(inIconBox, "the icon's colour outside the icon");
+                ++iconPixels;
+            } else if (pixel.blue() > 2 * pixel.red()) {
+                QVERIFY2(!inIconBox, "the text's colour in the icon");
+                ++textPixels;
+            }
+        }
+    }
+    QVERIFY(iconPixels > 0);
+    QVERIFY(textPixels > 0);
 }
 
 void PillRingDividerTest::ringSpins_data()

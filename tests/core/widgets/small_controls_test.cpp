@@ -217,9 +217,10 @@ void SmallControlsTest::sickMarksCarryTheirKeys()
     SickCornerBadge badge(14);
     QCOMPARE(badge.objectName(), QStringLiteral("sick-corner-badge"));
     QCOMPARE(badge.size(), QSize(14, 14));
-    SickDayPill pill(true);
-    QCOMPARE(pill.objectName(), QStringLiteral("sick-day-pill"));
-    QVERIFY(SickDayPill::measure(true).height() < SickDayPill::measure(false).height());
+    std::unique_ptr<Pill> pill(sickDayPill(true));
+    QCOMPARE(pill->objectName(), QStringLiteral("sick-day-pill"));
+    QCOMPARE(pill->text(), QStringLiteral("krank"));
+    QVERIFY(sickDayPillData(true).measure().height() < sickDayPillData(false).measure().height());
 }
 
 void SmallControlsTest::wideFromExactly840()

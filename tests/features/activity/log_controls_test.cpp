@@ -302,7 +302,11 @@ void LogControlsTest::openRequestRows()
     LogOpenRequestRow *row = card.rows().constLast();
     QCOMPARE(row->data().icon(), icon);
     QCOMPARE(row->data().iconColor(), logKindColor(colourOf));
-    QCOMPARE(row->data().statusPill().tone, tone);
+    const LogToneColors colors = logToneColors(tone);
+    const PillTone painted = row->data().statusPill().tone;
+    QCOMPARE(painted.fill, colors.fill);
+    QCOMPARE(painted.text, colors.text);
+    QCOMPARE(painted.border, colors.border);
     QCOMPARE(row->accessibleName(), label);
     row->click();
     QCOMPARE(opened.size(), 1);

@@ -12,6 +12,7 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 
 #include "support/admin_todo_samples.h"
@@ -281,7 +282,7 @@ void AdminMenuTest::badgesAndTilesFollowTheCounts()
     scope().controller(testTimeOffCount).set(3);
     AdminMenu *narrow = showMenu(false);
     QVERIFY(waitForWidget(narrow, u"admin-menu-time-off"_s));
-    auto *badge = findWidget<CountBadge>(narrow, u"admin-menu-badge-time-off"_s);
+    auto *badge = findWidget<Pill>(narrow, u"admin-menu-badge-time-off"_s);
     QVERIFY(badge && badge->isVisible());
     QCOMPARE(badge->text(), u"3"_s);
     QVERIFY(!findWidget(narrow, u"admin-menu-badge-swaps"_s));
@@ -292,7 +293,7 @@ void AdminMenuTest::badgesAndTilesFollowTheCounts()
     scope().controller(testSwapCount).set(120);
     scope().controller(testTimeOffCount).set(0);
     QTRY_VERIFY(findWidget(narrow, u"admin-menu-badge-swaps"_s));
-    QCOMPARE(findWidget<CountBadge>(narrow, u"admin-menu-badge-swaps"_s)->text(), u"99+"_s);
+    QCOMPARE(findWidget<Pill>(narrow, u"admin-menu-badge-swaps"_s)->text(), u"99+"_s);
     QTRY_VERIFY(!findWidget(narrow, u"admin-menu-badge-time-off"_s));
     QVERIFY(findWidget(findWidget(narrow, u"admin-menu-time-off"_s), u"admin-menu-tile"_s));
     QVERIFY(!findWidget(narrow, u"admin-menu-overview"_s));
@@ -305,7 +306,7 @@ void AdminMenuTest::badgesAndTilesFollowTheCounts()
     QVERIFY(!findWidget(dense, u"admin-menu-badge-overview"_s));
     scope().controller(testOpenTotal).set(7);
     QTRY_VERIFY(findWidget(dense, u"admin-menu-badge-overview"_s));
-    QCOMPARE(findWidget<CountBadge>(dense, u"admin-menu-badge-overview"_s)->text(), u"7"_s);
+    QCOMPARE(findWidget<Pill>(dense, u"admin-menu-badge-overview"_s)->text(), u"7"_s);
     QVERIFY(tap(dense, u"admin-menu-overview"_s));
     QCOMPARE(m_overviewOpened, 1);
 }

@@ -10,6 +10,7 @@
 #include "core/router/app_router.h"
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
@@ -283,7 +284,7 @@ void AdminTodoCardTest::emptyLoadingAndCompact()
     QWidget *row = waitForWidget(compact, u"sick-31"_s);
     QVERIFY(row);
     QCOMPARE(card->rowIds(), QStringList{u"sick-31"_s});
-    QCOMPARE(findWidget<CountBadge>(card, u"admin-todos-count"_s)->count(), 1);
+    QCOMPARE(findWidget<Pill>(card, u"admin-todos-count"_s)->text(), u"1"_s);
     QVERIFY(row->findChildren<QPushButton *>().isEmpty());
     QVERIFY(findWidget(card, u"sick-31-view"_s));
 

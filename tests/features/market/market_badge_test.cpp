@@ -49,7 +49,7 @@ void MarketBadgeTest::forumCountsOffersAndSwaps()
     QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
     const auto badge = [&] {
         auto *item = testing_support::findWidget<ShellNavItem>(app.window(), u"nav-/market"_s);
-        return item && item->badgedIcon()->badge()->isVisible() ? item->badgedIcon()->badge()->count() : 0;
+        return item && item->badgedIcon()->badge()->isVisible() ? item->badgedIcon()->count() : 0;
     };
     QVERIFY2(testing_support::waitUntil([&] { return badge() == 2; }), qPrintable(QString::number(badge())));
     QVERIFY(app.server().last("GET", u"/api/stations/7/market"_s));

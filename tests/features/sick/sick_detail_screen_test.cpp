@@ -6,6 +6,7 @@
 
 #include "core/widgets/busy_button.h"
 #include "core/widgets/detail_page.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/state_views.h"
 #include "features/sick/sick_providers.h"
@@ -189,12 +190,12 @@ void SickDetailScreenTest::dayRows()
     QWidget *first = waitForWidget(screen, u"sick-day-2025-02-03"_s);
     QVERIFY(first);
     QVERIFY(findByText(first, u"<i>Frühdienst</i> 06:30–14:30"_s));
-    QVERIFY(first->findChild<SickDayPill *>());
+    QVERIFY(first->findChild<Pill *>(u"sick-day-pill"_s));
     QVERIFY(findByText(findWidget(screen, u"sick-day-2025-02-04"_s), u"frei – krank gemeldet"_s));
     QWidget *covered = findWidget(screen, u"sick-day-2025-02-05"_s);
     QVERIFY(findByText(covered, u"Ersatz eingetragen"_s));
     QVERIFY(findByText(covered, u"Nacht"_s));
-    QVERIFY(!covered->findChild<SickDayPill *>());
+    QVERIFY(!covered->findChild<Pill *>(u"sick-day-pill"_s));
     // A restored day is no sick day.
     QVERIFY(!findWidget(screen, u"sick-day-2025-02-06"_s));
     QVERIFY(!findWidget(screen, u"sick-no-plan"_s));

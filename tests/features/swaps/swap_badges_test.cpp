@@ -47,7 +47,7 @@ void SwapBadgesTest::forumAndAdministrationCountSwaps()
     QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
     const auto badgeOf = [&](const QString &path) {
         auto *item = testing_support::findWidget<ShellNavItem>(app.window(), u"nav-"_s + path);
-        return item && item->badgedIcon()->badge()->isVisible() ? item->badgedIcon()->badge()->count() : 0;
+        return item && item->badgedIcon()->badge()->isVisible() ? item->badgedIcon()->count() : 0;
     };
     QVERIFY2(testing_support::waitUntil([&] { return badgeOf(u"/market"_s) == 1; }), "no Forum badge");
     QVERIFY2(testing_support::waitUntil([&] { return badgeOf(u"/admin"_s) == 1; }), "no administration badge");

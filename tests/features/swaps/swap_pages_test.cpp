@@ -96,6 +96,7 @@ private slots:
     void cleanup() { m_app.reset(); }
 
     void memberAnswersFromTheSwapsTab();
+    void failedLoadStandsInTheMiddleOfTheTab();
     void memberWithdrawsFromTheSwapPage();
     void leadDecidesFromTheReview_data();
     void leadDecidesFromTheReview();
@@ -194,6 +195,39 @@ void SwapPagesTest::memberAnswersFromTheSwapsTab()
     QVERIFY(back);
     QVERIFY(click(back));
     QVERIFY(waitUntil([this] { return m_app->location() == u"/my-shifts?tab=swaps"_s; }));
+}
+
+void SwapPagesTest::failedLoadStandsInTheMiddleOfTheTab()
+{
+    serve(member());
+    const auto failing = std::make_shared<bool>(true);
+    server().on("GET", u"/api/me/swaps"_s, [failing](const HttpTestServer::Request &) {
+        return *failing ? Reply::json(500, Json{{"error", "INTERNAL"}, {"message", "Serverfehler."}})
+                        : Reply::json(Json::array());
+    });
+    QVERIFY(m_app->start(u"/my-shifts?tab=swaps"_s));
+    QWidget *tab = m_app->waitForScreen(u"swaps-tab"_s);
+    QVERIFY(tab);
+    QVERIFY(waitForWidget(tab, u"error-view"_s));
+    // Like every error view: in the middle of the page, not in the wide layout's
+    // start column under a lone refresh button (its own button retries). A
+    // reload on a busy machine may put a new error view in its place.
+    const auto centred = [tab] {
+        const QWidget *error = findWidget(tab, u"error-view"_s);
+        if (!error || !error->isVisible())
+            return false;
+        const QPoint centre = error->mapTo(tab, error->rect().center());
+        return qAbs(centre.x() - tab->width() / 2) <= 8 && qAbs(centre.y() - tab->height() / 2) < tab->height() / 4;
+    };
+    QVERIFY(waitUntil(centred));
+    QVERIFY(!findWidget(tab, u"swaps-refresh"_s)->isVisible());
+
+    *failing = false;
+    QVERIFY(clickNamed(tab, u"error-retry"_s));
+    QVERIFY(waitUntil([tab] {
+        const QWidget *refresh = findWidget(tab, u"swaps-refresh"_s);
+        return refresh && refresh->isVisible() && !findWidget(tab, u"error-view"_s);
+    }));
 }
 
 void SwapPagesTest::memberWithdrawsFromTheSwapPage()

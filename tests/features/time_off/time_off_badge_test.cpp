@@ -41,7 +41,7 @@ void TimeOffBadgeTest::administrationCountsOpenRequests()
     QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
     const auto badgeOf = [&](const QString &path) {
         auto *item = testing_support::findWidget<ShellNavItem>(app.window(), u"nav-"_s + path);
-        return item && item->badgedIcon()->badge()->isVisible() ? item->badgedIcon()->badge()->count() : 0;
+        return item && item->badgedIcon()->badge()->isVisible() ? item->badgedIcon()->count() : 0;
     };
     QVERIFY2(testing_support::waitUntil([&] { return badgeOf(u"/admin"_s) == 2; }), "no administration badge");
     QVERIFY(app.server().last("GET", u"/api/me/time-off-approvals"_s));

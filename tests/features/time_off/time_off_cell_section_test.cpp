@@ -7,6 +7,7 @@
 
 #include "core/models/plan_models.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/plan_controller.h"
 #include "features/roster/roster_marks.h"
@@ -399,16 +400,17 @@ void TimeOffCellSectionTest::badgePaintsItsState()
 
 void TimeOffCellSectionTest::markerChipText()
 {
-    TimeOffMarkerChip requested(marker(kMe, kToday, TimeOffStatus::Requested, TimeOffKind::EarlyEnd, 90));
-    QCOMPARE(requested.text(), u"NG beantragt · 1:30 h"_s);
-    TimeOffMarkerChip approved(marker(kMe, kToday, TimeOffStatus::Approved));
-    QCOMPARE(approved.text(), u"NG genehmigt · 8:00 h"_s);
+    std::unique_ptr<Pill> requested(
+        timeOffMarkerChip(marker(kMe, kToday, TimeOffStatus::Requested, TimeOffKind::EarlyEnd, 90)));
+    QCOMPARE(requested->text(), u"NG beantragt · 1:30 h"_s);
+    std::unique_ptr<Pill> approved(timeOffMarkerChip(marker(kMe, kToday, TimeOffStatus::Approved)));
+    QCOMPARE(approved->text(), u"NG genehmigt · 8:00 h"_s);
 
     // Dashed while requested: the pill's middle stays clear of a fill.
-    requested.resize(requested.sizeHint());
-    approved.resize(approved.sizeHint());
-    const QImage dashed = requested.grab().toImage();
-    const QImage filled = approved.grab().toImage();
+    requested->resize(requested->sizeHint());
+    approved->resize(approved->sizeHint());
+    const QImage dashed = requested->grab().toImage();
+    const QImage filled = approved->grab().toImage();
     const TimeOffColors &c = timeOffColors();
     QCOMPARE(filled.pixelColor(filled.width() - 6, filled.height() / 2).rgb(), c.markerFill.rgb());
     QVERIFY(dashed.pixelColor(dashed.width() - 6, dashed.height() / 2).rgb() != c.markerFill.rgb());

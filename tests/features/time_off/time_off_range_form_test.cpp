@@ -9,6 +9,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/notice_box.h"
@@ -213,9 +214,9 @@ void TimeOffRangeFormTest::atMostSixtyTwoDaysAreSent()
     QCOMPARE(labelText(form, u"time-off-range-count"_s), count);
     QVERIFY(clickNamed(form, u"time-off-submit"_s));
     if (!sent) {
-        auto *error = findWidget<NoticeBox>(form, u"time-off-error"_s);
+        auto *error = findWidget<ErrorLine>(form, u"time-off-error"_s);
         QVERIFY(error && error->isVisible());
-        QCOMPARE(error->message(), u"Höchstens 62 Tage auf einmal – bitte den Zeitraum teilen."_s);
+        QCOMPARE(error->text(), u"Höchstens 62 Tage auf einmal – bitte den Zeitraum teilen."_s);
         QVERIFY(settle(scope()));
         QCOMPARE(posts(), 0);
         // Another span clears the message.
@@ -345,7 +346,7 @@ void TimeOffRangeFormTest::aFailureKeepsTheRangeAndSendsAgain()
     findWidget<LimitedTextEdit>(form, u"time-off-comment"_s)->setText(u"Reise"_s);
     QVERIFY(clickNamed(form, u"time-off-submit"_s));
     QTRY_VERIFY(shown(form, u"time-off-error"_s));
-    QVERIFY(findWidget<NoticeBox>(form, u"time-off-error"_s)->message().startsWith(u"Für diesen Tag gibt es schon"_s));
+    QVERIFY(findWidget<ErrorLine>(form, u"time-off-error"_s)->text().startsWith(u"Für diesen Tag gibt es schon"_s));
     QVERIFY(form->range() == (DateRange{kToday, kToday.addDays(4)}));
     QCOMPARE(findWidget<LimitedTextEdit>(form, u"time-off-comment"_s)->text(), u"Reise"_s);
     QVERIFY(findWidget<BusyButton>(form, u"time-off-submit"_s)->isEnabled());

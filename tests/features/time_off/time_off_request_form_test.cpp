@@ -12,6 +12,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/form_errors.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/limited_text_edit.h"
@@ -495,8 +496,8 @@ void TimeOffRequestFormTest::failuresKeepTheFormAndSendAgain()
     QTRY_VERIFY(findWidget<BusyButton>(form, u"time-off-submit"_s)->isEnabled());
 
     QCOMPARE(form->newEndField()->error().value_or(QString()), fieldError);
-    auto *error = findWidget<NoticeBox>(form, u"time-off-error"_s);
-    QCOMPARE(error && error->isVisible() ? error->message() : QString(), notice);
+    auto *error = findWidget<ErrorLine>(form, u"time-off-error"_s);
+    QCOMPARE(error && error->isVisible() ? error->text() : QString(), notice);
     QCOMPARE(form->newEndField()->text(), u"13:00"_s);
     QCOMPARE(findWidget<LimitedTextEdit>(form, u"time-off-comment"_s)->text(), u"Arzttermin"_s);
 

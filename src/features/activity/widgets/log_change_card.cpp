@@ -62,7 +62,7 @@ LogChangeCardData::Layout LogChangeCardData::layout(qreal width) const
     out.tile = QRectF(QPointF(kCardPadding, kCardPadding), tile.measure());
     qreal right = width - kCardPadding;
     if (const auto pill = logPill(change)) {
-        const QSizeF size = LogPillData{pill->text, pill->tone}.measure();
+        const QSizeF size = logPillData(pill->text, pill->tone).measure();
         out.pill = QRectF(right - size.width(), kCardPadding, size.width(), size.height());
         right = out.pill->left() - 8;
     }
@@ -83,7 +83,7 @@ LogChangeCardData::Layout LogChangeCardData::layout(qreal width) const
     y += out.lineLayout.size.height();
     if (showsAfterRelease()) {
         y += 6;
-        out.afterRelease = QRectF(QPointF(left, y), LogAfterReleaseTagData{}.measure());
+        out.afterRelease = QRectF(QPointF(left, y), logAfterReleaseTagData().measure());
         y = out.afterRelease->bottom();
     }
     if (showsStation()) {
@@ -108,12 +108,12 @@ void LogChangeCardData::paint(QPainter &painter, const QRectF &rect, const Layou
     paintElidedLine(painter, layout.title, logCardTitle(change), titleFont(), tokens.textPrimary());
     layout.lineLayout.paint(painter, layout.line);
     if (layout.afterRelease)
-        LogAfterReleaseTagData{}.paint(painter, *layout.afterRelease);
+        logAfterReleaseTagData().paint(painter, *layout.afterRelease);
     if (layout.station)
         paintElidedLine(painter, *layout.station, change.station->name, stationFont(), tokens.textDisabled());
     if (layout.pill) {
         const auto pill = logPill(change);
-        LogPillData{pill->text, pill->tone}.paint(painter, *layout.pill);
+        logPillData(pill->text, pill->tone).paint(painter, *layout.pill);
     }
     painter.restore();
 }

@@ -82,11 +82,11 @@ QColor LogOpenRequestRowData::iconColor() const
     return logKindColor(PlanChangeKind::Unknown);
 }
 
-LogPillData LogOpenRequestRowData::statusPill() const
+PillData LogOpenRequestRowData::statusPill() const
 {
     const LogTone tone =
         request.status == PlanOpenRequestStatus::AwaitingMyAnswer ? LogTone::Shortened : LogTone::Neutral;
-    return LogPillData{enumLabel(request.status), tone};
+    return logPillData(enumLabel(request.status), tone);
 }
 
 QString LogOpenRequestRowData::accessibleLabel() const

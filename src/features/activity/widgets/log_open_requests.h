@@ -18,7 +18,7 @@ struct LogOpenRequestRowData {
 
     [[nodiscard]] Icon icon() const;
     [[nodiscard]] QColor iconColor() const;
-    [[nodiscard]] LogPillData statusPill() const;
+    [[nodiscard]] PillData statusPill() const;
     // Title, subline and status, joined by ", ".
     [[nodiscard]] QString accessibleLabel() const;
     // The subline wraps onto a second line where the row is narrow.

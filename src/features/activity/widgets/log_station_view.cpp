@@ -461,7 +461,7 @@ void LogStationTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         const QRectF momentRect(x + col.actor, top + nameHeight + 2, width, smallHeight);
         paintElidedLine(*painter, momentRect, moment, small, tokens.textSecondary());
         if (change.afterRelease) {
-            const LogAfterReleaseTagData tag;
+            const PillData tag = logAfterReleaseTagData();
             const QSizeF size = tag.measure();
             const qreal left = momentRect.left() + QFontMetricsF(small).horizontalAdvance(moment) + 6;
             if (left + size.width() <= momentRect.right() + 1)

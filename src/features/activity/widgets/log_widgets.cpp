@@ -133,16 +133,6 @@ void paintRoundedBox(QPainter &painter, const QRectF &box, qreal radius, const Q
     painter.restore();
 }
 
-QFont pillFont(qreal size)
-{
-    return bodyFont(size, QFont::Bold);
-}
-
-QFont tagFont()
-{
-    return bodyFont(11, QFont::DemiBold);
-}
-
 QFont chipTextFont(ShiftChipSize size)
 {
     return bodyFont(shiftChipSizeMetrics(size).fontSize, QFont::DemiBold);
@@ -267,20 +257,14 @@ Icon logKindIcon(PlanChangeKind kind)
 
 // --- pill, badge, tile, tag ----------------------------------------------------
 
-QSizeF LogPillData::measure() const
+PillData logPillData(const QString &text, LogTone tone, qreal fontSize)
 {
-    const QFontMetricsF metrics(pillFont(fontSize));
-    return {std::ceil(metrics.horizontalAdvance(text)) + 16, std::ceil(metrics.height()) + 4};
-}
-
-void LogPillData::paint(QPainter &painter, const QRectF &box) const
-{
-    const LogToneColors tone = logToneColors(this->tone);
-    const QSizeF size = measure();
-    const QRectF rect(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                      size.height());
-    paintRoundedBox(painter, rect, rect.height() / 2, tone.fill, tone.border);
-    drawCentredLine(painter, rect, text, pillFont(fontSize), tone.text);
+    const LogToneColors colors = logToneColors(tone);
+    return {.text = text,
+            .tone = {.fill = colors.fill, .text = colors.text, .border = colors.border},
+            .style = PillStyle::Chip,
+            .metrics = PillMetrics{.role = TextRole::BodySmall, .fontSize = fontSize, .weight = QFont::Bold,
+                                   .padX = 8, .padY = 2}};
 }
 
 void paintTintedIconCircle(QPainter &painter, const QRectF &circle, Icon icon, const QColor &color, qreal iconShare)
@@ -339,23 +323,14 @@ void LogDateTileData::paint(QPainter &painter, const QRectF &box) const
     drawCentredLine(painter, bottom, dayText(), bodyFont(19, QFont::Bold), colors().dateTileDay);
 }
 
-QString LogAfterReleaseTagData::text()
+PillData logAfterReleaseTagData()
 {
-    return QStringLiteral("nach Freigabe");
-}
-
-QSizeF LogAfterReleaseTagData::measure() const
-{
-    const QFontMetricsF metrics(tagFont());
-    return {std::ceil(metrics.horizontalAdvance(text())) + 12, std::ceil(metrics.height()) + 2};
-}
-
-void LogAfterReleaseTagData::paint(QPainter &painter, const QRectF &box) const
-{
-    const LogToneColors tone = logToneColors(LogTone::Shortened);
-    const QRectF rect(box.topLeft(), measure());
-    paintRoundedBox(painter, rect, DesignTokens::kRadiusSmall, tone.fill, tone.border);
-    drawCentredLine(painter, rect, text(), tagFont(), tone.text);
+    const LogToneColors colors = logToneColors(LogTone::Shortened);
+    return {.text = QStringLiteral("nach Freigabe"),
+            .tone = {.fill = colors.fill, .text = colors.text, .border = colors.border},
+            .style = PillStyle::Badge,
+            .metrics = PillMetrics{.role = TextRole::BodySmall, .fontSize = 11, .weight = QFont::DemiBold,
+                                   .padX = 6, .padY = 1, .radius = DesignTokens::kRadiusSmall}};
 }
 
 // --- cell chip ------------------------------------------------------------------
@@ -662,45 +637,6 @@ QSize ceilSize(const QSizeF &size)
 
 } // namespace
 
-LogPill::LogPill(const QString &text, LogTone tone, QWidget *parent) : QWidget(parent), m_data{text, tone}
-{
-    setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize LogPill::sizeHint() const
-{
-    return ceilSize(m_data.measure());
-}
-
-void LogPill::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    m_data.paint(painter, rect());
-}
-
-LogChangePill::LogChangePill(const PlanChange &change, QWidget *parent) : QWidget(parent)
-{
-    if (const auto pill = logPill(change)) {
-        m_data = LogPillData{pill->text, pill->tone};
-        setAccessibleName(pill->text);
-    }
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize LogChangePill::sizeHint() const
-{
-    return m_data ? ceilSize(m_data->measure()) : QSize(0, 0);
-}
-
-void LogChangePill::paintEvent(QPaintEvent *)
-{
-    if (!m_data)
-        return;
-    QPainter painter(this);
-    m_data->paint(painter, rect());
-}
-
 LogKindBadge::LogKindBadge(PlanChangeKind kind, QWidget *parent) : QWidget(parent), m_data{kind}
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -732,23 +668,6 @@ void LogDateTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_data.paint(painter, rect());
-}
-
-LogAfterReleaseTag::LogAfterReleaseTag(QWidget *parent) : QWidget(parent)
-{
-    setAccessibleName(LogAfterReleaseTagData::text());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize LogAfterReleaseTag::sizeHint() const
-{
-    return ceilSize(LogAfterReleaseTagData{}.measure());
-}
-
-void LogAfterReleaseTag::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    LogAfterReleaseTagData{}.paint(painter, rect());
 }
 
 LogSectionLabel::LogSectionLabel(const QString &text, QWidget *parent) : QLabel(text.toUpper(), parent)

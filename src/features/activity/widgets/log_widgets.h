@@ -6,13 +6,14 @@
 // measure() and paint() first (as ShiftChipData), so that a list can paint
 // its rows without a widget per row; the widgets wrap the same functions.
 //
-//   const LogPillData pill{u"+1:30 h"_s, LogTone::More};
+//   const PillData pill = logPillData(u"+1:30 h"_s, LogTone::More);
 //   pill.paint(painter, QRectF(topLeft, pill.measure()));
 //   const QList<LogLineItem> items = logChangeLineItems(change);   // chips and spans
 //   const LogLineLayout line = LogLineLayout::of(items, 13, width); // wrapped like words
 
 #include "core/models/plan_change_models.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "features/activity/log_wording.h"
 
@@ -53,14 +54,7 @@ struct LogToneColors {
 [[nodiscard]] Icon logKindIcon(PlanChangeKind kind);
 
 // A fully rounded pill on one line, bold text in the tone's colours.
-struct LogPillData {
-    QString text;
-    LogTone tone = LogTone::Neutral;
-    qreal fontSize = 12;
-
-    [[nodiscard]] QSizeF measure() const;
-    void paint(QPainter &painter, const QRectF &box) const;
-};
+[[nodiscard]] PillData logPillData(const QString &text, LogTone tone, qreal fontSize = 12);
 
 // A small circle tinted with the kind's colour around its icon.
 struct LogKindBadgeData {
@@ -83,12 +77,8 @@ struct LogDateTileData {
     void paint(QPainter &painter, const QRectF &box) const;
 };
 
-// "nach Freigabe" in the shortened tone.
-struct LogAfterReleaseTagData {
-    [[nodiscard]] static QString text();
-    [[nodiscard]] QSizeF measure() const;
-    void paint(QPainter &painter, const QRectF &box) const;
-};
+// "nach Freigabe" in the shortened tone, with small corners.
+[[nodiscard]] PillData logAfterReleaseTagData();
 
 // A plan value as the log shows it: "frei" for a free dash, a grey box with
 // the times for an own time, else the shared shift chip.
@@ -148,37 +138,6 @@ struct LogLineLayout {
     void paint(QPainter &painter, const QPointF &origin) const;
 };
 
-class LogPill final : public QWidget {
-    Q_OBJECT
-public:
-    LogPill(const QString &text, LogTone tone, QWidget *parent = nullptr);
-    [[nodiscard]] const LogPillData &data() const { return m_data; }
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    LogPillData m_data;
-};
-
-// The pill of a change; takes no space when the change has none.
-class LogChangePill final : public QWidget {
-    Q_OBJECT
-public:
-    explicit LogChangePill(const PlanChange &change, QWidget *parent = nullptr);
-    [[nodiscard]] const std::optional<LogPillData> &data() const { return m_data; }
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<LogPillData> m_data;
-};
-
 class LogKindBadge final : public QWidget {
     Q_OBJECT
 public:
@@ -204,16 +163,6 @@ protected:
 
 private:
     LogDateTileData m_data;
-};
-
-class LogAfterReleaseTag final : public QWidget {
-    Q_OBJECT
-public:
-    explicit LogAfterReleaseTag(QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 // A small bold grey heading in upper case.

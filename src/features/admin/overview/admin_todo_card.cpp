@@ -2,6 +2,7 @@
 
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/card_action_tracker.h"
@@ -346,7 +347,7 @@ void AdminTodoRow::keyPressEvent(QKeyEvent *event)
 
 AdminTodoList::AdminTodoList(ProviderScope &scope, bool compact, QWidget *parent)
     : OverviewCard(u"Zu erledigen"_s, nullptr, Options{.compact = compact, .spacing = compact ? 4 : 8}, parent),
-      m_scope(&scope), m_compact(compact), m_tracker(new CardActionTracker(this)), m_badge(new CountBadge(0, compact))
+      m_scope(&scope), m_compact(compact), m_tracker(new CardActionTracker(this)), m_badge(countBadge(0, compact))
 {
     setObjectName(compact ? u"admin-todos-compact"_s : u"admin-todos"_s);
     m_badge->setObjectName(u"admin-todos-count"_s);
@@ -392,7 +393,7 @@ void AdminTodoList::show(const AdminTodos &todos)
         return;
     const QDate today = programNow(*m_scope).date();
     const qsizetype count = todos.items.size();
-    m_badge->setCount(int(count));
+    setBadgeCount(m_badge, int(count));
     m_badge->setVisible(count > 0);
     m_loading->setVisible(count == 0 && todos.loading);
     m_empty->setVisible(count == 0 && !todos.loading);

@@ -17,7 +17,7 @@
 #include <QWidget>
 
 class CardActionTracker;
-class CountBadge;
+class Pill;
 class KeyedCardList;
 class QPushButton;
 
@@ -95,7 +95,7 @@ private:
     QPointer<ProviderScope> m_scope;
     bool m_compact;
     CardActionTracker *m_tracker;
-    CountBadge *m_badge;
+    Pill *m_badge;
     QWidget *m_loading;
     QWidget *m_empty;
     KeyedCardList *m_rows;

@@ -12,6 +12,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/my_shifts/my_shift_openers.h"
 #include "features/my_shifts/my_shift_texts.h"
@@ -121,7 +122,7 @@ QWidget *shiftCard(ProviderScope &scope, const MyShiftDto &shift, bool severalSt
     }
     if (shift.timeOff) {
         texts->addSpacing(DesignTokens::kSpaceXs);
-        texts->addWidget(new TimeOffMarkerChip(*shift.timeOff, section));
+        texts->addWidget(timeOffMarkerChip(*shift.timeOff, section));
     }
     row->addLayout(texts, 1);
     section->column()->addLayout(row);

@@ -8,6 +8,7 @@
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/shift_chips.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "features/my_shifts/my_shift_texts.h"
 #include "features/my_shifts/widgets/shift_cards.h"
@@ -108,7 +109,7 @@ public:
         top->addWidget(number);
         if (input.sick && input.inMonth) {
             top->addSpacing(DesignTokens::kSpaceXs);
-            auto *pill = new SickDayPill(true, this);
+            auto *pill = sickDayPill(true, this);
             pill->setObjectName(u"calendar-sick"_s);
             top->addWidget(pill, 0, Qt::AlignVCenter);
         }
@@ -375,7 +376,7 @@ MyFreeDayRow::MyFreeDayRow(const QDate &date, const QList<MyShiftDto> &dayShifts
     auto *text = lookLabel(m_text, 14, QFont::Normal, c.ink, this);
     text->setObjectName(u"my-free-day-text"_s);
     row->addWidget(text, 1);
-    row->addWidget(new SickDayPill(false, this), 0, Qt::AlignVCenter);
+    row->addWidget(sickDayPill(false, this), 0, Qt::AlignVCenter);
     setAccessibleName(formatDateWithWeekday(date) + u" · "_s + m_text);
     connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap)

@@ -13,6 +13,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/shift_chips.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "features/my_shifts/my_shift_texts.h"
 #include "features/time_off/time_off_cell_section.h"
@@ -313,7 +314,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         headline->setParent(sickRow);
         headline->setObjectName(u"my-shift-sick-headline"_s);
         line->addWidget(headline);
-        line->addWidget(new SickDayPill(false, sickRow));
+        line->addWidget(sickDayPill(false, sickRow));
         line->addStretch(1);
         texts->addWidget(sickRow);
     } else {
@@ -340,7 +341,7 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
         texts->addWidget(colleagues);
     }
     if (shift.timeOff && !options.isPast)
-        texts->addWidget(new TimeOffMarkerChip(*shift.timeOff, this));
+        texts->addWidget(timeOffMarkerChip(*shift.timeOff, this));
     if (m_mark) {
         QList<Finding> findings;
         for (const Finding &finding : shift.findings) {

@@ -17,6 +17,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -158,7 +159,7 @@ QWidget *sickLine(const MonthPlanDto &plan, const PlanEmployeeDto &person, const
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, DesignTokens::kSpaceXxs, 0, DesignTokens::kSpaceXxs);
     row->addWidget(detailText(text, 13, DesignTokens::of().textPrimary(), line, QStringLiteral("day-sick-text")), 1);
-    row->addWidget(new SickDayPill(false, line), 0, Qt::AlignVCenter);
+    row->addWidget(sickDayPill(false, line), 0, Qt::AlignVCenter);
     return line;
 }
 

@@ -170,7 +170,7 @@ SickDayRow::SickDayRow(SickDayRowData data, QWidget *trailing, QWidget *parent) 
     text->setPalette(palette);
     row->addWidget(text, 1);
     row->addSpacing(DesignTokens::kSpaceS);
-    QWidget *end = trailing ? trailing : new SickDayPill(false, this);
+    QWidget *end = trailing ? trailing : sickDayPill(false, this);
     end->setParent(this);
     row->addWidget(end, 0, Qt::AlignVCenter);
 }

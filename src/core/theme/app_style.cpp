@@ -1,0 +1,194 @@
+#include "core/theme/app_style.h"
+
+#include "core/theme/design_tokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kScrollThumbMinLength = 24;  // a thumb stays long enough to grab
+constexpr qreal kFocusRingWidth = 2;
+
+void drawCheckBox(const QStyleOption *option, QPainter *painter)
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool on = option->state & (QStyle::State_On | QStyle::State_NoChange);
+    const QColor accent = enabled ? tokens.primaryButton() : tokens.textDisabled();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+    if (on) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(accent);
+        painter->drawRoundedRect(box.adjusted(-0.75, -0.75, 0.75, 0.75), DesignTokens::kRadiusSmall,
+                                 DesignTokens::kRadiusSmall);
+        QPen mark(tokens.textOnAccent(), qMax<qreal>(1.5, box.width() / 7));
+        mark.setCapStyle(Qt::RoundCap);
+        mark.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(mark);
+        const QPointF c = box.center();
+        const qreal s = box.width() / 2;
+        if (option->state & QStyle::State_NoChange) {
+            painter->drawLine(QPointF(c.x() - s * 0.5, c.y()), QPointF(c.x() + s * 0.5, c.y()));
+        } else {
+            QPainterPath path;
+            path.moveTo(c.x() - s * 0.55, c.y() + s * 0.02);
+            path.lineTo(c.x() - s * 0.15, c.y() + s * 0.42);
+            path.lineTo(c.x() + s * 0.58, c.y() - s * 0.4);
+            painter->drawPath(path);
+        }
+    } else {
+        painter->setPen(QPen(tokens.textDisabled(), 1.5));
+        painter->setBrush(tokens.canvas());
+        painter->drawRoundedRect(box, DesignTokens::kRadiusSmall, DesignTokens::kRadiusSmall);
+    }
+    painter->restore();
+}
+
+void drawRadio(const QStyleOption *option, QPainter *painter)
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool on = option->state & QStyle::State_On;
+    const QColor ring = on && enabled ? tokens.primaryButton() : tokens.textDisabled();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter->setPen(QPen(ring, 1.5));
+    painter->setBrush(tokens.canvas());
+    painter->drawEllipse(circle);
+    if (on) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ring);
+        const qreal r = circle.width() / 4;
+        painter->drawEllipse(circle.center(), r, r);
+    }
+    painter->restore();
+}
+
+// The keyboard's place: a ring in the brand colour inside the control's box.
+void drawFocusRing(const QStyleOption *option, QPainter *painter)
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(tokens.scheme().primary, kFocusRingWidth));
+    painter->setBrush(Qt::NoBrush);
+    const qreal inset = kFocusRingWidth / 2;
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), DesignTokens::kRadiusSmall,
+                             DesignTokens::kRadiusSmall);
+    painter->restore();
+}
+
+} // namespace
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                             const QWidget *widget) const
+{
+    switch (element) {
+    case PE_IndicatorCheckBox:
+        drawCheckBox(option, painter);
+        return;
+    case PE_IndicatorRadioButton:
+        drawRadio(option, painter);
+        return;
+    case PE_FrameFocusRect:
+        // An outlined button shows its focus in its border (the theme's sheet).
+        if (const auto *button = qobject_cast<const QPushButton *>(widget); button && !button->isFlat())
+            return;
+        drawFocusRing(option, painter);
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+// Scroll bars: a thin rounded thumb on nothing, no arrows, no track.
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    if (bar->minimum == bar->maximum)
+        return;
+    const QRect thumb = scrollBarRect(*bar, SC_ScrollBarSlider);
+    const int thickness = bar->orientation == Qt::Horizontal ? thumb.height() : thumb.width();
+    // The radius is capped at half the thickness, the most a thin bar can round.
+    const qreal radius = std::min<qreal>(DesignTokens::kRadiusSmall, thickness / 2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(DesignTokens::of().scrollThumb());
+    painter->drawRoundedRect(QRectF(thumb), radius, radius);
+    painter->restore();
+}
+
+QRect AppStyle::scrollBarRect(const QStyleOptionSlider &bar, SubControl subControl)
+{
+    const QRect whole = bar.rect;
+    const bool horizontal = bar.orientation == Qt::Horizontal;
+    const int length = horizontal ? whole.width() : whole.height();
+    const qint64 range = qint64(bar.maximum) - bar.minimum;
+    int thumbLength = length;
+    if (range > 0) {
+        thumbLength = int(qint64(bar.pageStep) * length / (range + bar.pageStep));
+        thumbLength = std::clamp(thumbLength, std::min(kScrollThumbMinLength, length), length);
+    }
+    const int start = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
+                                                      length - thumbLength, bar.upsideDown);
+    const auto along = [&](int from, int size) {
+        return horizontal ? QRect(whole.left() + from, whole.top(), size, whole.height())
+                          : QRect(whole.left(), whole.top() + from, whole.width(), size);
+    };
+    switch (subControl) {
+    case SC_ScrollBarSlider: return along(start, thumbLength);
+    case SC_ScrollBarSubPage: return along(0, start);
+    case SC_ScrollBarAddPage: return along(start + thumbLength, length - start - thumbLength);
+    case SC_ScrollBarGroove: return whole;
+    default: return {};  // no arrows
+    }
+}
+
+QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                               const QWidget *widget) const
+{
+    if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option); control == CC_ScrollBar && bar)
+        return scrollBarRect(*bar, subControl);
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+QStyle::SubControl AppStyle::hitTestComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                                   const QPoint &position, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::hitTestComplexControl(control, option, position, widget);
+    for (const SubControl part : {SC_ScrollBarSlider, SC_ScrollBarSubPage, SC_ScrollBarAddPage}) {
+        if (scrollBarRect(*bar, part).contains(position))
+            return part;
+    }
+    return SC_None;
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent: return DesignTokens::kScrollBarThickness;
+    case PM_ScrollBarSliderMin: return kScrollThumbMinLength;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The program's one application style: Fusion underneath, with the controls
+// a style sheet cannot draw well painted from DesignTokens: check boxes and
+// radio buttons (a check mark needs no image file), the thin scroll bars
+// (a thumb without arrows or track) and the focus ring. Buttons and fields
+// take their figures from the theme's style sheet, itself built from the
+// tokens (app_theme.h); installAppTheme sets both.
+//
+//   QApplication::setStyle(new AppStyle);
+
+#include <QProxyStyle>
+
+class QPainter;
+class QStyleOptionSlider;
+
+class AppStyle final : public QProxyStyle {
+    Q_OBJECT
+public:
+    AppStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+    [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                       SubControl subControl, const QWidget *widget = nullptr) const override;
+    [[nodiscard]] SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                                   const QPoint &position,
+                                                   const QWidget *widget = nullptr) const override;
+    [[nodiscard]] int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                                  const QWidget *widget = nullptr) const override;
+
+private:
+    [[nodiscard]] static QRect scrollBarRect(const QStyleOptionSlider &bar, SubControl subControl);
+};

@@ -1,0 +1,170 @@
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_style.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/design_tokens.h"
+
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace app_style_test {
+
+namespace {
+
+QRect sliderOf(const QScrollBar &bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    option.singleStep = bar.singleStep();
+    option.upsideDown = bar.invertedAppearance();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+} // namespace
+
+class AppStyleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        (void)loadApplicationFonts(qEnvironmentVariable("VELMORANTHIX_DATA_DIR"));
+        static const AppTheme theme = buildAppTheme();
+        installAppTheme(theme);
+    }
+
+    void scrollBarIsAThinThumb_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("pageStep");
+        QTest::addColumn<int>("thumbStart");
+        QTest::addColumn<int>("thumbLength");
+
+        // 200 pixels long, values 0 … 100: the thumb is the page's share of the whole.
+        QTest::newRow("vertical, at the top") << Qt::Vertical << 0 << 100 << 0 << 100;
+        QTest::newRow("vertical, at the end") << Qt::Vertical << 100 << 100 << 100 << 100;
+        QTest::newRow("horizontal, half way") << Qt::Horizontal << 50 << 100 << 50 << 100;
+        // A long list keeps a thumb that can still be grabbed.
+        QTest::newRow("long list") << Qt::Vertical << 0 << 1 << 0 << 24;
+    }
+
+    void scrollBarIsAThinThumb()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(int, value);
+        QFETCH(int, pageStep);
+        QFETCH(int, thumbStart);
+        QFETCH(int, thumbLength);
+
+        QScrollBar bar(orientation);
+        bar.setRange(0, 100);
+        bar.setPageStep(pageStep);
+        bar.setValue(value);
+        const int thickness = DesignTokens::kScrollBarThickness;
+        const bool vertical = orientation == Qt::Vertical;
+        QCOMPARE(vertical ? bar.sizeHint().width() : bar.sizeHint().height(), thickness);
+        bar.resize(vertical ? QSize(thickness, 200) : QSize(200, thickness));
+
+        const QRect thumb = sliderOf(bar);
+        QCOMPARE(vertical ? thumb.top() : thumb.left(), thumbStart);
+        QCOMPARE(vertical ? thumb.height() : thumb.width(), thumbLength);
+
+        // The thumb in the theme's colour, nothing on the track or at the ends (no
+        // arrows): there the bar shows its window's ground.
+        const QImage image = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor ground = bar.palette().color(QPalette::Window);
+        const QPoint track = vertical ? QPoint(thickness / 2, thumbStart > 0 ? 2 : 197)
+                                      : QPoint(thumbStart > 0 ? 2 : 197, thickness / 2);
+        QCOMPARE(image.pixelColor(track).rgb(), ground.rgb());
+        const QColor thumbColor = DesignTokens::of().scrollThumb();
+        const qreal a = thumbColor.alphaF();
+        const auto mixed = [a](int top, int bottom) { return qRound(top * a + bottom * (1 - a)); };
+        const QColor middle = image.pixelColor(thumb.center());
+        QVERIFY2(qAbs(middle.red() - mixed(thumbColor.red(), ground.red())) <= 2
+                     && qAbs(middle.green() - mixed(thumbColor.green(), ground.green())) <= 2
+                     && qAbs(middle.blue() - mixed(thumbColor.blue(), ground.blue())) <= 2,
+                 qPrintable(middle.name()));
+    }
+
+    void focusRingSparesOutlinedButtons_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("ring");
+
+        QTest::newRow("check box") << u"check"_s << true;
+        QTest::newRow("flat button (a row)") << u"flat"_s << true;
+        // Its border turns the brand colour: a ring inside would draw it twice.
+        QTest::newRow("outlined button") << u"outlined"_s << false;
+    }
+
+    void focusRingSparesOutlinedButtons()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, ring);
+
+        std::unique_ptr<QWidget> widget;
+        if (control == u"check"_s) {
+            widget = std::make_unique<QCheckBox>(u"Zusatzdienst"_s);
+        } else {
+            auto button = std::make_unique<QPushButton>(u"Konto hinzufügen"_s);
+            button->setFlat(control == u"flat"_s);
+            widget = std::move(button);
+        }
+        widget->ensurePolished();
+        QStyleOptionFocusRect option;
+        option.initFrom(widget.get());
+        option.rect = QRect(0, 0, 40, 20);
+        QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget.get());
+        painter.end();
+        const QColor top = image.convertToFormat(QImage::Format_ARGB32).pixelColor(20, 1);
+        if (ring)
+            QCOMPARE(top.rgb(), DesignTokens::of().scheme().primary.rgb());
+        else
+            QCOMPARE(top.alpha(), 0);
+    }
+
+    void scrollBarPagesOnTheTrack()
+    {
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 100);
+        bar.setPageStep(50);
+        bar.resize(DesignTokens::kScrollBarThickness, 200);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        // The ends hold no arrows: a press there pages like anywhere on the track.
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(3, 198));
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(3, 198));
+        QTRY_COMPARE(bar.value(), 50);
+        // A press on the thumb pages nothing.
+        const QPoint onThumb = sliderOf(bar).center();
+        QTest::mousePress(&bar, Qt::LeftButton, {}, onThumb);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, onThumb);
+        QCOMPARE(bar.value(), 50);
+    }
+};
+
+VELMORANTHIX_TEST_MAIN(AppStyleTest)
+
+} // namespace app_style_test
+#include "app_style_test.moc"
