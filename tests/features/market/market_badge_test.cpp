@@ -2,6 +2,7 @@
 // requests: the whole program against the loopback server.
 
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 
 #include "features/swaps/swap_samples.h"
 #include "support/market_samples.h"

@@ -1,6 +1,7 @@
 // The shell's badges count swaps: the whole program against the loopback server.
 
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 
 #include "support/app_fixture.h"
 #include "support/test_main.h"

@@ -2,6 +2,7 @@
 // the whole program against the loopback server.
 
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/pill.h"
 
 #include "support/app_fixture.h"
 #include "support/test_main.h"
