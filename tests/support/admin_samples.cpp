@@ -78,6 +78,86 @@ void serveAdminSamples(HttpTestServer &server)
     server.on("GET", u"/api/organizations/3/account-types"_s, HttpTestServer::Reply::json(sampleAccountTypes()));
 }
 
+// --- Account types and accrual rules.
+
+namespace {
+
+AccountTypeDto sampleAccountType(qint64 id, const QString &code, const QString &name, const QString &color)
+{
+    AccountTypeDto type;
+    type.id = id;
+    type.organizationId = 3;
+    type.code = code;
+    type.name = name;
+    type.color = color;
+    type.sortOrder = id;
+    return type;
+}
+
+} // namespace
+
+QList<AccountTypeDto> sampleAccountTypeCatalogue()
+{
+    AccountTypeDto holiday = sampleAccountType(1, u"URLAUB"_s, u"Urlaub"_s, u"#1B6A3C"_s);
+    holiday.expiryMonths = 24;
+    holiday.description = u"Jahresurlaub nach Urlaubsgesetz, verfällt zwei Jahre nach Ende des Urlaubsjahres"_s;
+    AccountTypeDto overtime = sampleAccountType(2, u"UEBERSTUNDEN"_s, u"Überstunden"_s, u"#1666C2"_s);
+    overtime.capMinutes = 4800;
+    overtime.payable = true;
+    overtime.allowNegative = true;
+    overtime.description = u"Mehrstunden über dem Soll, höchstens 80 Stunden"_s;
+    AccountTypeDto night = sampleAccountType(3, u"NACHT_GUT"_s, u"Nachtgutstunden"_s, u"#5E35B1"_s);
+    night.expiryMonths = 6;
+    AccountTypeDto care = sampleAccountType(4, u"PFLEGEFREI"_s, u"Pflegefreistellung"_s, u"#C2185B"_s);
+    care.validUntil = QDate(2026, 12, 31);
+    AccountTypeDto old = sampleAccountType(5, u"ZA_ALT"_s, u"Zeitausgleich alt"_s, u"#8D6E63"_s);
+    old.active = false;
+    return {holiday, overtime, night, care, old};
+}
+
+namespace {
+
+AccrualRuleDto sampleAccrualRule(qint64 id, qint64 typeId, const QString &name, const QString &summary)
+{
+    AccrualRuleDto rule;
+    rule.id = id;
+    rule.organizationId = 3;
+    rule.accountTypeId = typeId;
+    rule.name = name;
+    rule.summary = summary;
+    rule.sortOrder = id;
+    rule.categories = {ShiftCategory::Night};
+    rule.amountValue = 120;
+    return rule;
+}
+
+} // namespace
+
+QList<AccrualRuleDto> sampleAccrualRules()
+{
+    AccrualRuleDto night = sampleAccrualRule(11, 3, u"Nachtdienst-Gutschrift"_s, u"+2:00 h je Nachtdienst (NSchG)"_s);
+    night.booked = true;
+    AccrualRuleDto sunday = sampleAccrualRule(12, 3, u"Sonntagsnacht"_s, u"+0:30 h je Nachtdienst an Sonn- und Feiertagen"_s);
+    AccrualRuleDto weekend = sampleAccrualRule(21, 2, u"Wochenend-Zuschlag"_s, u"+10 % der Arbeitszeit Sa–So, max. 8:00 h im Monat"_s);
+    AccrualRuleDto training = sampleAccrualRule(22, 2, u"Fortbildung am freien Tag"_s, u"+1:00 h je Fortbildung"_s);
+    training.active = false;
+    AccrualRuleDto old = sampleAccrualRule(51, 5, u"Alter Ausgleich"_s, u"+0:15 h je Dienst"_s);
+    old.active = false;
+    return {night, sunday, weekend, training, old};
+}
+
+void serveAccountTypeSamples(HttpTestServer &server)
+{
+    Json types = Json::array();
+    for (const AccountTypeDto &type : sampleAccountTypeCatalogue())
+        types.push_back(type.toJson());
+    server.on("GET", u"/api/organizations/3/account-types"_s, HttpTestServer::Reply::json(types));
+    Json rules = Json::array();
+    for (const AccrualRuleDto &rule : sampleAccrualRules())
+        rules.push_back(rule.toJson());
+    server.on("GET", u"/api/organizations/3/accrual-rules"_s, HttpTestServer::Reply::json(rules));
+}
+
 // --- Join requests.
 
 Json sampleJoinRequestMembers()

@@ -37,6 +37,7 @@ void registerSick4GalleryPages(FeatureRegistry &registry);
 void registerAdmin5GalleryPages(FeatureRegistry &registry);
 void registerRulesGalleryPages(FeatureRegistry &registry);
 void registerStationAccountsGalleryPages(FeatureRegistry &registry);
+void registerAccrualRulesGalleryPages(FeatureRegistry &registry);
 void registerQuickCodesGalleryPages(FeatureRegistry &registry);
 void registerTeamGalleryPages(FeatureRegistry &registry);
 
