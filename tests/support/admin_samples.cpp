@@ -80,39 +80,25 @@ void serveAdminSamples(HttpTestServer &server)
 
 // --- Account types and accrual rules.
 
-namespace {
-
-AccountTypeDto sampleAccountType(qint64 id, const QString &code, const QString &name, const QString &color)
-{
-    AccountTypeDto type;
-    type.id = id;
-    type.organizationId = 3;
-    type.code = code;
-    type.name = name;
-    type.color = color;
-    type.sortOrder = id;
-    return type;
-}
-
-} // namespace
-
 QList<AccountTypeDto> sampleAccountTypeCatalogue()
 {
-    AccountTypeDto holiday = sampleAccountType(1, u"URLAUB"_s, u"Urlaub"_s, u"#1B6A3C"_s);
-    holiday.expiryMonths = 24;
-    holiday.description = u"Jahresurlaub nach Urlaubsgesetz, verfällt zwei Jahre nach Ende des Urlaubsjahres"_s;
-    AccountTypeDto overtime = sampleAccountType(2, u"UEBERSTUNDEN"_s, u"Überstunden"_s, u"#1666C2"_s);
-    overtime.capMinutes = 4800;
-    overtime.payable = true;
-    overtime.allowNegative = true;
-    overtime.description = u"Mehrstunden über dem Soll, höchstens 80 Stunden"_s;
-    AccountTypeDto night = sampleAccountType(3, u"NACHT_GUT"_s, u"Nachtgutstunden"_s, u"#5E35B1"_s);
-    night.expiryMonths = 6;
-    AccountTypeDto care = sampleAccountType(4, u"PFLEGEFREI"_s, u"Pflegefreistellung"_s, u"#C2185B"_s);
-    care.validUntil = QDate(2026, 12, 31);
-    AccountTypeDto old = sampleAccountType(5, u"ZA_ALT"_s, u"Zeitausgleich alt"_s, u"#8D6E63"_s);
-    old.active = false;
-    return {holiday, overtime, night, care, old};
+    // One JSON record per type, as the server lists them.
+    const Json records = Json::parse(R"([
+        {"id": 1, "code": "URLAUB", "name": "Urlaub", "color": "#1B6A3C", "expiryMonths": 24,
+         "description": "Jahresurlaub nach Urlaubsgesetz, verfällt zwei Jahre nach Ende des Urlaubsjahres"},
+        {"id": 2, "code": "UEBERSTUNDEN", "name": "Überstunden", "color": "#1666C2", "capMinutes": 4800,
+         "payable": true, "allowNegative": true, "description": "Mehrstunden über dem Soll, höchstens 80 Stunden"},
+        {"id": 3, "code": "NACHT_GUT", "name": "Nachtgutstunden", "color": "#5E35B1", "expiryMonths": 6},
+        {"id": 4, "code": "PFLEGEFREI", "name": "Pflegefreistellung", "color": "#C2185B", "validUntil": "2026-12-31"},
+        {"id": 5, "code": "ZA_ALT", "name": "Zeitausgleich alt", "color": "#8D6E63", "active": false}
+    ])");
+    QList<AccountTypeDto> types;
+    for (Json record : records) {
+        record["organizationId"] = 3;
+        record["sortOrder"] = record.at("id");
+        types << AccountTypeDto::fromJson(record);
+    }
+    return types;
 }
 
 namespace {

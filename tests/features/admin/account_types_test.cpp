@@ -13,6 +13,7 @@
 #include "features/admin/account_types/account_types_section.h"
 #include "features/admin/admin_providers.h"
 #include "station_accounts_env.h"
+#include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -94,6 +95,7 @@ private slots:
     void refusedInputs();
     void theCodeTurnsUpperCaseWhereTyped();
     void aServerFieldErrorStandsUnderItsInput();
+    void theFormsStopsAreNamedInOrder();
 
     void deactivatingKeepsTheFormAndItsSwitchSaysSo();
     void theHeaderCountsOnlyActiveTypes();
@@ -374,6 +376,24 @@ void AccountTypesTest::aServerFieldErrorStandsUnderItsInput()
     QVERIFY(!saved);
     QCOMPARE(named<QLineEdit>(u"account-type-name"_s)->text(), u"Urlaub"_s);
     QVERIFY(waitUntil([&] { return named(u"save-account-type"_s)->isEnabled(); }));
+}
+
+void AccountTypesTest::theFormsStopsAreNamedInOrder()
+{
+    AccountTypeDto stored = typeWith(2, u"ZA"_s);
+    openForm(stored, {stored});
+    QVERIFY(waitForWidget(m_env->window(), u"account-type-add-rule"_s));
+    const QList<QWidget *> stops = tabStops(m_env->window());
+    for (QWidget *stop : stops)
+        QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->objectName()));
+    const auto at = [&](const QString &name) { return stops.indexOf(named(name)); };
+    QVERIFY(at(u"account-type-code"_s) >= 0);
+    QVERIFY(at(u"account-type-code"_s) < at(u"account-type-name"_s));
+    QVERIFY(at(u"account-type-name"_s) < at(u"account-type-description"_s));
+    QVERIFY(at(u"account-type-expiry"_s) < at(u"account-type-cap"_s));
+    QVERIFY(at(u"account-type-cap"_s) < at(u"account-type-valid-until"_s));
+    QVERIFY(at(u"account-type-sort"_s) < at(u"deactivate-account-type"_s));
+    QVERIFY(at(u"deactivate-account-type"_s) < at(u"save-account-type"_s));
 }
 
 void AccountTypesTest::deactivatingKeepsTheFormAndItsSwitchSaysSo()

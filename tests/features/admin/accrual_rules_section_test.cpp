@@ -11,6 +11,7 @@
 #include "features/admin/admin_providers.h"
 #include "features/admin/widgets/tag_chip.h"
 #include "station_accounts_env.h"
+#include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/test_session.h"
 #include "support/wait.h"
@@ -234,6 +235,14 @@ void AccrualRulesSectionTest::cardsShowTheirType()
     QCOMPARE(named<QLabel>(u"accrual-rules-without"_s)->text(), u"Ohne Regel: Urlaub"_s);
     QCOMPARE(named<QLabel>(u"accrual-rule-1-summary"_s)->text(), u"+2:00 h je Nachtdienst"_s);
     QCOMPARE(named<QLabel>(u"accrual-rule-1-summary"_s)->textFormat(), Qt::PlainText);
+    QVERIFY(!named(u"accrual-rule-1"_s)->graphicsEffect());
+    // Every stop of the keyboard is named, in reading order.
+    const QList<QWidget *> stops = tabStops(m_env->window());
+    for (QWidget *stop : stops)
+        QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->objectName()));
+    QVERIFY(stops.indexOf(named(u"new-accrual-rule"_s)) < stops.indexOf(named(u"accrual-add-1"_s)));
+    QVERIFY(stops.indexOf(named(u"accrual-rule-1-active"_s)) < stops.indexOf(named(u"accrual-rule-1-menu"_s)));
+    QVERIFY(stops.indexOf(named(u"accrual-rule-1-menu"_s)) < stops.indexOf(named(u"accrual-rule-2-active"_s)));
 }
 
 void AccrualRulesSectionTest::onlyInactiveRulesCountNothing()
@@ -247,7 +256,7 @@ void AccrualRulesSectionTest::onlyInactiveRulesCountNothing()
         const QList<TagChip *> chips = tile->findChildren<TagChip *>();
         QCOMPARE(chips.size(), 1);
         QCOMPARE(chips.first()->label(), u"aus"_s);
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(named(u"accrual-rule-%1-name"_s.arg(id))->parentWidget()->graphicsEffect());
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(tile->graphicsEffect());
         QVERIFY(fade);
         QCOMPARE(fade->opacity(), 0.6);
         QVERIFY(!named<ToggleSwitch>(u"accrual-rule-%1-active"_s.arg(id))->isChecked());

@@ -358,7 +358,8 @@ void AccountTypeForm::save()
     QPointer<AccountTypeForm> self(this);
     m_action->run(
         [commands, organizationId, id, body, saved]() -> QCoro::Task<void> {
-            *saved = co_await commands->saveAccountType(organizationId, id, body);
+            const AccountTypeDto answer = co_await commands->saveAccountType(organizationId, id, body);
+            *saved = answer;
         },
         [self, saved] {
             if (!self)

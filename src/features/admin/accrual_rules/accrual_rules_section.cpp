@@ -128,7 +128,6 @@ AccrualRuleTile::AccrualRuleTile(ProviderScope &scope, qint64 organizationId, co
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM);
     row->setSpacing(DesignTokens::kSpaceM);
-    // The texts fade for a rule that is off; the controls stay as they are.
     auto *texts = new QWidget(this);
     auto *column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
@@ -151,9 +150,9 @@ AccrualRuleTile::AccrualRuleTile(ProviderScope &scope, qint64 organizationId, co
     setTextColor(summary, t.textSecondary());
     column->addWidget(summary);
     if (!rule.active) {
-        auto *effect = new QGraphicsOpacityEffect(texts);
+        auto *effect = new QGraphicsOpacityEffect(this);
         effect->setOpacity(kAccrualInactiveOpacity);
-        texts->setGraphicsEffect(effect);
+        setGraphicsEffect(effect);
     }
     row->addWidget(texts, 1);
     if (!mayChange)
@@ -253,7 +252,8 @@ void AccrualRuleTile::setActive(bool on)
     runReported(host, [host, commands, organizationId, rule, on, run]() -> QCoro::Task<void> {
         const AccrualRuleUpsert upsert = AccrualRuleUpsert::fromRule(rule).copyWith(on);
         try {
-            (void)co_await commands->saveAccrualRule(organizationId, rule.id, upsert);
+            const AccrualRuleDto saved = co_await commands->saveAccrualRule(organizationId, rule.id, upsert);
+            Q_UNUSED(saved);
         } catch (...) {
             if (host)
                 showErrorSnackBar(host, std::current_exception());
@@ -287,9 +287,10 @@ void AccrualRuleTile::deleteRule()
         if (!confirmed || !host)
             co_return;
         run->setBusy();
-        AccrualRuleDeleteResult result;
+        bool deleted = true;
         try {
-            result = co_await commands->deleteAccrualRule(organizationId, rule.id);
+            const AccrualRuleDeleteResult answer = co_await commands->deleteAccrualRule(organizationId, rule.id);
+            deleted = answer.deleted;
         } catch (...) {
             if (host)
                 showErrorSnackBar(host, std::current_exception());
@@ -297,7 +298,7 @@ void AccrualRuleTile::deleteRule()
         }
         // The answer says what happened; the rule's flag only chose the words above.
         if (host)
-            showInfoSnackBar(host, result.deleted ? u"Regel „%1“ gelöscht."_s.arg(rule.name)
+            showInfoSnackBar(host, deleted ? u"Regel „%1“ gelöscht."_s.arg(rule.name)
                                                   : u"Regel „%1“ ausgeschaltet (schon gebucht)."_s.arg(rule.name));
     });
 }
