@@ -134,7 +134,7 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     m_code = new QLineEdit(start.code, this);
     m_code->setObjectName(u"account-type-code"_s);
     m_code->setMaxLength(kAccountCodeMaxLength);
-    m_codeFrame = new FieldFrame(u"Code"_s, m_code, u"z. B. URLAUB"_s, nullptr, this);
+    m_codeFrame = new FieldFrame(u"Code"_s, m_code, {}, nullptr, this);
     // The column is narrow: the code's messages may take a third line.
     ErrorLine *codeError = m_codeFrame->errorLine();
     codeError->setMaximumHeight(3 * codeError->fontMetrics().lineSpacing() + 2);
@@ -164,7 +164,15 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(0);
     codeColumn->addWidget(m_codeFrame);
-    codeColumn->addWidget(codeCounter);
+    // The help text and the counter share the line under the input.
+    auto *codeHelp = new QLabel(u"z. B. URLAUB"_s, this);
+    codeHelp->setTextFormat(Qt::PlainText);
+    setThemeVariant(codeHelp, ThemeVariant::FieldHelp);
+    auto *codeLine = new QHBoxLayout;
+    codeLine->setContentsMargins(0, 0, 0, 0);
+    codeLine->addWidget(codeHelp, 1);
+    codeLine->addWidget(codeCounter);
+    codeColumn->addLayout(codeLine);
     codeBox->setFixedWidth(kAccountCodeWidth);
 
     m_name = new QLineEdit(start.name, this);

@@ -71,10 +71,12 @@ AccountTypeTile::AccountTypeTile(const AccountTypeDto &type, std::function<void(
     auto *name = new ElidedTextLabel(type.name, this);
     name->setObjectName(u"account-type-tile-name"_s);
     name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font(name->font()));
-    titleRow->addWidget(name, 1);
+    // The name gives way (ellipsis) before the tags beside it do.
+    titleRow->addWidget(name, 0);
     titleRow->addWidget(new TagChip(type.code, t.textSecondary(), std::nullopt, true, this));
     if (!type.active)
         titleRow->addWidget(new TagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, false, this));
+    titleRow->addStretch(1);
     texts->addLayout(titleRow);
     const QStringList described = describeAccountType(type, rules);
     if (!described.isEmpty()) {

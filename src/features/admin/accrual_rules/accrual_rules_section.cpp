@@ -176,6 +176,7 @@ AccrualRuleTile::AccrualRuleTile(ProviderScope &scope, qint64 organizationId, co
     m_menuButton->setIcon(tintedIcon(Icon::MoreVert, t.textSecondary()));
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     m_menu = new QMenu(m_menuButton);
     m_menu->setObjectName(key + u"-actions"_s);
     const auto entry = [this, &key](const QString &label, const QString &id, AccrualRuleAction action) {
@@ -400,6 +401,11 @@ void AccrualRulesSection::rebuild()
         m_column->addWidget(limitedWidth(line));
     }
     m_column->addStretch(1);
+    // Shown now, not a turn later as the layout would: the old content has already gone.
+    for (int i = 0; i < m_column->count(); ++i) {
+        if (QWidget *widget = m_column->itemAt(i)->widget())
+            widget->show();
+    }
     setTabOrderByLayout(this);
 }
 
