@@ -78,6 +78,72 @@ void serveAdminSamples(HttpTestServer &server)
     server.on("GET", u"/api/organizations/3/account-types"_s, HttpTestServer::Reply::json(sampleAccountTypes()));
 }
 
+// --- Account types and accrual rules.
+
+QList<AccountTypeDto> sampleAccountTypeCatalogue()
+{
+    // One JSON record per type, as the server lists them.
+    const Json records = Json::parse(R"([
+        {"id": 1, "code": "URLAUB", "name": "Urlaub", "color": "#1B6A3C", "expiryMonths": 24,
+         "description": "Jahresurlaub nach Urlaubsgesetz, verfällt zwei Jahre nach Ende des Urlaubsjahres"},
+        {"id": 2, "code": "UEBERSTUNDEN", "name": "Überstunden", "color": "#1666C2", "capMinutes": 4800,
+         "payable": true, "allowNegative": true, "description": "Mehrstunden über dem Soll, höchstens 80 Stunden"},
+        {"id": 3, "code": "NACHT_GUT", "name": "Nachtgutstunden", "color": "#5E35B1", "expiryMonths": 6},
+        {"id": 4, "code": "PFLEGEFREI", "name": "Pflegefreistellung", "color": "#C2185B", "validUntil": "2026-12-31"},
+        {"id": 5, "code": "ZA_ALT", "name": "Zeitausgleich alt", "color": "#8D6E63", "active": false}
+    ])");
+    QList<AccountTypeDto> types;
+    for (Json record : records) {
+        record["organizationId"] = 3;
+        record["sortOrder"] = record.at("id");
+        types << AccountTypeDto::fromJson(record);
+    }
+    return types;
+}
+
+namespace {
+
+AccrualRuleDto sampleAccrualRule(qint64 id, qint64 typeId, const QString &name, const QString &summary)
+{
+    AccrualRuleDto rule;
+    rule.id = id;
+    rule.organizationId = 3;
+    rule.accountTypeId = typeId;
+    rule.name = name;
+    rule.summary = summary;
+    rule.sortOrder = id;
+    rule.categories = {ShiftCategory::Night};
+    rule.amountValue = 120;
+    return rule;
+}
+
+} // namespace
+
+QList<AccrualRuleDto> sampleAccrualRules()
+{
+    AccrualRuleDto night = sampleAccrualRule(11, 3, u"Nachtdienst-Gutschrift"_s, u"+2:00 h je Nachtdienst (NSchG)"_s);
+    night.booked = true;
+    AccrualRuleDto sunday = sampleAccrualRule(12, 3, u"Sonntagsnacht"_s, u"+0:30 h je Nachtdienst an Sonn- und Feiertagen"_s);
+    AccrualRuleDto weekend = sampleAccrualRule(21, 2, u"Wochenend-Zuschlag"_s, u"+10 % der Arbeitszeit Sa–So, max. 8:00 h im Monat"_s);
+    AccrualRuleDto training = sampleAccrualRule(22, 2, u"Fortbildung am freien Tag"_s, u"+1:00 h je Fortbildung"_s);
+    training.active = false;
+    AccrualRuleDto old = sampleAccrualRule(51, 5, u"Alter Ausgleich"_s, u"+0:15 h je Dienst"_s);
+    old.active = false;
+    return {night, sunday, weekend, training, old};
+}
+
+void serveAccountTypeSamples(HttpTestServer &server)
+{
+    Json types = Json::array();
+    for (const AccountTypeDto &type : sampleAccountTypeCatalogue())
+        types.push_back(type.toJson());
+    server.on("GET", u"/api/organizations/3/account-types"_s, HttpTestServer::Reply::json(types));
+    Json rules = Json::array();
+    for (const AccrualRuleDto &rule : sampleAccrualRules())
+        rules.push_back(rule.toJson());
+    server.on("GET", u"/api/organizations/3/accrual-rules"_s, HttpTestServer::Reply::json(rules));
+}
+
 // --- Join requests.
 
 Json sampleJoinRequestMembers()

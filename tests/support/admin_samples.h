@@ -8,6 +8,8 @@
 //
 //   serveAdminSamples(app.server());   // after signIn(), whose station list it replaces
 
+#include "core/models/accrual_models.h"
+#include "core/models/account_models.h"
 #include "core/models/json_fwd.h"
 #include "core/models/plan_models.h"
 
@@ -24,6 +26,14 @@ namespace testing_support {
 [[nodiscard]] Json sampleAccountTypes();
 // GET routes of the three lists.
 void serveAdminSamples(HttpTestServer &server);
+
+// --- The account types of the pictures: holiday (expiry), overtime (cap,
+// payable, negative), night credit, care leave (valid until) and a
+// deactivated type; accrual rules on three of them, one booked, two off.
+[[nodiscard]] QList<AccountTypeDto> sampleAccountTypeCatalogue();
+[[nodiscard]] QList<AccrualRuleDto> sampleAccrualRules();
+// GET routes of both lists of organisation 3.
+void serveAccountTypeSamples(HttpTestServer &server);
 
 // --- Join requests of organisation 3, asked minutes and hours before 9:00 of
 // the overview's day (kOverviewToday, below):

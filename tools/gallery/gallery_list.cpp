@@ -34,8 +34,9 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerAdmin5GalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerRulesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStationAccountsGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAccrualRulesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerQuickCodesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerTeamGalleryPages);
-    registry.registerFeature(QStringLiteral("admin"), registerAccrualRulesGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAccrualRulesSectionGalleryPages);
 #endif
 }

@@ -37,9 +37,10 @@ void registerSick4GalleryPages(FeatureRegistry &registry);
 void registerAdmin5GalleryPages(FeatureRegistry &registry);
 void registerRulesGalleryPages(FeatureRegistry &registry);
 void registerStationAccountsGalleryPages(FeatureRegistry &registry);
+void registerAccrualRulesGalleryPages(FeatureRegistry &registry);
 void registerQuickCodesGalleryPages(FeatureRegistry &registry);
 void registerTeamGalleryPages(FeatureRegistry &registry);
-void registerAccrualRulesGalleryPages(FeatureRegistry &registry);
+void registerAccrualRulesSectionGalleryPages(FeatureRegistry &registry);
 
 // Every set above that this build has.
 void registerGalleryPages(FeatureRegistry &registry);

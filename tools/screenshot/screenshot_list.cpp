@@ -20,4 +20,5 @@ void registerScreenshots(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("sick"), registerSickScreenshots);
     registry.registerFeature(QStringLiteral("updates"), registerUpdatesScreenshots);
     registry.registerFeature(QStringLiteral("station_accounts"), registerStationAccountsScreenshots);
+    registry.registerFeature(QStringLiteral("account_types"), registerAccountTypesScreenshots);
 }

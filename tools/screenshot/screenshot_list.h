@@ -13,6 +13,7 @@ void registerOnboardingScreenshots(FeatureRegistry &registry);
 void registerPlanScreenshots(FeatureRegistry &registry);
 void registerAdminScreenshots(FeatureRegistry &registry);
 void registerStationAccountsScreenshots(FeatureRegistry &registry);
+void registerAccountTypesScreenshots(FeatureRegistry &registry);
 void registerMyShiftsScreenshots(FeatureRegistry &registry);
 void registerSwapsScreenshots(FeatureRegistry &registry);
 void registerNotificationsScreenshots(FeatureRegistry &registry);

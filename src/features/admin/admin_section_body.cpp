@@ -1,5 +1,6 @@
 #include "features/admin/admin_section_body.h"
 
+#include "features/admin/account_types/account_types_section.h"
 #include "features/admin/highlights/highlights_section.h"
 #include "features/admin/join_requests/join_requests_list.h"
 #include "features/admin/members/members_section.h"
@@ -46,8 +47,9 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new StationsSection(scope, c.organizationId);
     },
-    // accountTypes: AccountTypesSection(organisation)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new AccountTypesSection(scope, c.organizationId);
+    },
     // rules: the check rules and the accrual rules, on the route's tab ("accrual-rules" asks for "gutschriften").
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new RuleBookSection(scope, c.organizationId, RuleBookTab::fromId(c.tab));

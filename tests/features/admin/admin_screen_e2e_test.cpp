@@ -246,10 +246,8 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
     QCOMPARE(screen->body()->tab(), std::optional<QString>(u"gutschriften"_s));
     QTRY_COMPARE(shownTitle(window), u"Verwaltung · Regelwerk"_s);
     QVERIFY(findWidget(screen, u"admin-menu-rules"_s)->property("selected").toBool());
-    // The rule set opens on its accrual tab, whose section is still to come.
-    auto *placeholder = waitForWidget(screen, u"route-placeholder"_s);
-    QVERIFY(placeholder);
-    QCOMPARE(placeholder->property("location").toString(), u"/admin/accrual-rules"_s);
+    // The rule set opens on its accrual tab.
+    QVERIFY(waitForWidget(screen, u"accrual-rules-section"_s));
 
     // A tab of the query reaches the body; another tab is another body.
     app.router().go(u"/admin/rules?tab=pruefregeln"_s);
@@ -274,7 +272,7 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
 void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder_data()
 {
     QTest::addColumn<QString>("id");
-    for (const char *id : {"account-types", "rotation", "staffing"})
+    for (const char *id : {"rotation", "staffing"})
         QTest::newRow(id) << QString::fromLatin1(id);
 }
 

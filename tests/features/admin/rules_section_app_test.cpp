@@ -821,7 +821,7 @@ void RulesSectionAppTest::accrualRulesOpenOnTheirTab()
     QVERIFY(book);
     QCOMPARE(book->currentTab(), RuleBookTab(RuleBookTab::Accruals));
     QCOMPARE(book->tabBar()->selected().toInt(), int(RuleBookTab::Accruals));
-    QVERIFY(shown(book, u"route-placeholder"_s));
+    QVERIFY(shown(book, u"accrual-rules-section"_s));
     // The check rules are made only when their tab is first shown.
     QVERIFY(!book->view(RuleBookTab::Rules));
     QCOMPARE(m_app->server().count("GET", kRules), 0);
@@ -841,7 +841,7 @@ void RulesSectionAppTest::aTabSwitchKeepsTheDrafts()
     const QPointer<RulesSection> kept(section);
 
     QVERIFY(tapShown(book, u"rule-book-tab-gutschriften"_s));
-    QVERIFY(shown(book, u"route-placeholder"_s));
+    QVERIFY(shown(book, u"accrual-rules-section"_s));
     QVERIFY(tapShown(book, u"rule-book-tab-pruefregeln"_s));
     QVERIFY(shownAs<RulesSection>(book, u"rules-section"_s) == kept.data());
     QCOMPARE(kept->dirtyIds(), QStringList{u"DG-02"_s});

@@ -1,9 +1,8 @@
 #include "features/admin/rules/rule_book_section.h"
 
+#include "features/admin/accrual_rules/accrual_rules_section.h"
 #include "features/admin/rules/rules_section.h"
 
-#include "core/router/app_routes.h"
-#include "core/router/route_pages.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"
@@ -91,7 +90,7 @@ void RuleBookSection::showTab(RuleBookTab tab)
     if (!slot && m_scope) {
         // Kept once made: a switch of tabs never ends a view and its drafts.
         if (tab == RuleBookTab::Accruals)
-            slot = new PlaceholderPage(AppRoutes::adminSection(u"accrual-rules"_s));
+            slot = new AccrualRulesSection(*m_scope, m_organizationId);
         else
             slot = new RulesSection(*m_scope, m_organizationId);
         m_stack->addWidget(slot);
