@@ -348,6 +348,8 @@ QWidget *rotationRow(const RotationRowInput &in, const std::function<void(Rotati
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setFixedSize(DesignTokens::kControlHeightS, DesignTokens::kControlHeightS);
+    // The three dots say that a menu opens; no arrow beside them.
+    menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(u"rotation-move-menu-"_s + id);
     const struct {
@@ -527,7 +529,8 @@ QCoro::Task<std::optional<QualificationGroups>> askRotationGroups(QWidget *conte
     ModalOverlay *overlay = openRotationGroupEditor(context, groups);
     if (!overlay)
         co_return std::nullopt;
-    const std::any result = co_await awaitModalOverlay(overlay);
+    QCoro::Task<std::any> closing = awaitModalOverlay(overlay);
+    const std::any result = co_await std::move(closing);
     if (const auto *chosen = std::any_cast<QualificationGroups>(&result))
         co_return *chosen;
     co_return std::nullopt;
@@ -646,7 +649,8 @@ QCoro::Task<RotationApplyFrom> askRotationApplyFrom(QWidget *context, QList<Year
     ModalOverlay *overlay = openRotationApplyFrom(context, fixedMonths);
     if (!overlay)
         co_return std::nullopt;
-    const std::any result = co_await awaitModalOverlay(overlay);
+    QCoro::Task<std::any> closing = awaitModalOverlay(overlay);
+    const std::any result = co_await std::move(closing);
     if (const auto *from = std::any_cast<std::optional<YearMonth>>(&result))
         co_return RotationApplyFrom(*from);
     co_return std::nullopt;
@@ -690,7 +694,7 @@ RotationPreview::RotationPreview(ProviderScope &scope, qint64 stationId, YearMon
 
 RotationPreview::~RotationPreview() = default;
 
-void RotationPreview::show(YearMonth first, std::optional<QList<RotationMonthDto>> localMonths)
+void RotationPreview::showMonths(YearMonth first, std::optional<QList<RotationMonthDto>> localMonths)
 {
     m_first = first;
     m_local = std::move(localMonths);
@@ -775,11 +779,13 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
     column->setSpacing(DesignTokens::kSpaceS);
     const bool local = m_local.has_value();
-    column->addWidget(new SectionHeader(u"Vorschau: wer schreibt zuerst"_s,
-                                        local ? u"Mit deinen ungespeicherten Änderungen berechnet."_s
-                                              : u"Die nächsten "_s + QString::number(months.size())
-                                                  + u" Monate laut gespeichertem Rad."_s,
-                                        {}, {}, page));
+    auto *header = new SectionHeader(u"Vorschau: wer schreibt zuerst"_s,
+                                     local ? u"Mit deinen ungespeicherten Änderungen berechnet."_s
+                                           : u"Die nächsten "_s + QString::number(months.size())
+                                               + u" Monate laut gespeichertem Rad."_s,
+                                     {}, {}, page);
+    header->setObjectName(u"rotation-preview-header"_s);
+    column->addWidget(header);
     if (local) {
         auto *notice = new NoticeBox(u"Noch nicht gespeichert. Monate, deren Schreibphase begonnen hat, behalten ihre "
                                      u"Reihenfolge."_s,
@@ -880,7 +886,9 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
                                           SegmentedChoice::Width::Compact, page);
         views->setAccessibleName(u"Ansicht"_s);
         column->addSpacing(DesignTokens::kSpaceM);
-        column->addWidget(new SectionHeader(u"Reihenfolge "_s + monthText, {}, {views}, {}, page));
+        auto *orderHeader = new SectionHeader(u"Reihenfolge "_s + monthText, {}, {views}, {}, page);
+        orderHeader->setObjectName(u"rotation-preview-order-header"_s);
+        column->addWidget(orderHeader);
         const qreal wheelSize = grouped ? kRotationWheelGrouped : kRotationWheelSingle;
         const auto entriesOf = [](const QList<UserRef> &order) {
             QList<WritingOrderEntry> entries;
@@ -942,7 +950,7 @@ RotationSection::RotationSection(ProviderScope &scope, qint64 stationId, QWidget
         else if (months.hasError())
             m_serverMonths.clear();
         if (m_dirty && m_preview)
-            m_preview->show(currentMonth(), localMonths());
+            m_preview->showMonths(currentMonth(), localMonths());
     });
     watchProvider(this, scope, rotationProvider(stationId), [this](const AsyncValue<RotationDto> &value) { watched(value); });
 }
@@ -1095,7 +1103,8 @@ QCoro::Task<void> RotationSection::editGroupsFlow(QPointer<RotationSection> self
     QualificationGroups current;
     for (const RotationGroupDto &group : self->m_groups)
         current.append(group.qualifications);
-    const std::optional<QualificationGroups> chosen = co_await askRotationGroups(self, current);
+    QCoro::Task<std::optional<QualificationGroups>> asking = askRotationGroups(self, std::move(current));
+    const std::optional<QualificationGroups> chosen = co_await std::move(asking);
     if (!chosen || !self)
         co_return;
     MemberQualifications qualifications;
@@ -1135,7 +1144,8 @@ QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
     }
     std::optional<YearMonth> from;
     if (!fixed.isEmpty()) {
-        const RotationApplyFrom answer = co_await askRotationApplyFrom(self, fixed);
+        QCoro::Task<RotationApplyFrom> asking = askRotationApplyFrom(self, fixed);
+        const RotationApplyFrom answer = co_await std::move(asking);
         if (!answer || !self)
             co_return;
         from = *answer;
@@ -1215,8 +1225,8 @@ QWidget *RotationSection::layoutFor(bool wide)
     } else {
         auto *tabsPage = new QWidget;
         auto *column = new QVBoxLayout(tabsPage);
-        column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, 0);
-        column->setSpacing(DesignTokens::kSpaceS);
+        column->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+        column->setSpacing(0);
         auto *stack = new QStackedWidget(tabsPage);
         stack->setObjectName(u"rotation-tab-pages"_s);
         auto *tabs = new PillTabs({{0, u"Reihenfolge"_s, Icon::FormatListNumbered, u"rotation-tab-order"_s},
@@ -1227,7 +1237,10 @@ QWidget *RotationSection::layoutFor(bool wide)
                                   },
                                   false, tabsPage);
         tabs->setObjectName(u"rotation-tabs"_s);
-        column->addWidget(tabs);
+        auto *tabsLine = new QHBoxLayout;
+        tabsLine->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, 0);
+        tabsLine->addWidget(tabs);
+        column->addLayout(tabsLine);
         stack->addWidget(editor);
         stack->addWidget(m_preview);
         stack->setCurrentIndex(m_narrowTab);
@@ -1263,7 +1276,7 @@ void RotationSection::redraw()
     const YearMonth current = currentMonth();
     m_previewWatch->months.follow(RotationPreviewKey{m_stationId, current, kRotationPreviewMonths});
     if (m_preview)
-        m_preview->show(current, localMonths());
+        m_preview->showMonths(current, localMonths());
     fillEditor();
 }
 

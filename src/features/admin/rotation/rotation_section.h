@@ -124,7 +124,7 @@ public:
     ~RotationPreview() override;
 
     // Local months while the section has unsaved changes, none for the saved preview.
-    void show(YearMonth first, std::optional<QList<RotationMonthDto>> localMonths);
+    void showMonths(YearMonth first, std::optional<QList<RotationMonthDto>> localMonths);
 
     [[nodiscard]] int selectedIndex() const { return m_selected; }
     [[nodiscard]] bool wheelView() const { return m_wheel; }
