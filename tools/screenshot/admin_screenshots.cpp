@@ -389,8 +389,9 @@ void registerAdminScreenshots(FeatureRegistry &registry)
 
     // The writing-order wheel of station 7, whose writing phases of March and
     // April 2026 have begun: --open rotation-groups opens the group editor,
-    // rotation-apply-from moves Eva Berger to the end and saves, which asks
-    // from when the new order applies.
+    // rotation-preview-tab the narrow tab "Vorschau", rotation-apply-from
+    // moves Eva Berger to the end and saves, which asks from when the new
+    // order applies.
     // After the overview's replies, which serve another preview and team.
     registry.add(QStringLiteral("admin-rotation"), ScreenshotStep{ScreenshotStage::BeforeStart, [](ScreenshotRun &run) {
                      if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/rotation")))
@@ -410,6 +411,11 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return clickShown(run.app.window(), QStringLiteral("rotation-edit-groups"), 700);
                                    },
                                    .failure = QStringLiteral("Kein „Gruppen bearbeiten“ gefunden.")});
+    registry.add(QStringLiteral("rotation-preview-tab"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("rotation-tab-preview"), 700);
+                                   },
+                                   .failure = QStringLiteral("Kein Reiter „Vorschau“ gefunden (nur schmal).")});
     registry.add(QStringLiteral("rotation-apply-from"),
                  ScreenshotOpening{.open = [](ScreenshotRun &run) {
                                        auto *action = run.app.window()->findChild<QAction *>(QStringLiteral("rotation-move-bottom-201"));

@@ -5,6 +5,9 @@
 
 #include "features/admin/rotation/rotation_section.h"
 
+#include "core/widgets/pill_tabs.h"
+
+#include "support/accessibility_probe.h"
 #include "support/app_fixture.h"
 #include "support/rotation_samples.h"
 #include "support/test_main.h"
@@ -70,6 +73,19 @@ void RotationAppTest::aLeadReordersAndSavesFromAFixedMonth()
     // The saved preview: twelve months from March 2026, fixed March first.
     QVERIFY(waitForWidget(section, u"rotation-preview-row-11"_s));
     QVERIFY(!findWidget(section, u"rotation-preview-unsaved"_s));
+    // Every stop is named, and Tab reads the editor, then the preview, then the save bar.
+    QList<QWidget *> stops;
+    for (QWidget *stop : tabStops(app.window())) {
+        if (section->isAncestorOf(stop)) {
+            QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->objectName()));
+            stops.append(stop);
+        }
+    }
+    const auto at = [&](const QString &name) { return stops.indexOf(findWidget(section, name)); };
+    QVERIFY(at(u"rotation-groups-switch"_s) >= 0);
+    QVERIFY(at(u"rotation-groups-switch"_s) < at(u"rotation-move-201"_s));
+    QVERIFY(at(u"rotation-move-201"_s) < at(u"rotation-preview-row-0"_s));
+    QVERIFY(at(u"rotation-preview-row-0"_s) < at(u"rotation-save"_s) || !findWidget(section, u"rotation-save"_s)->isEnabled());
 
     // Eva Berger to the end of the DGKP group; the preview turns local.
     QAction *bottom = section->findChild<QAction *>(u"rotation-move-bottom-201"_s);
@@ -117,6 +133,9 @@ void RotationAppTest::narrowTheEditorAndThePreviewAreTabs()
         QWidget *preview = findWidget(section, u"rotation-preview-row-0"_s);
         return preview && preview->isVisible() && !row->isVisible();
     }));
+    auto *tabs = findWidget<PillTabs>(section, u"rotation-tabs"_s);
+    QVERIFY(tabs);
+    QCOMPARE(tabs->selected().toInt(), 1);
 }
 
 VELMORANTHIX_TEST_MAIN(RotationAppTest)

@@ -530,8 +530,11 @@ void RotationSectionTest::aFailedSaveKeepsTheEdits()
     QCOMPARE(textOf(section, u"rotation-save-state"_s), u"Ungespeicherte Änderungen"_s);
     QVERIFY(findWidget<QAbstractButton>(section, u"rotation-save"_s)->isEnabled());
 
-    // The next edit hides the notice.
-    moveAction(section, u"top"_s, 1)->trigger();
+    // Discarding takes the server's order back and keeps the notice; the next edit hides it.
+    QVERIFY(clickNamed(section, u"rotation-discard"_s));
+    QCOMPARE(idsOf(section->members()), (QList<qint64>{1, 2, 3, 4}));
+    QVERIFY(findWidget(section, u"rotation-error"_s));
+    moveAction(section, u"bottom"_s, 1)->trigger();
     QVERIFY(!findWidget(section, u"rotation-error"_s));
     QVERIFY(!section->error());
 }

@@ -69,8 +69,6 @@ constexpr qreal kRotationWheelSingle = 380;
 constexpr int kRotationPreviewMonths = 12;
 constexpr int kRotationMonthColumn = 112;       // "September 2026" in the preview's rows
 
-const QString kRotationDisabledWhileSaving = u"Während gespeichert wird, nicht möglich."_s;
-
 QLabel *rotationText(const QString &text, const QString &name, const TextStyle &style, const QColor &color,
                      QWidget *parent)
 {
@@ -86,23 +84,29 @@ QString rotationMonthText(const YearMonth &month)
     return formatYearMonth(month);
 }
 
-// A row of a list of choices: checkable, tinted while selected, the face a layout of labels.
-ContentButton *rotationChoiceButton(const QString &name, bool selected, QWidget *parent)
+// Selected or not: the light blue fill of a chosen row, else a hover tint.
+void rotationSetChosen(QAbstractButton *button, bool selected)
 {
-    const DesignTokens &t = DesignTokens::of(parent);
-    auto *button = new ContentButton(parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setCheckable(true);
+    const DesignTokens &t = DesignTokens::of(button);
     button->setChecked(selected);
-    exposeAsSelectable(button, SelectableRole::Button);
     button->setStyleSheet(u"QPushButton#%1 { text-align: left; border: none; border-radius: %2px; padding: 0; "
                           "background: %3; } QPushButton#%1:hover { background: %4; }"_s
-                              .arg(name)
+                              .arg(button->objectName())
                               .arg(DesignTokens::kRadius)
                               .arg(selected ? t.scheme().primaryContainer.name() : u"transparent"_s,
                                    selected ? t.scheme().primaryContainer.name()
                                             : t.hoverOverlay().name(QColor::HexArgb)));
+}
+
+// A row of a list of choices: checkable, tinted while selected, the face a layout of labels.
+ContentButton *rotationChoiceButton(const QString &name, bool selected, QWidget *parent)
+{
+    auto *button = new ContentButton(parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setCheckable(true);
+    exposeAsSelectable(button, SelectableRole::Button);
+    rotationSetChosen(button, selected);
     return button;
 }
 
@@ -132,12 +136,67 @@ QPushButton *rotationDialogButton(const QString &text, const QString &name, bool
     return button;
 }
 
+// "Abbrechen" and the dialog's main action at the end of its column.
+std::pair<QPushButton *, QPushButton *> rotationDialogButtons(QVBoxLayout *column, const QString &prefix,
+                                                              const QString &confirmLabel, const QString &confirmKey,
+                                                              QWidget *parent)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(DesignTokens::kSpaceS);
+    buttons->addStretch(1);
+    QPushButton *cancel = rotationDialogButton(u"Abbrechen"_s, prefix + u"-cancel"_s, false, parent);
+    QPushButton *confirm = rotationDialogButton(confirmLabel, prefix + u'-' + confirmKey, true, parent);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    return {cancel, confirm};
+}
+
+// The dialog in an overlay of the context's window: finish(value) and dismiss() end it.
+ModalOverlay *rotationOpenDialog(QWidget *context, QWidget *dialog, int width)
+{
+    ModalOverlay::Options options;
+    options.maxWidth = width;
+    options.scrollable = true;
+    auto *overlay = new ModalOverlay(context, options);
+    overlay->setContent(dialog);
+    overlay->open();
+    return overlay;
+}
+
+// The value the overlay finished with, none when it was dismissed.
+template<typename T>
+QCoro::Task<std::optional<T>> rotationAwait(ModalOverlay *overlay)
+{
+    if (!overlay)
+        co_return std::nullopt;
+    QCoro::Task<std::any> closing = awaitModalOverlay(overlay);
+    const std::any result = co_await std::move(closing);
+    if (const auto *value = std::any_cast<T>(&result))
+        co_return *value;
+    co_return std::nullopt;
+}
+
 QLabel *rotationDialogTitle(const QString &text, const QString &name, QWidget *parent)
 {
     const DesignTokens &t = DesignTokens::of(parent);
     QLabel *title = rotationText(text, name, t.textStyle(TextRole::TitleLarge), t.textPrimary(), parent);
     setThemeVariant(title, ThemeVariant::DialogTitle);
     return title;
+}
+
+// Tab follows the layouts of the whole section (editor, preview, save bar),
+// also after one part was built again; a preview on its own orders itself.
+void rotationOrderTabs(QWidget *from)
+{
+    QWidget *root = from;
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (w->objectName() == u"rotation-body"_s) {
+            root = w;
+            break;
+        }
+    }
+    setTabOrderByLayout(root);
 }
 
 QString rotationQualificationLabel(Qualification qualification)
@@ -452,14 +511,7 @@ RotationGroupEditor::RotationGroupEditor(const QualificationGroups &groups, QWid
     setTextColor(m_result, t.textSecondary());
     column->addWidget(m_result);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(DesignTokens::kSpaceS);
-    buttons->addStretch(1);
-    QPushButton *cancel = rotationDialogButton(u"Abbrechen"_s, u"rotation-groups-cancel"_s, false, this);
-    QPushButton *apply = rotationDialogButton(u"Übernehmen"_s, u"rotation-groups-apply"_s, true, this);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    column->addLayout(buttons);
+    const auto [cancel, apply] = rotationDialogButtons(column, u"rotation-groups"_s, u"Übernehmen"_s, u"apply"_s, this);
     connect(cancel, &QPushButton::clicked, this, &RotationGroupEditor::cancelled);
     connect(apply, &QPushButton::clicked, this, [this] { emit applied(result()); });
     refresh();
@@ -512,28 +564,16 @@ ModalOverlay *openRotationGroupEditor(QWidget *context, const QualificationGroup
     if (!context)
         return nullptr;
     auto *editor = new RotationGroupEditor(groups);
-    ModalOverlay::Options options;
-    options.maxWidth = RotationGroupEditor::kWidth;
-    options.scrollable = true;
-    auto *overlay = new ModalOverlay(context, options);
-    overlay->setContent(editor);
+    ModalOverlay *overlay = rotationOpenDialog(context, editor, RotationGroupEditor::kWidth);
     QObject::connect(editor, &RotationGroupEditor::applied, overlay,
                      [overlay](const QualificationGroups &result) { overlay->finish(result); });
     QObject::connect(editor, &RotationGroupEditor::cancelled, overlay, [overlay] { overlay->dismiss(); });
-    overlay->open();
     return overlay;
 }
 
 QCoro::Task<std::optional<QualificationGroups>> askRotationGroups(QWidget *context, QualificationGroups groups)
 {
-    ModalOverlay *overlay = openRotationGroupEditor(context, groups);
-    if (!overlay)
-        co_return std::nullopt;
-    QCoro::Task<std::any> closing = awaitModalOverlay(overlay);
-    const std::any result = co_await std::move(closing);
-    if (const auto *chosen = std::any_cast<QualificationGroups>(&result))
-        co_return *chosen;
-    co_return std::nullopt;
+    return rotationAwait<QualificationGroups>(openRotationGroupEditor(context, groups));
 }
 
 // ---------------------------------------------------------------- apply-from dialog
@@ -583,14 +623,7 @@ RotationApplyFromDialog::RotationApplyFromDialog(QList<YearMonth> fixedMonths, Q
     addOption(after, u"Laufende Schreibphasen behalten ihre Reihenfolge"_s, u"rotation-apply-from-later"_s);
     column->addLayout(options);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(DesignTokens::kSpaceS);
-    buttons->addStretch(1);
-    QPushButton *cancel = rotationDialogButton(u"Abbrechen"_s, u"rotation-apply-from-cancel"_s, false, this);
-    QPushButton *save = rotationDialogButton(u"Speichern"_s, u"rotation-apply-from-save"_s, true, this);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
+    const auto [cancel, save] = rotationDialogButtons(column, u"rotation-apply-from"_s, u"Speichern"_s, u"save"_s, this);
     connect(cancel, &QPushButton::clicked, this, &RotationApplyFromDialog::cancelled);
     connect(save, &QPushButton::clicked, this, &RotationApplyFromDialog::confirmed);
     select(m_selected);
@@ -610,15 +643,7 @@ void RotationApplyFromDialog::select(int option)
     for (int i = 0; i < m_options.size(); ++i) {
         auto *button = static_cast<QPushButton *>(m_options.at(i));
         const bool selected = i == option;
-        button->setChecked(selected);
-        const QString name = button->objectName();
-        button->setStyleSheet(u"QPushButton#%1 { text-align: left; border: none; border-radius: %2px; padding: 0; "
-                              "background: %3; } QPushButton#%1:hover { background: %4; }"_s
-                                  .arg(name)
-                                  .arg(DesignTokens::kRadius)
-                                  .arg(selected ? t.scheme().primaryContainer.name() : u"transparent"_s,
-                                       selected ? t.scheme().primaryContainer.name()
-                                                : t.hoverOverlay().name(QColor::HexArgb)));
+        rotationSetChosen(button, selected);
         if (auto *mark = button->findChild<QLabel *>(u"rotation-apply-from-mark"_s)) {
             mark->setPixmap(iconPixmap(selected ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
                                        selected ? t.scheme().primary : t.textSecondary(), DesignTokens::kIconXl,
@@ -632,28 +657,16 @@ ModalOverlay *openRotationApplyFrom(QWidget *context, const QList<YearMonth> &fi
     if (!context)
         return nullptr;
     auto *dialog = new RotationApplyFromDialog(fixedMonths);
-    ModalOverlay::Options options;
-    options.maxWidth = RotationApplyFromDialog::kWidth;
-    options.scrollable = true;
-    auto *overlay = new ModalOverlay(context, options);
-    overlay->setContent(dialog);
+    ModalOverlay *overlay = rotationOpenDialog(context, dialog, RotationApplyFromDialog::kWidth);
     QObject::connect(dialog, &RotationApplyFromDialog::confirmed, overlay,
                      [overlay, dialog] { overlay->finish(dialog->from()); });
     QObject::connect(dialog, &RotationApplyFromDialog::cancelled, overlay, [overlay] { overlay->dismiss(); });
-    overlay->open();
     return overlay;
 }
 
 QCoro::Task<RotationApplyFrom> askRotationApplyFrom(QWidget *context, QList<YearMonth> fixedMonths)
 {
-    ModalOverlay *overlay = openRotationApplyFrom(context, fixedMonths);
-    if (!overlay)
-        co_return std::nullopt;
-    QCoro::Task<std::any> closing = awaitModalOverlay(overlay);
-    const std::any result = co_await std::move(closing);
-    if (const auto *from = std::any_cast<std::optional<YearMonth>>(&result))
-        co_return RotationApplyFrom(*from);
-    co_return std::nullopt;
+    return rotationAwait<std::optional<YearMonth>>(openRotationApplyFrom(context, fixedMonths));
 }
 
 // ---------------------------------------------------------------- preview
@@ -767,6 +780,7 @@ QWidget *RotationPreview::build(const QList<RotationMonthDto> &months, QWidget *
         retireContent(old);
     scroll->setWidget(content(months));
     scroll->verticalScrollBar()->setValue(keep);
+    rotationOrderTabs(this);
     return scroll;
 }
 
@@ -1231,12 +1245,13 @@ QWidget *RotationSection::layoutFor(bool wide)
         stack->setObjectName(u"rotation-tab-pages"_s);
         auto *tabs = new PillTabs({{0, u"Reihenfolge"_s, Icon::FormatListNumbered, u"rotation-tab-order"_s},
                                    {1, u"Vorschau"_s, Icon::CalendarMonth, u"rotation-tab-preview"_s}},
-                                  m_narrowTab, [this, stack](const QVariant &tab) {
-                                      m_narrowTab = tab.toInt();
-                                      stack->setCurrentIndex(m_narrowTab);
-                                  },
-                                  false, tabsPage);
+                                  m_narrowTab, {}, false, tabsPage);
         tabs->setObjectName(u"rotation-tabs"_s);
+        connect(tabs, &PillTabs::tabActivated, stack, [this, stack, tabs](const QVariant &tab) {
+            m_narrowTab = tab.toInt();
+            tabs->setSelected(tab);
+            stack->setCurrentIndex(m_narrowTab);
+        });
         auto *tabsLine = new QHBoxLayout;
         tabsLine->setContentsMargins(DesignTokens::kSpaceL, 0, DesignTokens::kSpaceL, 0);
         tabsLine->addWidget(tabs);
@@ -1291,7 +1306,6 @@ void RotationSection::fillEditor()
     const int scrolled = m_editorScroll ? m_editorScroll->verticalScrollBar()->value() : 0;
     ContentSlot(m_editorColumn).clear();
     QWidget *host = m_editorColumn->parentWidget();
-    const DesignTokens &t = DesignTokens::of(host);
     const QString count = QString::number(m_members.size());
     const QString subtitle = m_groupsEnabled
         ? u"Jedes Monat rückt in jeder Gruppe der Nächste an die Spitze; der bisher Erste wandert ans Ende."_s
@@ -1319,8 +1333,7 @@ void RotationSection::fillEditor()
         m_editorColumn->addWidget(rowList(m_members, std::nullopt));
     }
     m_editorColumn->addStretch(1);
-    Q_UNUSED(t);
-    setTabOrderByLayout(host);
+    rotationOrderTabs(host);
     if (m_editorScroll)
         m_editorScroll->verticalScrollBar()->setValue(scrolled);
     if (!focusName.isEmpty()) {

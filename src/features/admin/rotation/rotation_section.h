@@ -225,7 +225,6 @@ private:
     bool m_groupsEdited = false;
     bool m_dirty = false;
     bool m_saving = false;
-    bool m_busyWithGroups = false;
     std::optional<QString> m_error;
     bool m_wide = false;
     int m_narrowTab = 0;
