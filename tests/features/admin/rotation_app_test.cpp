@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QFloat16>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,17 @@ FixtureUser stationLead()
     FixtureUser user;
     user.stations = {{7, u"Interne 3"_s, StationRole::StationAdmin}};
     return user;
+}
+
+// A control made anew is laid out a moment after it shows; a tap needs its place.
+bool tap(QWidget *root, const QString &name)
+{
+    QPointer<QWidget> control;
+    const bool placed = waitUntil([&] {
+        control = root ? findWidget(root, name) : nullptr;
+        return control && control->isVisible() && !control->size().isEmpty();
+    });
+    return placed && click(control);
 }
 
 RotationSection *shownSection(QWidget *window)
@@ -98,12 +110,12 @@ void RotationAppTest::aLeadReordersAndSavesFromAFixedMonth()
     Json saved = rotationSampleJson(options);
     std::swap(saved["members"][0]["position"], saved["members"][2]["position"]);
     app.server().on("PUT", kRotation, Reply::json(saved));
-    QVERIFY(clickNamed(section, u"rotation-save"_s));
+    QVERIFY(tap(section, u"rotation-save"_s));
     QWidget *dialog = waitForWidget(app.window(), u"rotation-apply-from-dialog"_s);
     QVERIFY(dialog);
-    QVERIFY(clickNamed(dialog, u"rotation-apply-from-2026-03"_s));
+    QVERIFY(tap(dialog, u"rotation-apply-from-2026-03"_s));
     app.server().on("GET", kRotation, Reply::json(saved));
-    QVERIFY(clickNamed(dialog, u"rotation-apply-from-save"_s));
+    QVERIFY(tap(dialog, u"rotation-apply-from-save"_s));
     QVERIFY(waitUntil([&] { return app.server().count("PUT", kRotation) == 1 && !section->isSaving(); }));
     const Json body = app.server().last("PUT", kRotation)->json();
     QCOMPARE(body.at("userIds"), Json::parse("[204, 206, 201, 202, 203, 205, 207]"));
@@ -128,7 +140,7 @@ void RotationAppTest::narrowTheEditorAndThePreviewAreTabs()
     QVERIFY(waitForWidget(section, u"rotation-tab-order"_s));
     QWidget *row = waitForWidget(section, u"rotation-row-201"_s);
     QVERIFY(row && row->isVisible());
-    QVERIFY(clickNamed(section, u"rotation-tab-preview"_s));
+    QVERIFY(tap(section, u"rotation-tab-preview"_s));
     QVERIFY(waitUntil([&] {
         QWidget *preview = findWidget(section, u"rotation-preview-row-0"_s);
         return preview && preview->isVisible() && !row->isVisible();

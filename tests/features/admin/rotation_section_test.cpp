@@ -110,6 +110,17 @@ QString textOf(QWidget *root, const QString &name)
     return {};
 }
 
+// A control made anew is laid out a moment after it shows; a tap needs its place.
+bool tap(QWidget *root, const QString &name)
+{
+    QPointer<QWidget> control;
+    const bool placed = waitUntil([&] {
+        control = root ? findWidget(root, name) : nullptr;
+        return control && control->isVisible() && !control->size().isEmpty();
+    });
+    return placed && click(control);
+}
+
 QList<qint64> idsOf(const QList<RotationMemberDto> &members)
 {
     QList<qint64> ids;
@@ -221,7 +232,7 @@ private:
     std::optional<HttpTestServer::Request> saveAndWait(RotationSection *section)
     {
         const int before = m_env->server().count("PUT", kRotation);
-        if (!clickNamed(section, u"rotation-save"_s))
+        if (!tap(section, u"rotation-save"_s))
             return std::nullopt;
         if (!waitUntil([&] { return m_env->server().count("PUT", kRotation) > before && !section->isSaving(); }))
             return std::nullopt;
@@ -366,14 +377,14 @@ void RotationSectionTest::groupsAreSentOnlyWhenRedefined()
     QCOMPARE(textOf(section, u"rotation-group-chip-1"_s), u"1 · DGKP"_s);
     QCOMPARE(textOf(section, u"rotation-group-chip-2"_s), u"2 · PFA / PA"_s);
     if (editGroups) {
-        QVERIFY(clickNamed(section, u"rotation-edit-groups"_s));
+        QVERIFY(tap(section, u"rotation-edit-groups"_s));
         QVERIFY(waitForWidget(m_env->window(), u"rotation-groups-dialog"_s));
-        QVERIFY(clickNamed(m_env->window(), u"rotation-groups-preset-three"_s));
-        QVERIFY(clickNamed(m_env->window(), u"rotation-groups-apply"_s));
+        QVERIFY(tap(m_env->window(), u"rotation-groups-preset-three"_s));
+        QVERIFY(tap(m_env->window(), u"rotation-groups-apply"_s));
         QVERIFY(waitUntil([section] { return section->groups().size() == 3; }));
         QCOMPARE(textOf(section, u"rotation-group-chip-3"_s), u"3 · PA"_s);
     } else {
-        QVERIFY(clickNamed(section, u"rotation-groups-switch"_s));
+        QVERIFY(tap(section, u"rotation-groups-switch"_s));
         QVERIFY(!section->groupsEnabled());
         QVERIFY(!findWidget(section, u"rotation-group-chip-1"_s));
         QVERIFY(textOf(findWidget(section, u"rotation-header"_s), u"section-header-title-subtitle"_s).contains(u"Nach 4 Monaten"_s));
@@ -420,10 +431,10 @@ void RotationSectionTest::newGroupsPlaceMembersByQualification()
     }
     RotationSection *section = showSection({.members = fourMembers(), .groupsEnabled = true});
     QVERIFY(section);
-    QVERIFY(clickNamed(section, u"rotation-edit-groups"_s));
+    QVERIFY(tap(section, u"rotation-edit-groups"_s));
     QVERIFY(waitForWidget(m_env->window(), u"rotation-groups-dialog"_s));
-    QVERIFY(clickNamed(m_env->window(), u"rotation-groups-preset-three"_s));
-    QVERIFY(clickNamed(m_env->window(), u"rotation-groups-apply"_s));
+    QVERIFY(tap(m_env->window(), u"rotation-groups-preset-three"_s));
+    QVERIFY(tap(m_env->window(), u"rotation-groups-apply"_s));
     QVERIFY(waitUntil([section] { return section->groups().size() == 3; }));
     QList<qint64> shown;
     for (const RotationMemberDto &member : section->members())
@@ -441,7 +452,7 @@ void RotationSectionTest::withoutFixedMonthsNothingIsAsked()
     answerSaves({.anchorMonth = 4});
     QVERIFY(click(findWidget<MonthSwitcher>(section, u"rotation-anchor"_s)->nextButton()));
     QCOMPARE(*section->anchor(), YearMonth(2025, 4));
-    QVERIFY(clickNamed(section, u"rotation-save"_s));
+    QVERIFY(tap(section, u"rotation-save"_s));
     QVERIFY(waitUntil([&] { return m_env->server().count("PUT", kRotation) == 1 && !section->isSaving(); }));
     QVERIFY(!findWidget(m_env->window(), u"rotation-apply-from-dialog"_s));
     QCOMPARE(m_env->server().last("PUT", kRotation)->json().at("anchorMonth").get<int>(), 4);
@@ -474,7 +485,7 @@ void RotationSectionTest::theApplyFromDialogOffersTheFixedMonths()
     QVERIFY(section);
     answerSaves(options);
     moveAction(section, u"down"_s, 1)->trigger();
-    QVERIFY(clickNamed(section, u"rotation-save"_s));
+    QVERIFY(tap(section, u"rotation-save"_s));
     QWidget *dialog = waitForWidget(m_env->window(), u"rotation-apply-from-dialog"_s);
     QVERIFY(dialog);
     QCOMPARE(textOf(dialog, u"rotation-apply-from-title"_s), u"Ab wann gilt die neue Reihenfolge?"_s);
@@ -486,7 +497,7 @@ void RotationSectionTest::theApplyFromDialogOffersTheFixedMonths()
     QVERIFY(!findWidget<QAbstractButton>(dialog, u"rotation-apply-from-2025-03"_s)->isChecked());
 
     if (option == u"rotation-apply-from-cancel"_s) {
-        QVERIFY(clickNamed(dialog, option));
+        QVERIFY(tap(dialog, option));
         QVERIFY(waitForWidgetGone(m_env->window(), u"rotation-apply-from-dialog"_s));
         QVERIFY(settle(m_env->scope()));
         QCOMPARE(m_env->server().count("PUT", kRotation), 0);
@@ -495,11 +506,11 @@ void RotationSectionTest::theApplyFromDialogOffersTheFixedMonths()
         return;
     }
     if (!option.isEmpty()) {
-        QVERIFY(clickNamed(dialog, option));
+        QVERIFY(tap(dialog, option));
         QVERIFY(findWidget<QAbstractButton>(dialog, option)->isChecked());
         QVERIFY(!findWidget<QAbstractButton>(dialog, u"rotation-apply-from-later"_s)->isChecked());
     }
-    QVERIFY(clickNamed(dialog, u"rotation-apply-from-save"_s));
+    QVERIFY(tap(dialog, u"rotation-apply-from-save"_s));
     QVERIFY(waitUntil([&] { return m_env->server().count("PUT", kRotation) == 1 && !section->isSaving(); }));
     const Json body = m_env->server().last("PUT", kRotation)->json();
     QCOMPARE(body.contains("applyFromYear"), month.has_value());
@@ -519,7 +530,7 @@ void RotationSectionTest::aFailedSaveKeepsTheEdits()
                        Reply::json(400, {{"code", "VALIDATION_ERROR"}, {"message", "Ungültige Reihenfolge."},
                                          {"fieldErrors", {{"userIds", "Doppelte Person."}}}}));
     moveAction(section, u"bottom"_s, 1)->trigger();
-    QVERIFY(clickNamed(section, u"rotation-save"_s));
+    QVERIFY(tap(section, u"rotation-save"_s));
     auto *notice = waitForWidget<NoticeBox>(section, u"rotation-error"_s);
     QVERIFY(notice);
     QCOMPARE(notice->tone(), NoticeTone::Violation);
@@ -531,7 +542,7 @@ void RotationSectionTest::aFailedSaveKeepsTheEdits()
     QVERIFY(findWidget<QAbstractButton>(section, u"rotation-save"_s)->isEnabled());
 
     // Discarding takes the server's order back and keeps the notice; the next edit hides it.
-    QVERIFY(clickNamed(section, u"rotation-discard"_s));
+    QVERIFY(tap(section, u"rotation-discard"_s));
     QCOMPARE(idsOf(section->members()), (QList<qint64>{1, 2, 3, 4}));
     QVERIFY(findWidget(section, u"rotation-error"_s));
     moveAction(section, u"bottom"_s, 1)->trigger();
@@ -555,7 +566,7 @@ void RotationSectionTest::aRotationArrivingWhileDirtyWaitsForDiscard()
     QCOMPARE(idsOf(section->members()), (QList<qint64>{2, 3, 4, 1}));
     QVERIFY(section->isDirty());
 
-    QVERIFY(clickNamed(section, u"rotation-discard"_s));
+    QVERIFY(tap(section, u"rotation-discard"_s));
     QCOMPARE(idsOf(section->members()), (QList<qint64>{1, 2, 4, 3}));
     QVERIFY(!section->isDirty());
     QCOMPARE(textOf(section, u"rotation-save-state"_s), u"Gespeichert"_s);
@@ -571,7 +582,7 @@ void RotationSectionTest::whileSavingTheEditingControlsAreOff()
     m_env->server().on("PUT", kRotation, Reply::json(rotationJson({.members = fourMembers(), .groupsEnabled = true})).delayed(600));
     moveAction(section, u"bottom"_s, 1)->trigger();
     m_env->server().on("GET", kRotation, Reply::json(rotationJson({.members = reloaded, .groupsEnabled = true})));
-    QVERIFY(clickNamed(section, u"rotation-save"_s));
+    QVERIFY(tap(section, u"rotation-save"_s));
     QVERIFY(waitUntil([section] { return section->isSaving(); }));
 
     const auto enabled = [section](const QString &name) {
@@ -659,9 +670,9 @@ void RotationSectionTest::theGroupEditorOffersAndNames()
         QCOMPARE(findWidget<SegmentedChoice>(dialog, u"rotation-groups-other"_s)->selected(), u"2"_s);
     }
     for (const auto &[qualification, number] : choices)
-        QVERIFY(clickNamed(dialog, u"rotation-groups-"_s + qualification + u'-' + QString::number(number)));
+        QVERIFY(tap(dialog, u"rotation-groups-"_s + qualification + u'-' + QString::number(number)));
     QCOMPARE(findWidget(dialog, u"rotation-groups-result"_s)->accessibleName(), line);
-    QVERIFY(clickNamed(dialog, u"rotation-groups-apply"_s));
+    QVERIFY(tap(dialog, u"rotation-groups-apply"_s));
     QVERIFY(waitUntil([&] { return !guard || guard->isFinished(); }));
     QVERIFY(guard);
     const auto *chosen = std::any_cast<QualificationGroups>(&guard->result());
@@ -675,9 +686,9 @@ void RotationSectionTest::cancellingTheGroupEditorReturnsNothing()
     QPointer<ModalOverlay> guard(overlay);
     QWidget *dialog = waitForWidget(m_env->window(), u"rotation-groups-dialog"_s);
     QVERIFY(dialog);
-    QVERIFY(clickNamed(dialog, u"rotation-groups-preset-three"_s));
-    QVERIFY(clickNamed(dialog, u"rotation-groups-dgkp-3"_s));
-    QVERIFY(clickNamed(dialog, u"rotation-groups-cancel"_s));
+    QVERIFY(tap(dialog, u"rotation-groups-preset-three"_s));
+    QVERIFY(tap(dialog, u"rotation-groups-dgkp-3"_s));
+    QVERIFY(tap(dialog, u"rotation-groups-cancel"_s));
     QVERIFY(waitUntil([&] { return !guard || guard->isFinished(); }));
     QVERIFY(!guard || !guard->result().has_value());
 }
@@ -747,9 +758,9 @@ void RotationSectionTest::thePreviewKeepsItsViewAndSelection()
                                    month(2025, 5, u"Clara Chen"_s)};
     auto *preview = m_env->show(new RotationPreview(m_env->scope(), 7, YearMonth(2025, 3), months), QSize(800, 900));
     QVERIFY(!preview->findChildren<WritingOrderList *>().isEmpty());
-    QVERIFY(clickNamed(preview, u"rotation-view-wheel"_s));
+    QVERIFY(tap(preview, u"rotation-view-wheel"_s));
     QVERIFY(preview->wheelView());
-    QVERIFY(clickNamed(preview, u"rotation-preview-row-2"_s));
+    QVERIFY(tap(preview, u"rotation-preview-row-2"_s));
     QCOMPARE(preview->selectedIndex(), 2);
     QVERIFY(preview->wheelView());
     QVERIFY(!preview->findChildren<RotationWheel *>().isEmpty());

@@ -912,7 +912,7 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
             return entries;
         };
         if (month.groups.isEmpty()) {
-            auto *view = new WritingOrderView(entriesOf(month.order), m_viewerId, std::nullopt, m_wheel, wheelSize, page);
+            auto *view = new WritingOrderView(entriesOf(month.order), m_viewerId, monthText, m_wheel, wheelSize, page);
             view->setObjectName(u"rotation-preview-order"_s);
             column->addWidget(view, 0, Qt::AlignHCenter);
         } else {
@@ -920,14 +920,11 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
                 QLabel *name = rotationText(group.name, u"rotation-preview-group-"_s + QString::number(group.group),
                                             t.textStyle(TextRole::TitleSmall).withWeight(700), t.textPrimary(), page);
                 column->addWidget(name);
-                auto *view = new WritingOrderView(entriesOf(group.order), m_viewerId, group.name, m_wheel, wheelSize, page);
+                auto *view = new WritingOrderView(entriesOf(group.order), m_viewerId, monthText, m_wheel, wheelSize, page);
                 view->setObjectName(u"rotation-preview-order-"_s + QString::number(group.group));
                 column->addWidget(view, 0, Qt::AlignHCenter);
             }
         }
-        // The wheel's caption names the month.
-        for (RotationWheel *wheel : page->findChildren<RotationWheel *>())
-            wheel->setAccessibleDescription(monthText);
     }
     column->addStretch(1);
     return page;
