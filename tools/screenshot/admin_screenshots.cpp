@@ -10,6 +10,7 @@
 #include "core/models/shift_type_models.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
+#include "support/rotation_samples.h"
 #include "support/rule_samples.h"
 #include "support/widget_helpers.h"
 
@@ -385,4 +386,44 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return triggerAction(run, QStringLiteral("team-login-codes-overview"));
                                    },
                                    .failure = QStringLiteral("Kein Eintrag für alle Login-Codes.")});
+
+    // The writing-order wheel of station 7, whose writing phases of March and
+    // April 2026 have begun: --open rotation-groups opens the group editor,
+    // rotation-preview-tab the narrow tab "Vorschau", rotation-apply-from
+    // moves Eva Berger to the end and saves, which asks from when the new
+    // order applies.
+    // After the overview's replies, which serve another preview and team.
+    registry.add(QStringLiteral("admin-rotation"), ScreenshotStep{ScreenshotStage::BeforeStart, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/rotation")))
+                         testing_support::serveRotationSamples(run.app.server(), {.fixed = {{2026, 3}, {2026, 4}}});
+                     return true;
+                 }});
+    registry.add(QStringLiteral("admin-rotation-loaded"), ScreenshotStep{ScreenshotStage::AtLocation, [](ScreenshotRun &run) {
+                     if (run.state != QStringLiteral("admin") || !run.location.startsWith(QStringLiteral("/admin/rotation")))
+                         return true;
+                     (void)testing_support::waitForWidget(run.app.window(), QStringLiteral("rotation-row-201"), 8000);
+                     (void)testing_support::waitForWidget(run.app.window(), QStringLiteral("rotation-preview-row-11"), 8000);
+                     screenshotSettle(400);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("rotation-groups"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("rotation-edit-groups"), 700);
+                                   },
+                                   .failure = QStringLiteral("Kein „Gruppen bearbeiten“ gefunden.")});
+    registry.add(QStringLiteral("rotation-preview-tab"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("rotation-tab-preview"), 700);
+                                   },
+                                   .failure = QStringLiteral("Kein Reiter „Vorschau“ gefunden (nur schmal).")});
+    registry.add(QStringLiteral("rotation-apply-from"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       auto *action = run.app.window()->findChild<QAction *>(QStringLiteral("rotation-move-bottom-201"));
+                                       if (!action || !action->isEnabled())
+                                           return false;
+                                       action->trigger();
+                                       screenshotSettle(300);
+                                       return clickShown(run.app.window(), QStringLiteral("rotation-save"), 700);
+                                   },
+                                   .failure = QStringLiteral("Keine Zeile von Eva Berger zum Verschieben gefunden.")});
 }

@@ -4,6 +4,7 @@
 #include "features/admin/highlights/highlights_section.h"
 #include "features/admin/join_requests/join_requests_list.h"
 #include "features/admin/members/members_section.h"
+#include "features/admin/rotation/rotation_section.h"
 #include "features/admin/rules/rule_book_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
@@ -69,8 +70,9 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new StationContactsSection(scope, c.stationId);
     },
-    // rotation: RotationSection(station)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new RotationSection(scope, c.stationId);
+    },
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new ShiftTypesSection(scope, c.organizationId, c.stationId);
     },

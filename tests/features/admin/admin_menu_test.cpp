@@ -360,8 +360,7 @@ void AdminMenuTest::theBodyFollowsTheSession()
     m_window->show();
     const QPointer<QWidget> first = body->view();
     QVERIFY(first);
-    QCOMPARE(first->objectName(), u"route-placeholder"_s);
-    QCOMPARE(first->property("location").toString(), u"/admin/rotation"_s);
+    QCOMPARE(first->property("viewKey").toString(), u"rotation-7"_s);
     QCOMPARE(body->viewKey(), u"rotation-7"_s);
 
     // A new name of the same station is the same view.

@@ -272,7 +272,7 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
 void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder_data()
 {
     QTest::addColumn<QString>("id");
-    for (const char *id : {"rotation", "staffing"})
+    for (const char *id : {"staffing"})
         QTest::newRow(id) << QString::fromLatin1(id);
 }
 
