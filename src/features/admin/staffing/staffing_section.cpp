@@ -1072,7 +1072,9 @@ void StaffingSection::refreshView()
     m_refreshing = true;
     m_settings->setView({.wide = m_wide, .saving = m_saving, .validationShown = m_validationShown,
                          .selected = selectedSetting()});
-    if (m_wide && std::holds_alternative<std::monostate>(m_selection) && !m_drafts.isEmpty()) {
+    // Only once the wide layout is shown: a first build before the width is known never selects.
+    if (m_wide && m_view->root && m_view->root->isVisible() && std::holds_alternative<std::monostate>(m_selection)
+        && !m_drafts.isEmpty()) {
         if (const QList<Row> all = rows(); !all.isEmpty())
             m_selection = RuleSelection{all.constFirst().first()->key};
     }
