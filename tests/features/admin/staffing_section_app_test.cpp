@@ -15,6 +15,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -93,6 +94,7 @@ class StaffingSectionAppTest final : public QObject {
 
 private slots:
     void anEditIsSavedThroughTheRouter();
+    void leavingWhileDirtyAsks_data();
     void leavingWhileDirtyAsks();
     void aMemberWithoutTheRightSeesTheNotice();
 };
@@ -127,12 +129,22 @@ void StaffingSectionAppTest::anEditIsSavedThroughTheRouter()
     QVERIFY(section);
 }
 
+void StaffingSectionAppTest::leavingWhileDirtyAsks_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("button");  // else Alt+Left
+    QTest::newRow("back button, narrow") << QSize(400, 700) << true;
+    QTest::newRow("Alt+Left, wide") << QSize(1280, 820) << false;
+}
+
 void StaffingSectionAppTest::leavingWhileDirtyAsks()
 {
+    QFETCH(QSize, size);
+    QFETCH(bool, button);
     AppFixture app;
     app.signIn(withRole(StationRole::StationAdmin));
     serveStaffing(app.server());
-    QVERIFY(app.start(u"/admin"_s));
+    QVERIFY(app.start(u"/admin"_s, size));
     app.router().push(u"/admin/staffing"_s);
     StaffingSection *section = shownSection(app.window());
     QVERIFY(section);
@@ -140,7 +152,14 @@ void StaffingSectionAppTest::leavingWhileDirtyAsks()
     QVERIFY(click(shown(app.window(), u"staffing-active-"_s + QString::number(section->drafts().at(1)->key))));
     QTRY_VERIFY(section->isDirty());
 
-    QVERIFY(click(shown(app.window(), u"admin-back"_s)));
+    const auto goBack = [&] {
+        if (button)
+            return click(shown(app.window(), u"admin-back"_s));
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : app.window();
+        QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+        return true;
+    };
+    QVERIFY(goBack());
     QWidget *dialog = shown(app.window(), u"confirm-dialog"_s);
     QVERIFY(dialog && findByText(dialog, u"Änderungen verwerfen?"_s));
     QVERIFY(findByText(dialog, u"Weiter bearbeiten"_s));
@@ -151,7 +170,7 @@ void StaffingSectionAppTest::leavingWhileDirtyAsks()
     QVERIFY(section->isDirty());
     QVERIFY(app.scope().read(adminLeaveGuardProvider)->isMarked(section));
 
-    QVERIFY(click(shown(app.window(), u"admin-back"_s)));
+    QVERIFY(goBack());
     dialog = shown(app.window(), u"confirm-dialog"_s);
     QVERIFY(dialog);
     QVERIFY(clickNamed(dialog, u"confirm-dialog-confirm"_s));
