@@ -1022,8 +1022,8 @@ QWidget *StaffingSection::pageContent(QWidget *current)
     auto *inner = new QWidget;
     inner->setObjectName(u"staffing-page"_s);
     auto *innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
-                                    DesignTokens::kSpaceL);
+    // The page's body has its own side margins.
+    innerColumn->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceL);
     innerColumn->setSpacing(DesignTokens::kSpaceM);
     innerColumn->addWidget(noticeColumn());
     auto *holder = new QWidget(inner);
