@@ -159,6 +159,9 @@ private slots:
 
     void aStationWithoutRequirements();
     void wideSelectsTheFirstRowAndShowsItsEditor();
+    void templatesStartNewRequirements();
+    void aCopyStandsBehindItsOriginal();
+    void editorTypesKeepADeactivatedType();
     void removingARowSelectsItsNeighbour_data();
     void removingARowSelectsItsNeighbour();
     void aFurtherConditionLineCountsOneMore_data();
@@ -284,6 +287,84 @@ void StaffingSectionTest::wideSelectsTheFirstRowAndShowsItsEditor()
     QTRY_VERIFY(shown(window(), u"staffing-editor-"_s + QString::number(night)));
     QCOMPARE(section->selectedKey(), std::optional<qint64>(night));
     QVERIFY(!section->isDirty());
+}
+
+void StaffingSectionTest::templatesStartNewRequirements()
+{
+    StaffingSection *section = open();
+    QVERIFY(section);
+    const qint64 highest = section->drafts().constLast()->key;
+
+    // Cancelled: nothing added, no key taken.
+    QVERIFY(click(shown(window(), u"staffing-new"_s)));
+    QWidget *dialog = shown(window(), u"staffing-templates"_s);
+    QVERIFY(dialog);
+    QVERIFY(click(shown(window(), u"staffing-template-cancel"_s)));
+    QVERIFY(waitForWidgetGone(window(), u"staffing-templates"_s));
+    QCOMPARE(section->drafts().size(), 3);
+    QVERIFY(!section->isDirty());
+
+    QVERIFY(click(shown(window(), u"staffing-new"_s)));
+    QVERIFY(click(shown(window(), u"staffing-template-minimum"_s)));
+    QVERIFY(click(shown(window(), u"staffing-template-next"_s)));
+    QTRY_COMPARE(section->drafts().size(), 4);
+    const StaffingRuleDraftPtr added = section->drafts().constLast();
+    QCOMPARE(added->key, highest + 1);
+    QCOMPARE(section->selectedKey(), std::optional<qint64>(added->key));
+    QVERIFY(shown(window(), u"staffing-editor-"_s + QString::number(added->key)));
+    QVERIFY(section->isDirty() && section->rulesEdited());
+    QCOMPARE(puts().size(), 0);
+}
+
+void StaffingSectionTest::aCopyStandsBehindItsOriginal()
+{
+    m_backend.list = Json::array({requirement(11, 1, 2), requirement(12, 3, 1),
+                                  requirement(14, 1, 3, {{"whenShiftTypeId", 3}, {"whenCount", 2}})});
+    StaffingSection *section = open();
+    QVERIFY(section);
+    const StaffingRuleDraftPtr first = section->drafts().at(0);
+    QTRY_COMPARE(section->selectedKey(), std::optional<qint64>(first->key));
+    QVERIFY(click(shown(window(), u"staffing-duplicate"_s)));
+    QTRY_COMPARE(section->drafts().size(), 4);
+    const StaffingRuleDraftPtr copy = section->drafts().at(1);
+    QVERIFY(copy != first);
+    QVERIFY(copy->key > section->drafts().at(3)->key);  // a new key, never one in use
+    QCOMPARE(copy->identity(), first->identity());
+    QCOMPARE(section->selectedKey(), std::optional<qint64>(copy->key));
+    // Two requirements that demand the same are marked.
+    QVERIFY(shown(window(), u"staffing-duplicates"_s));
+
+    // A dependency row is extended by lines, not copied.
+    const qint64 dependency = section->drafts().at(3)->key;
+    QVERIFY(click(shown(window(), u"staffing-row-"_s + QString::number(dependency))));
+    QTRY_VERIFY(shown(window(), u"staffing-editor-"_s + QString::number(dependency)));
+    QWidget *copyButton = findWidget(shown(window(), u"staffing-detail"_s), u"staffing-duplicate"_s);
+    QVERIFY(copyButton);
+    QTRY_VERIFY(!copyButton->isEnabled());
+    QVERIFY(copyButton->toolTip().contains(u"Abhängigkeiten über „+ Zeile“ erweitern"_s));
+}
+
+void StaffingSectionTest::editorTypesKeepADeactivatedType()
+{
+    // Type 7 ("S") was deactivated since; absences and free days are never offered.
+    m_backend.list = Json::array({requirement(11, 7, 1), requirement(12, 1, 1)});
+    StaffingSection *section = open();
+    QVERIFY(section);
+    auto ids = [](const QList<ShiftTypeDto> &types) {
+        QList<qint64> out;
+        for (const ShiftTypeDto &type : types)
+            out.append(type.id);
+        return out;
+    };
+    const StaffingRuleDraftPtr old = section->drafts().at(0);
+    const QList<qint64> forOld = ids(section->editorTypes({old}));
+    const QList<qint64> forCurrent = ids(section->editorTypes({section->drafts().at(1)}));
+    QVERIFY(forOld.contains(7));
+    QCOMPARE(forOld.constLast(), qint64(7));  // after the work types
+    QVERIFY(!forCurrent.contains(7));
+    for (const qint64 never : {4, 6})
+        QVERIFY(!forOld.contains(never) && !forCurrent.contains(never));
+    QCOMPARE(forCurrent, (QList<qint64>{1, 2, 3, 5}));
 }
 
 void StaffingSectionTest::removingARowSelectsItsNeighbour_data()
