@@ -184,6 +184,7 @@ private slots:
     void narrowTapOpensThePageAndDeleteClosesIt();
     void narrowIncompleteSaveOpensThePageAtTheFirst();
     void aFailedLoadOffersTheRetry();
+    void failedSettingsDoNotStopTheSection();
 
 private:
     ProviderScope &scope() { return m_env->scope(); }
@@ -851,6 +852,30 @@ void StaffingSectionTest::aFailedLoadOffersTheRetry()
     QVERIFY(shown(window(), u"staffing-list"_s));
     QTRY_COMPARE(section->drafts().size(), 3);
     QVERIFY(m_server->count("GET", u"/api/stations/7/shift-types"_s) > typeLoads);  // both are loaded again
+}
+
+void StaffingSectionTest::failedSettingsDoNotStopTheSection()
+{
+    m_server->on("GET", kSettings, Reply::json(500, {{"error", "BOOM"}}));
+    StaffingSection *section = open();
+    QVERIFY(section);
+    QCOMPARE(section->drafts().size(), 3);
+    QVERIFY(!section->settings()->isLoaded());
+    QVERIFY(shown(window(), u"staffing-settings-failure"_s));
+    QVERIFY(!findWidget(window(), u"staffing-row-min-duty"_s) || !findWidget(window(), u"staffing-row-min-duty"_s)->isVisible());
+    // The rules are saved; the settings are neither tested nor sent.
+    QVERIFY(toggleActive(section, 2));
+    QTRY_VERIFY(section->isDirty());
+    QVERIFY(click(shown(window(), u"save-staffing"_s)));
+    QTRY_COMPARE(snackText(), u"Regeln gespeichert (3)."_s);
+    QCOMPARE(m_server->count("PUT", kSettings), 0);
+    QVERIFY(!section->isDirty());
+
+    // Its retry loads them again.
+    m_server->on("GET", kSettings, [this](const Request &) { return Reply::json(m_backend.settings); });
+    QVERIFY(click(shown(window(), u"staffing-settings-retry"_s)));
+    QTRY_VERIFY(section->settings()->isLoaded());
+    QVERIFY(shown(window(), u"staffing-row-min-duty"_s));
 }
 
 VELMORANTHIX_TEST_MAIN(StaffingSectionTest)

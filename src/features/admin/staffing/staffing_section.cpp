@@ -652,7 +652,8 @@ QCoro::Task<void> StaffingSection::saveFlow(QPointer<StaffingSection> self)
     if (!rulesEdited && !settingsChanged)
         self->setDirty(false);  // changes undone by hand: nothing was sent
     self->m_saving = false;
-    self->stateChanged();
+    // A refreshed list that came while the settings were on their way is taken now.
+    self->reconsider();
     if (self->m_pageOpen && self->m_page && self->m_page->page())
         self->m_page->page()->dismiss();
     showInfoSnackBar(self, savedCount ? u"Regeln gespeichert ("_s + QString::number(*savedCount) + u")."_s
