@@ -166,6 +166,7 @@ private slots:
     void removingARowSelectsItsNeighbour();
     void aFurtherConditionLineCountsOneMore_data();
     void aFurtherConditionLineCountsOneMore();
+    void removingAConditionLineKeepsTheRowSelected();
     void aSettingChangedBackSendsNothing();
     void thePutCarriesTheWholeOrderedList();
     void refusedFieldsByPosition_data();
@@ -437,6 +438,26 @@ void StaffingSectionTest::aFurtherConditionLineCountsOneMore()
     QCOMPARE(section->selectedKey(), std::optional<qint64>(dependency->key));
     QVERIFY(shown(window(), u"staffing-dep-"_s + QString::number(added->key)));
     QVERIFY(section->isDirty() && section->rulesEdited());
+}
+
+void StaffingSectionTest::removingAConditionLineKeepsTheRowSelected()
+{
+    m_backend.list = Json::array({requirement(11, 1, 2), requirement(14, 1, 3, {{"whenShiftTypeId", 3}, {"whenCount", 1}}),
+                                  requirement(15, 1, 2, {{"whenShiftTypeId", 3}, {"whenCount", 2}})});
+    StaffingSection *section = open();
+    QVERIFY(section);
+    QCOMPARE(section->rows().size(), 2);
+    const StaffingRuleDraftPtr head = section->drafts().at(1);
+    const StaffingRuleDraftPtr second = section->drafts().at(2);
+    QVERIFY(click(shown(window(), u"staffing-row-"_s + QString::number(head->key))));
+    QTRY_COMPARE(section->selectedKey(), std::optional<qint64>(head->key));
+    QVERIFY(click(shown(window(), u"staffing-dep-"_s + QString::number(head->key) + u"-remove"_s)));
+    QTRY_COMPARE(section->drafts().size(), 2);
+    QVERIFY(!section->drafts().contains(head));
+    // The selected line went: the row's remaining line is selected, in a new editor of its key.
+    QCOMPARE(section->selectedKey(), std::optional<qint64>(second->key));
+    QTRY_VERIFY(shown(window(), u"staffing-editor-"_s + QString::number(second->key)));
+    QVERIFY(section->isDirty());
 }
 
 void StaffingSectionTest::aSettingChangedBackSendsNothing()
