@@ -108,7 +108,8 @@ struct StaffingSection::View {
     QPointer<QWidget> root;
     StaffingRuleList *list = nullptr;
     AdminSaveBar *saveBar = nullptr;
-    QVBoxLayout *detailSlot = nullptr;  // wide: holds the detail content
+    QVBoxLayout *detailColumn = nullptr;  // wide: notices, the slot, a stretch
+    QVBoxLayout *detailSlot = nullptr;    // wide: holds the detail content
     QPointer<QWidget> detail;
 };
 
@@ -886,9 +887,10 @@ QWidget *StaffingSection::detailPane()
     column->addWidget(noticeColumn());
     auto *slot = new QVBoxLayout;
     slot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(slot, 1);
+    column->addLayout(slot);
+    column->addStretch(1);
+    m_view->detailColumn = column;
     m_view->detailSlot = slot;
-    column->addStretch(0);
     return pane;
 }
 
@@ -1089,6 +1091,10 @@ void StaffingSection::refreshView()
             }
             m_view->detail = content;
             m_view->detailSlot->addWidget(content);
+            // The placeholder fills the pane; an editor stands at its top.
+            const bool fills = qobject_cast<DetailPlaceholder *>(content) != nullptr;
+            m_view->detailColumn->setStretch(1, fills ? 1 : 0);
+            m_view->detailColumn->setStretch(2, fills ? 0 : 1);
             if (m_view->root)
                 setTabOrderByLayout(m_view->root);
         }
