@@ -22,6 +22,7 @@
 #include "core/widgets/number_stepper.h"
 #include "core/widgets/snack_bar.h"
 
+#include "support/accessibility_probe.h"
 #include "support/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
@@ -186,6 +187,7 @@ private slots:
     void narrowIncompleteSaveOpensThePageAtTheFirst();
     void aFailedLoadOffersTheRetry();
     void failedSettingsDoNotStopTheSection();
+    void everyStopIsNamedInReadingOrder();
 
 private:
     ProviderScope &scope() { return m_env->scope(); }
@@ -897,6 +899,38 @@ void StaffingSectionTest::failedSettingsDoNotStopTheSection()
     QVERIFY(click(shown(window(), u"staffing-settings-retry"_s)));
     QTRY_VERIFY(section->settings()->isLoaded());
     QVERIFY(shown(window(), u"staffing-row-min-duty"_s));
+}
+
+void StaffingSectionTest::everyStopIsNamedInReadingOrder()
+{
+    m_backend.list = Json::array({requirement(11, 1, 2), requirement(14, 1, 3, {{"whenShiftTypeId", 3}, {"whenCount", 2}})});
+    StaffingSection *section = open();
+    QVERIFY(section);
+    const qint64 dependency = section->drafts().at(1)->key;
+    QVERIFY(click(shown(window(), u"staffing-row-"_s + QString::number(dependency))));
+    QTRY_VERIFY(shown(window(), u"staffing-editor-"_s + QString::number(dependency)));
+    QVERIFY(toggleActive(section, 0));
+    QTRY_VERIFY(shown(window(), u"discard-staffing"_s));
+    QVERIFY(waitUntil([&] { return shown(window(), u"discard-staffing"_s)->isEnabled(); }));
+
+    const QList<QWidget *> stops = tabStops(window());
+    QVERIFY(stops.size() > 10);
+    for (QWidget *stop : stops)
+        QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(stop->objectName() + u' ' + stop->metaObject()->className()));
+    // The list, then the detail pane, then the save bar.
+    const auto indexOf = [&stops](const QString &name) {
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            if (stops.at(i)->objectName() == name)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype list = indexOf(u"staffing-new"_s);
+    const qsizetype remove = indexOf(u"staffing-remove"_s);
+    const qsizetype discard = indexOf(u"discard-staffing"_s);
+    QVERIFY(list >= 0 && remove >= 0 && discard >= 0);
+    QVERIFY(list < remove);
+    QVERIFY(remove < discard);
 }
 
 VELMORANTHIX_TEST_MAIN(StaffingSectionTest)

@@ -476,7 +476,8 @@ void StaffingSection::addFromTemplate()
 
 QCoro::Task<void> StaffingSection::addFromTemplateFlow(QPointer<StaffingSection> self)
 {
-    const std::optional<StaffingTemplate> chosen = co_await showStaffingTemplateDialog(self);
+    QCoro::Task<std::optional<StaffingTemplate>> asking = showStaffingTemplateDialog(self);
+    const std::optional<StaffingTemplate> chosen = co_await std::move(asking);
     if (!chosen || !self || self->m_saving)
         co_return;
     // Only a chosen template takes a key.
