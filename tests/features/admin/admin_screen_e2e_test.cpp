@@ -123,8 +123,8 @@ private slots:
     void leavingAsksAboutUnsavedChanges();
     void aNarrowSectionIsAPageWithAWayBack();
     void routeIdsThatAreNoSectionOfTheirOwn();
-    void sectionsStillToComeShowThePlaceholder_data();
-    void sectionsStillToComeShowThePlaceholder();
+    void lastSectionsShowTheirViews_data();
+    void lastSectionsShowTheirViews();
     void anotherStationBuildsANewView();
     void aResizeKeepsWhatWasTyped();
     void theStationHintSwitchesToALedStation();
@@ -269,25 +269,27 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
     QVERIFY(app.waitForScreen(u"route-placeholder"_s));
 }
 
-void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder_data()
+void AdminScreenE2eTest::lastSectionsShowTheirViews_data()
 {
     QTest::addColumn<QString>("id");
-    for (const char *id : {"staffing"})
+    for (const char *id : {"account-types", "rotation", "staffing"})
         QTest::newRow(id) << QString::fromLatin1(id);
 }
 
-void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder()
+void AdminScreenE2eTest::lastSectionsShowTheirViews()
 {
+    // The sections built last replaced the "in Arbeit" placeholder; none may
+    // fall back to it.
     QFETCH(QString, id);
     AppFixture app;
     QVERIFY(startAt(app, u"/admin/"_s + id));
     AdminScreen *screen = shownScreen(app.window());
     QVERIFY(screen && screen->body());
     QCOMPARE(screen->body()->section().id(), id);
-    QVERIFY(!AdminSectionBody::hasView(screen->body()->section()));
-    QWidget *placeholder = waitForWidget(screen->body(), u"route-placeholder"_s);
-    QVERIFY(placeholder);
-    QVERIFY(findByText(placeholder, u"Dieser Bereich ist in Arbeit."_s));
+    QVERIFY(AdminSectionBody::hasView(screen->body()->section()));
+    QTRY_VERIFY(screen->body()->view());
+    QVERIFY(!screen->body()->findChild<QWidget *>(u"route-placeholder"_s));
+    QVERIFY(!findByText(screen->body(), u"Dieser Bereich ist in Arbeit."_s));
 }
 
 void AdminScreenE2eTest::anotherStationBuildsANewView()
