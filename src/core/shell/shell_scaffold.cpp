@@ -194,6 +194,8 @@ QLabel *menuHeading(const QString &text, QWidget *parent)
 void addHeading(QMenu *menu, const QString &text)
 {
     auto *action = new QWidgetAction(menu);
+    // The menu's item to assistive technology reads the action's text.
+    action->setText(text);
     action->setDefaultWidget(menuHeading(text, menu));
     action->setEnabled(false);
     menu->addAction(action);

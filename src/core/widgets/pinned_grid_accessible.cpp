@@ -46,8 +46,76 @@ void setPinnedGridEventObserver(PinnedGridEventObserver observer)
 // --- PinnedGridAccessible
 
 PinnedGridAccessible::PinnedGridAccessible(QWidget *viewport, PinnedGridView *view)
-    : QAccessibleWidget(viewport, QAccessible::Grouping), m_view(view)
+    : QAccessibleWidget(viewport, QAccessible::Table), m_view(view)
 {
+}
+
+void *PinnedGridAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessibleInterface *PinnedGridAccessible::cellAt(int row, int column) const
+{
+    if (!m_view || !m_view->m_accessible || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return nullptr;
+    return m_view->m_accessible->interfaceOf({row, column});
+}
+
+int PinnedGridAccessible::selectedCellCount() const
+{
+    return int(selectedCells().size());
+}
+
+QList<QAccessibleInterface *> PinnedGridAccessible::selectedCells() const
+{
+    if (!m_view)
+        return {};
+    const GridCell selected = m_view->selectedCell();
+    if (QAccessibleInterface *cell = selected.isValid() ? cellAt(selected.row, selected.column) : nullptr)
+        return {cell};
+    return {};
+}
+
+namespace {
+
+QString joinedNames(const QList<QAccessibleInterface *> &cells)
+{
+    QStringList names;
+    for (const QAccessibleInterface *cell : cells) {
+        const QString name = cell->text(QAccessible::Name);
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString PinnedGridAccessible::columnDescription(int column) const
+{
+    QAccessibleInterface *cell = cellAt(m_view ? m_view->headerRowCount() : 0, column);
+    auto *asCell = cell ? cell->tableCellInterface() : nullptr;
+    return asCell ? joinedNames(asCell->columnHeaderCells()) : QString();
+}
+
+QString PinnedGridAccessible::rowDescription(int row) const
+{
+    QAccessibleInterface *cell = cellAt(row, m_view ? m_view->leadingColumnCount() : 0);
+    auto *asCell = cell ? cell->tableCellInterface() : nullptr;
+    return asCell ? joinedNames(asCell->rowHeaderCells()) : QString();
+}
+
+int PinnedGridAccessible::columnCount() const
+{
+    return m_view ? m_view->columnAxis().count() : 0;
+}
+
+int PinnedGridAccessible::rowCount() const
+{
+    return m_view ? m_view->rowAxis().count() : 0;
 }
 
 int PinnedGridAccessible::childCount() const
@@ -138,7 +206,38 @@ QRect PinnedGridCellAccessible::rect() const
 
 QAccessible::Role PinnedGridCellAccessible::role() const
 {
-    return takesTaps() ? QAccessible::Button : QAccessible::StaticText;
+    if (!isValid())
+        return QAccessible::Cell;
+    if (m_cell.row < m_view->headerRowCount())
+        return QAccessible::ColumnHeader;
+    if (m_cell.column < m_view->leadingColumnCount())
+        return QAccessible::RowHeader;
+    return QAccessible::Cell;
+}
+
+bool PinnedGridCellAccessible::isSelected() const
+{
+    return isValid() && m_view->isCellSelected(m_cell);
+}
+
+QList<QAccessibleInterface *> PinnedGridCellAccessible::columnHeaderCells() const
+{
+    QList<QAccessibleInterface *> headers;
+    if (!isValid() || m_cell.row < m_view->headerRowCount())
+        return headers;
+    for (int row = 0; row < m_view->headerRowCount(); ++row)
+        headers << m_view->m_accessible->interfaceOf({row, m_cell.column});
+    return headers;
+}
+
+QList<QAccessibleInterface *> PinnedGridCellAccessible::rowHeaderCells() const
+{
+    QList<QAccessibleInterface *> headers;
+    if (!isValid() || m_cell.column < m_view->leadingColumnCount())
+        return headers;
+    for (int column = 0; column < m_view->leadingColumnCount(); ++column)
+        headers << m_view->m_accessible->interfaceOf({m_cell.row, column});
+    return headers;
 }
 
 QAccessible::State PinnedGridCellAccessible::state() const
@@ -163,6 +262,8 @@ void *PinnedGridCellAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface && takesTaps())
         return static_cast<QAccessibleActionInterface *>(this);
+    if (type == QAccessible::TableCellInterface)
+        return static_cast<QAccessibleTableCellInterface *>(this);
     return nullptr;
 }
 

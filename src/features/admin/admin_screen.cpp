@@ -184,6 +184,8 @@ void AdminScreen::build(bool wide, bool allowed)
     m_content->show();
     if (m_body)
         m_body->show();
+    // The section's body was made before the menu beside it: Tab takes the menu first, as it is read.
+    setTabOrderByLayout(m_content);
 }
 
 QWidget *AdminScreen::wideContent()

@@ -417,7 +417,7 @@ TimeOffMarkerChip::TimeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *pa
     setFont(chipFont);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(m_text);
-    setToolTip(plainToolTip(m_text));
+    setPlainToolTip(this, m_text);
 }
 
 QSize TimeOffMarkerChip::sizeHint() const

@@ -1059,14 +1059,15 @@ void PinnedGridViewTest::accessibleRolesAndNames_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("pressable");
     QTest::addColumn<QString>("name");
-    QTest::newRow("tappable body cell") << QStringLiteral("cell-3-2") << int(QAccessible::Button)
+    QTest::newRow("tappable body cell") << QStringLiteral("cell-3-2") << int(QAccessible::Cell) << true
                                         << QStringLiteral("Zelle 3/2");
-    QTest::newRow("name, markup as text") << QStringLiteral("name-3") << int(QAccessible::Button)
+    QTest::newRow("name, markup as text") << QStringLiteral("name-3") << int(QAccessible::RowHeader) << true
                                           << QStringLiteral("<b>Anna</b> & Co");
-    QTest::newRow("difference cell without taps") << QStringLiteral("diff-3") << int(QAccessible::StaticText)
-                                                  << QStringLiteral("Differenz 3");
-    QTest::newRow("footer label") << QStringLiteral("foot-label") << int(QAccessible::StaticText)
+    QTest::newRow("difference cell without taps") << QStringLiteral("diff-3") << int(QAccessible::Cell)
+                                                  << false << QStringLiteral("Differenz 3");
+    QTest::newRow("footer label") << QStringLiteral("foot-label") << int(QAccessible::RowHeader) << false
                                   << QStringLiteral("Summe");
 }
 
@@ -1074,6 +1075,7 @@ void PinnedGridViewTest::accessibleRolesAndNames()
 {
     QFETCH(QString, key);
     QFETCH(int, role);
+    QFETCH(bool, pressable);
     QFETCH(QString, name);
     FixtureGrid *grid = openGrid();
     QVERIFY(grid);
@@ -1084,7 +1086,7 @@ void PinnedGridViewTest::accessibleRolesAndNames()
     QCOMPARE(cell->text(QAccessible::Name), name);
     QCOMPARE(cell->parent(), gridInterface(grid));
     QAccessibleActionInterface *actions = cell->actionInterface();
-    QCOMPARE(actions != nullptr, role == QAccessible::Button);
+    QCOMPARE(actions != nullptr, pressable);
     if (actions) {
         QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         QSignalSpy spy(grid, &PinnedGridView::targetActivated);
