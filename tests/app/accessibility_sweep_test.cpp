@@ -365,6 +365,72 @@ private Q_SLOTS:
         reportFindings();
     }
 
+    // Written for a bug: on the plan Tab reached the grid before the month
+    // navigation drawn above it; in the administration the section's cards
+    // came before the menu. Each Tab moves the focus once.
+    void tabFollowsTheReadingOrder_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("earlier");  // accessible name, or #objectName of it or a widget around it
+        QTest::addColumn<QString>("later");
+        QTest::newRow("plan: month before grid") << "/plan" << "Vorheriger Monat" << "#roster-grid";
+        QTest::newRow("plan: menu before grid") << "/plan" << "Weitere Aktionen" << "#roster-grid";
+        QTest::newRow("administration: menu before section") << "/admin/shift-types" << "Bereich suchen"
+                                                              << "#admin-section-card";
+    }
+
+    void tabFollowsTheReadingOrder()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, earlier);
+        QFETCH(QString, later);
+        QVERIFY(startSignedIn(true, QSize(1280, 820)));
+        m_app->router().go(location);
+        QVERIFY(m_app->settle());
+        if (location == u"/plan")
+            QVERIFY(m_app->waitForScreen(QStringLiteral("roster-grid")));
+        const auto matches = [](QWidget *w, const QString &what) {
+            if (!what.startsWith(u'#'))
+                return w->accessibleName() == what;
+            for (; w; w = w->parentWidget()) {
+                if (w->objectName() == what.mid(1))
+                    return true;
+            }
+            return false;
+        };
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        int changes = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, m_app->window(), [&changes](QWidget *, QWidget *now) {
+            if (now)
+                ++changes;
+        });
+        int earlierAt = -1;
+        int laterAt = -1;
+        QWidget *first = nullptr;
+        for (int step = 0; step < 200 && (earlierAt < 0 || laterAt < 0); ++step) {
+            changes = 0;
+            QWidget *from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : m_app->window(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            QVERIFY2(changes == 1, qPrintable(QStringLiteral("one Tab moved the focus %1 times, to %2")
+                                                  .arg(changes)
+                                                  .arg(now->accessibleName() + u'#' + now->objectName())));
+            if (now == first)
+                break;
+            if (!first)
+                first = now;
+            if (earlierAt < 0 && matches(now, earlier))
+                earlierAt = step;
+            if (laterAt < 0 && matches(now, later))
+                laterAt = step;
+        }
+        QVERIFY2(earlierAt >= 0, qPrintable(earlier + QStringLiteral(" is no Tab stop")));
+        QVERIFY2(laterAt >= 0, qPrintable(later + QStringLiteral(" is no Tab stop")));
+        QVERIFY(earlierAt < laterAt);
+    }
+
     void mainDialogs_data()
     {
         QTest::addColumn<QSize>("size");

@@ -155,8 +155,9 @@ public:
 };
 
 // Qt exposes a QFrame as a border, which Linux screen readers take for a
-// frame, a window's role: a container of ours is a panel. Qt's own factory
-// answers for Qt's classes first; this one sees the class names of ours.
+// frame, a window's role, and a stack of pages as a layered pane, read out
+// on every move into a page: a container of ours is a panel. Qt's own
+// factory answers for Qt's classes first; this one sees the class names of ours.
 QAccessibleInterface *ownFrameFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType() || className.startsWith(u'Q')
@@ -165,7 +166,7 @@ QAccessibleInterface *ownFrameFactory(const QString &className, QObject *object)
     const QMetaObject *base = object->metaObject()->superClass();
     while (base && base->className()[0] != 'Q')
         base = base->superClass();
-    if (!base || qstrcmp(base->className(), "QFrame") != 0)
+    if (!base || (qstrcmp(base->className(), "QFrame") != 0 && qstrcmp(base->className(), "QStackedWidget") != 0))
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     return new QAccessibleWidget(widget, widget->accessibleName().isEmpty() ? QAccessible::Client : QAccessible::Grouping);
