@@ -3,10 +3,8 @@
 #include "core/router/route_guards.h"
 #include "core/shell/shell_services.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/accessibility.h"
 #include "core/widgets/layout_aids.h"
 
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -45,8 +43,6 @@ AppShell::AppShell(ProviderScope &scope, NavigatorStack::PageBuilder builder, QW
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_branches = new QStackedWidget(column);
-    // A plain panel to screen readers, not a layered pane read out on each move into a page.
-    replaceAccessibleInterface(m_branches, new QAccessibleWidget(m_branches, QAccessible::Client));
     m_column->addWidget(m_branches, 1);
     m_bar = new AppNavigationBar(column);
     m_column->addWidget(m_bar);

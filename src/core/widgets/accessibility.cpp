@@ -7,6 +7,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QWindow>
@@ -58,6 +59,35 @@ public:
         }
         if (button()->isEnabled())
             button()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+class PressableAccessible final : public QAccessibleWidget {
+public:
+    PressableAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!widget()->isEnabled())
+            return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(widget(), &press);
+        QCoreApplication::sendEvent(widget(), &release);
     }
 
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
@@ -154,22 +184,37 @@ public:
     }
 };
 
-// Qt exposes a QFrame as a border, which Linux screen readers take for a
-// frame, a window's role, and a stack of pages as a layered pane, read out
-// on every move into a page: a container of ours is a panel. Qt's own
-// factory answers for Qt's classes first; this one sees the class names of ours.
-QAccessibleInterface *ownFrameFactory(const QString &className, QObject *object)
+constexpr char kPressable[] = "velmoranthixPressable";
+
+// Qt exposes a frame as a border, which Linux screen readers take for a
+// frame, a window's role, and a stack of pages as a layered pane, read out on
+// every move into a page: such a container is a panel (Client, Grouping when
+// named). A widget marked pressable is a button. Factories installed later
+// are asked first, so this one comes before Qt's own; it answers only at the
+// object's own class, so a label or a button (both frames or widgets
+// underneath) keeps Qt's interface.
+QAccessibleInterface *ownWidgetFactory(const QString &className, QObject *object)
 {
-    if (!object || !object->isWidgetType() || className.startsWith(u'Q')
-        || className != QLatin1String(object->metaObject()->className()))
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    const QMetaObject *base = object->metaObject()->superClass();
+    auto *widget = static_cast<QWidget *>(object);
+    if (widget->property(kPressable).toBool())
+        return new PressableAccessible(widget, QAccessible::Button);
+    const QMetaObject *base = object->metaObject();
     while (base && base->className()[0] != 'Q')
         base = base->superClass();
     if (!base || (qstrcmp(base->className(), "QFrame") != 0 && qstrcmp(base->className(), "QStackedWidget") != 0))
         return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
     return new QAccessibleWidget(widget, widget->accessibleName().isEmpty() ? QAccessible::Client : QAccessible::Grouping);
+}
+
+void installOwnWidgetFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ownWidgetFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -191,7 +236,7 @@ void exposeAsAppWindow(QWidget *window)
         return;
     replaceAccessibleInterface(window, new AppWindowAccessible(window));
     static const bool applicationReplaced = [] {
-        QAccessible::installFactory(ownFrameFactory);
+        installOwnWidgetFactory();
         if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(qApp))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
         QAccessible::registerAccessibleInterface(new AppAccessible);
@@ -219,6 +264,18 @@ void exposeAsSelectable(QAbstractButton *button, SelectableRole role)
     else if (role == SelectableRole::Radio)
         exposed = QAccessible::RadioButton;
     replaceAccessibleInterface(button, new SelectableButtonAccessible(button, exposed));
+}
+
+// Qt keeps an interface per object and class: one made while a base class
+// is being built is not found once the widget is whole. The mark lets the
+// factory make it when it is first asked for; a widget already whole gets it now.
+void exposeAsPressable(QWidget *widget)
+{
+    if (!widget)
+        return;
+    installOwnWidgetFactory();
+    widget->setProperty(kPressable, true);
+    replaceAccessibleInterface(widget, new PressableAccessible(widget, QAccessible::Button));
 }
 
 void exposeAsAlert(QWidget *widget)

@@ -47,6 +47,11 @@ void exposeAsAppWindow(QWidget *window);
 void markAsModalLayer(QWidget *layer);
 [[nodiscard]] bool isModalLayer(const QWidget *widget);
 
+// A focusable widget that acts as a button (a tile or card that opens what
+// it shows): exposed as a button with press as its action, which presses
+// Space on it as a keyboard user would.
+void exposeAsPressable(QWidget *widget);
+
 // Puts replacement in place of the interface Qt would build for widget (a
 // factory would lose against Qt's own interfaces for its classes).
 void replaceAccessibleInterface(QWidget *widget, QAccessibleInterface *replacement);

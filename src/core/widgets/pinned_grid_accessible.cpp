@@ -11,20 +11,15 @@ PinnedGridEventObserver &pinnedGridEventObserver()
     return observer;
 }
 
-PinnedGridView *gridOfViewport(QObject *object)
-{
-    auto *view = object ? qobject_cast<PinnedGridView *>(object->parent()) : nullptr;
-    return view && view->viewport() == object ? view : nullptr;
-}
-
+// The grid itself is the table: it holds the keyboard focus, so a screen
+// reader that lands on it finds the rows, the columns and the focused cell.
+// Asked with the grid's own class name first, which is never a Qt class.
 QAccessibleInterface *pinnedGridAccessibleFactory(const QString &className, QObject *object)
 {
-    // The viewport is a plain QWidget; only the one of a grid is ours.
-    if (className != QLatin1String("QWidget"))
+    auto *view = qobject_cast<PinnedGridView *>(object);
+    if (!view || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    if (PinnedGridView *view = gridOfViewport(object))
-        return new PinnedGridAccessible(static_cast<QWidget *>(object), view);
-    return nullptr;
+    return new PinnedGridAccessible(view);
 }
 
 } // namespace
@@ -45,8 +40,7 @@ void setPinnedGridEventObserver(PinnedGridEventObserver observer)
 
 // --- PinnedGridAccessible
 
-PinnedGridAccessible::PinnedGridAccessible(QWidget *viewport, PinnedGridView *view)
-    : QAccessibleWidget(viewport, QAccessible::Table), m_view(view)
+PinnedGridAccessible::PinnedGridAccessible(PinnedGridView *view) : QAccessibleWidget(view, QAccessible::Table), m_view(view)
 {
 }
 
@@ -157,12 +151,12 @@ QAccessibleInterface *PinnedGridAccessible::focusChild() const
     return cell.isValid() ? m_view->m_accessible->interfaceOf(cell) : nullptr;
 }
 
-QString PinnedGridAccessible::text(QAccessible::Text t) const
+QRect PinnedGridAccessible::rect() const
 {
-    const QString own = QAccessibleWidget::text(t);
-    if (own.isEmpty() && t == QAccessible::Name && m_view)
-        return m_view->accessibleName();
-    return own;
+    if (!m_view)
+        return {};
+    const QWidget *port = m_view->viewport();
+    return QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
 }
 
 // --- PinnedGridCellAccessible
@@ -186,7 +180,7 @@ QWindow *PinnedGridCellAccessible::window() const
 
 QAccessibleInterface *PinnedGridCellAccessible::parent() const
 {
-    return m_view ? QAccessible::queryAccessibleInterface(m_view->viewport()) : nullptr;
+    return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
 }
 
 QString PinnedGridCellAccessible::text(QAccessible::Text t) const
@@ -322,7 +316,7 @@ void PinnedGridAccessibleCells::viewChanged()
 {
     m_childrenKnown = false;
     m_children.clear();
-    QAccessibleEvent event(m_view->viewport(), QAccessible::ObjectReorder);
+    QAccessibleEvent event(m_view, QAccessible::ObjectReorder);
     dispatch(&event);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What assistive technology sees of a PinnedGridView, which has no widget
-// per cell: its viewport is a table whose children are the cells in view
+// per cell: the view is a table whose children are the cells in view
 // (pinned ones included) in reading order, each made when first asked for
 // and deleted with the content it described. Every cell can be asked for by
 // row and column: the pinned header rows are its column headers, the pinned
@@ -18,7 +18,7 @@
 
 #include <functional>
 
-// Installs the factory that gives grid viewports their interface; once per run.
+// Installs the factory that gives grids their interface; once per run.
 void installPinnedGridAccessible();
 
 // Sees every event the grids send. QAccessible drops events while no
@@ -29,7 +29,7 @@ void setPinnedGridEventObserver(PinnedGridEventObserver observer);
 
 class PinnedGridAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    PinnedGridAccessible(QWidget *viewport, PinnedGridView *view);
+    explicit PinnedGridAccessible(PinnedGridView *view);
 
     [[nodiscard]] void *interface_cast(QAccessible::InterfaceType type) override;
 
@@ -60,7 +60,8 @@ public:
     [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override;
     [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface *focusChild() const override;
-    [[nodiscard]] QString text(QAccessible::Text t) const override;
+    // The viewport's: the scroll bars are no part of the table.
+    [[nodiscard]] QRect rect() const override;
 
 private:
     QPointer<PinnedGridView> m_view;

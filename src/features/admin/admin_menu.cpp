@@ -283,6 +283,7 @@ protected:
         QAbstractButton::resizeEvent(event);
         // The label has its new width by now: its tool tip is the whole heading while it is cut.
         setToolTip(m_label->toolTip());
+        setAccessibleDescription(m_label->accessibleDescription());
     }
 
     void paintEvent(QPaintEvent *) override

@@ -238,7 +238,7 @@ void recordAccessibleEvent(QAccessibleEvent *event)
 
 QAccessibleInterface *gridInterface(FixtureGrid *grid)
 {
-    return QAccessible::queryAccessibleInterface(grid->viewport());
+    return QAccessible::queryAccessibleInterface(grid);
 }
 
 // The accessible child that stands for the cell with key, or nullptr.
@@ -1160,7 +1160,7 @@ void PinnedGridViewTest::accessibleEvents()
     g_seenEvents.clear();
     grid->verticalScrollBar()->setValue(37);
     QVERIFY(!seen(QAccessible::ObjectReorder).isEmpty());
-    QCOMPARE(seen(QAccessible::ObjectReorder).at(0).object, grid->viewport());
+    QCOMPARE(seen(QAccessible::ObjectReorder).at(0).object, static_cast<QObject *>(grid));
 
     // New content: the old children go, the new ones describe the same cells.
     QAccessibleInterface *before = accessibleCell(grid, QStringLiteral("cell-5-2"));

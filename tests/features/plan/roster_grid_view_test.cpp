@@ -167,7 +167,7 @@ QList<SeenEvent> g_seenEvents;
 
 QAccessibleInterface *accessibleCell(RosterGridView *grid, const QString &key)
 {
-    QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(grid->viewport());
+    QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(grid);
     const QRect wanted = grid->visibleCellRect(grid->cellForKey(key)).translated(grid->viewport()->mapToGlobal(QPoint(0, 0)));
     for (int i = 0; parent && i < parent->childCount(); ++i) {
         if (QAccessibleInterface *child = parent->child(i); child && child->rect() == wanted)
@@ -721,7 +721,7 @@ private slots:
         CardWindow w(inputsFor(rosterFixturePlan({.people = 6, .groups = 0, .poolPeople = 0})), QSize(1280, 820));
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         RosterGridView *grid = w.grid();
-        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid->viewport());
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
         QVERIFY(table);
         QCOMPARE(table->role(), QAccessible::Table);
         QAccessibleTableInterface *asTable = table->tableInterface();
