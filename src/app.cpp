@@ -17,6 +17,7 @@
 #include "core/shell/shell_services.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
@@ -125,6 +126,9 @@ void configureAppScope(ProviderScope &scope, std::shared_ptr<PreferencesStore> p
 VelmoranthixApp::VelmoranthixApp(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
 {
     setObjectName(QStringLiteral("velmoranthixRoot"));
+    // A plain container to assistive technology; the window around it is the frame.
+    if (parent)
+        exposeAsAppWindow(parent->window());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

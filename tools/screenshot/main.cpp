@@ -212,6 +212,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("no-news"), QStringLiteral("the notification centre's list is empty")});
     parser.addOption({QStringLiteral("fail"), QStringLiteral("GET requests of this path fail with a server error"),
                       QStringLiteral("path")});
+    parser.addOption({QStringLiteral("stay"),
+                      QStringLiteral("keep the program running that many seconds after the picture (to try it by "
+                                     "hand or with a screen reader)"),
+                      QStringLiteral("seconds")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"),
                       QStringLiteral("screenshot.png")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("the data folder with the fonts and icons"), QStringLiteral("dir"),
@@ -326,5 +330,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QTextStream(stdout) << out << " (" << app.location() << ")\n";
+    if (parser.isSet(QStringLiteral("stay")))
+        (void)testing_support::waitUntil([] { return false; }, parser.value(QStringLiteral("stay")).toInt() * 1000);
     return 0;
 }

@@ -3,9 +3,11 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/paint_helpers.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -355,11 +357,11 @@ void ShellNavItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hasFocus()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DesignTokens::of(this).focusOverlay());
-        painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadius, DesignTokens::kRadius);
-    }
+    // Focus is a ring of its own: a fill like the selection's made two destinations look selected.
+    const auto focusRing = qScopeGuard([&] {
+        if (hasFocus())
+            paintFocusRing(painter, QRectF(rect()), DesignTokens::kRadius);
+    });
     if (!m_selected)
         return;
     painter.setPen(Qt::NoPen);

@@ -194,6 +194,8 @@ QLabel *menuHeading(const QString &text, QWidget *parent)
 void addHeading(QMenu *menu, const QString &text)
 {
     auto *action = new QWidgetAction(menu);
+    // The menu's item to assistive technology reads the action's text.
+    action->setText(text);
     action->setDefaultWidget(menuHeading(text, menu));
     action->setEnabled(false);
     menu->addAction(action);
@@ -278,7 +280,8 @@ void OrgStationSwitcher::setSession(const ShellSession &session)
     const QString name = session.station ? session.station->name : QStringLiteral("Keine Station");
     m_text = m_style == SwitcherStyle::Outlined ? name : shortStationName(name);
     setText(m_text);
-    setAccessibleName(m_text);
+    // Says what it switches: the same name stands on station pages too.
+    setAccessibleName(QStringLiteral("Station: ") + m_text);
     // Nothing to switch without a user record or an organisation.
     setVisible(session.hasUser && session.organizationId.has_value());
     updateGeometry();

@@ -1,9 +1,16 @@
 #include "core/widgets/accessibility.h"
 
+#include "core/widgets/content_button.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QWindow>
 
 namespace {
 
@@ -15,16 +22,24 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name && button()->accessibleName().isEmpty())
+        if (kind == QAccessible::Name && button()->accessibleName().isEmpty()) {
+            if (const auto *content = qobject_cast<const ContentButton *>(button()))
+                return content->shownText();
             return button()->text();
+        }
         return QAccessibleWidget::text(kind);
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = button()->isChecked();
+        if (role() == QAccessible::RadioButton) {
+            state.checkable = true;
+            state.checked = button()->isChecked();
+        } else {
+            state.selectable = true;
+            state.selected = button()->isChecked();
+        }
         return state;
     }
 
@@ -49,7 +64,186 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+class PressableAccessible final : public QAccessibleWidget {
+public:
+    PressableAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!widget()->isEnabled())
+            return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(widget(), &press);
+        QCoreApplication::sendEvent(widget(), &release);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+constexpr char kModalLayer[] = "velmoranthixModalLayer";
+
+// The window's own children that assistive technology sees now: while a
+// modal layer is shown, the topmost one and what was raised above it.
+QList<QWidget *> shownChildren(QWidget *window)
+{
+    QList<QWidget *> all;
+    qsizetype from = 0;
+    for (QObject *object : window->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow())
+            continue;
+        if (isModalLayer(child) && child->isVisible())
+            from = all.size();
+        all << child;
+    }
+    return all.mid(from);
+}
+
+class AppWindowAccessible final : public QAccessibleWidget {
+public:
+    explicit AppWindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    int childCount() const override { return int(shownChildren(widget()).size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = shownChildren(widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(shownChildren(widget()).indexOf(static_cast<QWidget *>(child->object())));
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.active = widget()->isActiveWindow();
+        // The window itself is no stop of Tab.
+        s.focusable = false;
+        return s;
+    }
+};
+
+// Qt's application interface without popups: a menu that is open would have
+// no place in the tree, so a screen reader could not reach its items.
+QList<QWidget *> openPopups()
+{
+    QList<QWidget *> popups;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu *>(top) && top->isVisible())
+            popups << top;
+    }
+    return popups;
+}
+
+class AppAccessible final : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(openPopups().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const int own = QAccessibleApplication::childCount();
+        if (index < own)
+            return QAccessibleApplication::child(index);
+        const QList<QWidget *> popups = openPopups();
+        return index - own < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index - own)) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int own = QAccessibleApplication::indexOfChild(child);
+        if (own >= 0 || !child || !child->object() || !child->object()->isWidgetType())
+            return own;
+        const qsizetype at = openPopups().indexOf(static_cast<QWidget *>(child->object()));
+        return at < 0 ? -1 : QAccessibleApplication::childCount() + int(at);
+    }
+};
+
+constexpr char kPressable[] = "velmoranthixPressable";
+
+// Qt exposes a frame as a border, which Linux screen readers take for a
+// frame, a window's role, and a stack of pages as a layered pane, read out on
+// every move into a page: such a container is a panel (Client, Grouping when
+// named). A widget marked pressable is a button. Factories installed later
+// are asked first, so this one comes before Qt's own; it answers only at the
+// object's own class, so a label or a button (both frames or widgets
+// underneath) keeps Qt's interface.
+QAccessibleInterface *ownWidgetFactory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (widget->property(kPressable).toBool())
+        return new PressableAccessible(widget, QAccessible::Button);
+    const QMetaObject *base = object->metaObject();
+    while (base && base->className()[0] != 'Q')
+        base = base->superClass();
+    if (!base || (qstrcmp(base->className(), "QFrame") != 0 && qstrcmp(base->className(), "QStackedWidget") != 0))
+        return nullptr;
+    return new QAccessibleWidget(widget, widget->accessibleName().isEmpty() ? QAccessible::Client : QAccessible::Grouping);
+}
+
+void installOwnWidgetFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ownWidgetFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
+
+bool isModalLayer(const QWidget *widget)
+{
+    return widget && widget->property(kModalLayer).toBool();
+}
+
+void markAsModalLayer(QWidget *layer)
+{
+    if (layer)
+        layer->setProperty(kModalLayer, true);
+}
+
+void exposeAsAppWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    replaceAccessibleInterface(window, new AppWindowAccessible(window));
+    static const bool applicationReplaced = [] {
+        installOwnWidgetFactory();
+        if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(qApp))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
+        QAccessible::registerAccessibleInterface(new AppAccessible);
+        return true;
+    }();
+    Q_UNUSED(applicationReplaced);
+}
 
 // Registered for the widget directly. One asked for while the widget was
 // being built goes first.
@@ -64,8 +258,24 @@ void exposeAsSelectable(QAbstractButton *button, SelectableRole role)
 {
     if (!button)
         return;
-    replaceAccessibleInterface(button, new SelectableButtonAccessible(
-                                 button, role == SelectableRole::PageTab ? QAccessible::PageTab : QAccessible::Button));
+    QAccessible::Role exposed = QAccessible::Button;
+    if (role == SelectableRole::PageTab)
+        exposed = QAccessible::PageTab;
+    else if (role == SelectableRole::Radio)
+        exposed = QAccessible::RadioButton;
+    replaceAccessibleInterface(button, new SelectableButtonAccessible(button, exposed));
+}
+
+// Qt keeps an interface per object and class: one made while a base class
+// is being built is not found once the widget is whole. The mark lets the
+// factory make it when it is first asked for; a widget already whole gets it now.
+void exposeAsPressable(QWidget *widget)
+{
+    if (!widget)
+        return;
+    installOwnWidgetFactory();
+    widget->setProperty(kPressable, true);
+    replaceAccessibleInterface(widget, new PressableAccessible(widget, QAccessible::Button));
 }
 
 void exposeAsAlert(QWidget *widget)

@@ -14,10 +14,11 @@ class QWidget;
 enum class SelectableRole {
     PageTab,  // a segment of a tab bar
     Button,   // a row of a list of choices
+    Radio,    // one of a group that holds exactly one choice: checked, not selected
 };
 
 // Exposes a checkable button that selects something with its real role,
-// selected (not checked) while it is checked, and press as its only action,
+// selected (a radio button: checked) while it is checked, and press as its only action,
 // which clicks it as a tap does. Qt would expose it as a check box whose
 // toggle action ticks it without anything being chosen.
 void exposeAsSelectable(QAbstractButton *button, SelectableRole role);
@@ -33,6 +34,23 @@ void announceAlert(QWidget *widget, const QString &text);
 // Ties a visible label to its field: the field is the label's buddy and is
 // named by the label's text (a placeholder is no name).
 void tieLabelToField(QLabel *label, QWidget *field);
+
+// The program's main window to assistive technology: a frame (active while
+// it is), whose children while a modal layer is open are that layer and what
+// lies above it, so the covered page is not read out. Also lets the open
+// popup menus appear among the application's windows (Qt leaves them out).
+void exposeAsAppWindow(QWidget *window);
+
+// A widget that stands for a layer above the rest of its window (a dialog, a
+// sheet, a page laid over the window): the window's interface shows only it
+// and what lies above it while it is shown.
+void markAsModalLayer(QWidget *layer);
+[[nodiscard]] bool isModalLayer(const QWidget *widget);
+
+// A focusable widget that acts as a button (a tile or card that opens what
+// it shows): exposed as a button with press as its action, which presses
+// Space on it as a keyboard user would.
+void exposeAsPressable(QWidget *widget);
 
 // Puts replacement in place of the interface Qt would build for widget (a
 // factory would lose against Qt's own interfaces for its classes).

@@ -6,6 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,9 +87,36 @@ void DetailPage::finish(std::any value)
     if (m_finished)
         return;
     m_finished = true;
+    const bool hadFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
+    for (const QPointer<QWidget> &covered : std::as_const(m_covered)) {
+        if (covered)
+            covered->show();
+    }
+    m_covered.clear();
     hide();
+    if ((hadFocus || !QApplication::focusWidget()) && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(value);
     deleteLater();
+}
+
+void DetailPage::coverHost()
+{
+    QWidget *host = parentWidget();
+    if (!host || m_finished || !m_covered.isEmpty())
+        return;
+    if (QWidget *focused = QApplication::focusWidget(); focused && !isAncestorOf(focused))
+        m_focusBefore = focused;
+    // What lies beneath in the stacking order; an overlay raised above stays.
+    for (QObject *child : host->children()) {
+        if (child == this)
+            break;
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && !widget->isWindow() && widget->isVisibleTo(host)) {
+            m_covered << widget;
+            widget->hide();
+        }
+    }
 }
 
 bool DetailPage::eventFilter(QObject *watched, QEvent *event)
@@ -157,6 +185,7 @@ DetailPage *pushDetailPage(QWidget *context, const QString &title, const DetailP
     });
     page->raise();
     page->show();
+    page->coverHost();
     page->setFocus(Qt::OtherFocusReason);
     return page;
 }

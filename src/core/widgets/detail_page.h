@@ -13,6 +13,7 @@
 //       return form;
 //   }, {}, [this](const std::any &value) { if (auto id = sheetResult<qint64>(value)) select(*id); });
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,11 @@ public:
     void dismiss() { finish(std::any()); }
     [[nodiscard]] bool isFinished() const { return m_finished; }
 
+    // Hides what it covers on its host until it closes: the covered page is
+    // then neither reached by Tab nor shown to assistive technology. The
+    // focus comes back to where it was.
+    void coverHost();
+
 Q_SIGNALS:
     void finished(const std::any &value);
 
@@ -53,6 +59,8 @@ private:
     QVBoxLayout *m_column;
     QLabel *m_title;
     QWidget *m_body = nullptr;
+    QList<QPointer<QWidget>> m_covered;
+    QPointer<QWidget> m_focusBefore;
     bool m_finished = false;
 };
 

@@ -44,7 +44,7 @@ private:
         const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(width(), 24));
         setText(shown);
         // The tool tip would render markup: the text is the server's or a user's.
-        setToolTip(shown == m_full ? QString() : plainToolTip(m_full));
+        setPlainToolTip(this, shown == m_full ? QString() : m_full);
     }
     QString m_full;
 };
@@ -113,7 +113,7 @@ private:
         const QString shown = linesAt(contentsRect().width()).join(u'\n');
         if (text() != shown)
             setText(shown);
-        setToolTip(shown.simplified() == m_full.simplified() ? QString() : plainToolTip(m_full));
+        setPlainToolTip(this, shown.simplified() == m_full.simplified() ? QString() : m_full);
     }
 
     QString m_full;

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QButtonGroup>
@@ -31,6 +32,7 @@ GenderSelector::GenderSelector(std::optional<Gender> current, std::function<void
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *label = new QLabel(QStringLiteral("Geschlecht"), this);
+    setAccessibleName(label->text());
     label->setFont(t.textStyle(TextRole::LabelLarge).font());
     layout->addWidget(label);
     layout->addSpacing(DesignTokens::kSpaceS);
@@ -48,6 +50,8 @@ GenderSelector::GenderSelector(std::optional<Gender> current, std::function<void
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("gender-%1").arg(gender ? enumWire(*gender).toLower() : QStringLiteral("none")));
         setThemeVariant(button, ThemeVariant::SegmentButton);
+        // One choice of three: a radio group, not three check boxes.
+        exposeAsSelectable(button, SelectableRole::Radio);
         m_group->addButton(button, genderButtonId(gender));
         segments->addWidget(button);
     }

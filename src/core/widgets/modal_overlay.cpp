@@ -1,17 +1,22 @@
 #include "core/widgets/modal_overlay.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/widget_palette.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -87,6 +92,34 @@ private:
     ModalOverlay::Form m_form;
 };
 
+// A dialog to assistive technology, named by its title; it sets the
+// focus on its first control itself.
+class OverlayAccessible final : public QAccessibleWidget {
+public:
+    explicit OverlayAccessible(ModalOverlay *overlay) : QAccessibleWidget(overlay, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<ModalOverlay *>(widget())->titleText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = true;
+        // The scrim is no control: Tab never stops on it.
+        s.focusable = false;
+        return s;
+    }
+};
+
+bool isTabStop(const QWidget *w, const QWidget *within)
+{
+    return w->isVisibleTo(within) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
 int naturalHeight(QWidget *content, int width)
 {
     if (!content)
@@ -106,8 +139,11 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
     setProperty(kOverlayMarker, true);
     setObjectName(QStringLiteral("modal-overlay"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus only while its content has no control to take it.
+    setFocusPolicy(Qt::ClickFocus);
     hide();
+    replaceAccessibleInterface(this, new OverlayAccessible(this));
+    markAsModalLayer(this);
 
     m_panel = new OverlayPanel(options.form, this);
     m_panelLayout = new QVBoxLayout(m_panel);
@@ -170,10 +206,14 @@ void ModalOverlay::open()
 {
     if (!m_window || m_finished)
         return;
+    if (QWidget *focused = QApplication::focusWidget(); focused && !isAncestorOf(focused))
+        m_focusBefore = focused;
     relayout();
     show();
     raise();
     activateWindow();
+    QAccessibleEvent opened(this, QAccessible::DialogStart);
+    QAccessible::updateAccessibility(&opened);
     focusFirst();
 }
 
@@ -183,9 +223,20 @@ void ModalOverlay::finish(std::any result)
         return;
     m_finished = true;
     m_result = std::move(result);
+    const bool hadFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
     hide();
     if (m_window)
         m_window->removeEventFilter(this);
+    QAccessibleEvent closed(this, QAccessible::DialogEnd);
+    QAccessible::updateAccessibility(&closed);
+    // The focus goes back where it was, unless it has moved on meanwhile (an
+    // overlay above took it, or the page it came from went).
+    if (hadFocus || !QApplication::focusWidget()) {
+        if (ModalOverlay *below = topmostOverlay(m_window); below && below != this)
+            below->focusFirst();
+        else if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+    }
     emit finished();
     deleteLater();
 }
@@ -204,10 +255,56 @@ QList<ModalOverlay *> ModalOverlay::openOverlays(const QWidget *widget)
     return result;
 }
 
+ModalOverlay *ModalOverlay::topmostOverlay(const QWidget *widget)
+{
+    const QList<ModalOverlay *> overlays = openOverlays(widget);
+    return overlays.isEmpty() ? nullptr : overlays.last();
+}
+
 bool ModalOverlay::isTopmost() const
 {
-    const QList<ModalOverlay *> overlays = openOverlays(this);
-    return !overlays.isEmpty() && overlays.last() == this;
+    return topmostOverlay(this) == this;
+}
+
+QString ModalOverlay::titleText() const
+{
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    for (const QLabel *label : m_panel->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(m_panel) && !label->text().isEmpty())
+            return label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
+                       ? label->text()
+                       : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+    }
+    return {};
+}
+
+QList<QWidget *> ModalOverlay::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        if (m_panel->isAncestorOf(w) && isTabStop(w, this))
+            stops << w;
+    }
+    return stops;
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = tabStops();
+    if (stops.isEmpty())
+        return true;
+    QWidget *focused = QApplication::focusWidget();
+    while (focused && !stops.contains(focused) && focused->focusProxy())
+        focused = focused->focusProxy();
+    const qsizetype at = focused ? stops.indexOf(focused) : -1;
+    qsizetype to = 0;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -271,13 +368,11 @@ void ModalOverlay::keepFocusInside(QWidget *now)
 
 void ModalOverlay::focusFirst()
 {
-    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_panel->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-    setFocus(Qt::OtherFocusReason);
+    const QList<QWidget *> stops = tabStops();
+    if (!stops.isEmpty())
+        stops.constFirst()->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)

@@ -71,12 +71,22 @@ public:
 
     // The overlays open in the window of widget, bottom first.
     [[nodiscard]] static QList<ModalOverlay *> openOverlays(const QWidget *widget);
+    // The topmost of them; null without one.
+    [[nodiscard]] static ModalOverlay *topmostOverlay(const QWidget *widget);
+
+    // What assistive technology calls it: its accessible name, else the
+    // first text it shows (its title).
+    [[nodiscard]] QString titleText() const;
+    // Its Tab stops in the order Tab visits them.
+    [[nodiscard]] QList<QWidget *> tabStops() const;
 
 signals:
     void finished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab cycle through the overlay's own controls.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -93,6 +103,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_context;
+    // Where the focus was when it opened; it goes back there on close.
+    QPointer<QWidget> m_focusBefore;
     bool m_contextGone = false;
     // Dropped first on destruction: focus moves while the children go.
     QMetaObject::Connection m_focusWatch;

@@ -1,9 +1,12 @@
 #include "core/widgets/paint_helpers.h"
 
+#include "core/theme/design_tokens.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QTextDocument>
+#include <QWidget>
 
 #include <cmath>
 
@@ -50,6 +53,14 @@ QString plainToolTip(const QString &text)
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
+void setPlainToolTip(QWidget *widget, const QString &text)
+{
+    if (!widget)
+        return;
+    widget->setToolTip(plainToolTip(text));
+    widget->setAccessibleDescription(text);
+}
+
 void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                      const QColor &color, bool strike)
 {
@@ -59,5 +70,18 @@ void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text,
     painter.setFont(f);
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    painter.restore();
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    // The focused input field's border: the same colour and width.
+    constexpr qreal kWidth = 2;
+    const qreal half = kWidth / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(DesignTokens::of().scheme().primary, kWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), radius, radius);
     painter.restore();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 
 // The role's font at size (logical pixels, fractions kept) and weight.
 [[nodiscard]] QFont roleFont(TextRole role, qreal pixelSize, int weight);
@@ -24,6 +25,13 @@ class QPainter;
 // A tool tip that shows text as it is: QWidget tool tips render anything
 // that looks like markup, and names and notes come from the server.
 [[nodiscard]] QString plainToolTip(const QString &text);
+// Sets widget's tool tip to plainToolTip(text) and its accessible
+// description to the text itself: Qt would describe it by the tool tip's markup.
+void setPlainToolTip(QWidget *widget, const QString &text);
+
+// The keyboard focus ring of a painted control, never the selection's fill:
+// the focused field's border colour and width, just inside rect.
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
 
 // One line, centred in rect, never wrapped; with strike a line through it in the same colour.
 void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,

@@ -215,6 +215,8 @@ void Pill::followWidth()
         return;
     m_cutToolTip = shownText() != m_data.text ? plainToolTip(m_data.text) : QString();
     setToolTip(m_cutToolTip);
+    // Described by the plain text, not by the tool tip's markup.
+    setAccessibleDescription(m_cutToolTip.isEmpty() ? QString() : m_data.text);
 }
 
 void Pill::resizeEvent(QResizeEvent *event)

@@ -11,20 +11,15 @@ PinnedGridEventObserver &pinnedGridEventObserver()
     return observer;
 }
 
-PinnedGridView *gridOfViewport(QObject *object)
-{
-    auto *view = object ? qobject_cast<PinnedGridView *>(object->parent()) : nullptr;
-    return view && view->viewport() == object ? view : nullptr;
-}
-
+// The grid itself is the table: it holds the keyboard focus, so a screen
+// reader that lands on it finds the rows, the columns and the focused cell.
+// Asked with the grid's own class name first, which is never a Qt class.
 QAccessibleInterface *pinnedGridAccessibleFactory(const QString &className, QObject *object)
 {
-    // The viewport is a plain QWidget; only the one of a grid is ours.
-    if (className != QLatin1String("QWidget"))
+    auto *view = qobject_cast<PinnedGridView *>(object);
+    if (!view || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    if (PinnedGridView *view = gridOfViewport(object))
-        return new PinnedGridAccessible(static_cast<QWidget *>(object), view);
-    return nullptr;
+    return new PinnedGridAccessible(view);
 }
 
 } // namespace
@@ -45,9 +40,76 @@ void setPinnedGridEventObserver(PinnedGridEventObserver observer)
 
 // --- PinnedGridAccessible
 
-PinnedGridAccessible::PinnedGridAccessible(QWidget *viewport, PinnedGridView *view)
-    : QAccessibleWidget(viewport, QAccessible::Grouping), m_view(view)
+PinnedGridAccessible::PinnedGridAccessible(PinnedGridView *view) : QAccessibleWidget(view, QAccessible::Table), m_view(view)
 {
+}
+
+void *PinnedGridAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessibleInterface *PinnedGridAccessible::cellAt(int row, int column) const
+{
+    if (!m_view || !m_view->m_accessible || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return nullptr;
+    return m_view->m_accessible->interfaceOf({row, column});
+}
+
+int PinnedGridAccessible::selectedCellCount() const
+{
+    return int(selectedCells().size());
+}
+
+QList<QAccessibleInterface *> PinnedGridAccessible::selectedCells() const
+{
+    if (!m_view)
+        return {};
+    const GridCell selected = m_view->selectedCell();
+    if (QAccessibleInterface *cell = selected.isValid() ? cellAt(selected.row, selected.column) : nullptr)
+        return {cell};
+    return {};
+}
+
+namespace {
+
+QString joinedNames(const QList<QAccessibleInterface *> &cells)
+{
+    QStringList names;
+    for (const QAccessibleInterface *cell : cells) {
+        const QString name = cell->text(QAccessible::Name);
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString PinnedGridAccessible::columnDescription(int column) const
+{
+    QAccessibleInterface *cell = cellAt(m_view ? m_view->headerRowCount() : 0, column);
+    auto *asCell = cell ? cell->tableCellInterface() : nullptr;
+    return asCell ? joinedNames(asCell->columnHeaderCells()) : QString();
+}
+
+QString PinnedGridAccessible::rowDescription(int row) const
+{
+    QAccessibleInterface *cell = cellAt(row, m_view ? m_view->leadingColumnCount() : 0);
+    auto *asCell = cell ? cell->tableCellInterface() : nullptr;
+    return asCell ? joinedNames(asCell->rowHeaderCells()) : QString();
+}
+
+int PinnedGridAccessible::columnCount() const
+{
+    return m_view ? m_view->columnAxis().count() : 0;
+}
+
+int PinnedGridAccessible::rowCount() const
+{
+    return m_view ? m_view->rowAxis().count() : 0;
 }
 
 int PinnedGridAccessible::childCount() const
@@ -89,12 +151,12 @@ QAccessibleInterface *PinnedGridAccessible::focusChild() const
     return cell.isValid() ? m_view->m_accessible->interfaceOf(cell) : nullptr;
 }
 
-QString PinnedGridAccessible::text(QAccessible::Text t) const
+QRect PinnedGridAccessible::rect() const
 {
-    const QString own = QAccessibleWidget::text(t);
-    if (own.isEmpty() && t == QAccessible::Name && m_view)
-        return m_view->accessibleName();
-    return own;
+    if (!m_view)
+        return {};
+    const QWidget *port = m_view->viewport();
+    return QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
 }
 
 // --- PinnedGridCellAccessible
@@ -118,7 +180,7 @@ QWindow *PinnedGridCellAccessible::window() const
 
 QAccessibleInterface *PinnedGridCellAccessible::parent() const
 {
-    return m_view ? QAccessible::queryAccessibleInterface(m_view->viewport()) : nullptr;
+    return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
 }
 
 QString PinnedGridCellAccessible::text(QAccessible::Text t) const
@@ -138,7 +200,38 @@ QRect PinnedGridCellAccessible::rect() const
 
 QAccessible::Role PinnedGridCellAccessible::role() const
 {
-    return takesTaps() ? QAccessible::Button : QAccessible::StaticText;
+    if (!isValid())
+        return QAccessible::Cell;
+    if (m_cell.row < m_view->headerRowCount())
+        return QAccessible::ColumnHeader;
+    if (m_cell.column < m_view->leadingColumnCount())
+        return QAccessible::RowHeader;
+    return QAccessible::Cell;
+}
+
+bool PinnedGridCellAccessible::isSelected() const
+{
+    return isValid() && m_view->isCellSelected(m_cell);
+}
+
+QList<QAccessibleInterface *> PinnedGridCellAccessible::columnHeaderCells() const
+{
+    QList<QAccessibleInterface *> headers;
+    if (!isValid() || m_cell.row < m_view->headerRowCount())
+        return headers;
+    for (int row = 0; row < m_view->headerRowCount(); ++row)
+        headers << m_view->m_accessible->interfaceOf({row, m_cell.column});
+    return headers;
+}
+
+QList<QAccessibleInterface *> PinnedGridCellAccessible::rowHeaderCells() const
+{
+    QList<QAccessibleInterface *> headers;
+    if (!isValid() || m_cell.column < m_view->leadingColumnCount())
+        return headers;
+    for (int column = 0; column < m_view->leadingColumnCount(); ++column)
+        headers << m_view->m_accessible->interfaceOf({m_cell.row, column});
+    return headers;
 }
 
 QAccessible::State PinnedGridCellAccessible::state() const
@@ -163,6 +256,8 @@ void *PinnedGridCellAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface && takesTaps())
         return static_cast<QAccessibleActionInterface *>(this);
+    if (type == QAccessible::TableCellInterface)
+        return static_cast<QAccessibleTableCellInterface *>(this);
     return nullptr;
 }
 
@@ -221,7 +316,7 @@ void PinnedGridAccessibleCells::viewChanged()
 {
     m_childrenKnown = false;
     m_children.clear();
-    QAccessibleEvent event(m_view->viewport(), QAccessible::ObjectReorder);
+    QAccessibleEvent event(m_view, QAccessible::ObjectReorder);
     dispatch(&event);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // What assistive technology sees of a PinnedGridView, which has no widget
-// per cell: its viewport is a container whose children are the cells in
-// view (pinned ones included) in reading order, each made when first asked
-// for and deleted with the content it described. A cell that takes taps is
-// a button with a press action, any other static text.
+// per cell: the view is a table whose children are the cells in view
+// (pinned ones included) in reading order, each made when first asked for
+// and deleted with the content it described. Every cell can be asked for by
+// row and column: the pinned header rows are its column headers, the pinned
+// leading columns its row headers. A cell that takes taps has a press action.
 
 #include "core/widgets/pinned_grid_view.h"
 
@@ -17,7 +18,7 @@
 
 #include <functional>
 
-// Installs the factory that gives grid viewports their interface; once per run.
+// Installs the factory that gives grids their interface; once per run.
 void installPinnedGridAccessible();
 
 // Sees every event the grids send. QAccessible drops events while no
@@ -26,22 +27,49 @@ void installPinnedGridAccessible();
 using PinnedGridEventObserver = std::function<void(QAccessibleEvent *event)>;
 void setPinnedGridEventObserver(PinnedGridEventObserver observer);
 
-class PinnedGridAccessible final : public QAccessibleWidget {
+class PinnedGridAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    PinnedGridAccessible(QWidget *viewport, PinnedGridView *view);
+    explicit PinnedGridAccessible(PinnedGridView *view);
+
+    [[nodiscard]] void *interface_cast(QAccessible::InterfaceType type) override;
+
+    // QAccessibleTableInterface
+    [[nodiscard]] QAccessibleInterface *caption() const override { return nullptr; }
+    [[nodiscard]] QAccessibleInterface *summary() const override { return nullptr; }
+    [[nodiscard]] QAccessibleInterface *cellAt(int row, int column) const override;
+    [[nodiscard]] int selectedCellCount() const override;
+    [[nodiscard]] QList<QAccessibleInterface *> selectedCells() const override;
+    [[nodiscard]] QString columnDescription(int column) const override;
+    [[nodiscard]] QString rowDescription(int row) const override;
+    [[nodiscard]] int columnCount() const override;
+    [[nodiscard]] int rowCount() const override;
+    [[nodiscard]] int selectedColumnCount() const override { return 0; }
+    [[nodiscard]] int selectedRowCount() const override { return 0; }
+    [[nodiscard]] QList<int> selectedColumns() const override { return {}; }
+    [[nodiscard]] QList<int> selectedRows() const override { return {}; }
+    [[nodiscard]] bool isColumnSelected(int) const override { return false; }
+    [[nodiscard]] bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
 
     [[nodiscard]] int childCount() const override;
     [[nodiscard]] QAccessibleInterface *child(int index) const override;
     [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override;
     [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface *focusChild() const override;
-    [[nodiscard]] QString text(QAccessible::Text t) const override;
+    // The viewport's: the scroll bars are no part of the table.
+    [[nodiscard]] QRect rect() const override;
 
 private:
     QPointer<PinnedGridView> m_view;
 };
 
-class PinnedGridCellAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class PinnedGridCellAccessible final : public QAccessibleInterface,
+                                       public QAccessibleActionInterface,
+                                       public QAccessibleTableCellInterface {
 public:
     PinnedGridCellAccessible(PinnedGridView *view, GridCell cell, int generation);
 
@@ -65,6 +93,16 @@ public:
     [[nodiscard]] QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
     [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // QAccessibleTableCellInterface
+    [[nodiscard]] bool isSelected() const override;
+    [[nodiscard]] QList<QAccessibleInterface *> columnHeaderCells() const override;
+    [[nodiscard]] QList<QAccessibleInterface *> rowHeaderCells() const override;
+    [[nodiscard]] int columnIndex() const override { return m_cell.column; }
+    [[nodiscard]] int rowIndex() const override { return m_cell.row; }
+    [[nodiscard]] int columnExtent() const override { return 1; }
+    [[nodiscard]] int rowExtent() const override { return 1; }
+    [[nodiscard]] QAccessibleInterface *table() const override { return parent(); }
 
 private:
     [[nodiscard]] bool takesTaps() const;

@@ -39,7 +39,7 @@ Pill *planStatusChip(PlanStatus status, bool compact, const QString &tooltip, QW
     auto *chip = new Pill(planStatusPill(status, compact), parent);
     chip->setObjectName(QStringLiteral("plan-status-chip"));
     chip->setAccessibleName(QStringLiteral("Status: ") + enumLabel(status));
-    chip->setToolTip(plainToolTip(tooltip));
+    setPlainToolTip(chip, tooltip);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
 }

@@ -195,7 +195,7 @@ void ShiftChip::setData(const ShiftChipData &data)
 void ShiftChip::applyData()
 {
     setAccessibleName(m_data.accessibleLabel());
-    setToolTip(plainToolTip(m_data.tooltip));
+    setPlainToolTip(this, m_data.tooltip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -307,7 +307,7 @@ void CustomTimeChipData::paint(QPainter &painter, const QRectF &box) const
 CustomTimeChip::CustomTimeChip(CustomTimeChipData data, QWidget *parent) : QWidget(parent), m_data(std::move(data))
 {
     setAccessibleName(m_data.accessibleLabel());
-    setToolTip(plainToolTip(m_data.tooltip));
+    setPlainToolTip(this, m_data.tooltip);
     const bool shrinks = !m_data.isMissingTime() && m_data.layout != CustomTimeLayout::Inline;
     setSizePolicy(shrinks ? QSizePolicy::Maximum : QSizePolicy::Fixed, shrinks ? QSizePolicy::Maximum : QSizePolicy::Fixed);
 }

@@ -84,7 +84,7 @@ ShiftTypeOption::ShiftTypeOption(ShiftTypeDto type, QWidget *parent)
     if (m_detail)
         name += QStringLiteral(", ") + *m_detail;
     setAccessibleName(name);
-    setToolTip(plainToolTip(m_type.name));
+    setPlainToolTip(this, m_type.name);
     exposeAsSelectable(this, SelectableRole::Button);
     setSelected(false);
 }

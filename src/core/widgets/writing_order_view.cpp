@@ -50,7 +50,7 @@ public:
     {
         setObjectName(QStringLiteral("wheel-entry-%1").arg(entry.userId));
         const QString label = RotationWheel::entryLabel(position, entry, viewer);
-        setToolTip(plainToolTip(label));
+        setPlainToolTip(this, label);
         setAccessibleName(label);
     }
 

@@ -1,5 +1,7 @@
 #include "features/admin/admin_menu.h"
 
+#include "core/widgets/accessibility.h"
+
 #include "features/admin/admin_menu_colors.h"
 #include "features/admin/overview/admin_todos.h"
 #include "features/admin/widgets/admin_list.h"
@@ -17,6 +19,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 
+#include <QAccessibleWidget>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -126,6 +129,10 @@ public:
         setText(look.label);
         setAccessibleName(look.label);
         setAccessibleDescription(look.subtitle);
+        // The open section is the selected one to assistive technology too.
+        setCheckable(true);
+        setChecked(look.selected);
+        exposeAsSelectable(this, SelectableRole::Button);
         const AdminMenuColors &c = adminMenuColors();
         auto *row = new QHBoxLayout(this);
         row->setSpacing(look.dense ? DesignTokens::kSpaceSM : DesignTokens::kSpaceM);
@@ -207,6 +214,9 @@ public:
         setAccessibleName(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+        // A heading that folds nothing is no button: nothing to press, no Tab stop.
+        if (!tappable)
+            replaceAccessibleInterface(this, new QAccessibleWidget(this, QAccessible::Heading));
         // Hovered also when it only heads its group: a cut heading shows its whole text as tool tip.
         setAttribute(Qt::WA_Hover);
         if (tappable)
@@ -273,6 +283,7 @@ protected:
         QAbstractButton::resizeEvent(event);
         // The label has its new width by now: its tool tip is the whole heading while it is cut.
         setToolTip(m_label->toolTip());
+        setAccessibleDescription(m_label->accessibleDescription());
     }
 
     void paintEvent(QPaintEvent *) override
@@ -418,7 +429,13 @@ AdminMenu::AdminMenu(ProviderScope &scope, AdminMenuOptions options, QWidget *pa
     m_search = new QLineEdit(content);
     m_search->setObjectName(u"admin-menu-search"_s);
     m_search->setPlaceholderText(u"Bereich suchen …"_s);
-    m_search->addAction(tintedIcon(Icon::Search, t.textSecondary()), QLineEdit::LeadingPosition);
+    // A placeholder is no name: it goes while the user types.
+    m_search->setAccessibleName(u"Bereich suchen"_s);
+    // Named: the icon is a button to assistive technology.
+    // The icon is a button to assistive technology: it needs a name.
+    QAction *searchMark = m_search->addAction(tintedIcon(Icon::Search, t.textSecondary()),
+        QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Suchen"));
     QAction *clear = m_search->addAction(tintedIcon(Icon::Close, t.textSecondary()), QLineEdit::TrailingPosition);
     clear->setToolTip(u"Suche löschen"_s);
     clear->setText(u"Suche löschen"_s);

@@ -171,7 +171,7 @@ void AdminScreen::build(bool wide, bool allowed)
             back->setObjectName(u"admin-back"_s);
             back->setAutoRaise(true);
             back->setToolTip(u"Zurück"_s);
-            back->setAccessibleName(u"Zurück"_s);
+            back->setAccessibleName(u"Zurück zur Verwaltung"_s);
             back->setIcon(tintedIcon(Icon::ChevronLeft, DesignTokens::of().textPrimary()));
             connect(back, &QToolButton::clicked, this, [this] { goBack(); });
             options.leading = back;
@@ -184,6 +184,8 @@ void AdminScreen::build(bool wide, bool allowed)
     m_content->show();
     if (m_body)
         m_body->show();
+    // The section's body was made before the menu beside it: Tab takes the menu first, as it is read.
+    setTabOrderByLayout(m_content);
 }
 
 QWidget *AdminScreen::wideContent()

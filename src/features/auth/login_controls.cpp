@@ -11,6 +11,7 @@
 #include "core/widgets/icons.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -93,18 +94,17 @@ LoginHeading::LoginHeading(const QString &title, const std::optional<QString> &s
 
 // --- LoginFieldLabel
 
-LoginFieldLabel::LoginFieldLabel(const QString &label, QWidget *parent)
-    : QWidget(parent), m_text(plainLabel(label, this))
+LoginFieldLabel::LoginFieldLabel(const QString &label, QWidget *parent) : QLabel(label, parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXs);
-    m_text->setFont(DesignTokens::of(this).textStyle(TextRole::LabelLarge).font(font()));
-    column->addWidget(m_text);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setContentsMargins(0, 0, 0, DesignTokens::kSpaceXs);
+    setFont(DesignTokens::of(this).textStyle(TextRole::LabelLarge).font(font()));
 }
 
 void LoginFieldLabel::setField(QWidget *field)
 {
-    tieLabelToField(m_text, field);
+    tieLabelToField(this, field);
 }
 
 // --- LoginPrimaryButton
@@ -249,6 +249,8 @@ LoginModeSwitch::LoginModeSwitch(LoginMode selected, QWidget *parent) : QFrame(p
 {
     setObjectName(QStringLiteral("loginModeSwitch"));
     setAccessibleName(QStringLiteral("Anmeldeart"));
+    // The list of its tabs; as a frame, screen readers took it for an inactive window and dropped its tabs' focus.
+    replaceAccessibleInterface(this, new QAccessibleWidget(this, QAccessible::PageTabList));
     setStyleSheet(QStringLiteral("#loginModeSwitch { background: %1; border-radius: %2px; }")
                       .arg(QStringLiteral("#E6ECF2")) // one step darker than the page, so white stands out
                       .arg(DesignTokens::kRadius + 2));

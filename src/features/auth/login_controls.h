@@ -41,15 +41,14 @@ public:
                           QWidget *parent = nullptr);
 };
 
-// The caption above a field; setField ties it to the field it names.
-class LoginFieldLabel final : public QWidget {
+// The caption above a field; setField ties it to the field it names. A
+// label itself, beside its field: assistive technology relates a field to
+// the labels among its siblings.
+class LoginFieldLabel final : public QLabel {
     Q_OBJECT
 public:
     explicit LoginFieldLabel(const QString &label, QWidget *parent = nullptr);
     void setField(QWidget *field);
-
-private:
-    QLabel *m_text;
 };
 
 // Full width; while busy it is disabled and shows only its progress mark.

@@ -175,6 +175,7 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     m_address = new QLineEdit(m_form);
     m_address->setObjectName(QStringLiteral("serverAddressField"));
     m_address->setPlaceholderText(QStringLiteral("https://dienstplan.klinik.example/api"));
+    m_address->setAccessibleName(QStringLiteral("Serveradresse"));
     m_address->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
     fieldRow->addWidget(m_address, 1);
     m_addressBadge = new QLabel(m_form);

@@ -84,6 +84,9 @@ public:
         : QScrollArea(parent), m_scope(scope), m_today(today)
     {
         setObjectName(QStringLiteral("notification-list"));
+        setAccessibleName(QStringLiteral("Mitteilungen"));
+        // A container takes no focus: Tab goes to the notifications themselves.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

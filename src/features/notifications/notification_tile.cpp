@@ -158,7 +158,8 @@ NotificationTile::NotificationTile(NotificationDto notification, QDate today, st
         m_delete->setObjectName(QStringLiteral("notification-delete"));
         m_delete->setIcon(tintedIcon(Icon::Close, DesignTokens::of().textSecondary()));
         m_delete->setToolTip(QStringLiteral("Löschen"));
-        m_delete->setAccessibleName(QStringLiteral("Löschen"));
+        // One per tile: each names the notification it deletes.
+        m_delete->setAccessibleName(QStringLiteral("Mitteilung „%1“ löschen").arg(m_notification.title));
         m_delete->setAutoRaise(true);
         m_delete->setCursor(Qt::PointingHandCursor);
         m_delete->setFixedSize(kDeleteSize, kDeleteSize);

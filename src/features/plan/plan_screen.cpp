@@ -141,6 +141,8 @@ void PlanScreen::rebuildHeader()
         m_header = m_narrowHeader;
     }
     m_column->insertWidget(0, m_header);
+    // Made after the plan below it: Tab goes through the header first, as it is read.
+    setTabOrderByLayout(this);
 }
 
 void PlanScreen::rebuildPrompt()

@@ -845,6 +845,8 @@ void PlanView::updateChrome()
     m_emptyCard->setVisible(empty);
     m_top->setVisible(true);
     placeBody();
+    // The rows above the grid are made again after it: Tab takes them first, as they are read.
+    setTabOrderByLayout(this);
 }
 
 void PlanView::placeBody()

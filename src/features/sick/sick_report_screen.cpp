@@ -135,6 +135,9 @@ public:
             {SickStart::Today, u"Heute"_s}, {SickStart::Tomorrow, u"Ab morgen"_s}, {SickStart::Date, u"Datum …"_s}};
         for (int i = 0; i < segments.size(); ++i) {
             QPushButton *button = choiceButton(segments[i].second, u"segment-%1"_s.arg(i), this);
+            // "Datum …" stands twice on the page: each names the day it picks.
+            if (segments[i].first == SickStart::Date)
+                button->setAccessibleName(u"Erster Tag: Datum …"_s);
             button->setMinimumHeight(DesignTokens::kControlHeightM);
             const SickStart value = segments[i].first;
             connect(button, &QPushButton::clicked, this, [chosen, value] { chosen(value); });
@@ -508,8 +511,11 @@ void SickReportScreen::refreshChoices()
     for (QPushButton *chip : m_chips->findChildren<QPushButton *>()) {
         const bool selected = chip->objectName() == u"sick-until-"_s + untilName(m_until);
         SickUntilChip::style(chip, selected);
-        if (chip->objectName() == u"sick-until-date"_s)
+        if (chip->objectName() == u"sick-until-date"_s) {
             chip->setText(m_until == SickUntil::Date ? u"bis "_s + formatWeekdayDayMonth(*to()) : u"Datum …"_s);
+            chip->setAccessibleName(m_until == SickUntil::Date ? u"Voraussichtlich "_s + chip->text()
+                                                               : u"Voraussichtlich bis: Datum …"_s);
+        }
     }
     m_untilHint->setText(m_until == SickUntil::Unknown
                              ? u"Ohne Enddatum gilt die Meldung, bis du dich gesund meldest. Angezeigt werden die "

@@ -58,7 +58,7 @@ public:
         setTextFormat(Qt::PlainText);
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(plainToolTip(text));
+        setPlainToolTip(this, text);
         setAccessibleName(text);
         refit();
     }
@@ -414,7 +414,7 @@ Pill *swapStatusPill(SwapStatus status, std::optional<QString> label, bool fille
     auto *pill = new Pill(std::move(data), parent);
     pill->setObjectName(u"swap-status-pill"_s);
     pill->setAccessibleName(u"Status: "_s + pill->text());
-    pill->setToolTip(plainToolTip(pill->text()));
+    setPlainToolTip(pill, pill->text());
     return pill;
 }
 
@@ -449,7 +449,7 @@ SwapShiftChip::SwapShiftChip(const std::optional<SwapShiftDto> &shift, ShiftChip
                                        .tooltip = description},
                                       this));
     }
-    setToolTip(plainToolTip(description));
+    setPlainToolTip(this, description);
 }
 
 // --- SwapExchange

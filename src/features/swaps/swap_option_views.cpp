@@ -218,7 +218,7 @@ SwapRuleTag::SwapRuleTag(const std::optional<QList<Finding>> &findings, bool com
         m_text = compact ? label : label + u" · "_s + worst->ruleId;
     }
     setAccessibleName(m_text);
-    setToolTip(plainToolTip(m_text));
+    setPlainToolTip(this, m_text);
 }
 
 QSize SwapRuleTag::sizeHint() const

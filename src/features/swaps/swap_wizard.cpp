@@ -583,7 +583,10 @@ SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::opt
     m_search->setObjectName(u"swap-search"_s);
     m_search->setPlaceholderText(u"Kollegen suchen"_s);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    // Named: the icon is a button to assistive technology.
+    // The icon is a button to assistive technology: it needs a name.
+    QAction *searchMark = m_search->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Suchen"));
     connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString &text) { m_state->setSearchText(text); });
     m_message = new LimitedTextEdit(500, 2, 4, m_park);
     m_message->setObjectName(u"swap-message"_s);
@@ -1069,6 +1072,8 @@ QWidget *SwapWizard::readyStep()
     m_message->show();
     column->addWidget(m_message);
     label->setBuddy(m_message);
+    // The label's markup only colours "(optional)": the field's name is the plain words.
+    m_message->setAccessibleName(u"Nachricht an "_s + s + u" (optional)"_s);
 
     const bool needsApproval = !f.preview || f.preview->requiresApproval;
     const QString approval = needsApproval

@@ -431,6 +431,6 @@ Pill *timeOffMarkerChip(const TimeOffMarkerDto &marker, QWidget *parent)
                                                   .minWidth = 48}},
                           parent);
     chip->setObjectName(u"time-off-marker-chip"_s);
-    chip->setToolTip(plainToolTip(text));
+    setPlainToolTip(chip, text);
     return chip;
 }

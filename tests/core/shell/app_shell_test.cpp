@@ -581,6 +581,28 @@ private Q_SLOTS:
         QTRY_VERIFY(accessible(log)->state().selected);
     }
 
+    // Written for a bug: the focused destination was filled like the selected one, so two looked selected.
+    void focusIsARingNotTheSelectionFill()
+    {
+        startShell(QSize(1280, 820));
+        ShellNavItem *market = item(QStringLiteral("/market"));
+        QVERIFY(market);
+        QVERIFY(!accessible(market)->state().selected);
+        const QImage plain = market->grab().toImage();
+        market->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(market->hasFocus());
+        const QImage focused = market->grab().toImage();
+        const QColor selectedFill = DesignTokens::of().scheme().primaryContainer;
+        const QPoint centre(focused.width() / 2, 2 * focused.height() / 3);
+        // The inside stays as it was; a ring of the focus colour runs along the edge.
+        QCOMPARE(focused.pixelColor(4, centre.y()), plain.pixelColor(4, centre.y()));
+        QVERIFY(focused.pixelColor(4, centre.y()) != selectedFill);
+        const QColor edge = focused.pixelColor(0, centre.y());
+        const QColor ring = DesignTokens::of().scheme().primary;
+        QVERIFY2(qAbs(edge.blue() - ring.blue()) < 40 && qAbs(edge.red() - ring.red()) < 60,
+                 qPrintable(edge.name()));
+    }
+
     // Written for a bug: the rail's scroll area was the shell's first Tab stop and announced nothing.
     void tabStopsAreNamedControls_data()
     {

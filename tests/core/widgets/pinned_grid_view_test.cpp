@@ -238,7 +238,7 @@ void recordAccessibleEvent(QAccessibleEvent *event)
 
 QAccessibleInterface *gridInterface(FixtureGrid *grid)
 {
-    return QAccessible::queryAccessibleInterface(grid->viewport());
+    return QAccessible::queryAccessibleInterface(grid);
 }
 
 // The accessible child that stands for the cell with key, or nullptr.
@@ -1059,14 +1059,15 @@ void PinnedGridViewTest::accessibleRolesAndNames_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("pressable");
     QTest::addColumn<QString>("name");
-    QTest::newRow("tappable body cell") << QStringLiteral("cell-3-2") << int(QAccessible::Button)
+    QTest::newRow("tappable body cell") << QStringLiteral("cell-3-2") << int(QAccessible::Cell) << true
                                         << QStringLiteral("Zelle 3/2");
-    QTest::newRow("name, markup as text") << QStringLiteral("name-3") << int(QAccessible::Button)
+    QTest::newRow("name, markup as text") << QStringLiteral("name-3") << int(QAccessible::RowHeader) << true
                                           << QStringLiteral("<b>Anna</b> & Co");
-    QTest::newRow("difference cell without taps") << QStringLiteral("diff-3") << int(QAccessible::StaticText)
-                                                  << QStringLiteral("Differenz 3");
-    QTest::newRow("footer label") << QStringLiteral("foot-label") << int(QAccessible::StaticText)
+    QTest::newRow("difference cell without taps") << QStringLiteral("diff-3") << int(QAccessible::Cell)
+                                                  << false << QStringLiteral("Differenz 3");
+    QTest::newRow("footer label") << QStringLiteral("foot-label") << int(QAccessible::RowHeader) << false
                                   << QStringLiteral("Summe");
 }
 
@@ -1074,6 +1075,7 @@ void PinnedGridViewTest::accessibleRolesAndNames()
 {
     QFETCH(QString, key);
     QFETCH(int, role);
+    QFETCH(bool, pressable);
     QFETCH(QString, name);
     FixtureGrid *grid = openGrid();
     QVERIFY(grid);
@@ -1084,7 +1086,7 @@ void PinnedGridViewTest::accessibleRolesAndNames()
     QCOMPARE(cell->text(QAccessible::Name), name);
     QCOMPARE(cell->parent(), gridInterface(grid));
     QAccessibleActionInterface *actions = cell->actionInterface();
-    QCOMPARE(actions != nullptr, role == QAccessible::Button);
+    QCOMPARE(actions != nullptr, pressable);
     if (actions) {
         QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         QSignalSpy spy(grid, &PinnedGridView::targetActivated);
@@ -1158,7 +1160,7 @@ void PinnedGridViewTest::accessibleEvents()
     g_seenEvents.clear();
     grid->verticalScrollBar()->setValue(37);
     QVERIFY(!seen(QAccessible::ObjectReorder).isEmpty());
-    QCOMPARE(seen(QAccessible::ObjectReorder).at(0).object, grid->viewport());
+    QCOMPARE(seen(QAccessible::ObjectReorder).at(0).object, static_cast<QObject *>(grid));
 
     // New content: the old children go, the new ones describe the same cells.
     QAccessibleInterface *before = accessibleCell(grid, QStringLiteral("cell-5-2"));

@@ -20,10 +20,13 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QApplication>
 #include <QFloat16>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -131,6 +134,8 @@ private slots:
     void nextShiftProgress();
     void calendarLabels_data();
     void calendarLabels();
+    void calendarIsOneTabStop_data();
+    void calendarIsOneTabStop();
     void nowLine_data();
     void nowLine();
     // Day actions
@@ -383,6 +388,64 @@ void MyShiftsScreenTest::calendarLabels()
     QVERIFY(cell);
     QCOMPARE(cell->accessibleName(), label);
     QCOMPARE(findWidget(cell, u"calendar-today"_s) != nullptr, todayCircle);
+}
+
+void MyShiftsScreenTest::calendarIsOneTabStop_data()
+{
+    QTest::addColumn<QDate>("selected");
+    QTest::addColumn<QDate>("stop");  // the day Tab reaches
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QDate>("reached");
+    QTest::newRow("selected day, Right and Down")
+        << QDate(2025, 3, 3) << QDate(2025, 3, 3) << QList<int>{Qt::Key_Right, Qt::Key_Down} << QDate(2025, 3, 11);
+    // Up from 6 March would leave the month: the key does nothing there.
+    QTest::newRow("today without a selection, Left and Up")
+        << QDate() << QDate(2025, 3, 7) << QList<int>{Qt::Key_Left, Qt::Key_Up} << QDate(2025, 3, 6);
+    QTest::newRow("the month's edge holds") << QDate(2025, 3, 1) << QDate(2025, 3, 1)
+                                            << QList<int>{Qt::Key_Left, Qt::Key_Up} << QDate(2025, 3, 1);
+    QTest::newRow("Home and End") << QDate(2025, 3, 12) << QDate(2025, 3, 12) << QList<int>{Qt::Key_End}
+                                  << QDate(2025, 3, 31);
+}
+
+// Written for a bug: each of the month's days was a Tab stop of its own.
+void MyShiftsScreenTest::calendarIsOneTabStop()
+{
+    QFETCH(QDate, selected);
+    QFETCH(QDate, stop);
+    QFETCH(QList<int>, keys);
+    QFETCH(QDate, reached);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(u"Vorheriger Monat"_s);
+    column->addWidget(before);
+    QList<QDate> taps;
+    MyShiftsMonthCalendarInput input;
+    input.month = YearMonth(2025, 3);
+    input.today = QDate(2025, 3, 7);
+    input.selected = selected;
+    input.onSelect = [&taps](QDate day) { taps << day; };
+    auto *calendar = new MyShiftsMonthCalendar(input);
+    column->addWidget(calendar);
+    auto *after = new QPushButton(u"Danach"_s);
+    column->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"calendar-day-"_s + dateToJson(stop));
+    for (const int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QWidget *focused = QApplication::focusWidget();
+    QCOMPARE(focused->objectName(), u"calendar-day-"_s + dateToJson(reached));
+    // Moving chooses nothing; Space does.
+    QVERIFY(taps.isEmpty());
+    QTest::keyClick(focused, Qt::Key_Space);
+    QCOMPARE(taps, QList<QDate>{reached});
+    // One Tab leaves the calendar, Shift+Tab comes back to the day last visited.
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), focused);
 }
 
 void MyShiftsScreenTest::nowLine_data()

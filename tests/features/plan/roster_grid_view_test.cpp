@@ -167,7 +167,7 @@ QList<SeenEvent> g_seenEvents;
 
 QAccessibleInterface *accessibleCell(RosterGridView *grid, const QString &key)
 {
-    QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(grid->viewport());
+    QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(grid);
     const QRect wanted = grid->visibleCellRect(grid->cellForKey(key)).translated(grid->viewport()->mapToGlobal(QPoint(0, 0)));
     for (int i = 0; parent && i < parent->childCount(); ++i) {
         if (QAccessibleInterface *child = parent->child(i); child && child->rect() == wanted)
@@ -672,20 +672,24 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("pressable");
         QTest::addColumn<QString>("name");  // empty: the cell's tooltip text
-        QTest::newRow("member cell") << u"cell-102-2025-03-05"_s << int(QAccessible::Button) << QString();
-        QTest::newRow("own name") << u"row-102"_s << int(QAccessible::Button) << u"%1 (du)"_s;
-        QTest::newRow("someone else's name") << u"row-103"_s << int(QAccessible::Button) << u"%1"_s;
-        QTest::newRow("day header") << u"day-header-2025-03-05"_s << int(QAccessible::Button) << QString();
-        QTest::newRow("pool name") << u"pool-row-40"_s << int(QAccessible::StaticText) << u"%1, Pool-Kraft, %2"_s;
-        QTest::newRow("pool day") << u"pool-40-2025-03-04"_s << int(QAccessible::Button) << u"pool day"_s;
-        QTest::newRow("pool day of the neighbour month") << u"pool-40-2025-04-01"_s << int(QAccessible::StaticText)
-                                                         << QString();
+        const int cell = int(QAccessible::Cell);
+        const int rowHeader = int(QAccessible::RowHeader);
+        QTest::newRow("member cell") << u"cell-102-2025-03-05"_s << cell << true << QString();
+        QTest::newRow("own name") << u"row-102"_s << rowHeader << true << u"%1 (du)"_s;
+        QTest::newRow("someone else's name") << u"row-103"_s << rowHeader << true << u"%1"_s;
+        QTest::newRow("day header") << u"day-header-2025-03-05"_s << int(QAccessible::ColumnHeader) << true
+                                    << QString();
+        QTest::newRow("pool name") << u"pool-row-40"_s << rowHeader << false << u"%1, Pool-Kraft, %2"_s;
+        QTest::newRow("pool day") << u"pool-40-2025-03-04"_s << cell << true << u"pool day"_s;
+        QTest::newRow("pool day of the neighbour month") << u"pool-40-2025-04-01"_s << cell << false << QString();
     }
     void accessibleRolesAndNames()
     {
         QFETCH(QString, key);
         QFETCH(int, role);
+        QFETCH(bool, pressable);
         QFETCH(QString, name);
         const MonthPlanPtr plan = rosterFixturePlan({.people = 6, .groups = 0, .poolPeople = 2});
         CardWindow w(inputsFor(plan), QSize(1280, 820));
@@ -708,7 +712,65 @@ private slots:
             expected = name.arg(row->employee->displayName);
         }
         QCOMPARE(cell->text(QAccessible::Name), expected);
-        QCOMPARE(cell->actionInterface() != nullptr, role == int(QAccessible::Button));
+        QCOMPARE(cell->actionInterface() != nullptr, pressable);
+    }
+
+    // A screen reader asks the grid for rows, columns and the headers of a cell.
+    void theGridIsATableWithHeaders()
+    {
+        CardWindow w(inputsFor(rosterFixturePlan({.people = 6, .groups = 0, .poolPeople = 0})), QSize(1280, 820));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        RosterGridView *grid = w.grid();
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(table);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleTableInterface *asTable = table->tableInterface();
+        QVERIFY(asTable);
+        QCOMPARE(asTable->rowCount(), grid->rowAxis().count());
+        QCOMPARE(asTable->columnCount(), grid->columnAxis().count());
+
+        const GridCell at = grid->cellForKey(u"cell-102-2025-03-05"_s);
+        QAccessibleInterface *cell = asTable->cellAt(at.row, at.column);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), grid->snapshot()->describe(at.row, at.column));
+        QCOMPARE(cell->rect(), grid->visibleCellRect(at).translated(grid->viewport()->mapToGlobal(QPoint(0, 0))));
+        QAccessibleTableCellInterface *asCell = cell->tableCellInterface();
+        QVERIFY(asCell);
+        QCOMPARE(asCell->rowIndex(), at.row);
+        QCOMPARE(asCell->columnIndex(), at.column);
+        QCOMPARE(asCell->table(), table);
+        // Row header: the person's name (and the hours); column header: the day.
+        const QList<QAccessibleInterface *> rowHeaders = asCell->rowHeaderCells();
+        QVERIFY(!rowHeaders.isEmpty());
+        QCOMPARE(rowHeaders.constFirst()->text(QAccessible::Name),
+                 accessibleCell(grid, u"row-102"_s)->text(QAccessible::Name));
+        const QList<QAccessibleInterface *> columnHeaders = asCell->columnHeaderCells();
+        QCOMPARE(columnHeaders.size(), grid->headerRowCount());
+        QCOMPARE(columnHeaders.constFirst()->text(QAccessible::Name),
+                 accessibleCell(grid, u"day-header-2025-03-05"_s)->text(QAccessible::Name));
+        QVERIFY(asTable->rowDescription(at.row).startsWith(rowHeaders.constFirst()->text(QAccessible::Name)));
+        QCOMPARE(asTable->columnDescription(at.column), columnHeaders.constFirst()->text(QAccessible::Name));
+        // A header has no header of its own kind.
+        QVERIFY(rowHeaders.constFirst()->tableCellInterface()->rowHeaderCells().isEmpty());
+
+        // The footer row is a row of the table too, headed by its label.
+        const int footer = grid->rowAxis().count() - 1;
+        QAccessibleInterface *footerCell = asTable->cellAt(footer, at.column);
+        QVERIFY(footerCell);
+        QVERIFY(!footerCell->text(QAccessible::Name).isEmpty());
+        QVERIFY(!footerCell->rect().isEmpty());
+        QVERIFY(!footerCell->tableCellInterface()->rowHeaderCells().isEmpty());
+
+        // Selection is the selected cell, and nothing else.
+        QCOMPARE(asTable->selectedCellCount(), 0);
+        grid->setSelectedCellRef(CellRef(kMe, QDate(2025, 3, 5)));
+        QCOMPARE(asTable->selectedCellCount(), 1);
+        QCOMPARE(asTable->selectedCells().constFirst(), cell);
+        QVERIFY(asCell->isSelected());
+        QVERIFY(!asTable->cellAt(at.row, at.column + 1)->tableCellInterface()->isSelected());
+        // Out of range asks for nothing.
+        QVERIFY(!asTable->cellAt(asTable->rowCount(), 0));
+        QVERIFY(!asTable->cellAt(0, -1));
     }
 
     void accessibleSelectionAndEvents()

@@ -471,7 +471,10 @@ QWidget *MembersTabView::buildMaster()
     search->setPlaceholderText(u"Name, E-Mail oder Station suchen"_s);
     search->setAccessibleName(u"Mitglieder suchen"_s);
     search->setClearButtonEnabled(true);
-    search->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    // Named: the icon is a button to assistive technology.
+    // The icon is a button to assistive technology: it needs a name.
+    QAction *searchMark = search->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Suchen"));
     connect(search, &QLineEdit::textChanged, this, &MembersTabView::searchChanged);
     auto *searchRow = new QWidget(master);
     auto *searchLayout = new QVBoxLayout(searchRow);

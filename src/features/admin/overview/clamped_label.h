@@ -38,7 +38,7 @@ protected:
         if (shown != text())
             QLabel::setText(shown);
         // A tool tip would render markup: the text is the server's or a user's.
-        setToolTip(shown == m_full ? QString() : plainToolTip(m_full));
+        setPlainToolTip(this, shown == m_full ? QString() : m_full);
     }
 
 private:

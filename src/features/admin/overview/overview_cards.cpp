@@ -1,5 +1,6 @@
 #include "features/admin/overview/overview_cards.h"
 
+#include "core/widgets/accessibility.h"
 #include "core/format/formatters.h"
 #include "core/models/auth_enums.h"
 #include "core/models/login_code_models.h"
@@ -86,6 +87,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        exposeAsPressable(this);
     }
 
 protected:
@@ -121,6 +123,7 @@ QFrame *toneBox(const QString &objectName, const QString &text, const QColor &fi
                                DesignTokens::kSpaceXsS);
     auto *label = textLabel(text, ink, styled(12, 500), box);
     label->setObjectName(objectName + u"-text"_s);
+    box->setAccessibleName(text);
     layout->addWidget(label);
     return box;
 }
@@ -487,6 +490,7 @@ OverviewCard::OverviewCard(const QString &title, QWidget *body, Options options,
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        exposeAsPressable(this);
     }
     setAccessibleName(title);
 }
@@ -696,6 +700,8 @@ QWidget *PlanMonthCard::content()
         auto *link = new OverviewLink(finished ? u"Plan ansehen"_s : u"Zum Plan"_s,
                                       [this] { openPlanMonth(this, *m_scope, m_month.month); }, Icon::ArrowForward, body);
         link->setObjectName(u"plan-month-open"_s);
+        // One per month: each names the month it opens.
+        link->setAccessibleName(link->text() + u": "_s + formatYearMonth(m_month.month));
         columnLayout(body)->addWidget(link, 0, Qt::AlignLeft);
     }
     return body;

@@ -41,7 +41,7 @@ public:
     {
         setObjectName(u"rule-unsaved"_s);
         setFixedSize(kRuleUnsavedDot, kRuleUnsavedDot);
-        setToolTip(plainToolTip(u"Ungespeichert"_s));
+        setPlainToolTip(this, u"Ungespeichert"_s);
         setAccessibleName(u"Ungespeichert"_s);
     }
 

@@ -83,7 +83,7 @@ QToolButton *iconButton(Icon icon, const QString &key, const QString &tip, QWidg
     button->setAutoRaise(true);
     button->setIcon(tintedIcon(icon, DesignTokens::of().textSecondary()));
     button->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
-    button->setToolTip(plainToolTip(tip));
+    setPlainToolTip(button, tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -932,7 +932,10 @@ QLineEdit *RulesSection::searchField()
     field->setAccessibleName(u"Regel, ID oder Quelle suchen"_s);
     field->setClearButtonEnabled(true);
     field->setMinimumHeight(DesignTokens::kControlHeightM);
-    field->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    // Named: the icon is a button to assistive technology.
+    // The icon is a button to assistive technology: it needs a name.
+    QAction *searchMark = field->addAction(tintedIcon(Icon::Search, DesignTokens::of().textSecondary()), QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Suchen"));
     field->setText(m_search);
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { setSearch(text); });
     onRefresh(field, [this, field] {

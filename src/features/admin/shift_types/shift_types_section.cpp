@@ -103,7 +103,7 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
         auto *count = new QLabel(QString::number(type.catalogWarnings.size()), warning);
         setTextColor(count, amber);
         mark->addWidget(count);
-        warning->setToolTip(plainToolTip(type.catalogWarnings.join(QLatin1Char('\n'))));
+        setPlainToolTip(warning, type.catalogWarnings.join(QLatin1Char('\n')));
         row->addWidget(warning, 0, Qt::AlignVCenter);
     }
 }

@@ -503,6 +503,8 @@ QWidget *SickReportsSection::build(bool wide)
         contacts = button;
     }
     contacts->setObjectName(u"sick-edit-contacts"_s);
+    // The menu beside has a section of that name: this one edits it.
+    contacts->setAccessibleName(u"Erreichbarkeit bearbeiten"_s);
     contacts->setCursor(Qt::PointingHandCursor);
     connect(contacts, &QAbstractButton::clicked, this, [this] {
         if (m_scope)

@@ -150,7 +150,7 @@ void StaffingMenuChip::setContent(const QString &text, QList<StaffingMenuItem> i
     m_items = std::move(items);
     m_choose = std::move(choose);
     setAccessibleName(text);
-    setToolTip(plainToolTip(text));
+    setPlainToolTip(this, text);
     // Inert without entries: nothing to choose, so nothing to reach either.
     setEnabled(!m_items.isEmpty());
     setFocusPolicy(m_items.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);

@@ -59,7 +59,7 @@ QToolButton *sectionIconButton(Icon icon, const QString &key, const QString &tip
     button->setAutoRaise(true);
     button->setIcon(tintedIcon(icon, DesignTokens::of(parent).textSecondary()));
     button->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
-    button->setToolTip(plainToolTip(tip));
+    setPlainToolTip(button, tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -926,7 +926,7 @@ QWidget *StaffingSection::ruleActions(bool page)
         const bool dependency = row && row->group == StaffingRuleGroup::Dependency;
         const QString tip = dependency ? u"Abhängigkeiten über „+ Zeile“ erweitern"_s : u"Duplizieren"_s;
         copy->setEnabled(!m_saving && !dependency);
-        copy->setToolTip(plainToolTip(tip));
+        setPlainToolTip(copy, tip);
         // The page shows no copy for a dependency row.
         copy->setVisible(!page || !dependency);
         removeButton->setEnabled(!m_saving);

@@ -726,7 +726,11 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     m_searchField->setObjectName(u"swap-done-search"_s);
     m_searchField->setPlaceholderText(u"Person oder Tag suchen"_s);
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(tintedIcon(Icon::Search, tokens.textSecondary()), QLineEdit::LeadingPosition);
+    // Named: the icon is a button to assistive technology.
+    // The icon is a button to assistive technology: it needs a name.
+    QAction *searchMark = m_searchField->addAction(tintedIcon(Icon::Search, tokens.textSecondary()),
+        QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Suchen"));
     m_searchField->setText(m_search);
     m_searchField->setMinimumHeight(DesignTokens::kControlHeightM);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });

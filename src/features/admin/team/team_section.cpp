@@ -1,5 +1,6 @@
 #include "features/admin/team/team_section.h"
 
+#include "core/widgets/accessibility.h"
 #include "core/format/formatters.h"
 #include "core/models/organization_models.h"
 #include "core/models/wire_enum.h"
@@ -152,6 +153,7 @@ StationMemberTile::StationMemberTile(const StationMemberDto &member, std::functi
     setObjectName(u"station-member-tile-"_s + QString::number(member.userId));
     setAccessibleName(member.displayName);
     setFocusPolicy(Qt::StrongFocus);
+    exposeAsPressable(this);
     setCursor(Qt::PointingHandCursor);
     const bool enabled = !chosen || issuable;
     setEnabled(enabled);

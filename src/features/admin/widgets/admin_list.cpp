@@ -2,6 +2,7 @@
 
 #include "features/admin/widgets/split_layout.h"
 
+#include "core/widgets/accessibility.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/layout_aids.h"
@@ -40,6 +41,8 @@ AdminListTile::AdminListTile(std::function<void()> onTap, bool selected, bool fa
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A tile opens what it shows: a button to assistive technology, not a panel.
+    exposeAsPressable(this);
     setAttribute(Qt::WA_Hover);
     if (faded) {
         auto *effect = new QGraphicsOpacityEffect(this);

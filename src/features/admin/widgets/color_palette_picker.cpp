@@ -56,7 +56,7 @@ ColorSwatch::ColorSwatch(const PaletteColor &entry, QWidget *parent) : QAbstract
     const QString description = QStringLiteral("%1 (%2)").arg(entry.name, entry.value);
     setObjectName(QStringLiteral("color-") + entry.value);
     setCheckable(true);
-    setToolTip(plainToolTip(description));
+    setPlainToolTip(this, description);
     setAccessibleName(description);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -20,7 +20,7 @@ TagChip::TagChip(const QString &label, std::optional<QColor> color, std::optiona
 {
     setObjectName(QStringLiteral("tag-chip"));
     setAccessibleName(label);
-    setToolTip(plainToolTip(label));
+    setPlainToolTip(this, label);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -275,9 +276,57 @@ MyShiftsMonthCalendar::MyShiftsMonthCalendar(MyShiftsMonthCalendarInput input, Q
             std::function<void()> tap;
             if (day.inMonth && input.onSelect)
                 tap = [onSelect = input.onSelect, date] { onSelect(date); };
-            grid->addWidget(new CalendarDay(day, std::move(tap), this), int(w) + 1, d);
+            const bool takesTaps = bool(tap);
+            auto *cell = new CalendarDay(day, std::move(tap), this);
+            grid->addWidget(cell, int(w) + 1, d);
+            if (takesTaps) {
+                cell->installEventFilter(this);
+                m_days << cell;
+                m_dates << date;
+            }
         }
     }
+    qsizetype stop = m_dates.indexOf(input.selected);
+    if (stop < 0)
+        stop = m_dates.indexOf(input.today);
+    if (!m_days.isEmpty())
+        makeTabStop(m_days.at(std::max<qsizetype>(stop, 0)));
+}
+
+void MyShiftsMonthCalendar::makeTabStop(QWidget *day)
+{
+    for (QWidget *other : std::as_const(m_days))
+        other->setFocusPolicy(other == day ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool MyShiftsMonthCalendar::eventFilter(QObject *watched, QEvent *event)
+{
+    const qsizetype at = m_days.indexOf(static_cast<QWidget *>(watched));
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        makeTabStop(m_days.at(at));
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        const QDate from = m_dates.at(at);
+        QDate to;
+        switch (key->key()) {
+        case Qt::Key_Left: to = from.addDays(-1); break;
+        case Qt::Key_Right: to = from.addDays(1); break;
+        case Qt::Key_Up: to = from.addDays(-7); break;
+        case Qt::Key_Down: to = from.addDays(7); break;
+        case Qt::Key_Home: to = m_dates.constFirst(); break;
+        case Qt::Key_End: to = m_dates.constLast(); break;
+        default: return false;
+        }
+        // At the month's edge the key does nothing, as the roster does at its edge.
+        if (const qsizetype target = m_dates.indexOf(to); target >= 0)
+            m_days.at(target)->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MyShiftsMonthCalendar::paintEvent(QPaintEvent *)

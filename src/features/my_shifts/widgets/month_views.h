@@ -33,6 +33,8 @@ struct MyShiftsMonthCalendarInput {
     std::function<void(QDate)> onSelect;
 };
 
+// One Tab stop: the selected day (else today, else the first day); the
+// arrow keys move between the days, Home and End to the month's ends.
 class MyShiftsMonthCalendar final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void makeTabStop(QWidget *day);
+
+    QList<QWidget *> m_days;  // the days that take taps, in date order
+    QList<QDate> m_dates;
 };
 
 // What one calendar day shows and says.

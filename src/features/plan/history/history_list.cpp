@@ -405,6 +405,7 @@ void HistoryRowDelegate::paintRow(QPainter &painter, const QRectF &rect, const H
 HistoryListView::HistoryListView(QWidget *parent) : QListView(parent)
 {
     setObjectName(u"history-list"_s);
+    setAccessibleName(u"Verlauf"_s);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -387,7 +387,7 @@ Pill *historyBadge(const HistoryBadgeLook &look, QWidget *parent)
     auto *pill = new Pill(look.pill(), parent);
     pill->setObjectName(look.key);
     if (const QString tip = look.toolTip(); !tip.isEmpty())
-        pill->setToolTip(plainToolTip(tip));
+        setPlainToolTip(pill, tip);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return pill;
 }
@@ -413,7 +413,7 @@ HistoryMilestoneBar::HistoryMilestoneBar(const PlanHistoryEntryDto &entry, const
 {
     setObjectName(u"history-milestone-"_s + QString::number(entry.id));
     setAccessibleName(m_look.text());
-    setToolTip(plainToolTip(m_look.text()));
+    setPlainToolTip(this, m_look.text());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

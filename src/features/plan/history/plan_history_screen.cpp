@@ -231,7 +231,12 @@ PlanHistoryScreen::PlanHistoryScreen(ProviderScope &scope, PlanKey key, QWidget 
     m_search = new QLineEdit(bar);
     m_search->setObjectName(u"history-search"_s);
     m_search->setPlaceholderText(u"Person oder Datum suchen"_s);
-    m_search->addAction(tintedIcon(Icon::Search, t.textSecondary()), QLineEdit::LeadingPosition);
+    m_search->setAccessibleName(u"Person oder Datum suchen"_s);
+    // Named: the icon is a button to assistive technology.
+    // The icon is a button to assistive technology: it needs a name.
+    QAction *searchMark = m_search->addAction(tintedIcon(Icon::Search, t.textSecondary()),
+        QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Suchen"));
     m_search->setFixedSize(280, 40);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {

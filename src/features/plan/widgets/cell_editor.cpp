@@ -539,7 +539,10 @@ void CellEditor::rebuild()
     if (m_ownTime || !m_wishOnly) {
         auto *row = new QHBoxLayout;
         row->addStretch(1);
-        row->addWidget(saveButton(m_ownTime ? QStringLiteral("editor-save-time") : QStringLiteral("editor-save-types"), body));
+        QPushButton *save = saveButton(m_ownTime ? QStringLiteral("editor-save-time") : QStringLiteral("editor-save-types"), body);
+        // The footer has a "Speichern" too: this one names the section it saves.
+        save->setAccessibleName(m_ownTime ? QStringLiteral("Uhrzeit speichern") : QStringLiteral("Dienstarten speichern"));
+        row->addWidget(save);
         column->addLayout(row);
     }
     auto *picker = new ShiftTypePicker(visibleShiftTypes(*plan, m_wishOnly, session->canAdministerStation()),

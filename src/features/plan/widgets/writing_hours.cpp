@@ -159,7 +159,7 @@ Pill *weekPill(const WeekSummaryDto &week, QWidget *parent)
                                                   .gap = DesignTokens::kSpaceXs}},
                           parent);
     pill->setObjectName(QStringLiteral("writing-hours-week-") + wireValue(week.status));
-    pill->setToolTip(plainToolTip(weekPillTooltip(week)));
+    setPlainToolTip(pill, weekPillTooltip(week));
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return pill;
 }

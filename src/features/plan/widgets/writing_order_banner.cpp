@@ -263,6 +263,8 @@ QPushButton *WritingBanner::skipButton(const WritingTurnDto &turn, bool grouped,
 {
     const QString key = grouped ? u"writing-skip-%1"_s.arg(turn.group.value_or(0)) : u"writing-skip"_s;
     QPushButton *b = button(u"Überspringen"_s, key, variant, parent);
+    // One per group: each names the turn it skips.
+    b->setAccessibleName(turn.displayName + u" überspringen"_s);
     connect(b, &QPushButton::clicked, this, [this, turn, grouped] { skip(turn, grouped); });
     addActionButton(b);
     return b;

@@ -116,7 +116,7 @@ SickCallButton::SickCallButton(ProviderScope &scope, StationContactDto contact, 
     setObjectName(u"sick-call-"_s + QString::number(m_contact.id));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_contact.label + u", "_s + m_contact.subtitle());
-    setToolTip(plainToolTip(m_contact.label + u'\n' + m_contact.subtitle()));
+    setPlainToolTip(this, m_contact.label + u'\n' + m_contact.subtitle());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPushButton::clicked, this, [this] {
         callNumber(this, *m_scope, m_contact.phoneDisplay, m_contact.label, m_contact.phone);
