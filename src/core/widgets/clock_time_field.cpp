@@ -123,7 +123,7 @@ ClockTimeField::ClockTimeField(const QString &key, const QString &label, std::fu
     tieLabelToField(caption, m_edit);
     m_clock = m_edit->addAction(tintedIcon(Icon::Schedule, t.textSecondary()), QLineEdit::TrailingPosition);
     m_clock->setObjectName(key + QStringLiteral("-clock"));
-    setPlainToolTip(m_clock, label + QStringLiteral(" wählen"));
+    m_clock->setToolTip(plainToolTip(label + QStringLiteral(" wählen")));
     m_clock->setText(label + QStringLiteral(" wählen"));
     column->addWidget(m_edit);
 
