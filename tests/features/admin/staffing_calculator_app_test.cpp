@@ -1,0 +1,166 @@
+// The calculator end to end through the router with a signed-in station
+// administrator: adopting the result hands the suggestion over and leaves
+// without the leave question; opened directly, leaving goes to the staffing
+// section; a dirty page asks before a system back; reopening loads afresh.
+
+#include "features/admin/admin_leave_guard.h"
+#include "features/admin/calculator/staffing_suggestion.h"
+#include "features/admin/staffing/calculator/staffing_calculator_screen.h"
+
+#include "core/router/app_router.h"
+#include "core/state/provider.h"
+
+#include "support/app_fixture.h"
+#include "support/calculator_samples.h"
+#include "support/test_main.h"
+#include "support/wait.h"
+#include "support/widget_helpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace staffing_calculator_app_test {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace testing_support;
+using Reply = HttpTestServer::Reply;
+
+namespace {
+
+const QString kCalculator = u"/api/stations/7/staffing-calculator"_s;
+const QString kLocation = u"/admin/staffing/calculator"_s;
+
+FixtureUser stationAdmin()
+{
+    FixtureUser user;
+    user.stations = {{7, u"Interne 3 – Kardiologie"_s, StationRole::StationAdmin}};
+    return user;
+}
+
+// The shown widget of that name (pages below keep theirs).
+template <typename T = QWidget>
+T *shown(QWidget *root, const QString &name, int timeoutMs = 8000)
+{
+    T *found = nullptr;
+    waitUntil(
+        [&] {
+            for (T *widget : root->findChildren<T *>(name)) {
+                if (widget->isVisible()) {
+                    found = widget;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+}  // namespace
+
+class StaffingCalculatorAppTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void adoptingHandsTheSuggestionOverAndLeaves();
+    void openedDirectlyLeavingGoesToTheStaffingSection();
+    void aSystemBackWhileDirtyAsksFirst();
+    void reopeningLoadsAfresh();
+
+private:
+    [[nodiscard]] bool openFromStaffing();
+
+    std::unique_ptr<AppFixture> m_app;
+    CalculatorTimings m_timings;
+};
+
+void StaffingCalculatorAppTest::init()
+{
+    m_timings = calculatorTimings();
+    calculatorTimings().previewDebounce = 50ms;
+    m_app = std::make_unique<AppFixture>();
+    m_app->signIn(stationAdmin());
+    m_app->server().on("GET", kCalculator, Reply::json(sampleCalculatorState().toJson()));
+    m_app->server().on("POST", kCalculator + u"/preview"_s, Reply::json(sampleCalculatorState().toJson()));
+}
+
+void StaffingCalculatorAppTest::cleanup()
+{
+    m_app.reset();
+    calculatorTimings() = m_timings;
+}
+
+bool StaffingCalculatorAppTest::openFromStaffing()
+{
+    if (!m_app->start(u"/admin/staffing"_s))
+        return false;
+    m_app->router().push(kLocation);
+    return shown(m_app->window(), u"calc-residents-3"_s) != nullptr;
+}
+
+void StaffingCalculatorAppTest::adoptingHandsTheSuggestionOverAndLeaves()
+{
+    QVERIFY(openFromStaffing());
+    QCOMPARE(m_app->location(), kLocation);
+    QVERIFY(typeInto(shown<QLineEdit>(m_app->window(), u"calc-residents-3"_s), u"9"_s));
+    QVERIFY(click(shown(m_app->window(), u"calc-adopt"_s)));
+    QVERIFY(waitForText(m_app->window(), u"Als Besetzungsvorgabe übernehmen?"_s));
+    QVERIFY(clickText(m_app->window(), u"Übernehmen"_s));
+
+    QTRY_COMPARE(m_app->location(), u"/admin/staffing"_s);
+    QVERIFY(!findByText(m_app->window(), u"Änderungen verwerfen?"_s));
+    const std::optional<StaffingSuggestion> pending = m_app->scope().read(pendingStaffingSuggestionProvider);
+    QVERIFY(pending);
+    QCOMPARE(pending->stationId, qint64(7));
+    QCOMPARE(*pending, StaffingSuggestion::of(7, sampleCalculatorState().result));
+    QVERIFY(!m_app->scope().read(adminLeaveGuardProvider)->hasUnsavedChanges());
+    QTRY_VERIFY(!shown(m_app->window(), u"calc-residents-3"_s, 200));
+}
+
+void StaffingCalculatorAppTest::openedDirectlyLeavingGoesToTheStaffingSection()
+{
+    QVERIFY(m_app->start(kLocation));
+    QVERIFY(shown(m_app->window(), u"calc-residents-3"_s));
+    QVERIFY(click(shown(m_app->window(), u"calc-back"_s)));
+    QTRY_COMPARE(m_app->location(), u"/admin/staffing"_s);
+}
+
+void StaffingCalculatorAppTest::aSystemBackWhileDirtyAsksFirst()
+{
+    QVERIFY(openFromStaffing());
+    QVERIFY(typeInto(shown<QLineEdit>(m_app->window(), u"calc-residents-3"_s), u"12"_s));
+    shown(m_app->window(), u"calc-residents-3"_s)->clearFocus();
+    QTest::keyClick(m_app->window(), Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(waitForText(m_app->window(), u"Änderungen verwerfen?"_s));
+    QCOMPARE(m_app->location(), kLocation);
+    QVERIFY(clickText(m_app->window(), u"Verwerfen"_s));
+    QTRY_COMPARE(m_app->location(), u"/admin/staffing"_s);
+    QVERIFY(!m_app->scope().read(adminLeaveGuardProvider)->hasUnsavedChanges());
+}
+
+void StaffingCalculatorAppTest::reopeningLoadsAfresh()
+{
+    QVERIFY(openFromStaffing());
+    QVERIFY(click(shown(m_app->window(), u"calc-back"_s)));
+    QTRY_COMPARE(m_app->location(), u"/admin/staffing"_s);
+    QTRY_VERIFY(!shown(m_app->window(), u"calc-residents-3"_s, 200));
+    QVERIFY(m_app->settle());
+    const int loads = m_app->server().count("GET", kCalculator);
+    m_app->router().push(kLocation);
+    QVERIFY(shown(m_app->window(), u"calc-residents-3"_s));
+    QTRY_COMPARE(m_app->server().count("GET", kCalculator), loads + 1);
+}
+
+}  // namespace staffing_calculator_app_test
+
+VELMORANTHIX_TEST_MAIN(staffing_calculator_app_test::StaffingCalculatorAppTest)
+#include "staffing_calculator_app_test.moc"
