@@ -14,7 +14,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTimeZone>
 
 namespace testing_support {
 
@@ -99,7 +98,7 @@ inline StaffingCalculatorDto sampleCalculatorState()
                     QStringLiteral("Zwei Mitglieder haben kein Wochenausmaß hinterlegt.")}};
     state.legal = sampleLegalBasis();
     state.updatedBy = UserRef{201, QStringLiteral("Eva Berger"), std::nullopt};
-    state.updatedAt = QDateTime(QDate(2026, 3, 2), QTime(9, 15), QTimeZone::UTC);
+    state.updatedAt = QDateTime(QDate(2026, 3, 2), QTime(9, 15), Qt::UTC);
     return state;
 }
 

@@ -9,6 +9,7 @@
 #include "core/models/me_models.h"
 #include "core/models/shift_type_models.h"
 #include "support/admin_samples.h"
+#include "support/calculator_samples.h"
 #include "support/app_fixture.h"
 #include "support/rule_samples.h"
 #include "support/widget_helpers.h"
@@ -385,4 +386,21 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return triggerAction(run, QStringLiteral("team-login-codes-overview"));
                                    },
                                    .failure = QStringLiteral("Kein Eintrag für alle Login-Codes.")});
+    // The staffing calculator of station 7; --open calc-legal unfolds the legal basis and scrolls to it.
+    registry.add(QStringLiteral("calculator"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin")
+                         && run.location.startsWith(QStringLiteral("/admin/staffing/calculator"))) {
+                         const Json state = testing_support::sampleCalculatorState().toJson();
+                         run.app.server().on("GET", QStringLiteral("/api/stations/7/staffing-calculator"),
+                                             HttpTestServer::Reply::json(state));
+                         run.app.server().on("POST", QStringLiteral("/api/stations/7/staffing-calculator/preview"),
+                                             HttpTestServer::Reply::json(state));
+                     }
+                     return true;
+                 }});
+    registry.add(QStringLiteral("calc-legal"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("calc-legal-link"), 900);
+                                   },
+                                   .failure = QStringLiteral("Kein Rechner mit Rechtsgrundlage gefunden.")});
 }

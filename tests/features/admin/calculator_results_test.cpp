@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -92,13 +93,14 @@ private slots:
     void copyingAnAddressOpensNothing();
 
 private:
+    // In a column of the window, so that a card grows with its new content.
     template <typename Card>
     Card *place(Card *card)
     {
-        card->setParent(m_window.get());
-        card->resize(620, card->sizeHint().height());
+        auto *column = new QVBoxLayout(m_window.get());
+        column->addWidget(card);
+        column->addStretch(1);
         m_window->show();
-        card->show();
         return card;
     }
 
@@ -108,7 +110,7 @@ private:
 void CalculatorResultsTest::init()
 {
     m_window = std::make_unique<QWidget>();
-    m_window->resize(700, 900);
+    m_window->resize(640, 1400);
 }
 
 void CalculatorResultsTest::cleanup()
@@ -393,6 +395,7 @@ void CalculatorResultsTest::fullLegalCardFoldsAndUnfolds()
     };
     card->setLegal(legal, open, toggle);
     QVERIFY(!findWidget(card, u"calc-legal-details"_s));
+    QVERIFY(waitForWidget(card, u"calc-legal"_s));
     QVERIFY(clickNamed(card, u"calc-legal"_s));
     QVERIFY(waitForWidget(card, u"calc-legal-details"_s));
     QCOMPARE(labelText(card, u"calc-legal-in-force"_s), u"01.07.2023"_s);
@@ -402,6 +405,7 @@ void CalculatorResultsTest::fullLegalCardFoldsAndUnfolds()
     QVERIFY(findWidget(card, u"calc-legal-interpretation"_s));
     QCOMPARE(labelText(card, u"calc-legal-eli"_s), *legal.eli);
     QCOMPARE(labelText(card, u"calc-legal-consolidated"_s), *legal.consolidatedUrl);
+    QVERIFY(waitForWidget(card, u"calc-legal"_s));
     QVERIFY(clickNamed(card, u"calc-legal"_s));
     QVERIFY(waitForWidgetGone(card, u"calc-legal-details"_s));
 }
@@ -419,7 +423,7 @@ void CalculatorResultsTest::copyingAnAddressOpensNothing()
     auto *card = place(new CalculatorLegalCard);
     card->setLegal(legal, true, {});
 
-    auto *address = findWidget<QLabel>(card, u"calc-legal-eli"_s);
+    auto *address = waitForWidget<QLabel>(card, u"calc-legal-eli"_s);
     QVERIFY(address);
     QCOMPARE(address->textFormat(), Qt::PlainText);
     QVERIFY(!address->openExternalLinks());
@@ -427,7 +431,7 @@ void CalculatorResultsTest::copyingAnAddressOpensNothing()
     QVERIFY(!address->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
     QTest::mouseClick(address, Qt::LeftButton, {}, QPoint(5, address->height() / 2));
 
-    auto *copy = findWidget<QToolButton>(card, u"calc-copy-consolidated"_s);
+    auto *copy = waitForWidget<QToolButton>(card, u"calc-copy-consolidated"_s);
     QVERIFY(copy);
     QCOMPARE(copy->toolTip(), u"Link kopieren"_s);
     QVERIFY(click(copy));
@@ -437,7 +441,8 @@ void CalculatorResultsTest::copyingAnAddressOpensNothing()
     QVERIFY(catcher.opened.isEmpty());
 }
 
+VELMORANTHIX_TEST_MAIN(CalculatorResultsTest)
+
 }  // namespace calculator_results_test
 
-VELMORANTHIX_TEST_MAIN(calculator_results_test::CalculatorResultsTest)
 #include "calculator_results_test.moc"

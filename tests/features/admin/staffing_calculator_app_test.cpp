@@ -160,7 +160,8 @@ void StaffingCalculatorAppTest::reopeningLoadsAfresh()
     QTRY_COMPARE(m_app->server().count("GET", kCalculator), loads + 1);
 }
 
+VELMORANTHIX_TEST_MAIN(StaffingCalculatorAppTest)
+
 }  // namespace staffing_calculator_app_test
 
-VELMORANTHIX_TEST_MAIN(staffing_calculator_app_test::StaffingCalculatorAppTest)
 #include "staffing_calculator_app_test.moc"

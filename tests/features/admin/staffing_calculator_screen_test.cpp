@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -456,6 +457,7 @@ void StaffingCalculatorScreenTest::inputsAreLockedWhileSaving()
 {
     StaffingCalculatorDto stored = sampleCalculatorState();
     stored.input.residents[3] = 9;
+    stored.input.ratios[4] = 1.8;
     m_server->on("PUT", kCalculator, Reply::json(stored.toJson()).delayed(800));
     StaffingCalculatorDto state = sampleCalculatorState();
     state.input.ratios[4] = 1.8;  // an override: "Auf Gesetzeswerte zurücksetzen" is on
@@ -502,7 +504,8 @@ void StaffingCalculatorScreenTest::theResetQuestionNamesTheServersReduction()
     QVERIFY(!findWidget(m_window.get(), u"calc-override-count"_s)->isVisible());
 }
 
+VELMORANTHIX_TEST_MAIN(StaffingCalculatorScreenTest)
+
 }  // namespace staffing_calculator_screen_test
 
-VELMORANTHIX_TEST_MAIN(staffing_calculator_screen_test::StaffingCalculatorScreenTest)
 #include "staffing_calculator_screen_test.moc"

@@ -199,11 +199,17 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
 
 _CalculatorPage::~_CalculatorPage()
 {
-    m_timer.stop();
-    if (m_guard)
-        m_guard->mark(this, false);
+    retire();
     if (m_draft)
         m_draft->dispose();
+}
+
+void _CalculatorPage::retire()
+{
+    m_timer.stop();
+    ++m_counter;  // an answer still on its way changes nothing
+    if (m_guard)
+        m_guard->mark(this, false);
 }
 
 void _CalculatorPage::takeValue(const AsyncValue<StaffingCalculatorDto> &value)
@@ -348,6 +354,8 @@ void _CalculatorPage::_preview()
 QCoro::Task<void> _CalculatorPage::previewTask()
 {
     const int number = ++m_counter;
+    if (!m_scope)
+        co_return;
     const QPointer<_CalculatorPage> self(this);
     const std::shared_ptr<StaffingCalculatorRepository> repository =
         m_scope->read(staffingCalculatorRepositoryProvider);
@@ -396,6 +404,10 @@ void _CalculatorPage::_save()
 QCoro::Task<void> _CalculatorPage::saveTask()
 {
     const QPointer<_CalculatorPage> self(this);
+    if (!m_scope) {
+        m_saving = false;
+        co_return;
+    }
     const std::shared_ptr<StaffingCalculatorRepository> repository =
         m_scope->read(staffingCalculatorRepositoryProvider);
     CalculatorInput input = m_draft->toInput();
@@ -461,9 +473,7 @@ QCoro::Task<void> _CalculatorPage::leaveTask()
 
 void _CalculatorPage::_close()
 {
-    m_timer.stop();
-    if (m_guard)
-        m_guard->mark(this, false);
+    retire();
     if (!m_scope)
         return;
     const std::shared_ptr<AppRouter> router = m_scope->read(appRouterProvider);
@@ -829,6 +839,8 @@ void StaffingCalculatorScreen::follow(const std::optional<Session> &session)
     if (key == m_key)
         return;
     m_key = key;
+    if (m_page)
+        m_page->retire();  // another station, or the right is gone
     if (allowed) {
         const QString name = session->station->name;
         auto *page = new _CalculatorPage(m_scope, session->station->id,

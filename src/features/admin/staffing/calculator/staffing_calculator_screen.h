@@ -120,6 +120,8 @@ public:
     void _adopt();
     void _showResults();
     void _showLegal();
+    // Ends the page's work before it goes: the timer, the guard's mark, late answers.
+    void retire();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
