@@ -48,7 +48,7 @@ template <typename T = QWidget>
 T *shown(QWidget *root, const QString &name, int timeoutMs = 8000)
 {
     T *found = nullptr;
-    waitUntil(
+    (void)waitUntil(
         [&] {
             for (T *widget : root->findChildren<T *>(name)) {
                 if (widget->isVisible()) {

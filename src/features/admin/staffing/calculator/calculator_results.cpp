@@ -14,6 +14,7 @@
 #include "core/widgets/plain_controls.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -174,11 +175,14 @@ QWidget *mixRow(const QColor &swatchColor, const QString &title, const QString &
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(DesignTokens::kSpaceSM);
-    auto *swatch = new QWidget(row);
+    // Framed, so that the near-white support colour shows on the card.
+    auto *swatch = new QFrame(row);
     swatch->setFixedSize(12, 12);
+    swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
     swatch->setAutoFillBackground(true);
     QPalette palette = swatch->palette();
     palette.setColor(QPalette::Window, swatchColor);
+    palette.setColor(QPalette::WindowText, tokens.border());
     swatch->setPalette(palette);
     line->addWidget(swatch, 0, Qt::AlignTop);
     auto *labels = new QVBoxLayout;
@@ -401,7 +405,7 @@ void StaffMixCard::setState(const StaffingCalculatorDto &state, double dgkpMinSh
                              result.dgkpMinFte, result.dgkpMinWeeklyHours, u"calc-dgkp-min"_s, content));
     column->addWidget(mixRow(kCareBlue, u"Pflege (PFA, PA)"_s, u"der Rest – oder weitere DGKP über dem Minimum"_s,
                              u"mind."_s, result.careMinFte, result.careMinWeeklyHours, u"calc-care-min"_s, content));
-    column->addWidget(mixRow(kSupportGrey.darker(115), u"Betreuung und Hilfe"_s,
+    column->addWidget(mixRow(kSupportGrey, u"Betreuung und Hilfe"_s,
                              u"höchstens "_s + _percent(supportMaxShare) + u" · § 6 Abs. 2 · z. B. Heimhilfe"_s,
                              u"höchst."_s, result.supportMaxFte, result.supportMaxWeeklyHours, u"calc-support-max"_s,
                              content));
