@@ -386,7 +386,8 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return triggerAction(run, QStringLiteral("team-login-codes-overview"));
                                    },
                                    .failure = QStringLiteral("Kein Eintrag für alle Login-Codes.")});
-    // The staffing calculator of station 7; --open calc-legal unfolds the legal basis and scrolls to it.
+    // The staffing calculator of station 7; --open calc-legal unfolds the legal basis and scrolls to it,
+    // calc-results scrolls the one-column form to the results.
     registry.add(QStringLiteral("calculator"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
                      if (run.state == QStringLiteral("admin")
                          && run.location.startsWith(QStringLiteral("/admin/staffing/calculator"))) {
@@ -403,4 +404,9 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return clickShown(run.app.window(), QStringLiteral("calc-legal-link"), 900);
                                    },
                                    .failure = QStringLiteral("Kein Rechner mit Rechtsgrundlage gefunden.")});
+    registry.add(QStringLiteral("calc-results"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("calc-bar-result"), 900);
+                                   },
+                                   .failure = QStringLiteral("Kein einspaltiger Rechner gefunden.")});
 }

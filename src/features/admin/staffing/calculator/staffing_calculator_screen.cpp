@@ -122,6 +122,7 @@ _BottomBar::_BottomBar(std::function<void()> showResults, std::function<void()> 
     column->addWidget(m_bar);
     // The state stays on one line; the whole text is its tool tip.
     m_bar->stateLabel()->setWordWrap(false);
+    m_bar->stateLabel()->installEventFilter(this);
 }
 
 void _BottomBar::setState(const State &state)
@@ -140,7 +141,9 @@ void _BottomBar::setState(const State &state)
     bar.canSave = state.dirty || (state.shown && !state.shown->saved);
     bar.saving = state.saving;
     m_bar->setState(bar);
+    m_stateText = bar.text;
     m_bar->stateLabel()->setToolTip(bar.text);
+    elide();
     const bool link = state.showResultLink && state.shown;
     m_result->setVisible(link);
     if (link) {
@@ -148,6 +151,22 @@ void _BottomBar::setState(const State &state)
         m_resultFigure->setText(figure);
         m_result->setAccessibleName(figure + u", zum Ergebnis"_s);
     }
+}
+
+bool _BottomBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar->stateLabel() && event->type() == QEvent::Resize)
+        elide();
+    return QWidget::eventFilter(watched, event);
+}
+
+// One line, cut with an ellipsis; the whole text stays its tool tip and accessible name.
+void _BottomBar::elide()
+{
+    QLabel *label = m_bar->stateLabel();
+    const QString shown = label->fontMetrics().elidedText(m_stateText, Qt::ElideRight, std::max(0, label->width()));
+    if (label->text() != shown)
+        label->setText(shown);
 }
 
 // --- the page ------------------------------------------------------------------------------------
@@ -617,12 +636,24 @@ QWidget *_CalculatorPage::_inputs()
     column->addWidget(plainLabel(u"Aus der Zahl der Bewohner je Pflegegeldstufe – mit Aufteilung auf DGKP, Pflege und "
                                  u"Betreuung/Hilfe. Planungswerkzeug: ändert keine Besetzungsvorgaben und sperrt nichts."_s,
                                  block, tokens.textSecondary()));
-    m_legalLink = linkButton(QString(), block);
+    // A button whose text wraps: a long short title must not widen the column.
+    m_legalLink = new ContentButton(block);
     m_legalLink->setObjectName(u"calc-legal-link"_s);
-    m_legalLink->setIcon(tintedIcon(Icon::Gavel, tokens.scheme().primary));
+    setThemeVariant(m_legalLink, ThemeVariant::TextButton);
     m_legalLink->setCursor(Qt::PointingHandCursor);
+    m_legalLink->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *linkRow = new QHBoxLayout(m_legalLink);
+    linkRow->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, DesignTokens::kSpaceXs,
+                                DesignTokens::kSpaceXs);
+    linkRow->setSpacing(DesignTokens::kSpaceXs);
+    QLabel *gavel = iconLabel(Icon::Gavel, tokens.scheme().primary, 16, m_legalLink);
+    gavel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    linkRow->addWidget(gavel, 0, Qt::AlignTop);
+    m_legalLinkText = plainLabel(QString(), m_legalLink, tokens.primaryButton(), 0, true);
+    m_legalLinkText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    linkRow->addWidget(m_legalLinkText, 1);
     connect(m_legalLink, &QPushButton::clicked, this, [this] { _showLegal(); });
-    column->addWidget(m_legalLink, 0, Qt::AlignLeft);
+    column->addWidget(m_legalLink);
 
     auto *resetRow = new QHBoxLayout;
     resetRow->setSpacing(DesignTokens::kSpaceM);
@@ -633,9 +664,8 @@ QWidget *_CalculatorPage::_inputs()
     resetRow->addWidget(m_resetAll);
     m_overrideCount = plainLabel(QString(), block, tokens.textSecondary());
     m_overrideCount->setObjectName(u"calc-override-count"_s);
-    m_overrideCount->setWordWrap(false);
-    resetRow->addWidget(m_overrideCount);
-    resetRow->addStretch(1);
+    resetRow->addWidget(m_overrideCount, 1);
+    resetRow->addStretch(0);  // keeps the button at its size while no count shows
     column->addLayout(resetRow);
 
     m_errorSlot = new QVBoxLayout;
@@ -660,10 +690,13 @@ QWidget *_CalculatorPage::_results()
     block->setObjectName(u"calc-results"_s);
     auto *column = columnLayout(block, DesignTokens::kSpaceM);
     m_required = new RequiredStaffCard(block);
+    // The results take the column's width; their texts wrap instead of widening it.
+    m_required->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_mix = new StaffMixCard(block);
     m_actual = new TargetActualCard(block);
     m_perDay = new PerDayCard(block);
     m_legal = new CalculatorLegalCard(block);
+    m_legal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_required);
     column->addWidget(m_mix);
     column->addWidget(m_actual);
@@ -773,7 +806,7 @@ void _CalculatorPage::redraw()
         heading += u" · "_s + *m_stationName;
     m_heading->setText(heading);
     const QString reference = _legalReference(shown.legal);
-    m_legalLink->setText(reference);
+    m_legalLinkText->setText(reference);
     m_legalLink->setAccessibleName(reference);
 
     const qsizetype overridden = cards.overrides.size();

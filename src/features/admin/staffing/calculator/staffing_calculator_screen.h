@@ -82,7 +82,13 @@ public:
     void setState(const State &state);
     [[nodiscard]] AdminSaveBar *saveBar() const { return m_bar; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void elide();
+
+    QString m_stateText;
     AdminSaveBar *m_bar;
     QPushButton *m_result;
     QLabel *m_resultFigure;
@@ -176,6 +182,7 @@ private:
     QWidget *m_resultsBlock = nullptr;
     QLabel *m_heading = nullptr;
     QPushButton *m_legalLink = nullptr;
+    QLabel *m_legalLinkText = nullptr;
     QPushButton *m_resetAll = nullptr;
     QLabel *m_overrideCount = nullptr;
     QVBoxLayout *m_errorSlot = nullptr;
