@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -96,6 +98,12 @@ StaffingCalculatorDto withRequired(double required)
     return state;
 }
 
+QScrollBar *barOf(QWidget *root, const QString &area)
+{
+    auto *scroll = findWidget<QScrollArea>(root, area);
+    return scroll ? scroll->verticalScrollBar() : nullptr;
+}
+
 }  // namespace
 
 class StaffingCalculatorScreenTest final : public QObject {
@@ -121,6 +129,8 @@ private slots:
     void withoutTheRightNothingIsSent();
     void inputsAreLockedWhileSaving();
     void theResetQuestionNamesTheServersReduction();
+    void theLayoutByWidthAndItsScrolling_data();
+    void theLayoutByWidthAndItsScrolling();
 
 private:
     _CalculatorPage *open(const StaffingCalculatorDto &state = sampleCalculatorState());
@@ -409,6 +419,7 @@ void StaffingCalculatorScreenTest::adoptionOfferAndQuestion()
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
     QTRY_COMPARE(page->shownState()->result.totalResidents, 35);
     QVERIFY(page->isDirty());
+    QVERIFY(waitForWidget(m_window.get(), u"calc-adopt"_s));  // the new card's button
     QVERIFY(clickNamed(m_window.get(), u"calc-adopt"_s));
     QVERIFY(waitForText(m_window.get(), u"Als Besetzungsvorgabe übernehmen?"_s));
     QLabel *message = labelHolding(m_window.get(), u"werden zwei neue Vorgaben"_s);
@@ -505,6 +516,46 @@ void StaffingCalculatorScreenTest::theResetQuestionNamesTheServersReduction()
 }
 
 VELMORANTHIX_TEST_MAIN(StaffingCalculatorScreenTest)
+
+void StaffingCalculatorScreenTest::theLayoutByWidthAndItsScrolling_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("two columns from 980") << 1280 << true;
+    QTest::newRow("one list below") << 720 << false;
+}
+
+void StaffingCalculatorScreenTest::theLayoutByWidthAndItsScrolling()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    m_window->resize(width, 820);
+    _CalculatorPage *page = open();
+    QVERIFY(page);
+    QTRY_COMPARE(page->isWide(), wide);
+    QWidget *results = findWidget(m_window.get(), u"calc-results"_s);
+    QVERIFY(results);
+    auto *resultsScroll = findWidget<QScrollArea>(m_window.get(), u"calc-results-scroll"_s);
+    QCOMPARE(resultsScroll->isVisible(), wide);
+    QCOMPARE(resultsScroll->widget()->isAncestorOf(results), wide);
+    QWidget *link = findWidget(m_window.get(), u"calc-bar-result"_s);
+    QCOMPARE(link->isVisible(), !wide);
+
+    QScrollBar *controller = barOf(m_window.get(), wide ? u"calc-results-scroll"_s : u"calc-inputs"_s);
+    QCOMPARE(controller->value(), 0);
+    if (!wide) {
+        QVERIFY(findByText(link, u"Mind. 18,95 VZÄ"_s));
+        QVERIFY(click(link));
+        QTRY_VERIFY(controller->value() > 0);
+        controller->setValue(0);
+    }
+    // The legal link unfolds the legal basis and brings it into view.
+    QVERIFY(clickNamed(m_window.get(), u"calc-legal-link"_s));
+    QVERIFY(waitForWidget(m_window.get(), u"calc-legal-details"_s));
+    auto *legal = findWidget(m_window.get(), u"calc-legal-card"_s);
+    QTRY_VERIFY(controller->value() > 0);
+    QTRY_VERIFY(legal->visibleRegion().boundingRect().height() > 200);
+}
 
 }  // namespace staffing_calculator_screen_test
 
