@@ -7,6 +7,7 @@
 #include "features/admin/staffing/calculator/staffing_calculator_screen.h"
 
 #include "features/admin/admin_leave_guard.h"
+#include "features/admin/admin_providers.h"
 #include "features/admin/calculator/staffing_suggestion.h"
 
 #include "core/api/api_client.h"
@@ -130,6 +131,8 @@ private slots:
     void inputsAreLockedWhileSaving();
     void theResetQuestionNamesTheServersReduction();
     void theLayoutByWidthAndItsScrolling_data();
+    void aFailedLoadOffersARetry();
+    void aNewServerStateWaitsUntilThePageIsClean();
     void theLayoutByWidthAndItsScrolling();
 
 private:
@@ -555,6 +558,43 @@ void StaffingCalculatorScreenTest::theLayoutByWidthAndItsScrolling()
     auto *legal = findWidget(m_window.get(), u"calc-legal-card"_s);
     QTRY_VERIFY(controller->value() > 0);
     QTRY_VERIFY(legal->visibleRegion().boundingRect().height() > 200);
+}
+
+void StaffingCalculatorScreenTest::aFailedLoadOffersARetry()
+{
+    m_server->onSequence("GET", kCalculator,
+                         {Reply::json(500, {{"error", "INTERNAL_ERROR"}, {"message", "Kaputt."}}),
+                          Reply::json(sampleCalculatorState().toJson())});
+    auto *screen = new StaffingCalculatorScreen(m_env->scope(), m_window.get());
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->addWidget(screen);
+    m_window->show();
+    QVERIFY(waitForText(m_window.get(), u"Erneut versuchen"_s, 8000));
+    QVERIFY(!findWidget(m_window.get(), u"calc-save"_s)->isVisible());
+    QVERIFY(clickText(m_window.get(), u"Erneut versuchen"_s));
+    QVERIFY(waitForWidget(m_window.get(), u"calc-residents-3"_s, 8000));
+    QVERIFY(findWidget(m_window.get(), u"calc-save"_s)->isVisible());
+}
+
+void StaffingCalculatorScreenTest::aNewServerStateWaitsUntilThePageIsClean()
+{
+    _CalculatorPage *page = open();
+    QVERIFY(page);
+    QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
+    QVERIFY(page->isDirty());
+
+    StaffingCalculatorDto newer = sampleCalculatorState();
+    newer.input.residents[5] = 11;
+    m_server->on("GET", kCalculator, Reply::json(newer.toJson()));
+    m_env->scope().invalidate(staffingCalculatorProvider(7));
+    QTRY_VERIFY(m_env->scope().read(staffingCalculatorProvider(7)).hasValue()
+                && m_env->scope().read(staffingCalculatorProvider(7)).value().input.residents[5] == 11);
+    QCOMPARE(edit(u"calc-residents-3"_s)->text(), u"9"_s);  // typed input is kept
+    QCOMPARE(edit(u"calc-residents-5"_s)->text(), u"7"_s);
+
+    QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"8"_s));  // clean again: the newer state is taken
+    QTRY_COMPARE(edit(u"calc-residents-5"_s)->text(), u"11"_s);
+    QVERIFY(!page->isDirty());
 }
 
 }  // namespace staffing_calculator_screen_test
