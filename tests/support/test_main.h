@@ -6,6 +6,10 @@
 // test named on its command line ("bundle plan_repository_test -v2"), CTest
 // gives each test its own run.
 
+// Complete before any QCOMPARE of two JSON values: QtTest's qfloat16
+// overload is weighed against the JSON's conversions, whichever test source
+// comes first in its batch.
+#include <QFloat16>
 #include <QTest>
 
 namespace velmoranthix::test {

@@ -236,6 +236,32 @@ void serveRules(AppFixture &app)
                     HttpTestServer::Reply::json(testing_support::sampleShiftTypes()));
 }
 
+// Station 7's staffing: a day and a night minimum, a window, a dependency of
+// the day duty on the night count (two lines) and a weekend rule; both settings on.
+void serveStaffing(AppFixture &app)
+{
+    const auto requirement = [](qint64 id, Json fields) {
+        Json j = {{"id", id}, {"label", ""}, {"active", true}, {"minCount", 1}};
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            j[it.key()] = it.value();
+        return j;
+    };
+    const Json workdays = Json::array({"MON", "TUE", "WED", "THU", "FRI"});
+    const Json list = Json::array({
+        requirement(1, {{"shiftTypeId", 1}, {"minCount", 2}, {"weekdays", workdays}, {"holidays", "EXCLUDE"}}),
+        requirement(2, {{"shiftTypeId", 3}, {"minCount", 1}, {"qualification", "DGKP"}, {"blocking", true}}),
+        requirement(3, {{"shiftTypeId", nullptr}, {"windowStart", "07:00"}, {"windowEnd", "19:30"}, {"minCount", 3}}),
+        requirement(4, {{"shiftTypeId", 1}, {"minCount", 0}, {"maxCount", 3}, {"whenShiftTypeId", 3}, {"whenCount", 1}}),
+        requirement(5, {{"shiftTypeId", 1}, {"minCount", 0}, {"maxCount", 2}, {"whenShiftTypeId", 3}, {"whenCount", 2}}),
+        requirement(6, {{"shiftTypeId", 2}, {"minCount", 1}, {"maxCount", 1}, {"weekdays", Json::array({"SAT", "SUN"})}}),
+    });
+    app.server().on("GET", QStringLiteral("/api/stations/7/staffing"), HttpTestServer::Reply::json(list));
+    app.server().on("GET", QStringLiteral("/api/stations/7/staffing/settings"),
+                    HttpTestServer::Reply::json({{"minDutyMinutes", 300}, {"minDutyActive", true}, {"maxWishFreePerMonth", 4}}));
+    app.server().on("GET", QStringLiteral("/api/stations/7/shift-types"),
+                    HttpTestServer::Reply::json(testing_support::sampleShiftTypes()));
+}
+
 } // namespace
 
 void registerAdminScreenshots(FeatureRegistry &registry)
@@ -386,6 +412,28 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return triggerAction(run, QStringLiteral("team-login-codes-overview"));
                                    },
                                    .failure = QStringLiteral("Kein Eintrag für alle Login-Codes.")});
+    // The staffing requirements of station 7: --open staffing-row:KEY selects
+    // the row of that local key (its page when narrow; the list is numbered
+    // from 0 in the server's order).
+    registry.add(QStringLiteral("admin-staffing"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/staffing")))
+                         serveStaffing(run.app);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("admin-staffing-loaded"), ScreenshotStep{ScreenshotStage::AtLocation, [](ScreenshotRun &run) {
+                     if (run.state != QStringLiteral("admin") || !run.location.startsWith(QStringLiteral("/admin/staffing"))
+                         || run.location.startsWith(QStringLiteral("/admin/staffing/calculator")))
+                         return true;
+                     (void)testing_support::waitForWidget(run.app.window(), QStringLiteral("staffing-row-0"), 8000);
+                     screenshotSettle(600);
+                     return true;
+                 }});
+    registry.add(QStringLiteral("staffing-row:"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(),
+                                                         QStringLiteral("staffing-row-") + run.open.section(QLatin1Char(':'), 1), 900);
+                                   },
+                                   .failure = QStringLiteral("Keine Besetzungsregel %1 in der Liste.")});
     // The staffing calculator of station 7; --open calc-legal unfolds the legal basis and scrolls to it,
     // calc-results scrolls the one-column form to the results.
     registry.add(QStringLiteral("calculator"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {

@@ -6,6 +6,7 @@
 #include "features/admin/rules/rule_book_section.h"
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/sick_reports/sick_reports_section.h"
+#include "features/admin/staffing/staffing_section.h"
 #include "features/admin/station_accounts/station_accounts_section.h"
 #include "features/admin/station_contacts/station_contacts_section.h"
 #include "features/admin/stations/stations_section.h"
@@ -75,8 +76,9 @@ constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new HighlightsSection(scope, c.stationId);
     },
-    // staffing: StaffingSection(station)
-    nullptr,
+    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
+        return new StaffingSection(scope, c.stationId);
+    },
     [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
         return new StationAccountsSection(scope, c.organizationId, c.stationId);
     },

@@ -274,7 +274,7 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
 void AdminScreenE2eTest::sectionsStillToComeShowThePlaceholder_data()
 {
     QTest::addColumn<QString>("id");
-    for (const char *id : {"account-types", "rotation", "staffing"})
+    for (const char *id : {"account-types", "rotation"})
         QTest::newRow(id) << QString::fromLatin1(id);
 }
 

@@ -94,6 +94,8 @@ public:
     [[nodiscard]] const StaffingSettingsView &view() const { return m_view; }
 
     void setView(StaffingSettingsView view) { m_view = view; }
+    // A save starts: the server's messages of the last one go.
+    void clearFieldErrors() { m_fieldErrors.clear(); }
 
     // Takes a record over: texts, switch, remembered limit; the field messages
     // are cleared. Tells nobody: the caller's state change covers it.

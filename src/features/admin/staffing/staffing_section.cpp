@@ -1,0 +1,1103 @@
+#include "features/admin/staffing/staffing_section.h"
+
+#include "features/admin/admin_commands.h"
+#include "features/admin/admin_leave_guard.h"
+#include "features/admin/admin_providers.h"
+#include "features/admin/staffing/staffing_preview.h"
+#include "features/admin/staffing/staffing_rule_editor.h"
+#include "features/admin/staffing/staffing_templates.h"
+#include "features/admin/widgets/live_detail_page.h"
+#include "features/admin/widgets/split_layout.h"
+
+#include "core/api/api_exception.h"
+#include "core/api/error_texts.h"
+#include "core/router/app_router.h"
+#include "core/router/navigator_stack.h"
+#include "core/session/month_cursor.h"
+#include "core/session/session_controller.h"
+#include "core/state/provider.h"
+#include "core/theme/design_tokens.h"
+#include "core/widgets/admin_save_bar.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/content_slot.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/form_kit.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/layout_aids.h"
+#include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kSuggestedLeast = 1;
+constexpr qint64 kSuggestedMost = 100;
+
+QToolButton *sectionIconButton(Icon icon, const QString &key, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setAutoRaise(true);
+    button->setIcon(tintedIcon(icon, DesignTokens::of(parent).textSecondary()));
+    button->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
+    button->setToolTip(plainToolTip(tip));
+    button->setAccessibleName(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel *sectionHeading(const QString &text, QWidget *parent)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    QLabel *label = plainLabel(text, parent, t.textPrimary());
+    label->setFont(t.textStyle(TextRole::TitleMedium).withWeight(600).font(label->font()));
+    return label;
+}
+
+bool sameSectionNotices(const QList<StaffingListNotice> &a, const QList<StaffingListNotice> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StaffingListNotice &x, const StaffingListNotice &y) {
+        return x.message == y.message && x.tone == y.tone && x.key == y.key;
+    });
+}
+
+// Removes the field's messages and those that an edit of it makes stale.
+void dropStaleServerErrors(StaffingRuleDraft &draft, const QString &key)
+{
+    QStringList keys{key};
+    if (key == u"shiftTypeId"_s)
+        keys << u"windowStart"_s << u"windowEnd"_s << u"countCategory"_s;
+    else if (key == u"windowStart"_s || key == u"windowEnd"_s)
+        keys << u"shiftTypeId"_s;
+    draft.serverErrors.removeIf([&keys](const std::pair<QString, QString> &error) { return keys.contains(error.first); });
+}
+
+std::optional<QString> sectionMessageOf(const StaffingFieldErrors &errors, const QString &key)
+{
+    for (const auto &[field, message] : errors) {
+        if (field == key)
+            return message;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The widgets of the layout shown now; made anew when the layout switches.
+struct StaffingSection::View {
+    bool wide = false;
+    QPointer<QWidget> root;
+    StaffingRuleList *list = nullptr;
+    AdminSaveBar *saveBar = nullptr;
+    QVBoxLayout *detailSlot = nullptr;  // wide: holds the detail content
+    QPointer<QWidget> detail;
+};
+
+StaffingSection::StaffingSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_stationId(stationId), m_guard(scope.read(adminLeaveGuardProvider)),
+      m_month(YearMonth::fromDate(QDate::currentDate()))
+{
+    setObjectName(u"staffing-section"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const QPointer<StaffingSection> self(this);
+    m_settings = new StaffingSettingsState(
+        scope, stationId,
+        {.changed = [self] { if (self) self->stateChanged(); },
+         .setDirty = [self](bool dirty) { if (self) self->setDirty(dirty); },
+         .select = [self](StaffingSetting setting) { if (self) self->select(SettingSelection{setting}); },
+         .setErrorText = [self](const std::optional<QString> &text) { if (self) self->m_errorText = text; },
+         .openPage = [self] { if (self) self->openPage(); }},
+        this);
+
+    m_loading = new AsyncValueView<bool>(
+        [this](const bool &, QWidget *current) -> QWidget * {
+            if (current)
+                return current;
+            return new SplitBuilder([this](bool wide) { return build(wide); });
+        },
+        [self] {
+            if (!self || !self->m_scope)
+                return;
+            self->m_scope->invalidate(staffingProvider(self->m_stationId));
+            self->m_scope->invalidate(shiftTypesProvider(self->m_stationId));
+        },
+        this);
+    m_loading->setSkeleton(SkeletonVariant::Cards);
+    m_loading->setLoadingLabel(u"Besetzungsregeln werden geladen"_s);
+    column->addWidget(m_loading);
+
+    watchProvider(this, scope, staffingProvider(stationId), [this](const AsyncValue<QList<StaffingRequirementDto>> &v) {
+        // Lists are told apart by delivery: a reload keeps the previous one until the next arrives.
+        if (v.hasData())
+            ++m_deliveries;
+        m_requirements = v;
+        reconsider();
+    });
+    watchProvider(this, scope, shiftTypesProvider(stationId), [this](const AsyncValue<QList<ShiftTypeDto>> &v) {
+        m_shiftTypes = v;
+        reconsider();
+    });
+    watchProvider(this, scope, staffingSettingsProvider(stationId), [this](const AsyncValue<StaffingSettingsDto> &v) {
+        m_loadedSettings = v;
+        reconsider();
+    });
+    watchProvider(this, scope, planMonthProvider, [this](const CursorMonth &month) {
+        m_month = month;
+        reconsider();
+    });
+    watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &session) {
+        m_canAdminister = session && session->canAdministerStation();
+        reconsider();
+    });
+    watchProvider(this, scope, availableStationsProvider, [this](const QList<StationChoice> &stations) {
+        m_stationName.reset();
+        for (const StationChoice &station : stations) {
+            if (station.id == m_stationId)
+                m_stationName = station.name;
+        }
+        reconsider();
+    });
+    watchProvider(this, scope, pendingStaffingSuggestionProvider,
+                  [this](const std::optional<StaffingSuggestion> &pending) {
+                      m_pending = pending;
+                      reconsider();
+                  });
+
+    // A back step while dirty asks first.
+    NavigatorStack::guardBack(this, [this] {
+        if (!m_dirty)
+            return false;
+        confirmPop();
+        return true;
+    });
+}
+
+StaffingSection::~StaffingSection() = default;
+
+LiveDetailPage *StaffingSection::page() const
+{
+    return m_page;
+}
+
+// --- derived values
+
+std::optional<qint64> StaffingSection::selectedKey() const
+{
+    if (const auto *rule = std::get_if<RuleSelection>(&m_selection))
+        return rule->key;
+    return std::nullopt;
+}
+
+std::optional<StaffingSetting> StaffingSection::selectedSetting() const
+{
+    if (const auto *setting = std::get_if<SettingSelection>(&m_selection))
+        return setting->setting;
+    return std::nullopt;
+}
+
+QList<StaffingSection::Row> StaffingSection::rows() const
+{
+    return StaffingRuleList::rows(m_drafts, m_allTypes);
+}
+
+std::optional<StaffingSection::Row> StaffingSection::rowWith(qint64 key) const
+{
+    for (const Row &row : rows()) {
+        if (row.contains(key))
+            return row;
+    }
+    return std::nullopt;
+}
+
+std::optional<StaffingSection::Row> StaffingSection::selectedRow() const
+{
+    const std::optional<qint64> key = selectedKey();
+    return key ? rowWith(*key) : std::nullopt;
+}
+
+bool StaffingSection::isReady() const
+{
+    return m_requirements.hasValue() && m_shiftTypes.hasValue()
+        && (m_loadedSettings.hasValue() || m_loadedSettings.hasError());
+}
+
+QList<ShiftTypeDto> StaffingSection::editorTypes(const QList<StaffingRuleDraftPtr> &drafts) const
+{
+    QList<ShiftTypeDto> types = m_workTypes;
+    auto listed = [&types](qint64 id) {
+        return std::any_of(types.cbegin(), types.cend(), [id](const ShiftTypeDto &type) { return type.id == id; });
+    };
+    for (const ShiftTypeDto &type : m_allTypes) {
+        if (listed(type.id))
+            continue;
+        const bool referred = std::any_of(drafts.cbegin(), drafts.cend(), [&type](const StaffingRuleDraftPtr &draft) {
+            return draft->shiftTypeId == type.id || draft->whenShiftTypeId == type.id;
+        });
+        if (referred)
+            types.append(type);
+    }
+    return types;
+}
+
+std::optional<QString> StaffingSection::errorFor(const StaffingRuleDraft &draft, const QString &key) const
+{
+    if (m_validationShown) {
+        if (std::optional<QString> local = sectionMessageOf(draft.validate(), key))
+            return local;
+    }
+    return sectionMessageOf(draft.serverErrors, key);
+}
+
+bool StaffingSection::hasError(const StaffingRuleDraft &draft) const
+{
+    return !draft.serverErrors.isEmpty() || (m_validationShown && !draft.validate().isEmpty());
+}
+
+QList<StaffingListNotice> StaffingSection::messages() const
+{
+    QList<StaffingListNotice> notices;
+    if (m_errorText)
+        notices.append({*m_errorText, NoticeTone::Violation, u"staffing-error"_s});
+    if (!m_validationShown)
+        return notices;
+    const auto invalid = std::count_if(m_drafts.cbegin(), m_drafts.cend(),
+                                       [](const StaffingRuleDraftPtr &draft) { return !draft->validate().isEmpty(); });
+    if (invalid == 1) {
+        notices.append({u"Eine Regel ist unvollständig – bitte die markierten Felder prüfen."_s, NoticeTone::Violation,
+                        u"staffing-invalid"_s});
+    } else if (invalid > 1) {
+        notices.append({QString::number(invalid) + u" Regeln sind unvollständig – bitte die markierten Felder prüfen."_s,
+                        NoticeTone::Violation, u"staffing-invalid"_s});
+    } else if (m_settings->isLoaded() && !m_settings->validate().isEmpty()) {
+        notices.append({u"Die Einstellungen sind unvollständig – bitte die markierten Felder prüfen."_s,
+                        NoticeTone::Violation, u"staffing-settings-invalid"_s});
+    }
+    return notices;
+}
+
+StaffingRuleEditorInputs StaffingSection::editorInputs(const Row &row, bool narrow) const
+{
+    const QPointer<StaffingSection> target(const_cast<StaffingSection *>(this));
+    const qint64 rowKey = row.first()->key;
+    StaffingRuleEditorInputs inputs{
+        .drafts = row.drafts,
+        .shiftTypes = editorTypes(row.drafts),
+        .month = m_month,
+        .errorAt = [target](const StaffingRuleDraft &draft, const QString &key) -> std::optional<QString> {
+            return target ? target->errorFor(draft, key) : std::nullopt;
+        },
+        .changed = [target](const StaffingRuleDraftPtr &draft, const QString &key) {
+            if (target)
+                target->fieldChanged(draft, key);
+        },
+        .dependency = row.group == StaffingRuleGroup::Dependency,
+        .narrow = narrow,
+        // Nothing typed while a save runs could survive the sync from its answer.
+        .enabled = !m_saving,
+    };
+    if (!m_saving) {
+        inputs.addLine = [target, rowKey] {
+            if (target)
+                target->addDependencyRow(rowKey);
+        };
+        inputs.removeLine = [target, rowKey](const StaffingRuleDraftPtr &draft) {
+            if (target)
+                target->removeDependencyRow(rowKey, draft);
+        };
+    }
+    return inputs;
+}
+
+// --- loading and sync
+
+void StaffingSection::reconsider()
+{
+    if (m_requirements.hasValue() && m_syncedDelivery != m_deliveries && !m_dirty)
+        sync(m_requirements.value());
+    if (m_loadedSettings.hasValue() && !m_dirty
+        && (!m_settings->isLoaded() || *m_settings->synced() != m_loadedSettings.value()))
+        m_settings->sync(m_loadedSettings.value());
+
+    m_allTypes = m_shiftTypes.hasValue() ? m_shiftTypes.value() : QList<ShiftTypeDto>();
+    m_workTypes.clear();
+    for (const ShiftTypeDto &type : std::as_const(m_allTypes)) {
+        if (type.active && type.category != ShiftCategory::Absence && type.category != ShiftCategory::Free)
+            m_workTypes.append(type);
+    }
+
+    if (isReady()) {
+        m_loading->setValue(AsyncValue<bool>::data(true));
+    } else if (m_requirements.hasError() && !m_requirements.hasValue()) {
+        m_loading->setValue(AsyncValue<bool>::error(m_requirements.error()));
+        return;
+    } else if (m_shiftTypes.hasError() && !m_shiftTypes.hasValue()) {
+        m_loading->setValue(AsyncValue<bool>::error(m_shiftTypes.error()));
+        return;
+    } else {
+        m_loading->setValue(AsyncValue<bool>::loading());
+        return;
+    }
+
+    // The calculator's suggestion: taken over once, after this frame.
+    if (m_pending && m_pending->stationId == m_stationId && !m_suggestionScheduled) {
+        m_suggestionScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_suggestionScheduled = false;
+            applySuggestion();
+        });
+    }
+    stateChanged();
+}
+
+void StaffingSection::sync(const QList<StaffingRequirementDto> &requirements)
+{
+    std::optional<qsizetype> selectedIndex;
+    if (const std::optional<qint64> key = selectedKey()) {
+        for (qsizetype i = 0; i < m_drafts.size(); ++i) {
+            if (m_drafts.at(i)->key == *key)
+                selectedIndex = i;
+        }
+    }
+    retire(std::exchange(m_drafts, {}));
+    m_syncedDelivery = m_deliveries;
+    for (const StaffingRequirementDto &requirement : requirements)
+        m_drafts.append(StaffingRuleDraft::fromDto(takeKey(), requirement));
+    if (std::holds_alternative<RuleSelection>(m_selection)) {
+        if (selectedIndex && *selectedIndex < m_drafts.size())
+            m_selection = RuleSelection{m_drafts.at(*selectedIndex)->key};
+        else
+            m_selection = std::monostate();
+    }
+    m_rulesEdited = false;
+    setDirty(false);
+    m_validationShown = false;
+    m_errorText.reset();
+    m_appliedSuggestion.reset();
+    m_appliedCount = 0;
+}
+
+void StaffingSection::retire(QList<StaffingRuleDraftPtr> drafts)
+{
+    // Controls of the frame being drawn may still read them.
+    if (!drafts.isEmpty())
+        QTimer::singleShot(0, QCoreApplication::instance(), [drafts = std::move(drafts)] {});
+}
+
+// --- state changes
+
+void StaffingSection::setDirty(bool dirty)
+{
+    m_dirty = dirty;
+    m_guard->markObject(this, dirty);
+}
+
+void StaffingSection::stateChanged()
+{
+    refreshView();
+    Q_EMIT changed();
+}
+
+void StaffingSection::edit(const std::function<void()> &change)
+{
+    change();
+    m_rulesEdited = true;
+    setDirty(true);
+    stateChanged();
+}
+
+void StaffingSection::fieldChanged(const StaffingRuleDraftPtr &draft, const QString &key)
+{
+    edit([&] { dropStaleServerErrors(*draft, key); });
+}
+
+// --- operations
+
+void StaffingSection::select(Selection selection)
+{
+    m_selection = selection;
+    stateChanged();
+    if (!m_wide)
+        openPage();
+}
+
+void StaffingSection::openPage()
+{
+    if (m_pageOpen || m_wide || !isVisible())
+        return;
+    m_pageOpen = true;
+    const QPointer<StaffingSection> self(this);
+    m_page = LiveDetailPage::push(this, {
+        .title = [self] {
+            if (!self)
+                return QString();
+            return self->selectedSetting() ? u"Einstellung bearbeiten"_s : u"Regel bearbeiten"_s;
+        },
+        .content = [self](QWidget *current) -> QWidget * { return self ? self->pageContent(current) : nullptr; },
+        .onClosed = [self] {
+            if (!self)
+                return;
+            self->m_pageOpen = false;
+            self->stateChanged();
+        },
+    });
+    if (m_page)
+        m_page->follow(this, &StaffingSection::changed);
+}
+
+void StaffingSection::addFromTemplate()
+{
+    if (m_saving)
+        return;
+    runReported(this, [self = QPointer<StaffingSection>(this)] { return addFromTemplateFlow(self); });
+}
+
+QCoro::Task<void> StaffingSection::addFromTemplateFlow(QPointer<StaffingSection> self)
+{
+    const std::optional<StaffingTemplate> chosen = co_await showStaffingTemplateDialog(self);
+    if (!chosen || !self || self->m_saving)
+        co_return;
+    // Only a chosen template takes a key.
+    const StaffingRuleDraftPtr draft = chosen->create(self->takeKey(), self->m_workTypes);
+    self->edit([&] { self->m_drafts.append(draft); });
+    self->select(RuleSelection{draft->key});
+}
+
+void StaffingSection::duplicate(qint64 rowKey)
+{
+    const std::optional<Row> row = rowWith(rowKey);
+    if (!row || m_saving)
+        return;
+    const StaffingRuleDraftPtr first = row->first();
+    const StaffingRuleDraftPtr copy = first->duplicate(takeKey());
+    edit([&] {
+        m_drafts.insert(m_drafts.indexOf(first) + 1, copy);
+        m_selection = RuleSelection{copy->key};
+    });
+}
+
+void StaffingSection::remove(qint64 rowKey)
+{
+    if (m_saving)
+        return;
+    const QList<Row> all = rows();
+    const auto at = std::find_if(all.cbegin(), all.cend(), [rowKey](const Row &row) { return row.contains(rowKey); });
+    if (at == all.cend())
+        return;
+    const qsizetype index = at - all.cbegin();
+    std::optional<qint64> neighbour;
+    if (index + 1 < all.size())
+        neighbour = all.at(index + 1).first()->key;
+    else if (index > 0)
+        neighbour = all.at(index - 1).first()->key;
+    const QList<StaffingRuleDraftPtr> removed = at->drafts;
+    edit([&] {
+        m_drafts.removeIf([&removed](const StaffingRuleDraftPtr &draft) { return removed.contains(draft); });
+        m_selection = neighbour ? Selection(RuleSelection{*neighbour}) : Selection(std::monostate());
+    });
+    retire(removed);
+}
+
+void StaffingSection::addDependencyRow(qint64 rowKey)
+{
+    const std::optional<Row> row = rowWith(rowKey);
+    if (!row || m_saving)
+        return;
+    const StaffingRuleDraftPtr last = row->drafts.last();
+    const StaffingRuleDraftPtr copy = last->duplicate(takeKey());
+    bool ok = false;
+    const qint64 count = last->whenCountInput.trimmed().toLongLong(&ok);
+    copy->whenCountInput = QString::number((ok ? count : 0) + 1);
+    edit([&] { m_drafts.insert(m_drafts.indexOf(last) + 1, copy); });
+}
+
+void StaffingSection::removeDependencyRow(qint64 rowKey, const StaffingRuleDraftPtr &draft)
+{
+    const std::optional<Row> row = rowWith(rowKey);
+    if (!row || m_saving || !row->drafts.contains(draft))
+        return;
+    edit([&] {
+        m_drafts.removeAll(draft);
+        if (selectedKey() == draft->key) {
+            const auto rest = std::find_if(row->drafts.cbegin(), row->drafts.cend(),
+                                           [&draft](const StaffingRuleDraftPtr &d) { return d != draft; });
+            m_selection = rest != row->drafts.cend() ? Selection(RuleSelection{(*rest)->key})
+                                                     : Selection(std::monostate());
+        }
+    });
+    retire({draft});
+}
+
+void StaffingSection::save()
+{
+    if (m_saving)
+        return;
+    runReported(this, [self = QPointer<StaffingSection>(this)] { return saveFlow(self); });
+}
+
+QCoro::Task<void> StaffingSection::saveFlow(QPointer<StaffingSection> self)
+{
+    if (!self || self->m_saving || !self->m_scope)
+        co_return;
+    StaffingSettingsState *settings = self->m_settings;
+
+    // Nothing goes out while an entry is incomplete.
+    StaffingRuleDraftPtr firstInvalid;
+    for (const StaffingRuleDraftPtr &draft : std::as_const(self->m_drafts)) {
+        if (!draft->validate().isEmpty()) {
+            firstInvalid = draft;
+            break;
+        }
+    }
+    const StaffingFieldErrors settingsErrors = settings->isLoaded() ? settings->validate() : StaffingFieldErrors();
+    if (firstInvalid || !settingsErrors.isEmpty()) {
+        self->m_validationShown = true;
+        self->m_errorText.reset();
+        if (firstInvalid)
+            self->m_selection = RuleSelection{firstInvalid->key};
+        else
+            self->m_selection = SettingSelection{sectionMessageOf(settingsErrors, QString::fromUtf16(kMinDutyKey))
+                                                     ? StaffingSetting::MinDuty
+                                                     : StaffingSetting::WishFree};
+        self->stateChanged();
+        if (!self->m_wide)
+            self->openPage();
+        co_return;
+    }
+
+    const QList<StaffingRuleDraftPtr> snapshot = self->m_drafts;
+    const bool rulesEdited = self->m_rulesEdited;
+    const std::optional<StaffingSettingsDto> settingsDraft =
+        settings->isLoaded() ? std::optional(settings->draft()) : std::nullopt;
+    const bool settingsChanged = settingsDraft && settings->differsFromSynced();
+
+    self->m_saving = true;
+    self->m_errorText.reset();
+    settings->clearFieldErrors();
+    for (const StaffingRuleDraftPtr &draft : snapshot)
+        draft->serverErrors.clear();
+    self->stateChanged();
+
+    const std::shared_ptr<AdminCommands> commands = self->m_scope->read(adminCommandsProvider);
+    std::optional<qsizetype> savedCount;
+    if (rulesEdited) {
+        QList<StaffingRequirementDto> requirements;
+        for (const StaffingRuleDraftPtr &draft : snapshot)
+            requirements.append(draft->toDto());
+        const qint64 stationId = self->m_stationId;
+        std::optional<QList<StaffingRequirementDto>> saved;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<QList<StaffingRequirementDto>> work = commands->replaceStaffing(stationId, std::move(requirements));
+            saved = co_await std::move(work);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (!saved) {
+            const bool marked = self->applySaveFailure(failure, snapshot);
+            self->m_saving = false;
+            self->stateChanged();
+            if (marked && !self->m_wide)
+                self->openPage();
+            co_return;
+        }
+        self->sync(*saved);
+        // The provider was refreshed by the command: until its new list arrives it still holds
+        // the old one, which counts as synced; the new one is synced when it comes.
+        self->m_syncedDelivery = self->m_deliveries;
+        if (settingsChanged)
+            self->setDirty(true);
+        savedCount = saved->size();
+        self->stateChanged();
+    }
+
+    if (settingsChanged) {
+        const StaffingSettingsDto draft = *settingsDraft;
+        QCoro::Task<bool> work = settings->save(commands, draft);
+        const bool ok = co_await std::move(work);
+        if (!self)
+            co_return;
+        if (!ok) {
+            // Its own message stands.
+            self->m_saving = false;
+            self->stateChanged();
+            co_return;
+        }
+    }
+    if (!self)
+        co_return;
+    if (!rulesEdited && !settingsChanged)
+        self->setDirty(false);  // changes undone by hand: nothing was sent
+    self->m_saving = false;
+    self->stateChanged();
+    if (self->m_pageOpen && self->m_page && self->m_page->page())
+        self->m_page->page()->dismiss();
+    showInfoSnackBar(self, savedCount ? u"Regeln gespeichert ("_s + QString::number(*savedCount) + u")."_s
+                                      : u"Besetzung gespeichert."_s);
+}
+
+bool StaffingSection::applySaveFailure(std::exception_ptr error, const QList<StaffingRuleDraftPtr> &snapshot)
+{
+    const std::optional<ApiException> api = asApiException(unwrapError(error));
+    if (!api || api->fieldErrors().isEmpty()) {
+        m_errorText = describeError(error, summaryAndFieldErrorTexts);
+        return false;
+    }
+    const StaffingFieldErrorSplit split = splitStaffingFieldErrors(api->fieldErrors());
+    QStringList other = split.general;
+    std::optional<int> first;
+    for (auto it = split.byPosition.cbegin(); it != split.byPosition.cend(); ++it) {
+        const int index = it.key();
+        if (index < 0 || index >= snapshot.size()) {
+            for (const auto &[field, message] : it.value())
+                other.append(message);
+            continue;
+        }
+        snapshot.at(index)->serverErrors = it.value();
+        if (!first || index < *first)
+            first = index;
+    }
+    if (first)
+        m_selection = RuleSelection{snapshot.at(*first)->key};
+    QStringList parts;
+    if (!api->message().isEmpty())
+        parts.append(api->message());
+    parts.append(other);
+    m_errorText = parts.join(u' ');
+    return first.has_value();
+}
+
+void StaffingSection::discard()
+{
+    if (m_saving)
+        return;
+    if (m_requirements.hasValue())
+        sync(m_requirements.value());
+    if (m_loadedSettings.hasValue())
+        m_settings->sync(m_loadedSettings.value());
+    setDirty(false);
+    stateChanged();
+}
+
+void StaffingSection::confirmPop()
+{
+    runReported(this, [self = QPointer<StaffingSection>(this)] { return confirmPopFlow(self); });
+}
+
+QCoro::Task<void> StaffingSection::confirmPopFlow(QPointer<StaffingSection> self)
+{
+    if (!self)
+        co_return;
+    const std::shared_ptr<AdminLeaveGuard> guard = self->m_guard;
+    if (guard->hasUnsavedChanges()) {
+        QCoro::Task<bool> asking = guard->confirmLeave(self);
+        if (!co_await std::move(asking))
+            co_return;
+    }
+    if (!self || !self->m_scope)
+        co_return;
+    self->setDirty(false);
+    const std::shared_ptr<AppRouter> router = self->m_scope->read(appRouterProvider);
+    if (router->canPop())
+        router->pop();
+    else
+        router->go(u"/admin"_s);
+}
+
+void StaffingSection::openCalculator()
+{
+    if (!m_scope)
+        return;
+    m_scope->read(appRouterProvider)->push(u"/admin/staffing/calculator"_s);
+}
+
+void StaffingSection::applySuggestion()
+{
+    if (!m_scope)
+        return;
+    const std::optional<StaffingSuggestion> suggestion =
+        m_scope->controller(pendingStaffingSuggestionProvider).take(m_stationId);
+    if (!suggestion)
+        return;
+    const StaffingSuggestionWindow window = StaffingSuggestion::window();
+    auto requirement = [&](qint64 count, std::optional<Qualification> qualification) {
+        return std::make_shared<StaffingRuleDraft>(StaffingDays::everyDay(), takeKey(), QString(),
+                                                   std::clamp(count, kSuggestedLeast, kSuggestedMost), qualification,
+                                                   std::nullopt, StaffingTarget::Window, window.end, window.start);
+    };
+    QList<StaffingRuleDraftPtr> added{requirement(suggestion->persons, std::nullopt)};
+    if (suggestion->dgkpPersons > 0)
+        added.append(requirement(suggestion->dgkpPersons, Qualification::Dgkp));
+    // Only appended: nothing existing changes, nothing is written before "Speichern".
+    edit([&] {
+        m_drafts.append(added);
+        m_appliedSuggestion = suggestion;
+        m_appliedCount = int(added.size());
+        m_selection = RuleSelection{added.constFirst()->key};
+    });
+}
+
+// --- layouts
+
+QWidget *StaffingSection::build(bool wide)
+{
+    if (m_view && m_view->root) {
+        const QPointer<QWidget> old = m_view->root;
+        m_updaters.removeIf([&old](const Updater &u) { return !u.part || old == u.part || old->isAncestorOf(u.part); });
+    }
+    m_wide = wide;
+    m_view = std::make_unique<View>();
+    m_view->wide = wide;
+    if (wide && m_page && m_page->page())
+        m_page->page()->dismiss();
+
+    auto *root = new QWidget;
+    root->setObjectName(wide ? u"staffing-wide"_s : u"staffing-narrow"_s);
+    m_view->root = root;
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_view->saveBar = saveBar();
+    if (wide) {
+        auto *detailColumn = new QWidget;
+        auto *detailLayout = new QVBoxLayout(detailColumn);
+        detailLayout->setContentsMargins(0, 0, 0, 0);
+        detailLayout->setSpacing(0);
+        QScrollArea *scroll = verticalScrollArea(detailPane(), detailColumn);
+        scroll->setObjectName(u"staffing-detail-scroll"_s);
+        detailLayout->addWidget(scroll, 1);
+        detailLayout->addWidget(divider(Qt::Horizontal, {}, detailColumn));
+        detailLayout->addWidget(m_view->saveBar);
+        column->addWidget(new MasterDetailRow(listPane(), detailColumn, kListWidth, root), 1);
+    } else {
+        column->addWidget(listPane(), 1);
+        column->addWidget(m_view->saveBar);
+    }
+    // After the switch: the default selection and every part.
+    QTimer::singleShot(0, this, [this] { stateChanged(); });
+    refreshView();
+    return root;
+}
+
+QWidget *StaffingSection::listPane()
+{
+    auto *list = new StaffingRuleList;
+    m_view->list = list;
+    connect(list, &StaffingRuleList::rowTapped, this, [this](qint64 key) { select(RuleSelection{key}); });
+    connect(list, &StaffingRuleList::activeToggled, this, [this](qint64 key, bool active) {
+        if (const std::optional<Row> row = rowWith(key); row && !m_saving)
+            edit([&] { row->setActive(active); });
+    });
+    connect(list, &StaffingRuleList::addRequested, this, [this] { addFromTemplate(); });
+    connect(list, &StaffingRuleList::calculatorRequested, this, [this] { openCalculator(); });
+    QScrollArea *scroll = verticalScrollArea(list);
+    scroll->setObjectName(u"staffing-list-scroll"_s);
+    onRefresh(list, [this, list] {
+        list->setInput({.drafts = m_drafts,
+                        .shiftTypes = m_allTypes,
+                        .selectedKey = m_wide ? selectedKey() : std::nullopt,
+                        .wide = m_wide,
+                        .saving = m_saving,
+                        .validationShown = m_validationShown,
+                        .appliedSuggestion = m_appliedSuggestion,
+                        .appliedCount = m_appliedCount,
+                        .stationName = m_stationName,
+                        .canAdminister = m_canAdminister,
+                        .notices = m_wide ? QList<StaffingListNotice>() : messages(),
+                        .settings = m_settings->rows(m_loadedSettings.hasError() ? m_loadedSettings.error()
+                                                                                 : std::exception_ptr())});
+    });
+    return scroll;
+}
+
+AdminSaveBar *StaffingSection::saveBar()
+{
+    auto *bar = new AdminSaveBar({.bar = u"staffing-save-bar"_s, .state = u"staffing-save-state"_s,
+                                  .discard = u"discard-staffing"_s, .save = u"save-staffing"_s},
+                                 [this] { save(); }, [this] { discard(); });
+    onRefresh(bar, [this, bar] {
+        bar->setState({.text = m_dirty ? u"Ungespeicherte Änderung"_s : u"Gespeichert"_s,
+                       .tone = m_dirty ? AdminSaveBar::Tone::Amber : AdminSaveBar::Tone::Quiet,
+                       .canDiscard = m_dirty && !m_saving,
+                       .canSave = m_dirty,
+                       .saving = m_saving});
+        // Narrow: only while there is something to save.
+        bar->setVisible(m_wide || m_dirty || m_saving);
+    });
+    return bar;
+}
+
+QWidget *StaffingSection::noticeColumn()
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(u"staffing-notices"_s);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceS);
+    auto shown = std::make_shared<QList<StaffingListNotice>>();
+    onRefresh(holder, [this, holder, column, shown] {
+        const QList<StaffingListNotice> now = messages();
+        holder->setVisible(!now.isEmpty());
+        if (sameSectionNotices(now, *shown))
+            return;
+        *shown = now;
+        ContentSlot(column).clear();
+        for (const StaffingListNotice &notice : now) {
+            auto *box = new NoticeBox(notice.message, notice.tone, {}, std::nullopt, holder);
+            box->setObjectName(notice.key);
+            column->addWidget(box);
+        }
+    });
+    return holder;
+}
+
+QWidget *StaffingSection::detailPane()
+{
+    auto *pane = new QWidget;
+    pane->setObjectName(u"staffing-detail"_s);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL, DesignTokens::kSpaceXl,
+                               DesignTokens::kSpaceL);
+    column->setSpacing(DesignTokens::kSpaceM);
+    column->addWidget(noticeColumn());
+    auto *slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(slot, 1);
+    m_view->detailSlot = slot;
+    column->addStretch(0);
+    return pane;
+}
+
+QWidget *StaffingSection::ruleActions(bool page)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(DesignTokens::kSpaceXs);
+    if (!page)
+        line->addWidget(sectionHeading(u"Regel bearbeiten"_s, row), 1);
+    else
+        line->addStretch(1);
+    QToolButton *copy = sectionIconButton(Icon::ContentCopy, u"staffing-duplicate"_s, u"Duplizieren"_s, row);
+    QToolButton *removeButton = sectionIconButton(Icon::Delete, u"staffing-remove"_s, u"Löschen"_s, row);
+    line->addWidget(copy);
+    line->addWidget(removeButton);
+    connect(copy, &QToolButton::clicked, this, [this] {
+        if (const std::optional<Row> row = selectedRow())
+            duplicate(row->first()->key);
+    });
+    connect(removeButton, &QToolButton::clicked, this, [this, page] {
+        const std::optional<Row> row = selectedRow();
+        if (!row)
+            return;
+        remove(row->first()->key);
+        if (page && m_page && m_page->page())
+            m_page->page()->dismiss();
+    });
+    onRefresh(row, [this, copy, removeButton, page] {
+        const std::optional<Row> row = selectedRow();
+        const bool dependency = row && row->group == StaffingRuleGroup::Dependency;
+        const QString tip = dependency ? u"Abhängigkeiten über „+ Zeile“ erweitern"_s : u"Duplizieren"_s;
+        copy->setEnabled(!m_saving && !dependency);
+        copy->setToolTip(plainToolTip(tip));
+        // The page shows no copy for a dependency row.
+        copy->setVisible(!page || !dependency);
+        removeButton->setEnabled(!m_saving);
+    });
+    return row;
+}
+
+QWidget *StaffingSection::ruleEditor(const Row &row, bool narrow)
+{
+    const qint64 firstKey = row.first()->key;
+    auto *stack = new QWidget;
+    stack->setObjectName(StaffingRuleEditor::identityOf(row.drafts));
+    auto *column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceM);
+    auto *editor = new StaffingRuleEditor(editorInputs(row, narrow), stack);
+    column->addWidget(editor);
+    auto loadDrafts = [](const Row &r) {
+        QList<StaffingRuleDraftPtr> active;
+        for (const StaffingRuleDraftPtr &draft : r.drafts) {
+            if (draft->active)
+                active.append(draft);
+        }
+        return active.isEmpty() ? r.drafts : active;
+    };
+    StaffingLoadCard *card = nullptr;
+    if (m_scope) {
+        card = new StaffingLoadCard(*m_scope, m_stationId, m_month, loadDrafts(row), editorTypes(row.drafts), narrow,
+                                    stack);
+        column->addWidget(card);
+    }
+    onRefresh(stack, [this, editor, card, firstKey, narrow, loadDrafts] {
+        const std::optional<Row> now = rowWith(firstKey);
+        if (!now || now->first()->key != firstKey)
+            return;  // replaced in this refresh
+        editor->setInputs(editorInputs(*now, narrow));
+        if (card)
+            card->setRequirements(loadDrafts(*now), editorTypes(now->drafts));
+    });
+    return stack;
+}
+
+QWidget *StaffingSection::detailContent(QWidget *current, bool narrow)
+{
+    // What is shown decides the content; the same identity is updated in place by its parts.
+    QString identity;
+    const std::optional<StaffingSetting> setting = selectedSetting();
+    const std::optional<Row> row = selectedRow();
+    const QString month = QString::number(m_month.year()) + u'-' + QString::number(m_month.month());
+    if (setting && m_settings->isLoaded())
+        identity = u"setting-"_s + QString::number(int(*setting));
+    else if (row)
+        identity = u"rule-"_s + QString::number(row->first()->key) + u'-' + month;
+    if (current && current->property("identity").toString() == identity)
+        return current;
+    if (identity.isEmpty()) {
+        if (narrow)
+            return nullptr;
+        auto *placeholder = new DetailPlaceholder(Icon::Group, u"Regel auswählen"_s,
+                                                  u"Oder mit „Neue Regel“ eine anlegen."_s);
+        placeholder->setProperty("identity", identity);
+        return placeholder;
+    }
+    auto *content = new QWidget;
+    content->setProperty("identity", identity);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceM);
+    if (setting) {
+        if (!narrow)
+            column->addWidget(sectionHeading(u"Einstellung bearbeiten"_s, content));
+        const StaffingSetting which = *setting;
+        auto *editor = new StaffingSettingsEditor(m_settings->editorInput(which), content);
+        column->addWidget(editor);
+        onRefresh(editor, [this, editor, which] { editor->setInput(m_settings->editorInput(which)); });
+    } else {
+        column->addWidget(ruleActions(narrow));
+        column->addWidget(ruleEditor(*row, narrow));
+    }
+    return content;
+}
+
+QWidget *StaffingSection::pageContent(QWidget *current)
+{
+    if (!selectedRow() && !(selectedSetting() && m_settings->isLoaded()))
+        return nullptr;
+    QWidget *shownBody = current ? current->findChild<QWidget *>(u"staffing-page-content"_s) : nullptr;
+    QWidget *body = detailContent(shownBody ? shownBody->property("content").value<QWidget *>() : nullptr, true);
+    if (current && shownBody && shownBody->property("content").value<QWidget *>() == body)
+        return current;
+
+    auto *page = new QWidget;
+    page->setObjectName(u"staffing-page-root"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *inner = new QWidget;
+    inner->setObjectName(u"staffing-page"_s);
+    auto *innerColumn = new QVBoxLayout(inner);
+    // The page's body has its own side margins.
+    innerColumn->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceL);
+    innerColumn->setSpacing(DesignTokens::kSpaceM);
+    innerColumn->addWidget(noticeColumn());
+    auto *holder = new QWidget(inner);
+    holder->setObjectName(u"staffing-page-content"_s);
+    holder->setProperty("content", QVariant::fromValue<QWidget *>(body));
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    holderColumn->addWidget(body);
+    innerColumn->addWidget(holder);
+    innerColumn->addStretch(1);
+    column->addWidget(verticalScrollArea(inner, page), 1);
+
+    auto *bottom = new QWidget(page);
+    auto *bottomLine = new QVBoxLayout(bottom);
+    bottomLine->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL,
+                                   DesignTokens::kSpaceL);
+    auto *saveButton = new BusyButton(u"Speichern"_s, std::nullopt, bottom);
+    saveButton->setObjectName(u"save-staffing"_s);
+    saveButton->setMinimumHeight(kPageSaveHeight);
+    bottomLine->addWidget(saveButton);
+    column->addWidget(divider(Qt::Horizontal, {}, page));
+    column->addWidget(bottom);
+    onRefresh(saveButton, [this, saveButton] {
+        saveButton->setBusy(m_saving);
+        if (m_dirty)
+            saveButton->setAction([this] { save(); });
+        else
+            saveButton->setAction({});
+    });
+    refreshView();
+    setTabOrderByLayout(page);
+    return page;
+}
+
+// --- refresh
+
+void StaffingSection::onRefresh(QWidget *part, std::function<void()> update)
+{
+    m_updaters.append({part, std::move(update)});
+}
+
+void StaffingSection::refreshView()
+{
+    if (!m_view || m_refreshing)
+        return;
+    m_refreshing = true;
+    m_settings->setView({.wide = m_wide, .saving = m_saving, .validationShown = m_validationShown,
+                         .selected = selectedSetting()});
+    // Only once the wide layout is shown: a first build before the width is known never selects.
+    if (m_wide && m_view->root && m_view->root->isVisible() && std::holds_alternative<std::monostate>(m_selection)
+        && !m_drafts.isEmpty()) {
+        if (const QList<Row> all = rows(); !all.isEmpty())
+            m_selection = RuleSelection{all.constFirst().first()->key};
+    }
+    if (m_view->wide && m_view->detailSlot) {
+        QWidget *before = m_view->detail;
+        QWidget *content = detailContent(before, false);
+        if (content != before) {
+            if (before) {
+                before->hide();
+                before->deleteLater();
+            }
+            m_view->detail = content;
+            m_view->detailSlot->addWidget(content);
+            if (m_view->root)
+                setTabOrderByLayout(m_view->root);
+        }
+    }
+    m_updaters.removeIf([](const Updater &updater) { return !updater.part; });
+    // A copy: an update may add parts.
+    const QList<Updater> updaters = m_updaters;
+    for (const Updater &updater : updaters) {
+        if (updater.part)
+            updater.update();
+    }
+    m_refreshing = false;
+}
