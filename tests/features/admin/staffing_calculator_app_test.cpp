@@ -1,15 +1,18 @@
 // The calculator end to end through the router with a signed-in station
-// administrator: adopting the result hands the suggestion over and leaves
-// without the leave question; opened directly, leaving goes to the staffing
-// section; a dirty page asks before a system back; reopening loads afresh.
+// administrator, opened from the staffing section: adopting the result leaves
+// without the leave question and the section shows the two new unsaved
+// requirements; opened directly, leaving goes to the staffing section; a
+// dirty page asks before a system back; reopening loads afresh.
 
 #include "features/admin/admin_leave_guard.h"
 #include "features/admin/calculator/staffing_suggestion.h"
 #include "features/admin/staffing/calculator/staffing_calculator_screen.h"
+#include "features/admin/staffing/staffing_section.h"
 
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
 
+#include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/calculator_samples.h"
 #include "support/test_main.h"
@@ -35,6 +38,19 @@ namespace {
 
 const QString kCalculator = u"/api/stations/7/staffing-calculator"_s;
 const QString kLocation = u"/admin/staffing/calculator"_s;
+const QString kStaffing = u"/api/stations/7/staffing"_s;
+
+// Two requirements of station 7, no settings, no plan.
+void serveStaffing(HttpTestServer &server)
+{
+    server.on("GET", kStaffing,
+              Reply::json(Json::array({{{"id", 11}, {"shiftTypeId", 1}, {"minCount", 2}, {"label", ""}, {"active", true}},
+                                       {{"id", 12}, {"shiftTypeId", 3}, {"minCount", 1}, {"label", ""}, {"active", true}}})));
+    server.on("GET", kStaffing + u"/settings"_s,
+              Reply::json({{"minDutyMinutes", nullptr}, {"minDutyActive", false}, {"maxWishFreePerMonth", nullptr}}));
+    server.on("GET", u"/api/stations/7/shift-types"_s, Reply::json(sampleShiftTypes()));
+    server.on("GET", u"/api/stations/7/plans"_s, Reply::json(Json::array()));
+}
 
 FixtureUser stationAdmin()
 {
@@ -91,6 +107,7 @@ void StaffingCalculatorAppTest::init()
     m_app->signIn(stationAdmin());
     m_app->server().on("GET", kCalculator, Reply::json(sampleCalculatorState().toJson()));
     m_app->server().on("POST", kCalculator + u"/preview"_s, Reply::json(sampleCalculatorState().toJson()));
+    serveStaffing(m_app->server());
 }
 
 void StaffingCalculatorAppTest::cleanup()
@@ -103,7 +120,11 @@ bool StaffingCalculatorAppTest::openFromStaffing()
 {
     if (!m_app->start(u"/admin/staffing"_s))
         return false;
-    m_app->router().push(kLocation);
+    auto *section = shown<StaffingSection>(m_app->window(), u"staffing-section"_s);
+    if (!section || !waitUntil([&] { return section->drafts().size() == 2; }))
+        return false;
+    if (!click(shown(m_app->window(), u"open-staffing-calculator"_s)))
+        return false;
     return shown(m_app->window(), u"calc-residents-3"_s) != nullptr;
 }
 
@@ -118,12 +139,19 @@ void StaffingCalculatorAppTest::adoptingHandsTheSuggestionOverAndLeaves()
 
     QTRY_COMPARE(m_app->location(), u"/admin/staffing"_s);
     QVERIFY(!findByText(m_app->window(), u"Änderungen verwerfen?"_s));
-    const std::optional<StaffingSuggestion> pending = m_app->scope().read(pendingStaffingSuggestionProvider);
-    QVERIFY(pending);
-    QCOMPARE(pending->stationId, qint64(7));
-    QCOMPARE(*pending, StaffingSuggestion::of(7, sampleCalculatorState().result));
-    QVERIFY(!m_app->scope().read(adminLeaveGuardProvider)->hasUnsavedChanges());
     QTRY_VERIFY(!shown(m_app->window(), u"calc-residents-3"_s, 200));
+
+    // The section takes the suggestion: two new requirements, unsaved.
+    auto *section = shown<StaffingSection>(m_app->window(), u"staffing-section"_s);
+    QVERIFY(section);
+    const StaffingSuggestion suggestion = StaffingSuggestion::of(7, sampleCalculatorState().result);
+    QTRY_COMPARE(section->drafts().size(), 4);
+    QCOMPARE(section->drafts().at(2)->count(), std::optional<qint64>(suggestion.persons));
+    QCOMPARE(section->drafts().at(3)->count(), std::optional<qint64>(suggestion.dgkpPersons));
+    QVERIFY(section->isDirty());
+    QVERIFY(!m_app->scope().read(pendingStaffingSuggestionProvider));  // taken
+    QCOMPARE(m_app->server().count("PUT", kStaffing), 0);
+    QCOMPARE(m_app->server().count("PUT", kCalculator), 0);
 }
 
 void StaffingCalculatorAppTest::openedDirectlyLeavingGoesToTheStaffingSection()

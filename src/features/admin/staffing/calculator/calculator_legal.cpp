@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *greyLabel(const QString &text, QWidget *parent)
+QLabel *legalGrey(const QString &text, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
     QLabel *label = plainLabel(text, parent, tokens.textSecondary());
@@ -35,7 +35,7 @@ QLabel *greyLabel(const QString &text, QWidget *parent)
 }
 
 // Plain text the user may select and copy; never a link.
-QLabel *selectable(const QString &text, const QString &key, QWidget *parent, bool bold = false)
+QLabel *legalSelectable(const QString &text, const QString &key, QWidget *parent, bool bold = false)
 {
     QLabel *label = plainLabel(text, parent, DesignTokens::of(parent).textPrimary(), 0, bold);
     label->setObjectName(key);
@@ -61,10 +61,10 @@ _LegalLink::_LegalLink(const QString &label, const QString &address, const QStri
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(greyLabel(label, this));
+    column->addWidget(legalGrey(label, this));
     auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *shown = selectable(address, u"calc-legal-"_s + id, this);
+    QLabel *shown = legalSelectable(address, u"calc-legal-"_s + id, this);
     shown->setWordWrap(true);
     // Addresses have no blanks: let them break anywhere rather than widen the card.
     shown->setMinimumWidth(0);
@@ -129,7 +129,7 @@ void CalculatorLegalCard::setLegal(const LegalBasisDto &legal, bool open, std::f
     QLabel *title = plainLabel(u"Rechtsgrundlage"_s, header, tokens.textPrimary(), 15, true);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     titles->addWidget(title);
-    QLabel *version = greyLabel(legalShortTitle(legal) + u" § 4 · "_s + legal.version, header);
+    QLabel *version = legalGrey(legalShortTitle(legal) + u" § 4 · "_s + legal.version, header);
     version->setObjectName(u"calc-legal-version"_s);
     version->setAttribute(Qt::WA_TransparentForMouseEvents);
     titles->addWidget(version);
@@ -151,8 +151,8 @@ void CalculatorLegalCard::setLegal(const LegalBasisDto &legal, bool open, std::f
         inner->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
                                   DesignTokens::kSpaceL);
         inner->setSpacing(DesignTokens::kSpaceS);
-        inner->addWidget(selectable(legal.title, u"calc-legal-title"_s, details, true));
-        QLabel *citation = selectable(legal.citation, u"calc-legal-citation"_s, details);
+        inner->addWidget(legalSelectable(legal.title, u"calc-legal-title"_s, details, true));
+        QLabel *citation = legalSelectable(legal.citation, u"calc-legal-citation"_s, details);
         citation->setFont(tokens.textStyle(TextRole::BodySmall).font(citation->font()));
         inner->addWidget(citation);
 
@@ -161,8 +161,8 @@ void CalculatorLegalCard::setLegal(const LegalBasisDto &legal, bool open, std::f
         facts->setVerticalSpacing(DesignTokens::kSpaceXs);
         const auto fact = [&](const QString &label, const QString &value, const QString &key) {
             const int row = facts->rowCount();
-            facts->addWidget(greyLabel(label, details), row, 0, Qt::AlignTop);
-            QLabel *shown = selectable(value, key, details);
+            facts->addWidget(legalGrey(label, details), row, 0, Qt::AlignTop);
+            QLabel *shown = legalSelectable(value, key, details);
             facts->addWidget(shown, row, 1);
         };
         fact(u"Fassung"_s, legal.version, u"calc-legal-fact-version"_s);

@@ -35,14 +35,14 @@ const QColor kSupportGrey(0xFFEEF1F4u);
 const QColor kCheckGreen(0xFF2E8B57u);
 const QColor kCheckAmber(0xFFF0A020u);
 
-constexpr int kMarkWidth = 22;
-constexpr int kTargetWidth = 92;
-constexpr int kActualWidth = 64;
-constexpr qint64 kMaxWeight = qint64(1) << 30;
+constexpr int kCheckMarkWidth = 22;
+constexpr int kTableTargetWidth = 92;
+constexpr int kTableActualWidth = 64;
+constexpr qint64 kMixMaxWeight = qint64(1) << 30;
 
-const QChar kMinus(0x2212);
+const QChar kMinusSign(0x2212);
 
-QLabel *grey(const QString &text, QWidget *parent)
+QLabel *resultGrey(const QString &text, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
     QLabel *label = plainLabel(text, parent, tokens.textSecondary());
@@ -50,18 +50,18 @@ QLabel *grey(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *text(const QString &value, QWidget *parent, bool bold = false, int pixelSize = 0)
+QLabel *resultText(const QString &value, QWidget *parent, bool bold = false, int pixelSize = 0)
 {
     return plainLabel(value, parent, DesignTokens::of(parent).textPrimary(), pixelSize, bold);
 }
 
-QLabel *keyed(QLabel *label, const QString &key)
+QLabel *keyedResult(QLabel *label, const QString &key)
 {
     label->setObjectName(key);
     return label;
 }
 
-QLabel *numberLabel(const QString &value, QWidget *parent, const QColor &color, bool bold = false)
+QLabel *resultNumber(const QString &value, QWidget *parent, const QColor &color, bool bold = false)
 {
     QLabel *label = plainLabel(value, parent, color, 0, bold);
     label->setWordWrap(false);
@@ -72,18 +72,18 @@ QLabel *numberLabel(const QString &value, QWidget *parent, const QColor &color, 
     return label;
 }
 
-QString persons(qint64 count)
+QString personCount(qint64 count)
 {
     return count == 1 ? u"1 Person"_s : formatCount(count) + u" Personen"_s;
 }
 
-QString twoPlaces(double value)
+QString twoDecimals(double value)
 {
     return formatDecimal(value, 2);
 }
 
 // A calculation line: label (and a grey detail) on the left, the value on the right.
-QWidget *calculationLine(const QString &label, const QString &detail, const QString &value, const QString &key,
+QWidget *resultLine(const QString &label, const QString &detail, const QString &value, const QString &key,
                          bool muted, bool bold, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
@@ -96,13 +96,13 @@ QWidget *calculationLine(const QString &label, const QString &detail, const QStr
     labels->setSpacing(0);
     labels->addWidget(plainLabel(label, line, color, 0, bold));
     if (!detail.isEmpty()) {
-        QLabel *small = grey(detail, line);
+        QLabel *small = resultGrey(detail, line);
         if (muted)
             setTextColor(small, tokens.textDisabled());
         labels->addWidget(small);
     }
     row->addLayout(labels, 1);
-    QLabel *number = numberLabel(value, line, color, bold);
+    QLabel *number = resultNumber(value, line, color, bold);
     if (!key.isEmpty())
         number->setObjectName(key);
     row->addWidget(number, 0, Qt::AlignTop);
@@ -110,19 +110,19 @@ QWidget *calculationLine(const QString &label, const QString &detail, const QStr
 }
 
 // An amount added or taken off: the sign before the figure, or 0 in grey without one.
-QWidget *signedLine(const QString &label, double amount, QChar sign, const QString &key, QWidget *parent)
+QWidget *signedResultLine(const QString &label, double amount, QChar sign, const QString &key, QWidget *parent)
 {
     const bool zero = amount == 0;
     const QString value = zero ? formatFte(0) : QString(sign) + formatFte(std::abs(amount));
-    return calculationLine(label, {}, value, key, zero, false, parent);
+    return resultLine(label, {}, value, key, zero, false, parent);
 }
 
-QWidget *statusMark(const StaffingCalculatorDto &state, const QString &checkId, QWidget *parent)
+QWidget *checkStatusMark(const StaffingCalculatorDto &state, const QString &checkId, QWidget *parent)
 {
     const std::optional<CalculatorCheckDto> check = state.check(checkId);
     if (!check) {
         auto *space = new QWidget(parent);
-        space->setFixedSize(kMarkWidth, 18);
+        space->setFixedSize(kCheckMarkWidth, 18);
         return space;
     }
     QLabel *mark = iconLabel(check->ok ? Icon::CheckCircle : Icon::Warning, check->ok ? kCheckGreen : kCheckAmber, 18,
@@ -130,12 +130,12 @@ QWidget *statusMark(const StaffingCalculatorDto &state, const QString &checkId, 
     mark->setObjectName(u"calc-check-"_s + checkId + u"-"_s + (check->ok ? u"ok"_s : u"failed"_s));
     mark->setToolTip(check->message);
     mark->setAccessibleName(check->message);
-    mark->setFixedWidth(kMarkWidth);
+    mark->setFixedWidth(kCheckMarkWidth);
     return mark;
 }
 
 // One row of the target/actual table: label and detail, target, actual, mark.
-QWidget *tableRow(const QString &key, const QString &label, const QString &detail, const QString &target,
+QWidget *targetActualRow(const QString &key, const QString &label, const QString &detail, const QString &target,
                   const QString &actual, QWidget *mark, bool bold, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
@@ -148,26 +148,26 @@ QWidget *tableRow(const QString &key, const QString &label, const QString &detai
     labels->setSpacing(0);
     labels->addWidget(plainLabel(label, row, tokens.textPrimary(), 0, bold));
     if (!detail.isEmpty())
-        labels->addWidget(grey(detail, row));
+        labels->addWidget(resultGrey(detail, row));
     line->addLayout(labels, 1);
-    QLabel *targetLabel = numberLabel(target, row, tokens.textPrimary(), bold);
+    QLabel *targetLabel = resultNumber(target, row, tokens.textPrimary(), bold);
     targetLabel->setObjectName(key + u"-target"_s);
-    targetLabel->setFixedWidth(kTargetWidth);
+    targetLabel->setFixedWidth(kTableTargetWidth);
     line->addWidget(targetLabel, 0, Qt::AlignTop);
-    QLabel *actualLabel = numberLabel(actual, row, tokens.textPrimary(), bold);
+    QLabel *actualLabel = resultNumber(actual, row, tokens.textPrimary(), bold);
     actualLabel->setObjectName(key + u"-actual"_s);
-    actualLabel->setFixedWidth(kActualWidth);
+    actualLabel->setFixedWidth(kTableActualWidth);
     line->addWidget(actualLabel, 0, Qt::AlignTop);
     if (!mark) {
         mark = new QWidget(row);
-        mark->setFixedSize(kMarkWidth, 18);
+        mark->setFixedSize(kCheckMarkWidth, 18);
     }
     mark->setParent(row);
     line->addWidget(mark, 0, Qt::AlignTop);
     return row;
 }
 
-QWidget *mixRow(const QColor &swatchColor, const QString &title, const QString &detail, const QString &bound,
+QWidget *staffMixRow(const QColor &swatchColor, const QString &title, const QString &detail, const QString &bound,
                 double fte, double weeklyHours, const QString &key, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
@@ -187,15 +187,15 @@ QWidget *mixRow(const QColor &swatchColor, const QString &title, const QString &
     line->addWidget(swatch, 0, Qt::AlignTop);
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
-    labels->addWidget(text(title, row, true));
-    labels->addWidget(grey(detail, row));
+    labels->addWidget(resultText(title, row, true));
+    labels->addWidget(resultGrey(detail, row));
     line->addLayout(labels, 1);
     auto *figures = new QVBoxLayout;
     figures->setSpacing(0);
-    QLabel *amount = numberLabel(bound + u" "_s + formatFte(fte), row, tokens.textPrimary(), true);
+    QLabel *amount = resultNumber(bound + u" "_s + formatFte(fte), row, tokens.textPrimary(), true);
     amount->setObjectName(key);
     figures->addWidget(amount);
-    QLabel *hours = grey(formatDecimalHours(weeklyHours) + u"/Woche"_s, row);
+    QLabel *hours = resultGrey(formatDecimalHours(weeklyHours) + u"/Woche"_s, row);
     hours->setWordWrap(false);
     hours->setAlignment(Qt::AlignRight);
     figures->addWidget(hours);
@@ -203,7 +203,7 @@ QWidget *mixRow(const QColor &swatchColor, const QString &title, const QString &
     return row;
 }
 
-QWidget *figureBox(const QString &figure, const QString &caption, const QString &key, QWidget *parent)
+QWidget *perDayFigure(const QString &figure, const QString &caption, const QString &key, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
     auto *box = new QWidget(parent);
@@ -214,7 +214,7 @@ QWidget *figureBox(const QString &figure, const QString &caption, const QString 
     number->setObjectName(key);
     number->setWordWrap(false);
     column->addWidget(number);
-    column->addWidget(grey(caption, box));
+    column->addWidget(resultGrey(caption, box));
     column->addStretch(1);
     return box;
 }
@@ -239,7 +239,7 @@ QList<StaffMixSegment> staffMixSegments(const CalculatorResultDto &result)
         if (!(values[i] > 0))
             continue;
         const double scaled = std::round(values[i] * 1000);
-        const qint64 weight = scaled >= double(kMaxWeight) ? kMaxWeight : std::max<qint64>(1, qint64(scaled));
+        const qint64 weight = scaled >= double(kMixMaxWeight) ? kMixMaxWeight : std::max<qint64>(1, qint64(scaled));
         segments.append({colors[i], weight});
     }
     return segments;
@@ -295,7 +295,7 @@ RequiredStaffCard::RequiredStaffCard(QWidget *parent) : QWidget(parent)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceS);
-    head->addWidget(text(u"Personalbedarf nach § 4 WWPG-DVO"_s, content, true, 15), 1);
+    head->addWidget(resultText(u"Personalbedarf nach § 4 WWPG-DVO"_s, content, true, 15), 1);
     m_updating = new BusyRing({}, content);
     m_updating->setObjectName(u"calc-updating"_s);
     m_updating->setAccessibleName(u"Wird berechnet"_s);
@@ -329,15 +329,15 @@ void RequiredStaffCard::setState(const StaffingCalculatorDto &state, double full
     figureColumn->setSpacing(2);
     auto *required = new QHBoxLayout;
     required->setSpacing(DesignTokens::kSpaceS);
-    QLabel *lead = text(u"Mindestens "_s, figures);
+    QLabel *lead = resultText(u"Mindestens "_s, figures);
     lead->setWordWrap(false);
     required->addWidget(lead, 0, Qt::AlignBottom);
-    QLabel *amount = keyed(text(formatFte(result.requiredFte), figures, true, 28), u"calc-required-fte"_s);
+    QLabel *amount = keyedResult(resultText(formatFte(result.requiredFte), figures, true, 28), u"calc-required-fte"_s);
     amount->setWordWrap(false);
     required->addWidget(amount, 0, Qt::AlignBottom);
     required->addStretch(1);
     figureColumn->addLayout(required);
-    figureColumn->addWidget(keyed(grey(formatDecimalHours(result.weeklyHours) + u" pro Woche · Vollzeit "_s
+    figureColumn->addWidget(keyedResult(resultGrey(formatDecimalHours(result.weeklyHours) + u" pro Woche · Vollzeit "_s
                                            + formatDecimalCompact(fullTimeHours, 3) + u" h · "_s
                                            + formatCount(result.totalResidents) + u" Bewohner"_s,
                                        figures),
@@ -348,16 +348,16 @@ void RequiredStaffCard::setState(const StaffingCalculatorDto &state, double full
     auto *lineColumn = new QVBoxLayout(lines);
     lineColumn->setContentsMargins(0, 0, 0, 0);
     lineColumn->setSpacing(DesignTokens::kSpaceS);
-    lineColumn->addWidget(calculationLine(u"Mindestpersonal nach § 4 Abs. 1"_s,
+    lineColumn->addWidget(resultLine(u"Mindestpersonal nach § 4 Abs. 1"_s,
                                           u"Σ Bewohner ÷ Verhältnis je Pflegegeldstufe"_s, formatFte(result.minFte),
                                           u"calc-min-fte"_s, false, false, lines));
-    lineColumn->addWidget(signedLine(QString(kMinus) + u" Unterschreitung § 4 Abs. 2 ("_s
+    lineColumn->addWidget(signedResultLine(QString(kMinusSign) + u" Unterschreitung § 4 Abs. 2 ("_s
                                          + _percent(result.reductionPercent) + u")"_s,
-                                     result.reductionFte, kMinus, u"calc-reduction-fte"_s, lines));
-    lineColumn->addWidget(signedLine(u"+ Mehrbedarf § 5"_s, result.additionalFte, u'+',
+                                     result.reductionFte, kMinusSign, u"calc-reduction-fte"_s, lines));
+    lineColumn->addWidget(signedResultLine(u"+ Mehrbedarf § 5"_s, result.additionalFte, u'+',
                                      u"calc-additional-fte-result"_s, lines));
     lineColumn->addWidget(divider(Qt::Horizontal, {}, lines));
-    lineColumn->addWidget(calculationLine(u"= Bedarf"_s, {}, formatFte(result.requiredFte), u"calc-required-sum"_s,
+    lineColumn->addWidget(resultLine(u"= Bedarf"_s, {}, formatFte(result.requiredFte), u"calc-required-sum"_s,
                                           false, true, lines));
     ContentSlot(m_lines).replace(lines);
 }
@@ -400,12 +400,12 @@ void StaffMixCard::setState(const StaffingCalculatorDto &state, double dgkpMinSh
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
     column->addWidget(new StaffMixBar(staffMixSegments(result), content));
-    column->addWidget(mixRow(kDgkpBlue, u"DGKP (gehobener Dienst)"_s,
+    column->addWidget(staffMixRow(kDgkpBlue, u"DGKP (gehobener Dienst)"_s,
                              u"mindestens "_s + _percent(dgkpMinShare) + u" · § 6 Abs. 1"_s, u"mind."_s,
                              result.dgkpMinFte, result.dgkpMinWeeklyHours, u"calc-dgkp-min"_s, content));
-    column->addWidget(mixRow(kCareBlue, u"Pflege (PFA, PA)"_s, u"der Rest – oder weitere DGKP über dem Minimum"_s,
+    column->addWidget(staffMixRow(kCareBlue, u"Pflege (PFA, PA)"_s, u"der Rest – oder weitere DGKP über dem Minimum"_s,
                              u"mind."_s, result.careMinFte, result.careMinWeeklyHours, u"calc-care-min"_s, content));
-    column->addWidget(mixRow(kSupportGrey, u"Betreuung und Hilfe"_s,
+    column->addWidget(staffMixRow(kSupportGrey, u"Betreuung und Hilfe"_s,
                              u"höchstens "_s + _percent(supportMaxShare) + u" · § 6 Abs. 2 · z. B. Heimhilfe"_s,
                              u"höchst."_s, result.supportMaxFte, result.supportMaxWeeklyHours, u"calc-support-max"_s,
                              content));
@@ -434,14 +434,14 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
 
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceS);
-    head->addWidget(grey(u"Gruppe"_s, content), 1);
-    for (const auto &[caption, width] : {std::pair{u"Soll"_s, kTargetWidth}, std::pair{u"Ist"_s, kActualWidth}}) {
-        QLabel *label = grey(caption, content);
+    head->addWidget(resultGrey(u"Gruppe"_s, content), 1);
+    for (const auto &[caption, width] : {std::pair{u"Soll"_s, kTableTargetWidth}, std::pair{u"Ist"_s, kTableActualWidth}}) {
+        QLabel *label = resultGrey(caption, content);
         label->setAlignment(Qt::AlignRight);
         label->setFixedWidth(width);
         head->addWidget(label);
     }
-    head->addSpacing(kMarkWidth);
+    head->addSpacing(kCheckMarkWidth);
     column->addLayout(head);
     column->addSpacing(DesignTokens::kSpaceXs);
 
@@ -452,32 +452,32 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
         QString target;
         QWidget *mark = nullptr;
         if (group.group == u"DGKP"_s) {
-            target = u"mind. "_s + twoPlaces(result.dgkpMinFte);
-            mark = statusMark(state, u"DGKP_MIN"_s, content);
+            target = u"mind. "_s + twoDecimals(result.dgkpMinFte);
+            mark = checkStatusMark(state, u"DGKP_MIN"_s, content);
         } else if (group.group == u"CARE"_s) {
-            target = u"mind. "_s + twoPlaces(result.careMinFte);
+            target = u"mind. "_s + twoDecimals(result.careMinFte);
         } else if (group.group == u"SUPPORT"_s) {
-            target = u"höchst. "_s + twoPlaces(result.supportMaxFte);
+            target = u"höchst. "_s + twoDecimals(result.supportMaxFte);
         }
-        column->addWidget(tableRow(u"calc-actual-"_s + group.group, group.label,
-                                   persons(group.members) + u" · "_s + formatDecimalHours(group.weeklyHours)
+        column->addWidget(targetActualRow(u"calc-actual-"_s + group.group, group.label,
+                                   personCount(group.members) + u" · "_s + formatDecimalHours(group.weeklyHours)
                                        + u"/Woche"_s,
-                                   target, twoPlaces(group.fte), mark, false, content));
+                                   target, twoDecimals(group.fte), mark, false, content));
     }
 
     column->addWidget(divider(Qt::Horizontal, {.color = tokens.border(), .thickness = 2}, content));
     const double supportShare = state.input.supportMaxShare.value_or(20);
     const std::optional<CalculatorCheckDto> supportCheck = state.check(u"SUPPORT_MAX"_s);
     const double nursingTarget = supportCheck ? supportCheck->target : result.requiredFte - result.supportMaxFte;
-    column->addWidget(tableRow(u"calc-actual-nursing"_s, u"Pflegepersonal (DGKP, PFA, PA)"_s,
+    column->addWidget(targetActualRow(u"calc-actual-nursing"_s, u"Pflegepersonal (DGKP, PFA, PA)"_s,
                                u"Betreuung/Hilfe deckt höchstens "_s + _percent(supportShare) + u" des Bedarfs"_s,
-                               u"mind. "_s + twoPlaces(nursingTarget), twoPlaces(actual.nursingFte),
-                               statusMark(state, u"SUPPORT_MAX"_s, content), false, content));
+                               u"mind. "_s + twoDecimals(nursingTarget), twoDecimals(actual.nursingFte),
+                               checkStatusMark(state, u"SUPPORT_MAX"_s, content), false, content));
     column->addWidget(divider(Qt::Horizontal, {}, content));
-    column->addWidget(tableRow(u"calc-actual-total"_s, u"Gesamt anrechenbar"_s,
+    column->addWidget(targetActualRow(u"calc-actual-total"_s, u"Gesamt anrechenbar"_s,
                                u"Betreuung/Hilfe zählt höchstens bis "_s + formatFte(result.supportMaxFte),
-                               u"mind. "_s + twoPlaces(result.requiredFte), twoPlaces(actual.countableFte),
-                               statusMark(state, u"TOTAL"_s, content), true, content));
+                               u"mind. "_s + twoDecimals(result.requiredFte), twoDecimals(actual.countableFte),
+                               checkStatusMark(state, u"TOTAL"_s, content), true, content));
 
     column->addSpacing(DesignTokens::kSpaceS);
     const double dgkpShare = state.input.dgkpMinShare.value_or(30);
@@ -485,7 +485,7 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
         ? u"DGKP-Anteil: "_s + formatDecimal(*actual.dgkpSharePercent, 1) + u" % des Bedarfs (Soll mind. "_s
             + _percent(dgkpShare) + u")"_s
         : u"DGKP-Anteil: – (kein Bedarf berechnet)"_s;
-    column->addWidget(keyed(grey(share, content), u"calc-dgkp-share-actual"_s));
+    column->addWidget(keyedResult(resultGrey(share, content), u"calc-dgkp-share-actual"_s));
 
     for (const CalculatorCheckDto &check : state.checks) {
         if (check.ok)
@@ -498,7 +498,7 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
 
     if (!actual.unmapped.isEmpty()) {
         column->addSpacing(DesignTokens::kSpaceM);
-        column->addWidget(text(u"Nicht gezählt"_s, content, true));
+        column->addWidget(resultText(u"Nicht gezählt"_s, content, true));
         for (const UnmappedQualificationDto &entry : actual.unmapped) {
             auto *line = new QWidget(content);
             line->setObjectName(u"calc-unmapped-"_s + entry.qualification.value_or(u"NONE"_s));
@@ -508,12 +508,12 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
             row->addWidget(iconLabel(Icon::Block, tokens.textSecondary(), 16, line), 0, Qt::AlignTop);
             auto *labels = new QVBoxLayout;
             labels->setSpacing(0);
-            labels->addWidget(text(entry.label + u" · "_s + persons(entry.members) + u" · "_s
-                                       + twoPlaces(entry.fte) + u" VZÄ ("_s + formatDecimalHours(entry.weeklyHours)
+            labels->addWidget(resultText(entry.label + u" · "_s + personCount(entry.members) + u" · "_s
+                                       + twoDecimals(entry.fte) + u" VZÄ ("_s + formatDecimalHours(entry.weeklyHours)
                                        + u"/Woche)"_s,
                                    line));
             if (!entry.hint.isEmpty())
-                labels->addWidget(grey(entry.hint, line));
+                labels->addWidget(resultGrey(entry.hint, line));
             row->addLayout(labels, 1);
             column->addWidget(line);
         }
@@ -547,18 +547,18 @@ void PerDayCard::setResult(const CalculatorResultDto &result, std::function<void
     column->setSpacing(DesignTokens::kSpaceM);
     auto *figures = new QHBoxLayout;
     figures->setSpacing(DesignTokens::kSpaceL);
-    figures->addWidget(figureBox(u"≈ "_s + formatDecimalHours(result.perDayHours), u"pro Tag"_s,
+    figures->addWidget(perDayFigure(u"≈ "_s + formatDecimalHours(result.perDayHours), u"pro Tag"_s,
                                  u"calc-per-day-hours"_s, content), 1);
-    figures->addWidget(figureBox(u"≈ "_s + formatDecimal(result.perDay8h, 1), u"Personen bei 8-h-Diensten"_s,
+    figures->addWidget(perDayFigure(u"≈ "_s + formatDecimal(result.perDay8h, 1), u"Personen bei 8-h-Diensten"_s,
                                  u"calc-per-day-8h"_s, content), 1);
-    figures->addWidget(figureBox(u"≈ "_s + formatDecimal(result.perDay12h, 1), u"Personen bei 12-h-Diensten"_s,
+    figures->addWidget(perDayFigure(u"≈ "_s + formatDecimal(result.perDay12h, 1), u"Personen bei 12-h-Diensten"_s,
                                  u"calc-per-day-12h"_s, content), 1);
     column->addLayout(figures);
     if (!result.perDayNote.isEmpty()) {
         auto *note = new QHBoxLayout;
         note->setSpacing(DesignTokens::kSpaceS);
         note->addWidget(iconLabel(Icon::Info, tokens.textSecondary(), 16, content), 0, Qt::AlignTop);
-        note->addWidget(keyed(grey(result.perDayNote, content), u"calc-per-day-note"_s), 1);
+        note->addWidget(keyedResult(resultGrey(result.perDayNote, content), u"calc-per-day-note"_s), 1);
         column->addLayout(note);
     }
     if (adopt) {
@@ -567,7 +567,7 @@ void PerDayCard::setResult(const CalculatorResultDto &result, std::function<void
         button->setAccessibleName(button->text());
         connect(button, &QPushButton::clicked, content, [adopt = std::move(adopt)] { adopt(); });
         column->addWidget(button, 0, Qt::AlignLeft);
-        column->addWidget(grey(u"Fügt in „Besetzung“ einen Vorschlag zum Bearbeiten ein – gespeichert wird erst dort."_s,
+        column->addWidget(resultGrey(u"Fügt in „Besetzung“ einen Vorschlag zum Bearbeiten ein – gespeichert wird erst dort."_s,
                                content));
     }
     ContentSlot(body()).replace(content);

@@ -45,16 +45,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTitle = u"Besetzungsvorgaben-Rechner"_s;
-const QString kStale = u"Ergebnis zeigt den letzten gültigen Stand – bitte die markierten Felder prüfen."_s;
-constexpr int kColumnMargin = DesignTokens::kSpaceL;
+const QString kCalculatorTitle = u"Besetzungsvorgaben-Rechner"_s;
+const QString kStaleNotice = u"Ergebnis zeigt den letzten gültigen Stand – bitte die markierten Felder prüfen."_s;
+constexpr int kCalculatorMargin = DesignTokens::kSpaceL;
 
-QByteArray fingerprint(const StaffingCalculatorDto &state)
+QByteArray calculatorFingerprint(const StaffingCalculatorDto &state)
 {
     return QByteArray::fromStdString(state.toJson().dump());
 }
 
-QVBoxLayout *columnLayout(QWidget *widget, int spacing)
+QVBoxLayout *calculatorColumn(QWidget *widget, int spacing)
 {
     auto *column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +118,7 @@ _BottomBar::_BottomBar(std::function<void()> showResults, std::function<void()> 
     });
     m_result->hide();
     m_bar->addAboveState(m_result);
-    auto *column = columnLayout(this, 0);
+    auto *column = calculatorColumn(this, 0);
     column->addWidget(m_bar);
     // The state stays on one line; the whole text is its tool tip.
     m_bar->stateLabel()->setWordWrap(false);
@@ -192,7 +192,7 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
     connect(back, &QToolButton::clicked, this, [this] { _leave(); });
 
     auto *body = new QWidget;
-    auto *column = columnLayout(body, 0);
+    auto *column = calculatorColumn(body, 0);
     m_main = new QVBoxLayout;
     m_main->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_main, 1);
@@ -201,9 +201,9 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
     column->addWidget(m_bar);
 
     ShellScaffoldOptions options;
-    options.title = kTitle;
+    options.title = kCalculatorTitle;
     options.leading = back;
-    auto *layout = columnLayout(this, 0);
+    auto *layout = calculatorColumn(this, 0);
     layout->addWidget(new ShellScaffold(scope, options, body, this));
 
     // A back step while dirty asks first (and leaves by itself).
@@ -252,7 +252,7 @@ void _CalculatorPage::takePending()
 {
     if (!m_pending)
         return;
-    const QByteArray print = fingerprint(*m_pending);
+    const QByteArray print = calculatorFingerprint(*m_pending);
     if (m_lastTaken == print)
         return;
     m_lastTaken = print;
@@ -558,7 +558,7 @@ void _CalculatorPage::_showResults()
 {
     if (!m_resultsBlock || !m_inputsScroll || m_wide)
         return;
-    const int top = m_resultsBlock->mapTo(m_inputsScroll->widget(), QPoint()).y() - kColumnMargin;
+    const int top = m_resultsBlock->mapTo(m_inputsScroll->widget(), QPoint()).y() - kCalculatorMargin;
     scrollTo(m_inputsScroll, top, calculatorTimings().showResults);
 }
 
@@ -583,7 +583,7 @@ void _CalculatorPage::_showLegal()
             if (!self || !self->m_legal || !self->m_legal->isVisible())
                 return;
             QScrollArea *shown = self->scrollController();
-            const int top = self->m_legal->mapTo(shown->widget(), QPoint()).y() - kColumnMargin;
+            const int top = self->m_legal->mapTo(shown->widget(), QPoint()).y() - kCalculatorMargin;
             self->scrollTo(shown, top, calculatorTimings().showLegal);
         });
     });
@@ -601,13 +601,13 @@ void _CalculatorPage::build()
     row->setSpacing(0);
 
     auto *inputsHost = new QWidget;
-    m_inputsColumn = columnLayout(inputsHost, DesignTokens::kSpaceL);
-    m_inputsColumn->setContentsMargins(kColumnMargin, kColumnMargin, kColumnMargin, DesignTokens::kSpaceXl);
+    m_inputsColumn = calculatorColumn(inputsHost, DesignTokens::kSpaceL);
+    m_inputsColumn->setContentsMargins(kCalculatorMargin, kCalculatorMargin, kCalculatorMargin, DesignTokens::kSpaceXl);
     m_inputsScroll = verticalScrollArea(inputsHost);
     m_inputsScroll->setObjectName(u"calc-inputs"_s);
     auto *resultsHost = new QWidget;
-    m_resultsColumn = columnLayout(resultsHost, DesignTokens::kSpaceL);
-    m_resultsColumn->setContentsMargins(0, kColumnMargin, kColumnMargin, DesignTokens::kSpaceXl);
+    m_resultsColumn = calculatorColumn(resultsHost, DesignTokens::kSpaceL);
+    m_resultsColumn->setContentsMargins(0, kCalculatorMargin, kCalculatorMargin, DesignTokens::kSpaceXl);
     m_resultsScroll = verticalScrollArea(resultsHost);
     m_resultsScroll->setObjectName(u"calc-results-scroll"_s);
     row->addWidget(m_inputsScroll, 11);
@@ -629,7 +629,7 @@ QWidget *_CalculatorPage::_inputs()
     const DesignTokens &tokens = DesignTokens::of(this);
     auto *block = new QWidget;
     block->setObjectName(u"calc-inputs-block"_s);
-    auto *column = columnLayout(block, DesignTokens::kSpaceM);
+    auto *column = calculatorColumn(block, DesignTokens::kSpaceM);
     m_heading = plainLabel(QString(), block, tokens.textPrimary(), 18, true);
     m_heading->setObjectName(u"calc-heading"_s);
     column->addWidget(m_heading);
@@ -688,7 +688,7 @@ QWidget *_CalculatorPage::_results()
 {
     auto *block = new QWidget;
     block->setObjectName(u"calc-results"_s);
-    auto *column = columnLayout(block, DesignTokens::kSpaceM);
+    auto *column = calculatorColumn(block, DesignTokens::kSpaceM);
     m_required = new RequiredStaffCard(block);
     // The results take the column's width; their texts wrap instead of widening it.
     m_required->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -851,7 +851,7 @@ void _CalculatorPage::redraw()
     }
     m_required->setUpdating(m_updating);
     const bool stale = !m_draft->validate().isEmpty() || !m_serverErrors.isEmpty();
-    m_required->setStale(stale ? std::optional(kStale) : std::nullopt);
+    m_required->setStale(stale ? std::optional(kStaleNotice) : std::nullopt);
 
     m_bar->setState({.dirty = m_dirty, .saving = m_saving, .shown = &shown, .showResultLink = !m_wide});
 }
@@ -859,7 +859,7 @@ void _CalculatorPage::redraw()
 // --- the screen ----------------------------------------------------------------------------------
 
 StaffingCalculatorScreen::StaffingCalculatorScreen(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_holder(columnLayout(this, 0))
+    : QWidget(parent), m_scope(scope), m_holder(calculatorColumn(this, 0))
 {
     setObjectName(u"staffing-calculator-screen"_s);
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &session) { follow(session); });
@@ -887,6 +887,6 @@ void StaffingCalculatorScreen::follow(const std::optional<Session> &session)
                                 u"Der Rechner steht Organisations- und Stations-Admins der Station zur Verfügung."_s);
     lock->setObjectName(u"calc-locked"_s);
     ShellScaffoldOptions options;
-    options.title = kTitle;
+    options.title = kCalculatorTitle;
     ContentSlot(m_holder).replace(new ShellScaffold(m_scope, options, lock));
 }
