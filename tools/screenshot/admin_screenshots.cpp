@@ -9,6 +9,7 @@
 #include "core/models/me_models.h"
 #include "core/models/shift_type_models.h"
 #include "support/admin_samples.h"
+#include "support/calculator_samples.h"
 #include "support/app_fixture.h"
 #include "support/rotation_samples.h"
 #include "support/rule_samples.h"
@@ -462,7 +463,8 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                      return true;
                  }});
     registry.add(QStringLiteral("admin-staffing-loaded"), ScreenshotStep{ScreenshotStage::AtLocation, [](ScreenshotRun &run) {
-                     if (run.state != QStringLiteral("admin") || !run.location.startsWith(QStringLiteral("/admin/staffing")))
+                     if (run.state != QStringLiteral("admin") || !run.location.startsWith(QStringLiteral("/admin/staffing"))
+                         || run.location.startsWith(QStringLiteral("/admin/staffing/calculator")))
                          return true;
                      (void)testing_support::waitForWidget(run.app.window(), QStringLiteral("staffing-row-0"), 8000);
                      screenshotSettle(600);
@@ -474,4 +476,27 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                                          QStringLiteral("staffing-row-") + run.open.section(QLatin1Char(':'), 1), 900);
                                    },
                                    .failure = QStringLiteral("Keine Besetzungsregel %1 in der Liste.")});
+    // The staffing calculator of station 7; --open calc-legal unfolds the legal basis and scrolls to it,
+    // calc-results scrolls the one-column form to the results.
+    registry.add(QStringLiteral("calculator"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+                     if (run.state == QStringLiteral("admin")
+                         && run.location.startsWith(QStringLiteral("/admin/staffing/calculator"))) {
+                         const Json state = testing_support::sampleCalculatorState().toJson();
+                         run.app.server().on("GET", QStringLiteral("/api/stations/7/staffing-calculator"),
+                                             HttpTestServer::Reply::json(state));
+                         run.app.server().on("POST", QStringLiteral("/api/stations/7/staffing-calculator/preview"),
+                                             HttpTestServer::Reply::json(state));
+                     }
+                     return true;
+                 }});
+    registry.add(QStringLiteral("calc-legal"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("calc-legal-link"), 900);
+                                   },
+                                   .failure = QStringLiteral("Kein Rechner mit Rechtsgrundlage gefunden.")});
+    registry.add(QStringLiteral("calc-results"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("calc-bar-result"), 900);
+                                   },
+                                   .failure = QStringLiteral("Kein einspaltiger Rechner gefunden.")});
 }

@@ -39,7 +39,10 @@ AdminSaveBar::AdminSaveBar(AdminSaveBarKeys keys, std::function<void()> onSave, 
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_text, 1);
+    m_textColumn = new QVBoxLayout;
+    m_textColumn->setSpacing(0);
+    m_textColumn->addWidget(m_text);
+    row->addLayout(m_textColumn, 1);
 
     if (!keys.discard.isEmpty()) {
         m_discard = new QPushButton(u"Verwerfen"_s, this);
@@ -65,6 +68,11 @@ void AdminSaveBar::setState(const State &state)
         return;
     m_state = state;
     refresh();
+}
+
+void AdminSaveBar::addAboveState(QWidget *widget)
+{
+    m_textColumn->insertWidget(m_textColumn->count() - 1, widget);
 }
 
 void AdminSaveBar::refresh()

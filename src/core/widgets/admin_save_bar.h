@@ -20,6 +20,7 @@
 class BusyButton;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // Object names of the bar's parts; an empty discard key: the bar has no "Verwerfen".
 struct AdminSaveBarKeys {
@@ -52,6 +53,8 @@ public:
                  QWidget *parent = nullptr);
 
     void setState(const State &state);
+    // A widget above the state text, in its column (a result figure).
+    void addAboveState(QWidget *widget);
     [[nodiscard]] const State &state() const { return m_state; }
 
     [[nodiscard]] QLabel *stateLabel() const { return m_text; }
@@ -64,6 +67,7 @@ private:
     std::function<void()> m_onSave;
     State m_state;
     QLabel *m_text;
+    QVBoxLayout *m_textColumn;
     QPushButton *m_discard = nullptr;
     BusyButton *m_save;
 };

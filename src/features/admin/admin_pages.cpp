@@ -1,6 +1,7 @@
 #include "features/admin/admin_pages.h"
 
 #include "features/admin/admin_screen.h"
+#include "features/admin/staffing/calculator/staffing_calculator_screen.h"
 
 #include "core/router/route_pages.h"
 #include "core/shell/shell_pages.h"
@@ -17,10 +18,9 @@ QWidget *adminPage(const RoutePage &page, ProviderScope &scope)
     return new AdminScreen(scope, section, page.tab);
 }
 
-// Until the staffing calculator exists.
-QWidget *staffingCalculatorPage(const RoutePage &page, ProviderScope &scope)
+QWidget *staffingCalculatorPage(const RoutePage &, ProviderScope &scope)
 {
-    return shellPlaceholderPage(page, scope);
+    return new StaffingCalculatorScreen(scope);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>

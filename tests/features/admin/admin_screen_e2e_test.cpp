@@ -265,8 +265,8 @@ void AdminScreenE2eTest::routeIdsThatAreNoSectionOfTheirOwn()
     QCOMPARE(shownTitle(window), u"Seite nicht gefunden"_s);
 
     app.router().go(u"/admin/staffing/calculator"_s);
-    QVERIFY(waitUntil([&] { return shownTitle(window) == u"Besetzungsrechner"_s; }));
-    QVERIFY(app.waitForScreen(u"route-placeholder"_s));
+    QVERIFY(app.waitForScreen(u"staffing-calculator-screen"_s));
+    QVERIFY(waitUntil([&] { return shownTitle(window) == u"Besetzungsvorgaben-Rechner"_s; }));
 }
 
 void AdminScreenE2eTest::lastSectionsShowTheirViews_data()

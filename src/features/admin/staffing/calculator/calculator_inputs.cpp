@@ -297,6 +297,7 @@ CalculatorCard::CalculatorCard(const QString &title, const QString &subtitle, Ic
     column->setSpacing(DesignTokens::kSpaceM);
 
     auto *head = new QHBoxLayout;
+    m_head = head;
     head->setSpacing(DesignTokens::kSpaceS);
     head->addWidget(iconLabel(cardIcon, tokens.scheme().primary, 20, content), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -317,6 +318,11 @@ CalculatorCard::CalculatorCard(const QString &title, const QString &subtitle, Ic
     // The card takes the width it is given and then picks its form for it:
     // the wide form's minimum must not keep a narrow window from the narrow one.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void CalculatorCard::addTrailing(QWidget *widget)
+{
+    m_head->addWidget(widget, 0, Qt::AlignTop);
 }
 
 int CalculatorCard::innerWidth() const

@@ -139,6 +139,8 @@ class CalculatorCard : public QWidget {
 public:
     CalculatorCard(const QString &title, const QString &subtitle, Icon icon, QWidget *parent = nullptr);
     [[nodiscard]] QVBoxLayout *body() const { return m_body; }
+    // An element at the end of the title line (a tag).
+    void addTrailing(QWidget *widget);
     // The width inside the card's padding.
     [[nodiscard]] int innerWidth() const;
 
@@ -147,6 +149,7 @@ protected:
     virtual void arrange(int innerWidth) { Q_UNUSED(innerWidth) }
 
 private:
+    QBoxLayout *m_head;
     QVBoxLayout *m_body;
 };
 
