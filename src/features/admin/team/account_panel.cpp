@@ -306,9 +306,8 @@ QCoro::Task<StationMemberDto> saveMemberPhone(QPointer<ProviderScope> scope, qin
         throw ApiException::accountChanged();
     const auto repository = scope->read(stationRepositoryProvider);
     QCoro::Task<StationMemberDto> work = repository->updateMemberPhone(stationId, userId, std::move(phone));
-    co_return co_await runWrite(
-        scope, std::move(work), [stationId](ProviderScope &s) { s.invalidate(stationMembersProvider(stationId)); },
-        kNoStaleReload);
+    const auto reloadMembers = [stationId](ProviderScope &s) { s.invalidate(stationMembersProvider(stationId)); };
+    co_return co_await runWrite(scope, std::move(work), reloadMembers, kNoStaleReload);
 }
 
 QCoro::Task<std::optional<StationMemberDto>> showContactDialog(QWidget *context, ProviderScope &scope,
@@ -573,9 +572,13 @@ void AccountPanel::editPhone()
         const std::optional<QString> typed = co_await showPhoneDialog(self, member);
         if (!typed || !self)
             co_return;
+        // Named first: GCC 12 destroys a temporary made inside the co_await expression twice, and
+        // the number's text then goes back to the heap while still in use.
+        std::optional<QString> phone;
+        if (!typed->isEmpty())
+            phone = *typed;
         try {
-            (void)co_await saveMemberPhone(scope, stationId, member.userId,
-                                           typed->isEmpty() ? std::nullopt : std::optional<QString>(*typed));
+            (void)co_await saveMemberPhone(scope, stationId, member.userId, std::move(phone));
             if (self)
                 showInfoSnackBar(self, u"Telefonnummer gespeichert."_s);
         } catch (...) {
