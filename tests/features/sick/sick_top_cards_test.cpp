@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -75,7 +76,8 @@ private slots:
     void nothingToShowTakesNoSpace();
     void findingsBlock_data();
     void findingsBlock();
-    void declineWithoutCommentSendsNull();
+    void declineSendsTheComment_data();
+    void declineSendsTheComment();
     void doubleAcceptSendsOneRequest();
     void busyMarkOutlivesAReload();
     void refusedAcceptExplainsAndLeaves();
@@ -164,8 +166,18 @@ void SickTopCardsTest::findingsBlock()
     QCOMPARE(head->palette().color(QPalette::WindowText), DesignTokens::of(card).severityText(Severity(severity)));
 }
 
-void SickTopCardsTest::declineWithoutCommentSendsNull()
+void SickTopCardsTest::declineSendsTheComment_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("none") << QString();
+    // A typed comment once freed its text twice on the way to the request.
+    QTest::newRow("typed") << u"Bin verreist"_s;
+}
+
+void SickTopCardsTest::declineSendsTheComment()
+{
+    QFETCH(QString, typed);
+    const Json body = typed.isEmpty() ? Json({{"comment", nullptr}}) : Json({{"comment", typed.toStdString()}});
     m_env->server().on("POST", u"/api/cover-requests/3/decline"_s, Reply::json(coverRequest(3).toJson()));
     QVERIFY(show({}, {coverRequest(3)}));
     QVERIFY(clickNamed(m_env->window(), u"cover-decline-3"_s));
@@ -174,9 +186,14 @@ void SickTopCardsTest::declineWithoutCommentSendsNull()
     // The dialog counts as running: a second press opens nothing more.
     QVERIFY(clickNamed(m_env->window(), u"cover-decline-3"_s));
     QCOMPARE(findAllByText(m_env->window(), u"Einspringen ablehnen?"_s).size(), 1);
+    if (!typed.isEmpty()) {
+        auto *field = dialog->findChild<QPlainTextEdit *>();
+        QVERIFY(field);
+        field->setPlainText(typed);
+    }
     QVERIFY(clickNamed(dialog, u"comment-dialog-confirm"_s));
     QVERIFY(waitUntil([&] { return m_env->server().count("POST", u"/api/cover-requests/3/decline"_s) == 1; }));
-    QCOMPARE(m_env->server().last("POST", u"/api/cover-requests/3/decline"_s)->json(), Json({{"comment", nullptr}}));
+    QCOMPARE(m_env->server().last("POST", u"/api/cover-requests/3/decline"_s)->json(), body);
     QVERIFY(waitUntil([&] {
         const SnackBar *bar = SnackBar::current(m_env->window());
         return bar && bar->text() == u"Abgelehnt – die Stationsleitung wurde informiert."_s;

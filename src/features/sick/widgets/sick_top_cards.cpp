@@ -136,7 +136,10 @@ QCoro::Task<void> topRunDecline(QPointer<QWidget> card, QPointer<ProviderScope> 
     run->setBusy();
     const std::shared_ptr<SickCommands> commands = scope->read(sickCommandsProvider);
     try {
-        co_await commands->declineCover(request, comment->isEmpty() ? std::nullopt : comment);
+        // Named before the wait: GCC 12 destroys a temporary of the awaited
+        // call's arguments twice.
+        std::optional<QString> sent = comment->isEmpty() ? std::nullopt : comment;
+        co_await commands->declineCover(request, std::move(sent));
         if (topStillShown(card))
             showInfoSnackBar(card, u"Abgelehnt – die Stationsleitung wurde informiert."_s);
     } catch (...) {
