@@ -365,24 +365,31 @@ private Q_SLOTS:
         reportFindings();
     }
 
-    // Written for a bug: on the plan Tab reached the grid before the month
-    // navigation drawn above it; in the administration the section's cards
+    // Written for bugs: on the plan Tab reached the grid before the month
+    // navigation drawn above it, then went from the month straight to the
+    // grid past the status row; in the administration the section's cards
     // came before the menu. Each Tab moves the focus once.
     void tabFollowsTheReadingOrder_data()
     {
         QTest::addColumn<QString>("location");
-        QTest::addColumn<QString>("earlier");  // accessible name, or #objectName of it or a widget around it
-        QTest::addColumn<QString>("later");
-        QTest::newRow("plan: month before grid") << "/plan" << "Vorheriger Monat" << "#roster-grid";
-        QTest::newRow("administration: menu before section") << "/admin/shift-types" << "Bereich suchen"
-                                                              << "#admin-section-card";
+        // In reading order: accessible names, or #objectName of the stop or a widget around it.
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("plan: header, month, status row, grid")
+            << "/plan"
+            << QStringList{QStringLiteral("Benachrichtigungen"), QStringLiteral("Vorheriger Monat"),
+                           QStringLiteral("Nächster Monat"),     QStringLiteral("#open-history"),
+                           QStringLiteral("#status-IN_REVIEW"),  QStringLiteral("#plan-menu"),
+                           QStringLiteral("#writing-skip-1"),    QStringLiteral("#writing-skip-2"),
+                           QStringLiteral("#roster-grid")};
+        QTest::newRow("administration: menu before section")
+            << "/admin/shift-types"
+            << QStringList{QStringLiteral("Bereich suchen"), QStringLiteral("#admin-section-card")};
     }
 
     void tabFollowsTheReadingOrder()
     {
         QFETCH(QString, location);
-        QFETCH(QString, earlier);
-        QFETCH(QString, later);
+        QFETCH(QStringList, stops);
         QVERIFY(startSignedIn(true, QSize(1280, 820)));
         m_app->router().go(location);
         QVERIFY(m_app->settle());
@@ -404,11 +411,12 @@ private Q_SLOTS:
             if (now)
                 ++changes;
         });
-        int earlierAt = -1;
-        int laterAt = -1;
+        // The step at which each stop first took the focus.
+        QList<int> reachedAt(stops.size(), -1);
+        const auto allReached = [&reachedAt] { return !reachedAt.contains(-1); };
         QWidget *first = nullptr;
         QStringList visited;
-        for (int step = 0; step < 200 && (earlierAt < 0 || laterAt < 0); ++step) {
+        for (int step = 0; step < 200 && !allReached(); ++step) {
             changes = 0;
             QWidget *from = QApplication::focusWidget();
             QTest::keyClick(from ? from : m_app->window(), Qt::Key_Tab);
@@ -422,15 +430,19 @@ private Q_SLOTS:
             if (!first)
                 first = now;
             visited << now->accessibleName() + u'#' + now->objectName();
-            if (earlierAt < 0 && matches(now, earlier))
-                earlierAt = step;
-            if (laterAt < 0 && matches(now, later))
-                laterAt = step;
+            for (qsizetype i = 0; i < stops.size(); ++i) {
+                if (reachedAt[i] < 0 && matches(now, stops[i]))
+                    reachedAt[i] = step;
+            }
         }
         const QString order = visited.join(QStringLiteral(" → "));
-        QVERIFY2(earlierAt >= 0, qPrintable(earlier + QStringLiteral(" is no Tab stop: ") + order));
-        QVERIFY2(laterAt >= 0, qPrintable(later + QStringLiteral(" is no Tab stop: ") + order));
-        QVERIFY2(earlierAt < laterAt, qPrintable(order));
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            QVERIFY2(reachedAt[i] >= 0, qPrintable(stops[i] + QStringLiteral(" is no Tab stop: ") + order));
+            if (i > 0)
+                QVERIFY2(reachedAt[i - 1] < reachedAt[i],
+                         qPrintable(stops[i - 1] + QStringLiteral(" comes after ") + stops[i] + QStringLiteral(": ")
+                                    + order));
+        }
     }
 
     void mainDialogs_data()

@@ -8,6 +8,7 @@
 #include "features/roster/grid_cell_painter.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -136,7 +137,10 @@ RosterGridCard::RosterGridCard(QWidget *parent) : QWidget(parent)
     setObjectName(u"roster-grid-card"_s);
     m_grid = new RosterGridView(this);
     m_chip = new TypedCodeChip(this);
-    setFocusProxy(m_grid);
+    // Focus given to the card goes to the grid. Not as a focus proxy: a proxy makes the card a Tab stop
+    // where the card stands in the focus chain, and Tab would jump from there to the grid, past every
+    // row laid out above it.
+    setFocusPolicy(Qt::NoFocus);
     updateCornerWedges();
 }
 
@@ -243,4 +247,10 @@ void RosterGridCard::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         updateCornerWedges();
+}
+
+void RosterGridCard::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_grid->setFocus(event->reason());
 }
