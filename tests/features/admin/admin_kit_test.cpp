@@ -211,6 +211,7 @@ void AdminKitTest::noticeAndTagLooks()
     // A long tag stays on one line and is cut with an ellipsis, shown whole as its tool tip.
     const std::unique_ptr<Pill> longTag(tagChip(u"Ein sehr langer Name einer Qualifikation"_s, QColor(0x1E7FE6)));
     longTag->resize(90, longTag->sizeHint().height());
+    longTag->show();
     QVERIFY(longTag->shownText().endsWith(QChar(0x2026)));
     QVERIFY(!longTag->shownText().contains(QLatin1Char('\n')));
     QVERIFY(longTag->toolTip().contains(u"Qualifikation"_s));
