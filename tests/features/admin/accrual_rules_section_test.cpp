@@ -214,9 +214,10 @@ void AccrualRulesSectionTest::cardsShowTheirType()
                 rule({.id = 3, .type = 7, .name = "Verwaist", .typeName = "Gelöschtes Konto"})});
     QVERIFY(open());
     QVERIFY(waitForWidget(m_env->window(), u"accrual-group-7"_s));
+    // The types may arrive after the rules: their plus shows they are in.
+    QVERIFY(waitForWidget(m_env->window(), u"accrual-add-1"_s));
     QCOMPARE(named<QLabel>(u"accrual-group-7-name"_s)->text(), u"Gelöschtes Konto"_s);
     // An active type offers its plus, an inactive one says so and offers none; an unknown one has neither.
-    QVERIFY(named(u"accrual-add-1"_s));
     QCOMPARE(named(u"accrual-add-1"_s)->toolTip(), u"Regel für „Nachtgutstunden“ hinzufügen"_s);
     QVERIFY(!named(u"accrual-add-2"_s));
     QVERIFY(!named(u"accrual-add-7"_s));
