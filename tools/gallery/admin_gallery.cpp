@@ -96,10 +96,10 @@ QWidget *noticesSection()
 
 QWidget *tagsAndButtonsSection()
 {
-    auto *tags = flow({new TagChip(QStringLiteral("Eingeladen")),
-                      new TagChip(QStringLiteral("Stations-Admin"), QColor(0x1E7FE6), Icon::Verified),
-                      new TagChip(QStringLiteral("Aktiv"), QColor(0x1B6A3C), std::nullopt, true),
-                      fixedWidth(new TagChip(QStringLiteral("Diplomierte Gesundheits- und Krankenpflege"), QColor(0x7B4FC9)), 130)});
+    auto *tags = flow({tagChip(QStringLiteral("Eingeladen")),
+                      tagChip(QStringLiteral("Stations-Admin"), QColor(0x1E7FE6), Icon::Verified),
+                      outlinedTagChip(QStringLiteral("Aktiv"), QColor(0x1B6A3C)),
+                      fixedWidth(tagChip(QStringLiteral("Diplomierte Gesundheits- und Krankenpflege"), QColor(0x7B4FC9)), 130)});
     auto *buttons = flow({busyButton(QStringLiteral("Speichern"), std::nullopt, true, false),
                          busyButton(QStringLiteral("Speichern"), std::nullopt, false, false),
                          busyButton(QStringLiteral("Speichern"), std::nullopt, true, true),

@@ -6,10 +6,10 @@
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/admin/accrual_rules/accrual_rules_section.h"
 #include "features/admin/admin_providers.h"
-#include "features/admin/widgets/tag_chip.h"
 #include "station_accounts_env.h"
 #include "support/accessibility_probe.h"
 #include "support/test_main.h"
@@ -214,16 +214,17 @@ void AccrualRulesSectionTest::cardsShowTheirType()
                 rule({.id = 3, .type = 7, .name = "Verwaist", .typeName = "Gelöschtes Konto"})});
     QVERIFY(open());
     QVERIFY(waitForWidget(m_env->window(), u"accrual-group-7"_s));
+    // The types may arrive after the rules: their plus shows they are in.
+    QVERIFY(waitForWidget(m_env->window(), u"accrual-add-1"_s));
     QCOMPARE(named<QLabel>(u"accrual-group-7-name"_s)->text(), u"Gelöschtes Konto"_s);
     // An active type offers its plus, an inactive one says so and offers none; an unknown one has neither.
-    QVERIFY(named(u"accrual-add-1"_s));
     QCOMPARE(named(u"accrual-add-1"_s)->toolTip(), u"Regel für „Nachtgutstunden“ hinzufügen"_s);
     QVERIFY(!named(u"accrual-add-2"_s));
     QVERIFY(!named(u"accrual-add-7"_s));
     const auto tags = [&](qint64 group) {
         QStringList labels;
-        for (TagChip *chip : named(u"accrual-group-%1"_s.arg(group))->findChildren<TagChip *>())
-            labels << chip->label();
+        for (Pill *chip : named(u"accrual-group-%1"_s.arg(group))->findChildren<Pill *>(u"tag-chip"_s))
+            labels << chip->text();
         return labels;
     };
     QCOMPARE(tags(2), (QStringList{u"T2"_s, u"deaktiviert"_s}));
@@ -253,9 +254,9 @@ void AccrualRulesSectionTest::onlyInactiveRulesCountNothing()
     for (qint64 id : {1, 2}) {
         QWidget *tile = named(u"accrual-rule-%1"_s.arg(id));
         QVERIFY(tile);
-        const QList<TagChip *> chips = tile->findChildren<TagChip *>();
+        const QList<Pill *> chips = tile->findChildren<Pill *>(u"tag-chip"_s);
         QCOMPARE(chips.size(), 1);
-        QCOMPARE(chips.first()->label(), u"aus"_s);
+        QCOMPARE(chips.first()->text(), u"aus"_s);
         auto *fade = qobject_cast<QGraphicsOpacityEffect *>(tile->graphicsEffect());
         QVERIFY(fade);
         QCOMPARE(fade->opacity(), 0.6);

@@ -202,12 +202,20 @@ void AdminKitTest::noticeAndTagLooks()
     QVERIFY(!testing_support::findWidget(&notice, u"notice-title"_s));
     QCOMPARE(notice.tone(), NoticeTone::Success);
 
-    TagChip grey(u"Eingeladen"_s);
-    QCOMPARE(grey.color(), DesignTokens::of().panels().tagDefault);
-    TagChip longTag(u"Ein sehr langer Name einer Qualifikation"_s, QColor(0x1E7FE6));
-    longTag.resize(90, longTag.sizeHint().height());
-    QVERIFY(longTag.shownText().endsWith(QChar(0x2026)));
-    QVERIFY(!longTag.shownText().contains(QLatin1Char('\n')));
+    // Without a colour a tag is the tokens' grey; an outlined one has no fill.
+    const std::unique_ptr<Pill> grey(tagChip(u"Eingeladen"_s));
+    QCOMPARE(grey->tone(), PillTone::soft(DesignTokens::of().panels().tagDefault));
+    QCOMPARE(grey->data().style, PillStyle::Tag);
+    const std::unique_ptr<Pill> code(outlinedTagChip(u"T2"_s, QColor(0x5F6B7A)));
+    QCOMPARE(code->tone(), PillTone::outlined(QColor(0x5F6B7A)));
+    // A long tag stays on one line and is cut with an ellipsis, shown whole as its tool tip.
+    const std::unique_ptr<Pill> longTag(tagChip(u"Ein sehr langer Name einer Qualifikation"_s, QColor(0x1E7FE6)));
+    longTag->resize(90, longTag->sizeHint().height());
+    longTag->show();
+    QVERIFY(longTag->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(!longTag->shownText().contains(QLatin1Char('\n')));
+    QVERIFY(longTag->toolTip().contains(u"Qualifikation"_s));
+    QCOMPARE(longTag->accessibleName(), longTag->text());
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "features/admin/members/member_detail.h"
 #include "features/admin/members/members_section.h"
 #include "features/admin/widgets/split_layout.h"
-#include "features/admin/widgets/tag_chip.h"
 
 #include "core/api/api_client.h"
 #include "core/auth/auth_controller.h"
@@ -16,6 +15,7 @@
 #include "core/session/session_controller.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/detail_page.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/snack_bar.h"
 
@@ -467,8 +467,8 @@ void MembersTest::aViewerWhoIsNoAdministratorOnlySeesTheRole()
     QVERIFY(!named(u"member-org-role"_s));
     QVERIFY(!named(u"remove-member"_s));
     QStringList chips;
-    for (auto *chip : m_window->findChildren<TagChip *>())
-        chips << chip->label();
+    for (auto *chip : m_window->findChildren<Pill *>(u"tag-chip"_s))
+        chips << chip->text();
     QCOMPARE(chips, (QStringList{u"Organisations-Admin"_s, u"Chirurgie · Admin"_s}));
     // The right follows the session.
     setViewer(viewer(OrgRole::OrgAdmin));
@@ -493,10 +493,10 @@ void MembersTest::invitationRows()
         auto *line = findWidget<QLabel>(open, u"invitation-roles"_s);
         return line && line->text() == u"Mitglied · Chirurgie (Stations-Admin)"_s;
     }));
-    QCOMPARE(findWidget<TagChip>(open, u"invitation-status"_s)->label(), u"Offen"_s);
+    QCOMPARE(findWidget<Pill>(open, u"invitation-status"_s)->text(), u"Offen"_s);
     QVERIFY(findWidget<QLabel>(open, u"invitation-created"_s)->text().endsWith(u" von Anna Huber"_s));
     QCOMPARE(findWidget<QLabel>(named(u"invitation-2"_s), u"invitation-roles"_s)->text(), u"Mitglied"_s);
-    QCOMPARE(findWidget<TagChip>(named(u"invitation-2"_s), u"invitation-status"_s)->label(), u"Angenommen"_s);
+    QCOMPARE(findWidget<Pill>(named(u"invitation-2"_s), u"invitation-status"_s)->text(), u"Angenommen"_s);
     QCOMPARE(findWidget<QLabel>(named(u"invitation-3"_s), u"invitation-roles"_s)->text(),
              u"Mitglied · Station #41 (Mitarbeiter)"_s);
     // Wide: the form stands beside the list.

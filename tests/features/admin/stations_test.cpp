@@ -10,7 +10,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/form_kit.h"
-#include "features/admin/widgets/tag_chip.h"
+#include "core/widgets/pill.h"
 
 #include "support/http_test_server.h"
 #include "support/test_main.h"
@@ -147,8 +147,8 @@ void StationsTest::tilesShowCountsAndAdmins()
     QWidget *withAdmins = waitForWidget(m_window.get(), u"station-1"_s);
     QVERIFY(withAdmins);
     QStringList labels;
-    for (auto *chip : withAdmins->findChildren<TagChip *>())
-        labels << chip->label();
+    for (auto *chip : withAdmins->findChildren<Pill *>(u"tag-chip"_s))
+        labels << chip->text();
     QCOMPARE(labels, (QStringList{u"1\u00A0234 Mitglieder"_s, u"Eva Berger"_s, u"Lena Moser"_s}));
     QWidget *without = named(u"station-2"_s);
     QVERIFY(findWidget(without, u"station-no-admin"_s));

@@ -73,9 +73,9 @@ AccountTypeTile::AccountTypeTile(const AccountTypeDto &type, std::function<void(
     name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font(name->font()));
     // The name gives way (ellipsis) before the tags beside it do.
     titleRow->addWidget(name, 0);
-    titleRow->addWidget(new TagChip(type.code, t.textSecondary(), std::nullopt, true, this));
+    titleRow->addWidget(outlinedTagChip(type.code, t.textSecondary(), this));
     if (!type.active)
-        titleRow->addWidget(new TagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, false, this));
+        titleRow->addWidget(tagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, this));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     const QStringList described = describeAccountType(type, rules);

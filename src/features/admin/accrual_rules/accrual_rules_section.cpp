@@ -139,7 +139,7 @@ AccrualRuleTile::AccrualRuleTile(ProviderScope &scope, qint64 organizationId, co
     name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(700).font(name->font()));
     titleRow->addWidget(name, 0);
     if (!rule.active)
-        titleRow->addWidget(new TagChip(u"aus"_s, std::nullopt, std::nullopt, false, texts));
+        titleRow->addWidget(tagChip(u"aus"_s, std::nullopt, std::nullopt, texts));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     auto *summary = new QLabel(rule.summary, texts);
@@ -435,9 +435,9 @@ QWidget *AccrualRulesSection::groupCard(const AccrualRuleGroup &group, QWidget *
     name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(700).font(name->font()));
     header->addWidget(name, 0);
     if (group.accountType) {
-        header->addWidget(new TagChip(group.accountType->code, t.textSecondary(), std::nullopt, true, band));
+        header->addWidget(outlinedTagChip(group.accountType->code, t.textSecondary(), band));
         if (!group.accountType->active)
-            header->addWidget(new TagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, false, band));
+            header->addWidget(tagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, band));
     }
     header->addStretch(1);
     if (m_mayChange && group.accountType && group.accountType->active) {

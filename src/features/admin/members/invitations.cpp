@@ -136,8 +136,8 @@ InvitationTile::InvitationTile(const InvitationDto &invitation, const std::optio
     created->setStyleSheet(u"color: %1;"_s.arg(tokens.textSecondary().name()));
     texts->addWidget(created);
     row->addLayout(texts, 1);
-    auto *status = new TagChip(enumLabel(invitation.status), accepted ? memberColors().accepted : memberColors().open,
-                               std::nullopt, false, this);
+    auto *status = tagChip(enumLabel(invitation.status), accepted ? memberColors().accepted : memberColors().open,
+                           std::nullopt, this);
     status->setObjectName(u"invitation-status"_s);
     row->addWidget(status, 0, Qt::AlignTop);
     setAccessibleName(invitation.email + u", "_s + enumLabel(invitation.status));

@@ -145,8 +145,7 @@ QWidget *MemberDetail::showMember(const QList<MemberDto> &members)
     } else if (member.role == OrgRole::OrgAdmin) {
         column->addWidget(OrgAdminChip::create(content), 0, Qt::AlignLeft);
     } else {
-        column->addWidget(new TagChip(enumLabel(member.role), std::nullopt, std::nullopt, false, content), 0,
-                          Qt::AlignLeft);
+        column->addWidget(tagChip(enumLabel(member.role), std::nullopt, std::nullopt, content), 0, Qt::AlignLeft);
     }
 
     column->addWidget(new FormGroupTitle(

@@ -157,12 +157,12 @@ bool memberMatches(const QStringList &texts, const QString &query)
 
 PillData MemberChipLook::pill() const
 {
-    return PillData{.text = text, .tone = PillTone::soft(color), .style = PillStyle::Tag, .icon = icon};
+    return tagChipData(text, color, icon);
 }
 
-TagChip *MemberChipLook::create(QWidget *parent) const
+Pill *MemberChipLook::create(QWidget *parent) const
 {
-    return new TagChip(text, color, icon, false, parent);
+    return tagChip(text, color, icon, parent);
 }
 
 MemberChipLook OrgAdminChip::look()

@@ -28,7 +28,7 @@ class QHBoxLayout;
 class QPainter;
 class QStackedWidget;
 class MembersTabButton;
-class TagChip;
+class Pill;
 struct PillData;
 
 // --- The tabs
@@ -60,18 +60,18 @@ struct MemberChipLook {
     Icon icon;
 
     [[nodiscard]] PillData pill() const;
-    [[nodiscard]] TagChip *create(QWidget *parent = nullptr) const;
+    [[nodiscard]] Pill *create(QWidget *parent = nullptr) const;
 };
 
 struct OrgAdminChip {
     [[nodiscard]] static MemberChipLook look();
-    [[nodiscard]] static TagChip *create(QWidget *parent = nullptr) { return look().create(parent); }
+    [[nodiscard]] static Pill *create(QWidget *parent = nullptr) { return look().create(parent); }
 };
 
 struct StationRoleChip {
     // "Station · Admin" in the primary colour, else the station name in grey.
     [[nodiscard]] static MemberChipLook look(const StationRoleRef &station);
-    [[nodiscard]] static TagChip *create(const StationRoleRef &station, QWidget *parent = nullptr)
+    [[nodiscard]] static Pill *create(const StationRoleRef &station, QWidget *parent = nullptr)
     {
         return look(station).create(parent);
     }

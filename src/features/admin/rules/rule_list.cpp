@@ -381,13 +381,13 @@ void RuleListRow::build()
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     summaryLine->addWidget(summary, 1);
     if (m_input.changed) {
-        auto *tag = new TagChip(u"geändert"_s, c.unsavedDot, std::nullopt, false, this);
+        auto *tag = tagChip(u"geändert"_s, c.unsavedDot, std::nullopt, this);
         tag->setObjectName(u"rule-row-changed"_s);
         tag->setAttribute(Qt::WA_TransparentForMouseEvents);
         summaryLine->addWidget(tag);
     }
     if (rule.isCustom()) {
-        auto *tag = new TagChip(u"eigene"_s, c.customTag, std::nullopt, false, this);
+        auto *tag = tagChip(u"eigene"_s, c.customTag, std::nullopt, this);
         tag->setObjectName(u"rule-row-custom"_s);
         tag->setAttribute(Qt::WA_TransparentForMouseEvents);
         summaryLine->addWidget(tag);

@@ -84,7 +84,7 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
     name->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font(name->font()));
     titleRow->addWidget(name, 1);
     if (!type.active)
-        titleRow->addWidget(new TagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, false, this));
+        titleRow->addWidget(tagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, this));
     texts->addLayout(titleRow);
     auto *description = new ElidedTextLabel(describeShiftType(type), this);
     description->setObjectName(u"shift-type-tile-description"_s);

@@ -80,14 +80,14 @@ StationTile::StationTile(const StationDto &station, std::function<void()> onTap,
     auto *chips = new QWidget(this);
     auto *flow = new FlowLayout(6, 6, chips);
     flow->setContentsMargins(0, DesignTokens::kSpaceXxs, 0, 0);
-    flow->addWidget(new TagChip(memberCountText(station), std::nullopt, Icon::Group, false, chips));
+    flow->addWidget(tagChip(memberCountText(station), std::nullopt, Icon::Group, chips));
     if (station.admins.isEmpty()) {
-        auto *missing = new TagChip(u"Kein Stations-Admin"_s, t.panels().adminAmber, Icon::Warning, false, chips);
+        auto *missing = tagChip(u"Kein Stations-Admin"_s, t.panels().adminAmber, Icon::Warning, chips);
         missing->setObjectName(u"station-no-admin"_s);
         flow->addWidget(missing);
     }
     for (const UserRef &admin : station.admins)
-        flow->addWidget(new TagChip(admin.displayName, t.scheme().primary, Icon::Shield, false, chips));
+        flow->addWidget(tagChip(admin.displayName, t.scheme().primary, Icon::Shield, chips));
     texts->addWidget(chips);
     row->addLayout(texts, 1);
 }

@@ -192,7 +192,7 @@ StationMemberTile::StationMemberTile(const StationMemberDto &member, std::functi
     name->setFont(tokens.textStyle(TextRole::TitleSmall).font(name->font()));
     titleRow->addWidget(name, 1);
     if (member.role == StationRole::StationAdmin)
-        titleRow->addWidget(new TagChip(u"Admin"_s, tokens.scheme().primary, Icon::Shield, false, this));
+        titleRow->addWidget(tagChip(u"Admin"_s, tokens.scheme().primary, Icon::Shield, this));
     if (member.accountStatus)
         titleRow->addWidget(new AccountStatusPill(*member.accountStatus, this));
     text->addLayout(titleRow);

@@ -1,40 +1,18 @@
 #pragma once
 
-// A small pill that tags a row: filled (the colour at 12 % with a border at
-// 50 %) or outlined (a border in the colour). Icon and label in the colour;
-// the label stays on one line and ends in an ellipsis when space runs out.
+// A tag on an administration row: the Tag style of the one Pill, soft (the
+// colour at 12 % with a border at 50 %) or outlined (a border in the colour),
+// icon and text in the colour. Without a colour, the tokens' grey for tags.
+//
+//   titleRow->addWidget(tagChip(u"deaktiviert"_s, std::nullopt, std::nullopt, this));
+//   titleRow->addWidget(outlinedTagChip(type.code, tokens.textSecondary(), this));
 
-#include "core/widgets/icons.h"
-
-#include <QColor>
-#include <QWidget>
+// Callers place the chip in their layouts, so the Pill comes whole with it.
+#include "core/widgets/pill.h"
 
 #include <optional>
 
-class TagChip final : public QWidget {
-    Q_OBJECT
-public:
-    explicit TagChip(const QString &label, std::optional<QColor> color = std::nullopt,
-                     std::optional<Icon> icon = std::nullopt, bool outlined = false, QWidget *parent = nullptr);
-
-    [[nodiscard]] QString label() const { return m_label; }
-    [[nodiscard]] QColor color() const { return m_color; }
-    [[nodiscard]] bool outlined() const { return m_outlined; }
-    // The label as painted at the current width.
-    [[nodiscard]] QString shownText() const;
-
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    [[nodiscard]] QFont labelFont() const;
-    [[nodiscard]] int textRoom() const;
-
-    QString m_label;
-    QColor m_color;
-    std::optional<Icon> m_icon;
-    bool m_outlined;
-};
+[[nodiscard]] PillData tagChipData(const QString &text, const QColor &color, std::optional<Icon> icon = std::nullopt);
+[[nodiscard]] Pill *tagChip(const QString &text, std::optional<QColor> color = std::nullopt,
+                            std::optional<Icon> icon = std::nullopt, QWidget *parent = nullptr);
+[[nodiscard]] Pill *outlinedTagChip(const QString &text, const QColor &color, QWidget *parent = nullptr);

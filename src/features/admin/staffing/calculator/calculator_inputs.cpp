@@ -219,7 +219,7 @@ OverrideMarker::OverrideMarker(const QString &fieldKey, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DesignTokens::kSpaceS / 2);
-    auto *chip = new TagChip(u"angepasst"_s, tokens.scheme().primary, std::nullopt, false, this);
+    auto *chip = tagChip(u"angepasst"_s, tokens.scheme().primary, std::nullopt, this);
     chip->setObjectName(u"calc-override-"_s + fieldKey);
     chip->setMinimumWidth(chip->sizeHint().width());  // the word, never an ellipsis
     row->addWidget(chip);

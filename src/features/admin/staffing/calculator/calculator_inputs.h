@@ -33,7 +33,6 @@ class QSlider;
 class QToolButton;
 class QVBoxLayout;
 class SwitchRow;
-class TagChip;
 enum class Icon;
 
 // What the page hands to every card, made anew at each drawing.
