@@ -553,6 +553,15 @@ private Q_SLOTS:
             sickPage = qobject_cast<DetailPage *>(w);
         QVERIFY(sickPage);
         sweep(who + QStringLiteral(" sick report"));
+        // Written for a bug: the photo controls, rebuilt after the send bar, came after it on Tab.
+        QStringList order;
+        for (QWidget *w = sickPage->nextInFocusChain(); w != sickPage; w = w->nextInFocusChain()) {
+            if (sickPage->isAncestorOf(w) && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                order << w->objectName();
+        }
+        QVERIFY2(order.indexOf(QStringLiteral("sick-photo-file")) >= 0
+                     && order.indexOf(QStringLiteral("sick-photo-file")) < order.indexOf(QStringLiteral("sick-send")),
+                 qPrintable(order.join(QStringLiteral(" → "))));
         sickPage->dismiss();
 
         // The profile dialog of the settings.
