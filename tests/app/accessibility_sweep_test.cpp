@@ -6,9 +6,12 @@
 #include "core/router/app_router.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_sections.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/roster/plan_keys.h"
+#include "features/time_off/time_off_request_form.h"
+#include "features/time_off/time_off_plan_samples.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -22,6 +25,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -128,8 +132,21 @@ public:
                 report(QStringLiteral("same name"), it.value().join(QStringLiteral("  and  ")));
         }
         checkLabelRelations();
-        if (m_top)
-            checkTabStaysInside(m_top);
+        if (m_top) {
+            checkTabStaysInside(m_top, int(m_top->tabStops().size()));
+            return;
+        }
+        // A page over the whole window hides the shell: Tab stays on the page.
+        for (DetailPage *page : std::as_const(m_detailPages)) {
+            if (page->host() != m_window)
+                continue;
+            int stops = 0;
+            for (QWidget *w : page->findChildren<QWidget *>()) {
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                    ++stops;
+            }
+            checkTabStaysInside(page, stops);
+        }
     }
 
     [[nodiscard]] const QStringList &findings() const { return m_findings; }
@@ -217,9 +234,8 @@ private:
         }
     }
 
-    void checkTabStaysInside(ModalOverlay *layer)
+    void checkTabStaysInside(QWidget *layer, int stops)
     {
-        const int stops = int(layer->tabStops().size());
         for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
             for (int i = 0; i < stops + 2; ++i) {
                 QWidget *focused = QApplication::focusWidget();
@@ -482,6 +498,71 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return editor->isVisible(); }));
         sweep(who + QStringLiteral(" cell editor"));
         editor->dismiss();
+
+        // The time-off sheets of a colleague's timed duty: the NG day and the vacation.
+        using namespace time_off_plan_samples;
+        m_app->server().on("GET", kPlanPath,
+                           HttpTestServer::Reply::json(planWith(Entry::Day, kColleague, kMonday).toJson()));
+        const Json accounts = accountsJson({balance(QStringLiteral("NACHT_GUT"), true, true, 600)});
+        m_app->server().on("GET", QStringLiteral("/api/organizations/3/users/101/accounts"),
+                           HttpTestServer::Reply::json(accounts));
+        const PlanKey key = kKey;
+        const CellRef cell(kColleague, kMonday);
+        for (const bool vacation : {false, true}) {
+            QWidget *window = m_app->window();
+            ProviderScope *scope = &m_app->scope();
+            runReported(window, [window, scope, key, cell, vacation] {
+                return vacation ? openVacationRequest(window, *scope, key, cell)
+                                : openTimeOffRequest(window, *scope, key, cell);
+            });
+            auto *form = waitForWidget<TimeOffRequestForm>(window, QStringLiteral("time-off-sheet"));
+            QVERIFY(form);
+            // The whole form, not its loading state: the choice, the comment and the submit.
+            QVERIFY(waitForWidget(form, QStringLiteral("time-off-submit")));
+            ModalOverlay *sheet = nullptr;
+            QVERIFY(waitUntil([&] {
+                sheet = ModalOverlay::topmostOverlay(window);
+                return sheet && sheet->isAncestorOf(form) && sheet->isVisible();
+            }));
+            sweep(who + (vacation ? QStringLiteral(" vacation") : QStringLiteral(" time off")));
+            sheet->dismiss();
+            QVERIFY(waitForWidgetGone(window, QStringLiteral("time-off-sheet")));
+        }
+
+        // The sick report, from the plan's menu.
+        QVERIFY(clickNamed(m_app->window(), QStringLiteral("plan-menu")));
+        QMenu *menu = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *candidate = qobject_cast<QMenu *>(top); candidate && candidate->isVisible())
+                    menu = candidate;
+            }
+            return menu != nullptr;
+        }));
+        QAction *sick = menu->findChild<QAction *>(QStringLiteral("menu-sick-report"));
+        QVERIFY(sick);
+        menu->close();
+        // The offscreen platform gives the window its activation back only when asked.
+        m_app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
+        sick->trigger();
+        QWidget *sickReport = m_app->waitForScreen(QStringLiteral("sick-report"));
+        QVERIFY(sickReport);
+        DetailPage *sickPage = nullptr;
+        for (QWidget *w = sickReport; w && !sickPage; w = w->parentWidget())
+            sickPage = qobject_cast<DetailPage *>(w);
+        QVERIFY(sickPage);
+        sweep(who + QStringLiteral(" sick report"));
+        // Written for a bug: the photo controls, rebuilt after the send bar, came after it on Tab.
+        QStringList order;
+        for (QWidget *w = sickPage->nextInFocusChain(); w != sickPage; w = w->nextInFocusChain()) {
+            if (sickPage->isAncestorOf(w) && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                order << w->objectName();
+        }
+        QVERIFY2(order.indexOf(QStringLiteral("sick-photo-file")) >= 0
+                     && order.indexOf(QStringLiteral("sick-photo-file")) < order.indexOf(QStringLiteral("sick-send")),
+                 qPrintable(order.join(QStringLiteral(" → "))));
+        sickPage->dismiss();
 
         // The profile dialog of the settings.
         m_app->router().go(QStringLiteral("/settings"));

@@ -22,7 +22,9 @@ DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_c
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("DetailPage { background-color: %1; }").arg(t.pageBackground().name()));
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus when pushed (Escape closes it) but is no Tab stop of its own.
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(title);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
@@ -80,6 +82,7 @@ QString DetailPage::title() const
 void DetailPage::setTitle(const QString &title)
 {
     static_cast<ElidedTextLabel *>(m_title)->setFullText(title);
+    setAccessibleName(title);
 }
 
 void DetailPage::finish(std::any value)

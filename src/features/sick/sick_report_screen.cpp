@@ -597,6 +597,7 @@ void SickReportScreen::refreshPhotos()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS);
     const DesignTokens &tokens = DesignTokens::of(this);
+    QWidget *last = nullptr;
     for (int i = 0; i < m_files.size(); ++i) {
         auto *row = new QWidget(content);
         row->setObjectName(u"sick-photo-row-%1"_s.arg(i));
@@ -625,6 +626,7 @@ void SickReportScreen::refreshPhotos()
         });
         line->addWidget(remove);
         column->addWidget(row);
+        last = remove;
     }
     if (m_files.size() < kReportMaxFiles) {
         for (const SickFileSource source : {SickFileSource::File}) {
@@ -634,10 +636,14 @@ void SickReportScreen::refreshPhotos()
             button->setEnabled(!m_sending);
             connect(button, &QPushButton::clicked, this, [this, source] { pickPhoto(source); });
             column->addWidget(button, 0, Qt::AlignLeft);
+            last = button;
         }
     }
     m_photoContent = content;
     m_photoRows->addWidget(content);
+    // Rebuilt after the send bar: Tab would reach the bar before the photos drawn above it.
+    if (last && m_sendButton)
+        QWidget::setTabOrder(last, m_sendButton);
 }
 
 void SickReportScreen::pickPhoto(SickFileSource source)
