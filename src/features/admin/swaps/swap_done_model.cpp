@@ -60,7 +60,7 @@ QVariant SwapDoneModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         if (!row->swap)
             return row->title;
-        return swapPairTitle(*row->swap) + u", "_s + swapResultLabel(*row->swap);
+        return SwapDoneRow::accessibleText(*row->swap);
     default:
         return {};
     }

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
@@ -224,6 +225,14 @@ QString SwapDoneRow::unevenBadge(const SwapRequestDto &swap)
     if (mine.size() == theirs.size() && r == t)
         return {};
     return u"ungleich "_s + formatMinutes(r) + u" ↔ "_s + formatMinutes(t, {.withUnit = true});
+}
+
+QString SwapDoneRow::accessibleText(const SwapRequestDto &swap)
+{
+    QStringList parts{swapPairTitle(swap), formatClock(swap.createdAt), givesLine(swap), swapResultLabel(swap),
+                      deciderText(swap), unevenBadge(swap)};
+    parts.removeAll(QString());
+    return parts.join(u", "_s);
 }
 
 void SwapDoneRow::paint(QPainter &painter, const QRect &rect, bool hovered) const
@@ -826,6 +835,19 @@ QWidget *SwapDoneView::build(bool wide)
         if (const std::optional<qint64> id = m_model->swapIdAt(index))
             rowTapped(*id);
     });
+    SwapDoneModel *model = m_model;
+    exposeListRows(list, {.kind = [model](const QModelIndex &index) {
+                              return model->swapIdAt(index) ? ListRowKind::Item : ListRowKind::Heading;
+                          },
+                          .opens = {},
+                          .open = [this](const QModelIndex &index) {
+                              if (const std::optional<qint64> id = m_model->swapIdAt(index))
+                                  rowTapped(*id);
+                          },
+                          .selected = [model](const QModelIndex &index) {
+                              const std::optional<qint64> id = model->swapIdAt(index);
+                              return id && model->chosen() == id;
+                          }});
     m_list = list;
 
     auto *root = new QWidget;
