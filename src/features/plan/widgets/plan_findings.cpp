@@ -164,6 +164,8 @@ public:
             }
             return enumLabel(row.finding->severity) + u": "_s + row.finding->title;
         }
+        if (role == Qt::AccessibleDescriptionRole && row.finding)
+            return row.finding->message;
         return {};
     }
 
