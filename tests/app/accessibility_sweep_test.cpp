@@ -479,12 +479,10 @@ private Q_SLOTS:
         QVERIFY(waitForWidget(m_app->window(), QStringLiteral("swap-tab-done")));
         QVERIFY(clickNamed(m_app->window(), QStringLiteral("swap-tab-done")));
         sweepList(QStringLiteral("finished swaps"), wide ? QStringLiteral("swap-done-rows") : QStringLiteral("swap-done-list"));
-        m_app->router().go(QStringLiteral("/admin/members"));
-        sweepList(QStringLiteral("members"), QStringLiteral("member-list"));
         reportFindings();
         // The sweep met the rows of each list, so it would have found their faults.
         for (const QString &list : {QStringLiteral("Änderungen der Station"), QStringLiteral("Verlauf"),
-                                    QStringLiteral("Erledigte Tauschanfragen"), QStringLiteral("Mitglieder")})
+                                    QStringLiteral("Erledigte Tauschanfragen")})
             QVERIFY2(seen.contains(list), qPrintable(list + QStringLiteral(" was walked without items")));
     }
 

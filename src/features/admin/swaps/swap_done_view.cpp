@@ -734,12 +734,13 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     m_searchField = new QLineEdit(header);
     m_searchField->setObjectName(u"swap-done-search"_s);
     m_searchField->setPlaceholderText(u"Person oder Tag suchen"_s);
+    m_searchField->setAccessibleName(u"Person oder Tag suchen"_s);
     m_searchField->setClearButtonEnabled(true);
-    // Named: the icon is a button to assistive technology.
-    // The icon is a button to assistive technology: it needs a name.
+    // The icon is a button to assistive technology: named apart from the
+    // administration menu's search beside it.
     QAction *searchMark = m_searchField->addAction(tintedIcon(Icon::Search, tokens.textSecondary()),
         QLineEdit::LeadingPosition);
-    searchMark->setText(QStringLiteral("Suchen"));
+    searchMark->setText(u"Erledigte Tauschanfragen suchen"_s);
     m_searchField->setText(m_search);
     m_searchField->setMinimumHeight(DesignTokens::kControlHeightM);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });

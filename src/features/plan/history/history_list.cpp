@@ -376,6 +376,10 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     const auto *model = static_cast<const HistoryListModel *>(index.model());
     paintRow(*painter, QRectF(option.rect), *model, index.row());
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        const qreal margin = sideMargin(model->isWide());
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(margin, 0, -margin, 0), DesignTokens::kRadiusSmall);
+    }
 }
 
 void HistoryRowDelegate::paintRow(QPainter &painter, const QRectF &rect, const HistoryListModel &model, int index)
