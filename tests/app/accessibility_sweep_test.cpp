@@ -12,19 +12,24 @@
 #include "features/roster/plan_keys.h"
 #include "features/time_off/time_off_request_form.h"
 #include "features/time_off/time_off_plan_samples.h"
+#include "core/models/plan_change_models.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
+#include "support/history_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
+#include "../features/swaps/swap_samples.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -75,6 +80,7 @@ QString describe(QAccessibleInterface *iface)
         {QAccessible::Pane, QStringLiteral("Pane")},             {QAccessible::SpinBox, QStringLiteral("SpinBox")},
         {QAccessible::Slider, QStringLiteral("Slider")},         {QAccessible::AlertMessage, QStringLiteral("Alert")},
         {QAccessible::Border, QStringLiteral("Border")},  {QAccessible::Heading, QStringLiteral("Heading")},
+        {QAccessible::Separator, QStringLiteral("Separator")},
     };
     what = roles.value(iface->role(), what);
     QString where;
@@ -150,6 +156,8 @@ public:
     }
 
     [[nodiscard]] const QStringList &findings() const { return m_findings; }
+    // The names of the lists whose items were checked.
+    [[nodiscard]] const QSet<QString> &listsWithItems() const { return m_listsWithItems; }
 
 private:
     void report(const QString &kind, const QString &path)
@@ -186,6 +194,11 @@ private:
         if (auto *button = qobject_cast<QAbstractButton *>(widget); button && role == QAccessible::CheckBox
             && (button->autoExclusive() || (button->group() && button->group()->exclusive())))
             report(QStringLiteral("check boxes that act as a radio group"), path);
+        if ((role == QAccessible::List || role == QAccessible::Table || role == QAccessible::Tree)
+            && name.trimmed().isEmpty())
+            report(QStringLiteral("a list without a name"), path);
+        if (role == QAccessible::ListItem || role == QAccessible::TreeItem)
+            checkListItem(iface, name, path);
         if (!isInteractive(iface))
             return;
         // A table's cell is told apart by its row and column headers, read out with it.
@@ -201,6 +214,25 @@ private:
             report(QStringLiteral("a container takes the focus"), path);
         if (widget && isCovered(widget))
             report(QStringLiteral("covered by an open layer yet shown"), path);
+    }
+
+    // A row of a list is read by its text, acts as what it does (Qt's toggle
+    // on a row that ticks nothing would announce a check box) and lies where
+    // it is painted, so a screen reader's highlight lands on it.
+    void checkListItem(QAccessibleInterface *iface, const QString &name, const QString &path)
+    {
+        if (name.trimmed().isEmpty())
+            report(QStringLiteral("a list item without a name"), path);
+        if (QAccessibleActionInterface *actions = iface->actionInterface();
+            actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction())
+            && !iface->state().checkable)
+            report(QStringLiteral("a list item with a toggle that ticks nothing"), path);
+        QAccessibleInterface *list = iface->parent();
+        if (list)
+            m_listsWithItems.insert(list->text(QAccessible::Name));
+        const QRect rect = iface->rect();
+        if (rect.isEmpty() || !list || !list->rect().contains(rect))
+            report(QStringLiteral("a list item not where it is painted"), path);
     }
 
     [[nodiscard]] bool isCovered(QWidget *widget) const
@@ -256,7 +288,46 @@ private:
     QList<DetailPage *> m_detailPages;
     QHash<QString, QStringList> m_byName;
     QStringList m_findings;
+    QSet<QString> m_listsWithItems;
 };
+
+// Rows for the painted lists: two days of changes at the station, a
+// history of the plan, finished swaps of two days.
+void serveListSamples(HttpTestServer &server)
+{
+    using Reply = HttpTestServer::Reply;
+    PlanChanges month;
+    month.month = YearMonth(2026, 3);
+    const QList<std::pair<qint64, const char *>> people{{201, "Eva Berger"}, {202, "Max Moser"}, {203, "Lena Auer"}};
+    for (int i = 0; i < people.size(); ++i) {
+        PlanChange change;
+        change.id = QStringLiteral("change-%1").arg(i);
+        change.date = kOverviewToday.addDays(i / 2);
+        change.at = QDateTime(kOverviewToday.addDays(-1), QTime(9, 30 + i), Qt::UTC);
+        change.user = ActivityPerson{people[i].first, QString::fromUtf8(people[i].second)};
+        change.station = ActivityStation{kOverviewStation, QStringLiteral("Interne 3 – Kardiologie")};
+        change.kind = PlanChangeKind::Entered;
+        change.title = QStringLiteral("Dienst eingetragen");
+        change.actor = ActivityActor{9, QStringLiteral("Maria Lead"), ActivityActorRole::StationAdmin};
+        month.changes << change;
+    }
+    month.stats = PlanChangeStats::of(month.changes);
+    server.on("GET", QStringLiteral("/api/stations/:id/plan-changes"), Reply::json(month.toJson()));
+
+    const MonthPlanDto plan(overviewPlanFields(YearMonth(2026, 3)));
+    Json history = Json::array();
+    for (const PlanHistoryEntryDto &entry : historyFixtureEntries(plan, {.count = 12}))
+        history.push_back(entry.toJson());
+    server.on("GET", QStringLiteral("/api/plans/:id/history"), Reply::json(history));
+
+    Json swaps = Json::array();
+    int id = 60;
+    for (const SwapStatus status : {SwapStatus::Applied, SwapStatus::Rejected, SwapStatus::Declined}) {
+        const QDateTime created(kOverviewToday.addDays(-(id - 59)), QTime(8, id - 50), Qt::UTC);
+        swaps.push_back(swap_samples::swapRequest(id++, status, created).toJson());
+    }
+    server.on("GET", QStringLiteral("/api/stations/7/swaps"), Reply::json(swaps));
+}
 
 struct Run {
     QString who;
@@ -361,6 +432,58 @@ private Q_SLOTS:
         for (const QString &route : std::as_const(routes))
             go(route, who);
         reportFindings();
+    }
+
+    // The painted lists, each with rows: the station's changes in the log
+    // (a table wide, cards narrow), the plan history and the finished swaps.
+    void paintedLists_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 820);
+        QTest::newRow("narrow") << QSize(400, 700);
+    }
+
+    void paintedLists()
+    {
+        QFETCH(QSize, size);
+        const bool wide = size.width() > 700;
+        const QString who = QString::fromLatin1(QTest::currentDataTag());
+        serveListSamples(m_app->server());
+        QVERIFY(startSignedIn(true, size));
+        QSet<QString> seen;
+        const auto sweepList = [&](const QString &screen, const QString &list) {
+            QListView *view = nullptr;
+            QVERIFY2(waitUntil([&] {
+                         view = findWidget<QListView>(m_app->window(), list);
+                         return view && view->isVisible() && view->model() && view->model()->rowCount() > 0;
+                     }),
+                     qPrintable(list));
+            (void)m_app->settle();
+            QTest::qWait(0);
+            Sweep sweep(m_app->window(), who + u' ' + screen);
+            sweep.run();
+            m_findings << sweep.findings();
+            seen += sweep.listsWithItems();
+        };
+
+        m_app->router().go(QStringLiteral("/log"));
+        if (!wide) {
+            QVERIFY(waitForWidget(m_app->window(), QStringLiteral("log-tab-station")));
+            QVERIFY(clickNamed(m_app->window(), QStringLiteral("log-tab-station")));
+        }
+        sweepList(QStringLiteral("log of the station"),
+                  wide ? QStringLiteral("log-station-table-rows") : QStringLiteral("log-station-cards"));
+        m_app->router().go(QStringLiteral("/plan/7/2026/3/history"));
+        sweepList(QStringLiteral("history"), QStringLiteral("history-list"));
+        m_app->router().go(QStringLiteral("/admin/swaps"));
+        QVERIFY(waitForWidget(m_app->window(), QStringLiteral("swap-tab-done")));
+        QVERIFY(clickNamed(m_app->window(), QStringLiteral("swap-tab-done")));
+        sweepList(QStringLiteral("finished swaps"), wide ? QStringLiteral("swap-done-rows") : QStringLiteral("swap-done-list"));
+        reportFindings();
+        // The sweep met the rows of each list, so it would have found their faults.
+        for (const QString &list : {QStringLiteral("Änderungen der Station"), QStringLiteral("Verlauf"),
+                                    QStringLiteral("Erledigte Tauschanfragen")})
+            QVERIFY2(seen.contains(list), qPrintable(list + QStringLiteral(" was walked without items")));
     }
 
     void signInRoutes_data()

@@ -3,14 +3,21 @@
 #include "core/widgets/content_button.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -184,12 +191,246 @@ public:
     }
 };
 
+// --- Painted lists
+
+using ListRowsRegistry = QHash<const QObject *, std::shared_ptr<const ListRows>>;
+
+ListRowsRegistry &listRowsRegistry()
+{
+    static ListRowsRegistry registry;
+    return registry;
+}
+
+std::shared_ptr<const ListRows> listRowsOf(const QAbstractItemView *view)
+{
+    return view ? listRowsRegistry().value(view) : nullptr;
+}
+
+class ListRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ListRowAccessible(QAbstractItemView *view, const QModelIndex &index) : m_view(view), m_index(index) {}
+
+    [[nodiscard]] QModelIndex index() const { return m_index; }
+    [[nodiscard]] const QAbstractItemView *view() const { return m_view; }
+
+    bool isValid() const override { return m_view && m_index.isValid() && m_index.model() == m_view->model(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || kind() == ListRowKind::Separator)
+            return {};
+        if (t == QAccessible::Name) {
+            const QString name = m_index.data(Qt::AccessibleTextRole).toString();
+            return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
+        }
+        if (t == QAccessible::Description)
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    // Where the row is painted, cut to what shows of the viewport (a list
+    // that grows with its rows scrolls in the page around it); empty while
+    // scrolled away.
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        QWidget *viewport = m_view->viewport();
+        if (!viewport->isVisible())
+            return {};
+        const QRect painted = m_view->visualRect(m_index).intersected(viewport->visibleRegion().boundingRect());
+        if (painted.isEmpty())
+            return {};
+        return {viewport->mapToGlobal(painted.topLeft()), painted.size()};
+    }
+
+    QAccessible::Role role() const override
+    {
+        switch (kind()) {
+        case ListRowKind::Heading:
+            return QAccessible::Heading;
+        case ListRowKind::Separator:
+            return QAccessible::Separator;
+        case ListRowKind::Item:
+            break;
+        }
+        return QAccessible::ListItem;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        if (rect().isEmpty()) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+        const ListRowKind rowKind = kind();
+        if (rowKind == ListRowKind::Separator)
+            return state;
+        if (!(m_index.flags() & Qt::ItemIsEnabled)) {
+            state.disabled = true;
+            return state;
+        }
+        state.focusable = true;
+        state.focused = m_view->hasFocus() && m_index == m_view->currentIndex();
+        const std::shared_ptr<const ListRows> rows = listRowsOf(m_view);
+        if (rowKind == ListRowKind::Item && rows && rows->selected) {
+            state.selectable = true;
+            state.selected = rows->selected(m_index);
+        }
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return opens() ? QStringList{pressAction()} : QStringList{};
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() || !opens())
+            return;
+        const QModelIndex index = m_index;
+        // Arrow keys go on from the row that was opened.
+        m_view->setCurrentIndex(index);
+        if (const std::shared_ptr<const ListRows> rows = listRowsOf(m_view); rows && rows->open)
+            rows->open(index);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    [[nodiscard]] ListRowKind kind() const
+    {
+        const std::shared_ptr<const ListRows> rows = listRowsOf(m_view);
+        return rows && rows->kind && isValid() ? rows->kind(m_index) : ListRowKind::Item;
+    }
+
+    [[nodiscard]] bool opens() const
+    {
+        if (!isValid() || kind() != ListRowKind::Item || !(m_index.flags() & Qt::ItemIsEnabled))
+            return false;
+        const std::shared_ptr<const ListRows> rows = listRowsOf(m_view);
+        return rows && rows->open && (!rows->opens || rows->opens(m_index));
+    }
+
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+// The view as a list of its rows: child i is model row i, as Qt counts the
+// child of a focus event. Row interfaces are made when asked for and made
+// anew once their row moved or the model was reset.
+class PaintedListAccessible final : public QAccessibleWidget {
+public:
+    explicit PaintedListAccessible(QAbstractItemView *view) : QAccessibleWidget(view, QAccessible::List) {}
+
+    ~PaintedListAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    [[nodiscard]] QAbstractItemView *view() const { return static_cast<QAbstractItemView *>(object()); }
+
+    int childCount() const override
+    {
+        const QAbstractItemModel *model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        QAbstractItemModel *model = view()->model();
+        if (!model || index < 0 || index >= childCount())
+            return nullptr;
+        const auto *list = qobject_cast<const QListView *>(view());
+        const QModelIndex at = model->index(index, list ? list->modelColumn() : 0, view()->rootIndex());
+        if (m_rows.contains(index)) {
+            if (ListRowAccessible *row = rowOf(m_rows.value(index)); row && row->isValid() && row->index() == at)
+                return row;
+            // The model changed: every row made so far finds its place again.
+            placeRowsAgain();
+            if (ListRowAccessible *row = rowOf(m_rows.value(index, 0)); row && row->index() == at)
+                return row;
+        }
+        auto *row = new ListRowAccessible(view(), at);
+        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *row = dynamic_cast<const ListRowAccessible *>(child);
+        return row && row->view() == view() && row->isValid() ? row->index().row() : -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        if (!view()->viewport()->rect().contains(at))
+            return nullptr;
+        const QModelIndex index = view()->indexAt(at);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    [[nodiscard]] static ListRowAccessible *rowOf(QAccessible::Id id)
+    {
+        return id ? static_cast<ListRowAccessible *>(QAccessible::accessibleInterface(id)) : nullptr;
+    }
+
+    // A row that moved keeps its interface (and a screen reader its id); one
+    // that is gone loses it.
+    void placeRowsAgain() const
+    {
+        QHash<int, QAccessible::Id> placed;
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            ListRowAccessible *row = rowOf(it.value());
+            if (row && row->isValid() && !placed.contains(row->index().row()))
+                placed.insert(row->index().row(), it.value());
+            else if (row)
+                QAccessible::deleteAccessibleInterface(it.value());
+        }
+        m_rows = std::move(placed);
+    }
+
+    mutable QHash<int, QAccessible::Id> m_rows;
+};
+
 constexpr char kPressable[] = "velmoranthixPressable";
 
 // Qt exposes a frame as a border, which Linux screen readers take for a
 // frame, a window's role, and a stack of pages as a layered pane, read out on
 // every move into a page: such a container is a panel (Client, Grouping when
-// named). A widget marked pressable is a button. Factories installed later
+// named). A widget marked pressable is a button, an item view whose rows
+// are exposed (exposeListRows) a list of them. Factories installed later
 // are asked first, so this one comes before Qt's own; it answers only at the
 // object's own class, so a label or a button (both frames or widgets
 // underneath) keeps Qt's interface.
@@ -200,6 +441,8 @@ QAccessibleInterface *ownWidgetFactory(const QString &className, QObject *object
     auto *widget = static_cast<QWidget *>(object);
     if (widget->property(kPressable).toBool())
         return new PressableAccessible(widget, QAccessible::Button);
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && listRowsRegistry().contains(view))
+        return new PaintedListAccessible(view);
     const QMetaObject *base = object->metaObject();
     while (base && base->className()[0] != 'Q')
         base = base->superClass();
@@ -299,4 +542,15 @@ void tieLabelToField(QLabel *label, QWidget *field)
         return;
     label->setBuddy(field);
     field->setAccessibleName(label->text());
+}
+
+void exposeListRows(QAbstractItemView *view, ListRows rows)
+{
+    if (!view)
+        return;
+    installOwnWidgetFactory();
+    if (!listRowsRegistry().contains(view))
+        QObject::connect(view, &QObject::destroyed, [view] { listRowsRegistry().remove(view); });
+    listRowsRegistry().insert(view, std::make_shared<const ListRows>(std::move(rows)));
+    replaceAccessibleInterface(view, new PaintedListAccessible(view));
 }

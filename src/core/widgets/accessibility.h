@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
+class QAbstractItemView;
 class QAccessibleInterface;
 class QLabel;
+class QModelIndex;
 class QWidget;
 
 // What a checkable button that selects something is.
@@ -55,3 +59,26 @@ void exposeAsPressable(QWidget *widget);
 // Puts replacement in place of the interface Qt would build for widget (a
 // factory would lose against Qt's own interfaces for its classes).
 void replaceAccessibleInterface(QWidget *widget, QAccessibleInterface *replacement);
+
+// What a row of a painted list is to assistive technology.
+enum class ListRowKind {
+    Item,      // a list item, named by its accessible text (else its display text)
+    Heading,   // a title over the rows below it (a day), read out but never acted on
+    Separator, // space between rows: no item, never named
+};
+
+// How the rows of an item view whose delegate paints them are read. Every
+// row is an item unless kind says otherwise; an item that opens something
+// has press (never Qt's toggle), which makes it current and calls open;
+// selected marks the chosen row where the view keeps its own choice.
+struct ListRows {
+    std::function<ListRowKind(const QModelIndex &)> kind;
+    std::function<bool(const QModelIndex &)> opens; // all items when unset
+    std::function<void(const QModelIndex &)> open;  // no row opens anything when unset
+    std::function<bool(const QModelIndex &)> selected;
+};
+
+// Exposes the view as a list whose children are its rows, one per model row
+// (Qt's focus events count rows), each with the rectangle it is painted in.
+// Qt would make every row a selectable cell with a toggle action.
+void exposeListRows(QAbstractItemView *view, ListRows rows);

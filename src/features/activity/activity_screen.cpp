@@ -6,6 +6,7 @@
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
@@ -206,6 +207,7 @@ QWidget *changeList(const PlanChanges &changes, const YearMonth &month, const st
         };
         QObject::connect(view, &QListView::clicked, view, tap);
         QObject::connect(view, &QListView::activated, view, tap);
+        exposeListRows(view, {.kind = {}, .opens = {}, .open = tap, .selected = {}});
         column->addWidget(view, 1);
         return centred(content);
     }

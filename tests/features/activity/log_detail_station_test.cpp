@@ -14,6 +14,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -107,6 +108,7 @@ private slots:
     void tableGroupsByDay();
     void tableScrollsSideways();
     void tableNamesActorsPlainly();
+    void tableRowsToAssistiveTechnology();
 };
 
 void LogDetailStationTest::rejectedChange()
@@ -475,6 +477,39 @@ void LogDetailStationTest::tableNamesActorsPlainly()
     QVERIFY(text.contains(u"Anna Huber, 04.03."_s));
     QVERIFY(!text.contains(u"du"_s));
     QVERIFY(!text.contains(u"Mitarbeiter"_s));
+}
+
+// Written for a bug: the rows were Qt's selectable cells with a toggle that
+// ticked nothing; a row opens its change, a day heading is read, not acted on.
+void LogDetailStationTest::tableRowsToAssistiveTechnology()
+{
+    QList<QString> tapped;
+    LogStationTable table([&](const PlanChange &change) { tapped << change.id; });
+    table.setChanges(stationMonth());
+    table.resize(1200, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(table.view());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Name), u"Änderungen der Station"_s);
+    QCOMPARE(list->childCount(), 5);
+    QAccessibleInterface *day = list->child(3);
+    QCOMPARE(day->role(), QAccessible::Heading);
+    QCOMPARE(day->text(QAccessible::Name), u"DO 06.03."_s);
+    QVERIFY(day->actionInterface()->actionNames().isEmpty());
+    QAccessibleInterface *row = list->child(4);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QVERIFY(row->text(QAccessible::Name).startsWith(u"Ben Czerny, "_s));
+    QCOMPARE(row->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(tapped, QList<QString>{u"b1"_s});
+    // Its place is the painted row's, cut to what the card shows.
+    const QRect painted = table.view()->visualRect(table.model()->index(4));
+    QCOMPARE(row->rect().topLeft(), table.view()->viewport()->mapToGlobal(painted.topLeft()));
+    QCOMPARE(row->rect().height(), painted.height());
+    table.resize(700, 400);
+    QVERIFY(waitUntil([&] { return row->rect().width() < painted.width(); }));
+    QVERIFY(row->rect().right() <= table.sideways()->viewport()->mapToGlobal(QPoint(table.sideways()->viewport()->width(), 0)).x());
 }
 
 VELMORANTHIX_TEST_MAIN(LogDetailStationTest)

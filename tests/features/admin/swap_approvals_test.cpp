@@ -21,6 +21,7 @@
 #include "../swaps/swap_samples.h"
 #include "../swaps/swap_test_env.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFloat16>
@@ -440,6 +441,40 @@ private slots:
         QVERIFY(waitUntil([card] { return card->height() == 820 - 240; }));
         m_env->window()->resize(1280, 500);
         QVERIFY(waitUntil([card] { return card->height() == 420; }));
+    }
+
+    // Written for a bug: the painted rows were cells with a toggle that
+    // ticked nothing, named without what the row shows beyond the pair.
+    void doneRowsToAssistiveTechnology()
+    {
+        SwapDoneView *view = showDone({done(1, SwapStatus::Applied, kNow.addDays(-1)),
+                                       done(2, SwapStatus::Rejected, kNow.addDays(-1), u"Zora Berger"_s)});
+        QVERIFY(view->isWide());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view->listView());
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), u"Erledigte Tauschanfragen"_s);
+        const QStringList keys = view->model()->keys();
+        QAccessibleInterface *day = list->child(int(keys.indexOf(u"swap-done-day-2025-02-02"_s)));
+        QCOMPARE(day->role(), QAccessible::Heading);
+        QCOMPARE(day->text(QAccessible::Name), u"GESTERN · SO 02.02."_s);
+        QAccessibleInterface *first = list->child(int(keys.indexOf(u"swap-done-1"_s)));
+        QAccessibleInterface *second = list->child(int(keys.indexOf(u"swap-done-2"_s)));
+        QCOMPARE(second->role(), QAccessible::ListItem);
+        const SwapRequestDto &swap = *view->model()->rowAt(view->model()->indexOfKey(u"swap-done-2"_s))->swap;
+        QCOMPARE(second->text(QAccessible::Name), SwapDoneRow::accessibleText(swap));
+        QVERIFY(second->text(QAccessible::Name).startsWith(swapPairTitle(swap) + u", "_s));
+        QVERIFY(second->text(QAccessible::Name).contains(swapResultLabel(swap)));
+        QCOMPARE(second->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        // The row the detail shows is the selected one.
+        QVERIFY(first->state().selected);
+        QVERIFY(!second->state().selected);
+        second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view->shownId(), std::optional<qint64>(2));
+        QVERIFY(waitForWidget(view, u"swap-done-detail-2"_s));
+        QVERIFY(second->state().selected);
+        QVERIFY(!first->state().selected);
+        const QRect painted = view->rectForKey(u"swap-done-2"_s);
+        QCOMPARE(second->rect(), QRect(view->listView()->viewport()->mapToGlobal(painted.topLeft()), painted.size()));
     }
 
     void narrowRowOpensTheSheet()

@@ -16,6 +16,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,6 +336,81 @@ private slots:
             QVERIFY(m_app->settle());
             QVERIFY(!findWidget(m_app->window(), u"cell-history"_s));
         }
+    }
+
+    // Written for a bug: the list's 10 px gaps were list items without a
+    // name, and every row offered a toggle that ticked nothing.
+    void rowsToAssistiveTechnology_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 820);
+        QTest::newRow("narrow") << QSize(400, 700);
+    }
+
+    void rowsToAssistiveTechnology()
+    {
+        QFETCH(QSize, size);
+        const bool narrow = size.width() < 700;
+        QVERIFY(open(lead(), Reply::json(listJson(smallHistory())), size));
+        HistoryListView *view = waitForList();
+        QVERIFY(view);
+        const HistoryListModel *model = view->historyModel();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), u"Verlauf"_s);
+        QCOMPARE(list->childCount(), model->rowCount());
+        const QString press = QAccessibleActionInterface::pressAction();
+        int separators = 0;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            QAccessibleInterface *row = list->child(i);
+            const QStringList actions = row->actionInterface()->actionNames();
+            QVERIFY(!actions.contains(QAccessibleActionInterface::toggleAction()));
+            switch (model->row(i).type) {
+            case HistoryListRow::Type::Header:
+                QCOMPARE(row->role(), QAccessible::Heading);
+                QCOMPARE(row->text(QAccessible::Name), model->row(i).text);
+                break;
+            case HistoryListRow::Type::Change:
+            case HistoryListRow::Type::Milestone:
+                QCOMPARE(row->role(), QAccessible::ListItem);
+                QCOMPARE(row->text(QAccessible::Name), model->index(i).data(Qt::AccessibleTextRole).toString());
+                QVERIFY(!row->text(QAccessible::Name).isEmpty());
+                // Only a phone's change row with a person and a day opens the cell's history.
+                QCOMPARE(actions.contains(press), narrow && model->isTappable(i));
+                break;
+            case HistoryListRow::Type::Gap:
+            case HistoryListRow::Type::End:
+                ++separators;
+                QCOMPARE(row->role(), QAccessible::Separator);
+                QVERIFY(row->text(QAccessible::Name).isEmpty());
+                QVERIFY(!row->state().focusable);
+                break;
+            }
+        }
+        QVERIFY(separators > 0);
+
+        // The arrow keys pass over the gaps.
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(model->index(0));
+        for (int i = 0; i < model->rowCount(); ++i) {
+            QVERIFY(view->currentIndex().isValid());
+            const HistoryListRow::Type type = model->row(view->currentIndex().row()).type;
+            QVERIFY(type != HistoryListRow::Type::Gap && type != HistoryListRow::Type::End);
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+
+        if (!narrow)
+            return;
+        view->scrollToKey(u"history-row-3"_s);
+        QAccessibleInterface *row = list->childAt(
+            view->viewport()->mapToGlobal(view->rectForKey(u"history-row-3"_s).center()).x(),
+            view->viewport()->mapToGlobal(view->rectForKey(u"history-row-3"_s).center()).y());
+        QVERIFY(row);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        row->actionInterface()->doAction(press);
+        QWidget *sheet = waitForWidget(m_app->window(), u"cell-history"_s, 5000);
+        QVERIFY(sheet);
+        QVERIFY(findWidget<QLabel>(sheet, u"cell-history-title"_s)->text().endsWith(u"Di 04.03."_s));
     }
 
     void headersFollowTheListOrder()

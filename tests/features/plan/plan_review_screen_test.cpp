@@ -26,6 +26,7 @@
 #include "support/widget_helpers.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
@@ -237,6 +238,39 @@ private Q_SLOTS:
                 && std::get<RowTarget>(*target).userId == kColleague;
         }));
         QVERIFY(!m_view->state().selected());
+    }
+
+    // Written for a bug: the painted tiles were cells whose toggle ticked
+    // nothing; a finding is chosen by press, a group header is read only.
+    void findingsToAssistiveTechnology()
+    {
+        QVERIFY(openPlan());
+        QVERIFY(waitUntil([&] { return findWidget(m_view, u"summary-WARNING"_s) != nullptr; }));
+        QVERIFY(clickNamed(m_view, u"summary-WARNING"_s));
+        auto *view = waitForWidget<QListView>(m_app->window(), u"findings-list"_s);
+        QVERIFY(view);
+        QVERIFY(waitUntil([&] { return view->isVisible() && view->model()->rowCount() > 1; }));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), u"Befunde"_s);
+        QAccessibleInterface *header = list->child(0);
+        QCOMPARE(header->role(), QAccessible::Heading);
+        QVERIFY(header->actionInterface()->actionNames().isEmpty());
+        QAccessibleInterface *chosen = nullptr;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->text(QAccessible::Name).endsWith(u": Monatssoll überschritten"_s))
+                chosen = list->child(i);
+        }
+        QVERIFY(chosen);
+        QCOMPARE(chosen->role(), QAccessible::ListItem);
+        QCOMPARE(chosen->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        chosen->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(waitUntil([&] { return !overlayNamed(u"plan-findings-overlay"_s); }));
+        QVERIFY(waitUntil([&] {
+            const auto &target = m_view->state().target();
+            return target && std::holds_alternative<RowTarget>(*target)
+                && std::get<RowTarget>(*target).userId == kColleague;
+        }));
     }
 
     void closingTheFindingsHandsBackNothing()

@@ -4,6 +4,7 @@
 #include "core/models/wire_enum.h"
 #include "core/theme/design_tokens.h"
 #include "features/activity/widgets/log_view_colors.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_button.h"
@@ -564,6 +565,15 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
     };
     connect(m_view, &QListView::clicked, this, tap);
     connect(m_view, &QListView::activated, this, tap);
+    LogStationTableModel *model = m_model;
+    exposeListRows(m_view, {.kind = [model](const QModelIndex &index) {
+                                return model->row(index.row()).kind == LogStationTableModel::RowKind::Day
+                                           ? ListRowKind::Heading
+                                           : ListRowKind::Item;
+                            },
+                            .opens = {},
+                            .open = tap,
+                            .selected = {}});
 
     m_sideways = new QScrollArea(card);
     m_sideways->setObjectName(u"log-station-table-scroll"_s);

@@ -405,6 +405,16 @@ MemberListView::MemberListView(MemberListModel *model, QWidget *parent) : QListV
         if (const MemberDto *member = m_model->memberAt(index))
             emit memberTapped(member->userId);
     });
+    exposeListRows(this, {.kind = {},
+                          .opens = {},
+                          .open = [this](const QModelIndex &index) {
+                              if (const MemberDto *member = m_model->memberAt(index))
+                                  emit memberTapped(member->userId);
+                          },
+                          .selected = [model](const QModelIndex &index) {
+                              const MemberDto *member = model->memberAt(index);
+                              return member && model->selected() == member->userId;
+                          }});
 }
 
 QRect MemberListView::rectForUser(qint64 userId) const

@@ -3,6 +3,7 @@
 #include "core/models/swap_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/widgets/paint_helpers.h"
 #include "features/admin/swaps/swap_done_view.h"
 #include "features/swaps/swap_display_rules.h"
 
@@ -60,7 +61,7 @@ QVariant SwapDoneModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         if (!row->swap)
             return row->title;
-        return swapPairTitle(*row->swap) + u", "_s + swapResultLabel(*row->swap);
+        return SwapDoneRow::accessibleText(*row->swap);
     default:
         return {};
     }
@@ -111,6 +112,9 @@ void SwapDoneDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool chosen = model->chosen() == row->swap->id;
     SwapDoneRow(*row->swap, chosen, model->chevrons())
         .paint(*painter, option.rect, option.state.testFlag(QStyle::State_MouseOver));
+    // The keyboard's row: a ring of its own, apart from the chosen fill.
+    if (option.state.testFlag(QStyle::State_HasFocus))
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(2, 2, -2, -2), DesignTokens::kRadiusSmall);
 }
 
 QSize SwapDoneDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

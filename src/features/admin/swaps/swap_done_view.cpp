@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
@@ -224,6 +225,14 @@ QString SwapDoneRow::unevenBadge(const SwapRequestDto &swap)
     if (mine.size() == theirs.size() && r == t)
         return {};
     return u"ungleich "_s + formatMinutes(r) + u" ↔ "_s + formatMinutes(t, {.withUnit = true});
+}
+
+QString SwapDoneRow::accessibleText(const SwapRequestDto &swap)
+{
+    QStringList parts{swapPairTitle(swap), formatClock(swap.createdAt), givesLine(swap), swapResultLabel(swap),
+                      deciderText(swap), unevenBadge(swap)};
+    parts.removeAll(QString());
+    return parts.join(u", "_s);
 }
 
 void SwapDoneRow::paint(QPainter &painter, const QRect &rect, bool hovered) const
@@ -725,12 +734,13 @@ QWidget *SwapDoneView::buildFilterHeader(bool wide)
     m_searchField = new QLineEdit(header);
     m_searchField->setObjectName(u"swap-done-search"_s);
     m_searchField->setPlaceholderText(u"Person oder Tag suchen"_s);
+    m_searchField->setAccessibleName(u"Person oder Tag suchen"_s);
     m_searchField->setClearButtonEnabled(true);
-    // Named: the icon is a button to assistive technology.
-    // The icon is a button to assistive technology: it needs a name.
+    // The icon is a button to assistive technology: named apart from the
+    // administration menu's search beside it.
     QAction *searchMark = m_searchField->addAction(tintedIcon(Icon::Search, tokens.textSecondary()),
         QLineEdit::LeadingPosition);
-    searchMark->setText(QStringLiteral("Suchen"));
+    searchMark->setText(u"Erledigte Tauschanfragen suchen"_s);
     m_searchField->setText(m_search);
     m_searchField->setMinimumHeight(DesignTokens::kControlHeightM);
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });
@@ -826,6 +836,19 @@ QWidget *SwapDoneView::build(bool wide)
         if (const std::optional<qint64> id = m_model->swapIdAt(index))
             rowTapped(*id);
     });
+    SwapDoneModel *model = m_model;
+    exposeListRows(list, {.kind = [model](const QModelIndex &index) {
+                              return model->swapIdAt(index) ? ListRowKind::Item : ListRowKind::Heading;
+                          },
+                          .opens = {},
+                          .open = [this](const QModelIndex &index) {
+                              if (const std::optional<qint64> id = m_model->swapIdAt(index))
+                                  rowTapped(*id);
+                          },
+                          .selected = [model](const QModelIndex &index) {
+                              const std::optional<qint64> id = model->swapIdAt(index);
+                              return id && model->chosen() == id;
+                          }});
     m_list = list;
 
     auto *root = new QWidget;

@@ -78,6 +78,8 @@ public:
     [[nodiscard]] static QString deciderText(const SwapRequestDto &swap);
     // "ungleich 8:00 ↔ 10:00 h", empty for an even swap.
     [[nodiscard]] static QString unevenBadge(const SwapRequestDto &swap);
+    // What the row shows, line by line, for assistive technology.
+    [[nodiscard]] static QString accessibleText(const SwapRequestDto &swap);
     static constexpr int kHeight = 76;
     void paint(QPainter &painter, const QRect &rect, bool hovered) const;
 

@@ -4,6 +4,7 @@
 #include "core/models/swap_models.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -269,6 +270,17 @@ void HistoryListModel::setLateParties(qint64 entryId, const SwapParties &parties
     }
 }
 
+Qt::ItemFlags HistoryListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return Qt::NoItemFlags;
+    // The space between cards is no stop of the arrow keys.
+    const HistoryListRow::Type type = m_rows.at(index.row()).type;
+    if (type == HistoryListRow::Type::Gap || type == HistoryListRow::Type::End)
+        return Qt::NoItemFlags;
+    return QAbstractListModel::flags(index);
+}
+
 int HistoryListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -364,6 +376,10 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     const auto *model = static_cast<const HistoryListModel *>(index.model());
     paintRow(*painter, QRectF(option.rect), *model, index.row());
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        const qreal margin = sideMargin(model->isWide());
+        paintFocusRing(*painter, QRectF(option.rect).adjusted(margin, 0, -margin, 0), DesignTokens::kRadiusSmall);
+    }
 }
 
 void HistoryRowDelegate::paintRow(QPainter &painter, const QRectF &rect, const HistoryListModel &model, int index)
@@ -419,6 +435,24 @@ HistoryListView::HistoryListView(QWidget *parent) : QListView(parent)
     palette.setColor(QPalette::Base, DesignTokens::of(this).pageBackground());
     viewport()->setPalette(palette);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { (void)openRow(index); });
+    exposeListRows(this, {.kind = [](const QModelIndex &index) {
+                              switch (HistoryListRow::Type(index.data(HistoryListModel::TypeRole).toInt())) {
+                              case HistoryListRow::Type::Header:
+                                  return ListRowKind::Heading;
+                              case HistoryListRow::Type::Gap:
+                              case HistoryListRow::Type::End:
+                                  return ListRowKind::Separator;
+                              case HistoryListRow::Type::Change:
+                              case HistoryListRow::Type::Milestone:
+                                  break;
+                              }
+                              return ListRowKind::Item;
+                          },
+                          .opens = [](const QModelIndex &index) {
+                              return index.data(HistoryListModel::TappableRole).toBool();
+                          },
+                          .open = [this](const QModelIndex &index) { (void)openRow(index); },
+                          .selected = {}});
 }
 
 bool HistoryListView::openRow(const QModelIndex &index)

@@ -55,6 +55,8 @@ public:
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    // Gaps and the end space are neither enabled nor selectable.
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     [[nodiscard]] const HistoryListRow &row(int index) const { return m_rows.at(index); }
     [[nodiscard]] const QList<HistoryListRow> &rows() const { return m_rows; }

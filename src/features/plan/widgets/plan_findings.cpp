@@ -164,6 +164,8 @@ public:
             }
             return enumLabel(row.finding->severity) + u": "_s + row.finding->title;
         }
+        if (role == Qt::AccessibleDescriptionRole && row.finding)
+            return row.finding->message;
         return {};
     }
 
@@ -519,6 +521,13 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
             m_onSelect(*row.finding);
     };
     connect(m_list, &QListView::clicked, this, choose);
+    const FindingRowsModel *model = m_model;
+    exposeListRows(m_list, {.kind = [model](const QModelIndex &index) {
+                                return model->row(index.row()).finding ? ListRowKind::Item : ListRowKind::Heading;
+                            },
+                            .opens = {},
+                            .open = choose,
+                            .selected = {}});
     connect(m_list, &QListView::activated, this, [this, choose](const QModelIndex &index) {
         // A click already chose; activated alone comes from the keyboard.
         if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
