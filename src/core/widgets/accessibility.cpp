@@ -7,6 +7,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -184,6 +185,33 @@ public:
     }
 };
 
+// Qt tells of a text field's selection and caret before its focus (Tab
+// selects the text). Orca takes the first of those as the focus arriving,
+// silently, and then finds nothing new in the focus event: the field was
+// never announced. The focus goes first, before the field sees its FocusIn.
+class FieldFocusFirst final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(watched);
+            if (iface && iface->editableTextInterface()) {
+                QAccessibleEvent focus(iface, QAccessible::Focus);
+                sendAccessibleEvent(&focus);
+            }
+        }
+        return false;
+    }
+};
+
+AccessibleEventObserver &accessibleEventObserver()
+{
+    static AccessibleEventObserver observer;
+    return observer;
+}
+
 constexpr char kPressable[] = "velmoranthixPressable";
 
 // Qt exposes a frame as a border, which Linux screen readers take for a
@@ -240,6 +268,7 @@ void exposeAsAppWindow(QWidget *window)
         if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(qApp))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
         QAccessible::registerAccessibleInterface(new AppAccessible);
+        qApp->installEventFilter(new FieldFocusFirst(qApp));
         return true;
     }();
     Q_UNUSED(applicationReplaced);
@@ -290,7 +319,19 @@ void announceAlert(QWidget *widget, const QString &text)
         return;
     widget->setAccessibleName(text);
     QAccessibleEvent event(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    sendAccessibleEvent(&event);
+}
+
+void sendAccessibleEvent(QAccessibleEvent *event)
+{
+    QAccessible::updateAccessibility(event);
+    if (const AccessibleEventObserver &observer = accessibleEventObserver())
+        observer(event);
+}
+
+void setAccessibleEventObserver(AccessibleEventObserver observer)
+{
+    accessibleEventObserver() = std::move(observer);
 }
 
 void tieLabelToField(QLabel *label, QWidget *field)

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/hover_tip.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/pinned_grid_accessible.h"
 #include "core/widgets/pinned_grid_view.h"
 #include "support/grid_helpers.h"
@@ -350,7 +351,7 @@ void PinnedGridViewTest::init()
 
 void PinnedGridViewTest::cleanup()
 {
-    setPinnedGridEventObserver({});
+    setAccessibleEventObserver({});
     m_window.reset();
     QToolTip::hideText();
 }
@@ -1124,7 +1125,7 @@ void PinnedGridViewTest::accessibleStatesFollowSelectionAndFocus()
 
 void PinnedGridViewTest::accessibleEvents()
 {
-    setPinnedGridEventObserver(recordAccessibleEvent);
+    setAccessibleEventObserver(recordAccessibleEvent);
     FixtureGrid *grid = openGrid(50, true);
     QVERIFY(grid);
     const auto seen = [](QAccessible::Event type) {

@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/hover_tip.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/pinned_grid_accessible.h"
 #include "features/roster/plan_keys.h"
 #include "features/roster/staffing_rules.h"
@@ -193,7 +194,7 @@ private slots:
 
     void cleanup()
     {
-        setPinnedGridEventObserver({});
+        setAccessibleEventObserver({});
         g_seenEvents.clear();
         QToolTip::hideText();
     }
@@ -778,7 +779,7 @@ private slots:
         CardWindow w(inputsFor(rosterFixturePlan({.people = 6, .groups = 0, .poolPeople = 1})), QSize(1280, 820));
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         RosterGridView *grid = w.grid();
-        setPinnedGridEventObserver([](QAccessibleEvent *event) {
+        setAccessibleEventObserver([](QAccessibleEvent *event) {
             QAccessibleInterface *iface = event->accessibleInterface();
             g_seenEvents.append({event->type(), iface ? iface->text(QAccessible::Name) : QString()});
         });
