@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWindow>
 
@@ -185,24 +186,34 @@ public:
     }
 };
 
-// Qt tells of a text field's selection and caret before its focus (Tab
-// selects the text). Orca takes the first of those as the focus arriving,
-// silently, and then finds nothing new in the focus event: the field was
-// never announced. The focus goes first, before the field sees its FocusIn.
-class FieldFocusFirst final : public QObject {
+// Qt tells of the selection and caret that Tab sets in a text field (it
+// selects the text) before it tells of the field's focus. Orca takes the
+// first of those for the focus arriving, silently, and then finds nothing new
+// in the focus event: the field is never announced. So the field takes the
+// focus as if by a click, and selects its text once the focus has been told.
+class FieldSelectsAfterFocus final : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(watched);
-            if (iface && iface->editableTextInterface()) {
-                QAccessibleEvent focus(iface, QAccessible::Focus);
-                sendAccessibleEvent(&focus);
-            }
-        }
-        return false;
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!field || !field->inputMask().isEmpty() || field->hasSelectedText()
+            || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason))
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(field, &plain);
+        QMetaObject::invokeMethod(
+            field,
+            [field] {
+                if (field->hasFocus() && !field->hasSelectedText())
+                    field->selectAll();
+            },
+            Qt::QueuedConnection);
+        return true;
     }
 };
 
@@ -268,7 +279,7 @@ void exposeAsAppWindow(QWidget *window)
         if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(qApp))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
         QAccessible::registerAccessibleInterface(new AppAccessible);
-        qApp->installEventFilter(new FieldFocusFirst(qApp));
+        qApp->installEventFilter(new FieldSelectsAfterFocus(qApp));
         return true;
     }();
     Q_UNUSED(applicationReplaced);

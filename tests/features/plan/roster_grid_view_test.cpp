@@ -751,8 +751,12 @@ private slots:
                  accessibleCell(grid, u"day-header-2025-03-05"_s)->text(QAccessible::Name));
         QVERIFY(asTable->rowDescription(at.row).startsWith(rowHeaders.constFirst()->text(QAccessible::Name)));
         QCOMPARE(asTable->columnDescription(at.column), columnHeaders.constFirst()->text(QAccessible::Name));
-        // A header has no header of its own kind.
-        QVERIFY(rowHeaders.constFirst()->tableCellInterface()->rowHeaderCells().isEmpty());
+        // A header heads itself: Qt's bridge on Linux asks the cell in column 0
+        // for the row's header and the cell in row 0 for the column's.
+        QCOMPARE(rowHeaders.constFirst()->tableCellInterface()->rowHeaderCells(), rowHeaders);
+        QCOMPARE(columnHeaders.constFirst()->tableCellInterface()->columnHeaderCells(), columnHeaders);
+        QCOMPARE(asTable->cellAt(at.row, 0)->tableCellInterface()->rowHeaderCells(), rowHeaders);
+        QCOMPARE(asTable->cellAt(0, at.column)->tableCellInterface()->columnHeaderCells(), columnHeaders);
 
         // The footer row is a row of the table too, headed by its label.
         const int footer = grid->rowAxis().count() - 1;
@@ -784,6 +788,7 @@ private slots:
             g_seenEvents.append({event->type(), iface ? iface->text(QAccessible::Name) : QString()});
         });
         grid->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
         g_seenEvents.clear();
 
         grid->setSelectedCellRef(CellRef(kMe, QDate(2025, 3, 5)));
