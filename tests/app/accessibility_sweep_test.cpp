@@ -13,6 +13,7 @@
 #include "features/time_off/time_off_request_form.h"
 #include "features/time_off/time_off_plan_samples.h"
 #include "core/models/plan_change_models.h"
+#include "support/accessibility_probe.h"
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/history_fixture.h"
@@ -502,6 +503,50 @@ private Q_SLOTS:
                                      QStringLiteral("/register"), QStringLiteral("/server")})
             go(route, who);
         reportFindings();
+    }
+
+    void textFieldsSelectAfterTheirFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab into the e-mail field") << "loginEmailField" << int(Qt::Key_Tab);
+        QTest::newRow("Tab into the password field") << "loginPasswordField" << int(Qt::Key_Tab);
+        QTest::newRow("Return in the e-mail field") << "loginPasswordField" << int(Qt::Key_Return);
+    }
+
+    // Written for a bug: Orca said nothing when Tab reached the sign-in's
+    // e-mail field. Qt tells of the selection and caret that Tab sets (it
+    // selects the text) before it tells of the focus, and Orca took those for
+    // the focus arriving unannounced. Tab returns (Qt has told of the focus)
+    // before the text is selected; then it is, and typing replaces it.
+    void textFieldsSelectAfterTheirFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QVERIFY(m_app->start(QStringLiteral("/password-login"), QSize(1280, 820)));
+        QVERIFY(m_app->settle());
+        auto *email = findWidget<QLineEdit>(m_app->window(), QStringLiteral("loginEmailField"));
+        auto *target = findWidget<QLineEdit>(m_app->window(), field);
+        QVERIFY(email && target);
+        email->setText(QStringLiteral("anna@klinik.at"));
+        target->setText(QStringLiteral("geheim-Passwort1"));
+        if (key == Qt::Key_Return) {
+            email->setFocus(Qt::TabFocusReason);
+        } else {
+            // From the stop before it.
+            const QList<QWidget *> stops = tabStops(m_app->window());
+            const qsizetype at = stops.indexOf(target);
+            QVERIFY(at > 0);
+            stops.at(at - 1)->setFocus(Qt::TabFocusReason);
+        }
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != target);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), target);
+        QVERIFY(!target->hasSelectedText());
+        QTRY_COMPARE(target->selectionLength(), int(target->text().size()));
+        QTest::keyClicks(target, QStringLiteral("neu"));
+        QCOMPARE(target->text(), QStringLiteral("neu"));
     }
 
     // Written for bugs: on the plan Tab reached the grid before the month

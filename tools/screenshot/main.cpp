@@ -6,7 +6,8 @@
 // States: admin, member (signed in, with an organisation; the plan shows the
 // roster fixture of March 2025, the member writing its first row), pending (a join
 // request waits), login (no stored account), offline (the server does not answer),
-// slow (the server never answers the restore: the start page with its hint),
+// slow (the server never answers the restore: the start page with its hint), password (no stored account; the
+// server signs in any e-mail address and password as the member, for walking the sign-in into the plan),
 // accounts (two stored accounts, the active one signed out: the account chooser),
 // servers (the sign-in page with the server switcher open on two servers; with
 // --location that page instead, e.g. /server) and servers-add (the same with
@@ -84,7 +85,7 @@ using testing_support::FixtureUser;
 namespace {
 
 const QStringList kScreenshotStates{QStringLiteral("admin"),   QStringLiteral("member"), QStringLiteral("pending"),
-                                    QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("slow"),
+                                    QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("slow"), QStringLiteral("password"),
                                     QStringLiteral("accounts"), QStringLiteral("servers"), QStringLiteral("servers-add"),
                                     // Onboarding
                                     QStringLiteral("newcomer"), QStringLiteral("join-request"), QStringLiteral("no-email"),
@@ -144,6 +145,15 @@ bool prepare(const FeatureRegistry &registry, ScreenshotRun &run)
     }
     if (!runScreenshotStage(registry, ScreenshotStage::Replies, run))
         return false;
+    if (state == QStringLiteral("password")) {
+        app.storeAccounts({});
+        const Json me = run.user.me().toJson();
+        app.server().on("POST", QStringLiteral("/api/auth/login"),
+                        HttpTestServer::Reply::json(Json{{"accessToken", "access-1"},
+                                                         {"expiresAt", "2099-01-01T00:00:00Z"},
+                                                         {"refreshToken", "refresh-1"},
+                                                         {"user", me["user"]}}));
+    }
     if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;

@@ -8,10 +8,12 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QHash>
 #include <QLabel>
 #include <QListView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -423,6 +425,42 @@ private:
 
     mutable QHash<int, QAccessible::Id> m_rows;
 };
+// Qt tells of the selection and caret that Tab sets in a text field (it
+// selects the text) before it tells of the field's focus. Orca takes the
+// first of those for the focus arriving, silently, and then finds nothing new
+// in the focus event: the field is never announced. So the field takes the
+// focus as if by a click, and selects its text once the focus has been told.
+class FieldSelectsAfterFocus final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!field || !field->inputMask().isEmpty() || field->hasSelectedText()
+            || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason))
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(field, &plain);
+        QMetaObject::invokeMethod(
+            field,
+            [field] {
+                if (field->hasFocus() && !field->hasSelectedText())
+                    field->selectAll();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+};
+
+AccessibleEventObserver &accessibleEventObserver()
+{
+    static AccessibleEventObserver observer;
+    return observer;
+}
 
 constexpr char kPressable[] = "velmoranthixPressable";
 
@@ -483,6 +521,7 @@ void exposeAsAppWindow(QWidget *window)
         if (QAccessibleInterface *built = QAccessible::queryAccessibleInterface(qApp))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
         QAccessible::registerAccessibleInterface(new AppAccessible);
+        qApp->installEventFilter(new FieldSelectsAfterFocus(qApp));
         return true;
     }();
     Q_UNUSED(applicationReplaced);
@@ -533,7 +572,19 @@ void announceAlert(QWidget *widget, const QString &text)
         return;
     widget->setAccessibleName(text);
     QAccessibleEvent event(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    sendAccessibleEvent(&event);
+}
+
+void sendAccessibleEvent(QAccessibleEvent *event)
+{
+    QAccessible::updateAccessibility(event);
+    if (const AccessibleEventObserver &observer = accessibleEventObserver())
+        observer(event);
+}
+
+void setAccessibleEventObserver(AccessibleEventObserver observer)
+{
+    accessibleEventObserver() = std::move(observer);
 }
 
 void tieLabelToField(QLabel *label, QWidget *field)

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QAccessibleEvent;
 class QAccessibleInterface;
 class QLabel;
 class QModelIndex;
@@ -42,7 +43,8 @@ void tieLabelToField(QLabel *label, QWidget *field);
 // The program's main window to assistive technology: a frame (active while
 // it is), whose children while a modal layer is open are that layer and what
 // lies above it, so the covered page is not read out. Also lets the open
-// popup menus appear among the application's windows (Qt leaves them out).
+// popup menus appear among the application's windows (Qt leaves them out),
+// and announces a text field's focus before Qt tells of its caret.
 void exposeAsAppWindow(QWidget *window);
 
 // A widget that stands for a layer above the rest of its window (a dialog, a
@@ -55,6 +57,12 @@ void markAsModalLayer(QWidget *layer);
 // it shows): exposed as a button with press as its action, which presses
 // Space on it as a keyboard user would.
 void exposeAsPressable(QWidget *widget);
+
+// Tells assistive technology of event. QAccessible drops events while none
+// listens (always on the offscreen platform), so tests watch here.
+void sendAccessibleEvent(QAccessibleEvent *event);
+using AccessibleEventObserver = std::function<void(QAccessibleEvent *event)>;
+void setAccessibleEventObserver(AccessibleEventObserver observer);
 
 // Puts replacement in place of the interface Qt would build for widget (a
 // factory would lose against Qt's own interfaces for its classes).

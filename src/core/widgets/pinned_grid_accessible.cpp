@@ -1,15 +1,11 @@
 #include "core/widgets/pinned_grid_accessible.h"
 
+#include "core/widgets/accessibility.h"
+
 #include <QWidget>
 #include <QWindow>
 
 namespace {
-
-PinnedGridEventObserver &pinnedGridEventObserver()
-{
-    static PinnedGridEventObserver observer;
-    return observer;
-}
 
 // The grid itself is the table: it holds the keyboard focus, so a screen
 // reader that lands on it finds the rows, the columns and the focused cell.
@@ -31,11 +27,6 @@ void installPinnedGridAccessible()
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-void setPinnedGridEventObserver(PinnedGridEventObserver observer)
-{
-    pinnedGridEventObserver() = std::move(observer);
 }
 
 // --- PinnedGridAccessible
@@ -90,14 +81,14 @@ QString joinedNames(const QList<QAccessibleInterface *> &cells)
 
 QString PinnedGridAccessible::columnDescription(int column) const
 {
-    QAccessibleInterface *cell = cellAt(m_view ? m_view->headerRowCount() : 0, column);
+    QAccessibleInterface *cell = cellAt(0, column);
     auto *asCell = cell ? cell->tableCellInterface() : nullptr;
     return asCell ? joinedNames(asCell->columnHeaderCells()) : QString();
 }
 
 QString PinnedGridAccessible::rowDescription(int row) const
 {
-    QAccessibleInterface *cell = cellAt(row, m_view ? m_view->leadingColumnCount() : 0);
+    QAccessibleInterface *cell = cellAt(row, 0);
     auto *asCell = cell ? cell->tableCellInterface() : nullptr;
     return asCell ? joinedNames(asCell->rowHeaderCells()) : QString();
 }
@@ -214,10 +205,14 @@ bool PinnedGridCellAccessible::isSelected() const
     return isValid() && m_view->isCellSelected(m_cell);
 }
 
+// A header cell names itself among its column's or row's headers: Qt's
+// bridge on Linux answers a screen reader's "header of column c" with the
+// headers of the cell in row 0, and "header of row r" with those of the cell
+// in column 0, which are header cells themselves.
 QList<QAccessibleInterface *> PinnedGridCellAccessible::columnHeaderCells() const
 {
     QList<QAccessibleInterface *> headers;
-    if (!isValid() || m_cell.row < m_view->headerRowCount())
+    if (!isValid())
         return headers;
     for (int row = 0; row < m_view->headerRowCount(); ++row)
         headers << m_view->m_accessible->interfaceOf({row, m_cell.column});
@@ -227,7 +222,7 @@ QList<QAccessibleInterface *> PinnedGridCellAccessible::columnHeaderCells() cons
 QList<QAccessibleInterface *> PinnedGridCellAccessible::rowHeaderCells() const
 {
     QList<QAccessibleInterface *> headers;
-    if (!isValid() || m_cell.column < m_view->leadingColumnCount())
+    if (!isValid())
         return headers;
     for (int column = 0; column < m_view->leadingColumnCount(); ++column)
         headers << m_view->m_accessible->interfaceOf({m_cell.row, column});
@@ -317,7 +312,7 @@ void PinnedGridAccessibleCells::viewChanged()
     m_childrenKnown = false;
     m_children.clear();
     QAccessibleEvent event(m_view, QAccessible::ObjectReorder);
-    dispatch(&event);
+    sendAccessibleEvent(&event);
 }
 
 void PinnedGridAccessibleCells::selectionMoved(const GridCell &cell, bool focused)
@@ -336,14 +331,7 @@ void PinnedGridAccessibleCells::focusMoved(const GridCell &cell)
 void PinnedGridAccessibleCells::send(QAccessibleInterface *iface, QAccessible::Event type)
 {
     QAccessibleEvent event(iface, type);
-    dispatch(&event);
-}
-
-void PinnedGridAccessibleCells::dispatch(QAccessibleEvent *event)
-{
-    QAccessible::updateAccessibility(event);
-    if (const PinnedGridEventObserver &observer = pinnedGridEventObserver())
-        observer(event);
+    sendAccessibleEvent(&event);
 }
 
 void PinnedGridAccessibleCells::dropInterfaces()

@@ -16,16 +16,8 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
-
 // Installs the factory that gives grids their interface; once per run.
 void installPinnedGridAccessible();
-
-// Sees every event the grids send. QAccessible drops events while no
-// assistive technology listens (always on the offscreen platform), so tests
-// watch here.
-using PinnedGridEventObserver = std::function<void(QAccessibleEvent *event)>;
-void setPinnedGridEventObserver(PinnedGridEventObserver observer);
 
 class PinnedGridAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
@@ -135,7 +127,6 @@ public:
 
 private:
     void send(QAccessibleInterface *iface, QAccessible::Event type);
-    void dispatch(QAccessibleEvent *event);
     void dropInterfaces();
 
     PinnedGridView *m_view;

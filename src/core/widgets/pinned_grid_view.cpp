@@ -764,14 +764,19 @@ void PinnedGridView::focusInEvent(QFocusEvent *event)
     // Coming back with Shift+Tab lands on the last item, as Tab walks them.
     if (event->reason() == Qt::BacktabFocusReason) {
         const QList<GridTarget> items = focusItems();
-        if (!items.isEmpty()) {
+        if (!items.isEmpty())
             setFocusedItem(items.last());
-            return;
-        }
     }
-    const GridCell current = m_focusedItem.isValid() ? m_focusedItem.cell : m_selected;
-    if (current.isValid())
-        m_accessible->focusMoved(current);
+    // Qt announces the grid itself once this returns; the current cell
+    // follows it, or a screen reader would stay on the grid.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const GridCell current = m_focusedItem.isValid() ? m_focusedItem.cell : m_selected;
+            if (hasFocus() && current.isValid())
+                m_accessible->focusMoved(current);
+        },
+        Qt::QueuedConnection);
 }
 
 void PinnedGridView::focusOutEvent(QFocusEvent *event)

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/hover_tip.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/pinned_grid_accessible.h"
 #include "core/widgets/pinned_grid_view.h"
 #include "support/grid_helpers.h"
@@ -350,7 +351,7 @@ void PinnedGridViewTest::init()
 
 void PinnedGridViewTest::cleanup()
 {
-    setPinnedGridEventObserver({});
+    setAccessibleEventObserver({});
     m_window.reset();
     QToolTip::hideText();
 }
@@ -1124,7 +1125,7 @@ void PinnedGridViewTest::accessibleStatesFollowSelectionAndFocus()
 
 void PinnedGridViewTest::accessibleEvents()
 {
-    setPinnedGridEventObserver(recordAccessibleEvent);
+    setAccessibleEventObserver(recordAccessibleEvent);
     FixtureGrid *grid = openGrid(50, true);
     QVERIFY(grid);
     const auto seen = [](QAccessible::Event type) {
@@ -1136,15 +1137,26 @@ void PinnedGridViewTest::accessibleEvents()
         return found;
     };
 
-    // Selected before the grid has the focus: the focus follows when it comes.
+    // Selected before the grid has the focus: the focus follows when it comes,
+    // after Qt has told of the grid's own focus (which returns from setFocus),
+    // or a screen reader would stay on the grid.
     g_seenEvents.clear();
     grid->setSelectedCell(grid->cellForKey(QStringLiteral("cell-3-2")));
     QCOMPARE(seen(QAccessible::Focus).size(), 0);
     QCOMPARE(seen(QAccessible::Selection).size(), 1);
     QCOMPARE(seen(QAccessible::Selection).at(0).name, QStringLiteral("Zelle 3/2"));
     grid->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(seen(QAccessible::Focus).size(), 1);
+    QCOMPARE(seen(QAccessible::Focus).size(), 0);
+    QTRY_COMPARE(seen(QAccessible::Focus).size(), 1);
     QCOMPARE(seen(QAccessible::Focus).at(0).name, QStringLiteral("Zelle 3/2"));
+    // Gone before its turn: nothing is told.
+    grid->clearFocus();
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->clearFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(seen(QAccessible::Focus).size(), 1);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(seen(QAccessible::Focus).size(), 2);
 
     g_seenEvents.clear();
     grid->setSelectedCell(grid->cellForKey(QStringLiteral("cell-4-2")));

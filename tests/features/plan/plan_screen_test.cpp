@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/snack_bar.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_screen.h"
@@ -21,6 +22,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QAccessible>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -194,6 +196,7 @@ private Q_SLOTS:
     void init() { m_app = std::make_unique<AppFixture>(); }
     void cleanup()
     {
+        setAccessibleEventObserver({});
         m_view = nullptr;
         m_grid = nullptr;
         m_tweak = {};
@@ -563,6 +566,62 @@ private Q_SLOTS:
         QCOMPARE(count(8), 1);
         QCOMPARE(count(7) + count(9), 0);
         QCOMPARE(server().count("GET", u"/api/stations/7/plans"_s), 1);
+    }
+
+    void arrowKeysMoveTheAccessibleFocus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("right") << int(Qt::Key_Right);
+        QTest::newRow("left") << int(Qt::Key_Left);
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("up") << int(Qt::Key_Up);
+    }
+
+    // Written for a bug: Orca said nothing on the arrow keys in the grid. A
+    // screen reader follows the focus to the cell the key moved to: the cell
+    // is focused (and focusable), the grid's focus child, and its Focus event
+    // names it; through the headers it finds the person and the day.
+    void arrowKeysMoveTheAccessibleFocus()
+    {
+        QFETCH(int, key);
+        QVERIFY(openPlan(member()));
+        const CellRef start(kColleague, kDay);
+        QVERIFY(clickKey(m_grid, cellKey(start.userId, start.date)));
+        QVERIFY(m_app->settle());
+        QStringList focusedNames;
+        setAccessibleEventObserver([&focusedNames](QAccessibleEvent *event) {
+            QAccessibleInterface *iface = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
+            if (iface && iface->state().focused)
+                focusedNames << iface->text(QAccessible::Name);
+        });
+
+        QTest::keyClick(m_grid, Qt::Key(key));
+        const std::optional<CellRef> now = selected();
+        QVERIFY(now && *now != start);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_grid);
+        QAccessibleInterface *cell = table->focusChild();
+        QVERIFY(cell);
+        QAccessibleTableCellInterface *asCell = cell->tableCellInterface();
+        QVERIFY(asCell);
+        QCOMPARE(GridCell({asCell->rowIndex(), asCell->columnIndex()}), m_grid->cellForKey(cellKey(now->userId, now->date)));
+        QVERIFY(cell->state().focused);
+        QVERIFY(cell->state().focusable);
+        QCOMPARE(focusedNames, QStringList{cell->text(QAccessible::Name)});
+
+        // What Qt's bridge on Linux answers for "the header of row r" and "of
+        // column c": the headers of the cell in column 0 and of the one in row 0.
+        QAccessibleTableInterface *asTable = table->tableInterface();
+        const QList<QAccessibleInterface *> rowHeaders =
+            asTable->cellAt(asCell->rowIndex(), 0)->tableCellInterface()->rowHeaderCells();
+        const QList<QAccessibleInterface *> columnHeaders =
+            asTable->cellAt(0, asCell->columnIndex())->tableCellInterface()->columnHeaderCells();
+        QVERIFY(!rowHeaders.isEmpty() && !columnHeaders.isEmpty());
+        const GridCell person = m_grid->cellForKey(u"row-%1"_s.arg(now->userId));
+        const GridCell date = m_grid->cellForKey(u"day-header-%1"_s.arg(now->date.toString(Qt::ISODate)));
+        QCOMPARE(rowHeaders.constFirst(), asTable->cellAt(person.row, person.column));
+        QCOMPARE(columnHeaders.constFirst(), asTable->cellAt(date.row, date.column));
+        QCOMPARE(asCell->rowHeaderCells().constFirst(), rowHeaders.constFirst());
+        QCOMPARE(asCell->columnHeaderCells().constFirst(), columnHeaders.constFirst());
     }
 
     // An arrow key repaints the two cells, nothing else of the grid, and

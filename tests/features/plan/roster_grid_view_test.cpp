@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/hover_tip.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/pinned_grid_accessible.h"
 #include "features/roster/plan_keys.h"
 #include "features/roster/staffing_rules.h"
@@ -193,7 +194,7 @@ private slots:
 
     void cleanup()
     {
-        setPinnedGridEventObserver({});
+        setAccessibleEventObserver({});
         g_seenEvents.clear();
         QToolTip::hideText();
     }
@@ -750,8 +751,12 @@ private slots:
                  accessibleCell(grid, u"day-header-2025-03-05"_s)->text(QAccessible::Name));
         QVERIFY(asTable->rowDescription(at.row).startsWith(rowHeaders.constFirst()->text(QAccessible::Name)));
         QCOMPARE(asTable->columnDescription(at.column), columnHeaders.constFirst()->text(QAccessible::Name));
-        // A header has no header of its own kind.
-        QVERIFY(rowHeaders.constFirst()->tableCellInterface()->rowHeaderCells().isEmpty());
+        // A header heads itself: Qt's bridge on Linux asks the cell in column 0
+        // for the row's header and the cell in row 0 for the column's.
+        QCOMPARE(rowHeaders.constFirst()->tableCellInterface()->rowHeaderCells(), rowHeaders);
+        QCOMPARE(columnHeaders.constFirst()->tableCellInterface()->columnHeaderCells(), columnHeaders);
+        QCOMPARE(asTable->cellAt(at.row, 0)->tableCellInterface()->rowHeaderCells(), rowHeaders);
+        QCOMPARE(asTable->cellAt(0, at.column)->tableCellInterface()->columnHeaderCells(), columnHeaders);
 
         // The footer row is a row of the table too, headed by its label.
         const int footer = grid->rowAxis().count() - 1;
@@ -778,11 +783,12 @@ private slots:
         CardWindow w(inputsFor(rosterFixturePlan({.people = 6, .groups = 0, .poolPeople = 1})), QSize(1280, 820));
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         RosterGridView *grid = w.grid();
-        setPinnedGridEventObserver([](QAccessibleEvent *event) {
+        setAccessibleEventObserver([](QAccessibleEvent *event) {
             QAccessibleInterface *iface = event->accessibleInterface();
             g_seenEvents.append({event->type(), iface ? iface->text(QAccessible::Name) : QString()});
         });
         grid->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
         g_seenEvents.clear();
 
         grid->setSelectedCellRef(CellRef(kMe, QDate(2025, 3, 5)));
