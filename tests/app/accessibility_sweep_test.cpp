@@ -3,7 +3,9 @@
 // the main dialogs, walked through the accessibility tree in-process. A
 // finding names the screen and the object's path in the tree.
 
+#include "core/models/me_models.h"
 #include "core/router/app_router.h"
+#include "core/theme/design_tokens.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_tasks.h"
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -51,8 +54,10 @@ struct Allowed {
     const char *reason;
 };
 
-// None so far: every finding was mended.
-const QList<Allowed> kAllowed{};
+const QList<Allowed> kAllowed{
+    {"focus shows no ring", "#roster-grid)",
+     "a table: its keyboard place is the selected cell, which the arrow keys move, not a ring round the grid"},
+};
 
 bool allowed(const QString &kind, const QString &path)
 {
@@ -122,6 +127,52 @@ QWidget *layerOf(QWidget *window, QWidget *w)
     return w;
 }
 
+// Focus shows as its own ring: focusing the control turns pixels along each
+// of its four edges into the theme's focus colour (a fill, or a mark in one
+// place, does not). Judged on the control drawn alone, before and after.
+bool showsFocusRing(QWidget *widget)
+{
+    const auto draw = [widget] { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = draw();
+    widget->setFocus(Qt::TabFocusReason);
+    if (!widget->hasFocus())
+        return true;  // the focus went on elsewhere (a proxy's work): judged there
+    const QImage after = draw();
+    if (after.size() != before.size() || after.width() < 8 || after.height() < 8)
+        return true;
+    const QColor ring = DesignTokens::of().scheme().primary;
+    const auto ringAt = [&](int x, int y) {
+        const QRgb now = after.pixel(x, y);
+        if (now == before.pixel(x, y))
+            return false;
+        return std::abs(qRed(now) - ring.red()) + std::abs(qGreen(now) - ring.green())
+                   + std::abs(qBlue(now) - ring.blue())
+               < 90;
+    };
+    // Along each edge, the share of places with ring colour within a few pixels of it.
+    constexpr int kDepth = 5;
+    const int w = after.width();
+    const int h = after.height();
+    const auto edgeShown = [&](bool horizontal, bool far) {
+        const int length = horizontal ? w : h;
+        const int corner = std::min(8, length / 4);
+        int places = 0;
+        int ringed = 0;
+        for (int along = corner; along < length - corner; ++along) {
+            ++places;
+            for (int in = 0; in < kDepth; ++in) {
+                const int across = far ? (horizontal ? h : w) - 1 - in : in;
+                if (horizontal ? ringAt(along, across) : ringAt(across, along)) {
+                    ++ringed;
+                    break;
+                }
+            }
+        }
+        return places == 0 || ringed * 10 >= places * 7;
+    };
+    return edgeShown(true, false) && edgeShown(true, true) && edgeShown(false, false) && edgeShown(false, true);
+}
+
 class Sweep {
 public:
     Sweep(QWidget *window, QString screen) : m_window(window), m_screen(std::move(screen)) {}
@@ -139,6 +190,7 @@ public:
                 report(QStringLiteral("same name"), it.value().join(QStringLiteral("  and  ")));
         }
         checkLabelRelations();
+        checkFocusRings();
         if (m_top) {
             checkTabStaysInside(m_top, int(m_top->tabStops().size()));
             return;
@@ -215,6 +267,26 @@ private:
             report(QStringLiteral("a container takes the focus"), path);
         if (widget && isCovered(widget))
             report(QStringLiteral("covered by an open layer yet shown"), path);
+        else if (widget && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            m_focusable.append({widget, path});
+    }
+
+    // Every Tab stop of the screen, focused in turn; the focus then goes back.
+    void checkFocusRings()
+    {
+        const QPointer<QWidget> was = QApplication::focusWidget();
+        if (was)
+            was->clearFocus();
+        for (const auto &[widget, path] : std::as_const(m_focusable)) {
+            if (!widget || !widget->isVisible())
+                continue;  // gone with a rebuild that an earlier focus set off
+            if (!showsFocusRing(widget))
+                report(QStringLiteral("focus shows no ring"), path);
+            if (widget)
+                widget->clearFocus();
+        }
+        if (was)
+            was->setFocus(Qt::OtherFocusReason);
     }
 
     // A row of a list is read by its text, acts as what it does (Qt's toggle
@@ -288,6 +360,7 @@ private:
     ModalOverlay *m_top = nullptr;
     QList<DetailPage *> m_detailPages;
     QHash<QString, QStringList> m_byName;
+    QList<std::pair<QPointer<QWidget>, QString>> m_focusable;
     QStringList m_findings;
     QSet<QString> m_listsWithItems;
 };
@@ -392,6 +465,24 @@ class AccessibilitySweepTest : public QObject {
         serveAdminSamples(m_app->server());
         serveOverviewSamples(m_app->server());
         return m_app->start(QStringLiteral("/plan"), size);
+    }
+
+    // Sweeps the time-off sheet once its whole form is shown, then closes it.
+    void sweepTimeOffSheet(const QString &screen)
+    {
+        QWidget *window = m_app->window();
+        auto *form = waitForWidget<TimeOffRequestForm>(window, QStringLiteral("time-off-sheet"));
+        QVERIFY2(form, qPrintable(screen));
+        // The whole form, not its loading state: the choice, the comment and the submit.
+        QVERIFY2(waitForWidget(form, QStringLiteral("time-off-submit")), qPrintable(screen));
+        ModalOverlay *sheet = nullptr;
+        QVERIFY(waitUntil([&] {
+            sheet = ModalOverlay::topmostOverlay(window);
+            return sheet && sheet->isAncestorOf(form) && sheet->isVisible();
+        }));
+        sweep(screen);
+        sheet->dismiss();
+        QVERIFY(waitForWidgetGone(window, QStringLiteral("time-off-sheet")));
     }
 
     void reportFindings()
@@ -629,6 +720,55 @@ private Q_SLOTS:
         }
     }
 
+    void ownTimeOffForms_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 820);
+        QTest::newRow("narrow") << QSize(400, 700);
+    }
+
+    // The member's own time-off and vacation sheets, opened from a day of
+    // "Meine Dienste" (its side panel when wide, its day page when narrow).
+    void ownTimeOffForms()
+    {
+        QFETCH(QSize, size);
+        using namespace time_off_plan_samples;
+        const QString who = QStringLiteral("member, ") + QString::fromLatin1(QTest::currentDataTag());
+        FixtureUser user;
+        user.id = kMe;
+        user.stations = {{kStation, QStringLiteral("Chirurgie 2"), StationRole::Employee}};
+        m_app->signIn(user);
+        m_app->setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+        MyShiftDto monday;
+        monday.planId = 12;
+        monday.stationId = kStation;
+        monday.stationName = QStringLiteral("Chirurgie 2");
+        monday.date = kMonday;
+        monday.code = QStringLiteral("F");
+        monday.shiftTypeId = 1;
+        monday.name = QStringLiteral("Frühdienst");
+        monday.category = ShiftCategory::Day;
+        monday.start = LocalTime(7, 0);
+        monday.end = LocalTime(15, 30);
+        monday.workMinutes = 480;
+        monday.planStatus = PlanStatus::Released;
+        m_app->server().on("GET", QStringLiteral("/api/me/shifts"),
+                           HttpTestServer::Reply::json(Json::array({monday.toJson()})));
+        m_app->server().on("GET", kPlanPath, HttpTestServer::Reply::json(planWith(Entry::Day, kMe, kMonday).toJson()));
+        m_app->server().on("GET", QStringLiteral("/api/organizations/3/users/100/accounts"),
+                           HttpTestServer::Reply::json(accountsJson({balance(QStringLiteral("NACHT_GUT"), true, true, 600)})));
+        QVERIFY(m_app->start(QStringLiteral("/my-shifts?date=2025-03-10"), size));
+        for (const QString &action : {QStringLiteral("my-shift-time-off"), QStringLiteral("my-shift-vacation")}) {
+            QWidget *card = m_app->waitForScreen(action);
+            QVERIFY2(card, qPrintable(action));
+            QVERIFY(click(card));
+            sweepTimeOffSheet(who + u' ' + action);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        reportFindings();
+    }
+
     void mainDialogs_data()
     {
         QTest::addColumn<QSize>("size");
@@ -683,18 +823,9 @@ private Q_SLOTS:
                 return vacation ? openVacationRequest(window, *scope, key, cell)
                                 : openTimeOffRequest(window, *scope, key, cell);
             });
-            auto *form = waitForWidget<TimeOffRequestForm>(window, QStringLiteral("time-off-sheet"));
-            QVERIFY(form);
-            // The whole form, not its loading state: the choice, the comment and the submit.
-            QVERIFY(waitForWidget(form, QStringLiteral("time-off-submit")));
-            ModalOverlay *sheet = nullptr;
-            QVERIFY(waitUntil([&] {
-                sheet = ModalOverlay::topmostOverlay(window);
-                return sheet && sheet->isAncestorOf(form) && sheet->isVisible();
-            }));
-            sweep(who + (vacation ? QStringLiteral(" vacation") : QStringLiteral(" time off")));
-            sheet->dismiss();
-            QVERIFY(waitForWidgetGone(window, QStringLiteral("time-off-sheet")));
+            sweepTimeOffSheet(who + (vacation ? QStringLiteral(" vacation") : QStringLiteral(" time off")));
+            if (QTest::currentTestFailed())
+                return;
         }
 
         // The sick report, from the plan's menu.

@@ -4,6 +4,7 @@
 #include "core/shell/shell_navigation.h"
 #include "core/shell/shell_services.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
@@ -318,11 +319,12 @@ void OrgStationSwitcher::paintEvent(QPaintEvent *)
         painter.setBrush(tokens.canvas());
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DesignTokens::kRadius, DesignTokens::kRadius);
     }
-    if (underMouse() || hasFocus()) {
+    if (underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(hasFocus() ? tokens.focusOverlay() : tokens.hoverOverlay());
+        painter.setBrush(tokens.hoverOverlay());
         painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadius, DesignTokens::kRadius);
     }
+    paintFocusRing(painter, *this, DesignTokens::kRadius);
     const QRect content = rect().adjusted(m.paddingH, m.paddingV, -m.paddingH, -m.paddingV);
     const int textWidth = std::max(0, content.width() - m.arrowGap - m.arrowSize);
     const QFontMetrics metrics(font());
@@ -468,14 +470,15 @@ void UserBadge::paintEvent(QPaintEvent *)
     const DesignTokens &tokens = DesignTokens::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
+    if (underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(hasFocus() ? tokens.focusOverlay() : tokens.hoverOverlay());
+        painter.setBrush(tokens.hoverOverlay());
         if (m_compact)
             painter.drawEllipse(QRectF(rect()));
         else
             painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadius, DesignTokens::kRadius);
     }
+    paintFocusRing(painter, *this, m_compact ? std::min(width(), height()) / 2.0 : DesignTokens::kRadius);
     if (m_compact) {
         const QRectF avatar((width() - kAvatarCompact) / 2.0, (height() - kAvatarCompact) / 2.0, kAvatarCompact, kAvatarCompact);
         AvatarInitials::paint(painter, avatar, m_session.displayName);

@@ -1,6 +1,8 @@
 #include "core/theme/app_style.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +15,6 @@
 namespace {
 
 constexpr int kScrollThumbMinLength = 24;  // a thumb stays long enough to grab
-constexpr qreal kFocusRingWidth = 2;
 
 void drawCheckBox(const QStyleOption *option, QPainter *painter)
 {
@@ -73,18 +74,17 @@ void drawRadio(const QStyleOption *option, QPainter *painter)
     painter->restore();
 }
 
-// The keyboard's place: a ring in the brand colour inside the control's box.
-void drawFocusRing(const QStyleOption *option, QPainter *painter)
+// The ring goes round a push button's whole box: the style sheet hands over
+// its contents rect, which would ring the label only. Check boxes and radio
+// buttons ring their label.
+void drawFocusRing(const QStyleOption *option, QPainter *painter, const QWidget *widget)
 {
-    const DesignTokens &tokens = DesignTokens::of();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(tokens.scheme().primary, kFocusRingWidth));
-    painter->setBrush(Qt::NoBrush);
-    const qreal inset = kFocusRingWidth / 2;
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), DesignTokens::kRadiusSmall,
-                             DesignTokens::kRadiusSmall);
-    painter->restore();
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+        const bool chip = widget->property(kThemeVariantProperty).toString() == themeVariantName(ThemeVariant::ChipButton);
+        paintFocusRing(*painter, QRectF(button->rect()), chip ? DesignTokens::kRadiusSmall : DesignTokens::kRadius);
+        return;
+    }
+    paintFocusRing(*painter, QRectF(option->rect), DesignTokens::kRadiusSmall);
 }
 
 } // namespace
@@ -104,10 +104,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         drawRadio(option, painter);
         return;
     case PE_FrameFocusRect:
-        // An outlined button shows its focus in its border (the theme's sheet).
-        if (const auto *button = qobject_cast<const QPushButton *>(widget); button && !button->isFlat())
-            return;
-        drawFocusRing(option, painter);
+        drawFocusRing(option, painter, widget);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);

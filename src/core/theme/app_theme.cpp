@@ -152,7 +152,8 @@ QString buildStyleSheet(const DesignTokens &t)
     rule(variantSelector("QLabel", ThemeVariant::FieldError),
          fontCss(t.textStyle(TextRole::BodySmall).withColor(t.fieldErrorText())));
 
-    // Buttons: a plain QPushButton is the outlined one.
+    // Buttons: a plain QPushButton is the outlined one. Their focus ring is
+    // the application style's, round the whole button.
     rule(QStringLiteral("QPushButton"),
          QStringLiteral("background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px; "
                         "padding: 6px 16px; min-height: 20px; %5")
@@ -161,7 +162,6 @@ QString buildStyleSheet(const DesignTokens &t)
              .arg(fontCss(t.textStyle(TextRole::LabelLarge).withColor(s.onSurface))));
     rule(QStringLiteral("QPushButton:hover"), QStringLiteral("background-color: %1; ").arg(hover));
     rule(QStringLiteral("QPushButton:pressed"), QStringLiteral("background-color: %1; ").arg(pressed));
-    rule(QStringLiteral("QPushButton:focus"), QStringLiteral("border-color: %1; ").arg(css(s.primary)));
     rule(QStringLiteral("QPushButton:disabled"), QStringLiteral("color: %1; ").arg(css(t.textDisabled())));
 
     const QString filled = variantSelector("QPushButton", ThemeVariant::FilledButton);
@@ -171,7 +171,6 @@ QString buildStyleSheet(const DesignTokens &t)
          QStringLiteral("background-color: %1; border-color: %1; ").arg(css(t.primaryButton().darker(108))));
     rule(filled + QStringLiteral(":pressed"),
          QStringLiteral("background-color: %1; border-color: %1; ").arg(css(t.primaryButton().darker(118))));
-    rule(filled + QStringLiteral(":focus"), QStringLiteral("border-color: %1; ").arg(css(s.onPrimaryContainer)));
     rule(filled + QStringLiteral(":disabled"),
          QStringLiteral("background-color: %1; border-color: %1; color: %2; ")
              .arg(css(s.outlineVariant), css(t.textDisabled())));
@@ -192,6 +191,10 @@ QString buildStyleSheet(const DesignTokens &t)
     rule(QStringLiteral("QToolButton:hover"), QStringLiteral("background-color: %1; ").arg(hover));
     rule(QStringLiteral("QToolButton:pressed, QToolButton:checked"),
          QStringLiteral("background-color: %1; ").arg(pressed));
+    // A styled tool button gets no focus frame from the style: its ring is a
+    // border, the padding smaller by as much, so the icon does not move.
+    rule(QStringLiteral("QToolButton:focus"),
+         QStringLiteral("border: 2px solid %1; padding: 2px; ").arg(css(s.primary)));
 
     const QString chip = variantSelector("QPushButton", ThemeVariant::ChipButton);
     rule(chip, QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: %3px; "

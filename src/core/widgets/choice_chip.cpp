@@ -59,11 +59,8 @@ void ChoiceChip::paint(QPainter &painter, const QRectF &box, const QString &labe
         painter.setBrush(t.hoverOverlay());
         painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
-    if (focused) {
-        painter.setPen(QPen(t.scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(pill.adjusted(1, 1, -1, -1), pill.height() / 2 - 1, pill.height() / 2 - 1);
-    }
+    if (focused)
+        paintFocusRing(painter, box, box.height() / 2);
     painter.restore();
     const QColor ink = selected ? c.optionCheck : t.textPrimary();
     if (form == Form::Filter && selected) {

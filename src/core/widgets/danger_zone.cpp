@@ -102,8 +102,10 @@ void DangerTile::paintEvent(QPaintEvent *)
     const DesignTokens &t = DesignTokens::of();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_busy && (underMouse() || hasFocus()))
-        painter.fillRect(rect().adjusted(1, 1, -1, -1), hasFocus() ? t.focusOverlay() : t.hoverOverlay());
+    if (!m_busy && underMouse())
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), t.hoverOverlay());
+    if (!m_busy)
+        paintFocusRing(painter, *this, DesignTokens::kRadius);
     const qreal mid = height() / 2.0;
     paintIcon(painter, QRectF(16, mid - 12, 24, 24), m_icon, c.darkRed);
 

@@ -2,6 +2,7 @@
 
 #include "core/format/formatters.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/severity_marks.h"
@@ -136,9 +137,8 @@ void FindingTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (underMouse() || isDown())
         painter.fillRect(rect(), DesignTokens::of().hoverOverlay());
-    if (hasFocus())
-        painter.fillRect(rect(), DesignTokens::of().focusOverlay());
     painter.fillRect(QRect(0, height() - 1, width(), 1), c.divider);
+    paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
 }
 
 QList<Finding> sortedBySeverity(QList<Finding> findings)

@@ -23,10 +23,12 @@ OutlinedIconButton::OutlinedIconButton(Icon icon, const QString &tooltip, std::f
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; padding: 0; }"
                                  "QToolButton:hover { background: %4; }"
-                                 "QToolButton:disabled { border-color: %5; }")
+                                 "QToolButton:disabled { border-color: %5; }"
+                                 "QToolButton:focus { border: 2px solid %6; }")
                       .arg(c.white.name(), c.border.name())
                       .arg(DesignTokens::kRadius)
-                      .arg(DesignTokens::of().hoverOverlay().name(QColor::HexArgb), c.divider.name()));
+                      .arg(DesignTokens::of().hoverOverlay().name(QColor::HexArgb), c.divider.name(),
+                           DesignTokens::of().scheme().primary.name()));
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_action)
             m_action();

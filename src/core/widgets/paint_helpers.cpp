@@ -72,16 +72,3 @@ void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text,
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     painter.restore();
 }
-
-void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
-{
-    // The focused input field's border: the same colour and width.
-    constexpr qreal kWidth = 2;
-    const qreal half = kWidth / 2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(DesignTokens::of().scheme().primary, kWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), radius, radius);
-    painter.restore();
-}

@@ -1,9 +1,11 @@
 #pragma once
 
 // Small text helpers shared by the painted controls: fonts from theme roles
-// at sizes that may have fractions, measuring, and one-line drawing.
+// at sizes that may have fractions, measuring, and one-line drawing; and the
+// focus ring (core/theme/focus_ring.h).
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,10 +30,6 @@ class QWidget;
 // Sets widget's tool tip to plainToolTip(text) and its accessible
 // description to the text itself: Qt would describe it by the tool tip's markup.
 void setPlainToolTip(QWidget *widget, const QString &text);
-
-// The keyboard focus ring of a painted control, never the selection's fill:
-// the focused field's border colour and width, just inside rect.
-void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
 
 // One line, centred in rect, never wrapped; with strike a line through it in the same colour.
 void drawCentredLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,

@@ -57,8 +57,7 @@ protected:
             painter.fillRect(rect(), c.paleBlue);
         else if (underMouse())
             painter.fillRect(rect(), DesignTokens::of().hoverOverlay());
-        if (hasFocus())
-            painter.fillRect(rect(), DesignTokens::of().focusOverlay());
+        paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
         const QColor color = selected ? c.navy : c.tabText;
         const QFont font = labelFont(selected);
         const qreal textWidth = textAdvance(font, text());

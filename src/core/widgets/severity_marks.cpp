@@ -224,12 +224,7 @@ void SeverityBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paint(painter, QRectF(rect()), m_severity, m_count, m_compact);
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(DesignTokens::of().focusOverlay(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-    }
+    paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
 }
 
 QString severityPillText(Severity severity, const QString &ruleId)

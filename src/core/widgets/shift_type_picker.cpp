@@ -132,11 +132,7 @@ void ShiftTypeOption::paintEvent(QPaintEvent *)
     CardDecoration card = t.cardDecoration(m_colors->fill(), m_colors->border(), kOptionRadius);
     card.borderWidth = borderWidth;
     card.paint(painter, QRectF(rect()));
-    if (hasFocus()) {
-        painter.setPen(QPen(t.focusOverlay(), 3));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kOptionRadius, kOptionRadius);
-    }
+    paintFocusRing(painter, *this, kOptionRadius);
 
     const QSizeF chipSize = m_chip.measure();
     const QRectF chipBox(kOptionPadX, (height() - chipSize.height()) / 2, chipSize.width(), chipSize.height());

@@ -1,6 +1,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/panel_titles.h"
 
 #include <QHBoxLayout>
@@ -44,11 +45,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal x = isChecked() ? track.right() - 2 - d : track.left() + 2;
     painter.setBrush(t.panels().switchThumb);
     painter.drawEllipse(QRectF(x, track.top() + 2, d, d));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(t.scheme().primary, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    }
+    paintFocusRing(painter, *this, height() / 2.0);
 }
 
 SwitchRow::SwitchRow(const QString &title, const QString &subtitle, bool checked, QWidget *parent) : QWidget(parent)

@@ -6,6 +6,7 @@
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/content_button.h"
@@ -166,11 +167,7 @@ protected:
         painter.setPen(QPen(selected ? tokens.scheme().primary : tokens.border(), w));
         painter.setBrush(selected ? accountColors().info.fill : tokens.canvas());
         painter.drawRoundedRect(box, DesignTokens::kRadius * 2, DesignTokens::kRadius * 2);
-        if (hasFocus()) {
-            painter.setPen(QPen(tokens.scheme().primary, 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), DesignTokens::kRadius, DesignTokens::kRadius);
-        }
+        paintFocusRing(painter, *this, DesignTokens::kRadius * 2);
     }
 
 private:
@@ -244,11 +241,7 @@ protected:
             painter.setBrush(colors.chartExpiry);
             painter.drawEllipse(QRectF(dot->geometry()));
         }
-        if (hasFocus()) {
-            painter.setPen(QPen(colors.warning.text, 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), box.height() / 2 - 2, box.height() / 2 - 2);
-        }
+        paintFocusRing(painter, *this, height() / 2.0);
     }
 };
 

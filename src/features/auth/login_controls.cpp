@@ -189,7 +189,9 @@ QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent)
     button->setFixedSize(DesignTokens::kControlHeightM, DesignTokens::kControlHeightM);
     // The dots say it opens a menu; the style's arrow beside them would only crowd them.
     button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
-                                         " QToolButton::menu-indicator { image: none; width: 0; }"));
+                                         " QToolButton:focus { border: 2px solid %1; }"
+                                         " QToolButton::menu-indicator { image: none; width: 0; }")
+                              .arg(DesignTokens::of().scheme().primary.name()));
     if (menu) {
         menu->setParent(button, menu->windowFlags());
         button->setMenu(menu);

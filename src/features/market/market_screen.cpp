@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/keyed_card_list.h"
@@ -116,9 +117,10 @@ void ForumTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(hasFocus() ? t.scheme().primary : t.border(), hasFocus() ? 2 : 1));
+    painter.setPen(QPen(t.border(), 1));
     painter.setBrush(underMouse() || isDown() ? t.pageBackground() : t.canvas());
     painter.drawRoundedRect(box, 16, 16);
+    paintFocusRing(painter, *this, 16);
 
     QFont titleFont = t.textStyle(TextRole::TitleMedium).font(font());
     titleFont.setWeight(QFont::DemiBold);

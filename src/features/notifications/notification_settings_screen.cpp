@@ -125,12 +125,7 @@ protected:
             painter.setBrush(t.hoverOverlay());
             painter.drawRoundedRect(pill, DesignTokens::kRadiusSmall * 2, DesignTokens::kRadiusSmall * 2);
         }
-        if (hasFocus()) {
-            painter.setPen(QPen(t.scheme().primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(pill.adjusted(1, 1, -1, -1), DesignTokens::kRadiusSmall * 2 - 1,
-                                    DesignTokens::kRadiusSmall * 2 - 1);
-        }
+        paintFocusRing(painter, *this, DesignTokens::kRadiusSmall * 2);
         const QRectF mark(kPadding, (height() - kMark) / 2.0, kMark, kMark);
         if (on)
             paintIcon(painter, mark, Icon::Check, c.optionCheck);

@@ -363,11 +363,7 @@ void NotificationTile::paintEvent(QPaintEvent *)
         painter.drawEllipse(g.dot);
     }
 
-    if (hasFocus()) {
-        painter.setPen(QPen(t.scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    paintFocusRing(painter, *this, 0);
 }
 
 void NotificationTile::keyPressEvent(QKeyEvent *event)

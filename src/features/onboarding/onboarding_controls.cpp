@@ -4,6 +4,7 @@
 #include "core/shell/shell_services.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_button.h"
@@ -373,12 +374,13 @@ void OnboardingAvatarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
+    if (underMouse()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(DesignTokens::of(this).hoverOverlay());
         painter.drawEllipse(QRectF(rect()));
     }
     AvatarInitials::paint(painter, QRectF(rect()).adjusted(6, 6, -6, -6), m_name);
+    paintFocusRing(painter, *this, std::min(width(), height()) / 2.0);
 }
 
 OnboardingAccountButton::OnboardingAccountButton(ProviderScope &scope, const QString &displayName, QWidget *parent)

@@ -90,11 +90,7 @@ void viewFrame(QWidget *widget, const QColor &fill, const QColor &border, qreal 
         painter.setBrush(DesignTokens::of().hoverOverlay());
         painter.drawRoundedRect(box, radius, radius);
     }
-    if (widget->hasFocus()) {
-        painter.setPen(QPen(swapColors().radioOn, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), radius, radius);
-    }
+    paintFocusRing(painter, *widget, radius);
 }
 
 // The face of a tap target is painted by its owner; the theme's button box would impose its own height.

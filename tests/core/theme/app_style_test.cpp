@@ -104,21 +104,22 @@ private slots:
                  qPrintable(middle.name()));
     }
 
-    void focusRingSparesOutlinedButtons_data()
+    void focusRingGoesRoundTheButton_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<bool>("ring");
+        QTest::addColumn<bool>("wholeBox");
 
-        QTest::newRow("check box") << u"check"_s << true;
+        // The style sheet hands a button's contents rect over: a ring there rings the label only.
+        QTest::newRow("outlined button") << u"outlined"_s << true;
         QTest::newRow("flat button (a row)") << u"flat"_s << true;
-        // Its border turns the brand colour: a ring inside would draw it twice.
-        QTest::newRow("outlined button") << u"outlined"_s << false;
+        QTest::newRow("filled button") << u"filled"_s << true;
+        QTest::newRow("check box: its label") << u"check"_s << false;
     }
 
-    void focusRingSparesOutlinedButtons()
+    void focusRingGoesRoundTheButton()
     {
         QFETCH(QString, control);
-        QFETCH(bool, ring);
+        QFETCH(bool, wholeBox);
 
         std::unique_ptr<QWidget> widget;
         if (control == u"check"_s) {
@@ -126,22 +127,29 @@ private slots:
         } else {
             auto button = std::make_unique<QPushButton>(u"Konto hinzufügen"_s);
             button->setFlat(control == u"flat"_s);
+            if (control == u"filled"_s)
+                setThemeVariant(button.get(), ThemeVariant::FilledButton);
             widget = std::move(button);
         }
         widget->ensurePolished();
+        widget->resize(120, 32);
         QStyleOptionFocusRect option;
         option.initFrom(widget.get());
-        option.rect = QRect(0, 0, 40, 20);
-        QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+        option.rect = QRect(16, 8, 60, 16);
+        QImage image(120, 32, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget.get());
         painter.end();
-        const QColor top = image.convertToFormat(QImage::Format_ARGB32).pixelColor(20, 1);
-        if (ring)
-            QCOMPARE(top.rgb(), DesignTokens::of().scheme().primary.rgb());
-        else
-            QCOMPARE(top.alpha(), 0);
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const int top = wholeBox ? 0 : option.rect.top();
+        const QColor primary = DesignTokens::of().scheme().primary;
+        QCOMPARE(image.pixelColor(60, top + 1).rgb(), primary.rgb());
+        // The canvas line inside the ring keeps it apart from a fill in the brand colour.
+        QCOMPARE(image.pixelColor(60, top + 2).rgb(), DesignTokens::of().canvas().rgb());
+        QCOMPARE(image.pixelColor(60, top + 4).alpha(), 0);
+        if (wholeBox)
+            QCOMPARE(image.pixelColor(60, option.rect.top() + 1).alpha(), 0);
     }
 
     void scrollBarPagesOnTheTrack()

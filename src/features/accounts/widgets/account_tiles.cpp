@@ -4,6 +4,7 @@
 #include "core/models/wire_enum.h"
 #include "features/accounts/widgets/account_colors.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
@@ -487,12 +488,14 @@ void AccountOverviewCard::paintEvent(QPaintEvent *)
         m_capExceeded ? std::optional(accountColors().capCardBorder) : std::nullopt;
     CardDecoration card = tokens.cardDecoration(std::nullopt, border);
     card.paint(painter, QRectF(rect()));
-    if (m_action && (underMouse() || hasFocus())) {
+    if (m_action && underMouse()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(hasFocus() ? tokens.focusOverlay() : tokens.hoverOverlay());
+        painter.setBrush(tokens.hoverOverlay());
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), card.radius, card.radius);
     }
+    if (m_action)
+        paintFocusRing(painter, *this, card.radius);
 }
 
 void AccountOverviewCard::mouseReleaseEvent(QMouseEvent *event)

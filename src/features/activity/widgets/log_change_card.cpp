@@ -154,5 +154,5 @@ void LogChangeCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_data.paint(painter, QRectF(rect()), m_layout);
-    paintFocusFrame(painter, QRectF(rect()), DesignTokens::kRadius);
+    paintFocusRing(painter, *this, DesignTokens::kRadius);
 }

@@ -156,7 +156,7 @@ void LogOpenRequestRow::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), DesignTokens::of().hoverOverlay());
     }
     m_data.paint(painter, QRectF(rect()));
-    paintFocusFrame(painter, QRectF(rect()), DesignTokens::kRadiusSmall);
+    paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
 }
 
 LogOpenRequests::LogOpenRequests(const QList<PlanOpenRequest> &requests, OpenAction onOpen, QWidget *parent)

@@ -750,15 +750,3 @@ void LogRowButton::keyPressEvent(QKeyEvent *event)
     }
     QAbstractButton::keyPressEvent(event);
 }
-
-void LogRowButton::paintFocusFrame(QPainter &painter, const QRectF &rect, qreal radius) const
-{
-    if (!hasFocus())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(DesignTokens::of().scheme().primary, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
-    painter.restore();
-}

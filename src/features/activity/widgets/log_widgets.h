@@ -216,6 +216,4 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // The focus frame inside rect, when the row has the keyboard focus.
-    void paintFocusFrame(QPainter &painter, const QRectF &rect, qreal radius) const;
 };

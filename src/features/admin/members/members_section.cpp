@@ -11,6 +11,7 @@
 #include "core/models/wire_enum.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_slot.h"
@@ -372,12 +373,8 @@ void MemberListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     const bool selected = model->selected() == member->userId;
     MemberListTile(*member, selected).paint(*painter, option.rect, option.state.testFlag(QStyle::State_MouseOver));
-    if (option.state.testFlag(QStyle::State_HasFocus) && m_view && m_view->hasFocus()) {
-        painter->save();
-        painter->setPen(QPen(DesignTokens::of().scheme().primary, 1, Qt::DotLine));
-        painter->drawRect(option.rect.adjusted(2, 2, -3, -3));
-        painter->restore();
-    }
+    if (option.state.testFlag(QStyle::State_HasFocus) && m_view && m_view->hasFocus())
+        paintFocusRing(*painter, QRectF(option.rect), DesignTokens::kRadiusSmall);
 }
 
 QSize MemberListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -636,11 +633,8 @@ protected:
         painter.drawText(rect().adjusted(kPadX, 0, -kPadX, -3), Qt::AlignCenter, text());
         if (selected)
             painter.fillRect(QRect(0, height() - 3, width(), 3), tokens.scheme().primary);
-        if (hasFocus()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(tokens.scheme().primary, 1, Qt::DotLine));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -4), 4, 4);
-        }
+        if (hasFocus())
+            paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
     }
 
 private:

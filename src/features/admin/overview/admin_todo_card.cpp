@@ -5,6 +5,7 @@
 #include "core/widgets/pill.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
@@ -320,11 +321,12 @@ void AdminTodoRow::decide(Decision decision)
 
 void AdminTodoRow::paintEvent(QPaintEvent *)
 {
-    if (m_first)
-        return;
     QPainter painter(this);
-    painter.setPen(QPen(DesignTokens::of().divider(), 1));
-    painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+    if (!m_first) {
+        painter.setPen(QPen(DesignTokens::of().divider(), 1));
+        painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+    }
+    paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
 }
 
 void AdminTodoRow::mouseReleaseEvent(QMouseEvent *event)

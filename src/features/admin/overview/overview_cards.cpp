@@ -11,6 +11,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/content_slot.h"
@@ -104,6 +105,12 @@ protected:
             return;
         }
         QFrame::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
     }
 
 private:
@@ -529,6 +536,7 @@ void OverviewCard::paintEvent(QPaintEvent *)
         DesignTokens::of(this).canvas(), m_highlighted ? colors().highlightBorder : colors().cardBorder, 8);
     card.borderWidth = m_highlighted ? 1.5 : 1;
     card.paint(painter, QRectF(rect()));
+    paintFocusRing(painter, *this, card.radius);
 }
 
 void OverviewCard::mouseReleaseEvent(QMouseEvent *event)

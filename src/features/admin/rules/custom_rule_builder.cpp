@@ -7,6 +7,7 @@
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/busy_button.h"
@@ -223,11 +224,7 @@ protected:
         painter.setBrush(current ? c.tileSelectedFill : QColor(Qt::white));
         const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
         painter.drawRoundedRect(box, 8, 8);
-        if (hasFocus()) {
-            painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
-        }
+        paintFocusRing(painter, *this, 8);
     }
 
 private:

@@ -156,11 +156,7 @@ protected:
         painter.setPen(color);
         painter.drawText(QRectF(left + RuleSeveritySquare::kSide + kSegmentGap, 0, room, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, shown);
-        if (hasFocus()) {
-            painter.setPen(QPen(t.scheme().primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
+        paintFocusRing(painter, *this, 0);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/sick_colors.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
@@ -96,11 +97,8 @@ protected:
         painter.drawText(rect().adjusted(0, 0, 0, -2), Qt::AlignCenter, text());
         if (selected)
             painter.fillRect(QRect(0, height() - 2, width(), 2), colors.tabUnderline);
-        if (hasFocus()) {
-            painter.setPen(QPen(DesignTokens::of().scheme().primary, 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -3), 4, 4);
-        }
+        if (hasFocus())
+            paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
     }
 };
 
@@ -302,11 +300,8 @@ void SickFigure::paintEvent(QPaintEvent *)
     painter.setClipRect(labelBox);
     painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_label);
     painter.setClipping(false);
-    if (hasFocus()) {
-        painter.setPen(QPen(DesignTokens::of().scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), DesignTokens::kRadius + 1, DesignTokens::kRadius + 1);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, box, DesignTokens::kRadius + 1);
 }
 
 // --- SickFigureGrid
@@ -452,10 +447,7 @@ void SickReportTile::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), DesignTokens::of().hoverOverlay());
     }
     painter.fillRect(QRect(0, height() - 1, width(), 1), colors.hairline);
-    if (hasFocus()) {
-        painter.setPen(QPen(DesignTokens::of().scheme().primary, 1, Qt::DotLine));
-        painter.drawRect(QRectF(rect()).adjusted(4.5, 1.5, -1.5, -2.5));
-    }
+    paintFocusRing(painter, *this, 0);
 }
 
 // --- SickReportsSection

@@ -132,11 +132,7 @@ protected:
             painter.setBrush(tokens.hoverOverlay());
             painter.drawRoundedRect(box, DesignTokens::kRadius, DesignTokens::kRadius);
         }
-        if (hasFocus()) {
-            painter.setPen(QPen(tokens.scheme().primary, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), DesignTokens::kRadius - 1, DesignTokens::kRadius - 1);
-        }
+        paintFocusRing(painter, *this, DesignTokens::kRadius);
         drawCentredLine(painter, QRectF(rect()), text(), labelFont(selected && enabled), ink, !enabled && selected);
     }
 

@@ -253,9 +253,6 @@ void StaffingMenuChip::paintEvent(QPaintEvent *)
     if (m_error) {
         border = tokens.fieldError();
         borderWidth = kMenuChipErrorBorder;
-    } else if (hasFocus()) {
-        border = scheme.primary;
-        borderWidth = kMenuChipErrorBorder;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -269,6 +266,7 @@ void StaffingMenuChip::paintEvent(QPaintEvent *)
         painter.setBrush(isDown() ? tokens.splashOverlay() : tokens.hoverOverlay());
         painter.drawRoundedRect(box, DesignTokens::kRadius, DesignTokens::kRadius);
     }
+    paintFocusRing(painter, *this, DesignTokens::kRadius);
     qreal right = width() - kMenuChipPadding;
     if (!inert) {
         const qreal arrowLeft = width() - kMenuChipPadding + DesignTokens::kSpaceXs - kMenuChipArrow;
@@ -364,10 +362,8 @@ void StaffingEffectCard::paintEvent(QPaintEvent *)
     const bool enabled = isEnabled();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int borderWidth = selected || hasFocus() ? kEffectSelectedBorder : DesignTokens::kLineWidth;
+    const int borderWidth = selected ? kEffectSelectedBorder : DesignTokens::kLineWidth;
     QColor border = selected ? panels.optionSelectedBorder : panels.optionBorder;
-    if (hasFocus() && !selected)
-        border = tokens.scheme().primary;
     if (!enabled)
         border = tokens.divider();
     const qreal inset = borderWidth / 2.0;
@@ -380,6 +376,7 @@ void StaffingEffectCard::paintEvent(QPaintEvent *)
         painter.setBrush(tokens.hoverOverlay());
         painter.drawRoundedRect(box, DesignTokens::kRadius, DesignTokens::kRadius);
     }
+    paintFocusRing(painter, *this, DesignTokens::kRadius);
 
     // The radio mark: a ring, filled in the middle when selected.
     const QColor mark = !enabled ? tokens.textDisabled() : selected ? panels.optionCheck : tokens.textSecondary();

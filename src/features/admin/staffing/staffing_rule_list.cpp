@@ -6,6 +6,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/color_transition.h"
 #include "core/widgets/pill.h"
@@ -116,11 +117,7 @@ protected:
         painter.drawEllipse(QRectF(rect()));
         const qreal side = DesignTokens::kIconL;
         paintIcon(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), Icon::Add, t.textOnAccent());
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(t.scheme().primary, 2));
-            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
+        paintFocusRing(painter, *this, std::min(width(), height()) / 2.0);
     }
 };
 
@@ -404,6 +401,8 @@ void StaffingRuleRow::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(pen, 1));
     painter.drawRoundedRect(box, radius, radius);
+    // Over the outline: a selected row may have the focus too.
+    paintFocusRing(painter, *this, radius);
 }
 
 // ---------------------------------------------------------------------------

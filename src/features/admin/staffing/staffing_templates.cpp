@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/color_transition.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
@@ -87,12 +88,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal line = hasFocus() || isChecked() ? 2 : 1;
-        painter.setPen(QPen(hasFocus() && !isChecked() ? staffingColors().daySelectedBorder : m_colors.border(), line));
+        const qreal line = isChecked() ? 2 : 1;
+        painter.setPen(QPen(m_colors.border(), line));
         painter.setBrush(m_colors.fill());
         const qreal inset = line / 2;
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), DesignTokens::kRadius,
                                 DesignTokens::kRadius);
+        paintFocusRing(painter, *this, DesignTokens::kRadius);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/swap_colors.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
@@ -165,11 +166,8 @@ void SwapTabButton::paintEvent(QPaintEvent *)
     painter.drawText(pill, Qt::AlignCenter, QString::number(m_count));
     if (selected)
         painter.fillRect(QRect(0, height() - 3, width(), 3), colors.tabUnderline);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.scheme().primary, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -4), 4, 4);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
 }
 
 // --- SwapTabs

@@ -7,6 +7,7 @@
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/busy_button.h"
@@ -237,10 +238,7 @@ void StationMemberTile::paintEvent(QPaintEvent *)
     if (m_selected)
         painter.fillRect(rect(), QColor::fromRgba(kTileSelected));
     painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(kTileBorder));
-    if (hasFocus()) {
-        painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 2));
-        painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    }
+    paintFocusRing(painter, *this, 0);
 }
 
 void StationMemberTile::mouseReleaseEvent(QMouseEvent *event)

@@ -179,11 +179,8 @@ void InboxTabButton::paintEvent(QPaintEvent *)
     }
     if (selected)
         painter.fillRect(QRect(0, height() - 3, width(), 3), c.inboxTabUnderline);
-    if (hasFocus()) {
-        painter.setPen(QPen(DesignTokens::of(this).scheme().primary, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -4), 4, 4);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
 }
 
 // --- InboxTabs

@@ -4,6 +4,7 @@
 
 #include "core/widgets/accessibility.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/layout_aids.h"
 
@@ -29,11 +30,8 @@ void paintRowFeedback(QPainter &painter, const QWidget *row, const QRectF &box, 
         painter.setBrush(t.hoverOverlay());
         painter.drawRoundedRect(box, radius, radius);
     }
-    if (row->hasFocus()) {
-        painter.setPen(QPen(t.scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-    }
+    if (row->hasFocus())
+        paintFocusRing(painter, box, radius);
 }
 
 AdminListTile::AdminListTile(std::function<void()> onTap, bool selected, bool faded, QWidget *parent)

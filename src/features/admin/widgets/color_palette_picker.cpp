@@ -84,11 +84,7 @@ void ColorSwatch::paintEvent(QPaintEvent *)
         const QRectF check((width() - kCheck) / 2.0, (height() - kCheck) / 2.0, kCheck, kCheck);
         paintIcon(painter, check, Icon::Check, contrastingTextColor(fill));
     }
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(t.scheme().primary, 1, Qt::DotLine));
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    paintFocusRing(painter, *this, std::min(width(), height()) / 2.0);
 }
 
 ColorPalettePicker::ColorPalettePicker(const QString &current, const QString &label, QWidget *parent)

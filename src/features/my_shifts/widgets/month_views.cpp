@@ -181,10 +181,9 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box.adjusted(1, 1, -1, -1));
         }
-        if (hasFocus()) {
-            painter.setPen(QPen(myShiftColors().accent, 1, Qt::DotLine));
-            painter.drawRect(box.adjusted(3, 3, -4, -4));
-        }
+        // Inside the selection's ring, which a focused day may also have.
+        if (hasFocus())
+            paintFocusRing(painter, box.adjusted(3, 3, -3, -3), 0);
     }
 
 private:

@@ -79,9 +79,5 @@ void CardButton::paintEvent(QPaintEvent *)
         painter.setBrush(DesignTokens::of().hoverOverlay());
         painter.drawRoundedRect(box, m_radius, m_radius);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(DesignTokens::of().myShifts().accent, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_radius, m_radius);
-    }
+    paintFocusRing(painter, *this, m_radius);
 }

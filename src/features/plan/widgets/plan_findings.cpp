@@ -7,6 +7,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_slot.h"
@@ -95,11 +96,7 @@ protected:
             painter.setPen(c.chipOffText);
             painter.drawText(rect(), Qt::AlignCenter, text());
         }
-        if (hasFocus()) {
-            painter.setPen(QPen(DesignTokens::of().review().ownTurnStrip, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-        }
+        paintFocusRing(painter, *this, 6);
     }
 
 private:

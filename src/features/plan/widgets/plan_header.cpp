@@ -9,6 +9,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_button.h"
@@ -236,20 +237,22 @@ void PlanMenuButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_compact) {
-        if (underMouse() || hasFocus())
+        if (underMouse())
             painter.fillRect(rect(), tokens.divider());
         const QRect box((width() - kPlanHeaderCompactIcon) / 2, (height() - kPlanHeaderCompactIcon) / 2, kPlanHeaderCompactIcon, kPlanHeaderCompactIcon);
         paintIcon(painter, box, Icon::MoreVert, tokens.textSecondary());
+        paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
         return;
     }
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(frame, kPlanHeaderBoxRadius, kPlanHeaderBoxRadius);
     painter.fillPath(path, underMouse() ? tokens.divider() : tokens.canvas());
-    painter.setPen(QPen(hasFocus() ? tokens.textSecondary() : tokens.border(), 1));
+    painter.setPen(QPen(tokens.border(), 1));
     painter.drawPath(path);
     const QRect box((width() - kPlanHeaderBoxIcon) / 2, (height() - kPlanHeaderBoxIcon) / 2, kPlanHeaderBoxIcon, kPlanHeaderBoxIcon);
     paintIcon(painter, box, Icon::MoreHoriz, tokens.textPrimary());
+    paintFocusRing(painter, *this, kPlanHeaderBoxRadius);
 }
 
 void PlanMenuButton::openMenu()

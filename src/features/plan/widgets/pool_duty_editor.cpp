@@ -8,6 +8,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/adaptive_sheet.h"
@@ -203,6 +204,8 @@ void KindChip::paintEvent(QPaintEvent *)
     }
     painter.setPen(marked ? c.optionCheck : t.textPrimary());
     painter.drawText(QRectF(x, 0, width() - x - 12, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.setOpacity(1);
+    paintFocusRing(painter, *this, 6);
 }
 
 PersonOption::PersonOption(const QString &name, const QString &detail, std::function<void()> onTap, QWidget *parent)
@@ -249,10 +252,10 @@ QSize PersonOption::sizeHint() const
 
 void PersonOption::paintEvent(QPaintEvent *)
 {
-    if (!underMouse() || !isEnabled())
-        return;
     QPainter painter(this);
-    painter.fillRect(rect(), DesignTokens::of(this).panels().optionSelectedFill);
+    if (underMouse() && isEnabled())
+        painter.fillRect(rect(), DesignTokens::of(this).panels().optionSelectedFill);
+    paintFocusRing(painter, *this, DesignTokens::kRadiusSmall);
 }
 
 PickedPerson::PickedPerson(const PickedPoolPerson &person, std::function<void()> onChange, bool busy, QWidget *parent)

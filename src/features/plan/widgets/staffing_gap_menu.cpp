@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/layout_aids.h"
@@ -139,7 +140,9 @@ void GapActionTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = underMouse() && isEnabled() ? t.panels().optionSelectedFill : t.canvas();
-    t.cardDecoration(fill, t.border()).paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    const CardDecoration card = t.cardDecoration(fill, t.border());
+    card.paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintFocusRing(painter, *this, card.radius);
 }
 
 // -- StaffingGapMenu --------------------------------------------------------------

@@ -318,11 +318,7 @@ void WritingHoursIndicator::paintEvent(QPaintEvent *)
         painter.setBrush(overlay);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), DesignTokens::kRadius, DesignTokens::kRadius);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(t.scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), DesignTokens::kRadius, DesignTokens::kRadius);
-    }
+    paintFocusRing(painter, *this, DesignTokens::kRadius);
 }
 
 WritingHoursLine::WritingHoursLine(const EmployeeSummaryDto &summary, QWidget *parent) : QWidget(parent)

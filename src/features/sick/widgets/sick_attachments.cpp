@@ -3,6 +3,7 @@
 #include "core/api/error_texts.h"
 #include "core/models/sick_models.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/sick_colors.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/flow_layout.h"
@@ -186,8 +187,9 @@ void AttachmentTile::paintEvent(QPaintEvent *)
                              Qt::AlignHCenter | Qt::AlignTop, second);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(hasFocus() ? DesignTokens::of(this).scheme().primary : colors.tileBorder, 1));
+    painter.setPen(QPen(colors.tileBorder, 1));
     painter.drawRoundedRect(box, kTileRadius, kTileRadius);
+    paintFocusRing(painter, *this, kTileRadius);
 }
 
 // ---------------------------------------------------------------------------

@@ -153,11 +153,7 @@ void SickCallButton::paintEvent(QPaintEvent *)
     painter.setPen(m_primary ? QPen(Qt::NoPen) : QPen(colors.callBorder, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 10, 10);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.scheme().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 9, 9);
-    }
+    paintFocusRing(painter, *this, 10);
 
     const QRectF circle(kButtonPadding, (height() - kIconCircle) / 2.0, kIconCircle, kIconCircle);
     painter.setPen(Qt::NoPen);

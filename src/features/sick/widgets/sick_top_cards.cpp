@@ -4,6 +4,7 @@
 #include "core/format/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/sick_colors.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/dialogs.h"
@@ -76,6 +77,7 @@ void topPaintCard(QWidget *card, const QColor &border)
     painter.setPen(QPen(border, 1));
     painter.setBrush(sickColors().cardFill);
     painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTopRadius, kTopRadius);
+    paintFocusRing(painter, *card, kTopRadius);
 }
 
 QVBoxLayout *topFreshColumn(QWidget *card, QWidget *&content, QVBoxLayout *outer)
