@@ -199,6 +199,14 @@ CellDetailsView::CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stat
     rebuild();
 }
 
+void CellDetailsView::setCell(CellRef cell)
+{
+    if (cell == m_cell)
+        return;
+    m_cell = cell;
+    rebuild();
+}
+
 QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
 {
     const DesignTokens &t = DesignTokens::of(this);

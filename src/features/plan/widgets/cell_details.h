@@ -81,6 +81,9 @@ class CellDetailsView final : public HeldPlanView {
 public:
     CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent = nullptr);
 
+    // Another cell of the same month.
+    void setCell(CellRef cell);
+
 private:
     [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
 
