@@ -237,6 +237,8 @@ void BM_KeyMove(benchmark::State &state)
     scope.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(server.url(QStringLiteral("/api")), makeHttpClient()));
     const MonthPlanPtr plan = benchInputs().plan;
     server.on("GET", QStringLiteral("/api/stations/7/plans/2025/3"), HttpTestServer::Reply::json(plan->toJson()));
+    // The lead's panel counts each cell's changes, as the server answers them.
+    server.on("GET", QStringLiteral("/api/plans/:id/history"), HttpTestServer::Reply::json(Json::array()));
     Session session;
     session.user.id = kRosterFixtureFirstUser + 2;
     session.station = StationChoice{kRosterFixtureStation, plan->stationName(), StationRole::StationAdmin};

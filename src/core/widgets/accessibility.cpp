@@ -587,6 +587,11 @@ void setAccessibleEventObserver(AccessibleEventObserver observer)
     accessibleEventObserver() = std::move(observer);
 }
 
+bool accessibleEventsHeard()
+{
+    return QAccessible::isActive() || bool(accessibleEventObserver());
+}
+
 void tieLabelToField(QLabel *label, QWidget *field)
 {
     if (!label || !field)

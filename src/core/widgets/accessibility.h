@@ -63,6 +63,8 @@ void exposeAsPressable(QWidget *widget);
 void sendAccessibleEvent(QAccessibleEvent *event);
 using AccessibleEventObserver = std::function<void(QAccessibleEvent *event)>;
 void setAccessibleEventObserver(AccessibleEventObserver observer);
+// Whether anyone (assistive technology or a test) hears sendAccessibleEvent.
+[[nodiscard]] bool accessibleEventsHeard();
 
 // Puts replacement in place of the interface Qt would build for widget (a
 // factory would lose against Qt's own interfaces for its classes).

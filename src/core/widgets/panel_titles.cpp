@@ -118,6 +118,13 @@ QString PanelHeading::title() const
     return m_title->text();
 }
 
+void PanelHeading::setTexts(const QString &eyebrow, const QString &title)
+{
+    m_eyebrow->setText(eyebrow);
+    m_eyebrow->setVisible(!eyebrow.isEmpty());
+    m_title->setText(title);
+}
+
 QVBoxLayout *titleWithSubtitle(const QString &title, const QString &subtitle, TextRole role, int weight, QWidget *parent,
                                const QString &titleName)
 {

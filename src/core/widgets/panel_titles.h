@@ -44,6 +44,7 @@ public:
 
     [[nodiscard]] QString eyebrow() const;
     [[nodiscard]] QString title() const;
+    void setTexts(const QString &eyebrow, const QString &title);
 
 private:
     PanelEyebrow *m_eyebrow;

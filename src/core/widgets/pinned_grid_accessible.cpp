@@ -315,8 +315,16 @@ void PinnedGridAccessibleCells::viewChanged()
     sendAccessibleEvent(&event);
 }
 
+bool PinnedGridAccessibleCells::isHeard()
+{
+    // Without a listener a move would only register an interface per cell it passes.
+    return accessibleEventsHeard();
+}
+
 void PinnedGridAccessibleCells::selectionMoved(const GridCell &cell, bool focused)
 {
+    if (!isHeard())
+        return;
     QAccessibleInterface *iface = interfaceOf(cell);
     if (focused)
         send(iface, QAccessible::Focus);
@@ -325,6 +333,8 @@ void PinnedGridAccessibleCells::selectionMoved(const GridCell &cell, bool focuse
 
 void PinnedGridAccessibleCells::focusMoved(const GridCell &cell)
 {
+    if (!isHeard())
+        return;
     send(interfaceOf(cell), QAccessible::Focus);
 }
 

@@ -126,6 +126,7 @@ public:
     void focusMoved(const GridCell &cell);
 
 private:
+    [[nodiscard]] static bool isHeard();
     void send(QAccessibleInterface *iface, QAccessible::Event type);
     void dropInterfaces();
 

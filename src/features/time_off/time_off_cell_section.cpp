@@ -319,6 +319,14 @@ TimeOffCellSection::TimeOffCellSection(ProviderScope &scope, PlanKey planKey, Ce
 
 TimeOffCellSection::~TimeOffCellSection() = default;
 
+void TimeOffCellSection::setCell(CellRef cell)
+{
+    if (cell == m_cell)
+        return;
+    m_cell = cell;
+    rebuild();
+}
+
 void TimeOffCellSection::rebuild()
 {
     delete m_body;

@@ -48,6 +48,9 @@ public:
                        QWidget *parent = nullptr);
     ~TimeOffCellSection() override;
 
+    // Another cell of the same month.
+    void setCell(CellRef cell);
+
 private:
     void rebuild();
     void addRequestBlock(bool own, const QList<int> &options);

@@ -33,7 +33,9 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -116,6 +118,96 @@ QStringList labelTexts(QWidget *root, const QString &name)
     for (QLabel *label : root->findChildren<QLabel *>(name))
         texts << label->text();
     return texts;
+}
+
+// What a panel shows: every visible widget with its place, text, name and
+// state, in reading order. Two panels that show the same read the same.
+QStringList panelLook(QWidget *panel)
+{
+    QStringList lines;
+    for (QWidget *widget : panel->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(panel))
+            continue;
+        const QRect place(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+        QString line = u"%1,%2 %3x%4 %5 %6 \"%7\" \"%8\""_s.arg(place.y(), 4, 10, QChar(u'0'))
+                           .arg(place.x(), 4, 10, QChar(u'0'))
+                           .arg(place.width())
+                           .arg(place.height())
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                                visibleText(widget), widget->accessibleName());
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            line += button->isChecked() ? u" checked"_s : QString();
+        if (!widget->isEnabled())
+            line += u" disabled"_s;
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+// The cells of the moves on the colleague's row, each of its own kind.
+const QDate kEmptyDay(2025, 3, 10);
+const QDate kDutyDay(2025, 3, 11);     // "T" with a note and a warning
+const QDate kWishDay(2025, 3, 12);     // a wished free day
+const QDate kTimeOffDay(2025, 3, 13);  // "T" with approved time off
+const QDate kOwnTimesDay(2025, 3, 14);
+const QDate kNeighbourDay(2025, 2, 28);
+
+void placeMoveCells(MonthPlanDto::Fields &f)
+{
+    const QList<QDate> days{kEmptyDay, kDutyDay, kWishDay, kTimeOffDay, kOwnTimesDay};
+    for (const qint64 userId : {kMe, kColleague}) {
+        const auto onDays = [&](qint64 user, const QDate &date) { return user == userId && days.contains(date); };
+        f.assignments.removeIf([&](const AssignmentDto &a) { return onDays(a.userId, a.date); });
+        f.sickDays.removeIf([&](const SickDayMarkDto &m) { return onDays(m.userId, m.date); });
+        f.timeOffRequests.removeIf([&](const TimeOffMarkerDto &m) { return onDays(m.userId, m.date); });
+    }
+    ShiftTypeDto wish = f.shiftTypes.last();
+    wish.id = 6;
+    wish.code = u"W"_s;
+    wish.name = u"Wunschfrei"_s;
+    f.shiftTypes.append(wish);
+    const auto place = [&](qint64 userId, const QDate &date, qint64 typeId, const QString &code) -> AssignmentDto & {
+        AssignmentDto a;
+        a.id = 7000 + date.day() + 100 * (userId - kMe);
+        a.userId = userId;
+        a.date = date;
+        a.shiftTypeId = typeId;
+        a.code = code;
+        a.startTime = LocalTime(7, 0);
+        a.endTime = LocalTime(19, 0);
+        a.workMinutes = 690;
+        f.assignments.append(a);
+        return f.assignments.last();
+    };
+    for (const qint64 userId : {kMe, kColleague}) {
+        place(userId, kDutyDay, kDayShift, u"T"_s).note = u"Übergabe <b>um 7</b>"_s;
+        place(userId, kWishDay, 6, u"W"_s);
+        place(userId, kTimeOffDay, kDayShift, u"T"_s);
+        AssignmentDto &own = place(userId, kOwnTimesDay, 0, QString());
+        own.custom = true;
+        own.endTime = LocalTime(13, 0);
+        own.workMinutes = 330;
+    }
+    TimeOffMarkerDto marker;
+    marker.requestId = 880;
+    marker.userId = kColleague;
+    marker.date = kTimeOffDay;
+    marker.status = TimeOffStatus::Approved;
+    marker.minutes = 90;
+    f.timeOffRequests.append(marker);
+    QList<Finding> findings = f.validation.findings();
+    findings.removeIf([&](const Finding &x) { return x.date && days.contains(*x.date); });
+    Finding warning;
+    warning.ruleId = u"R05"_s;
+    warning.severity = Severity::Warning;
+    warning.userId = kColleague;
+    warning.date = kDutyDay;
+    warning.title = u"Ruhezeit unter 11 Stunden"_s;
+    warning.message = warning.title;
+    findings.append(warning);
+    const ValidationDto &v = f.validation;
+    f.validation = ValidationDto(v.summary(), findings, v.employeeSummaries(), v.daySummaries());
 }
 
 } // namespace
@@ -734,6 +826,98 @@ private Q_SLOTS:
 
         m_view->state().showRow(kColleague);
         QVERIFY(waitUntil([&] { return shownWidget(panel(), u"employee-details"_s) != nullptr; }));
+    }
+
+    // A move from cell to cell keeps the panel's widgets where it can; what
+    // it shows then is what a panel made for the cell shows.
+    void movedPanelShowsWhatAFreshOneShows_data()
+    {
+        QTest::addColumn<bool>("isLead");
+        QTest::addColumn<CellRef>("from");
+        QTest::addColumn<CellRef>("to");
+        QTest::addColumn<bool>("historyTab");
+        QTest::addColumn<bool>("kept");
+        const auto colleague = [](const QDate &date) { return CellRef(kColleague, date); };
+        const auto own = [](const QDate &date) { return CellRef(kMe, date); };
+        QTest::newRow("duty to empty cell") << true << colleague(kDutyDay) << colleague(kEmptyDay) << false << true;
+        QTest::newRow("empty cell to duty with note and finding")
+            << true << colleague(kEmptyDay) << colleague(kDutyDay) << false << true;
+        QTest::newRow("duty to wish") << true << colleague(kDutyDay) << colleague(kWishDay) << false << true;
+        QTest::newRow("wish to time off") << true << colleague(kWishDay) << colleague(kTimeOffDay) << false << true;
+        QTest::newRow("shift chip to own times") << true << colleague(kDutyDay) << colleague(kOwnTimesDay) << false << true;
+        QTest::newRow("own times to empty") << true << colleague(kOwnTimesDay) << colleague(kEmptyDay) << false << true;
+        QTest::newRow("other person") << true << colleague(kDutyDay) << own(kDutyDay) << false << true;
+        QTest::newRow("history tab chosen") << true << colleague(kDutyDay) << colleague(kEmptyDay) << true << true;
+        QTest::newRow("history tab, other person") << true << own(kWishDay) << colleague(kTimeOffDay) << true << true;
+        QTest::newRow("member: own empty cell to own wish") << false << own(kEmptyDay) << own(kWishDay) << false << true;
+        QTest::newRow("member: read-only colleague after own cell")
+            << false << own(kEmptyDay) << colleague(kDutyDay) << false << false;
+        QTest::newRow("member: colleague to colleague") << false << colleague(kDutyDay) << colleague(kWishDay) << false
+                                                        << true;
+        QTest::newRow("neighbour day after the month's") << true << colleague(kDutyDay) << colleague(kNeighbourDay)
+                                                         << false << false;
+        QTest::newRow("the month's after a neighbour day")
+            << true << colleague(kNeighbourDay) << colleague(kEmptyDay) << false << false;
+    }
+
+    void movedPanelShowsWhatAFreshOneShows()
+    {
+        QFETCH(bool, isLead);
+        QFETCH(CellRef, from);
+        QFETCH(CellRef, to);
+        QFETCH(bool, historyTab);
+        QFETCH(bool, kept);
+        m_tweak = placeMoveCells;
+        QVERIFY(openPlan(isLead ? lead() : member()));
+        // Each cell has its own number of changes, so a count left from the cell before shows.
+        server().on("GET", u"/api/plans/:id/history"_s, [](const HttpTestServer::Request &request) {
+            const QDate date = QDate::fromString(request.queryValue(u"date"_s), Qt::ISODate);
+            Json list = Json::array();
+            for (int i = 0; i < date.day() % 4 + 1; ++i) {
+                PlanHistoryEntryDto entry;
+                entry.id = 60 + i;
+                entry.timestamp = QDateTime(QDate(2025, 3, 1), QTime(8, i), Qt::UTC);
+                entry.action = PlanHistoryAction::AssignmentSet;
+                entry.newValue = i % 2 ? u"F"_s : u"ND"_s;
+                list.push_back(entry.toJson());
+            }
+            return Reply::json(list);
+        });
+        const auto shown = [this](const QString &name) { return shownWidget(panel(), name) != nullptr; };
+        const QString body = historyTab ? u"panel-history"_s : u"cell-details"_s;
+
+        m_view->state().select(from);
+        QVERIFY(waitUntil([&] { return shown(u"cell-details"_s); }));
+        if (historyTab) {
+            QVERIFY(clickNamed(panel(), u"panel-tab-history"_s));
+            QVERIFY(waitUntil([&] { return shown(body); }));
+        }
+        const QPointer<CellPanel> before = shownWidget<CellPanel>(panel(), u"panel-cell"_s);
+        QVERIFY(before);
+        m_view->state().select(to);
+        QVERIFY(waitUntil([&] { return shown(body); }));
+        QCOMPARE(shownWidget<CellPanel>(panel(), u"panel-cell"_s) == before, kept);
+
+        QPointer<PlanViewState> state(&m_view->state());
+        PlanDetailPanel fresh(
+            m_app->scope(), kKey, [] {},
+            [state](const CellRef &cell) -> std::function<void()> {
+                if (!state || !state->canEdit(cell))
+                    return {};
+                return [] {};
+            },
+            [](QDate, std::optional<qint64>) {});
+        fresh.resize(panel()->size());
+        fresh.setPlan(m_view->givenPlan());
+        fresh.setTarget(CellTarget{to});
+        fresh.show();
+        if (historyTab) {
+            QVERIFY(waitUntil([&] { return shownWidget(&fresh, u"panel-tab-history"_s) != nullptr; }));
+            QVERIFY(clickNamed(&fresh, u"panel-tab-history"_s));
+        }
+        QVERIFY(waitUntil([&] { return shownWidget(&fresh, body) != nullptr; }));
+        QTRY_COMPARE(panelLook(panel()), panelLook(&fresh));
+        QCOMPARE(panel()->cellTab(), historyTab ? CellPanelTab::History : CellPanelTab::Details);
     }
 
     void historyTabCountsTheCellsChanges_data()

@@ -131,9 +131,12 @@ void HeldPlanView::rebuild()
 {
     if (!m_scope)
         return;
-    retireBody(m_column, m_body);
     const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
+    if (plan && m_body && m_bodyOfPlan && refreshBody(*plan))
+        return;
+    retireBody(m_column, m_body);
     m_body = plan ? buildBody(*plan) : new LoadingView(QString(), SkeletonVariant::Cards, 1, this);
+    m_bodyOfPlan = bool(plan);
     m_column->addWidget(m_body);
 }
 
@@ -199,6 +202,44 @@ CellDetailsView::CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stat
     rebuild();
 }
 
+void CellDetailsView::setCell(CellRef cell)
+{
+    if (cell == m_cell)
+        return;
+    m_cell = cell;
+    rebuild();
+}
+
+namespace {
+
+// A part only some cells have; hidden while empty, so the column spaces it like no part at all.
+QWidget *detailSlot(QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    auto *column = new QVBoxLayout(slot);
+    column->setContentsMargins(0, 0, 0, 0);
+    slot->hide();
+    return slot;
+}
+
+// Puts part (or nothing) into slot; the old part goes later, as a tap inside it may be what refreshes.
+void fillSlot(QWidget *slot, QWidget *part)
+{
+    QLayout *column = slot->layout();
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    if (part)
+        column->addWidget(part);
+    slot->setVisible(part != nullptr);
+}
+
+} // namespace
+
 QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
 {
     const DesignTokens &t = DesignTokens::of(this);
@@ -207,71 +248,132 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS);
 
+    // Chip, the duty's line (stretching) or, for an empty cell, the stretch.
+    m_dutyRow = new QHBoxLayout;
+    m_dutyRow->setSpacing(DesignTokens::kSpaceM);
+    m_chip = nullptr;
+    m_duty = detailText(QString(), 13, t.textPrimary(), body, QStringLiteral("cell-duty"));
+    m_dutyRow->addWidget(m_duty, 1);
+    m_dutyRow->addStretch(0);
+    column->addLayout(m_dutyRow);
+
+    m_facts = new QWidget(body);
+    auto *facts = new QVBoxLayout(m_facts);
+    facts->setContentsMargins(0, 0, 0, 0);
+    facts->setSpacing(DesignTokens::kSpaceXs);
+    column->addWidget(m_facts);
+    m_sickSlot = detailSlot(body);
+    column->addWidget(m_sickSlot);
+    m_noFindings = detailText(QStringLiteral("Keine Auffälligkeiten für diesen Tag."), 13, t.panels().cellOkText, body,
+                              QStringLiteral("cell-findings-empty"));
+    column->addWidget(m_noFindings);
+    m_findingsSlot = detailSlot(body);
+    column->addWidget(m_findingsSlot);
+    m_markerSection = new TimeOffCellSection(
+        *m_scope, m_key, m_cell, {.part = TimeOffSectionPart::Marker, .readOnly = m_neighbour, .topGap = 12}, body);
+    column->addWidget(m_markerSection);
+    m_openSwapsSlot = detailSlot(body);
+    column->addWidget(m_openSwapsSlot);
+    m_appliedSwapsSlot = detailSlot(body);
+    column->addWidget(m_appliedSwapsSlot);
+    m_note = new PanelNote(QString(), body);
+    column->addWidget(m_note);
+
+    m_swapButton = nullptr;  // made for the first cell that offers it
+    m_entrySection = new TimeOffCellSection(
+        *m_scope, m_key, m_cell, {.part = TimeOffSectionPart::Entry, .readOnly = m_neighbour, .topGap = 12}, body);
+    column->addWidget(m_entrySection);
+
+    (void)refreshBody(plan);
+    return body;
+}
+
+void CellDetailsView::setChip(QWidget *chip)
+{
+    if (m_chip) {
+        m_dutyRow->removeWidget(m_chip);
+        delete m_chip;
+    }
+    m_chip = chip;
+    m_dutyRow->insertWidget(0, chip, 0, Qt::AlignVCenter);
+}
+
+bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    QWidget *body = m_note->parentWidget();
     const AssignmentDto *entry = plan.assignmentFor(m_cell.userId, m_cell.date);
     const ShiftTypeDto *type = entry ? plan.shiftTypeById(entry->shiftTypeId) : nullptr;
     const std::optional<Session> session = m_scope->read(sessionProvider);
     const QDate today = programNow(*m_scope).date();
     const std::optional<CellSwapAction> swap = cellSwapAction(m_cell, plan, session, today);
 
-    auto *duty = new QHBoxLayout;
-    duty->setSpacing(DesignTokens::kSpaceM);
-    duty->addWidget(dutyChip(plan, entry, body), 0, Qt::AlignVCenter);
-    if (entry)
-        duty->addWidget(detailText(describeDuty(*entry, type), 13, t.textPrimary(), body, QStringLiteral("cell-duty")), 1);
-    else
-        duty->addStretch(1);
-    column->addLayout(duty);
-
-    if (entry) {
-        auto *facts = new QVBoxLayout;
-        facts->setSpacing(DesignTokens::kSpaceXs);
-        for (const QString &fact : assignmentFacts(*entry))
-            facts->addWidget(detailText(fact, 12, t.textSecondary(), body, QStringLiteral("cell-fact")));
-        column->addLayout(facts);
+    // A shift type's chip takes the next one's look; any other chip is made anew.
+    auto *shiftChip = qobject_cast<ShiftChip *>(m_chip);
+    if (entry && !entry->custom && type && shiftChip) {
+        shiftChip->setData(ShiftChipData::forType(*type, {.code = entry->label(), .additional = entry->additional,
+                                                          .minWidth = kChipMinWidth, .size = ShiftChipSize::Large}));
+    } else {
+        setChip(dutyChip(plan, entry, body));
     }
-    if (const std::optional<qint64> report = plan.sickReportIdFor(m_cell.userId, m_cell.date))
-        column->addWidget(new SickCellNote(*m_scope, *report, m_cell.userId, isWorkEntry(entry, type), body));
+    m_duty->setText(entry ? describeDuty(*entry, type) : QString());
+    m_duty->setVisible(entry != nullptr);
+    m_dutyRow->setStretch(2, entry ? 0 : 1);
 
-    if (const QList<Finding> findings = plan.validation().findingsForCell(m_cell.userId, m_cell.date); findings.isEmpty())
-        column->addWidget(detailText(QStringLiteral("Keine Auffälligkeiten für diesen Tag."), 13, t.panels().cellOkText,
-                                     body, QStringLiteral("cell-findings-empty")));
-    else
-        column->addWidget(new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten."), body));
+    const QStringList facts = entry ? assignmentFacts(*entry) : QStringList();
+    QLayout *factColumn = m_facts->layout();
+    for (int i = factColumn->count(); i < facts.size(); ++i)
+        factColumn->addWidget(detailText(QString(), 12, t.textSecondary(), m_facts, QStringLiteral("cell-fact")));
+    for (int i = 0; i < factColumn->count(); ++i) {
+        auto *label = static_cast<QLabel *>(factColumn->itemAt(i)->widget());
+        label->setText(i < facts.size() ? facts.at(i) : QString());
+        label->setVisible(i < facts.size());
+    }
+    m_facts->setVisible(!facts.isEmpty());
 
-    column->addWidget(new TimeOffCellSection(*m_scope, m_key, m_cell,
-                                             {.part = TimeOffSectionPart::Marker, .readOnly = m_neighbour, .topGap = 12},
-                                             body));
-    if (!plan.openSwapsFor(m_cell.userId, m_cell.date).isEmpty())
-        column->addWidget(new OpenSwapsNote(*m_scope, plan, m_cell, body));
-    if (!plan.appliedSwapsFor(m_cell.userId, m_cell.date).isEmpty())
-        column->addWidget(new AppliedSwapsNote(*m_scope, plan, m_cell, body));
+    const std::optional<qint64> report = plan.sickReportIdFor(m_cell.userId, m_cell.date);
+    fillSlot(m_sickSlot, report ? new SickCellNote(*m_scope, *report, m_cell.userId, isWorkEntry(entry, type)) : nullptr);
 
-    QString note;
+    const QList<Finding> findings = plan.validation().findingsForCell(m_cell.userId, m_cell.date);
+    m_noFindings->setVisible(findings.isEmpty());
+    fillSlot(m_findingsSlot, findings.isEmpty() ? nullptr : new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten.")));
+
+    m_markerSection->setCell(m_cell);
+    fillSlot(m_openSwapsSlot,
+             plan.openSwapsFor(m_cell.userId, m_cell.date).isEmpty() ? nullptr : new OpenSwapsNote(*m_scope, plan, m_cell));
+    fillSlot(m_appliedSwapsSlot, plan.appliedSwapsFor(m_cell.userId, m_cell.date).isEmpty()
+                                     ? nullptr
+                                     : new AppliedSwapsNote(*m_scope, plan, m_cell));
+
     if (m_neighbour)
-        note = neighbourDayNote(m_cell.date);
+        m_note->setText(neighbourDayNote(m_cell.date));
     else if (!entry)
-        note = QStringLiteral("Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag.");
+        m_note->setText(QStringLiteral("Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."));
     else
-        note = QStringLiteral("Eintrag ist gespeichert. Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung.");
-    column->addWidget(new PanelNote(note, body));
+        m_note->setText(QStringLiteral("Eintrag ist gespeichert. Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."));
 
+    m_startSwap = {};
     if (!m_neighbour && swap && swap->kind == CellSwapKind::Request) {
-        auto *button = new QPushButton(tintedIcon(Icon::SwapHoriz, t.textPrimary()), QStringLiteral("Tausch anfragen"), body);
-        button->setObjectName(QStringLiteral("panel-swap"));
-        QPointer<ProviderScope> scope = m_scope;
-        const PlanKey key = m_key;
-        const CellRef cell = m_cell;
-        const CellSwapAction action = *swap;
-        connect(button, &QPushButton::clicked, body, [button, scope, key, cell, action] {
-            if (scope)
-                startCellSwap(button, *scope, key, cell, action);
-        });
-        column->addWidget(button, 0, Qt::AlignLeft);
+        m_startSwap = [this, key = m_key, cell = m_cell, action = *swap] {
+            if (m_scope && m_swapButton)
+                startCellSwap(m_swapButton, *m_scope, key, cell, action);
+        };
     }
-    column->addWidget(new TimeOffCellSection(*m_scope, m_key, m_cell,
-                                             {.part = TimeOffSectionPart::Entry, .readOnly = m_neighbour, .topGap = 12},
-                                             body));
-    return body;
+    if (m_startSwap && !m_swapButton) {
+        m_swapButton = new QPushButton(tintedIcon(Icon::SwapHoriz, DesignTokens::of(this).textPrimary()),
+                                       QStringLiteral("Tausch anfragen"), body);
+        m_swapButton->setObjectName(QStringLiteral("panel-swap"));
+        connect(m_swapButton, &QPushButton::clicked, body, [this] {
+            if (const std::function<void()> start = m_startSwap)
+                start();
+        });
+        auto *column = static_cast<QVBoxLayout *>(body->layout());
+        column->insertWidget(column->indexOf(m_note) + 1, m_swapButton, 0, Qt::AlignLeft);
+    }
+    if (m_swapButton)
+        m_swapButton->setVisible(bool(m_startSwap));
+    m_entrySection->setCell(m_cell);
+    return true;
 }
 
 CellHeader::CellHeader(const QString &name, const QDate &date, const std::optional<QString> &holiday,

@@ -22,7 +22,10 @@
 
 class PanelHeading;
 class ProviderScope;
+class QHBoxLayout;
+class QPushButton;
 class QVBoxLayout;
+class TimeOffCellSection;
 struct AssignmentDto;
 struct ShiftTypeDto;
 
@@ -54,6 +57,8 @@ protected:
 
     void rebuild();
     [[nodiscard]] virtual QWidget *buildBody(const MonthPlanDto &plan) = 0;
+    // Brings the body built by buildBody up to date in place; false builds it anew.
+    [[nodiscard]] virtual bool refreshBody(const MonthPlanDto &) { return false; }
 
     QPointer<ProviderScope> m_scope;
     PlanKey m_key;
@@ -61,6 +66,7 @@ protected:
 private:
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;
+    bool m_bodyOfPlan = false;  // not the loading placeholder
 };
 
 // Small dark-grey text in a light-grey rounded box; keyed "panel-note".
@@ -81,11 +87,31 @@ class CellDetailsView final : public HeldPlanView {
 public:
     CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent = nullptr);
 
+    // Another cell of the same month, in the same widgets.
+    void setCell(CellRef cell);
+
 private:
     [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
+    [[nodiscard]] bool refreshBody(const MonthPlanDto &plan) override;
+    void setChip(QWidget *chip);
 
     CellRef m_cell;
     bool m_neighbour;
+    // The body's parts, in their order; a slot holds a part only some cells have.
+    QHBoxLayout *m_dutyRow = nullptr;
+    QWidget *m_chip = nullptr;
+    QLabel *m_duty = nullptr;
+    QWidget *m_facts = nullptr;
+    QWidget *m_sickSlot = nullptr;
+    QLabel *m_noFindings = nullptr;
+    QWidget *m_findingsSlot = nullptr;
+    TimeOffCellSection *m_markerSection = nullptr;
+    QWidget *m_openSwapsSlot = nullptr;
+    QWidget *m_appliedSwapsSlot = nullptr;
+    PanelNote *m_note = nullptr;
+    QPushButton *m_swapButton = nullptr;
+    std::function<void()> m_startSwap;
+    TimeOffCellSection *m_entrySection = nullptr;
 };
 
 // "Dienst ändern" (· the holiday) above cellTitle; keyed "cell-header".

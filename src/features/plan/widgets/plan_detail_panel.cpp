@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -110,9 +111,21 @@ private:
 // A button whose one-line text is cut with an ellipsis when it gets less than its width.
 class ElidedButton final : public QPushButton {
 public:
-    ElidedButton(const QString &text, QWidget *parent) : QPushButton(text, parent), m_full(text)
+    explicit ElidedButton(QWidget *parent) : QPushButton(parent)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setFullText(const QString &text)
+    {
+        if (text == m_full)
+            return;
+        m_full = text;
+        // Before its first layout the button has no width of its own to cut to.
+        if (isVisible())
+            elide();
+        else
+            setText(m_full);
     }
 
     [[nodiscard]] QSize minimumSizeHint() const override { return QSize(48, QPushButton::minimumSizeHint().height()); }
@@ -121,13 +134,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QPushButton::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
         const QFontMetrics metrics(font());
         setText(m_full);
         const int padding = QPushButton::sizeHint().width() - metrics.horizontalAdvance(m_full);
         setText(metrics.elidedText(m_full, Qt::ElideRight, std::max(0, width() - padding)));
     }
 
-private:
     QString m_full;
 };
 
@@ -253,6 +271,15 @@ void PlanDetailPanel::setTarget(std::optional<DetailTarget> target)
     if (!target || !std::holds_alternative<CellTarget>(*target))
         m_tab = CellPanelTab::Details;
     m_target = std::move(target);
+    // A move from cell to cell keeps the panel's widgets where it can.
+    if (const auto *cell = m_target ? std::get_if<CellTarget>(&*m_target) : nullptr) {
+        if (auto *panel = qobject_cast<CellPanel *>(m_content)) {
+            CellActions actions = cellActions(cell->cell);
+            if (panel->showCell(keyOfDate(m_key, cell->cell.date), cell->cell, std::move(actions.edit),
+                                std::move(actions.openMonth)))
+                return;
+        }
+    }
     rebuild();
 }
 
@@ -272,6 +299,20 @@ void PlanDetailPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+PlanDetailPanel::CellActions PlanDetailPanel::cellActions(const CellRef &ref) const
+{
+    CellActions actions;
+    if (isNeighbourOf(m_key, ref.date)) {
+        actions.openMonth = [openMonth = m_openMonth, ref] {
+            if (openMonth)
+                openMonth(ref.date, ref.userId);
+        };
+    } else if (m_editActionFor) {
+        actions.edit = m_editActionFor(ref);
+    }
+    return actions;
 }
 
 QWidget *PlanDetailPanel::scrolled(QWidget *content)
@@ -305,17 +346,9 @@ void PlanDetailPanel::rebuild()
         m_content = scrolled(new PanelGuide(scope, m_key, nullptr));
     } else if (const auto *cell = std::get_if<CellTarget>(&*m_target)) {
         const CellRef ref = cell->cell;
-        std::function<void()> edit;
-        std::function<void()> open;
-        if (isNeighbourOf(m_key, ref.date)) {
-            open = [openMonth, ref] {
-                if (openMonth)
-                    openMonth(ref.date, ref.userId);
-            };
-        } else if (m_editActionFor) {
-            edit = m_editActionFor(ref);
-        }
-        auto *panel = new CellPanel(scope, keyOfDate(m_key, ref.date), ref, std::move(edit), std::move(open), m_tab, this);
+        CellActions actions = cellActions(ref);
+        auto *panel = new CellPanel(scope, keyOfDate(m_key, ref.date), ref, std::move(actions.edit),
+                                    std::move(actions.openMonth), m_tab, this);
         connect(panel, &CellPanel::tabChosen, this, [this](CellPanelTab tab) { m_tab = tab; });
         m_content = panel;
     } else if (const auto *day = std::get_if<DayTarget>(&*m_target)) {
@@ -370,11 +403,34 @@ CellPanelTab CellPanel::shownTab() const
     return m_scope && m_scope->read(planShowsHistoryProvider) ? m_tab : CellPanelTab::Details;
 }
 
+bool CellPanel::showCell(const PlanKey &key, CellRef cell, std::function<void()> edit, std::function<void()> openMonth)
+{
+    if (key != m_key || bool(edit) != bool(m_edit) || bool(openMonth) != bool(m_openMonth))
+        return false;
+    m_cell = cell;
+    m_edit = std::move(edit);
+    m_openMonth = std::move(openMonth);
+    if (!m_scope || !m_heading)
+        return true;  // loading: the plan's arrival builds the body for this cell
+    if (const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key))) {
+        fill(*plan);
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+    return true;
+}
+
 void CellPanel::rebuild()
 {
     if (!m_scope)
         return;
     retireBody(m_column, m_body);
+    m_heading = nullptr;
+    m_historyTab = nullptr;
+    m_countWatch = nullptr;
+    m_scroll = nullptr;
+    m_holderColumn = nullptr;
+    m_content = nullptr;
+    m_editButton = nullptr;
     const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
     if (!plan) {
         m_body = new QWidget(this);
@@ -387,26 +443,17 @@ void CellPanel::rebuild()
     }
     const bool history = m_scope->read(planShowsHistoryProvider);
     const CellPanelTab tab = history ? m_tab : CellPanelTab::Details;
-    const CalendarDayDto day = planDay(plan.get(), m_cell.date);
-    const PlanEmployeeDto *person = plan->employeeById(m_cell.userId);
-    const AssignmentDto *entry = plan->assignmentFor(m_cell.userId, m_cell.date);
 
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QStringList eyebrow{QStringLiteral("Ausgewählt")};
-    if (m_openMonth)
-        eyebrow.append(formatYearMonth(m_key.month));
-    if (day.holiday && !day.holiday->isEmpty())
-        eyebrow.append(*day.holiday);
     auto *heading = new QWidget(m_body);
     auto *headingColumn = new QVBoxLayout(heading);
     headingColumn->setContentsMargins(kInset, kInset, kInset, history ? DesignTokens::kSpaceXs : DesignTokens::kSpaceM);
-    headingColumn->addWidget(new PanelHeading(
-        eyebrow.join(QStringLiteral(" · ")),
-        cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date), {}, heading));
+    m_heading = new PanelHeading(QString(), QString(), {}, heading);
+    headingColumn->addWidget(m_heading);
     column->addWidget(heading);
 
     if (history) {
@@ -428,34 +475,21 @@ void CellPanel::rebuild()
         row->addWidget(new PanelTab(QStringLiteral("Details"), tab == CellPanelTab::Details,
                                     choose(CellPanelTab::Details), std::nullopt, QStringLiteral("panel-tab-details"), bar),
                        1);
-        auto *historyTab = new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
-                                        choose(CellPanelTab::History), std::nullopt, QStringLiteral("panel-tab-history"), bar);
-        QPointer<PanelTab> guardTab(historyTab);
-        historyTab->setCount(watchCellHistoryCount(bar, *m_scope, *plan, m_cell, [guardTab](std::optional<int> count) {
-            if (guardTab)
-                guardTab->setCount(count);
-        }));
-        row->addWidget(historyTab, 1);
+        m_historyTab = new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
+                                    choose(CellPanelTab::History), std::nullopt, QStringLiteral("panel-tab-history"), bar);
+        row->addWidget(m_historyTab, 1);
         column->addWidget(bar);
     }
     column->addWidget(detailDivider(m_body));
 
-    QWidget *content = nullptr;
-    if (tab == CellPanelTab::History) {
-        content = new EntryHistoryTimeline(*m_scope, m_key, m_cell, HistoryTimelineVariant::Panel);
-        content->setObjectName(QStringLiteral("panel-history"));
-    } else {
-        content = new CellDetailsView(*m_scope, m_cell, m_key.stationId, bool(m_openMonth));
-    }
     auto *holder = new QWidget;
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(kInset, kInset, kInset, kInset);
-    holderColumn->addWidget(content);
-    holderColumn->addStretch(1);
-    QScrollArea *scroll = verticalScrollArea(holder, m_body);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_holderColumn = new QVBoxLayout(holder);
+    m_holderColumn->setContentsMargins(kInset, kInset, kInset, kInset);
+    m_holderColumn->addStretch(1);
+    m_scroll = verticalScrollArea(holder, m_body);
+    m_scroll->viewport()->setAutoFillBackground(false);
     holder->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(m_scroll, 1);
 
     const bool monthHistory = history && !m_openMonth;
     if (m_openMonth || m_edit || monthHistory) {
@@ -467,17 +501,23 @@ void CellPanel::rebuild()
         auto *row = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, footer);
         row->setContentsMargins(kInset, DesignTokens::kSpaceM, kInset, DesignTokens::kSpaceM);
         row->setSpacing(DesignTokens::kSpaceS);
+        // The actions are the shown cell's: showCell replaces them.
         if (m_openMonth) {
-            auto *open = new OpenMonthButton(m_cell.date, m_openMonth, false, footer);
+            auto *open = new OpenMonthButton(m_cell.date, [this] {
+                if (const std::function<void()> run = m_openMonth)
+                    run();
+            }, false, footer);
             open->setObjectName(QStringLiteral("panel-open-month"));
             row->addWidget(open, 1);
         } else if (m_edit) {
-            auto *edit = new ElidedButton(entry ? QStringLiteral("Dienst ändern") : QStringLiteral("Dienst eintragen"), footer);
-            edit->setObjectName(QStringLiteral("panel-edit"));
-            edit->setAccessibleName(edit->text());
-            setThemeVariant(edit, ThemeVariant::FilledButton);
-            connect(edit, &QPushButton::clicked, this, [run = m_edit] { run(); });
-            row->addWidget(edit, 1);
+            m_editButton = new ElidedButton(footer);
+            m_editButton->setObjectName(QStringLiteral("panel-edit"));
+            setThemeVariant(m_editButton, ThemeVariant::FilledButton);
+            connect(m_editButton, &QPushButton::clicked, this, [this] {
+                if (const std::function<void()> run = m_edit)
+                    run();
+            });
+            row->addWidget(m_editButton, 1);
         } else {
             row->addStretch(1);
         }
@@ -495,5 +535,57 @@ void CellPanel::rebuild()
         }
         column->addWidget(footer);
     }
+    fill(*plan);
     m_column->addWidget(m_body);
+}
+
+void CellPanel::fill(const MonthPlanDto &plan)
+{
+    const CalendarDayDto day = planDay(&plan, m_cell.date);
+    const PlanEmployeeDto *person = plan.employeeById(m_cell.userId);
+    QStringList eyebrow{QStringLiteral("Ausgewählt")};
+    if (m_openMonth)
+        eyebrow.append(formatYearMonth(m_key.month));
+    if (day.holiday && !day.holiday->isEmpty())
+        eyebrow.append(*day.holiday);
+    m_heading->setTexts(eyebrow.join(QStringLiteral(" · ")),
+                        cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date));
+
+    if (m_historyTab) {
+        // The count follows this cell's history only.
+        delete m_countWatch;
+        m_countWatch = new QObject(m_historyTab);
+        auto *historyTab = static_cast<PanelTab *>(m_historyTab);
+        QPointer<PanelTab> guardTab(historyTab);
+        historyTab->setCount(watchCellHistoryCount(m_countWatch, *m_scope, plan, m_cell, [guardTab](std::optional<int> count) {
+            if (guardTab)
+                guardTab->setCount(count);
+        }));
+    }
+
+    if (auto *details = qobject_cast<CellDetailsView *>(m_content)) {
+        details->setCell(m_cell);
+    } else {
+        QWidget *content = nullptr;
+        if (shownTab() == CellPanelTab::History) {
+            content = new EntryHistoryTimeline(*m_scope, m_key, m_cell, HistoryTimelineVariant::Panel);
+            content->setObjectName(QStringLiteral("panel-history"));
+        } else {
+            content = new CellDetailsView(*m_scope, m_cell, m_key.stationId, bool(m_openMonth));
+        }
+        if (m_content) {
+            m_holderColumn->removeWidget(m_content);
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        m_holderColumn->insertWidget(0, content);
+        m_content = content;
+    }
+
+    if (m_editButton) {
+        const QString label = plan.assignmentFor(m_cell.userId, m_cell.date) ? QStringLiteral("Dienst ändern")
+                                                                             : QStringLiteral("Dienst eintragen");
+        static_cast<ElidedButton *>(m_editButton)->setFullText(label);
+        m_editButton->setAccessibleName(label);
+    }
 }

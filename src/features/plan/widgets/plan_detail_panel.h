@@ -16,8 +16,11 @@
 #include <functional>
 #include <optional>
 
+class PanelHeading;
 class ProviderScope;
 class QLabel;
+class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 enum class CellPanelTab { Details, History };
@@ -46,7 +49,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What a cell's footer offers: edit a cell of the month, open a neighbour's month.
+    struct CellActions {
+        std::function<void()> edit;
+        std::function<void()> openMonth;
+    };
+
     void rebuild();
+    [[nodiscard]] CellActions cellActions(const CellRef &ref) const;
     [[nodiscard]] QWidget *scrolled(QWidget *content);
 
     QPointer<ProviderScope> m_scope;
@@ -63,13 +73,18 @@ private:
 
 // The selected cell: heading, the tabs (when the history is offered), the
 // chosen tab's body and the footer with the edit, open-month and month
-// history buttons.
+// history buttons. Another cell of the same month with the same buttons is
+// shown in the same widgets (showCell); anything else builds anew.
 class CellPanel final : public QWidget {
     Q_OBJECT
 public:
     CellPanel(ProviderScope &scope, PlanKey key, CellRef cell, std::function<void()> edit,
               std::function<void()> openMonth, CellPanelTab tab, QWidget *parent = nullptr);
 
+    // False, showing nothing new, when the cell's month or which of the
+    // footer's actions exist differ from the shown ones.
+    bool showCell(const PlanKey &key, CellRef cell, std::function<void()> edit, std::function<void()> openMonth);
+    [[nodiscard]] const CellRef &cell() const { return m_cell; }
     // Details whenever the history is not offered.
     [[nodiscard]] CellPanelTab shownTab() const;
 
@@ -78,6 +93,8 @@ signals:
 
 private:
     void rebuild();
+    // The parts that follow the cell: heading, history count, tab body, edit label.
+    void fill(const MonthPlanDto &plan);
 
     QPointer<ProviderScope> m_scope;
     PlanKey m_key;
@@ -87,4 +104,12 @@ private:
     CellPanelTab m_tab;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;
+    // Parts of m_body; null while no plan is held (and those the body lacks).
+    PanelHeading *m_heading = nullptr;
+    QPushButton *m_historyTab = nullptr;
+    QObject *m_countWatch = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_holderColumn = nullptr;
+    QWidget *m_content = nullptr;
+    QPushButton *m_editButton = nullptr;
 };
