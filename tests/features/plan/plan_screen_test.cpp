@@ -1,12 +1,15 @@
 // The plan screen end to end: the real route "/plan", the signed-in fixture
 // and the roster fixture plan on the loopback server.
 
+#include "core/auth/auth_controller.h"
 #include "core/models/plan_models.h"
 #include "core/session/month_cursor.h"
+#include "core/state/build_observer.h"
 #include "core/state/provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
+#include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -563,6 +566,54 @@ private Q_SLOTS:
         QCOMPARE(count(8), 1);
         QCOMPARE(count(7) + count(9), 0);
         QCOMPARE(server().count("GET", u"/api/stations/7/plans"_s), 1);
+    }
+
+    void signInBuildsThePlanOnce_data()
+    {
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("session restored at start") << true;
+        QTest::newRow("password sign-in") << false;
+    }
+
+    // The session is confirmed before the page of the signed-in state is
+    // made: the shown month's controller builds once, not once more when its
+    // client opens.
+    void signInBuildsThePlanOnce()
+    {
+        QFETCH(bool, restored);
+        const PlanKey march(7, YearMonth(2025, 3));
+        auto builds = std::make_shared<int>(0);
+        m_app->setScopeSetup([builds, march](ProviderScope &scope) {
+            setProviderBuildObserver(scope, [builds, &member = planControllerProvider(march)](const ProviderBase &built) {
+                *builds += &built == &member;
+            });
+        });
+        m_app->setNow(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        m_plan = rosterFixturePlan({.people = 8, .groups = 2});
+        server().on("GET", u"/api/stations/7/plans/2025/3"_s, Reply::json(m_plan->toJson()));
+        server().on("GET", u"/api/stations/7/plans"_s, Reply::json(summariesJson({m_plan})));
+        m_app->signIn(member());
+        QCoro::Task<void> login;
+        if (restored) {
+            QVERIFY(m_app->start());
+        } else {
+            m_app->storeAccounts({});
+            const UserDto user = member().me().user;
+            server().on("POST", u"/api/auth/login"_s,
+                        Reply::json(Json{{"accessToken", "access-2"}, {"expiresAt", "2099-01-01T00:00:00Z"},
+                                         {"refreshToken", "refresh-2"}, {"user", user.toJson()}}));
+            QVERIFY(m_app->start());
+            QVERIFY(m_app->waitUntilStarted());
+            QCOMPARE(m_app->location(), u"/login"_s);
+            QCOMPARE(*builds, 0);
+            login = m_app->scope().controller(authControllerProvider).login(u"anna@example.at"_s, u"geheim"_s);
+        }
+        QVERIFY(waitForGrid());
+        QVERIFY(m_app->settle());
+        QCOMPARE(m_app->location(), u"/plan"_s);
+        QCOMPARE(m_grid->snapshot()->plan()->id(), m_plan->id());
+        QCOMPARE(*builds, 1);
+        QCOMPARE(server().count("GET", u"/api/stations/7/plans/2025/3"_s), 1);
     }
 
     // An arrow key repaints the two cells, nothing else of the grid, and
