@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/state_views.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_screen.h"
@@ -24,6 +25,8 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -98,6 +101,38 @@ Finding cellFinding(qint64 userId, const QDate &date)
     finding.message = u"Zwischen zwei Diensten liegen weniger als 11 Stunden."_s;
     return finding;
 }
+
+// Counts the paints of every roster grid but the one left, per snapshot
+// painted, in the order the snapshots were first painted.
+class GridPaints final : public QObject {
+public:
+    explicit GridPaints(QPointer<RosterGridView> left) : m_left(std::move(left)) { qApp->installEventFilter(this); }
+    ~GridPaints() override { qApp->removeEventFilter(this); }
+
+    int left = 0;
+    QList<std::pair<RosterSnapshotPtr, int>> snapshots;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *grid = watched->parent() ? qobject_cast<RosterGridView *>(watched->parent()) : nullptr;
+        if (!grid || watched != grid->viewport())
+            return false;
+        if (grid == m_left) {
+            ++left;
+            return false;
+        }
+        if (snapshots.isEmpty() || snapshots.last().first != grid->snapshot())
+            snapshots.append({grid->snapshot(), 0});
+        ++snapshots.last().second;
+        return false;
+    }
+
+private:
+    QPointer<RosterGridView> m_left;
+};
 
 } // namespace
 
@@ -614,6 +649,40 @@ private Q_SLOTS:
         QCOMPARE(m_grid->snapshot()->plan()->id(), m_plan->id());
         QCOMPARE(*builds, 1);
         QCOMPARE(server().count("GET", u"/api/stations/7/plans/2025/3"_s), 1);
+    }
+
+    // A switch to a month nobody holds shows the roster skeleton until the
+    // reply; then the new grid paints once, with the edge days loading, and
+    // once more when its neighbour months are known. The grid it left, and
+    // its view, are gone without painting again.
+    void monthSwitchPaintsTheNewGridOncePerSnapshot()
+    {
+        const MonthPlanPtr may = rosterFixturePlan({.people = 8, .groups = 2, .firstDay = QDate(2025, 5, 1), .planId = 905});
+        QVERIFY(openPlan(member(), {.people = 8, .groups = 2}, QSize(1280, 820), {may}));
+        server().on("GET", u"/api/stations/7/plans/2025/5"_s, Reply::json(may->toJson()).delayed(150));
+        QVERIFY(m_app->settle());
+        const QPointer<RosterGridView> left(m_grid);
+        const RosterSnapshotPtr leftSnapshot = m_grid->snapshot();
+        GridPaints paints(left);
+
+        m_app->scope().controller(planMonthProvider).set(YearMonth(2025, 5));
+        auto *body = findWidget<AsyncValueViewBase>(m_app->window(), u"plan-body"_s);
+        QVERIFY(body);
+        QCOMPARE(body->shown(), AsyncValueViewBase::Shown::Loading);
+        QVERIFY(waitUntil([this] { return waitForGrid() && m_view->key().month == YearMonth(2025, 5); }, 10000));
+        // Neither neighbour of May is listed: once asked for, the edge days show "no plan".
+        QVERIFY(waitUntil([this] { return m_grid->snapshot()->days().first().missingPlan; }, 10000));
+        QVERIFY(m_app->settle());
+
+        QCOMPARE(paints.left, 0);
+        QVERIFY(!left || left->snapshot() == leftSnapshot);
+        QCOMPARE(paints.snapshots.size(), 2);
+        const RosterSnapshotPtr first = paints.snapshots.first().first;
+        QCOMPARE(first->plan()->id(), may->id());
+        QVERIFY(!first->days().first().missingPlan);
+        QCOMPARE(paints.snapshots.first().second, 1);
+        QCOMPARE(paints.snapshots.last().first, m_grid->snapshot());
+        QCOMPARE(paints.snapshots.last().second, 1);
     }
 
     // An arrow key repaints the two cells, nothing else of the grid, and
