@@ -651,8 +651,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stops");
         QTest::newRow("plan: header, month, status row, grid")
             << "/plan"
-            << QStringList{QStringLiteral("Benachrichtigungen"), QStringLiteral("Vorheriger Monat"),
-                           QStringLiteral("Nächster Monat"),     QStringLiteral("#open-history"),
+            << QStringList{QStringLiteral("Vorheriger Monat"),   QStringLiteral("Nächster Monat"),
+                           QStringLiteral("Benachrichtigungen"), QStringLiteral("#open-history"),
                            QStringLiteral("#status-IN_REVIEW"),  QStringLiteral("#plan-menu"),
                            QStringLiteral("#writing-skip-1"),    QStringLiteral("#writing-skip-2"),
                            QStringLiteral("#roster-grid")};

@@ -125,8 +125,7 @@ QImage renderPlanHeaderGallery(bool wide, QSize size)
         auto *body = new QVBoxLayout;
         body->setContentsMargins(16, 0, 16, 16);
         body->setSpacing(12);
-        auto *actions = new PlanActionRow(scope, kFixtureKey, {}, {}, page);
-        actions->setPlan(plan);
+        auto *actions = new PlanActionRow(scope, kFixtureKey, plan, {}, {}, page);
         body->addWidget(actions);
         body->addWidget(card, 1);
         column->addLayout(body, 1);

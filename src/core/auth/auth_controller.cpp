@@ -119,6 +119,11 @@ QString AuthController::signInServer() const
 
 void AuthController::publish(AuthState next)
 {
+    // A confirmed session opens its client before anyone hears of the state:
+    // the pages that state brings up build once, on the open client, not once
+    // on the closed one and again when it opens.
+    if (next.status == AuthStatus::Authenticated && next.me)
+        m_scope->controller(sessionReadinessProvider).set(next.accountId);
     setState(std::move(next));
     publishReadiness();
 }

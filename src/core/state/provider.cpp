@@ -1,5 +1,7 @@
 #include "core/state/provider.h"
 
+#include "core/state/build_observer.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QCoreApplication>
@@ -23,6 +25,26 @@ std::string cycleText(const QString &reader, const QString &read)
     qCWarning(lcState).noquote() << QStringLiteral("Zyklische Abhängigkeit: %1 liest %2, das von %1 abhängt")
                                         .arg(reader.provider().name(), read.provider().name());
     throw ProviderCycleError(reader.provider().name(), read.provider().name());
+}
+
+// Kept beside the scopes rather than in them: asked once per build, and empty outside tests.
+QHash<const ProviderScope *, ProviderBuildObserver> &buildObservers()
+{
+    static QHash<const ProviderScope *, ProviderBuildObserver> observers;
+    return observers;
+}
+
+void tellBuild(const ProviderScope *scope, const ProviderBase &provider)
+{
+    QHash<const ProviderScope *, ProviderBuildObserver> &observers = buildObservers();
+    if (observers.isEmpty())
+        return;
+    const auto it = observers.constFind(scope);
+    if (it == observers.cend())
+        return;
+    // A copy: the observer may replace itself.
+    const ProviderBuildObserver observer = *it;
+    observer(provider);
 }
 
 // Keeps a subscription for as long as its QObject parent lives.
@@ -204,6 +226,7 @@ void ElementBase::rebuild()
     const quint64 before = m_version;
     m_building = true;
     ProviderScope *scope = m_scope;
+    tellBuild(scope, *m_provider);
     scope->m_building.push_back(this);
     const auto finish = [this, scope] {
         m_building = false;
@@ -368,6 +391,7 @@ ProviderScope::~ProviderScope()
     // Drop them while the scope is whole: QObject would destroy them only
     // after the members are gone, and what they hold may still reach back.
     QCoreApplication::removePostedEvents(this);
+    buildObservers().remove(this);
     m_ending = true;
     const auto elements = elementsSnapshot();
     for (const auto &element : elements) {
@@ -491,6 +515,14 @@ void ProviderScope::release(ElementBase &element)
     element.dropSelfReferences();
     element.m_scope = nullptr;
     element.resumeSettleWaiters();
+}
+
+void setProviderBuildObserver(ProviderScope &scope, ProviderBuildObserver observer)
+{
+    if (observer)
+        buildObservers().insert(&scope, std::move(observer));
+    else
+        buildObservers().remove(&scope);
 }
 
 std::vector<std::shared_ptr<ElementBase>> ProviderScope::elementsSnapshot() const

@@ -97,9 +97,11 @@ void PlanScreen::followKey(const std::optional<PlanKey> &key)
         m_wideHeader->setPlan(m_plan);
     if (m_narrowHeader)
         m_narrowHeader->setPlan(std::nullopt, m_plan);
+    const QPointer<PlanView> before = view();
     m_body->showEmpty(new EmptyState(Icon::CalendarMonth, QStringLiteral("Noch keine Station"),
                                      QStringLiteral("Sobald du einer Station zugeordnet bist, erscheint hier der "
                                                     "Monatsplan.")));
+    retireIfReplaced(before);
 }
 
 void PlanScreen::onMember(const AsyncValue<MonthPlanPtr> &value)
@@ -112,7 +114,17 @@ void PlanScreen::onMember(const AsyncValue<MonthPlanPtr> &value)
         m_wideHeader->setPlan(m_plan);
     if (m_narrowHeader)
         m_narrowHeader->setPlan(m_member->key(), m_plan);
+    const QPointer<PlanView> before = view();
     m_body->setValue(value);
+    retireIfReplaced(before);
+}
+
+void PlanScreen::retireIfReplaced(const QPointer<PlanView> &before) const
+{
+    // It goes with the next turn of the event loop; work queued for it meanwhile
+    // (a build after its neighbours) would only hold up the page that replaces it.
+    if (before && view() != before)
+        before->state().retire();
 }
 
 QWidget *PlanScreen::showPlan(const MonthPlanPtr &plan, QWidget *current)

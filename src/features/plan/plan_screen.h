@@ -51,6 +51,8 @@ private:
     void followKey(const std::optional<PlanKey> &key);
     void onMember(const AsyncValue<MonthPlanPtr> &value);
     [[nodiscard]] QWidget *showPlan(const MonthPlanPtr &plan, QWidget *current);
+    // The view shown before a change of the body, when the body dropped it.
+    void retireIfReplaced(const QPointer<PlanView> &before) const;
     void rebuildHeader();
     void rebuildPrompt();
 

@@ -107,10 +107,11 @@ QCoro::Task<void> runStatusTransition(QPointer<QWidget> screen, ProviderScope &s
 
 // --- PlanActionRow -------------------------------------------------------------
 
-PlanActionRow::PlanActionRow(ProviderScope &scope, PlanKey key, std::function<void(std::optional<Severity>)> openFindings,
-                             std::function<void()> openHistory, QWidget *parent)
+PlanActionRow::PlanActionRow(ProviderScope &scope, PlanKey key, MonthPlanPtr plan,
+                             std::function<void(std::optional<Severity>)> openFindings, std::function<void()> openHistory,
+                             QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_key(key), m_openFindings(std::move(openFindings)),
-      m_openHistory(std::move(openHistory))
+      m_openHistory(std::move(openHistory)), m_plan(std::move(plan))
 {
     setObjectName(QStringLiteral("plan-action-row"));
     auto *row = new QHBoxLayout(this);
@@ -125,6 +126,8 @@ PlanActionRow::PlanActionRow(ProviderScope &scope, PlanKey key, std::function<vo
 
 void PlanActionRow::setPlan(MonthPlanPtr plan)
 {
+    if (plan == m_plan)
+        return;
     m_plan = std::move(plan);
     rebuild();
 }

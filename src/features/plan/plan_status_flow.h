@@ -44,9 +44,11 @@ class PlanActionRow final : public QWidget {
     Q_OBJECT
 
 public:
-    PlanActionRow(ProviderScope &scope, PlanKey key, std::function<void(std::optional<Severity>)> openFindings,
-                  std::function<void()> openHistory, QWidget *parent = nullptr);
+    PlanActionRow(ProviderScope &scope, PlanKey key, MonthPlanPtr plan,
+                  std::function<void(std::optional<Severity>)> openFindings, std::function<void()> openHistory,
+                  QWidget *parent = nullptr);
 
+    // Rebuilds for a new plan; the session and the switches are watched here.
     void setPlan(MonthPlanPtr plan);
 
 private:

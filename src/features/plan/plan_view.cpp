@@ -122,7 +122,7 @@ PlanViewState::PlanViewState(ProviderScope &scope, PlanKey key, PlanView *view)
 
 void PlanViewState::loadNeighbours()
 {
-    if (m_neighboursAsked || !m_scopeGuard)
+    if (m_neighboursAsked || !m_scopeGuard || m_retired)
         return;
     m_neighboursAsked = true;
     watchProvider(this, m_scope, planNeighboursProvider(m_key), [this](const auto &) { scheduleBuild(); }, false);
@@ -149,7 +149,7 @@ QWidget *PlanViewState::context() const
 
 bool PlanViewState::isShown() const
 {
-    return m_scopeGuard && m_view->isVisible();
+    return m_scopeGuard && !m_retired && m_view->isVisible();
 }
 
 MonthPlanPtr PlanViewState::plan() const
@@ -528,7 +528,7 @@ void PlanViewState::scheduleBuild()
 
 void PlanViewState::build()
 {
-    if (!m_scopeGuard)
+    if (!m_scopeGuard || m_retired)
         return;
     const std::optional<Session> session = m_scope.read(sessionProvider);
     const bool wide = m_view->isWideLayout();
@@ -738,7 +738,7 @@ void PlanView::rebuildLayout()
         column->setContentsMargins(kWideMargin, 0, kWideMargin, 0);
         column->setSpacing(kGap);
         m_actionRow = new PlanActionRow(
-            m_scope, m_key,
+            m_scope, m_key, m_plan,
             [state](std::optional<Severity> severity) {
                 if (state)
                     state->openFindings(severity);

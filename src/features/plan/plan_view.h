@@ -98,6 +98,8 @@ public:
     void build();
     // The neighbour months' edge days, asked for once the grid has painted.
     void loadNeighbours();
+    // The screen shows this view no more: builds still queued for it do nothing.
+    void retire() { m_retired = true; }
 
 signals:
     void targetChanged();
@@ -132,6 +134,7 @@ private:
     std::optional<GridMode> m_gridMode;
     bool m_buildQueued = false;
     bool m_neighboursAsked = false;
+    bool m_retired = false;
     // The months around this one that were already held when the view was made.
     std::vector<ProviderSubscription> m_heldMonths;
 };

@@ -1,3 +1,4 @@
+#include "core/state/build_observer.h"
 #include "core/state/family_watch.h"
 #include "core/state/provider.h"
 
@@ -430,6 +431,29 @@ private Q_SLOTS:
         QCOMPARE(counters.fetches, 2);
         QVERIFY(seen.size() >= 2);
         QCOMPARE(seen.last().value(), QStringLiteral("https://b.example/api/items"));
+    }
+
+    // A rebuild counts as a build; another scope's builds are not told.
+    void buildObserverHearsEveryBuildOfItsScope()
+    {
+        ProviderScope scope;
+        ProviderScope other;
+        QStringList built;
+        setProviderBuildObserver(scope, [&built](const ProviderBase &provider) { built << provider.name(); });
+        auto subscription = scope.listen(listProvider, [](const auto &) {});
+        auto elsewhere = other.listen(listProvider, [](const auto &) {});
+        QCOMPARE(built, (QStringList{u"list"_s, u"client"_s, u"serverUrl"_s}));
+
+        built.clear();
+        scope.controller(serverUrlProvider).set(QStringLiteral("https://b.example/api"));
+        other.controller(serverUrlProvider).set(QStringLiteral("https://c.example/api"));
+        QCOMPARE(built, (QStringList{u"client"_s, u"list"_s}));
+
+        built.clear();
+        setProviderBuildObserver(scope, {});
+        scope.invalidate(listProvider);
+        QVERIFY(built.isEmpty());
+        QTRY_VERIFY(scope.read(listProvider).hasData() && other.read(listProvider).hasData());
     }
 
     void settingTheSameValueChangesNothing()

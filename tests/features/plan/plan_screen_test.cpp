@@ -1,13 +1,17 @@
 // The plan screen end to end: the real route "/plan", the signed-in fixture
 // and the roster fixture plan on the loopback server.
 
+#include "core/auth/auth_controller.h"
 #include "core/models/plan_models.h"
 #include "core/session/month_cursor.h"
+#include "core/state/build_observer.h"
 #include "core/state/provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/state_views.h"
+#include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_screen.h"
 #include "features/plan/plan_view.h"
@@ -23,6 +27,8 @@
 #include "support/widget_helpers.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +103,38 @@ Finding cellFinding(qint64 userId, const QDate &date)
     finding.message = u"Zwischen zwei Diensten liegen weniger als 11 Stunden."_s;
     return finding;
 }
+
+// Counts the paints of every roster grid but the one left, per snapshot
+// painted, in the order the snapshots were first painted.
+class GridPaints final : public QObject {
+public:
+    explicit GridPaints(QPointer<RosterGridView> left) : m_left(std::move(left)) { qApp->installEventFilter(this); }
+    ~GridPaints() override { qApp->removeEventFilter(this); }
+
+    int left = 0;
+    QList<std::pair<RosterSnapshotPtr, int>> snapshots;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *grid = watched->parent() ? qobject_cast<RosterGridView *>(watched->parent()) : nullptr;
+        if (!grid || watched != grid->viewport())
+            return false;
+        if (grid == m_left) {
+            ++left;
+            return false;
+        }
+        if (snapshots.isEmpty() || snapshots.last().first != grid->snapshot())
+            snapshots.append({grid->snapshot(), 0});
+        ++snapshots.last().second;
+        return false;
+    }
+
+private:
+    QPointer<RosterGridView> m_left;
+};
 
 } // namespace
 
@@ -622,6 +660,86 @@ private Q_SLOTS:
         QCOMPARE(columnHeaders.constFirst(), asTable->cellAt(date.row, date.column));
         QCOMPARE(asCell->rowHeaderCells().constFirst(), rowHeaders.constFirst());
         QCOMPARE(asCell->columnHeaderCells().constFirst(), columnHeaders.constFirst());
+    void signInBuildsThePlanOnce_data()
+    {
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("session restored at start") << true;
+        QTest::newRow("password sign-in") << false;
+    }
+
+    // The session is confirmed before the page of the signed-in state is
+    // made: the shown month's controller builds once, not once more when its
+    // client opens.
+    void signInBuildsThePlanOnce()
+    {
+        QFETCH(bool, restored);
+        const PlanKey march(7, YearMonth(2025, 3));
+        auto builds = std::make_shared<int>(0);
+        m_app->setScopeSetup([builds, march](ProviderScope &scope) {
+            setProviderBuildObserver(scope, [builds, &member = planControllerProvider(march)](const ProviderBase &built) {
+                *builds += &built == &member;
+            });
+        });
+        m_app->setNow(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        m_plan = rosterFixturePlan({.people = 8, .groups = 2});
+        server().on("GET", u"/api/stations/7/plans/2025/3"_s, Reply::json(m_plan->toJson()));
+        server().on("GET", u"/api/stations/7/plans"_s, Reply::json(summariesJson({m_plan})));
+        m_app->signIn(member());
+        QCoro::Task<void> login;
+        if (restored) {
+            QVERIFY(m_app->start());
+        } else {
+            m_app->storeAccounts({});
+            const UserDto user = member().me().user;
+            server().on("POST", u"/api/auth/login"_s,
+                        Reply::json(Json{{"accessToken", "access-2"}, {"expiresAt", "2099-01-01T00:00:00Z"},
+                                         {"refreshToken", "refresh-2"}, {"user", user.toJson()}}));
+            QVERIFY(m_app->start());
+            QVERIFY(m_app->waitUntilStarted());
+            QCOMPARE(m_app->location(), u"/login"_s);
+            QCOMPARE(*builds, 0);
+            login = m_app->scope().controller(authControllerProvider).login(u"anna@example.at"_s, u"geheim"_s);
+        }
+        QVERIFY(waitForGrid());
+        QVERIFY(m_app->settle());
+        QCOMPARE(m_app->location(), u"/plan"_s);
+        QCOMPARE(m_grid->snapshot()->plan()->id(), m_plan->id());
+        QCOMPARE(*builds, 1);
+        QCOMPARE(server().count("GET", u"/api/stations/7/plans/2025/3"_s), 1);
+    }
+
+    // A switch to a month nobody holds shows the roster skeleton until the
+    // reply; then the new grid paints once, with the edge days loading, and
+    // once more when its neighbour months are known. The grid it left, and
+    // its view, are gone without painting again.
+    void monthSwitchPaintsTheNewGridOncePerSnapshot()
+    {
+        const MonthPlanPtr may = rosterFixturePlan({.people = 8, .groups = 2, .firstDay = QDate(2025, 5, 1), .planId = 905});
+        QVERIFY(openPlan(member(), {.people = 8, .groups = 2}, QSize(1280, 820), {may}));
+        server().on("GET", u"/api/stations/7/plans/2025/5"_s, Reply::json(may->toJson()).delayed(150));
+        QVERIFY(m_app->settle());
+        const QPointer<RosterGridView> left(m_grid);
+        const RosterSnapshotPtr leftSnapshot = m_grid->snapshot();
+        GridPaints paints(left);
+
+        m_app->scope().controller(planMonthProvider).set(YearMonth(2025, 5));
+        auto *body = findWidget<AsyncValueViewBase>(m_app->window(), u"plan-body"_s);
+        QVERIFY(body);
+        QCOMPARE(body->shown(), AsyncValueViewBase::Shown::Loading);
+        QVERIFY(waitUntil([this] { return waitForGrid() && m_view->key().month == YearMonth(2025, 5); }, 10000));
+        // Neither neighbour of May is listed: once asked for, the edge days show "no plan".
+        QVERIFY(waitUntil([this] { return m_grid->snapshot()->days().first().missingPlan; }, 10000));
+        QVERIFY(m_app->settle());
+
+        QCOMPARE(paints.left, 0);
+        QVERIFY(!left || left->snapshot() == leftSnapshot);
+        QCOMPARE(paints.snapshots.size(), 2);
+        const RosterSnapshotPtr first = paints.snapshots.first().first;
+        QCOMPARE(first->plan()->id(), may->id());
+        QVERIFY(!first->days().first().missingPlan);
+        QCOMPARE(paints.snapshots.first().second, 1);
+        QCOMPARE(paints.snapshots.last().first, m_grid->snapshot());
+        QCOMPARE(paints.snapshots.last().second, 1);
     }
 
     // An arrow key repaints the two cells, nothing else of the grid, and

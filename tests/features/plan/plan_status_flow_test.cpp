@@ -315,10 +315,9 @@ private:
     {
         m_fx->servePlan(plan);
         const MonthPlanPtr held = m_fx->holdPlan();
-        auto *row = new PlanActionRow(m_fx->scope(), kKey, {}, {}, m_fx->window.get());
+        auto *row = new PlanActionRow(m_fx->scope(), kKey, held, {}, {}, m_fx->window.get());
         row->setGeometry(0, 0, 1280, 60);
         row->show();
-        row->setPlan(held);
         // The plan screen hands every new plan of the controller to the row.
         m_fx->held.push_back(std::make_shared<ProviderSubscription>(m_fx->scope().listen(
             planControllerProvider(kKey), [row = QPointer<PlanActionRow>(row)](const AsyncValue<MonthPlanPtr> &value) {

@@ -397,10 +397,28 @@ PlanHeaderRow::PlanHeaderRow(ProviderScope &scope, QWidget *parent) : QWidget(pa
     rebuild();
 }
 
+void PlanStatusSlot::show(const MonthPlanPtr &plan, bool compact)
+{
+    if (!holder)
+        return;
+    std::optional<std::pair<PlanStatus, QString>> next;
+    if (plan)
+        next.emplace(plan->status(), deadlineTooltip(*plan).value_or(QString()));
+    if (next != shown) {
+        qDeleteAll(holder->findChildren<Pill *>(QString(), Qt::FindDirectChildrenOnly));
+        if (plan)
+            static_cast<QBoxLayout *>(holder->layout())->addWidget(statusChip(*plan, compact, holder), 0, Qt::AlignVCenter);
+        shown = std::move(next);
+    }
+    holder->setVisible(shown.has_value());
+}
+
 void PlanHeaderRow::setPlan(MonthPlanPtr plan)
 {
+    if (plan == m_plan)
+        return;
     m_plan = std::move(plan);
-    rebuild();
+    m_status.show(m_plan, false);
 }
 
 void PlanHeaderRow::rebuild()
@@ -432,14 +450,13 @@ void PlanHeaderRow::rebuild()
     followPlanMonth(switcher, scope);
     monthRow->addWidget(switcher);
     flow->addWidget(month);
-    if (m_plan) {
-        auto *chipHolder = new QWidget(m_group);
-        auto *chipRow = new QHBoxLayout(chipHolder);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->addWidget(statusChip(*m_plan, false, chipHolder), 0, Qt::AlignVCenter);
-        chipHolder->setMinimumHeight(month->sizeHint().height());
-        flow->addWidget(chipHolder);
-    }
+    auto *chipHolder = new QWidget(m_group);
+    auto *chipRow = new QHBoxLayout(chipHolder);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipHolder->setMinimumHeight(month->sizeHint().height());
+    flow->addWidget(chipHolder);
+    m_status = {chipHolder, std::nullopt};
+    m_status.show(m_plan, false);
     row->insertWidget(0, m_group, 1);
 }
 
@@ -476,7 +493,9 @@ void NarrowPlanHeader::setPlan(std::optional<PlanKey> key, MonthPlanPtr plan)
 {
     m_key = key;
     m_plan = std::move(plan);
-    rebuild();
+    m_status.show(m_plan, true);
+    if (m_menu)
+        m_menu->setPlan(m_key, m_plan);
 }
 
 void NarrowPlanHeader::rebuild()
@@ -498,16 +517,19 @@ void NarrowPlanHeader::rebuild()
         setThemeVariant(title, ThemeVariant::AppBarTitle);
         row->addWidget(title, 0, Qt::AlignVCenter);
     }
-    if (m_plan) {
-        row->addSpacing(DesignTokens::kSpaceXs);
-        row->addWidget(statusChip(*m_plan, true, m_barContent), 0, Qt::AlignVCenter);
-    }
+    auto *chipHolder = new QWidget(m_barContent);
+    auto *chipRow = new QHBoxLayout(chipHolder);
+    chipRow->setContentsMargins(DesignTokens::kSpaceXs, 0, 0, 0);
+    row->addWidget(chipHolder, 0, Qt::AlignVCenter);
+    m_status = {chipHolder, std::nullopt};
+    m_status.show(m_plan, true);
     row->addStretch(1);
     const std::optional<Session> session = scope.read(sessionProvider);
+    m_menu = nullptr;
     if (session && session->canAdministerStation()) {
-        auto *menu = new PlanMenuButton(scope, true, m_barContent);
-        menu->setPlan(m_key, m_plan);
-        row->addWidget(menu, 0, Qt::AlignVCenter);
+        m_menu = new PlanMenuButton(scope, true, m_barContent);
+        m_menu->setPlan(m_key, m_plan);
+        row->addWidget(m_menu, 0, Qt::AlignVCenter);
     }
     row->addWidget(new NotificationBell(scope, m_barContent), 0, Qt::AlignVCenter);
     row->addWidget(new UserBadge(scope, true, m_barContent), 0, Qt::AlignVCenter);

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class MonthSwitcher;
 class Pill;
@@ -54,11 +55,21 @@ private:
     MonthPlanPtr m_plan;
 };
 
+// The status chip a header shows: remade only when the status or its note changes.
+struct PlanStatusSlot {
+    QPointer<QWidget> holder;
+    std::optional<std::pair<PlanStatus, QString>> shown;
+
+    // Hidden without a plan.
+    void show(const MonthPlanPtr &plan, bool compact);
+};
+
 class PlanHeaderRow final : public QWidget {
     Q_OBJECT
 
 public:
     explicit PlanHeaderRow(ProviderScope &scope, QWidget *parent = nullptr);
+    // Only the status chip follows the plan: a new month keeps the rest.
     void setPlan(MonthPlanPtr plan);
 
 private:
@@ -67,6 +78,7 @@ private:
     QPointer<ProviderScope> m_scope;
     MonthPlanPtr m_plan;
     QPointer<QWidget> m_group;
+    PlanStatusSlot m_status;
 };
 
 class NarrowPlanHeader final : public QWidget {
@@ -74,6 +86,7 @@ class NarrowPlanHeader final : public QWidget {
 
 public:
     explicit NarrowPlanHeader(ProviderScope &scope, QWidget *parent = nullptr);
+    // The status chip and the menu follow the plan; the rest of the bar stays.
     void setPlan(std::optional<PlanKey> key, MonthPlanPtr plan);
 
 private:
@@ -84,6 +97,8 @@ private:
     MonthPlanPtr m_plan;
     QWidget *m_bar;
     QPointer<QWidget> m_barContent;
+    QPointer<PlanMenuButton> m_menu;
+    PlanStatusSlot m_status;
 };
 
 // "staffing-badge" beside the finding chips of the wide action row.

@@ -225,6 +225,9 @@ WritingBanner::WritingBanner(ProviderScope &scope, PlanKey key, MonthPlanPtr pla
 
 void WritingBanner::setPlan(MonthPlanPtr plan)
 {
+    // A rebuild of the view for something else hands on the same plan; the session is watched here.
+    if (plan == m_plan)
+        return;
     m_plan = std::move(plan);
     rebuild();
 }

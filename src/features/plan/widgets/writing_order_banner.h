@@ -7,7 +7,7 @@
 // groups; showWritingOrder opens the whole order.
 //
 //   auto *bar = new WritingOrderBar(scope, key, plan, parent);
-//   bar->setPlan(newPlan);   // rebuilds; an empty element unless the plan is in writing
+//   bar->setPlan(newPlan);   // rebuilds for a new plan; an empty element unless the plan is in writing
 
 #include "core/models/plan_models.h"
 #include "core/widgets/writing_order_view.h"
