@@ -660,6 +660,8 @@ private Q_SLOTS:
         QCOMPARE(columnHeaders.constFirst(), asTable->cellAt(date.row, date.column));
         QCOMPARE(asCell->rowHeaderCells().constFirst(), rowHeaders.constFirst());
         QCOMPARE(asCell->columnHeaderCells().constFirst(), columnHeaders.constFirst());
+    }
+
     void signInBuildsThePlanOnce_data()
     {
         QTest::addColumn<bool>("restored");
