@@ -162,9 +162,11 @@ struct RosterSnapshotBuild {
         // The fill and the edges beside it cover the cell; what lies over them keeps it covered.
         const bool opaque = p.fill.alpha() == 255 && solid(p.rightEdge) && solid(p.leftEdge) && solid(p.bottomEdge)
                             && solid(p.topEdge);
-        QString inputs = parts.join(u' ');
-        const quint32 id = partIds().of(ChipCacheKey{kBackgroundKind, inputs, {}});
-        return {std::move(inputs), opaque, id};
+        // The look's number stands for its inputs in the cache: short to hash.
+        const quint32 id = partIds().of(ChipCacheKey{kBackgroundKind, parts.join(u' '), {}});
+        QString key;
+        putNumber(key, id);
+        return {std::move(key), opaque, id};
     }
 
     quint32 markSpec(const CellMark &mark)
@@ -242,8 +244,7 @@ struct RosterSnapshotBuild {
     void addPicture(CellVisual &v, const QSizeF &size)
     {
         const RosterSnapshot::BackgroundPicture &background = s.m_backgrounds[v.background];
-        // A cell of its background alone is that background's picture already.
-        if (!background.opaque || v.markCount + v.textCount == 0)
+        if (!background.opaque)
             return;
         const QRectF cell(QPointF(0, 0), size);
         QString inputs;
@@ -270,8 +271,6 @@ struct RosterSnapshotBuild {
             putNumber(inputs, text.position.y());
             putNumber(inputs, text.scale);
         }
-        if (inputs.size() == 2)
-            return;  // nothing over the background outside the alternate state
         ChipCacheKey key{kCellPictureKind, std::move(inputs), size};
         if (const auto it = pictureIndex.constFind(key); it != pictureIndex.constEnd()) {
             v.picture = *it;
@@ -670,13 +669,15 @@ void RosterSnapshot::paintCell(QPainter &painter, int row, int column, const QRe
         && m_pictures[v.picture].box == rect.size()) {
         // The layers land in the picture as they would on the painter.
         const QPainter::RenderHints hints = painter.renderHints();
+        const auto paintWhole = [this, &v, &cache, hints](QPainter &p, const QRectF &box) {
+            p.setRenderHints(p.renderHints(), false);
+            p.setRenderHints(hints);
+            m_painters[v.background].paint(p, box);
+            paintContent(p, v, box.topLeft(), cache, false);
+        };
+        // Passed on by one reference, which the function object holds without allocating.
         cache.drawOpaque(painter, rect.topLeft(), m_pictures[v.picture],
-                         [this, &v, &cache, hints](QPainter &p, const QRectF &box) {
-                             p.setRenderHints(p.renderHints(), false);
-                             p.setRenderHints(hints);
-                             m_painters[v.background].paint(p, box);
-                             paintContent(p, v, box.topLeft(), cache, false);
-                         });
+                         [&paintWhole](QPainter &p, const QRectF &box) { paintWhole(p, box); });
         return;
     }
     const quint32 background = alternate && v.alternate != CellVisual::kNone ? v.alternate : v.background;

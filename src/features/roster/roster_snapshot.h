@@ -188,7 +188,7 @@ private:
     std::vector<GridCellPainter> m_selectedPainters;  // the selection ring over painters(), same index
     // The pictures of both, by the same index: worked out once per painter.
     struct BackgroundPicture {
-        QString inputs;       // everything the painter's look depends on
+        QString inputs;       // the look's number: the same painter, the same number
         bool opaque = false;  // covers the whole cell: drawn as a plain copy
         quint32 id = 0;       // the look's part number in cell pictures
     };
