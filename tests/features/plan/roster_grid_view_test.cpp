@@ -494,8 +494,9 @@ private slots:
         const qint64 single = cache.bytes();
         QVERIFY(single > 0);
         const QImage sharp = paintAt(2);
-        // The same pictures at twice the size: none of ratio 1 is left.
-        QCOMPARE(cache.bytes(), 4 * single);
+        // The same pictures at twice the size (fractional marks round up a
+        // little less): none of ratio 1 is left, which would make it five times.
+        QVERIFY2(cache.bytes() > 3 * single && cache.bytes() <= 4 * single, qPrintable(QString::number(cache.bytes())));
         QVERIFY(cache.bytes() <= cache.byteLimit());
         const int renders = cache.renderCount();
         QCOMPARE(paintAt(2), sharp);
