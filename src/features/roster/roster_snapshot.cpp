@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -105,14 +106,17 @@ PreparedTexts &preparedTexts()
     return texts;
 }
 
-// A cell picture's key: raw numbers as UTF-16 units, never shown.
-void putNumber(QString &out, quint32 n)
+// A cell picture's key: raw numbers as UTF-16 units, never shown. Written
+// into a buffer on the stack: most cells find their picture's key made already.
+using KeyUnits = QVarLengthArray<char16_t, 128>;
+
+void putNumber(KeyUnits &out, quint32 n)
 {
-    out += QChar(char16_t(n & 0xFFFF));
-    out += QChar(char16_t(n >> 16));
+    out.append(char16_t(n & 0xFFFF));
+    out.append(char16_t(n >> 16));
 }
 
-void putNumber(QString &out, double d)
+void putNumber(KeyUnits &out, double d)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
@@ -132,7 +136,7 @@ struct RosterSnapshotBuild {
     QHash<MarkSpecId, quint32> markIndex;
     std::vector<QFontMetricsF> metrics;  // per font
     std::vector<quint32> markIds;         // per spec: its picture's part number
-    QHash<ChipCacheKey, quint32> pictureIndex;
+    QMultiHash<size_t, quint32> pictureIndex;  // by the hash of inputs and size
 
     quint32 painter(const GridCellPainter &p)
     {
@@ -164,9 +168,9 @@ struct RosterSnapshotBuild {
                             && solid(p.topEdge);
         // The look's number stands for its inputs in the cache: short to hash.
         const quint32 id = partIds().of(ChipCacheKey{kBackgroundKind, parts.join(u' '), {}});
-        QString key;
+        KeyUnits key;
         putNumber(key, id);
-        return {std::move(key), opaque, id};
+        return {QString(reinterpret_cast<const QChar *>(key.constData()), key.size()), opaque, id};
     }
 
     quint32 markSpec(const CellMark &mark)
@@ -247,8 +251,7 @@ struct RosterSnapshotBuild {
         if (!background.opaque)
             return;
         const QRectF cell(QPointF(0, 0), size);
-        QString inputs;
-        inputs.reserve(2 + 10 * v.markCount + 12 * v.textCount);
+        KeyUnits inputs;
         putNumber(inputs, background.id);
         for (quint32 i = v.firstMark; i < v.firstMark + v.markCount; ++i) {
             const PlacedMark &placed = s.m_marks[i];
@@ -271,14 +274,18 @@ struct RosterSnapshotBuild {
             putNumber(inputs, text.position.y());
             putNumber(inputs, text.scale);
         }
-        ChipCacheKey key{kCellPictureKind, std::move(inputs), size};
-        if (const auto it = pictureIndex.constFind(key); it != pictureIndex.constEnd()) {
-            v.picture = *it;
-            return;
+        const QStringView units(inputs.constData(), inputs.size());
+        const size_t hash = qHashMulti(0, units, size.width(), size.height());
+        for (auto it = pictureIndex.constFind(hash); it != pictureIndex.cend() && it.key() == hash; ++it) {
+            const ChipCacheKey &known = s.m_pictures[*it];
+            if (known.box == size && QStringView(known.inputs) == units) {
+                v.picture = *it;
+                return;
+            }
         }
         v.picture = quint32(s.m_pictures.size());
-        pictureIndex.insert(key, v.picture);
-        s.m_pictures.push_back(std::move(key));
+        pictureIndex.insert(hash, v.picture);
+        s.m_pictures.push_back(ChipCacheKey{kCellPictureKind, units.toString(), size});
     }
 
     CellVisual visual(const CellLook &look, RosterCellKind kind, const QSizeF &size)
