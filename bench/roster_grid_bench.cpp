@@ -124,6 +124,8 @@ void BM_PaintWholePlan(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["cells"] = double(grid->rowAxis().count() * grid->columnAxis().count());
+    state.counters["pictures"] = double(grid->chipCache().size());
+    state.counters["cache MB"] = double(grid->chipCache().bytes()) / 1e6;
 }
 BENCHMARK(BM_PaintWholePlan)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -289,8 +291,8 @@ void BM_HitTest(benchmark::State &state)
 }
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 
-// Keeps the whole repaint at ratio 1 for the last line: the median of
-// repetitions when there are some, else the one run.
+// Keeps the figures for the last lines: of the whole repaint at ratio 1 and
+// the blit the median of repetitions when there are some, else the one run.
 class RepaintReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -301,32 +303,38 @@ public:
             if (run.run_type == Run::RT_Iteration) {
                 if (name == "BM_KeyMove")
                     m_keyMoveUs = run.GetAdjustedRealTime();
-                else if (name == "BM_Blit")
-                    m_blitMs = run.GetAdjustedRealTime();
                 else if (name.rfind("BM_PaintViewportPeople/", 0) == 0)
                     m_viewportMs[std::stoi(name.substr(name.find('/') + 1))] = run.GetAdjustedRealTime();
             }
-            if (run.run_name.str() != "BM_PaintWholePlan/1")
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_fullRepaintMs = run.GetAdjustedRealTime();
-                m_median = true;
-            } else if (run.run_type == Run::RT_Iteration && !m_median) {
-                m_fullRepaintMs = run.GetAdjustedRealTime();
-            }
+            if (name == "BM_PaintWholePlan/1")
+                m_fullRepaint.take(run);
+            else if (name == "BM_Blit")
+                m_blit.take(run);
         }
     }
-    [[nodiscard]] double fullRepaintMs() const { return m_fullRepaintMs; }
+    [[nodiscard]] double fullRepaintMs() const { return m_fullRepaint.ms; }
     [[nodiscard]] double keyMoveUs() const { return m_keyMoveUs; }
-    [[nodiscard]] double blitMs() const { return m_blitMs; }
+    [[nodiscard]] double blitMs() const { return m_blit.ms; }
     [[nodiscard]] const std::map<int, double> &viewportMs() const { return m_viewportMs; }
 
 private:
+    struct Median {
+        double ms = -1;
+        bool median = false;
+        void take(const Run &run)
+        {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                ms = run.GetAdjustedRealTime();
+                median = true;
+            } else if (run.run_type == Run::RT_Iteration && !median) {
+                ms = run.GetAdjustedRealTime();
+            }
+        }
+    };
     double m_keyMoveUs = -1;
-    double m_blitMs = -1;
     std::map<int, double> m_viewportMs;  // by people
-    double m_fullRepaintMs = -1;
-    bool m_median = false;
+    Median m_fullRepaint;
+    Median m_blit;
 };
 
 } // namespace

@@ -10,9 +10,37 @@ size_t qHash(const ChipCacheKey &key, size_t seed) noexcept
     return qHashMulti(seed, key.kind, key.inputs, key.box.width(), key.box.height());
 }
 
-ChipPixmapCache::ChipPixmapCache(int capacity)
-    : m_capacity(qMax(1, capacity))
+namespace {
+
+qint64 bytesOf(const QPixmap &pixmap)
 {
+    return qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8;
+}
+
+} // namespace
+
+ChipPixmapCache::ChipPixmapCache(int capacity, qint64 byteLimit)
+    : m_capacity(qMax(1, capacity)), m_byteLimit(qMax<qint64>(0, byteLimit))
+{
+}
+
+void ChipPixmapCache::setLimits(int capacity, qint64 byteLimit)
+{
+    m_capacity = qMax(1, capacity);
+    m_byteLimit = qMax<qint64>(0, byteLimit);
+    evict();
+}
+
+void ChipPixmapCache::evict()
+{
+    // The most recent picture stays whatever its size: a caller holds it.
+    while (m_entries.size() > 1
+           && (int(m_entries.size()) > m_capacity || (m_byteLimit > 0 && m_bytes > m_byteLimit))) {
+        const Entry &last = m_entries.back();
+        m_bytes -= bytesOf(last.pixmap);
+        m_index.remove(Slot{last.key, last.ratio});
+        m_entries.pop_back();
+    }
 }
 
 const QPixmap &ChipPixmapCache::pixmap(const ChipCacheKey &key, qreal devicePixelRatio, const PaintFunction &paint)
@@ -44,13 +72,10 @@ const QPixmap &ChipPixmapCache::picture(const ChipCacheKey &key, qreal devicePix
     }
     ++m_renders;
 
-    if (int(m_entries.size()) >= m_capacity) {
-        const Entry &last = m_entries.back();
-        m_index.remove(Slot{last.key, last.ratio});
-        m_entries.pop_back();
-    }
+    m_bytes += bytesOf(image);
     m_entries.push_front(Entry{key, ratio, std::move(image)});
     m_index.insert(slot, m_entries.begin());
+    evict();
     return m_entries.front().pixmap;
 }
 
@@ -72,4 +97,5 @@ void ChipPixmapCache::clear()
 {
     m_index.clear();
     m_entries.clear();
+    m_bytes = 0;
 }

@@ -4,7 +4,8 @@
 // mark's own paint function and then only copied, so that a grid of
 // thousands of cells draws no text per frame. Entries are keyed by the mark's
 // kind, a text of its inputs, its box and the device pixel ratio, and the
-// least recently used one is dropped when the cache is full.
+// least recently used ones are dropped when the cache holds more pictures or
+// more bytes than its limits.
 //
 //   ChipPixmapCache cache;
 //   const ChipCacheKey key{kShiftChip, chip.code + chip.color.name(), box.size()};
@@ -36,7 +37,8 @@ class ChipPixmapCache final {
 public:
     using PaintFunction = std::function<void(QPainter &, const QRectF &)>;
 
-    explicit ChipPixmapCache(int capacity = 1024);
+    // byteLimit 0: no limit on the pictures' bytes.
+    explicit ChipPixmapCache(int capacity = 1024, qint64 byteLimit = 0);
 
     // The picture of the mark at the ratio; paint draws it into a box of
     // key.box at the origin, once per key and ratio.
@@ -50,6 +52,11 @@ public:
 
     [[nodiscard]] int size() const { return int(m_entries.size()); }
     [[nodiscard]] int capacity() const { return m_capacity; }
+    // The pictures' pixels, in bytes.
+    [[nodiscard]] qint64 bytes() const { return m_bytes; }
+    [[nodiscard]] qint64 byteLimit() const { return m_byteLimit; }
+    // Drops the least recently used pictures that no longer fit.
+    void setLimits(int capacity, qint64 byteLimit);
     // Renders since construction: a repeated key at one ratio renders once.
     [[nodiscard]] int renderCount() const { return m_renders; }
     void clear();
@@ -73,7 +80,11 @@ private:
         }
     };
 
+    void evict();
+
     int m_capacity;
+    qint64 m_byteLimit;
+    qint64 m_bytes = 0;
     int m_renders = 0;
     std::list<Entry> m_entries;  // most recently used first
     QHash<Slot, std::list<Entry>::iterator> m_index;

@@ -8,8 +8,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,8 @@ namespace {
 // The cache kinds of cell backgrounds, after the marks' (CellMarkKind).
 constexpr quint16 kBackgroundKind = 0x100;
 constexpr quint16 kOpaqueBackgroundKind = 0x101;
+// A whole cell, background, marks and texts, for a cell that is opaque.
+constexpr quint16 kCellPictureKind = 0x102;
 
 // A mark's picture and its key for tests: equal ones share one spec.
 struct MarkSpecId {
@@ -33,12 +37,49 @@ size_t qHash(const MarkSpecId &id, size_t seed = 0) noexcept
     return qHashMulti(seed, id.picture, id.key);
 }
 
+// Numbers for what a cell's whole picture is made of (a background's look, a
+// mark's picture, a prepared text), the same across snapshots, so that the
+// picture's key is a short run of numbers. A number is never given to
+// anything else, even after its table was emptied.
+quint32 nextPartId()
+{
+    static quint32 next = 0;
+    return ++next;
+}
+
+class PartIds {
+public:
+    quint32 of(const ChipCacheKey &key)
+    {
+        if (const auto it = m_ids.constFind(key); it != m_ids.constEnd())
+            return *it;
+        if (m_ids.size() >= kCapacity)
+            m_ids.clear();
+        return *m_ids.insert(key, nextPartId());
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 8192;
+    QHash<ChipCacheKey, quint32> m_ids;
+};
+
+PartIds &partIds()
+{
+    static PartIds ids;
+    return ids;
+}
+
+struct PreparedText {
+    QStaticText text;
+    quint32 id = 0;
+};
+
 // Prepared texts by font and text, across builds: a plan rebuilt after a
 // save shows nearly the same names, days and figures again. Bounded; the UI
 // thread alone builds snapshots.
 class PreparedTexts {
 public:
-    const QStaticText &of(const QFont &font, const QString &text)
+    const PreparedText &of(const QFont &font, const QString &text)
     {
         Key key{font, text};
         if (const auto it = m_texts.constFind(key); it != m_texts.constEnd())
@@ -50,19 +91,37 @@ public:
         prepared.setPerformanceHint(QStaticText::AggressiveCaching);
         prepared.prepare(QTransform(), font);
         (void)prepared.size();  // lays it out now, not in the first paint
-        return *m_texts.insert(std::move(key), prepared);
+        return *m_texts.insert(std::move(key), PreparedText{prepared, nextPartId()});
     }
 
 private:
     static constexpr qsizetype kCapacity = 8192;
     using Key = std::pair<QFont, QString>;
-    QHash<Key, QStaticText> m_texts;
+    QHash<Key, PreparedText> m_texts;
 };
 
 PreparedTexts &preparedTexts()
 {
     static PreparedTexts texts;
     return texts;
+}
+
+// A cell picture's key: raw numbers as UTF-16 units, never shown. Written
+// into a buffer on the stack: most cells find their picture's key made already.
+using KeyUnits = QVarLengthArray<char16_t, 128>;
+
+void putNumber(KeyUnits &out, quint32 n)
+{
+    out.append(char16_t(n & 0xFFFF));
+    out.append(char16_t(n >> 16));
+}
+
+void putNumber(KeyUnits &out, double d)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    putNumber(out, quint32(bits));
+    putNumber(out, quint32(bits >> 32));
 }
 
 } // namespace
@@ -76,6 +135,8 @@ struct RosterSnapshotBuild {
     QHash<GridCellPainter, quint32> painterIndex;
     QHash<MarkSpecId, quint32> markIndex;
     std::vector<QFontMetricsF> metrics;  // per font
+    std::vector<quint32> markIds;         // per spec: its picture's part number
+    QMultiHash<size_t, quint32> pictureIndex;  // by the hash of inputs and size
 
     quint32 painter(const GridCellPainter &p)
     {
@@ -105,7 +166,11 @@ struct RosterSnapshotBuild {
         // The fill and the edges beside it cover the cell; what lies over them keeps it covered.
         const bool opaque = p.fill.alpha() == 255 && solid(p.rightEdge) && solid(p.leftEdge) && solid(p.bottomEdge)
                             && solid(p.topEdge);
-        return {parts.join(u' '), opaque};
+        // The look's number stands for its inputs in the cache: short to hash.
+        const quint32 id = partIds().of(ChipCacheKey{kBackgroundKind, parts.join(u' '), {}});
+        KeyUnits key;
+        putNumber(key, id);
+        return {QString(reinterpret_cast<const QChar *>(key.constData()), key.size()), opaque, id};
     }
 
     quint32 markSpec(const CellMark &mark)
@@ -118,6 +183,7 @@ struct RosterSnapshotBuild {
         spec.rect = QRectF(QPointF(0, 0), mark.rect.size());
         s.m_markSpecs.push_back(spec);
         s.m_markKeys.push_back(id.picture);
+        markIds.push_back(partIds().of(id.picture));
         markIndex.insert(std::move(id), index);
         return index;
     }
@@ -146,14 +212,18 @@ struct RosterSnapshotBuild {
         const QFontMetricsF &fm = metrics[out.font];
         const QFont &font = s.m_fonts[out.font];
         // The prepared text knows its width: one shaping per text.
-        out.text = preparedTexts().of(font, t.text);
+        const auto use = [&out](const PreparedText &prepared) {
+            out.text = prepared.text;
+            out.textId = prepared.id;
+        };
+        use(preparedTexts().of(font, t.text));
         qreal width = out.text.size().width();
         const qreal room = qMax<qreal>(0, t.rect.width());
         if (t.fit) {
             if (width > room && width > 0)
                 out.scale = room / width;
         } else if (width > room) {
-            out.text = preparedTexts().of(font, fm.elidedText(t.text, Qt::ElideRight, room));
+            use(preparedTexts().of(font, fm.elidedText(t.text, Qt::ElideRight, room)));
             width = out.text.size().width();
         }
         const qreal w = width * out.scale;
@@ -172,7 +242,53 @@ struct RosterSnapshotBuild {
         return out;
     }
 
-    CellVisual visual(const CellLook &look, RosterCellKind kind)
+    // The whole cell as one picture, when its background covers it and
+    // everything it shows lies inside it: keyed by the parts' numbers and
+    // places, so that a cell showing anything else is another picture.
+    void addPicture(CellVisual &v, const QSizeF &size)
+    {
+        const RosterSnapshot::BackgroundPicture &background = s.m_backgrounds[v.background];
+        if (!background.opaque)
+            return;
+        const QRectF cell(QPointF(0, 0), size);
+        KeyUnits inputs;
+        putNumber(inputs, background.id);
+        for (quint32 i = v.firstMark; i < v.firstMark + v.markCount; ++i) {
+            const PlacedMark &placed = s.m_marks[i];
+            if (placed.alternateOnly)
+                continue;
+            if (!cell.contains(placed.rect))
+                return;
+            putNumber(inputs, markIds[placed.spec]);
+            putNumber(inputs, placed.rect.x());
+            putNumber(inputs, placed.rect.y());
+            putNumber(inputs, double(placed.opacity));
+        }
+        for (quint32 i = v.firstText; i < v.firstText + v.textCount; ++i) {
+            const PlacedText &text = s.m_texts[i];
+            if (!cell.contains(QRectF(text.position, text.text.size() * text.scale)))
+                return;
+            putNumber(inputs, text.textId);
+            putNumber(inputs, quint32(text.color.rgba()));
+            putNumber(inputs, text.position.x());
+            putNumber(inputs, text.position.y());
+            putNumber(inputs, text.scale);
+        }
+        const QStringView units(inputs.constData(), inputs.size());
+        const size_t hash = qHashMulti(0, units, size.width(), size.height());
+        for (auto it = pictureIndex.constFind(hash); it != pictureIndex.cend() && it.key() == hash; ++it) {
+            const ChipCacheKey &known = s.m_pictures[*it];
+            if (known.box == size && QStringView(known.inputs) == units) {
+                v.picture = *it;
+                return;
+            }
+        }
+        v.picture = quint32(s.m_pictures.size());
+        pictureIndex.insert(hash, v.picture);
+        s.m_pictures.push_back(ChipCacheKey{kCellPictureKind, units.toString(), size});
+    }
+
+    CellVisual visual(const CellLook &look, RosterCellKind kind, const QSizeF &size)
     {
         CellVisual v;
         v.kind = kind;
@@ -189,6 +305,7 @@ struct RosterSnapshotBuild {
         for (const CellText &t : look.texts)
             s.m_texts.push_back(placed(t));
         v.textCount = quint16(look.texts.size());
+        addPicture(v, size);
         return v;
     }
 };
@@ -241,7 +358,7 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
     context.poolTaps = in.poolTaps;
     context.gapActions = in.gapActions;
 
-    RosterSnapshotBuild b{s, RosterCellStyle(m), {}, {}, {}};
+    RosterSnapshotBuild b{s, RosterCellStyle(m), {}, {}, {}, {}, {}};
     const int rowCount = s.rowCount();
     const int columnCount = s.columnCount();
     s.m_cells.reserve(size_t(rowCount) * size_t(columnCount));
@@ -340,7 +457,7 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
                 break;
             }
             }
-            s.m_cells.push_back(b.visual(look, kind));
+            s.m_cells.push_back(b.visual(look, kind, size));
         }
     }
 
@@ -550,9 +667,26 @@ void RosterSnapshot::paintText(QPainter &painter, const PlacedText &text, const 
 }
 
 void RosterSnapshot::paintCell(QPainter &painter, int row, int column, const QRectF &rect, ChipPixmapCache &cache,
-                               bool alternate, bool selected) const
+                               bool alternate, bool selected, bool layers) const
 {
     const CellVisual &v = visual(row, column);
+    // Most cells show the same for a long time: one opaque copy of the
+    // whole cell. The rare selected, hovered or focused one is drawn in layers.
+    if (v.picture != CellVisual::kNone && !alternate && !selected && !layers
+        && m_pictures[v.picture].box == rect.size()) {
+        // The layers land in the picture as they would on the painter.
+        const QPainter::RenderHints hints = painter.renderHints();
+        const auto paintWhole = [this, &v, &cache, hints](QPainter &p, const QRectF &box) {
+            p.setRenderHints(p.renderHints(), false);
+            p.setRenderHints(hints);
+            m_painters[v.background].paint(p, box);
+            paintContent(p, v, box.topLeft(), cache, false);
+        };
+        // Passed on by one reference, which the function object holds without allocating.
+        cache.drawOpaque(painter, rect.topLeft(), m_pictures[v.picture],
+                         [&paintWhole](QPainter &p, const QRectF &box) { paintWhole(p, box); });
+        return;
+    }
     const quint32 background = alternate && v.alternate != CellVisual::kNone ? v.alternate : v.background;
     // The background is the costly part of a cell (fills, edges, stripes):
     // one picture per look and size, copied.
@@ -564,7 +698,12 @@ void RosterSnapshot::paintCell(QPainter &painter, int row, int column, const QRe
         cache.drawOpaque(painter, rect.topLeft(), key, paintLook);
     else
         cache.draw(painter, rect.topLeft(), key, paintLook);
-    const QPointF origin = rect.topLeft();
+    paintContent(painter, v, rect.topLeft(), cache, alternate);
+}
+
+void RosterSnapshot::paintContent(QPainter &painter, const CellVisual &v, const QPointF &origin,
+                                  ChipPixmapCache &cache, bool alternate) const
+{
     for (quint32 i = v.firstMark; i < v.firstMark + v.markCount; ++i) {
         const PlacedMark &placed = m_marks[i];
         if (placed.alternateOnly && !alternate)

@@ -44,6 +44,7 @@ struct CellVisual {
     quint16 textCount = 0;
     quint32 firstText = 0;         // placedTexts()
     quint16 layers = 0;            // MemberLayer bits
+    quint32 picture = kNone;       // pictures(): the whole cell, when it is opaque
     RosterCellKind kind = RosterCellKind::Member;
     bool tappable = false;
 };
@@ -60,6 +61,7 @@ struct PlacedText {
     QString key;
     QRectF rect;         // the text's box in the cell
     QPointF position;    // top left of the text in the cell
+    quint32 textId = 0;  // the same for the same text and font, across snapshots
     quint16 font = 0;    // fonts()
     QColor color;
     std::optional<QColor> alternateColor;
@@ -132,6 +134,8 @@ public:
     [[nodiscard]] const std::vector<PlacedMark> &placedMarks() const { return m_marks; }
     [[nodiscard]] const std::vector<PlacedText> &placedTexts() const { return m_texts; }
     [[nodiscard]] const std::vector<QFont> &fonts() const { return m_fonts; }
+    // The keys of the whole-cell pictures, each cell look once.
+    [[nodiscard]] const std::vector<ChipCacheKey> &pictures() const { return m_pictures; }
 
     // In content coordinates (the whole table from its top left corner).
     [[nodiscard]] QRect cellRect(int row, int column) const;
@@ -147,9 +151,12 @@ public:
     [[nodiscard]] const std::vector<PlacedText> &headingLabels() const { return m_headingLabels; }
 
     // Paints one cell into rect; alternate is the selected header or hovered
-    // pool cell, selected the selection ring of a member cell.
+    // pool cell, selected the selection ring of a member cell. A cell in
+    // neither state is one copy of its whole picture where it has one
+    // (pictures()); layers draws it layer by layer all the same, the
+    // reference that picture must match.
     void paintCell(QPainter &painter, int row, int column, const QRectF &rect, ChipPixmapCache &cache,
-                   bool alternate = false, bool selected = false) const;
+                   bool alternate = false, bool selected = false, bool layers = false) const;
     void paintText(QPainter &painter, const PlacedText &text, const QPointF &origin, bool alternate = false) const;
 
     // The tooltip text of a cell, as plain text; empty for none.
@@ -167,6 +174,10 @@ private:
     friend class RosterSnapshotBuilder;
     friend struct RosterSnapshotBuild;
 
+    // The marks and texts of a cell whose top left is origin.
+    void paintContent(QPainter &painter, const CellVisual &v, const QPointF &origin, ChipPixmapCache &cache,
+                      bool alternate) const;
+
     RosterSnapshotInputs m_inputs;
     QList<RosterRow> m_rows;
     GridAxis m_columns;
@@ -177,8 +188,9 @@ private:
     std::vector<GridCellPainter> m_selectedPainters;  // the selection ring over painters(), same index
     // The pictures of both, by the same index: worked out once per painter.
     struct BackgroundPicture {
-        QString inputs;       // everything the painter's look depends on
+        QString inputs;       // the look's number: the same painter, the same number
         bool opaque = false;  // covers the whole cell: drawn as a plain copy
+        quint32 id = 0;       // the look's part number in cell pictures
     };
     std::vector<BackgroundPicture> m_backgrounds;
     std::vector<BackgroundPicture> m_selectedBackgrounds;
@@ -186,6 +198,7 @@ private:
     std::vector<ChipCacheKey> m_markKeys;  // of each spec, worked out once
     std::vector<PlacedMark> m_marks;
     std::vector<PlacedText> m_texts;
+    std::vector<ChipCacheKey> m_pictures;
     std::vector<QFont> m_fonts;
     std::vector<PlacedText> m_headingLabels;
     QHash<qint64, int> m_rowOfUser;

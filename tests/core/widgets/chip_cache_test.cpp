@@ -62,6 +62,38 @@ private slots:
         QCOMPARE(m_paints, 4);
     }
 
+    // The byte limit drops the least recently used pictures; one picture
+    // larger than the limit stays, the one just drawn.
+    void dropsWhatExceedsTheByteLimit()
+    {
+        ChipPixmapCache cache(100, 600);  // 8 × 8 pictures of 256 bytes: two fit
+        const auto key = [](const QString &name, qreal side) { return ChipCacheKey{1, name, QSizeF(side, side)}; };
+        (void)cache.pixmap(key(u"a"_s, 8), 1, counting());
+        (void)cache.pixmap(key(u"b"_s, 8), 1, counting());
+        (void)cache.pixmap(key(u"c"_s, 8), 1, counting());
+        QCOMPARE(cache.size(), 2);
+        QCOMPARE(cache.bytes(), 512);
+        (void)cache.pixmap(key(u"b"_s, 8), 1, counting());
+        QCOMPARE(m_paints, 3);
+        (void)cache.pixmap(key(u"a"_s, 8), 1, counting());
+        QCOMPARE(m_paints, 4);
+
+        const QPixmap &big = cache.pixmap(key(u"big"_s, 20), 1, counting());
+        QCOMPARE(big.size(), QSize(20, 20));
+        QCOMPARE(cache.size(), 1);
+        QCOMPARE(cache.bytes(), 20 * 20 * 4);
+
+        // Lower limits apply at once; clear() frees every byte.
+        cache.setLimits(100, 0);
+        (void)cache.pixmap(key(u"a"_s, 8), 1, counting());
+        QCOMPARE(cache.size(), 2);
+        cache.setLimits(1, 0);
+        QCOMPARE(cache.size(), 1);
+        QCOMPARE(cache.bytes(), 256);
+        cache.clear();
+        QCOMPARE(cache.bytes(), 0);
+    }
+
     void drawsAtThePaintersRatio()
     {
         ChipPixmapCache cache;

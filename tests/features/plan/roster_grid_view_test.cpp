@@ -476,6 +476,37 @@ private slots:
         QVERIFY(grid->selectedCell().isValid());
     }
 
+    // The grid's pictures are of one device pixel ratio at a time and within
+    // its byte limit; a palette change drops them.
+    void cacheFollowsRatioAndPalette()
+    {
+        CardWindow w(inputsFor(rosterFixturePlan({.people = 12, .groups = 0})), QSize(1280, 700));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        RosterGridView *grid = w.grid();
+        const auto paintAt = [grid](qreal ratio) {
+            QImage image(grid->viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            QPainter painter(&image);
+            grid->paintRegions(painter, grid->viewport()->rect());
+            return image;
+        };
+        (void)paintAt(1);
+        ChipPixmapCache &cache = grid->chipCache();
+        const qint64 single = cache.bytes();
+        QVERIFY(single > 0);
+        const QImage sharp = paintAt(2);
+        // The same pictures at twice the size (fractional marks round up a
+        // little less): none of ratio 1 is left, which would make it five times.
+        QVERIFY2(cache.bytes() > 3 * single && cache.bytes() <= 4 * single, qPrintable(QString::number(cache.bytes())));
+        QVERIFY(cache.bytes() <= cache.byteLimit());
+        const int renders = cache.renderCount();
+        QCOMPARE(paintAt(2), sharp);
+        QCOMPARE(cache.renderCount(), renders);
+
+        grid->setPalette(QPalette(Qt::darkGray));
+        QCOMPARE(cache.size(), 0);
+    }
+
     // --- Tooltips and the staffing card
 
     void toolTipKindsAndDelays_data()

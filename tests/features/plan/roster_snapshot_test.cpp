@@ -241,8 +241,9 @@ private slots:
         QVERIFY(found);
     }
 
-    // Painting the whole plan renders each distinct mark and each background
-    // look of a cell size once; a second pass renders nothing new.
+    // Painting the whole plan renders each distinct mark, each background
+    // look of a cell size and each whole-cell picture once; a second pass
+    // renders nothing new.
     void paintsThroughTheCache()
     {
         const RosterSnapshotPtr s = RosterSnapshotBuilder::build(inputsFor(rosterFixturePlan()));
@@ -268,7 +269,9 @@ private slots:
                                    | quint64(size.height()));
             }
         }
-        QVERIFY(size_t(first) <= s->markSpecs().size() + size_t(backgrounds.size()));
+        QVERIFY(size_t(first) <= s->markSpecs().size() + size_t(backgrounds.size()) + s->pictures().size());
+        // Cells that look alike share one picture.
+        QVERIFY(s->pictures().size() * 2 < s->cells().size());
         paintAll();
         QCOMPARE(cache.renderCount(), first);
         // For a look by eye: the top left and the bottom left of the picture.
@@ -281,6 +284,128 @@ private slots:
         const auto cell = *s->findKey(u"cell-101-2025-03-04"_s);
         const QRect rect = s->cellRect(cell.y(), cell.x());
         QCOMPARE(image.pixelColor(rect.right(), rect.bottom()), DesignTokens::of().roster().line);
+    }
+
+    // A cell whose content changes is drawn anew through a cache that holds
+    // the picture of what it showed before; an unchanged one is only copied.
+    void changedCellIsDrawnAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("cellKey");
+        for (const char *change : {"code", "additional", "note", "sick", "after release", "time off"})
+            QTest::newRow(change) << QString::fromLatin1(change) << u"cell-100-2025-03-04"_s;
+        QTest::newRow("name") << u"name"_s << u"row-100"_s;
+        QTest::newRow("nothing") << QString() << u"cell-100-2025-03-04"_s;
+    }
+    void changedCellIsDrawnAnew()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, cellKey);
+        const QDate date(2025, 3, 4);
+        MonthPlanDto::Fields f = rosterFixturePlan({.people = 2, .groups = 0, .poolPeople = 0})->fields();
+        // The cell starts as a plain day duty, whatever the fixture drew.
+        const auto isCell = [&](const auto &record) { return record.userId == 100 && record.date == date; };
+        f.assignments.removeIf(isCell);
+        f.sickDays.removeIf(isCell);
+        f.timeOffRequests.removeIf(isCell);
+        AssignmentDto duty;
+        duty.id = 9000;
+        duty.userId = 100;
+        duty.date = date;
+        const auto setType = [&duty, &f](qint64 typeId) {
+            const ShiftTypeDto &type = *std::find_if(f.shiftTypes.cbegin(), f.shiftTypes.cend(),
+                                                     [typeId](const ShiftTypeDto &t) { return t.id == typeId; });
+            duty.shiftTypeId = type.id;
+            duty.code = type.code;
+            duty.custom = false;
+            duty.category = type.category;
+            duty.startTime = type.startTime;
+            duty.endTime = type.endTime;
+            duty.workMinutes = 450;
+        };
+        setType(1);
+        f.assignments.append(duty);
+        const auto before = std::make_shared<const MonthPlanDto>(MonthPlanDto(f));
+
+        f.assignments.removeIf(isCell);
+        TimeOffMarkerDto request;
+        request.requestId = 5;
+        request.userId = 100;
+        request.date = date;
+        request.status = TimeOffStatus::Requested;
+        if (change == u"code"_s)
+            setType(2);
+        else if (change == u"additional"_s)
+            duty.additional = true;
+        else if (change == u"note"_s)
+            duty.note = u"Tausch mit Kollegin"_s;
+        else if (change == u"sick"_s)
+            duty.sick = SickMarkDto{77};
+        else if (change == u"after release"_s)
+            duty.changedAfterRelease = true;
+        else if (change == u"time off"_s)
+            f.timeOffRequests.append(request);
+        else if (change == u"name"_s)
+            f.employees[0].displayName = u"Eva Gruber"_s;
+        f.assignments.append(duty);
+        const auto after = std::make_shared<const MonthPlanDto>(MonthPlanDto(f));
+
+        const RosterSnapshotPtr old = RosterSnapshotBuilder::build(inputsFor(before));
+        const RosterSnapshotPtr now = RosterSnapshotBuilder::build(inputsFor(after));
+        const QPoint at = *now->findKey(cellKey);
+        const QRect rect = now->cellRect(at.y(), at.x());
+        QVERIFY(now->visual(at.y(), at.x()).picture != CellVisual::kNone);
+        const auto paint = [&](const RosterSnapshot &s, ChipPixmapCache &cache) {
+            QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            s.paintCell(painter, at.y(), at.x(), QRectF(QPointF(0, 0), rect.size()), cache);
+            return image;
+        };
+        ChipPixmapCache warm(4096);
+        const QImage shown = paint(*old, warm);
+        const int renders = warm.renderCount();
+        const QImage redrawn = paint(*now, warm);
+        ChipPixmapCache cold(4096);
+        QCOMPARE(redrawn, paint(*now, cold));
+        if (change.isEmpty()) {
+            QCOMPARE(warm.renderCount(), renders);
+            QCOMPARE(redrawn, shown);
+        } else {
+            QVERIFY(warm.renderCount() > renders);
+            QVERIFY(redrawn != shown);
+        }
+    }
+
+    // A whole-cell picture is the cell as its layers draw it, at both ratios.
+    void pictureMatchesTheLayers_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+    void pictureMatchesTheLayers()
+    {
+        QFETCH(qreal, ratio);
+        const RosterSnapshotPtr s = RosterSnapshotBuilder::build(inputsFor(rosterFixturePlan({.people = 12})));
+        const QSize size(s->columnAxis().total(), s->rowAxis().total());
+        const auto paintAll = [&](bool layers) {
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            ChipPixmapCache cache(4096);
+            QPainter painter(&image);
+            for (int row = 0; row < s->rowCount(); ++row)
+                for (int column = 0; column < s->columnCount(); ++column)
+                    s->paintCell(painter, row, column, QRectF(s->cellRect(row, column)), cache, false, false,
+                                 layers);
+            return image;
+        };
+        int pictured = 0;
+        for (const CellVisual &v : s->cells())
+            pictured += v.picture != CellVisual::kNone;
+        QVERIFY(size_t(pictured) > s->cells().size() / 2);
+        QCOMPARE(paintAll(false), paintAll(true));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <array>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -230,8 +231,26 @@ bool RosterGridView::isAlternate(const GridCell &cell) const
     }
 }
 
+void RosterGridView::fitCache()
+{
+    // Room for two viewports of different cells: a repaint never draws a
+    // picture twice, and a scroll finds the cells it left. Marks and
+    // backgrounds are small beside them.
+    constexpr qint64 kMarks = 4 << 20;
+    const qreal ratio = m_cacheRatio > 0 ? m_cacheRatio : devicePixelRatioF();
+    const QSize port = viewport()->size();
+    const qint64 viewportBytes = qint64(std::ceil(port.width() * ratio)) * qint64(std::ceil(port.height() * ratio)) * 4;
+    m_cache.setLimits(8192, 2 * viewportBytes + kMarks);
+}
+
 void RosterGridView::paintCell(QPainter &painter, const GridCell &cell, const QRect &rect)
 {
+    // The window moved to a screen of another ratio: the old pictures are of no use.
+    if (const qreal ratio = painter.device()->devicePixelRatioF(); ratio != m_cacheRatio) {
+        m_cache.clear();
+        m_cacheRatio = ratio;
+        fitCache();
+    }
     m_snapshot->paintCell(painter, cell.row, cell.column, rect, m_cache, isAlternate(cell), cell == selectedCell());
     if (focusedItem().cell == cell && isGapButtonKey(focusedItem().element))
         paintFocusedGapButton(painter, cell, rect);
@@ -372,6 +391,21 @@ void RosterGridView::hoverChanged(const GridTarget &previous, const GridTarget &
     }
     if (current.cell != m_staffingCell)
         endStaffingHover();
+}
+
+void RosterGridView::changeEvent(QEvent *event)
+{
+    PinnedGridView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_cache.clear();
+        viewport()->update();
+    }
+}
+
+void RosterGridView::resizeEvent(QResizeEvent *event)
+{
+    PinnedGridView::resizeEvent(event);
+    fitCache();
 }
 
 void RosterGridView::mouseMoveEvent(QMouseEvent *event)

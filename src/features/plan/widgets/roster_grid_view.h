@@ -94,6 +94,8 @@ protected:
     void activate(const GridTarget &target) override;
     void hoverChanged(const GridTarget &previous, const GridTarget &current) override;
 
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -107,11 +109,13 @@ private:
     [[nodiscard]] QRect toWindow(const QRect &rect) const;
     [[nodiscard]] QList<QRect> headingLabelRects() const;
     void paintFocusedGapButton(QPainter &painter, const GridCell &cell, const QRect &rect);
+    void fitCache();
     void rebuildFocusItems();
     void endStaffingHover();
 
     RosterSnapshotPtr m_snapshot;
     ChipPixmapCache m_cache;
+    qreal m_cacheRatio = 0;  // the device pixel ratio the cache's pictures are drawn at
     std::optional<CellRef> m_selectedRef;
     std::optional<QDate> m_focusDay;
     QList<GridTarget> m_focusItems;
