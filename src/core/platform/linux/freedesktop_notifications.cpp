@@ -43,38 +43,51 @@ QCoro::Task<QDBusMessage> callBus(QDBusConnection connection, QDBusMessage call)
 
 } // namespace
 
+FreedesktopNotificationService::FreedesktopNotificationService(QObject *parent) : QObject(parent)
+{
+}
+
 FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection connection, QObject *parent)
     : QObject(parent), m_connection(std::move(connection))
 {
+}
+
+QDBusConnection &FreedesktopNotificationService::bus()
+{
+    if (!m_connection)
+        m_connection = QDBusConnection::sessionBus();
+    return *m_connection;
 }
 
 FreedesktopNotificationService::~FreedesktopNotificationService()
 {
     if (!m_subscribed)
         return;
-    m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                            SLOT(onActionInvoked(uint, QString)));
-    m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                            SLOT(onNotificationClosed(uint, uint)));
+    bus().disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                     SLOT(onActionInvoked(uint, QString)));
+    bus().disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                     SLOT(onNotificationClosed(uint, uint)));
 }
 
 QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(SystemNotificationRegistration registration)
 {
-    if (!m_connection.isConnected())
+    if (!bus().isConnected())
         throw std::runtime_error("kein Sitzungsbus erreichbar");
     m_onClick = std::move(registration.onClick);
     // The service name, not its owner: the bus then hands us only the owner's signals.
     if (!m_subscribed) {
-        const bool actions = m_connection.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                                                  SLOT(onActionInvoked(uint, QString)));
-        const bool closed = m_connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"),
-                                                 this, SLOT(onNotificationClosed(uint, uint)));
+        const bool actions = bus().connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                           SLOT(onActionInvoked(uint, QString)));
+        const bool closed = bus().connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                                          SLOT(onNotificationClosed(uint, uint)));
         if (!actions || !closed)
-            fail(QStringLiteral("Anmeldung am Benachrichtigungsdienst fehlgeschlagen"), m_connection.lastError());
+            fail(QStringLiteral("Anmeldung am Benachrichtigungsdienst fehlgeschlagen"), bus().lastError());
         m_subscribed = true;
     }
-    const QDBusMessage reply = co_await callBus(
-        m_connection, QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")));
+    const QDBusConnection connection = bus();
+    const QDBusMessage capabilities =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    const QDBusMessage reply = co_await callBus(connection, capabilities);
     m_bodyMarkup = !reply.arguments().isEmpty() &&
                    reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
     co_return true;
@@ -91,7 +104,8 @@ QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Velmoranthix") << replaces << QString() << request.title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Öffnen")} << hints << -1;
-    const QDBusMessage reply = co_await callBus(m_connection, call);
+    const QDBusConnection connection = bus();
+    const QDBusMessage reply = co_await callBus(connection, call);
     const uint busId = reply.arguments().isEmpty() ? 0 : reply.arguments().constFirst().toUInt();
     if (replaces != 0 && replaces != busId)
         m_payloads.remove(replaces);

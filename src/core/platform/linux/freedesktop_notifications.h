@@ -2,7 +2,8 @@
 
 // System notifications through the freedesktop service
 // (org.freedesktop.Notifications on the session bus). The bus connection is
-// handed in, so tests run it against a private bus.
+// handed in, so tests run it against a private bus; without one the session
+// bus is connected on first use, not at start.
 //
 // Clicks are taken only from the service name's owner (the bus filters the
 // signal by sender) and only for notifications this run showed; their
@@ -14,10 +15,13 @@
 #include <QHash>
 #include <QObject>
 
+#include <optional>
+
 class FreedesktopNotificationService final : public QObject, public SystemNotificationService {
     Q_OBJECT
 
 public:
+    explicit FreedesktopNotificationService(QObject *parent = nullptr);
     explicit FreedesktopNotificationService(QDBusConnection connection, QObject *parent = nullptr);
     ~FreedesktopNotificationService() override;
 
@@ -35,8 +39,9 @@ private Q_SLOTS:
 
 private:
     void forget(uint id);
+    [[nodiscard]] QDBusConnection &bus();
 
-    QDBusConnection m_connection;
+    std::optional<QDBusConnection> m_connection;
     std::function<void(const QString &)> m_onClick;
     bool m_subscribed = false;
     bool m_bodyMarkup = false;
