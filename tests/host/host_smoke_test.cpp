@@ -31,7 +31,8 @@ private Q_SLOTS:
         bool fontsAtFirstFrame = true;
         // The theme's family resolves to the bundled files once they are registered.
         const auto fontsRegistered = [] {
-            return QFont::substitutes(QString::fromLatin1(kUiFontFamily)).contains(QStringLiteral("IBM Plex Sans"));
+            return QFont::substitutes(QString::fromLatin1(kUiFontFamily)).contains(QStringLiteral("IBM Plex Sans"),
+                                                                             Qt::CaseInsensitive);
         };
         HostOptions options;
         options.dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");

@@ -82,7 +82,8 @@ AppFontsResult loadApplicationFonts(const QString &dataDir)
     // its name for unmodified copies, and the digits are tabular as shipped.
     const QString themeFamily = QString::fromLatin1(kUiFontFamily);
     const QString fileFamily = QString::fromLatin1(kUiFontFileFamily);
-    if (!QFont::substitutes(themeFamily).contains(fileFamily)) {
+    // The table keeps its names in lower case.
+    if (!QFont::substitutes(themeFamily).contains(fileFamily, Qt::CaseInsensitive)) {
         QFont::insertSubstitution(themeFamily, fileFamily);
         added = true;
     }

@@ -43,7 +43,8 @@ QCoro::Task<QDBusMessage> callBus(QDBusConnection connection, QDBusMessage call)
 
 } // namespace
 
-FreedesktopNotificationService::FreedesktopNotificationService(QObject *parent) : QObject(parent)
+FreedesktopNotificationService::FreedesktopNotificationService(QObject *parent)
+    : QObject(parent), m_connection(QString()), m_sessionBus(true)
 {
 }
 
@@ -52,42 +53,42 @@ FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection c
 {
 }
 
-QDBusConnection &FreedesktopNotificationService::bus()
+void FreedesktopNotificationService::connectBus()
 {
-    if (!m_connection)
-        m_connection = QDBusConnection::sessionBus();
-    return *m_connection;
+    if (!m_sessionBus)
+        return;
+    m_sessionBus = false;
+    m_connection = QDBusConnection::sessionBus();
 }
 
 FreedesktopNotificationService::~FreedesktopNotificationService()
 {
     if (!m_subscribed)
         return;
-    bus().disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                     SLOT(onActionInvoked(uint, QString)));
-    bus().disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                     SLOT(onNotificationClosed(uint, uint)));
+    m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                            SLOT(onActionInvoked(uint, QString)));
+    m_connection.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                            SLOT(onNotificationClosed(uint, uint)));
 }
 
 QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(SystemNotificationRegistration registration)
 {
-    if (!bus().isConnected())
+    connectBus();
+    if (!m_connection.isConnected())
         throw std::runtime_error("kein Sitzungsbus erreichbar");
     m_onClick = std::move(registration.onClick);
     // The service name, not its owner: the bus then hands us only the owner's signals.
     if (!m_subscribed) {
-        const bool actions = bus().connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                                           SLOT(onActionInvoked(uint, QString)));
-        const bool closed = bus().connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                                          SLOT(onNotificationClosed(uint, uint)));
+        const bool actions = m_connection.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                                  SLOT(onActionInvoked(uint, QString)));
+        const bool closed = m_connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"),
+                                                 this, SLOT(onNotificationClosed(uint, uint)));
         if (!actions || !closed)
-            fail(QStringLiteral("Anmeldung am Benachrichtigungsdienst fehlgeschlagen"), bus().lastError());
+            fail(QStringLiteral("Anmeldung am Benachrichtigungsdienst fehlgeschlagen"), m_connection.lastError());
         m_subscribed = true;
     }
-    const QDBusConnection connection = bus();
-    const QDBusMessage capabilities =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    const QDBusMessage reply = co_await callBus(connection, capabilities);
+    const QDBusMessage reply = co_await callBus(
+        m_connection, QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")));
     m_bodyMarkup = !reply.arguments().isEmpty() &&
                    reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
     co_return true;
@@ -95,6 +96,7 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(Syst
 
 QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest request)
 {
+    connectBus();
     // Only our own earlier notification may be replaced: another program may own the same number.
     const uint replaces = m_busIds.value(request.id, 0);
     const QString body = m_bodyMarkup ? request.body.toHtmlEscaped() : request.body;
@@ -104,8 +106,7 @@ QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Velmoranthix") << replaces << QString() << request.title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Öffnen")} << hints << -1;
-    const QDBusConnection connection = bus();
-    const QDBusMessage reply = co_await callBus(connection, call);
+    const QDBusMessage reply = co_await callBus(m_connection, call);
     const uint busId = reply.arguments().isEmpty() ? 0 : reply.arguments().constFirst().toUInt();
     if (replaces != 0 && replaces != busId)
         m_payloads.remove(replaces);

@@ -15,8 +15,6 @@
 #include <QHash>
 #include <QObject>
 
-#include <optional>
-
 class FreedesktopNotificationService final : public QObject, public SystemNotificationService {
     Q_OBJECT
 
@@ -39,9 +37,11 @@ private Q_SLOTS:
 
 private:
     void forget(uint id);
-    [[nodiscard]] QDBusConnection &bus();
+    // Connects the session bus when none was handed in.
+    void connectBus();
 
-    std::optional<QDBusConnection> m_connection;
+    QDBusConnection m_connection;
+    bool m_sessionBus = false;
     std::function<void(const QString &)> m_onClick;
     bool m_subscribed = false;
     bool m_bodyMarkup = false;
