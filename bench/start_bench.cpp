@@ -16,10 +16,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,22 +28,30 @@
 
 namespace {
 
-// Tells the first paint, then ends the event loop.
+// Tells the first paint, then ends the event loop. Told the way the host
+// window tells its first frame: right after the paint, ahead of queued work.
 class BareWindow final : public QWidget {
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != kFrameEvent)
+            return QWidget::event(event);
+        std::printf("frame\n");
+        std::fflush(stdout);
+        QCoreApplication::quit();
+        return true;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (m_told)
             return;
         m_told = true;
-        QTimer::singleShot(0, this, [] {
-            std::printf("frame\n");
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
+        QCoreApplication::postEvent(this, new QEvent(kFrameEvent), Qt::HighEventPriority);
     }
 
 private:
+    static inline const QEvent::Type kFrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
     bool m_told = false;
 };
 

@@ -6,6 +6,7 @@
 #include "core/format/qt_translations.h"
 #include "core/platform/app_launch.h"
 #include "core/platform/license_registry.h"
+#include "core/platform/start_trace.h"
 #include "core/router/app_router.h"
 #include "core/session/deep_link_handler.h"
 #include "core/settings/preference_keys.h"
@@ -174,9 +175,21 @@ int runApplication(const AppLaunch &launch, PlatformRegistry *platform)
     if (!launch.window || !launch.window->layout())
         return 1;
     const QString dataDir = QString::fromStdString(launch.dataDir);
+    startTrace("entry");
     initializeFormatting();
     (void)installQtTranslations(dataDir);
-    (void)loadApplicationFonts(dataDir);
+    startTrace("translations");
+    // The first frame is the splash's page, empty while the accounts load: the
+    // font files (and the system's font configuration they start) wait until
+    // it is on screen. Text laid out before is measured again once they are in.
+    auto fonts = [dataDir] {
+        (void)loadApplicationFonts(dataDir);
+        startTrace("fonts");
+    };
+    if (launch.afterFirstFrame)
+        launch.afterFirstFrame(fonts);
+    else
+        fonts();
     addLicense(QString::fromLatin1(kUiFontLicenseName), [dataDir] { return uiFontLicenseText(dataDir); });
     setIconDataDir(dataDir);
     addLicense(QString::fromLatin1(kIconLicenseName), [dataDir] { return iconLicenseText(dataDir); });
@@ -190,7 +203,9 @@ int runApplication(const AppLaunch &launch, PlatformRegistry *platform)
     }
     if (!preferences)
         return 1;
+    startTrace("preferences");
     installAppTheme(appTheme());
+    startTrace("theme");
     QWidget *window = launch.window;
     auto build = [window, platform, preferences](std::optional<QString> automatic) {
         auto *scope = new ProviderScope;
@@ -199,6 +214,7 @@ int runApplication(const AppLaunch &launch, PlatformRegistry *platform)
         // The scope is the root's last child, so the pages go first when the window closes.
         scope->setParent(root);
         window->layout()->addWidget(root);
+        startTrace("root");
     };
     if (!needsAutomaticServerBaseUrl(*preferences)) {
         build(std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "core/platform/app_launch.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/start_trace.h"
 
 #include <QtGlobal>
 
@@ -19,6 +20,8 @@ extern "C" Q_DECL_EXPORT int velmoranthix_app_main(const AppLaunch *launch)
         return 1;
     // Lives until exit, like the library, which is never unloaded.
     static PlatformRegistry registry;
+    startTrace("library entry");
     registerPlatformPlugins(registry, launch->window);
+    startTrace("platform");
     return runApplication(*launch, &registry);
 }

@@ -20,11 +20,12 @@ void registerPlatformPlugins(PlatformRegistry &registry, QWidget *mainWindow)
     registry.add<SecureStorage>(std::make_shared<KeychainSecureStorage>());
     registry.add<PdfDocuments>(std::make_shared<QtPdfDocuments>());
     registry.add<LinkLauncher>(std::make_shared<DesktopLinkLauncher>());
-    // Notifications go to the desktop's service on the session bus; without
-    // one the initialisation fails and nothing shows. The switch-off marker
-    // keeps the program off the bus altogether.
+    // Notifications go to the desktop's service on the session bus, connected
+    // when the first one is due, not at start; without a bus the
+    // initialisation fails and nothing shows. The switch-off marker keeps the
+    // program off the bus altogether.
     if (!systemServicesSwitchedOff())
-        registry.add<SystemNotificationService>(std::make_shared<FreedesktopNotificationService>(QDBusConnection::sessionBus()));
+        registry.add<SystemNotificationService>(std::make_shared<FreedesktopNotificationService>());
     registry.add<AppLifecycle>(std::make_shared<WindowAppLifecycle>(mainWindow));
     // No home-screen widget on this desktop: the disabled bridge, so nothing
     // is loaded or stored for one.

@@ -1,7 +1,9 @@
 #include "host/host_window.h"
 
+#include "core/platform/start_trace.h"
+
+#include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -42,11 +44,27 @@ void HostWindow::paintEvent(QPaintEvent *event)
     reportFirstFrame();
 }
 
+namespace {
+const QEvent::Type kFirstFrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
+
+bool HostWindow::event(QEvent *event)
+{
+    if (event->type() != kFirstFrameEvent)
+        return QWidget::event(event);
+    startTrace("first frame");
+    Q_EMIT firstFrameShown();
+    return true;
+}
+
 void HostWindow::reportFirstFrame()
 {
     if (m_firstFrameReported)
         return;
     m_firstFrameReported = true;
-    // After the expose or paint under way has drawn and flushed the frame.
-    QTimer::singleShot(0, this, &HostWindow::firstFrameShown);
+    startTrace("first expose");
+    // Right after the expose or paint under way has drawn and flushed the
+    // frame: ahead of the work already queued (the session's restore), which
+    // does not hold the frame back.
+    QCoreApplication::postEvent(this, new QEvent(kFirstFrameEvent), Qt::HighEventPriority);
 }

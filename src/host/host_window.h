@@ -17,10 +17,12 @@ public:
     explicit HostWindow(QWidget *parent = nullptr);
 
 Q_SIGNALS:
-    // Emitted once, after the window has been painted for the first time.
+    // Emitted once, right after the window has been painted for the first
+    // time, before other queued work.
     void firstFrameShown();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

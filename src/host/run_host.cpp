@@ -1,6 +1,7 @@
 #include "host/run_host.h"
 
 #include "core/platform/app_launch.h"
+#include "core/platform/start_trace.h"
 #include "host/command_line.h"
 #include "host/host_window.h"
 
@@ -33,18 +34,29 @@ QString defaultDataDir()
 
 int runHost(QApplication &application, const HostOptions &options)
 {
+    startTrace("host");
     QApplication::setApplicationName(QStringLiteral("Velmoranthix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmoranthix"));
     QApplication::setOrganizationName(QStringLiteral("Velmoranthix"));
     QApplication::setApplicationVersion(QString::fromLatin1(kHostVersion));
     QApplication::setDesktopFileName(QStringLiteral("velmoranthix"));
     const QDir dataDir(options.dataDir);
-    QApplication::setWindowIcon(QIcon(dataDir.filePath(QStringLiteral("icons/velmoranthix.svg"))));
 
     HostWindow window;
+    // Before the library's steps after the first frame: the frame is what is looked at.
+    if (options.onFirstFrame) {
+        QObject::connect(&window, &HostWindow::firstFrameShown, &window,
+                         [&window, &options] { options.onFirstFrame(window); });
+    }
+    // The icon is a picture for the icon engine plug-in to draw: it arrives
+    // right after the first frame, which it would otherwise hold back.
+    QObject::connect(&window, &HostWindow::firstFrameShown, &window, [&dataDir] {
+        QApplication::setWindowIcon(QIcon(dataDir.filePath(QStringLiteral("icons/velmoranthix.svg"))));
+    });
 
     // The library is never unloaded: its widgets and statics live until exit.
     // Its symbols bind when first called; only the entry point is looked up here.
+    startTrace("window");
     QLibrary library(dataDir.filePath(QStringLiteral("libapp.so")));
     const auto entry = reinterpret_cast<AppEntryFunction>(library.resolve(kAppEntrySymbol));
     if (!entry) {
@@ -52,19 +64,20 @@ int runHost(QApplication &application, const HostOptions &options)
         return 1;
     }
 
+    startTrace("library loaded");
     AppLaunch launch;
     launch.window = &window;
     launch.arguments = commandLineToUtf8(utf16Arguments());
     launch.dataDir = dataDir.absolutePath().toStdString();
+    launch.afterFirstFrame = [&window](std::function<void()> step) {
+        QObject::connect(&window, &HostWindow::firstFrameShown, &window, std::move(step));
+    };
     if (entry(&launch) != 0) {
         qCCritical(lcHost) << "Die Oberfläche konnte nicht erstellt werden.";
         return 1;
     }
 
-    if (options.onFirstFrame) {
-        QObject::connect(&window, &HostWindow::firstFrameShown, &window,
-                         [&window, &options] { options.onFirstFrame(window); });
-    }
+    startTrace("application built");
     // The root is in place: the first expose paints it, so the window never appears blank.
     window.show();
     application.exec();

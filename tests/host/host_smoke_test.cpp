@@ -1,9 +1,11 @@
+#include "core/theme/design_tokens.h"
 #include "host/host_window.h"
 #include "host/run_host.h"
 
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,12 @@ private Q_SLOTS:
         QPoint origin;
         QSize minimum;
         bool visibleAtFirstFrame = false;
+        bool fontsAtFirstFrame = true;
+        // The theme's family resolves to the bundled files once they are registered.
+        const auto fontsRegistered = [] {
+            return QFont::substitutes(QString::fromLatin1(kUiFontFamily)).contains(QStringLiteral("IBM Plex Sans"),
+                                                                             Qt::CaseInsensitive);
+        };
         HostOptions options;
         options.dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
         options.onFirstFrame = [&](HostWindow &window) {
@@ -34,6 +42,7 @@ private Q_SLOTS:
             origin = window.geometry().topLeft();
             minimum = window.minimumSize();
             visibleAtFirstFrame = window.isVisible();
+            fontsAtFirstFrame = fontsRegistered();
             QTimer::singleShot(0, &window, &QWidget::close);
         };
         QTimer failSafe;
@@ -49,6 +58,11 @@ private Q_SLOTS:
         QCOMPARE(minimum, QSize(400, 600));
         QVERIFY(visibleAtFirstFrame);
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.1+22"));
+        // The first frame (the splash's empty page) does not wait for the
+        // font files or the window icon; both arrive right after it.
+        QVERIFY(!fontsAtFirstFrame);
+        QVERIFY(fontsRegistered());
+        QVERIFY(!QApplication::windowIcon().isNull());
     }
 
     void missingApplicationLibraryEndsWithOne()

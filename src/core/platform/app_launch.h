@@ -3,6 +3,7 @@
 // What the host program hands to the application library's entry point.
 // Both sides are built by the same compiler from this header.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct AppLaunch {
     QWidget *window = nullptr;                 // the main window; the application fills it
     std::vector<std::string> arguments;        // UTF-8, without the program path
     std::string dataDir;                       // the data folder beside the program
+    // Runs a step right after the window's first frame, ahead of other queued
+    // work; for what that frame does not show. Called before the entry returns.
+    std::function<void(std::function<void()>)> afterFirstFrame;
 };
 
 // Returns 0 when the application's root is in place; anything else means the

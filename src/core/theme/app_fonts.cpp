@@ -2,12 +2,15 @@
 
 #include "core/theme/design_tokens.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QWidget>
 
 #include <array>
 
@@ -34,11 +37,24 @@ QHash<QString, int> &registeredFonts()
     return fonts;
 }
 
+// Widgets that laid out text before the files were in measured a fallback
+// face; their fonts compare equal, so only a font change makes them measure again.
+void remeasureWidgets()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        QEvent change(QEvent::FontChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
+}
+
 } // namespace
 
 AppFontsResult loadApplicationFonts(const QString &dataDir)
 {
     AppFontsResult result;
+    bool added = false;
     const QDir dir(fontsDir(dataDir));
     for (const char *name : kUiFontFiles) {
         const QString path = dir.absoluteFilePath(QString::fromLatin1(name));
@@ -46,8 +62,10 @@ AppFontsResult loadApplicationFonts(const QString &dataDir)
         int id = known != registeredFonts().constEnd() ? *known : -1;
         if (id < 0) {
             id = QFile::exists(path) ? QFontDatabase::addApplicationFont(path) : -1;
-            if (id >= 0)
+            if (id >= 0) {
                 registeredFonts().insert(path, id);
+                added = true;
+            }
         }
         if (id < 0) {
             qCWarning(lcAppFonts, "Schrift konnte nicht geladen werden: %s", qPrintable(path));
@@ -64,8 +82,13 @@ AppFontsResult loadApplicationFonts(const QString &dataDir)
     // its name for unmodified copies, and the digits are tabular as shipped.
     const QString themeFamily = QString::fromLatin1(kUiFontFamily);
     const QString fileFamily = QString::fromLatin1(kUiFontFileFamily);
-    if (!QFont::substitutes(themeFamily).contains(fileFamily))
+    // The table keeps its names in lower case.
+    if (!QFont::substitutes(themeFamily).contains(fileFamily, Qt::CaseInsensitive)) {
         QFont::insertSubstitution(themeFamily, fileFamily);
+        added = true;
+    }
+    if (added)
+        remeasureWidgets();
     return result;
 }
 

@@ -19,7 +19,8 @@ struct AppFontsResult {
 };
 
 // Registers the UI font files from <dataDir>/fonts. Safe to call more than once:
-// a file already registered is not added again. Needs a QGuiApplication.
+// a file already registered is not added again. Widgets that exist already
+// measure their text again. Needs a QGuiApplication.
 AppFontsResult loadApplicationFonts(const QString &dataDir);
 
 // <dataDir>/fonts/OFL.txt, the font's licence.

@@ -112,9 +112,11 @@ MagicLoginScreen::MagicLoginScreen(ProviderScope &scope, std::chrono::millisecon
     outer->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(this);
     outer->addWidget(m_views);
+    // Each view is made inside the stack: moving a built view there would
+    // restyle and measure all its text again.
     m_formView = buildFormView();
     m_waitingView = buildWaitingView();
-    m_chooserView = new LoginAccountsView(scope, this);
+    m_chooserView = new LoginAccountsView(scope, m_views);
     m_views->addWidget(m_formView);
     m_views->addWidget(m_waitingView);
     m_views->addWidget(m_chooserView);
@@ -313,7 +315,7 @@ QWidget *MagicLoginScreen::buildFormView()
                                             .primaryAction = primarySlot,
                                             .registerPrompt = m_registerPrompt,
                                             .serverPill = new ServerPill(m_scope)},
-                           this);
+                           m_views);
 }
 
 // --- Waiting view
@@ -480,7 +482,7 @@ QWidget *MagicLoginScreen::buildWaitingView()
     m_waitingTopLink = new ReturnToAccountButton(m_scope, top);
     topColumn->addWidget(m_waitingTopLink);
 
-    return new LoginLayout(LoginLayoutParts{.topLink = top, .body = body, .primaryAction = m_waitingActions}, this);
+    return new LoginLayout(LoginLayoutParts{.topLink = top, .body = body, .primaryAction = m_waitingActions}, m_views);
 }
 
 // --- Drawing

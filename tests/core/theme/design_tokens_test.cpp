@@ -387,6 +387,22 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);  // outside the rounded corner
     }
 
+    // The first load of this run: the program registers the files after its
+    // first frame, so a widget may have measured its text in a fallback face.
+    void textMeasuredBeforeTheFontsIsMeasuredAgain()
+    {
+        QWidget window;
+        auto *label = new QLabel(QStringLiteral("Dienstplanung für Pflegestationen, 0123456789"), &window);
+        label->setFont(DesignTokens::of().textStyle(TextRole::BodyLarge).font(label->font()));
+        const QSize before = label->sizeHint();
+
+        QVERIFY(loadApplicationFonts(dataDir()).ok());
+        QLabel fresh(label->text());
+        fresh.setFont(label->font());
+        QVERIFY2(fresh.sizeHint() != before, "the fallback face measures like the bundled one");
+        QCOMPARE(label->sizeHint(), fresh.sizeHint());
+    }
+
     void fontsLoadWithTabularDigits()
     {
         const AppFontsResult result = loadApplicationFonts(dataDir());

@@ -43,9 +43,22 @@ QCoro::Task<QDBusMessage> callBus(QDBusConnection connection, QDBusMessage call)
 
 } // namespace
 
+FreedesktopNotificationService::FreedesktopNotificationService(QObject *parent)
+    : QObject(parent), m_connection(QString()), m_sessionBus(true)
+{
+}
+
 FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection connection, QObject *parent)
     : QObject(parent), m_connection(std::move(connection))
 {
+}
+
+void FreedesktopNotificationService::connectBus()
+{
+    if (!m_sessionBus)
+        return;
+    m_sessionBus = false;
+    m_connection = QDBusConnection::sessionBus();
 }
 
 FreedesktopNotificationService::~FreedesktopNotificationService()
@@ -60,6 +73,7 @@ FreedesktopNotificationService::~FreedesktopNotificationService()
 
 QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(SystemNotificationRegistration registration)
 {
+    connectBus();
     if (!m_connection.isConnected())
         throw std::runtime_error("kein Sitzungsbus erreichbar");
     m_onClick = std::move(registration.onClick);
@@ -82,6 +96,7 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(Syst
 
 QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest request)
 {
+    connectBus();
     // Only our own earlier notification may be replaced: another program may own the same number.
     const uint replaces = m_busIds.value(request.id, 0);
     const QString body = m_bodyMarkup ? request.body.toHtmlEscaped() : request.body;

@@ -2,7 +2,8 @@
 
 // System notifications through the freedesktop service
 // (org.freedesktop.Notifications on the session bus). The bus connection is
-// handed in, so tests run it against a private bus.
+// handed in, so tests run it against a private bus; without one the session
+// bus is connected on first use, not at start.
 //
 // Clicks are taken only from the service name's owner (the bus filters the
 // signal by sender) and only for notifications this run showed; their
@@ -18,6 +19,7 @@ class FreedesktopNotificationService final : public QObject, public SystemNotifi
     Q_OBJECT
 
 public:
+    explicit FreedesktopNotificationService(QObject *parent = nullptr);
     explicit FreedesktopNotificationService(QDBusConnection connection, QObject *parent = nullptr);
     ~FreedesktopNotificationService() override;
 
@@ -35,8 +37,11 @@ private Q_SLOTS:
 
 private:
     void forget(uint id);
+    // Connects the session bus when none was handed in.
+    void connectBus();
 
     QDBusConnection m_connection;
+    bool m_sessionBus = false;
     std::function<void(const QString &)> m_onClick;
     bool m_subscribed = false;
     bool m_bodyMarkup = false;
