@@ -25,6 +25,7 @@
 #include "../features/swaps/swap_samples.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
@@ -129,19 +130,29 @@ QWidget *layerOf(QWidget *window, QWidget *w)
 
 // Focus shows as its own ring: focusing the control turns pixels along each
 // of its four edges into the theme's focus colour (a fill, or a mark in one
-// place, does not). Judged on the control drawn alone, before and after.
+// place, does not). Judged on the control drawn alone, before and after. An
+// item view's keyboard place is its current row: the ring goes round the
+// row's rect, and a view that takes the focus without a current row shows none.
 bool showsFocusRing(QWidget *widget)
 {
-    const auto draw = [widget] { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto *view = qobject_cast<QAbstractItemView *>(widget);
+    QWidget *painted = view ? view->viewport() : widget;
+    const auto draw = [painted] { return painted->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const QImage before = draw();
     widget->setFocus(Qt::TabFocusReason);
     if (!widget->hasFocus())
         return true;  // the focus went on elsewhere (a proxy's work): judged there
+    QRect area = painted->rect();
+    if (view) {
+        area = view->visualRect(view->currentIndex()).intersected(area);
+        if (area.isEmpty())
+            return false;
+    }
     const QImage after = draw();
-    if (after.size() != before.size() || after.width() < 8 || after.height() < 8)
+    if (after.size() != before.size() || area.width() < 8 || area.height() < 8)
         return true;
     const QColor ring = DesignTokens::of().scheme().primary;
-    const auto ringAt = [&](int x, int y) {
+    const auto ringed = [&](int x, int y) {
         const QRgb now = after.pixel(x, y);
         if (now == before.pixel(x, y))
             return false;
@@ -149,10 +160,26 @@ bool showsFocusRing(QWidget *widget)
                    + std::abs(qBlue(now) - ring.blue())
                < 90;
     };
+    if (view) {
+        // A row painted as a card inside the list's margins or above the gap
+        // to the next one is rung round the card: the ring's own box, over
+        // most of the row.
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (ringed(x, y))
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        if (box.width() * 2 < area.width() || box.height() * 2 < area.height())
+            return false;
+        area = box;
+    }
+    const auto ringAt = [&](int x, int y) { return ringed(area.left() + x, area.top() + y); };
     // Along each edge, the share of places with ring colour within a few pixels of it.
     constexpr int kDepth = 5;
-    const int w = after.width();
-    const int h = after.height();
+    const int w = area.width();
+    const int h = area.height();
     const auto edgeShown = [&](bool horizontal, bool far) {
         const int length = horizontal ? w : h;
         const int corner = std::min(8, length / 4);

@@ -4,9 +4,11 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/focus_ring.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -74,14 +76,28 @@ void drawRadio(const QStyleOption *option, QPainter *painter)
     painter->restore();
 }
 
+// Room on each side of a check box or radio button for the ring round it,
+// so that the ring does not cut into the box.
+constexpr int kCheckRingRoom = 3;
+
+[[nodiscard]] bool isCheckOrRadio(QStyle::SubElement element)
+{
+    return element == QStyle::SE_CheckBoxIndicator || element == QStyle::SE_CheckBoxContents
+           || element == QStyle::SE_RadioButtonIndicator || element == QStyle::SE_RadioButtonContents;
+}
+
 // The ring goes round a push button's whole box: the style sheet hands over
-// its contents rect, which would ring the label only. Check boxes and radio
-// buttons ring their label.
+// its contents rect, which would ring the label only. A check box or radio
+// button is rung whole, box and label, as the control a tap toggles.
 void drawFocusRing(const QStyleOption *option, QPainter *painter, const QWidget *widget)
 {
     if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
         const bool chip = widget->property(kThemeVariantProperty).toString() == themeVariantName(ThemeVariant::ChipButton);
         paintFocusRing(*painter, QRectF(button->rect()), chip ? DesignTokens::kRadiusSmall : DesignTokens::kRadius);
+        return;
+    }
+    if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)) {
+        paintFocusRing(*painter, QRectF(widget->rect()), DesignTokens::kRadiusSmall);
         return;
     }
     paintFocusRing(*painter, QRectF(option->rect), DesignTokens::kRadiusSmall);
@@ -179,6 +195,25 @@ QStyle::SubControl AppStyle::hitTestComplexControl(ComplexControl control, const
             return part;
     }
     return SC_None;
+}
+
+QRect AppStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (!isCheckOrRadio(element))
+        return rect;
+    const QRect moved = rect.translated(kCheckRingRoom, 0);
+    // The label keeps its width: it ends where the grown control ends.
+    return option ? moved.intersected(option->rect.adjusted(0, 0, -kCheckRingRoom, 0)) : moved;
+}
+
+QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                 const QWidget *widget) const
+{
+    QSize grown = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_CheckBox || type == CT_RadioButton)
+        grown += QSize(2 * kCheckRingRoom, 2 * kCheckRingRoom);
+    return grown;
 }
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

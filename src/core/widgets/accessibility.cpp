@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
@@ -425,6 +426,61 @@ private:
 
     mutable QHash<int, QAccessible::Id> m_rows;
 };
+// A painted list taken by the keyboard shows where the keyboard is: with no
+// current row (or a day's heading current) the first enabled item at or
+// after it becomes current, without selecting it, so its delegate rings it.
+// Qt would make the first row current, often a heading that paints no ring.
+class ListShowsKeyboardPlace final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn || static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            return false;
+        auto *view = qobject_cast<QAbstractItemView *>(watched);
+        if (view && view->selectionModel()) {
+            if (const QModelIndex item = keyboardPlace(view); item.isValid() && item != view->currentIndex()) {
+                // As Qt's own first row: the list does not scroll under the user.
+                const bool scrolls = view->hasAutoScroll();
+                view->setAutoScroll(false);
+                view->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
+                view->setAutoScroll(scrolls);
+            }
+        }
+        return false;
+    }
+
+private:
+    [[nodiscard]] static bool isEnabledItem(const QAbstractItemView *view, const ListRows *rows, const QModelIndex &index)
+    {
+        const auto *list = qobject_cast<const QListView *>(view);
+        return index.isValid() && (index.flags() & Qt::ItemIsEnabled) && !(list && list->isRowHidden(index.row()))
+               && (!rows->kind || rows->kind(index) == ListRowKind::Item);
+    }
+
+    [[nodiscard]] static QModelIndex keyboardPlace(const QAbstractItemView *view)
+    {
+        const std::shared_ptr<const ListRows> rows = listRowsOf(view);
+        const QAbstractItemModel *model = view->model();
+        if (!rows || !model)
+            return {};
+        const QModelIndex current = view->currentIndex();
+        if (isEnabledItem(view, rows.get(), current))
+            return current;
+        const auto *list = qobject_cast<const QListView *>(view);
+        const int column = list ? list->modelColumn() : 0;
+        const int count = model->rowCount(view->rootIndex());
+        const int from = current.isValid() ? current.row() : 0;
+        for (int i = 0; i < count; ++i) {
+            const QModelIndex at = model->index((from + i) % count, column, view->rootIndex());
+            if (isEnabledItem(view, rows.get(), at))
+                return at;
+        }
+        return {};
+    }
+};
+
 // Qt tells of the selection and caret that Tab sets in a text field (it
 // selects the text) before it tells of the field's focus. Orca takes the
 // first of those for the focus arriving, silently, and then finds nothing new
@@ -605,8 +661,10 @@ void exposeListRows(QAbstractItemView *view, ListRows rows)
     if (!view)
         return;
     installOwnWidgetFactory();
-    if (!listRowsRegistry().contains(view))
+    if (!listRowsRegistry().contains(view)) {
         QObject::connect(view, &QObject::destroyed, [view] { listRowsRegistry().remove(view); });
+        view->installEventFilter(new ListShowsKeyboardPlace(view));
+    }
     listRowsRegistry().insert(view, std::make_shared<const ListRows>(std::move(rows)));
     replaceAccessibleInterface(view, new PaintedListAccessible(view));
 }

@@ -90,5 +90,7 @@ struct ListRows {
 
 // Exposes the view as a list whose children are its rows, one per model row
 // (Qt's focus events count rows), each with the rectangle it is painted in.
-// Qt would make every row a selectable cell with a toggle action.
+// Qt would make every row a selectable cell with a toggle action. Focus that
+// comes by keyboard lands on an item: with none current (or a heading) the
+// first enabled item becomes current, unselected, and shows the ring.
 void exposeListRows(QAbstractItemView *view, ListRows rows);

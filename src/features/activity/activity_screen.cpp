@@ -6,6 +6,7 @@
 #include "core/session/session_controller.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -144,12 +145,8 @@ public:
         painter->save();
         painter->translate(rect.topLeft());
         card.paint(*painter, QRectF(QPointF(0, 0), rect.size()), card.layout(rect.width()));
-        if (option.state & QStyle::State_HasFocus) {
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(DesignTokens::of().scheme().primary, 2));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(QRectF(QPointF(0, 0), rect.size()).adjusted(1, 1, -1, -1), 6, 6);
-        }
+        if (option.state & QStyle::State_HasFocus)
+            paintFocusRing(*painter, QRectF(QPointF(0, 0), rect.size()), DesignTokens::kRadius);
         painter->restore();
     }
 };

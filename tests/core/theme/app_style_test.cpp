@@ -113,7 +113,7 @@ private slots:
         QTest::newRow("outlined button") << u"outlined"_s << true;
         QTest::newRow("flat button (a row)") << u"flat"_s << true;
         QTest::newRow("filled button") << u"filled"_s << true;
-        QTest::newRow("check box: its label") << u"check"_s << false;
+        QTest::newRow("check box: box and label") << u"check"_s << true;
     }
 
     void focusRingGoesRoundTheButton()

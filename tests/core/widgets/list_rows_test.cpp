@@ -210,6 +210,43 @@ private Q_SLOTS:
         QCOMPARE(w.list()->focusChild(), nullptr);
     }
 
+    void keyboardFocusLandsOnAnItem_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<int>("expected");
+        // Qt would make the heading current, and a heading paints no ring.
+        QTest::newRow("Tab, nothing current") << -1 << Qt::TabFocusReason << 1;
+        QTest::newRow("Shift+Tab, nothing current") << -1 << Qt::BacktabFocusReason << 1;
+        QTest::newRow("Tab, the heading current") << 0 << Qt::TabFocusReason << 1;
+        QTest::newRow("Tab, the space after a card current") << 3 << Qt::TabFocusReason << 4;
+        QTest::newRow("Tab, an item current: kept") << 2 << Qt::TabFocusReason << 2;
+        // A click makes the row it lands on current itself.
+        QTest::newRow("a click, nothing current") << -1 << Qt::MouseFocusReason << -1;
+    }
+
+    void keyboardFocusLandsOnAnItem()
+    {
+        QFETCH(int, current);
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(int, expected);
+        ListWindow w;
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        // The window's activation focused the list already.
+        w.view->clearFocus();
+        w.view->selectionModel()->clearCurrentIndex();
+        if (current >= 0)
+            w.view->selectionModel()->setCurrentIndex(w.model->index(current, 0), QItemSelectionModel::NoUpdate);
+        w.view->setFocus(reason);
+        QVERIFY(w.view->hasFocus());
+        QCOMPARE(w.view->currentIndex().row(), expected);
+        // Current, not chosen: a mouse user's look keeps its selection.
+        QVERIFY(!w.view->selectionModel()->hasSelection());
+        if (expected >= 0)
+            QCOMPARE(w.list()->focusChild(), w.row(expected));
+    }
+
     void rowsLieWhereTheyArePainted()
     {
         // Room for the heading and two changes and half the separator.

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/focus_ring.h"
 #include "features/activity/widgets/log_view_colors.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
@@ -469,12 +470,8 @@ void LogStationTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
                 tag.paint(*painter, QRectF(QPointF(left, momentRect.center().y() - size.height() / 2), size));
         }
     }
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(tokens.scheme().primary, 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(rect.adjusted(2, 2, -2, -2), 4, 4);
-    }
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(*painter, rect.adjusted(1, 1, -1, -1), DesignTokens::kRadiusSmall);
     painter->restore();
 }
 
