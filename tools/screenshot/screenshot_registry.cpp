@@ -1,8 +1,14 @@
 #include "screenshot/screenshot_registry.h"
 
+#include "core/widgets/skeletons.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QTextStream>
+#include <QWidget>
+
+#include <algorithm>
 
 const FeatureEntry<ScreenshotOpening> *findScreenshotOpening(const FeatureRegistry &registry, const QString &open)
 {
@@ -39,4 +45,26 @@ QTextStream &screenshotErrors()
 void screenshotSettle(int milliseconds)
 {
     (void)testing_support::waitUntil([] { return false; }, milliseconds);
+}
+
+bool screenshotSettleWindow(QWidget *window, int timeoutMs)
+{
+    const auto loading = [window] {
+        const QList<SkeletonPulse *> pulses = window->findChildren<SkeletonPulse *>();
+        return std::any_of(pulses.cbegin(), pulses.cend(), [](const SkeletonPulse *pulse) { return pulse->isVisible(); });
+    };
+    if (!testing_support::waitUntil([&] { return !loading(); }, timeoutMs))
+        return false;
+    // A page that keeps moving (a download's bar, a pulse) gets a few seconds, not the whole wait.
+    QElapsedTimer clock;
+    clock.start();
+    QImage before = window->grab().toImage();
+    while (clock.elapsed() < 5000) {
+        screenshotSettle(200);
+        QImage now = window->grab().toImage();
+        if (now == before && !loading())
+            return true;
+        before = std::move(now);
+    }
+    return false;
 }
