@@ -1,6 +1,7 @@
 #include "screenshot/screenshot_registry.h"
 
 #include "core/widgets/skeletons.h"
+#include "core/widgets/state_views.h"
 #include "support/wait.h"
 
 #include <QElapsedTimer>
@@ -49,9 +50,16 @@ void screenshotSettle(int milliseconds)
 
 bool screenshotSettleWindow(QWidget *window, int timeoutMs)
 {
+    // A loading view may show nothing at first, before its placeholders.
     const auto loading = [window] {
         const QList<SkeletonPulse *> pulses = window->findChildren<SkeletonPulse *>();
-        return std::any_of(pulses.cbegin(), pulses.cend(), [](const SkeletonPulse *pulse) { return pulse->isVisible(); });
+        const QList<AsyncValueViewBase *> views = window->findChildren<AsyncValueViewBase *>();
+        return std::any_of(pulses.cbegin(), pulses.cend(), [](const SkeletonPulse *pulse) { return pulse->isVisible(); })
+            || std::any_of(views.cbegin(), views.cend(), [](const AsyncValueViewBase *view) {
+                   return view->isVisible()
+                       && (view->shown() == AsyncValueViewBase::Shown::Nothing
+                           || view->shown() == AsyncValueViewBase::Shown::Loading);
+               });
     };
     if (!testing_support::waitUntil([&] { return !loading(); }, timeoutMs))
         return false;
