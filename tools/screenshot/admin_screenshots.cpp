@@ -13,6 +13,7 @@
 #include "support/app_fixture.h"
 #include "support/rotation_samples.h"
 #include "support/rule_samples.h"
+#include "support/wait.h"
 #include "support/widget_helpers.h"
 
 #include "features/admin/members/members_section.h"
@@ -186,16 +187,15 @@ void serveTeam(AppFixture &app)
     app.server().on("GET", QStringLiteral("/api/organizations/3/login-codes"), Reply::json(codes));
 }
 
-// A click on the visible control of that name, then time to settle.
+// A click on the visible control of that name once it shows (a page still
+// loading has none yet), then time to settle.
 bool clickShown(QWidget *window, const QString &name, int settle = 500)
 {
-    for (QWidget *widget : window->findChildren<QWidget *>(name)) {
-        if (widget->isVisible() && testing_support::click(widget)) {
-            screenshotSettle(settle);
-            return true;
-        }
-    }
-    return false;
+    QWidget *widget = testing_support::waitForWidget(window, name, 15000);
+    if (!widget || !testing_support::click(widget))
+        return false;
+    screenshotSettle(settle);
+    return true;
 }
 
 // The organisation's check rules: legal, employer and local rules, one of
@@ -289,7 +289,8 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                      return true;
                  }});
     // The join requests of organisation 3; --open join-station-sheet opens Lena Wagner's station choice.
-    registry.add(QStringLiteral("join-requests"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
+    // After the members' replies, which serve the organisation's members without a request.
+    registry.add(QStringLiteral("join-requests"), ScreenshotStep{ScreenshotStage::BeforeStart, [](ScreenshotRun &run) {
                      if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/requests")))
                          testing_support::serveJoinRequestSamples(run.app.server());
                      return true;
@@ -298,7 +299,7 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                  ScreenshotOpening{.open = [](ScreenshotRun &run) {
                                        const QString name = QStringLiteral("join-request-station-")
                                            + QString::number(testing_support::kJoinNearby);
-                                       QWidget *field = testing_support::waitForWidget(run.app.window(), name);
+                                       QWidget *field = testing_support::waitForWidget(run.app.window(), name, 15000);
                                        if (!field || !testing_support::click(field))
                                            return false;
                                        screenshotSettle(400);
@@ -395,9 +396,13 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return true;
                                    },
                                    .failure = QStringLiteral("Kein Mitglied %1 im Team.")});
+    // The team's actions are there, and enabled, once its list has loaded.
     const auto triggerAction = [](ScreenshotRun &run, const QString &name) {
-        auto *action = run.app.window()->findChild<QAction *>(name);
-        if (!action || !action->isEnabled())
+        QAction *action = nullptr;
+        if (!testing_support::waitUntil([&] {
+                action = run.app.window()->findChild<QAction *>(name);
+                return action && action->isEnabled();
+            }, 15000))
             return false;
         action->trigger();
         screenshotSettle(800);

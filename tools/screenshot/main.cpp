@@ -299,18 +299,27 @@ int main(int argc, char **argv)
     }
     if (!runScreenshotStage(registry, ScreenshotStage::AfterStart, run))
         return 1;
-    // Lets the last layout and paint settle.
-    screenshotSettle(300);
+    // Lets the page load and its last layout and paint settle (the slow start never does).
+    const bool restless = state == QStringLiteral("slow");
+    if (restless)
+        screenshotSettle(300);
+    else if (!screenshotSettleWindow(app.window()))
+        err << "Die Seite ist nicht zur Ruhe gekommen.\n";
     if (!runScreenshotStage(registry, ScreenshotStage::Settled, run))
         return 1;
     if (opening && !opening->value.open(run)) {
         const QString argument = opening->name.endsWith(QLatin1Char(':')) ? run.open.mid(opening->name.size()) : QString();
         if (opening->value.failure.isEmpty())
             err << "Nichts zum Öffnen gefunden: " << run.open << "\n";
-        else
+        else if (opening->value.failure.contains(QStringLiteral("%1")))
             err << opening->value.failure.arg(argument) << "\n";
+        else
+            err << opening->value.failure << "\n";
         return 1;
     }
+    // What the opening showed may still load or move.
+    if (opening && !restless)
+        (void)screenshotSettleWindow(app.window(), 10000);
     QImage picture = app.window()->grab().toImage();
     // A popup menu is a window of its own: lay it over the picture under the
     // control that opened it (the headless screen is smaller than the window

@@ -85,9 +85,12 @@ bool openPlanReview(AppFixture &app, const QString &what)
         return true;
     }
     if (what == QStringLiteral("staffing-card")) {
+        // The card follows a hover that rests; on a busy machine the first one may pass unseen.
         RosterGridView *grid = view->gridCard()->grid();
-        const bool hovered = hoverKey(grid, QStringLiteral("staffing-4"));
-        const bool shown = hovered && waitForWidget(app.window(), QStringLiteral("staffing-card"), 3000);
+        const bool shown = waitUntil([&] {
+            return hoverKey(grid, QStringLiteral("staffing-4"))
+                && waitForWidget(app.window(), QStringLiteral("staffing-card"), 3000);
+        }, 15000);
         settle();
         return shown;
     }

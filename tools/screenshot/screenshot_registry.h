@@ -81,3 +81,8 @@ struct ScreenshotOpening {
 [[nodiscard]] QTextStream &screenshotErrors();
 // Waits for the event loop to lay out and paint (the pictures' pauses).
 void screenshotSettle(int milliseconds);
+// Waits until the window shows no loading placeholder and two drawings of it
+// a moment apart agree: a page caught loading or mid-layout on a busy
+// machine. False when its placeholders stayed for timeoutMs or it kept
+// changing for seconds after (an animation); the picture is then taken as it is.
+[[nodiscard]] bool screenshotSettleWindow(QWidget *window, int timeoutMs = 30000);
