@@ -281,7 +281,7 @@ void BM_KeyMove(benchmark::State &state)
     // texts); the plan's own fetch lands before the loop, not in one move.
     keyMove(*grid, window, Qt::Key_Right);
     keyMove(*grid, window, Qt::Key_Left);
-    if (!testing_support::settle(scope))
+    if (!testing_support::settle(scope, 60000))
         state.SkipWithError("the loopback server did not answer");
     paintPending(window);
     bool right = true;

@@ -359,15 +359,17 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
     }
     m_facts->setVisible(!facts.isEmpty());
 
-    // The sick note and the findings stay while the next cell shows the same.
+    // The sick note and the findings stay, hidden on a cell without, until a
+    // cell shows other ones: a new part would be laid out and measured anew.
     const std::optional<qint64> report = plan.sickReportIdFor(m_cell.userId, m_cell.date);
     std::optional<std::tuple<qint64, qint64, bool>> sick;
     if (report)
         sick.emplace(*report, m_cell.userId, isWorkEntry(entry, type));
-    if (sick != m_shownSick || !sick) {
+    if (sick && sick != m_shownSick) {
         m_shownSick = sick;
-        fillSlot(m_sickSlot, report ? new SickCellNote(*m_scope, *report, m_cell.userId, std::get<2>(*sick)) : nullptr);
+        fillSlot(m_sickSlot, new SickCellNote(*m_scope, *report, m_cell.userId, std::get<2>(*sick)));
     }
+    m_sickSlot->setVisible(sick.has_value());
 
     QList<Finding> findings = plan.validation().findingsForCell(m_cell.userId, m_cell.date);
     for (Finding &finding : findings) {
@@ -375,10 +377,11 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
         finding.date.reset();
     }
     m_noFindings->setVisible(findings.isEmpty());
-    if (findings != m_shownFindings || findings.isEmpty()) {
+    if (!findings.isEmpty() && findings != m_shownFindings) {
         m_shownFindings = findings;
-        fillSlot(m_findingsSlot, findings.isEmpty() ? nullptr : new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten.")));
+        fillSlot(m_findingsSlot, new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten.")));
     }
+    m_findingsSlot->setVisible(!findings.isEmpty());
 
     m_markerSection->setCell(m_cell);
     fillSlot(m_openSwapsSlot,
