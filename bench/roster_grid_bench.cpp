@@ -25,6 +25,7 @@
 #include "features/roster/plan_keys.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"
+#include "support/settle.h"
 #include "support/test_scope.h"
 
 #include <benchmark/benchmark.h>
@@ -228,6 +229,22 @@ void BM_SelectionMove(benchmark::State &state)
 }
 BENCHMARK(BM_SelectionMove)->Unit(benchmark::kMicrosecond);
 
+// One move to its painted frame.
+void keyMove(QWidget &grid, QWidget &window, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &press);
+    paintPending(window);
+}
+
+// The timed move, out of line so an instruction count can be taken of it
+// alone: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*timedKeyMove*' ./roster_grid_bench --benchmark_filter=BM_KeyMove
+[[gnu::noinline]] void timedKeyMove(QWidget &grid, QWidget &window, Qt::Key key)
+{
+    keyMove(grid, window, key);
+}
+
 // One arrow key through the plan view's key handler to the repainted
 // selection: the handler, the two cells' repaint and the scroll check. Right
 // and Left alternate, so the grid never scrolls.
@@ -260,12 +277,17 @@ void BM_KeyMove(benchmark::State &state)
     QApplication::processEvents();
     int paints = 0;
     grid->setPaintRecorder([&paints](const QRect &) { ++paints; });
+    // The first moves build what later ones reuse (the cell panel, measured
+    // texts); the plan's own fetch lands before the loop, not in one move.
+    keyMove(*grid, window, Qt::Key_Right);
+    keyMove(*grid, window, Qt::Key_Left);
+    if (!testing_support::settle(scope, 60000))
+        state.SkipWithError("the loopback server did not answer");
+    paintPending(window);
     bool right = true;
     for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
-        QApplication::sendEvent(grid, &press);
+        timedKeyMove(*grid, window, right ? Qt::Key_Right : Qt::Key_Left);
         right = !right;
-        paintPending(window);
     }
     grid->setPaintRecorder({});
     state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);

@@ -59,6 +59,12 @@ QToolButton *pageBackButton(const QString &objectName, const QString &tooltip, s
     return back;
 }
 
+void setLabelText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
 DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);
@@ -120,9 +126,9 @@ QString PanelHeading::title() const
 
 void PanelHeading::setTexts(const QString &eyebrow, const QString &title)
 {
-    m_eyebrow->setText(eyebrow);
+    setLabelText(m_eyebrow, eyebrow);
     m_eyebrow->setVisible(!eyebrow.isEmpty());
-    m_title->setText(title);
+    setLabelText(m_title, title);
 }
 
 QVBoxLayout *titleWithSubtitle(const QString &title, const QString &subtitle, TextRole role, int weight, QWidget *parent,

@@ -20,6 +20,10 @@ class QToolButton;
 [[nodiscard]] QToolButton *pageBackButton(const QString &objectName, const QString &tooltip, std::function<void()> onBack,
                                           QWidget *parent);
 
+// Sets text only when it differs: an equal setText still drops the label's
+// measured size and makes its layout measure the wrapped text again.
+void setLabelText(QLabel *label, const QString &text);
+
 // A 13 px grey caption with 16 px of space above and 8 px below.
 class DetailSectionTitle final : public QLabel {
     Q_OBJECT

@@ -327,23 +327,29 @@ void TimeOffCellSection::setCell(CellRef cell)
     rebuild();
 }
 
-void TimeOffCellSection::rebuild()
+void TimeOffCellSection::clear()
 {
     delete m_body;
     m_body = nullptr;
+    m_requestOptions.clear();
     setVisible(false);
+}
+
+void TimeOffCellSection::rebuild()
+{
     if (!m_scope)
-        return;
+        return clear();
     ProviderScope &scope = *m_scope;
     const AsyncValue<MonthPlanPtr> planState = scope.read(planControllerProvider(m_key));
     const std::optional<Session> session = scope.read(sessionProvider);
     if (!planState.hasValue() || !planState.value() || !session)
-        return;
+        return clear();
     const MonthPlanPtr plan = planState.value();
     const bool own = m_cell.userId == session->user.id;
     const bool lead = session->canAdministerStation();
 
     if (const TimeOffMarkerDto *marker = plan->timeOffFor(m_cell.userId, m_cell.date)) {
+        clear();
         if (m_options.part == TimeOffSectionPart::Entry)
             return;
         m_body = new QWidget(this);
@@ -357,9 +363,9 @@ void TimeOffCellSection::rebuild()
     }
 
     if (m_options.part == TimeOffSectionPart::Marker || m_options.readOnly || !(own || lead))
-        return;
+        return clear();
     if (m_cell.date < programNow(scope).date())
-        return;
+        return clear();
     const AssignmentDto *entry = plan->assignmentFor(m_cell.userId, m_cell.date);
     std::optional<ShiftCategory> category;
     if (entry) {
@@ -369,8 +375,17 @@ void TimeOffCellSection::rebuild()
     const PlanEmployeeDto *employee = plan->employeeById(m_cell.userId);
     const QList<TimeOffCellOption> options = timeOffOptionsFor(
         entry, category, planDay(plan.get(), m_cell.date), employee ? employee->weeklyMinutes : std::nullopt);
+    QList<int> offered;
+    for (const TimeOffCellOption option : options)
+        offered.append(int(option));
+    // The buttons read the cell when tapped.
+    if (m_body && !offered.isEmpty() && own == m_requestOwn && offered == m_requestOptions)
+        return;
+    clear();
     if (options.isEmpty())
         return;
+    m_requestOwn = own;
+    m_requestOptions = offered;
 
     const DesignTokens &t = DesignTokens::of(this);
     m_body = new QWidget(this);

@@ -53,7 +53,8 @@ public:
 
 private:
     void rebuild();
-    void addRequestBlock(bool own, const QList<int> &options);
+    void clear();
+
 
     QPointer<ProviderScope> m_scope;
     PlanKey m_key;
@@ -61,6 +62,10 @@ private:
     TimeOffSectionOptions m_options;
     QVBoxLayout *m_column;
     QWidget *m_body = nullptr;
+    // What the shown request block offers (empty while none is shown): the
+    // same offer on the next cell keeps its buttons.
+    bool m_requestOwn = false;
+    QList<int> m_requestOptions;
     std::vector<ProviderSubscription> m_subscriptions;
 };
 

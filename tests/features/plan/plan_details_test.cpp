@@ -210,6 +210,27 @@ void placeMoveCells(MonthPlanDto::Fields &f)
     f.validation = ValidationDto(v.summary(), findings, v.employeeSummaries(), v.daySummaries());
 }
 
+// The move cells, and findings that differ by day: another rule on the wish
+// day, the duty day's warning again on the own-times day.
+void placeMoveCellsWithFindings(MonthPlanDto::Fields &f)
+{
+    placeMoveCells(f);
+    QList<Finding> findings = f.validation.findings();
+    Finding rest = findings.last();
+    rest.date = kOwnTimesDay;
+    findings.append(rest);
+    Finding other;
+    other.ruleId = u"R07"_s;
+    other.severity = Severity::Violation;
+    other.userId = kColleague;
+    other.date = kWishDay;
+    other.title = u"Mehr als sechs Dienste in Folge"_s;
+    other.message = other.title;
+    findings.append(other);
+    const ValidationDto &v = f.validation;
+    f.validation = ValidationDto(v.summary(), findings, v.employeeSummaries(), v.daySummaries());
+}
+
 } // namespace
 
 class PlanDetailsTest : public QObject {
@@ -918,6 +939,45 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return shownWidget(&fresh, body) != nullptr; }));
         QTRY_COMPARE(panelLook(panel()), panelLook(&fresh));
         QCOMPARE(panel()->cellTab(), historyTab ? CellPanelTab::History : CellPanelTab::Details);
+    }
+
+    // The findings list stays hidden on a cell without: the next cell must
+    // still show its own findings, not the kept ones.
+    void routeEndsOnWhatAFreshPanelShows_data()
+    {
+        QTest::addColumn<QList<QDate>>("route");
+        QTest::newRow("findings, none, other findings") << QList<QDate>{kDutyDay, kEmptyDay, kWishDay};
+        QTest::newRow("findings, none, the same again") << QList<QDate>{kDutyDay, kEmptyDay, kDutyDay};
+        QTest::newRow("the same finding on another day") << QList<QDate>{kDutyDay, kOwnTimesDay};
+        QTest::newRow("other findings, then none") << QList<QDate>{kWishDay, kDutyDay, kEmptyDay};
+        QTest::newRow("time off between findings") << QList<QDate>{kWishDay, kTimeOffDay, kDutyDay};
+    }
+
+    void routeEndsOnWhatAFreshPanelShows()
+    {
+        QFETCH(QList<QDate>, route);
+        m_tweak = placeMoveCellsWithFindings;
+        QVERIFY(openPlan(lead()));
+        for (const QDate &date : route) {
+            m_view->state().select(CellRef(kColleague, date));
+            QVERIFY(waitUntil([&] { return shownWidget(panel(), u"cell-details"_s) != nullptr; }));
+        }
+        const CellRef last(kColleague, route.last());
+        QPointer<PlanViewState> state(&m_view->state());
+        PlanDetailPanel fresh(
+            m_app->scope(), kKey, [] {},
+            [state](const CellRef &cell) -> std::function<void()> {
+                if (!state || !state->canEdit(cell))
+                    return {};
+                return [] {};
+            },
+            [](QDate, std::optional<qint64>) {});
+        fresh.resize(panel()->size());
+        fresh.setPlan(m_view->givenPlan());
+        fresh.setTarget(CellTarget{last});
+        fresh.show();
+        QVERIFY(waitUntil([&] { return shownWidget(&fresh, u"cell-details"_s) != nullptr; }));
+        QTRY_COMPARE(panelLook(panel()), panelLook(&fresh));
     }
 
     void historyTabCountsTheCellsChanges_data()

@@ -298,10 +298,38 @@ void CellDetailsView::setChip(QWidget *chip)
     m_dutyRow->insertWidget(0, chip, 0, Qt::AlignVCenter);
 }
 
+namespace {
+
+// Each part shown lays its parent out at once, measuring every wrapped text
+// again; held, the parts change first and the body is laid out once after.
+class LayoutHold {
+public:
+    explicit LayoutHold(std::initializer_list<QLayout *> layouts) : m_layouts(layouts)
+    {
+        for (QLayout *layout : m_layouts)
+            layout->setEnabled(false);
+    }
+    ~LayoutHold()
+    {
+        for (QLayout *layout : m_layouts) {
+            layout->setEnabled(true);
+            layout->invalidate();
+        }
+    }
+    LayoutHold(const LayoutHold &) = delete;
+    LayoutHold &operator=(const LayoutHold &) = delete;
+
+private:
+    QList<QLayout *> m_layouts;
+};
+
+} // namespace
+
 bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
 {
     const DesignTokens &t = DesignTokens::of(this);
     QWidget *body = m_note->parentWidget();
+    const LayoutHold hold{m_facts->layout(), body->layout()};
     const AssignmentDto *entry = plan.assignmentFor(m_cell.userId, m_cell.date);
     const ShiftTypeDto *type = entry ? plan.shiftTypeById(entry->shiftTypeId) : nullptr;
     const std::optional<Session> session = m_scope->read(sessionProvider);
@@ -316,7 +344,7 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
     } else {
         setChip(dutyChip(plan, entry, body));
     }
-    m_duty->setText(entry ? describeDuty(*entry, type) : QString());
+    setLabelText(m_duty, entry ? describeDuty(*entry, type) : QString());
     m_duty->setVisible(entry != nullptr);
     m_dutyRow->setStretch(2, entry ? 0 : 1);
 
@@ -326,17 +354,34 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
         factColumn->addWidget(detailText(QString(), 12, t.textSecondary(), m_facts, QStringLiteral("cell-fact")));
     for (int i = 0; i < factColumn->count(); ++i) {
         auto *label = static_cast<QLabel *>(factColumn->itemAt(i)->widget());
-        label->setText(i < facts.size() ? facts.at(i) : QString());
+        setLabelText(label, i < facts.size() ? facts.at(i) : QString());
         label->setVisible(i < facts.size());
     }
     m_facts->setVisible(!facts.isEmpty());
 
+    // The sick note and the findings stay, hidden on a cell without, until a
+    // cell shows other ones: a new part would be laid out and measured anew.
     const std::optional<qint64> report = plan.sickReportIdFor(m_cell.userId, m_cell.date);
-    fillSlot(m_sickSlot, report ? new SickCellNote(*m_scope, *report, m_cell.userId, isWorkEntry(entry, type)) : nullptr);
+    std::optional<std::tuple<qint64, qint64, bool>> sick;
+    if (report)
+        sick.emplace(*report, m_cell.userId, isWorkEntry(entry, type));
+    if (sick && sick != m_shownSick) {
+        m_shownSick = sick;
+        fillSlot(m_sickSlot, new SickCellNote(*m_scope, *report, m_cell.userId, std::get<2>(*sick)));
+    }
+    m_sickSlot->setVisible(sick.has_value());
 
-    const QList<Finding> findings = plan.validation().findingsForCell(m_cell.userId, m_cell.date);
+    QList<Finding> findings = plan.validation().findingsForCell(m_cell.userId, m_cell.date);
+    for (Finding &finding : findings) {
+        finding.userId.reset();
+        finding.date.reset();
+    }
     m_noFindings->setVisible(findings.isEmpty());
-    fillSlot(m_findingsSlot, findings.isEmpty() ? nullptr : new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten.")));
+    if (!findings.isEmpty() && findings != m_shownFindings) {
+        m_shownFindings = findings;
+        fillSlot(m_findingsSlot, new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten.")));
+    }
+    m_findingsSlot->setVisible(!findings.isEmpty());
 
     m_markerSection->setCell(m_cell);
     fillSlot(m_openSwapsSlot,
@@ -346,11 +391,11 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
                                      : new AppliedSwapsNote(*m_scope, plan, m_cell));
 
     if (m_neighbour)
-        m_note->setText(neighbourDayNote(m_cell.date));
+        setLabelText(m_note, neighbourDayNote(m_cell.date));
     else if (!entry)
-        m_note->setText(QStringLiteral("Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."));
+        setLabelText(m_note, QStringLiteral("Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."));
     else
-        m_note->setText(QStringLiteral("Eintrag ist gespeichert. Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."));
+        setLabelText(m_note, QStringLiteral("Eintrag ist gespeichert. Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."));
 
     m_startSwap = {};
     if (!m_neighbour && swap && swap->kind == CellSwapKind::Request) {

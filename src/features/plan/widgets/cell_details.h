@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class PanelHeading;
 class ProviderScope;
@@ -103,8 +104,12 @@ private:
     QLabel *m_duty = nullptr;
     QWidget *m_facts = nullptr;
     QWidget *m_sickSlot = nullptr;
+    // The sick note's report, person and whether the day is work; none before the first note.
+    std::optional<std::tuple<qint64, qint64, bool>> m_shownSick;
     QLabel *m_noFindings = nullptr;
     QWidget *m_findingsSlot = nullptr;
+    // The findings as their cards show them (without person and day), hidden on a cell without.
+    QList<Finding> m_shownFindings;
     TimeOffCellSection *m_markerSection = nullptr;
     QWidget *m_openSwapsSlot = nullptr;
     QWidget *m_appliedSwapsSlot = nullptr;

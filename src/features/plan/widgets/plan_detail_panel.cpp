@@ -10,6 +10,7 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/cell_texts.h"
 #include "features/plan/held_plan.h"
@@ -89,8 +90,10 @@ public:
     void setCount(std::optional<int> count)
     {
         m_pill->setVisible(count.has_value());
-        m_pill->setText(count ? QString::number(*count) : QString());
-        setAccessibleName(count ? QStringLiteral("%1, %2 Änderungen").arg(m_label).arg(*count) : m_label);
+        setLabelText(m_pill, count ? QString::number(*count) : QString());
+        const QString name = count ? QStringLiteral("%1, %2 Änderungen").arg(m_label).arg(*count) : m_label;
+        if (accessibleName() != name)
+            setAccessibleName(name);
     }
 
 protected:
@@ -189,17 +192,19 @@ private:
             {QStringLiteral("Entf"), QStringLiteral("Dienst löschen")},
             {QStringLiteral("Esc"), QStringLiteral("Auswahl aufheben")},
         };
+        // Painted caps: a style sheet each would polish six labels on every build.
+        const PillTone keyCap{.fill = t.panels().keyCapFill, .text = t.textPrimary(), .border = t.panels().keyCapBorder};
+        PillMetrics keyCapMetrics = pillMetrics(PillStyle::Badge);
+        keyCapMetrics.weight = 500;
+        keyCapMetrics.padX = 7;  // 6 inside the 1 px border
+        keyCapMetrics.padY = 2;
+        keyCapMetrics.radius = 4;
         for (const auto &[keyText, description] : kKeys) {
             auto *row = new QHBoxLayout;
             row->setSpacing(DesignTokens::kSpaceS);
-            auto *cap = new QLabel(keyText, m_body);
+            auto *cap = new Pill({.text = keyText, .tone = keyCap, .style = PillStyle::Badge, .metrics = keyCapMetrics},
+                                 m_body);
             cap->setObjectName(QStringLiteral("guide-key"));
-            cap->setTextFormat(Qt::PlainText);
-            cap->setFont(t.textStyle(TextRole::LabelSmall).font(cap->font()));
-            cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 4px; "
-                                              "padding: 1px 6px; color: %3; }")
-                                   .arg(t.panels().keyCapFill.name(), t.panels().keyCapBorder.name(),
-                                        t.textPrimary().name()));
             row->addWidget(cap, 0, Qt::AlignTop);
             row->addWidget(detailText(description, 12, t.textSecondary(), m_body), 1);
             column->addLayout(row);
@@ -287,10 +292,10 @@ void PlanDetailPanel::setPlan(MonthPlanPtr plan)
 {
     if (plan == m_plan)
         return;
-    const bool first = !m_plan;
     m_plan = std::move(plan);
-    // Whether a cell may be edited follows the plan (writing limits, status).
-    if (first || (m_target && std::holds_alternative<CellTarget>(*m_target)))
+    // Whether a cell may be edited follows the plan (writing limits, status);
+    // the other views follow the held plan themselves.
+    if (m_target && std::holds_alternative<CellTarget>(*m_target))
         rebuild();
 }
 
