@@ -5,10 +5,11 @@
 #include "core/platform/incoming_links.h"
 #include "core/platform/linux/freedesktop_notifications.h"
 #include "core/platform/linux/desktop_link_launcher.h"
-#include "core/platform/linux/keychain_secure_storage.h"
-#include "core/platform/linux/qt_pdf_documents.h"
 #include "core/platform/linux/window_app_lifecycle.h"
+#include "core/platform/pdf_documents.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/secure_storage.h"
+#include "core/stacks_loader/stacks_loader.h"
 
 void registerPlatformPlugins(PlatformRegistry &registry, QWidget *mainWindow)
 {
@@ -17,8 +18,9 @@ void registerPlatformPlugins(PlatformRegistry &registry, QWidget *mainWindow)
     // File dialogs are Qt's own on Linux, and there is no Bluetooth plug-in
     // to register.
     registry.add<IncomingLinkSource>(std::make_shared<EmptyIncomingLinkSource>());
-    registry.add<SecureStorage>(std::make_shared<KeychainSecureStorage>());
-    registry.add<PdfDocuments>(std::make_shared<QtPdfDocuments>());
+    // The keyring and PDF output are in the library loaded after the first frame.
+    registry.add<SecureStorage>(makeLateSecureStorage());
+    registry.add<PdfDocuments>(makeLatePdfDocuments());
     registry.add<LinkLauncher>(std::make_shared<DesktopLinkLauncher>());
     // Notifications go to the desktop's service on the session bus, connected
     // when the first one is due, not at start; without a bus the

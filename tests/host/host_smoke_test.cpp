@@ -5,13 +5,27 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+
 namespace host_smoke_test {
+
+// Whether this process has a file whose name contains part mapped.
+bool mapped(const char *part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+// What the first frame does not need: the module and the libraries behind it.
+constexpr std::array kLateLibraries{"libapp_stacks.so", "libQt6Pdf.so", "libQt6PrintSupport.so", "libQt6Svg.so",
+                                    "libqt6keychain.so", "libZXing.so"};
 
 // Starts the real program: the host loads the built application library from
 // the data folder beside the program.
@@ -29,6 +43,7 @@ private Q_SLOTS:
         QSize minimum;
         bool visibleAtFirstFrame = false;
         bool fontsAtFirstFrame = true;
+        QStringList lateAtFirstFrame;
         // The theme's family resolves to the bundled files once they are registered.
         const auto fontsRegistered = [] {
             return QFont::substitutes(QString::fromLatin1(kUiFontFamily)).contains(QStringLiteral("IBM Plex Sans"),
@@ -43,6 +58,10 @@ private Q_SLOTS:
             minimum = window.minimumSize();
             visibleAtFirstFrame = window.isVisible();
             fontsAtFirstFrame = fontsRegistered();
+            for (const char *library : kLateLibraries) {
+                if (mapped(library))
+                    lateAtFirstFrame << QString::fromLatin1(library);
+            }
             QTimer::singleShot(0, &window, &QWidget::close);
         };
         QTimer failSafe;
@@ -63,6 +82,10 @@ private Q_SLOTS:
         QVERIFY(!fontsAtFirstFrame);
         QVERIFY(fontsRegistered());
         QVERIFY(!QApplication::windowIcon().isNull());
+        // Nor for the keyring, PDF, QR and SVG libraries: the session's
+        // restore, which asks the keyring, loads them right after it.
+        QCOMPARE(lateAtFirstFrame, QStringList());
+        QVERIFY(mapped("libapp_stacks.so"));
     }
 
     void missingApplicationLibraryEndsWithOne()

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -40,3 +41,9 @@ public:
     // Whether printing can work here at all (Linux: a printer is known); callers hide the action otherwise.
     [[nodiscard]] virtual bool canPrint() const { return true; }
 };
+
+// The document's pages one below the other, fitted to the width, over its own
+// copy of the bytes. onUnreadable runs once when the document cannot be read
+// or has no page; the view then stays empty.
+[[nodiscard]] QWidget *createPdfDocumentView(const QByteArray &pdf, QWidget *parent,
+                                             std::function<void()> onUnreadable);

@@ -8,11 +8,6 @@ void throwIfFailing(bool failing)
 }
 } // namespace
 
-QCoro::Task<bool> SecureStorage::isPersistent()
-{
-    co_return true;
-}
-
 QCoro::Task<std::optional<QString>> InMemorySecureStorage::read(QString key)
 {
     throwIfFailing(m_failing);

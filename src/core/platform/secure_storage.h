@@ -21,8 +21,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<void> remove(QString key) = 0;
     // Whether what is written here is still there at the next start: false
     // for memory only and for a keyring that cannot be used (no Secret
-    // Service on the session bus). Never throws.
-    [[nodiscard]] virtual QCoro::Task<bool> isPersistent();
+    // Service on the session bus). Never throws. Inline, so that the keyring
+    // in the late-loaded stacks library needs nothing of this one's.
+    [[nodiscard]] virtual QCoro::Task<bool> isPersistent() { co_return true; }
 };
 
 class SecureStorageError final : public std::runtime_error {

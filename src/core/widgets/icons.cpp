@@ -1,5 +1,7 @@
 #include "core/widgets/icons.h"
 
+#include "core/widgets/svg_picture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
-#include <QSvgRenderer>
 
 #include <array>
 #include <cmath>
@@ -103,20 +104,21 @@ QPixmap renderIcon(Icon icon, const QColor &color, int pixels, qreal devicePixel
     if (cached != store.pixmaps.constEnd())
         return *cached;
 
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image;
     if (!store.broken.contains(icon)) {
-        QSvgRenderer renderer(iconSvg(icon));
-        if (renderer.isValid()) {
+        image = renderSvgPicture(iconSvg(icon), pixels);
+        if (!image.isNull()) {
             QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter, QRectF(0, 0, pixels, pixels));
             // The symbols are one-colour shapes: keep their coverage, take the colour.
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
             painter.fillRect(image.rect(), color);
         } else {
             reportBrokenIcon(icon);
         }
+    }
+    if (image.isNull()) {
+        image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(devicePixelRatio);

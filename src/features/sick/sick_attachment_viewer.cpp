@@ -16,8 +16,6 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -173,38 +171,32 @@ QWidget *SickAttachmentViewer::pdfContent(const QByteArray &bytes)
         column->addLayout(bar);
     }
 
-    // Children go in the order they came: the view first, then the document,
-    // which closes before its buffer (its child) goes. A buffer deleted
-    // before the document made pdfium read freed memory.
-    auto *view = new QPdfView(content);
-    auto *document = new QPdfDocument(content);
-    auto *buffer = new QBuffer(document);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    view->setObjectName(u"sick-attachment-pdf-view"_s);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setDocument(document);
-    column->addWidget(view, 1);
-    auto shown = std::make_shared<bool>(false);
+    // The view may find the document unreadable while it is made, before it is placed.
+    struct Shown {
+        QPointer<QWidget> view;
+        bool unreadable = false;
+    };
+    auto shown = std::make_shared<Shown>();
     QPointer<QPushButton> printGuard(print);
-    auto unreadable = [shown, view, document, column, printGuard] {
-        if (*shown)
-            return;
-        if (document->status() != QPdfDocument::Status::Error
-            && !(document->status() == QPdfDocument::Status::Ready && document->pageCount() < 1))
-            return;
-        *shown = true;
-        view->hide();
+    auto sayUnreadable = [shown, column, printGuard] {
+        shown->view->hide();
         if (printGuard)
             printGuard->hide();
         column->addWidget(emptyState(Icon::PictureAsPdf, u"Das PDF-Dokument konnte nicht gelesen werden."_s, {},
                                      u"sick-attachment-unreadable"_s),
                           1);
     };
-    connect(document, &QPdfDocument::statusChanged, content, unreadable);
-    document->load(buffer);
-    unreadable();
+    QWidget *view = createPdfDocumentView(bytes, content, [shown, sayUnreadable] {
+        if (shown->view)
+            sayUnreadable();
+        else
+            shown->unreadable = true;
+    });
+    view->setObjectName(u"sick-attachment-pdf-view"_s);
+    column->addWidget(view, 1);
+    shown->view = view;
+    if (shown->unreadable)
+        sayUnreadable();
     return content;
 }
 

@@ -6,7 +6,7 @@
 #include "core/auth/server_profiles.h"
 #include "core/auth/stored_accounts.h"
 #include "core/models/json_utils.h"
-#include "core/platform/linux/keychain_secure_storage.h"
+#include "core/stacks/keychain_secure_storage.h"
 #include "core/settings/preference_keys.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

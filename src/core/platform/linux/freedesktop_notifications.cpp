@@ -1,5 +1,7 @@
 #include "core/platform/linux/freedesktop_notifications.h"
 
+#include "core/platform/first_frame.h"
+
 #include <QCoro/QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -73,6 +75,9 @@ FreedesktopNotificationService::~FreedesktopNotificationService()
 
 QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(SystemNotificationRegistration registration)
 {
+    // The start asks at once whether a notification launched the program;
+    // connecting to the bus (a thread and a handshake) waits for the first frame.
+    co_await afterFirstFrame();
     connectBus();
     if (!m_connection.isConnected())
         throw std::runtime_error("kein Sitzungsbus erreichbar");

@@ -1,4 +1,4 @@
-#include "core/platform/linux/qt_pdf_documents.h"
+#include "core/stacks/qt_pdf_documents.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -136,18 +135,9 @@ void QtPdfDocuments::preview(QByteArray pdf, QString title, QWidget *parent)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
     window->setObjectName(QStringLiteral("pdf-preview"));
-    auto *buffer = new QBuffer(window);
-    buffer->setData(pdf);
-    buffer->open(QIODevice::ReadOnly);
-    auto *document = new QPdfDocument(window);
-    document->load(buffer);
-    auto *view = new QPdfView(window);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setDocument(document);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
+    layout->addWidget(createPdfDocumentView(pdf, window, {}));
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableSize() : QSize(1280, 900);
     window->resize(std::min(900, available.width() * 9 / 10), available.height() * 9 / 10);

@@ -1,4 +1,4 @@
-#include "core/platform/linux/keychain_secure_storage.h"
+#include "core/stacks/keychain_secure_storage.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
