@@ -204,7 +204,17 @@ int runApplication(const AppLaunch &launch, PlatformRegistry *platform)
     if (!preferences)
         return 1;
     startTrace("preferences");
-    installAppTheme(appTheme());
+    if (launch.afterFirstFrame) {
+        // The first frame is the page colour of the palette: the style sheet
+        // (parsed when the first widget asks for its style) comes after it.
+        installAppTheme(appTheme(), AppThemeParts::WithoutStyleSheet);
+        launch.afterFirstFrame([] {
+            installAppStyleSheet(appTheme());
+            startTrace("style sheet");
+        });
+    } else {
+        installAppTheme(appTheme());
+    }
     startTrace("theme");
     QWidget *window = launch.window;
     auto build = [window, platform, preferences](std::optional<QString> automatic) {

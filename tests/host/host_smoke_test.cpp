@@ -44,6 +44,7 @@ private Q_SLOTS:
         bool visibleAtFirstFrame = false;
         bool fontsAtFirstFrame = true;
         QStringList lateAtFirstFrame;
+        QColor firstFrameCentre;
         // The theme's family resolves to the bundled files once they are registered.
         const auto fontsRegistered = [] {
             return QFont::substitutes(QString::fromLatin1(kUiFontFamily)).contains(QStringLiteral("IBM Plex Sans"),
@@ -58,6 +59,9 @@ private Q_SLOTS:
             minimum = window.minimumSize();
             visibleAtFirstFrame = window.isVisible();
             fontsAtFirstFrame = fontsRegistered();
+            // The splash's empty page in the page colour, though the style sheet comes after it.
+            const QImage frame = window.grab().toImage();
+            firstFrameCentre = frame.pixelColor(frame.rect().center());
             for (const char *library : kLateLibraries) {
                 if (mapped(library))
                     lateAtFirstFrame << QString::fromLatin1(library);
@@ -76,6 +80,7 @@ private Q_SLOTS:
         QCOMPARE(origin, QPoint(10, 10));
         QCOMPARE(minimum, QSize(400, 600));
         QVERIFY(visibleAtFirstFrame);
+        QCOMPARE(firstFrameCentre, DesignTokens::of().pageBackground());
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.1+22"));
         // The first frame (the splash's empty page) does not wait for the
         // font files or the window icon; both arrive right after it.

@@ -309,14 +309,21 @@ AppTheme buildAppTheme()
     return theme;
 }
 
-void installAppTheme(const AppTheme &theme)
+void installAppTheme(const AppTheme &theme, AppThemeParts parts)
 {
     if (!qApp)
         return;
     QApplication::setStyle(new AppStyle);
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
-    qApp->setStyleSheet(theme.styleSheet);
+    if (parts == AppThemeParts::All)
+        installAppStyleSheet(theme);
+}
+
+void installAppStyleSheet(const AppTheme &theme)
+{
+    if (qApp)
+        qApp->setStyleSheet(theme.styleSheet);
 }
 
 void setThemeVariant(QWidget *widget, ThemeVariant variant)

@@ -50,9 +50,12 @@ inline constexpr char kThemeVariantProperty[] = "themeVariant";
 inline constexpr char kFieldErrorProperty[] = "fieldError";
 
 [[nodiscard]] AppTheme buildAppTheme();
+enum class AppThemeParts { All, WithoutStyleSheet };
 // Installs the application style (AppStyle), palette, font and style sheet
-// on the running QApplication.
-void installAppTheme(const AppTheme &theme);
+// on the running QApplication. The program's start leaves the sheet out and
+// installs it after the first frame, which only shows the page colour.
+void installAppTheme(const AppTheme &theme, AppThemeParts parts = AppThemeParts::All);
+void installAppStyleSheet(const AppTheme &theme);
 
 // Sets the variant property and re-polishes the widget so the look follows.
 void setThemeVariant(QWidget *widget, ThemeVariant variant);
