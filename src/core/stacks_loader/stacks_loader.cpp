@@ -23,6 +23,8 @@ struct StacksModule {
     QMutex mutex;
     QString dir;
     bool tried = false;
+    // Its destructor leaves the module loaded: objects made by it live until exit.
+    std::unique_ptr<QLibrary> library;
     const AppStacks *stacks = nullptr;
 };
 
@@ -42,10 +44,8 @@ QString moduleDir(const QString &set)
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 }
 
-const AppStacks *loadModule(const QString &dir)
+const AppStacks *loadModule(QLibrary *library)
 {
-    // Never unloaded: objects made by it live until exit.
-    auto *library = new QLibrary(QDir(dir).filePath(QStringLiteral("libapp_stacks.so")));
     const auto entry = reinterpret_cast<AppStacksEntry>(library->resolve(kAppStacksEntry));
     if (!entry) {
         qCCritical(lcStacksLoader).noquote()
@@ -191,7 +191,8 @@ const AppStacks *appStacks()
     const QMutexLocker lock(&module.mutex);
     if (!module.tried) {
         module.tried = true;
-        module.stacks = loadModule(moduleDir(module.dir));
+        module.library = std::make_unique<QLibrary>(QDir(moduleDir(module.dir)).filePath(QStringLiteral("libapp_stacks.so")));
+        module.stacks = loadModule(module.library.get());
     }
     return module.stacks;
 }
