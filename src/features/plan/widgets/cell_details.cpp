@@ -90,9 +90,7 @@ QWidget *dutyChip(const MonthPlanDto &plan, const AssignmentDto *entry, QWidget 
 QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent, const QString &key,
                    int weight)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new MeasuredLabel(text, parent);
     if (!key.isEmpty())
         label->setObjectName(key);
     label->setFont(DesignTokens::of().textStyle(TextRole::BodyMedium).withPixelSize(pixelSize).withWeight(weight).font(
@@ -167,12 +165,10 @@ QStringList assignmentFacts(const AssignmentDto &assignment)
     return facts;
 }
 
-PanelNote::PanelNote(const QString &text, QWidget *parent) : QLabel(text, parent)
+PanelNote::PanelNote(const QString &text, QWidget *parent) : MeasuredLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);
     setObjectName(QStringLiteral("panel-note"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM, DesignTokens::kSpaceSM);
     setFont(t.textStyle(TextRole::BodySmall).font(font()));
     QPalette p = palette();
@@ -188,7 +184,7 @@ void PanelNote::paintEvent(QPaintEvent *event)
     painter.setBrush(DesignTokens::of(this).panels().noteFill);
     painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadius, DesignTokens::kRadius);
     painter.end();
-    QLabel::paintEvent(event);
+    MeasuredLabel::paintEvent(event);
 }
 
 CellDetailsView::CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent)

@@ -8,6 +8,7 @@
 // features/plan/cell_texts.h.
 
 #include "core/models/plan_models.h"
+#include "core/widgets/measured_label.h"
 #include "features/roster/plan_keys.h"
 
 #include <QFrame>
@@ -36,8 +37,8 @@ struct ShiftTypeDto;
 // The extra lines of an entry: note, additional duty, overridden times, own times.
 [[nodiscard]] QStringList assignmentFacts(const AssignmentDto &assignment);
 
-// A plain-text label of the detail views: size in pixels, colour, an
-// optional key and weight; wraps.
+// A plain-text label of the detail views (a MeasuredLabel): size in pixels,
+// colour, an optional key and weight; wraps.
 [[nodiscard]] QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent,
                                  const QString &key = {}, int weight = 400);
 
@@ -71,7 +72,7 @@ private:
 };
 
 // Small dark-grey text in a light-grey rounded box; keyed "panel-note".
-class PanelNote final : public QLabel {
+class PanelNote final : public MeasuredLabel {
     Q_OBJECT
 public:
     explicit PanelNote(const QString &text, QWidget *parent = nullptr);
