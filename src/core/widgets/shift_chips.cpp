@@ -306,6 +306,21 @@ void CustomTimeChipData::paint(QPainter &painter, const QRectF &box) const
 
 CustomTimeChip::CustomTimeChip(CustomTimeChipData data, QWidget *parent) : QWidget(parent), m_data(std::move(data))
 {
+    applyData();
+}
+
+void CustomTimeChip::setData(const CustomTimeChipData &data)
+{
+    if (data == m_data)
+        return;
+    m_data = data;
+    applyData();
+    updateGeometry();
+    update();
+}
+
+void CustomTimeChip::applyData()
+{
     setAccessibleName(m_data.accessibleLabel());
     setPlainToolTip(this, m_data.tooltip);
     const bool shrinks = !m_data.isMissingTime() && m_data.layout != CustomTimeLayout::Inline;

@@ -22,11 +22,13 @@
 #include <optional>
 #include <tuple>
 
+class CustomTimeChip;
 class PanelHeading;
 class ProviderScope;
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
+class ShiftChip;
 class TimeOffCellSection;
 struct AssignmentDto;
 struct ShiftTypeDto;
@@ -95,13 +97,16 @@ public:
 private:
     [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
     [[nodiscard]] bool refreshBody(const MonthPlanDto &plan) override;
-    void setChip(QWidget *chip);
+    // The chip of the entry's kind; one of each kind is made when first needed, the others hide.
+    void showChip(const AssignmentDto *entry, const ShiftTypeDto *type);
 
     CellRef m_cell;
     bool m_neighbour;
     // The body's parts, in their order; a slot holds a part only some cells have.
     QHBoxLayout *m_dutyRow = nullptr;
-    QWidget *m_chip = nullptr;
+    QWidget *m_emptyChip = nullptr;
+    CustomTimeChip *m_customChip = nullptr;
+    ShiftChip *m_shiftChip = nullptr;
     QLabel *m_duty = nullptr;
     QWidget *m_facts = nullptr;
     QWidget *m_sickSlot = nullptr;
