@@ -17,32 +17,61 @@ MeasuredLabel::MeasuredLabel(const QString &text, QWidget *parent) : QLabel(text
     forget();
 }
 
-MeasuredLabel::Inputs MeasuredLabel::inputs() const
-{
-    return {text(), font(), alignment(), wordWrap(), indent(), margin(), textFormat()};
-}
-
 void MeasuredLabel::forget() const
 {
-    m_heights.fill({kFree, 0});
-    m_next = 0;
+    for (Measures &measures : m_measures)
+        measures = Measures{};
+    m_nextMeasures = 0;
+}
+
+MeasuredLabel::Measures &MeasuredLabel::measuresOfText() const
+{
+    Settings now{font(), alignment(), wordWrap(), indent(), margin(), maximumWidth(), textFormat()};
+    if (now != m_settings) {
+        m_settings = std::move(now);
+        forget();
+    }
+    const QString shown = text();
+    for (Measures &measures : m_measures) {
+        if (measures.used && measures.text == shown)
+            return measures;
+    }
+    Measures &measures = m_measures[std::size_t(m_nextMeasures)];
+    m_nextMeasures = (m_nextMeasures + 1) % int(m_measures.size());
+    measures = Measures{};
+    measures.text = shown;
+    measures.used = true;
+    measures.heights.fill({kFree, 0});
+    return measures;
 }
 
 int MeasuredLabel::heightForWidth(int width) const
 {
-    Inputs now = inputs();
-    if (now != m_measured) {
-        m_measured = std::move(now);
-        forget();
-    }
-    for (const auto &[w, h] : m_heights) {
+    Measures &measures = measuresOfText();
+    for (const auto &[w, h] : measures.heights) {
         if (w == width)
             return h;
     }
     const int height = QLabel::heightForWidth(width);
-    m_heights[std::size_t(m_next)] = {width, height};
-    m_next = (m_next + 1) % int(m_heights.size());
+    measures.heights[std::size_t(measures.nextHeight)] = {width, height};
+    measures.nextHeight = (measures.nextHeight + 1) % int(measures.heights.size());
     return height;
+}
+
+QSize MeasuredLabel::sizeHint() const
+{
+    Measures &measures = measuresOfText();
+    if (!measures.hint)
+        measures.hint = QLabel::sizeHint();
+    return *measures.hint;
+}
+
+QSize MeasuredLabel::minimumSizeHint() const
+{
+    Measures &measures = measuresOfText();
+    if (!measures.minimumHint)
+        measures.minimumHint = QLabel::minimumSizeHint();
+    return *measures.minimumHint;
 }
 
 bool MeasuredLabel::event(QEvent *event)

@@ -1,5 +1,5 @@
-// The label that remembers its measured heights answers what a plain QLabel
-// of the same settings answers, also after a setting changed since it measured.
+// The label that remembers what it measured answers what a plain QLabel of
+// the same settings answers, also after a setting changed since it measured.
 
 #include "core/widgets/measured_label.h"
 
@@ -48,6 +48,17 @@ private slots:
         QTest::newRow("margin") << Change([](QLabel &l) { l.setMargin(30); });
         QTest::newRow("indent") << Change([](QLabel &l) { l.setIndent(60); });
         QTest::newRow("no wrap") << Change([](QLabel &l) { l.setWordWrap(false); });
+        // The measures of an earlier text are remembered: they must not outlive a font change.
+        QTest::newRow("back to the first text at a larger font") << Change([](QLabel &l) {
+            const QString first = l.text();
+            l.setText(QStringLiteral("7:30 h"));
+            (void)l.sizeHint();
+            (void)l.heightForWidth(140);
+            QFont font = l.font();
+            font.setPixelSize(26);
+            l.setFont(font);
+            l.setText(first);
+        });
     }
     void answersAsAFreshLabelAfterAChange()
     {
@@ -57,12 +68,16 @@ private slots:
         setUp(measured);
         for (int width : widths)
             (void)measured.heightForWidth(width);
+        (void)measured.minimumSizeHint();
         change(measured);
         QLabel plain;
         setUp(plain);
+        plain.ensurePolished();
         change(plain);
         for (int width : widths)
             QCOMPARE(measured.heightForWidth(width), plain.heightForWidth(width));
+        QCOMPARE(measured.sizeHint(), plain.sizeHint());
+        QCOMPARE(measured.minimumSizeHint(), plain.minimumSizeHint());
     }
 };
 
