@@ -277,8 +277,14 @@ void BM_KeyMove(benchmark::State &state)
     QApplication::processEvents();
     int paints = 0;
     grid->setPaintRecorder([&paints](const QRect &) { ++paints; });
-    // The first moves build what later ones reuse (the cell panel, measured
-    // texts); the plan's own fetch lands before the loop, not in one move.
+    // The plan's own fetch lands before the loop, not in one move. It
+    // builds the cell panel anew, so the moves after it build what later
+    // ones reuse (the parts of both cells); else the first timed move, all
+    // an instruction count of one iteration sees, builds them.
+    keyMove(*grid, window, Qt::Key_Right);
+    keyMove(*grid, window, Qt::Key_Left);
+    if (!testing_support::settle(scope, 60000))
+        state.SkipWithError("the loopback server did not answer");
     keyMove(*grid, window, Qt::Key_Right);
     keyMove(*grid, window, Qt::Key_Left);
     if (!testing_support::settle(scope, 60000))

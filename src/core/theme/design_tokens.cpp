@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <array>
 #include <cctype>
@@ -161,6 +162,23 @@ void CardDecoration::paint(QPainter &painter, const QRectF &rect) const
     painter.setBrush(color);
     painter.drawRoundedRect(inner, qMax<qreal>(0, radius - inset), qMax<qreal>(0, radius - inset));
     painter.restore();
+}
+
+void CardDecoration::paint(QPainter &painter, const QRectF &rect, const QRegion &exposed) const
+{
+    // A pixel's margin more than the antialiased border and the corner's curve reach.
+    const qreal edge = borderWidth + 2;
+    const qreal corner = radius + 2;
+    const QRectF wide = rect.adjusted(edge, corner, -edge, -corner);
+    const QRectF tall = rect.adjusted(corner, edge, -corner, -edge);
+    for (const QRect &part : exposed) {
+        if (!wide.contains(QRectF(part)) && !tall.contains(QRectF(part))) {
+            paint(painter, rect);
+            return;
+        }
+    }
+    for (const QRect &part : exposed)
+        painter.fillRect(part, color);
 }
 
 QString CardDecoration::styleSheet() const

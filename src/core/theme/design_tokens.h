@@ -20,6 +20,7 @@
 enum class Severity;
 
 class QPainter;
+class QRegion;
 class QWidget;
 
 // The family the whole program writes in. It names the bundled IBM Plex Sans,
@@ -92,6 +93,10 @@ struct CardDecoration {
 
     // Paints the card into rect, the border inside it.
     void paint(QPainter &painter, const QRectF &rect) const;
+    // The same pixels where exposed lies: a part clear of the border and the
+    // rounded corners is a plain fill, so a large card whose inside changes
+    // is not traced along its edges again.
+    void paint(QPainter &painter, const QRectF &rect, const QRegion &exposed) const;
     // The same look as style sheet declarations, for a QFrame that stands for a card.
     [[nodiscard]] QString styleSheet() const;
 };

@@ -4,6 +4,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
+#include "core/widgets/measured_label.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/widget_palette.h"
@@ -22,10 +23,8 @@ constexpr int kFindingCardBottomPadding = 11;
 
 QLabel *findingLabel(const QString &text, const QFont &font, const QColor &color, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new MeasuredLabel(text, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setFont(font);
     setTextColor(label, color);
     return label;

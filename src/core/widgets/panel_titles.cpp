@@ -12,10 +12,8 @@ namespace {
 
 QLabel *panelLabel(const QString &text, const TextStyle &style, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new MeasuredLabel(text, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setFont(style.font(label->font()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color.value_or(DesignTokens::of().textPrimary()));
@@ -65,12 +63,10 @@ void setLabelText(QLabel *label, const QString &text)
         label->setText(text);
 }
 
-DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : QLabel(text, parent)
+DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : MeasuredLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);
     setObjectName(QStringLiteral("detail-section-title"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setFont(t.textStyle(TextRole::BodyMedium).withPixelSize(13).font(font()));
     QPalette p = palette();
     p.setColor(QPalette::WindowText, t.textSecondary());
@@ -78,12 +74,10 @@ DetailSectionTitle::DetailSectionTitle(const QString &text, QWidget *parent) : Q
     setContentsMargins(0, DesignTokens::kSpaceL, 0, DesignTokens::kSpaceS);
 }
 
-PanelEyebrow::PanelEyebrow(const QString &text, QWidget *parent) : QLabel(text, parent)
+PanelEyebrow::PanelEyebrow(const QString &text, QWidget *parent) : MeasuredLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);
     setObjectName(QStringLiteral("panel-eyebrow"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setFont(t.textStyle(TextRole::BodySmall).font(font()));
     QPalette p = palette();
     p.setColor(QPalette::WindowText, t.textSecondary());

@@ -4,7 +4,8 @@
 // above the title and a close button, and the grey caption that opens each
 // section. Texts are plain text (names of people and stations).
 
-#include <QLabel>
+#include "core/widgets/measured_label.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -25,14 +26,14 @@ class QToolButton;
 void setLabelText(QLabel *label, const QString &text);
 
 // A 13 px grey caption with 16 px of space above and 8 px below.
-class DetailSectionTitle final : public QLabel {
+class DetailSectionTitle final : public MeasuredLabel {
     Q_OBJECT
 public:
     explicit DetailSectionTitle(const QString &text, QWidget *parent = nullptr);
 };
 
 // The small grey line above a panel's title.
-class PanelEyebrow final : public QLabel {
+class PanelEyebrow final : public MeasuredLabel {
     Q_OBJECT
 public:
     explicit PanelEyebrow(const QString &text, QWidget *parent = nullptr);

@@ -13,6 +13,18 @@
 
 namespace {
 
+// A chip takes new data only when it differs, then applies it, measures and paints again.
+template <typename Chip, typename Data>
+void replaceChipData(Chip &chip, Data &held, const Data &data, void (Chip::*apply)())
+{
+    if (data == held)
+        return;
+    held = data;
+    (chip.*apply)();
+    chip.updateGeometry();
+    chip.update();
+}
+
 constexpr qreal kChipRadius = DesignTokens::kRadiusSmall;
 constexpr qreal kChipLineHeight = 1.3;
 constexpr qreal kStackedLineHeight = 1.15;
@@ -184,12 +196,7 @@ ShiftChip *ShiftChip::hex(const QString &code, const std::optional<QString> &col
 
 void ShiftChip::setData(const ShiftChipData &data)
 {
-    if (data == m_data)
-        return;
-    m_data = data;
-    applyData();
-    updateGeometry();
-    update();
+    replaceChipData(*this, m_data, data, &ShiftChip::applyData);
 }
 
 void ShiftChip::applyData()
@@ -305,6 +312,16 @@ void CustomTimeChipData::paint(QPainter &painter, const QRectF &box) const
 }
 
 CustomTimeChip::CustomTimeChip(CustomTimeChipData data, QWidget *parent) : QWidget(parent), m_data(std::move(data))
+{
+    applyData();
+}
+
+void CustomTimeChip::setData(const CustomTimeChipData &data)
+{
+    replaceChipData(*this, m_data, data, &CustomTimeChip::applyData);
+}
+
+void CustomTimeChip::applyData()
 {
     setAccessibleName(m_data.accessibleLabel());
     setPlainToolTip(this, m_data.tooltip);

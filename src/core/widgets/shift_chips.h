@@ -138,6 +138,7 @@ public:
     explicit CustomTimeChip(CustomTimeChipData data, QWidget *parent = nullptr);
 
     [[nodiscard]] const CustomTimeChipData &data() const { return m_data; }
+    void setData(const CustomTimeChipData &data);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -145,5 +146,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyData();
     CustomTimeChipData m_data;
 };

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <limits>
 
 namespace design_tokens_test {
@@ -120,6 +122,37 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!dataDir().isEmpty(), "VELMORANTHIX_DATA_DIR is not set");
+    }
+
+    // A card painted for an exposed part shows there what the whole card shows.
+    void cardExposedPartIsTheWholeCardThere_data()
+    {
+        QTest::addColumn<QRect>("exposed");
+        QTest::newRow("inside") << QRect(20, 30, 200, 300);
+        QTest::newRow("up to the border") << QRect(3, 40, 274, 20);
+        QTest::newRow("on the border") << QRect(1, 40, 100, 20);
+        QTest::newRow("across the border") << QRect(0, 40, 280, 20);
+        QTest::newRow("the corner's curve") << QRect(2, 2, 12, 12);
+        QTest::newRow("over a corner") << QRect(0, 0, 40, 40);
+    }
+    void cardExposedPartIsTheWholeCardThere()
+    {
+        QFETCH(QRect, exposed);
+        const CardDecoration card = DesignTokens::of().cardDecoration();
+        const QRectF rect = QRectF(0, 0, 280, 600).adjusted(0.5, 0.5, -0.5, -0.5);
+        const auto painted = [&](const std::function<void(QPainter &)> &paint) {
+            QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(30, 140, 90));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(exposed);
+            paint(painter);
+            painter.end();
+            return image.copy(exposed);
+        };
+        const QImage whole = painted([&](QPainter &p) { card.paint(p, rect); });
+        const QImage part = painted([&](QPainter &p) { card.paint(p, rect, QRegion(exposed)); });
+        QCOMPARE(part, whole);
     }
 
     void parseHexColor_data()

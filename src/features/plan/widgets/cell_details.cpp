@@ -60,29 +60,26 @@ protected:
     }
 };
 
-QWidget *dutyChip(const MonthPlanDto &plan, const AssignmentDto *entry, QWidget *parent)
+CustomTimeChipData customChipData(const AssignmentDto &entry)
 {
-    if (!entry)
-        return new EmptyChip(parent);
-    if (entry->custom) {
-        CustomTimeChipData data;
-        data.start = entry->startTime;
-        data.end = entry->endTime;
-        data.night = entry->effectiveCategory() == ShiftCategory::Night;
-        data.additional = entry->additional;
-        data.layout = CustomTimeLayout::Inline;
-        data.fontSize = 13;
-        return new CustomTimeChip(data, parent);
-    }
-    const ShiftTypeDto *type = plan.shiftTypeById(entry->shiftTypeId);
+    CustomTimeChipData data;
+    data.start = entry.startTime;
+    data.end = entry.endTime;
+    data.night = entry.effectiveCategory() == ShiftCategory::Night;
+    data.additional = entry.additional;
+    data.layout = CustomTimeLayout::Inline;
+    data.fontSize = 13;
+    return data;
+}
+
+ShiftChipData shiftChipData(const AssignmentDto &entry, const ShiftTypeDto *type)
+{
     if (!type) {
-        return ShiftChip::hex(entry->label(), colorToHex(DesignTokens::of().panels().unknownTypeChip),
-                              ShiftChipSize::Large, {.free = false, .minWidth = kChipMinWidth}, parent);
+        return ShiftChipData::hex(entry.label(), colorToHex(DesignTokens::of().panels().unknownTypeChip),
+                                  ShiftChipSize::Large, {.free = false, .minWidth = kChipMinWidth});
     }
-    return ShiftChip::forType(*type,
-                              {.code = entry->label(), .additional = entry->additional, .minWidth = kChipMinWidth,
-                               .size = ShiftChipSize::Large},
-                              parent);
+    return ShiftChipData::forType(*type, {.code = entry.label(), .additional = entry.additional,
+                                          .minWidth = kChipMinWidth, .size = ShiftChipSize::Large});
 }
 
 } // namespace
@@ -90,9 +87,7 @@ QWidget *dutyChip(const MonthPlanDto &plan, const AssignmentDto *entry, QWidget 
 QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent, const QString &key,
                    int weight)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new MeasuredLabel(text, parent);
     if (!key.isEmpty())
         label->setObjectName(key);
     label->setFont(DesignTokens::of().textStyle(TextRole::BodyMedium).withPixelSize(pixelSize).withWeight(weight).font(
@@ -167,12 +162,10 @@ QStringList assignmentFacts(const AssignmentDto &assignment)
     return facts;
 }
 
-PanelNote::PanelNote(const QString &text, QWidget *parent) : QLabel(text, parent)
+PanelNote::PanelNote(const QString &text, QWidget *parent) : MeasuredLabel(text, parent)
 {
     const DesignTokens &t = DesignTokens::of(this);
     setObjectName(QStringLiteral("panel-note"));
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM, DesignTokens::kSpaceSM);
     setFont(t.textStyle(TextRole::BodySmall).font(font()));
     QPalette p = palette();
@@ -188,7 +181,7 @@ void PanelNote::paintEvent(QPaintEvent *event)
     painter.setBrush(DesignTokens::of(this).panels().noteFill);
     painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadius, DesignTokens::kRadius);
     painter.end();
-    QLabel::paintEvent(event);
+    MeasuredLabel::paintEvent(event);
 }
 
 CellDetailsView::CellDetailsView(ProviderScope &scope, CellRef cell, qint64 stationId, bool neighbour, QWidget *parent)
@@ -251,7 +244,9 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
     // Chip, the duty's line (stretching) or, for an empty cell, the stretch.
     m_dutyRow = new QHBoxLayout;
     m_dutyRow->setSpacing(DesignTokens::kSpaceM);
-    m_chip = nullptr;
+    m_emptyChip = nullptr;
+    m_customChip = nullptr;
+    m_shiftChip = nullptr;
     m_duty = detailText(QString(), 13, t.textPrimary(), body, QStringLiteral("cell-duty"));
     m_dutyRow->addWidget(m_duty, 1);
     m_dutyRow->addStretch(0);
@@ -288,14 +283,35 @@ QWidget *CellDetailsView::buildBody(const MonthPlanDto &plan)
     return body;
 }
 
-void CellDetailsView::setChip(QWidget *chip)
+void CellDetailsView::showChip(const AssignmentDto *entry, const ShiftTypeDto *type)
 {
-    if (m_chip) {
-        m_dutyRow->removeWidget(m_chip);
-        delete m_chip;
+    QWidget *body = m_note->parentWidget();
+    const auto add = [this](QWidget *chip) {
+        m_dutyRow->insertWidget(0, chip, 0, Qt::AlignVCenter);
+        return chip;
+    };
+    QWidget *shown = nullptr;
+    if (!entry) {
+        if (!m_emptyChip)
+            m_emptyChip = add(new EmptyChip(body));
+        shown = m_emptyChip;
+    } else if (entry->custom) {
+        if (m_customChip)
+            m_customChip->setData(customChipData(*entry));
+        else
+            m_customChip = static_cast<CustomTimeChip *>(add(new CustomTimeChip(customChipData(*entry), body)));
+        shown = m_customChip;
+    } else {
+        if (m_shiftChip)
+            m_shiftChip->setData(shiftChipData(*entry, type));
+        else
+            m_shiftChip = static_cast<ShiftChip *>(add(new ShiftChip(shiftChipData(*entry, type), body)));
+        shown = m_shiftChip;
     }
-    m_chip = chip;
-    m_dutyRow->insertWidget(0, chip, 0, Qt::AlignVCenter);
+    for (QWidget *chip : {m_emptyChip, static_cast<QWidget *>(m_customChip), static_cast<QWidget *>(m_shiftChip)}) {
+        if (chip)
+            chip->setVisible(chip == shown);
+    }
 }
 
 namespace {
@@ -336,17 +352,12 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
     const QDate today = programNow(*m_scope).date();
     const std::optional<CellSwapAction> swap = cellSwapAction(m_cell, plan, session, today);
 
-    // A shift type's chip takes the next one's look; any other chip is made anew.
-    auto *shiftChip = qobject_cast<ShiftChip *>(m_chip);
-    if (entry && !entry->custom && type && shiftChip) {
-        shiftChip->setData(ShiftChipData::forType(*type, {.code = entry->label(), .additional = entry->additional,
-                                                          .minWidth = kChipMinWidth, .size = ShiftChipSize::Large}));
-    } else {
-        setChip(dutyChip(plan, entry, body));
-    }
-    setLabelText(m_duty, entry ? describeDuty(*entry, type) : QString());
+    showChip(entry, type);
+    // A hidden line keeps its text: shown again with the same one, it is not measured again.
+    if (entry)
+        setLabelText(m_duty, describeDuty(*entry, type));
     m_duty->setVisible(entry != nullptr);
-    m_dutyRow->setStretch(2, entry ? 0 : 1);
+    m_dutyRow->setStretch(m_dutyRow->count() - 1, entry ? 0 : 1);
 
     const QStringList facts = entry ? assignmentFacts(*entry) : QStringList();
     QLayout *factColumn = m_facts->layout();
@@ -354,7 +365,8 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
         factColumn->addWidget(detailText(QString(), 12, t.textSecondary(), m_facts, QStringLiteral("cell-fact")));
     for (int i = 0; i < factColumn->count(); ++i) {
         auto *label = static_cast<QLabel *>(factColumn->itemAt(i)->widget());
-        setLabelText(label, i < facts.size() ? facts.at(i) : QString());
+        if (i < facts.size())
+            setLabelText(label, facts.at(i));
         label->setVisible(i < facts.size());
     }
     m_facts->setVisible(!facts.isEmpty());

@@ -8,6 +8,7 @@
 // features/plan/cell_texts.h.
 
 #include "core/models/plan_models.h"
+#include "core/widgets/measured_label.h"
 #include "features/roster/plan_keys.h"
 
 #include <QFrame>
@@ -21,11 +22,13 @@
 #include <optional>
 #include <tuple>
 
+class CustomTimeChip;
 class PanelHeading;
 class ProviderScope;
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
+class ShiftChip;
 class TimeOffCellSection;
 struct AssignmentDto;
 struct ShiftTypeDto;
@@ -36,8 +39,8 @@ struct ShiftTypeDto;
 // The extra lines of an entry: note, additional duty, overridden times, own times.
 [[nodiscard]] QStringList assignmentFacts(const AssignmentDto &assignment);
 
-// A plain-text label of the detail views: size in pixels, colour, an
-// optional key and weight; wraps.
+// A plain-text label of the detail views (a MeasuredLabel): size in pixels,
+// colour, an optional key and weight; wraps.
 [[nodiscard]] QLabel *detailText(const QString &text, qreal pixelSize, const QColor &color, QWidget *parent,
                                  const QString &key = {}, int weight = 400);
 
@@ -71,7 +74,7 @@ private:
 };
 
 // Small dark-grey text in a light-grey rounded box; keyed "panel-note".
-class PanelNote final : public QLabel {
+class PanelNote final : public MeasuredLabel {
     Q_OBJECT
 public:
     explicit PanelNote(const QString &text, QWidget *parent = nullptr);
@@ -94,13 +97,16 @@ public:
 private:
     [[nodiscard]] QWidget *buildBody(const MonthPlanDto &plan) override;
     [[nodiscard]] bool refreshBody(const MonthPlanDto &plan) override;
-    void setChip(QWidget *chip);
+    // The chip of the entry's kind; one of each kind is made when first needed, the others hide.
+    void showChip(const AssignmentDto *entry, const ShiftTypeDto *type);
 
     CellRef m_cell;
     bool m_neighbour;
     // The body's parts, in their order; a slot holds a part only some cells have.
     QHBoxLayout *m_dutyRow = nullptr;
-    QWidget *m_chip = nullptr;
+    QWidget *m_emptyChip = nullptr;
+    CustomTimeChip *m_customChip = nullptr;
+    ShiftChip *m_shiftChip = nullptr;
     QLabel *m_duty = nullptr;
     QWidget *m_facts = nullptr;
     QWidget *m_sickSlot = nullptr;

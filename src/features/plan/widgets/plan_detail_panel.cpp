@@ -24,6 +24,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -299,11 +300,12 @@ void PlanDetailPanel::setPlan(MonthPlanPtr plan)
         rebuild();
 }
 
-void PlanDetailPanel::paintEvent(QPaintEvent *)
+void PlanDetailPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    // A key move repaints the inside only (title, body, footer).
+    DesignTokens::of().cardDecoration().paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), event->region());
 }
 
 PlanDetailPanel::CellActions PlanDetailPanel::cellActions(const CellRef &ref) const
