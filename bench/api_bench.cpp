@@ -4,6 +4,7 @@
 // headers, coroutines, the two wait timers, error mapping).
 
 #include "core/api/api_client.h"
+#include "core/stacks/qt_http_client.h"
 #include "support/http_test_server.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,8 @@ constexpr int kApiBenchInFlight = 16;
 
 struct Fixture {
     HttpTestServer server;
-    std::shared_ptr<QNetworkAccessManager> http = makeHttpClient();
+    // One connection pool for both loops.
+    std::shared_ptr<QtHttpClient> http = std::make_shared<QtHttpClient>();
     std::shared_ptr<ApiClient> client;
 
     Fixture()
@@ -97,7 +99,7 @@ void runBare(int inFlight)
     int remaining = inFlight;
     const QUrl url(fixture().server.url("/api/ping"));
     for (int w = 0; w < inFlight; ++w)
-        bareWorker(fixture().http.get(), url, kApiBenchRequests / inFlight, &remaining, &loop);
+        bareWorker(&fixture().http->manager(), url, kApiBenchRequests / inFlight, &remaining, &loop);
     if (remaining > 0)
         loop.exec();
 }

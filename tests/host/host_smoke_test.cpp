@@ -24,8 +24,8 @@ bool mapped(const char *part)
 }
 
 // What the first frame does not need: the module and the libraries behind it.
-constexpr std::array kLateLibraries{"libapp_stacks.so", "libQt6Pdf.so", "libQt6PrintSupport.so", "libQt6Svg.so",
-                                    "libqt6keychain.so", "libZXing.so"};
+constexpr std::array kLateLibraries{"libapp_stacks.so", "libQt6Network.so", "libQt6Pdf.so", "libQt6PrintSupport.so",
+                                    "libQt6Svg.so", "libqt6keychain.so", "libZXing.so"};
 
 // Starts the real program: the host loads the built application library from
 // the data folder beside the program.
@@ -87,8 +87,8 @@ private Q_SLOTS:
         QVERIFY(!fontsAtFirstFrame);
         QVERIFY(fontsRegistered());
         QVERIFY(!QApplication::windowIcon().isNull());
-        // Nor for the keyring, PDF, QR and SVG libraries: the session's
-        // restore, which asks the keyring, loads them right after it.
+        // Nor for the HTTP, keyring, PDF, QR and SVG libraries: the
+        // session's restore, which asks the keyring, loads them right after it.
         QCOMPARE(lateAtFirstFrame, QStringList());
         QVERIFY(mapped("libapp_stacks.so"));
     }

@@ -8,13 +8,13 @@
 // every request the program had sent, and a screen shows what it decided.
 
 class ProviderScope;
-class QNetworkAccessManager;
+class HttpClient;
 
 namespace testing_support {
 
 // Without an HTTP client only the events are run. False when a request is
 // still under way after timeoutMs.
-[[nodiscard]] bool settle(QNetworkAccessManager *http = nullptr, int timeoutMs = 5000);
+[[nodiscard]] bool settle(const HttpClient *http = nullptr, int timeoutMs = 5000);
 // With the HTTP client of the scope's API client (settle_scope.cpp: for tests that link core_auth).
 [[nodiscard]] bool settle(ProviderScope &scope, int timeoutMs = 5000);
 

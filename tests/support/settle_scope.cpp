@@ -2,8 +2,6 @@
 #include "core/auth/session_providers.h"
 #include "support/settle.h"
 
-#include <QNetworkAccessManager>
-
 namespace testing_support {
 
 bool settle(ProviderScope &scope, int timeoutMs)

@@ -1,28 +1,15 @@
 #include "support/settle.h"
 #include "support/wait.h"
 
+#include "core/api/http_client.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
 
-#include <algorithm>
-
 namespace testing_support {
-namespace {
 
-bool requestUnderWay(const QNetworkAccessManager *http)
-{
-    if (!http)
-        return false;
-    const auto replies = http->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return !reply->isFinished(); });
-}
-
-} // namespace
-
-bool settle(QNetworkAccessManager *http, int timeoutMs)
+bool settle(const HttpClient *http, int timeoutMs)
 {
     // A reply ends in one round and its caller's next step (a reload, the
     // next request) starts in the next: only several quiet rounds in a row
@@ -34,7 +21,7 @@ bool settle(QNetworkAccessManager *http, int timeoutMs)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (requestUnderWay(http)) {
+        if (http && http->isBusy()) {
             quiet = 0;
             if (deadline.hasExpired())
                 return false;

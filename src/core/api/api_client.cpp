@@ -2,26 +2,21 @@
 
 #include "core/models/json_utils.h"
 
+#include "core/api/http_client.h"
+
 #include <QLoggingCategory>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QIODevice>
 #include <QObject>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <coroutine>
-#include <cstring>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcApi, "velmoranthix.api")
 
 struct ApiClient::Config {
     QString baseUrl;
-    std::shared_ptr<QNetworkAccessManager> http;
+    std::shared_ptr<HttpClient> http;
     std::shared_ptr<ApiAuthenticator> authenticator;
     SendGate canSend;
     std::function<void()> onUnauthorized;
@@ -37,8 +32,6 @@ const QByteArray kAcceptAny = QByteArrayLiteral("*/*");
 const QByteArray kAcceptPdf = QByteArrayLiteral("application/pdf, application/json");
 const QByteArray kAcceptLanguage = QByteArrayLiteral("de-AT");
 const QByteArray kJsonContentType = QByteArrayLiteral("application/json; charset=utf-8");
-// Set on an HTTP client once it is closed.
-constexpr const char *kClosedProperty = "velmoranthixClosed";
 // Far above every reply of the server (plans, documents, pictures): a larger
 // body is refused instead of being held in memory.
 constexpr qint64 kMaxBodyBytes = qint64(64) * 1024 * 1024;
@@ -120,26 +113,27 @@ std::exception_ptr timeoutCause(std::chrono::milliseconds limit)
     return std::make_exception_ptr(TimeoutFailure(limit));
 }
 
-// Watches one reply for both waits: for it to reach a point (its headers,
-// then its end) or for the time to run out. One timer and one set of
-// connections serve both waits. The coroutine is resumed from inside the
-// reply's or the timer's signal; the watch itself is released with
+// Watches one exchange for both waits: for it to reach a point (its
+// headers, then its end) or for the time to run out. One timer and one
+// callback serve both waits. The coroutine is resumed from inside the
+// exchange's or the timer's signal; the watch itself is released with
 // deleteLater(), never inside its own signal.
 class ReplyWatch final : public QObject {
 public:
     enum class Until { Headers, Finished };
 
-    explicit ReplyWatch(QNetworkReply *reply) : m_reply(reply)
+    explicit ReplyWatch(HttpExchange &exchange) : m_exchange(exchange)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { finish(true); });
-        connect(reply, &QNetworkReply::finished, this, [this] { finish(false); });
-        connect(reply, &QObject::destroyed, this, [this] { finish(false); });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkSize(); checkReached(); });
-        connect(reply, &QIODevice::readyRead, this, [this] { checkSize(); checkReached(); });
+        exchange.setOnChange([this] {
+            checkSize();
+            if (m_handle && reached(m_until))
+                finish(false);
+        });
     }
 
-    // The body announced or received so far went past the limit; the reply was aborted.
+    // The body announced or received so far went past the limit; the exchange was aborted.
     [[nodiscard]] bool tooLarge() const { return m_tooLarge; }
 
     struct Awaiter {
@@ -161,40 +155,32 @@ public:
 
     [[nodiscard]] Awaiter wait(Until until, std::chrono::milliseconds limit) { return Awaiter{this, until, limit}; }
 
-    // Stops everything; no signal reaches the waiter after this.
+    // Stops everything; nothing reaches the waiter after this. Before the
+    // exchange goes.
     void release()
     {
         m_handle = nullptr;
         m_timer.stop();
-        disconnect();
-        if (m_reply)
-            QObject::disconnect(m_reply, nullptr, this, nullptr);
+        m_exchange.setOnChange({});
         deleteLater();
     }
 
 private:
     [[nodiscard]] bool reached(Until until) const
     {
-        if (!m_reply || m_reply->isFinished())
+        if (m_exchange.isFinished())
             return true;
-        return until == Until::Headers && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        return until == Until::Headers && m_exchange.status().has_value();
     }
 
     void checkSize()
     {
-        if (m_tooLarge || !m_reply || m_reply->isFinished())
+        if (m_tooLarge || m_exchange.isFinished())
             return;
-        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.toLongLong() <= kMaxBodyBytes && m_reply->bytesAvailable() <= kMaxBodyBytes)
+        if (m_exchange.announcedLength().value_or(0) <= kMaxBodyBytes && m_exchange.bytesAvailable() <= kMaxBodyBytes)
             return;
         m_tooLarge = true;
-        m_reply->abort();
-    }
-
-    void checkReached()
-    {
-        if (m_handle && reached(m_until))
-            finish(false);
+        m_exchange.abort();
     }
 
     void finish(bool timedOut)
@@ -207,7 +193,7 @@ private:
         handle.resume();
     }
 
-    QPointer<QNetworkReply> m_reply;
+    HttpExchange &m_exchange;
     QTimer m_timer;
     std::coroutine_handle<> m_handle;
     Until m_until = Until::Headers;
@@ -215,49 +201,30 @@ private:
     bool m_tooLarge = false;
 };
 
-ApiException bodyTooLarge(QNetworkReply *reply)
+ApiException networkFailure(const QString &text)
 {
-    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-    return ApiException(status.isValid() ? status.toInt() : 0, QStringLiteral("RESPONSE_TOO_LARGE"),
+    return ApiException::network(std::make_exception_ptr(NetworkFailure(text)));
+}
+
+ApiException bodyTooLarge(const HttpExchange &exchange)
+{
+    return ApiException(exchange.status().value_or(0), QStringLiteral("RESPONSE_TOO_LARGE"),
                         QStringLiteral("Die Antwort des Servers ist zu groß."));
 }
 
-// Releases a reply however the request ends: aborted when unfinished
-// (a time-out, or the caller's failure), always deleted later.
-class ReplyOwner final {
-public:
-    explicit ReplyOwner(QNetworkReply *reply) : m_reply(reply) {}
-    ReplyOwner(const ReplyOwner &) = delete;
-    ReplyOwner &operator=(const ReplyOwner &) = delete;
-    ~ReplyOwner()
-    {
-        if (!m_reply)
-            return;
-        QNetworkReply *reply = m_reply;
-        // Progress callbacks must not outlive the request.
-        QObject::disconnect(reply, &QNetworkReply::uploadProgress, nullptr, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
-    }
-
-private:
-    QPointer<QNetworkReply> m_reply;
-};
-
-RawReply readReply(QNetworkReply &reply)
+RawReply readReply(HttpExchange &exchange)
 {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply.error();
+    const std::optional<int> status = exchange.status();
+    const int error = exchange.error();
     // Qt reports statuses outside 2xx as errors from 201 up; below that the
     // transfer itself failed (also after the headers had arrived).
-    if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
-        throw ApiException::network(std::make_exception_ptr(NetworkFailure(networkFailureText(int(error), reply.errorString()))));
+    if (!status || (error != 0 && error < 200))
+        throw networkFailure(exchange.failureText());
     RawReply out;
-    out.status = status.toInt();
-    out.body = reply.readAll();
-    if (reply.hasRawHeader("content-type"))
-        out.contentType = QString::fromLatin1(reply.rawHeader("content-type"));
+    out.status = *status;
+    out.body = exchange.readAll();
+    if (const std::optional<QByteArray> type = exchange.header(QByteArrayLiteral("content-type")))
+        out.contentType = QString::fromLatin1(*type);
     return out;
 }
 
@@ -267,120 +234,73 @@ struct ReplyWatchRelease {
     ~ReplyWatchRelease() { watch->release(); }
 };
 
-QCoro::Task<RawReply> awaitReply(QNetworkReply *reply, std::chrono::milliseconds limit)
+QCoro::Task<RawReply> awaitReply(std::unique_ptr<HttpExchange> exchange, std::chrono::milliseconds limit)
 {
-    ReplyOwner owner(reply);
-    QPointer<QNetworkReply> guard(reply);
-    auto *watch = new ReplyWatch(reply);
+    // Destroyed after the watch: the exchange is aborted when unfinished (a
+    // time-out, or the caller's failure).
+    const std::unique_ptr<HttpExchange> owned = std::move(exchange);
+    auto *watch = new ReplyWatch(*owned);
     const ReplyWatchRelease release{watch};
     const bool headersTimedOut = co_await watch->wait(ReplyWatch::Until::Headers, limit);
     if (headersTimedOut)
         throw ApiException::timeout(timeoutCause(limit));
-    if (!guard)
-        throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
     const bool bodyTimedOut = co_await watch->wait(ReplyWatch::Until::Finished, limit);
     if (watch->tooLarge())
-        throw bodyTooLarge(guard);
+        throw bodyTooLarge(*owned);
     if (bodyTimedOut)
         throw ApiException::timeout(timeoutCause(limit));
-    if (!guard)
-        throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the request was dropped"))));
-    co_return readReply(*guard);
+    co_return readReply(*owned);
 }
 
-// The body of a write, readable once. Qt's HTTP/1 stack sends a request
-// again by itself when its connection closes before the answer came; for a
-// write the server may have applied already, that makes one tap two. It can
-// only do so after rewinding the body: this one cannot be rewound, so the
-// stack gives up with ContentReSendError (a network failure to the caller)
-// instead. Our own resend after a renewed token builds a new body.
-class OnceBody final : public QIODevice {
-public:
-    explicit OnceBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
-
-    [[nodiscard]] bool isSequential() const override { return true; }
-    [[nodiscard]] qint64 bytesAvailable() const override { return (m_data.size() - m_read) + QIODevice::bytesAvailable(); }
-    [[nodiscard]] qint64 size() const override { return m_data.size(); }
-    bool reset() override { return false; }
-    bool seek(qint64) override { return false; }
-
-protected:
-    qint64 readData(char *out, qint64 maximum) override
-    {
-        const qint64 count = qMin(maximum, qint64(m_data.size()) - m_read);
-        if (count <= 0)
-            return -1;
-        std::memcpy(out, m_data.constData() + m_read, size_t(count));
-        m_read += count;
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_read = 0;
-};
-
-// POST, PATCH and DELETE change the server each time they arrive.
-bool isOneShotWrite(const QByteArray &method)
+// POST, PATCH and DELETE change the server each time they arrive: their
+// bodies are sent once, never again by the transport on its own (a lost
+// connection would make one tap two). Our own resend after a renewed token
+// builds a new request.
+bool isOneShotWrite(const QString &method)
 {
-    return method == "POST" || method == "PATCH" || method == "DELETE";
-}
-
-void setToken(QNetworkRequest &request, const std::optional<QString> &token)
-{
-    if (token && !token->isEmpty())
-        request.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toUtf8());
+    return method == QLatin1String("POST") || method == QLatin1String("PATCH") || method == QLatin1String("DELETE");
 }
 
 // Not a coroutine: the request is built and handed on before it returns.
 QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &outgoing, const std::optional<QString> &token)
 {
-    if (config->http->property(kClosedProperty).toBool())
-        throw ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("the HTTP client was closed"))));
-    QNetworkRequest request(resolveUrl(config->baseUrl, outgoing.path, outgoing.query));
+    HttpRequest request;
+    request.method = outgoing.method.toLatin1();
+    request.url = resolveUrl(config->baseUrl, outgoing.path, outgoing.query);
     if (outgoing.form)
-        request.setRawHeader("Content-Type", outgoing.form->contentType);
-    request.setRawHeader("Accept", outgoing.accept);
-    request.setRawHeader("Accept-Language", kAcceptLanguage);
-    setToken(request, token);
-    QByteArray payload;
+        request.headers.push_back({QByteArrayLiteral("Content-Type"), outgoing.form->contentType});
+    request.headers.push_back({QByteArrayLiteral("Accept"), outgoing.accept});
+    request.headers.push_back({QByteArrayLiteral("Accept-Language"), kAcceptLanguage});
+    if (token && !token->isEmpty())
+        request.headers.push_back({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
     if (outgoing.body) {
-        request.setRawHeader("Content-Type", kJsonContentType);
-        payload = QByteArray::fromStdString(outgoing.body->dump());
+        request.headers.push_back({QByteArrayLiteral("Content-Type"), kJsonContentType});
+        request.body = QByteArray::fromStdString(outgoing.body->dump());
     }
-    const QByteArray method = outgoing.method.toLatin1();
-    QNetworkReply *reply = nullptr;
-    // Sends a write's body once; the stack may not buffer it to send it again.
-    const auto sendOnce = [&](const QByteArray &body) {
-        request.setRawHeader("Content-Length", QByteArray::number(body.size()));
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto *device = new OnceBody(body);
-        QNetworkReply *sent = config->http->sendCustomRequest(request, method, device);
-        device->setParent(sent);
-        return sent;
-    };
+    if (outgoing.form) {
+        request.bodyKind = HttpRequest::Body::Once;
+        request.body = outgoing.form->body;
+    } else if (isOneShotWrite(outgoing.method)) {
+        request.bodyKind = HttpRequest::Body::Once;
+    } else if (outgoing.body || request.method != "GET") {
+        request.bodyKind = HttpRequest::Body::Replayable;
+    }
+    std::unique_ptr<HttpExchange> exchange = config->http ? config->http->send(request) : nullptr;
+    if (!exchange)
+        throw networkFailure(QStringLiteral("the HTTP client was closed"));
     if (outgoing.form) {
         // A resend reports its progress from the start again.
         if (outgoing.progress)
             outgoing.progress(0.0);
-        reply = sendOnce(outgoing.form->body);
         const qint64 total = outgoing.form->body.size();
         if (outgoing.progress && total > 0) {
-            QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                             [progress = outgoing.progress, total](qint64 sent, qint64) {
-                                 if (sent > 0)
-                                     progress(double(qMin(sent, total)) / double(total));
-                             });
+            exchange->setOnUploadProgress([progress = outgoing.progress, total](qint64 sent) {
+                if (sent > 0)
+                    progress(double(qMin(sent, total)) / double(total));
+            });
         }
-    } else if (method == "GET" && !outgoing.body) {
-        reply = config->http->get(request);
-    } else if (isOneShotWrite(method)) {
-        reply = sendOnce(payload);
-    } else {
-        reply = config->http->sendCustomRequest(request, method, payload);
     }
-    return awaitReply(reply, config->timeout * outgoing.timeoutFactor);
+    return awaitReply(std::move(exchange), config->timeout * outgoing.timeoutFactor);
 }
 
 // The gate, the token, one resend after a 401, and the error mapping.
@@ -516,43 +436,7 @@ QString QueryValue::text() const
     return {};
 }
 
-QString networkFailureText(int qtError, const QString &errorString)
-{
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(qtError);
-    QString prefix;
-    // Qt words these differently from the operating system; the offline
-    // check looks for the system's words.
-    if (errorString.contains(QLatin1String("Network unreachable"), Qt::CaseInsensitive)
-        || errorString.contains(QLatin1String("Network is unreachable"), Qt::CaseInsensitive))
-        prefix = QStringLiteral("Network is unreachable: ");
-    else if (qtError == QNetworkReply::TemporaryNetworkFailureError || qtError == QNetworkReply::NetworkSessionFailedError)
-        prefix = QStringLiteral("Network is down: ");
-    return prefix + errorString + QStringLiteral(" (") + (name ? QString::fromLatin1(name) : QString::number(qtError)) + u')';
-}
-
-std::shared_ptr<QNetworkAccessManager> makeHttpClient()
-{
-    auto http = std::make_shared<QNetworkAccessManager>();
-    http->setAutoDeleteReplies(false);
-    return http;
-}
-
-void closeHttpClient(QNetworkAccessManager &http)
-{
-    // A request still waiting would keep its coroutine, and with it this
-    // client, alive for good: each ends now as an aborted transfer (a
-    // network failure to its caller), and nothing new goes out.
-    http.setProperty(kClosedProperty, true);
-    QList<QPointer<QNetworkReply>> open;
-    for (QNetworkReply *reply : http.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
-        open.push_back(reply);
-    for (const QPointer<QNetworkReply> &reply : open)
-        if (reply && !reply->isFinished())
-            reply->abort();
-    http.clearConnectionCache();
-}
-
-ApiClient::ApiClient(const QString &baseUrl, std::shared_ptr<QNetworkAccessManager> http, Options options)
+ApiClient::ApiClient(const QString &baseUrl, std::shared_ptr<HttpClient> http, Options options)
 {
     auto config = std::make_shared<Config>();
     config->baseUrl = normalizeBaseUrl(baseUrl);
@@ -585,7 +469,7 @@ QString ApiClient::pathSegment(const QString &id)
 const QString &ApiClient::baseUrl() const { return m_config->baseUrl; }
 std::chrono::milliseconds ApiClient::timeout() const { return m_config->timeout; }
 const std::shared_ptr<ApiAuthenticator> &ApiClient::authenticator() const { return m_config->authenticator; }
-const std::shared_ptr<QNetworkAccessManager> &ApiClient::httpClient() const { return m_config->http; }
+const std::shared_ptr<HttpClient> &ApiClient::httpClient() const { return m_config->http; }
 
 QUrl ApiClient::resolve(const QString &path, const ApiQuery &query) const
 {
@@ -664,13 +548,13 @@ QCoro::Task<Json> ApiClient::postMultipart(QString path, QByteArray bytes, QStri
     return sendJson(m_config, std::move(outgoing));
 }
 
-const Provider<std::shared_ptr<QNetworkAccessManager>> httpClientProvider(
-    QStringLiteral("httpClient"), [](Ref &ref) -> std::shared_ptr<QNetworkAccessManager> {
+const Provider<std::shared_ptr<HttpClient>> httpClientProvider(
+    QStringLiteral("httpClient"), [](Ref &ref) -> std::shared_ptr<HttpClient> {
         auto http = makeHttpClient();
-        std::weak_ptr<QNetworkAccessManager> weak = http;
+        std::weak_ptr<HttpClient> weak = http;
         ref.onDispose([weak] {
             if (const auto alive = weak.lock())
-                closeHttpClient(*alive);
+                alive->close();
         });
         return http;
     });

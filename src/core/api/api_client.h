@@ -14,6 +14,7 @@
 // change which resource is called.
 
 #include "core/api/api_exception.h"
+#include "core/api/http_client.h"
 #include "core/models/json_fwd.h"
 #include "core/state/provider.h"
 
@@ -30,7 +31,6 @@
 #include <optional>
 #include <variant>
 
-class QNetworkAccessManager;
 
 // What the client asks of an account's token holder.
 class ApiAuthenticator {
@@ -98,7 +98,7 @@ public:
     // Receives fractions from 0 to 1.
     using Progress = std::function<void(double)>;
 
-    ApiClient(const QString &baseUrl, std::shared_ptr<QNetworkAccessManager> http, Options options = {});
+    ApiClient(const QString &baseUrl, std::shared_ptr<HttpClient> http, Options options = {});
 
     // Without surrounding blanks and trailing slashes.
     [[nodiscard]] static QString normalizeBaseUrl(const QString &url);
@@ -110,7 +110,7 @@ public:
     [[nodiscard]] const QString &baseUrl() const;
     [[nodiscard]] std::chrono::milliseconds timeout() const;
     [[nodiscard]] const std::shared_ptr<ApiAuthenticator> &authenticator() const;
-    [[nodiscard]] const std::shared_ptr<QNetworkAccessManager> &httpClient() const;
+    [[nodiscard]] const std::shared_ptr<HttpClient> &httpClient() const;
 
     // Throws ModelError (format) when base address and path make no valid URI.
     [[nodiscard]] QUrl resolve(const QString &path, const ApiQuery &query = {}) const;
@@ -144,19 +144,9 @@ private:
     std::shared_ptr<const Config> m_config;
 };
 
-// The cause text of a failed transfer (Qt's error and text), worded so that
-// looksOffline() recognises a device without network.
-[[nodiscard]] QString networkFailureText(int qtError, const QString &errorString);
-
 // A reply's body as JSON: null for an empty body (blanks included); a body
 // that is no JSON fails as ApiException::invalidResponse with that status.
 [[nodiscard]] Json decodeReplyJson(int status, const QByteArray &body);
 
-// The HTTP client that every ApiClient of the run shares.
-[[nodiscard]] std::shared_ptr<QNetworkAccessManager> makeHttpClient();
-// Ends the requests under way at once (aborted: network failures to their
-// callers), refuses new ones as network failures and drops its connections.
-void closeHttpClient(QNetworkAccessManager &http);
-
 // The one HTTP connection pool of the run, shared by every ApiClient.
-extern const Provider<std::shared_ptr<QNetworkAccessManager>> httpClientProvider;
+extern const Provider<std::shared_ptr<HttpClient>> httpClientProvider;

@@ -28,7 +28,7 @@ QString withoutWhitespace(QString text)
 
 // Ends a removed account's session on its server; the device never waits for it.
 QCoro::Task<void> endServerSession(std::shared_ptr<SessionTokens> holder, StoredAccount account,
-                                   std::shared_ptr<QNetworkAccessManager> http)
+                                   std::shared_ptr<HttpClient> http)
 {
     try {
         std::optional<QString> refreshToken = co_await holder->endForLogout();

@@ -7,7 +7,7 @@
 
 #include <QPointer>
 
-std::shared_ptr<ApiClient> makePlainClient(const QString &baseUrl, std::shared_ptr<QNetworkAccessManager> http)
+std::shared_ptr<ApiClient> makePlainClient(const QString &baseUrl, std::shared_ptr<HttpClient> http)
 {
     return std::make_shared<ApiClient>(baseUrl, std::move(http));
 }

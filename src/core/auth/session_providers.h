@@ -15,7 +15,7 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
+class HttpClient;
 
 [[nodiscard]] std::shared_ptr<AccountSessions> buildAccountSessions(Ref &ref);
 [[nodiscard]] std::shared_ptr<SessionTokens> buildSessionTokens(Ref &ref);
@@ -32,4 +32,4 @@ extern const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
 // A client for one server without token, gate or session reports: token
 // renewal, the logout of a removed account, connection tests.
 [[nodiscard]] std::shared_ptr<ApiClient> makePlainClient(const QString &baseUrl,
-                                                         std::shared_ptr<QNetworkAccessManager> http);
+                                                         std::shared_ptr<HttpClient> http);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The libraries the first frame does not need — the keyring (qtkeychain),
-// PDF and printing (QtPdf, QtPrintSupport), QR codes (zxing) and SVG
-// drawings (QtSvg) — behind one table of functions. The program loads them
-// from data/libapp_stacks.so after its first frame (core/stacks_loader);
+// The libraries the first frame does not need — HTTP (QtNetwork), the
+// keyring (qtkeychain), PDF and printing (QtPdf, QtPrintSupport), QR codes
+// (zxing) and SVG drawings (QtSvg) — behind one table of functions. The
+// program loads them from data/libapp_stacks.so after its first frame, or
+// with its first HTTP exchange when that comes sooner (core/stacks_loader);
 // tests and tools link core_stacks and call the functions directly.
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class HttpClient;
 class PdfDocuments;
 class QWidget;
 class SecureStorage;
@@ -22,8 +24,9 @@ enum class QrErrorLevel;
 
 struct AppStacks {
     // Raised with every change of the table: a module of another build is refused.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
+    std::shared_ptr<HttpClient> (*httpClient)() = nullptr;
     std::shared_ptr<SecureStorage> (*secureStorage)() = nullptr;
     std::shared_ptr<PdfDocuments> (*pdfDocuments)() = nullptr;
     QWidget *(*pdfDocumentView)(const QByteArray &pdf, QWidget *parent, std::function<void()> onUnreadable) = nullptr;

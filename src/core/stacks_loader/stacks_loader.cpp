@@ -1,5 +1,6 @@
 #include "core/stacks_loader/stacks_loader.h"
 
+#include "core/api/http_client.h"
 #include "core/platform/first_frame.h"
 #include "core/platform/pdf_documents.h"
 #include "core/platform/secure_storage.h"
@@ -49,12 +50,12 @@ const AppStacks *loadModule(QLibrary *library)
     const auto entry = reinterpret_cast<AppStacksEntry>(library->resolve(kAppStacksEntry));
     if (!entry) {
         qCCritical(lcStacksLoader).noquote()
-            << QStringLiteral("Schlüsselbund, PDF, QR-Codes und Symbole nicht verfügbar: %1").arg(library->errorString());
+            << QStringLiteral("Netzwerk, Schlüsselbund, PDF, QR-Codes und Symbole nicht verfügbar: %1").arg(library->errorString());
         return nullptr;
     }
     const AppStacks *stacks = entry();
     if (!stacks || stacks->version != AppStacks::kVersion) {
-        qCCritical(lcStacksLoader) << "Schlüsselbund, PDF, QR-Codes und Symbole nicht verfügbar:"
+        qCCritical(lcStacksLoader) << "Netzwerk, Schlüsselbund, PDF, QR-Codes und Symbole nicht verfügbar:"
                                    << "die Bibliothek gehört zu einer anderen Version des Programms";
         return nullptr;
     }
@@ -173,7 +174,43 @@ private:
     mutable std::shared_ptr<PdfDocuments> m_documents;
 };
 
+// The module's client, made with the first exchange: a start that sends
+// nothing before its first frame does not open QtNetwork before it.
+class LateHttpClient final : public HttpClient {
+public:
+    std::unique_ptr<HttpExchange> send(const HttpRequest &request) override
+    {
+        if (m_closed)
+            return nullptr;
+        if (!m_client) {
+            const AppStacks *stacks = appStacks();
+            if (!stacks)
+                return nullptr;
+            m_client = stacks->httpClient();
+        }
+        return m_client->send(request);
+    }
+
+    void close() override
+    {
+        m_closed = true;
+        if (m_client)
+            m_client->close();
+    }
+
+    [[nodiscard]] bool isBusy() const override { return m_client && m_client->isBusy(); }
+
+private:
+    std::shared_ptr<HttpClient> m_client;
+    bool m_closed = false;
+};
+
 } // namespace stacks_loader_detail
+
+std::shared_ptr<HttpClient> makeHttpClient()
+{
+    return std::make_shared<stacks_loader_detail::LateHttpClient>();
+}
 
 void setAppStacksDir(const QString &dir)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's side of core/stacks: loads data/libapp_stacks.so on first
-// use, from any thread, and defines the stacks' functions (the QR codec, the
-// SVG drawing, the PDF view) by forwarding to it. Only `app` links this; tests
+// use, from any thread, and defines the stacks' functions (the HTTP client,
+// the QR codec, the SVG drawing, the PDF view) by forwarding to it. Only `app` links this; tests
 // and tools link core_stacks instead.
 
 #include <QString>

@@ -9,9 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -82,16 +79,12 @@ QCoro::Task<bool> verifyFile(QString path, qint64 size, QString sha256)
     co_return QString::fromLatin1(hash.result().toHex()) == sha256;
 }
 
-bool hasStatus(const QNetworkReply &reply)
-{
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
-
 // The start offset of a 206's content-range, if it can be read.
-std::optional<qint64> rangeStart(const QNetworkReply &reply)
+std::optional<qint64> rangeStart(const HttpExchange &exchange)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(bytes\s+(\d+)-)"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(reply.rawHeader("content-range")));
+    const QByteArray range = exchange.header(QByteArrayLiteral("content-range")).value_or(QByteArray());
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(range));
     if (!match.hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -100,7 +93,7 @@ std::optional<qint64> rangeStart(const QNetworkReply &reply)
 }
 
 struct FetchJob {
-    std::shared_ptr<QNetworkAccessManager> http;
+    std::shared_ptr<HttpClient> http;
     UpdateDownloaderOptions options;
     UpdateRelease release;
     QString part;
@@ -123,26 +116,28 @@ QCoro::Task<void> fetch(FetchJob job)
     if (!isAllowedUpdateAddress(job.release.downloadUrl, job.options.rule))
         throw UpdateDownloadException(DownloadFailure::Server, QStringLiteral("Ungültige Download-Adresse"));
 
-    QNetworkRequest request(job.release.downloadUrl);
+    HttpRequest request;
+    request.url = job.release.downloadUrl;
     if (job.offset > 0)
-        request.setRawHeader("Range", QByteArrayLiteral("bytes=") + QByteArray::number(job.offset) + '-');
-    QNetworkReply *reply = job.http->get(request);
-    reply->setReadBufferSize(kDownloadReadBuffer);
-    const ReplyRelease releaseReply(reply);
-    TransferWatch watch(reply, job.cancel.get());
+        request.headers.push_back({QByteArrayLiteral("Range"), QByteArrayLiteral("bytes=") + QByteArray::number(job.offset) + '-'});
+    request.readBufferSize = kDownloadReadBuffer;
+    const std::unique_ptr<HttpExchange> reply = job.http ? job.http->send(request) : nullptr;
+    if (!reply)
+        throw networkFailure(QStringLiteral("the HTTP client was closed"));
+    TransferWatch watch(*reply, job.cancel.get());
 
     const QDeadlineTimer headers(job.options.headerTimeout);
-    while (!hasStatus(*reply) && !reply->isFinished()) {
+    while (!reply->status() && !reply->isFinished()) {
         if (headers.hasExpired())
             throw networkFailure(kTimeoutDetail);
         auto next = watch.next(remainingOf(headers));
         if (co_await next == TransferWatch::Wake::Cancelled)
             throw DownloadCancelledException();
     }
-    if (!hasStatus(*reply))
-        throw networkFailure(networkFailureText(int(reply->error()), reply->errorString()));
+    if (!reply->status())
+        throw networkFailure(reply->failureText());
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = *reply->status();
     if (status == 416)
         co_return; // verification decides
     if (status != 200 && status != 206)
@@ -198,8 +193,8 @@ QCoro::Task<void> fetch(FetchJob job)
     if (!file.flush())
         throw storageFailure(file.errorString());
     file.close();
-    if (reply->error() != QNetworkReply::NoError)
-        throw networkFailure(networkFailureText(int(reply->error()), reply->errorString()));
+    if (reply->error() != 0)
+        throw networkFailure(reply->failureText());
     report(job, count, meter.bytesPerSecond());
     if (count < job.release.size)
         throw networkFailure(QStringLiteral("Verbindung vorzeitig beendet"));
@@ -358,7 +353,7 @@ QString partFile(const QString &folder, const UpdateRelease &release)
     return targetFile(folder, release) + QStringLiteral(".part");
 }
 
-UpdateDownloader::UpdateDownloader(std::shared_ptr<QNetworkAccessManager> http, Options options)
+UpdateDownloader::UpdateDownloader(std::shared_ptr<HttpClient> http, Options options)
     : m_http(std::move(http)), m_options(std::move(options))
 {
 }

@@ -28,7 +28,7 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class HttpClient;
 
 // A one-shot signal; the downloader gives up at once when it fires.
 class DownloadCancelToken final : public QObject {
@@ -138,7 +138,7 @@ public:
     using Options = UpdateDownloaderOptions;
     using ProgressCallback = std::function<void(const DownloadProgress &)>;
 
-    explicit UpdateDownloader(std::shared_ptr<QNetworkAccessManager> http, Options options = {});
+    explicit UpdateDownloader(std::shared_ptr<HttpClient> http, Options options = {});
 
     // The finished package's path.
     [[nodiscard]] QCoro::Task<QString> download(UpdateRelease release, QString folder,
@@ -146,7 +146,7 @@ public:
                                                 ProgressCallback progress) const;
 
 private:
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
     Options m_options;
 };
 

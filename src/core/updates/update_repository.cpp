@@ -7,9 +7,6 @@
 
 #include <QDeadlineTimer>
 #include <QHashFunctions>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <cmath>
 #include <limits>
@@ -177,7 +174,7 @@ UpdateCheckOutcome updateCheckOutcome(const std::optional<UpdateCheckResult> &re
     return isOffered(result, installed) ? UpdateCheckOutcome::Available : UpdateCheckOutcome::UpToDate;
 }
 
-UpdateRepository::UpdateRepository(std::shared_ptr<QNetworkAccessManager> http, const QString &baseUrl, Options options)
+UpdateRepository::UpdateRepository(std::shared_ptr<HttpClient> http, const QString &baseUrl, Options options)
     : m_http(std::move(http)), m_baseUrl(ApiClient::normalizeBaseUrl(baseUrl)), m_options(options)
 {
 }
@@ -192,13 +189,15 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
         throw UpdateCheckException(QStringLiteral("Ungültige Update-Adresse: ") + m_baseUrl, false);
     url.setQuery(QString::fromLatin1(checkQuery(installed)), QUrl::StrictMode);
 
-    QNetworkRequest request(url);
+    HttpRequest request;
+    request.url = url;
     // Qt adds its own transport headers (Host, Connection, Accept-Encoding,
     // User-Agent and an Accept-Language from the system locale); this one is ours.
-    request.setRawHeader("Accept", "application/json");
-    QNetworkReply *reply = http->get(request);
-    const ReplyRelease release(reply);
-    TransferWatch watch(reply, nullptr);
+    request.headers.push_back({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
+    const std::unique_ptr<HttpExchange> reply = http ? http->send(request) : nullptr;
+    if (!reply)
+        throw UpdateCheckException(QStringLiteral("the HTTP client was closed"), true);
+    TransferWatch watch(*reply, nullptr);
     // One limit for the whole reply: a trickling body must not hold the check.
     QDeadlineTimer deadline(options.timeout);
     while (!reply->isFinished()) {
@@ -210,11 +209,11 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
         (void)co_await next;
     }
 
-    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply->error();
-    if (!statusValue.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
-        throw UpdateCheckException(networkFailureText(int(error), reply->errorString()), true);
-    const int status = statusValue.toInt();
+    const std::optional<int> statusValue = reply->status();
+    const int error = reply->error();
+    if (!statusValue || (error != 0 && error < 200))
+        throw UpdateCheckException(reply->failureText(), true);
+    const int status = *statusValue;
     if (status == 204)
         co_return std::nullopt;
     if (status != 200)

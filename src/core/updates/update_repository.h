@@ -24,7 +24,7 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class HttpClient;
 
 // Which addresses the update code talks to. The digest in the service's
 // answer is the package's only trust anchor, so the answer and the package
@@ -116,7 +116,7 @@ class UpdateRepository final {
 public:
     using Options = UpdateRepositoryOptions;
 
-    UpdateRepository(std::shared_ptr<QNetworkAccessManager> http, const QString &baseUrl, Options options = {});
+    UpdateRepository(std::shared_ptr<HttpClient> http, const QString &baseUrl, Options options = {});
 
     [[nodiscard]] const QString &baseUrl() const { return m_baseUrl; }
 
@@ -124,7 +124,7 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<UpdateCheckResult>> checkWindows(AppVersion installed) const;
 
 private:
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
     QString m_baseUrl;
     Options m_options;
 };

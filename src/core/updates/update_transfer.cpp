@@ -1,19 +1,15 @@
 #include "core/updates/update_transfer_p.h"
 
+#include "core/api/http_client.h"
 #include "core/updates/update_downloader.h"
-
-#include <QNetworkReply>
 
 #include <utility>
 
-TransferWatch::TransferWatch(QNetworkReply *reply, DownloadCancelToken *token) : m_reply(reply), m_token(token)
+TransferWatch::TransferWatch(HttpExchange &exchange, DownloadCancelToken *token) : m_exchange(exchange), m_token(token)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { wake(Wake::TimedOut); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { wake(Wake::Reply); });
-    connect(reply, &QIODevice::readyRead, this, [this] { wake(Wake::Reply); });
-    connect(reply, &QNetworkReply::finished, this, [this] { wake(Wake::Reply); });
-    connect(reply, &QObject::destroyed, this, [this] { wake(Wake::Reply); });
+    exchange.setOnChange([this] { wake(Wake::Reply); });
     if (token)
         connect(token, &DownloadCancelToken::cancelled, this, [this] { wake(Wake::Cancelled); });
 }
@@ -21,6 +17,7 @@ TransferWatch::TransferWatch(QNetworkReply *reply, DownloadCancelToken *token) :
 TransferWatch::~TransferWatch()
 {
     m_handle = nullptr;
+    m_exchange.setOnChange({});
 }
 
 bool TransferWatch::cancelled() const
@@ -55,15 +52,4 @@ void TransferWatch::wake(Wake why)
 void NextEventLoopTurn::await_suspend(std::coroutine_handle<> handle) const
 {
     QTimer::singleShot(0, [handle] { handle.resume(); });
-}
-
-ReplyRelease::ReplyRelease(QNetworkReply *reply) : m_reply(reply) {}
-
-ReplyRelease::~ReplyRelease()
-{
-    if (!m_reply)
-        return;
-    if (!m_reply->isFinished())
-        m_reply->abort();
-    m_reply->deleteLater();
 }

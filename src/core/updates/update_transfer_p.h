@@ -1,9 +1,9 @@
 #pragma once
 
-// Waiting on one reply of the update service with limits of our own: the
-// check and the download wake on the reply's signals, a timer or the cancel
-// signal. The coroutine is resumed from a queued call, never inside the
-// reply's own signal, so it may abort or release the reply freely.
+// Waiting on one exchange with the update service with limits of our own:
+// the check and the download wake on the exchange's changes, a timer or the
+// cancel signal. The coroutine is resumed from a queued call, never inside
+// the exchange's own signal, so it may abort or release the exchange freely.
 
 #include <QObject>
 #include <QPointer>
@@ -13,14 +13,15 @@
 #include <coroutine>
 
 class DownloadCancelToken;
-class QNetworkReply;
+class HttpExchange;
 
 class TransferWatch final : public QObject {
 public:
     enum class Wake { Reply, TimedOut, Cancelled };
 
-    // The token may be null (the update check cannot be cancelled).
-    TransferWatch(QNetworkReply *reply, DownloadCancelToken *token);
+    // The token may be null (the update check cannot be cancelled). The
+    // exchange outlives the watch.
+    TransferWatch(HttpExchange &exchange, DownloadCancelToken *token);
     ~TransferWatch() override;
 
     struct Awaiter {
@@ -42,7 +43,7 @@ private:
     void suspend(std::coroutine_handle<> handle, std::chrono::milliseconds limit);
     void wake(Wake why);
 
-    QPointer<QNetworkReply> m_reply;
+    HttpExchange &m_exchange;
     QPointer<DownloadCancelToken> m_token;
     QTimer m_timer;
     std::coroutine_handle<> m_handle;
@@ -56,16 +57,4 @@ struct NextEventLoopTurn {
     [[nodiscard]] bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> handle) const;
     void await_resume() const {}
-};
-
-// Aborts an unfinished reply and releases it later, however the frame ends.
-class ReplyRelease final {
-public:
-    explicit ReplyRelease(QNetworkReply *reply);
-    ReplyRelease(const ReplyRelease &) = delete;
-    ReplyRelease &operator=(const ReplyRelease &) = delete;
-    ~ReplyRelease();
-
-private:
-    QPointer<QNetworkReply> m_reply;
 };

@@ -154,7 +154,7 @@ private:
     }
 
     std::unique_ptr<HttpTestServer> m_server;
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
 };
 
 void ApiClientTest::init()
@@ -619,12 +619,12 @@ void ApiClientTest::closingEndsOpenRequests()
     if (headersSent) {
         // The headers have reached the client's reply (a child of its HTTP client).
         QTRY_VERIFY([&] {
-            const QList<QNetworkReply *> replies = m_http->findChildren<QNetworkReply *>();
+            const QList<QNetworkReply *> replies = static_cast<QtHttpClient &>(*m_http).manager().findChildren<QNetworkReply *>();
             return replies.size() == 1 && replies.first()->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         }());
     }
 
-    closeHttpClient(*m_http);
+    m_http->close();
     // Ended at once: a scope being torn down runs no event loop any more.
     QVERIFY(outcome->done);
     const auto error = outcome->apiError();

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/models/json_utils.h"
+#include "core/stacks/qt_http_client.h"
 #include "core/state/provider.h"
 
 #include "support/test_main.h"

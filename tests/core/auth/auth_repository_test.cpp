@@ -6,7 +6,7 @@
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 
-#include <QNetworkAccessManager>
+#include "core/api/http_client.h"
 #include <QTest>
 
 namespace auth_repository_test {
@@ -60,7 +60,7 @@ private:
     }
 
     std::unique_ptr<HttpTestServer> m_server;
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<SessionTokens> m_tokens;
 };
 

@@ -5,7 +5,6 @@
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 
-#include <QNetworkAccessManager>
 #include <QTest>
 
 namespace session_readiness_test {

@@ -6,7 +6,7 @@
 #include "support/test_main.h"
 #include "support/wait.h"
 
-#include <QNetworkAccessManager>
+#include "core/api/http_client.h"
 #include <QFloat16> // QCOMPARE of a Json value looks at the qfloat16 overload
 #include <QTest>
 #include <QTimeZone>
@@ -136,7 +136,7 @@ private:
     }
 
     std::unique_ptr<HttpTestServer> m_server;
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<InMemoryTokenStore> m_store;
     QDateTime m_now = kNow;
     int m_expiredCalls = 0;

@@ -11,7 +11,7 @@
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
 
-#include <QNetworkAccessManager>
+#include "core/api/http_client.h"
 #include <QTimeZone>
 #include <QTest>
 
@@ -130,7 +130,7 @@ public:
 
 private:
     std::unique_ptr<HttpTestServer> m_server;
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
 };
 
 } // namespace repository_testing

@@ -132,7 +132,7 @@ private:
     DownloadOutcome download(const UpdateRelease &release, std::shared_ptr<DownloadCancelToken> cancel = {});
 
     std::unique_ptr<HttpTestServer> m_server;
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
     QList<DownloadProgress> m_progress;

@@ -13,7 +13,7 @@
 #include "support/widget_helpers.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
+#include "core/api/http_client.h"
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,7 +71,7 @@ private slots:
     void init()
     {
         m_server = std::make_unique<HttpTestServer>();
-        m_http = std::make_shared<QNetworkAccessManager>();
+        m_http = makeHttpClient();
         m_scope = std::make_unique<ProviderScope>();
         m_scope->overrideWithValue(refreshTestClientProvider,
                                    std::make_shared<ApiClient>(m_server->url(QStringLiteral("/api")), m_http));
@@ -246,7 +246,7 @@ private:
     }
 
     std::unique_ptr<HttpTestServer> m_server;
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    std::shared_ptr<HttpClient> m_http;
     std::unique_ptr<ProviderScope> m_scope;
     std::unique_ptr<QWidget> m_window;
     QWidget *m_page = nullptr;
