@@ -1,3 +1,4 @@
+#include "core/api/http_client.h"
 #include "core/platform/first_frame.h"
 #include "core/platform/pdf_documents.h"
 #include "core/platform/secure_storage.h"
@@ -7,6 +8,7 @@
 #include "core/stacks_loader/stacks_loader.h"
 #include "core/widgets/svg_picture.h"
 
+#include "support/http_test_server.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
@@ -81,6 +83,11 @@ private Q_SLOTS:
         QVERIFY(!decodeQrImageBytes(QByteArray("not a picture")));
         QVERIFY(renderSvgPicture(QByteArray("<svg/>"), 24).isNull());
 
+        // No transport: the client sends nothing (its callers fail as without network).
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        QVERIFY(!makeHttpClient()->send(request));
+
         const std::shared_ptr<SecureStorage> storage = makeLateSecureStorage();
         QCOMPARE(QCoro::waitFor(readFailure(storage)), QStringLiteral("Sicherer Speicher nicht verfügbar"));
         QVERIFY(!QCoro::waitFor(storage->isPersistent()));
@@ -145,6 +152,29 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(picture.pixel(6, 24)), 255);
         QCOMPARE(qAlpha(picture.pixel(40, 24)), 0);
         QVERIFY(renderSvgPicture(QByteArray("no drawing"), 24).isNull());
+
+        // An exchange through the module's QtNetwork, and a closed client sends no more.
+        HttpTestServer server;
+        server.on("PUT", "/api/echo", HttpTestServer::Reply::bytes(201, QByteArray("angekommen"), QByteArray("text/plain")));
+        const std::shared_ptr<HttpClient> http = makeHttpClient();
+        HttpRequest request;
+        request.method = QByteArrayLiteral("PUT");
+        request.url = QUrl(server.url(QStringLiteral("/api/echo")));
+        request.bodyKind = HttpRequest::Body::Replayable;
+        request.body = QByteArrayLiteral("Dienst");
+        const std::unique_ptr<HttpExchange> exchange = http->send(request);
+        QVERIFY(exchange);
+        int changes = 0;
+        exchange->setOnChange([&changes] { ++changes; });
+        QTRY_VERIFY(exchange->isFinished());
+        QVERIFY(changes > 0);
+        QCOMPARE(exchange->status(), std::optional<int>(201));
+        QCOMPARE(exchange->header(QByteArrayLiteral("content-type")), std::optional<QByteArray>("text/plain"));
+        QCOMPARE(exchange->readAll(), QByteArray("angekommen"));
+        QCOMPARE(exchange->error(), 0);
+        QCOMPARE(server.count("PUT", "/api/echo"), 1);
+        http->close();
+        QVERIFY(!http->send(request));
 
         QWidget parent;
         bool unreadable = false;
