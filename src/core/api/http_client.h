@@ -42,9 +42,6 @@ struct HttpRequest {
 // and no callback runs after that.
 class HttpExchange {
 public:
-    // QNetworkReply::OperationCanceledError, also for an exchange that was dropped.
-    static constexpr int kCancelled = 5;
-
     HttpExchange() = default;
     HttpExchange(const HttpExchange &) = delete;
     HttpExchange &operator=(const HttpExchange &) = delete;
@@ -65,7 +62,8 @@ public:
     virtual QByteArray read(qint64 maximum) = 0;
     virtual QByteArray readAll() = 0;
     // Qt's network error number (QNetworkReply::NetworkError): 0 for none,
-    // below 200 when the transfer itself failed.
+    // below 200 when the transfer itself failed (also for an exchange whose
+    // client went first and dropped it).
     [[nodiscard]] virtual int error() const = 0;
     // The error worded so that looksOffline() recognises a device without network.
     [[nodiscard]] virtual QString failureText() const = 0;

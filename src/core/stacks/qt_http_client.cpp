@@ -107,7 +107,10 @@ public:
     QByteArray read(qint64 maximum) override { return m_reply ? m_reply->read(maximum) : QByteArray(); }
     QByteArray readAll() override { return m_reply ? m_reply->readAll() : QByteArray(); }
 
-    [[nodiscard]] int error() const override { return m_reply ? int(m_reply->error()) : kCancelled; }
+    [[nodiscard]] int error() const override
+    {
+        return m_reply ? int(m_reply->error()) : int(QNetworkReply::OperationCanceledError);
+    }
 
     [[nodiscard]] QString failureText() const override
     {
