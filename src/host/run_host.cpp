@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -14,7 +15,7 @@
 Q_LOGGING_CATEGORY(lcHost, "velmoranthix.host")
 
 namespace {
-constexpr auto kHostVersion = "1.0.1+22";
+constexpr auto kHostVersion = VELMORANTHIX_VERSION;
 
 std::vector<std::u16string> utf16Arguments()
 {
@@ -27,9 +28,29 @@ std::vector<std::u16string> utf16Arguments()
 }
 } // namespace
 
+QString findDataDir(const QString &programDir)
+{
+    const QDir dir(programDir);
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral(VELMORANTHIX_INSTALLED_DATA_FROM_BIN)));
+    const QString built = dir.filePath(QStringLiteral("data"));
+    const auto holdsLibrary = [](const QString &folder) {
+        return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("libapp.so")));
+    };
+    if (holdsLibrary(installed)) {
+        qCInfo(lcHost).noquote() << QStringLiteral("Programmdaten der Installation: %1").arg(installed);
+        return installed;
+    }
+    if (holdsLibrary(built)) {
+        qCInfo(lcHost).noquote() << QStringLiteral("Programmdaten des Build-Ordners: %1").arg(built);
+        return built;
+    }
+    qCWarning(lcHost).noquote() << QStringLiteral("Keine Programmdaten gefunden in: %1, %2").arg(installed, built);
+    return built;
+}
+
 QString defaultDataDir()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    return findDataDir(QCoreApplication::applicationDirPath());
 }
 
 int runHost(QApplication &application, const HostOptions &options)
@@ -39,7 +60,9 @@ int runHost(QApplication &application, const HostOptions &options)
     QApplication::setApplicationDisplayName(QStringLiteral("Velmoranthix"));
     QApplication::setOrganizationName(QStringLiteral("Velmoranthix"));
     QApplication::setApplicationVersion(QString::fromLatin1(kHostVersion));
-    QApplication::setDesktopFileName(QStringLiteral("velmoranthix"));
+    // The window class is the application name (StartupWMClass in the desktop
+    // file); the desktop file name is the Wayland app id.
+    QApplication::setDesktopFileName(QStringLiteral(VELMORANTHIX_APP_ID));
     const QDir dataDir(options.dataDir);
 
     HostWindow window;

@@ -17,5 +17,11 @@ struct HostOptions {
 // the application cannot be created, else 0 once the window is closed.
 [[nodiscard]] int runHost(QApplication &application, const HostOptions &options);
 
-// The data folder beside the program file.
+// The data folder of the program in programDir: the installed layout's
+// (<prefix>/lib/velmoranthix beside <prefix>/bin), else the build folder's
+// (bin/data), whichever holds libapp.so first; the build folder's when neither
+// does, so the load reports the missing library. The log says which it took.
+[[nodiscard]] QString findDataDir(const QString &programDir);
+
+// The data folder of this program (findDataDir of the program file's folder).
 [[nodiscard]] QString defaultDataDir();

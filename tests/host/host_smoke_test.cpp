@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +53,11 @@ private Q_SLOTS:
                                                                              Qt::CaseInsensitive);
         };
         HostOptions options;
+        // The build's data folder; without one, the program's own search, as
+        // for a copy of this test beside an installed program.
         options.dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
+        if (options.dataDir.isEmpty())
+            options.dataDir = defaultDataDir();
         options.onFirstFrame = [&](HostWindow &window) {
             title = window.windowTitle();
             size = window.size();
@@ -82,6 +88,14 @@ private Q_SLOTS:
         QVERIFY(visibleAtFirstFrame);
         QCOMPARE(firstFrameCentre, DesignTokens::of().pageBackground());
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.1+22"));
+        // The desktop groups the window under its launcher by these: the
+        // desktop file's name (the Wayland app id) and its StartupWMClass (on
+        // X11 the class of WM_CLASS, which Qt takes from the application name).
+        const QSettings desktopFile(QStringLiteral(VELMORANTHIX_DESKTOP_FILE), QSettings::IniFormat);
+        QCOMPARE(QFileInfo(desktopFile.fileName()).completeBaseName(), QGuiApplication::desktopFileName());
+        QCOMPARE(desktopFile.value(QStringLiteral("Desktop Entry/StartupWMClass")).toString(),
+                 QCoreApplication::applicationName());
+        QCOMPARE(desktopFile.value(QStringLiteral("Desktop Entry/Icon")).toString(), QGuiApplication::desktopFileName());
         // The first frame (the splash's empty page) does not wait for the
         // font files or the window icon; both arrive right after it.
         QVERIFY(!fontsAtFirstFrame);

@@ -3,7 +3,6 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_palette.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,10 +11,7 @@
 
 QString appLogoPicturePath()
 {
-    QString dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
-    if (dataDir.isEmpty())
-        dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-    return QDir(dataDir).filePath(QStringLiteral("assets/icon/app_icon.png"));
+    return QDir(iconDataDir()).filePath(QStringLiteral("assets/icon/app_icon.png"));
 }
 
 AppLogo::AppLogo(qreal size, std::optional<qreal> radius, const QString &picturePath, QWidget *parent)

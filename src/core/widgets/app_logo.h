@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// <data folder>/assets/icon/app_icon.png, the data folder being
-// VELMORANTHIX_DATA_DIR when set, else "data" beside the program.
+// <data folder>/assets/icon/app_icon.png, the data folder being the icons'
+// (iconDataDir(): the program's, installed or built).
 [[nodiscard]] QString appLogoPicturePath();
 
 class AppLogo final : public QWidget {

@@ -227,7 +227,7 @@ void FreedesktopNotificationsTest::notifyArguments()
     QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Öffnen")}));
     QCOMPARE(call.hints.value(QStringLiteral("urgency")).value<uchar>(), uchar(urgent ? 2 : 1));
     QCOMPARE(call.hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
-    QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("velmoranthix"));
+    QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("at.velmoranthix.Velmoranthix"));
 }
 
 // Another program's notification 7 is never replaced; our own earlier one is.

@@ -107,7 +107,7 @@ QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest
     const QString body = m_bodyMarkup ? request.body.toHtmlEscaped() : request.body;
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(request.notificationClass.urgent ? 2 : 1));
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("velmoranthix"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(VELMORANTHIX_APP_ID));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Velmoranthix") << replaces << QString() << request.title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Öffnen")} << hints << -1;
