@@ -106,13 +106,63 @@ function(_velmoranthix_visit_links lib libs)
     set_property(GLOBAL PROPERTY _VELMORANTHIX_VISIT_${lib} done)
 endfunction()
 
+# The feature libraries as the docs show them: per tier, the libraries in
+# the order they were declared, then a Markdown table of each feature
+# library with its tier and the other features' libraries it links (its own
+# state library left out). Written at configure time, so the docs' copy is
+# compared with what the build declares (tests/cmake/layer_table_docs_test).
+function(_velmoranthix_write_layer_table libs file)
+    set(order screen shared state)
+    set(row_screen "screen")
+    set(row_shared "shared screen")
+    set(row_state "state")
+    set(tiers_text "")
+    set(rows "")
+    foreach(tier IN LISTS order)
+        set(names "")
+        foreach(lib IN LISTS libs)
+            _velmoranthix_tier_of(${lib} lib_tier)
+            if(NOT lib_tier STREQUAL tier)
+                continue()
+            endif()
+            list(APPEND names ${lib})
+            string(REGEX REPLACE "_state$" "" own ${lib})
+            get_target_property(deps ${lib} LINK_LIBRARIES)
+            set(links "")
+            if(deps)
+                foreach(dep IN LISTS deps)
+                    if(dep IN_LIST libs AND dep MATCHES "^feature_" AND NOT dep STREQUAL "${own}_state")
+                        list(APPEND links ${dep})
+                    endif()
+                endforeach()
+            endif()
+            if(links)
+                list(SORT links)
+                list(JOIN links "`, `" links_text)
+                set(links_text "`${links_text}`")
+            else()
+                set(links_text "none")
+            endif()
+            string(APPEND rows "| `${lib}` | ${row_${tier}} | ${links_text} |\n")
+        endforeach()
+        list(JOIN names " " names_text)
+        string(APPEND tiers_text "${row_${tier}}: ${names_text}\n")
+    endforeach()
+    file(WRITE ${file} "```\n${tiers_text}```\n\n| Library | Tier | Links of other features |\n|---|---|---|\n${rows}")
+endfunction()
+
 # Fails the configuration when the libraries (every one declared with
 # velmoranthix_add_library() or velmoranthix_add_feature()) break the layers:
 # a link to a tier the library may not link, or a loop of links. Each break
 # is reported with the libraries it involves; the configuration goes on to
-# report the others, then stops before generating.
+# report the others, then stops before generating. TABLE <file> also writes
+# the feature libraries, tiers and links there (see above).
 function(velmoranthix_check_layers)
+    cmake_parse_arguments(ARG "" "TABLE" "" ${ARGN})
     get_property(libs GLOBAL PROPERTY VELMORANTHIX_APP_LIBS)
+    if(ARG_TABLE)
+        _velmoranthix_write_layer_table("${libs}" "${ARG_TABLE}")
+    endif()
     set(allowed_core core)
     set(allowed_state core state)
     set(allowed_shared core state)

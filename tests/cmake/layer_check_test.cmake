@@ -91,6 +91,26 @@ layer_case(library_without_tier "feature_loose has no tier" [=[
 velmoranthix_add_library(feature_loose SOURCES ${s} DEPS core_base)
 ]=])
 
+# The table the good graph's check writes for the docs: tiers in the order
+# of declaration, each library's links to other features sorted, its own
+# state library and core left out.
+set(good_graph_table [=[
+```
+screen: feature_delta feature_epsilon
+shared screen: feature_beta feature_gamma
+state: feature_alpha_state feature_beta_state
+```
+
+| Library | Tier | Links of other features |
+|---|---|---|
+| `feature_delta` | screen | `feature_beta`, `feature_beta_state`, `feature_gamma` |
+| `feature_epsilon` | screen | `feature_gamma` |
+| `feature_beta` | shared screen | `feature_alpha_state` |
+| `feature_gamma` | shared screen | `feature_alpha_state` |
+| `feature_alpha_state` | state | none |
+| `feature_beta_state` | state | `feature_alpha_state` |
+]=])
+
 set(project_head [=[
 cmake_minimum_required(VERSION 3.25)
 project(layer_check_scratch LANGUAGES NONE)
@@ -118,7 +138,7 @@ file(WRITE ${project_dir}/empty.cpp "")
 set(failures)
 foreach(name IN LISTS case_names)
     file(WRITE ${project_dir}/CMakeLists.txt
-        "${project_head}${case_${name}_body}velmoranthix_check_layers()\nmessage(FATAL_ERROR \"${last_message}\")\n")
+        "${project_head}${case_${name}_body}velmoranthix_check_layers(TABLE ${SCRATCH_DIR}/table.md)\nmessage(FATAL_ERROR \"${last_message}\")\n")
     execute_process(
         COMMAND ${CMAKE_COMMAND} ${configure_args} -Wno-dev -S ${project_dir} -B ${SCRATCH_DIR}/build
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
@@ -131,6 +151,12 @@ foreach(name IN LISTS case_names)
     if(expect STREQUAL "pass")
         if(NOT error_count EQUAL 1 OR last_at EQUAL -1)
             list(APPEND failures "${name}: expected no break, got:\n${errors}")
+        endif()
+        if(DEFINED ${name}_table)
+            file(READ ${SCRATCH_DIR}/table.md table)
+            if(NOT table STREQUAL ${name}_table)
+                list(APPEND failures "${name}: the layer table reads\n${table}\nexpected\n${${name}_table}")
+            endif()
         endif()
         continue()
     endif()
