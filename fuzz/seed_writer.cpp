@@ -148,6 +148,13 @@ void writeUpdateDownloads(const QString &root)
     seeds.write(QStringLiteral("too-long.txt"), exchange("200\nx-size: 100", 0));
     seeds.write(QStringLiteral("cut.txt"), exchange("200\nx-error: 2", 1500));
     seeds.write(QStringLiteral("server-error.txt"), QByteArray("503\n\nBusy"));
+    seeds.write(QStringLiteral("short.txt"), exchange("200\nx-size: 4096", 0));
+    seeds.write(QStringLiteral("range-done.txt"), QByteArray("416\nx-part: 1000\nx-size: 2048\n\n"));
+    seeds.write(QStringLiteral("finished-before.txt"), QByteArray("200\nx-target: 2048\n\n") + package);
+    seeds.write(QStringLiteral("damaged-before.txt"), exchange("200\nx-target: 100", 0));
+    seeds.write(QStringLiteral("part-too-long.txt"), exchange("200\nx-part: 3000\nx-size: 2048", 0));
+    seeds.write(QStringLiteral("cancelled.txt"), exchange("200\nx-cancel: 1", 0));
+    seeds.write(QStringLiteral("no-answer.txt"), QByteArray("\nx-error: 99\n\n"));
 }
 
 QByteArray encoded(const QImage &image, const char *format)

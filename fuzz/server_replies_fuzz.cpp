@@ -77,6 +77,8 @@ void readRecord(const Json &reply)
     try {
         writeAndReadAgain(decodeObject<T>(reply));
     } catch (const ModelError &) {
+        // As the user would be told.
+        (void)describeError(std::current_exception());
     }
     try {
         for (const T &record : decodeRecords<T>(reply))
@@ -156,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 
     // The status decides only the defaults of a refusal; the body is read for each kind.
-    for (const int status : {400, 401, 403, 404, 409, 422, 429, 500, 503})
+    for (const int status : {400, 401, 403, 404, 409, 410, 422, 429, 500, 503})
         readRefusal(status, QString::fromUtf8(body));
 
     Json reply;

@@ -3,9 +3,11 @@
 // downloader: status, headers (content-range above all), the body, and the
 // checks of size and digest. The input is
 //   <status>\n<header>: <value>\n…\n\n<body>
-// where the pseudo headers "x-part" (bytes already downloaded), "x-size"
-// (the release's size; else what the answer makes whole) and "x-error"
-// (the transfer's error number) set the scene and are not sent. The
+// where the pseudo headers "x-part" (bytes already downloaded), "x-target"
+// (bytes of a finished package already there), "x-size" (the release's
+// size; else what the answer makes whole), "x-error" (the transfer's error
+// number) and "x-cancel" (cancelled before the start) set the scene and are
+// not sent. The
 // download may fail with UpdateDownloadException only; any other
 // exception, a crash or undefined behaviour is a finding.
 
@@ -101,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (const int status = head.value(0).trimmed().toInt(&ok); ok)
         exchange->statusCode = status;
     qint64 part = 0;
+    qint64 target = 0;
+    bool cancelled = false;
     std::optional<qint64> declared;
     for (qsizetype i = 1; i < head.size(); ++i) {
         const qsizetype colon = head[i].indexOf(':');
@@ -110,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray value = head[i].mid(colon + 1).trimmed();
         if (name == "x-part")
             part = std::clamp<qint64>(value.toLongLong(), 0, kMaxPart);
+        else if (name == "x-target")
+            target = std::clamp<qint64>(value.toLongLong(), 0, kMaxPart);
+        else if (name == "x-cancel")
+            cancelled = true;
         else if (name == "x-size")
             declared = std::clamp<qint64>(value.toLongLong(), 0, 2 * kMaxPart);
         else if (name == "x-error")
@@ -129,27 +137,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     static QTemporaryDir folder;
     QDir(folder.path()).removeRecursively();
-    if (part > 0) {
-        QDir().mkpath(folder.path());
-        QFile file(partFile(folder.path(), release));
-        if (!file.open(QIODevice::WriteOnly))
-            return 0;
-        file.write(earlier);
-    }
+    QDir().mkpath(folder.path());
+    const auto place = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (part > 0 && !place(partFile(folder.path(), release), earlier))
+        return 0;
+    if (target > 0 && !place(targetFile(folder.path(), release), packageBytes(target)))
+        return 0;
 
     const auto client = std::make_shared<ScriptedClient>();
     client->next = std::move(exchange);
     UpdateDownloader::Options options;
     options.rule = UpdateAddressRule::AllowPlainHttp;
     const UpdateDownloader downloader(client, options);
+    const auto cancel = std::make_shared<DownloadCancelToken>();
+    if (cancelled)
+        cancel->cancel();
     try {
         const QString file = fuzz_support::finish(downloader.download(
-            release, folder.path(), std::make_shared<DownloadCancelToken>(),
+            release, folder.path(), cancel,
             [](const DownloadProgress &progress) { (void)formatDownloadProgress(progress); }));
         (void)QFile::exists(file);
     } catch (const UpdateDownloadException &error) {
         (void)error.toString();
         (void)describeDownloadFailure(error);
+    } catch (const DownloadCancelledException &) {
     }
     return 0;
 }
