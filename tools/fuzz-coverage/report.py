@@ -10,6 +10,7 @@ counts it (from the file's segments), within the lines of a reader function;
 each branch has two sides."""
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -64,7 +65,7 @@ def main():
         data = json.load(export)["data"][0]
     files = {}
     for entry in data["files"]:
-        name = entry["filename"]
+        name = os.path.normpath(entry["filename"])
         if name.startswith(source_dir + "/"):
             files[name[len(source_dir) + 1:]] = entry
     functions = data["functions"]
