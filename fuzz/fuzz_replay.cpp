@@ -1,10 +1,11 @@
-// Runs the checked-in seeds through a fuzz target without libFuzzer, so that
-// every build (also one with GCC and no sanitizer) replays them:
-//   fuzz_replay <target> <corpus folder>
-// Each file is one input. A crash, an uncaught exception or a target that
-// does not return 0 fails the run; so does a folder without inputs.
+// Runs the seeds through a fuzz target without libFuzzer, so that every
+// build (also one with GCC and no sanitizer) replays them:
+//   fuzz_replay <target> <corpus folder>...
+// Each file is one input; a folder that does not exist holds none. A crash,
+// an uncaught exception or a target that does not return 0 fails the run;
+// so do folders without any input.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,10 +38,10 @@ constexpr Target kTargets[] = {
 
 int main(int argc, char **argv)
 {
-    // Some readers use Qt's text codecs and settings: an application object gives them their defaults.
-    QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <target> <corpus folder>\n", argv[0]);
+    // Some readers use Qt's text codecs, settings and pictures: an application object gives them their defaults.
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <target> <corpus folder>...\n", argv[0]);
         return 2;
     }
     FuzzEntry entry = nullptr;
@@ -52,10 +53,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unknown target %s\n", argv[1]);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[2]));
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Name);
+    QFileInfoList files;
+    for (int i = 2; i < argc; ++i)
+        files += QDir(QString::fromLocal8Bit(argv[i])).entryInfoList(QDir::Files, QDir::Name);
     if (files.isEmpty()) {
-        std::fprintf(stderr, "no inputs in %s\n", argv[2]);
+        std::fprintf(stderr, "no inputs for %s\n", argv[1]);
         return 1;
     }
     int failures = 0;

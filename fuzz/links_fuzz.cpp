@@ -2,8 +2,10 @@
 // deep-link handler reads from an incoming link, the link URIs and server
 // addresses inside them, station-code and login-code payloads (typed, pasted
 // into the code field, or read from a QR picture), the typed code forms,
-// and the check of a server address a link brings along. None of them may
-// throw; a crash or undefined behaviour is a finding.
+// the check of a server address a link brings along, and the dispatch of
+// the link by the running program's handler (signed out, against a server
+// that answers nothing). None of them may throw; a crash or undefined
+// behaviour is a finding.
 
 #include "fuzz_support.h"
 
@@ -13,7 +15,16 @@
 #include "core/join/join_link.h"
 #include "core/join/link_server.h"
 #include "core/join/login_code.h"
+#include "core/auth/stored_accounts.h"
+#include "core/platform/secure_storage.h"
 #include "core/session/deep_link_handler.h"
+#include "core/settings/preference_keys.h"
+#include "core/settings/preferences_store.h"
+#include "core/state/provider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -91,15 +103,53 @@ void pasteIntoCodeField(const QString &text)
     (void)LoginCodeInputFormatter::formatEditUpdate({text, 0, int(text.size())}, {QString(), 0, 0});
 }
 
+// Takes the handler's targets and drops them.
+class DroppingNavigator final : public DeepLinkNavigator {
+public:
+    void go(const QString &) override {}
+    void openNotificationById(qint64) override {}
+    [[nodiscard]] bool storeQuickAction(const QUrl &link) override { return link.path() == QLatin1String("/sick"); }
+};
+
+// One run of the program for all inputs, as links arrive one after another.
+struct Run {
+    QTemporaryDir folder;
+    std::unique_ptr<ProviderScope> scope = std::make_unique<ProviderScope>();
+
+    Run()
+    {
+        const auto preferences = PreferencesStore::openAt(QDir(folder.path()).filePath(QStringLiteral("prefs.ini")));
+        // A port nobody listens on: sign-ins with a link's token fail, and nothing leaves the computer.
+        preferences->setString(PreferenceKeys::serverBaseUrl(), QStringLiteral("http://127.0.0.1:9/api"));
+        scope->overrideWithValue(sharedPreferencesProvider, preferences);
+        scope->overrideWithValue(secureStorageProvider, std::shared_ptr<SecureStorage>(std::make_shared<InMemorySecureStorage>()));
+        scope->overrideWithValue(deepLinkNavigatorProvider, std::shared_ptr<DeepLinkNavigator>(std::make_shared<DroppingNavigator>()));
+    }
+};
+
+void dispatch(const QString &text)
+{
+    static Run run;
+    const std::shared_ptr<DeepLinkHandler> handler = run.scope->read(deepLinkHandlerProvider);
+    handler->handleDeepLink(QUrl(text));
+    if (const auto code = parseLoginCodePayload(text))
+        handler->openLoginCode(*code);
+    (void)run.scope->controller(pendingDeepLinkLocationProvider).take();
+    (void)run.scope->controller(pendingLoginCodeProvider).take();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    fuzz_support::ensureApplication<QCoreApplication>("links_fuzz");
     fuzz_support::silenceLogs();
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     readLink(text);
     readCodes(text);
     readServer(text);
     pasteIntoCodeField(text);
+    dispatch(text);
     return 0;
 }

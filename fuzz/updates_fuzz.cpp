@@ -23,11 +23,15 @@ namespace {
 void readVersion(const QString &text)
 {
     const AppVersion installed = *AppVersion::tryParse(QStringLiteral("1.0.1"));
+    // A test build: its label is compared part by part.
+    const AppVersion labelled = *AppVersion::tryParse(QStringLiteral("1.0.1-beta.2+7"));
     if (const auto version = AppVersion::tryParse(text)) {
         (void)version->display();
         (void)version->displayWithBuild();
         (void)AppVersion::tryParse(version->toString());
         (void)version->compareWithBuild(installed);
+        (void)version->compareWithBuild(labelled);
+        (void)labelled.compareVersion(*version);
         (void)qHash(*version);
     }
     (void)AppVersion::fromParts(text, QStringLiteral("42"));

@@ -641,6 +641,26 @@ void HttpTestServer::dispatch(const std::shared_ptr<Connection> &connection, Req
     emit requestReceived(request);
 }
 
+QList<std::pair<QString, HttpTestServer::Reply>> HttpTestServer::sampleReplies(const QString &sample)
+{
+    QList<std::pair<QString, Reply>> replies;
+    for (const Route &entry : m_routes) {
+        QStringList path;
+        for (const QString &segment : entry.pattern.split(u'/')) {
+            if (segment.startsWith(u':'))
+                path.push_back(sample);
+            else if (segment != QLatin1String("*"))
+                path.push_back(segment);
+        }
+        Request request;
+        request.method = entry.method == "*" ? QByteArray("GET") : entry.method;
+        request.path = path.join(u'/');
+        request.rawTarget = QUrl::toPercentEncoding(request.path, "/");
+        replies.push_back({QString::fromLatin1(request.method) + u' ' + entry.pattern, route(request)});
+    }
+    return replies;
+}
+
 HttpTestServer::Reply HttpTestServer::route(Request &request)
 {
     const QStringList segments = decodedSegments(pathOfTarget(request.rawTarget));

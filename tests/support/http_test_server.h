@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTcpServer;
@@ -126,6 +127,11 @@ public:
     void onSequence(const QByteArray &method, const QString &pathPattern, QList<Reply> replies);
     // Forgets every route (the log stays).
     void clearRoutes();
+    // Each route's answer to a request of its method (GET for "*") without
+    // a body, every ":name" of its pattern set to sample, named "METHOD
+    // pattern": the fuzz seeds are the fixtures' replies. Nothing goes over
+    // the network.
+    [[nodiscard]] QList<std::pair<QString, Reply>> sampleReplies(const QString &sample = QStringLiteral("1"));
 
     // Every complete request in the order received, whether answered or not.
     [[nodiscard]] QList<Request> requests() const { return m_log; }

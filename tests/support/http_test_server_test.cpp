@@ -88,6 +88,7 @@ private slots:
     void unmatchedRequestGetsJson404();
     void laterRegistrationOverridesEarlier();
     void sequenceAnswersInOrderAndRepeatsLast();
+    void sampleRepliesAnswerEachRouteOffline();
     void replies_data();
     void replies();
     void requestIsLoggedWithHeadersInOrder();
@@ -231,6 +232,32 @@ void HttpTestServerTest::laterRegistrationOverridesEarlier()
 
     m_server->clearRoutes();
     QCOMPARE(collect(get("/api/me")).status, 404);
+}
+
+void HttpTestServerTest::sampleRepliesAnswerEachRouteOffline()
+{
+    m_server->on("GET", "/api/stations/:station/plans/:year", [](const HttpTestServer::Request &request) {
+        return Reply::json({{"station", request.param("station").toStdString()},
+                            {"year", request.param("year").toStdString()},
+                            {"path", request.path.toStdString()}});
+    });
+    m_server->on("*", "/api/files/*", Reply::bytes(200, "raw", "text/plain"));
+    m_server->on("DELETE", "/api/me", Reply::empty());
+
+    const auto replies = m_server->sampleReplies(QStringLiteral("7"));
+    QCOMPARE(replies.size(), 3);
+    QCOMPARE(replies[0].first, QStringLiteral("GET /api/stations/:station/plans/:year"));
+    const Json plan = bodyJson(replies[0].second.body);
+    QCOMPARE(plan.value("station", ""), "7");
+    QCOMPARE(plan.value("year", ""), "7");
+    QCOMPARE(plan.value("path", ""), "/api/stations/7/plans/7");
+    // A route for every method answers a GET.
+    QCOMPARE(replies[1].first, QStringLiteral("GET /api/files/*"));
+    QCOMPARE(replies[1].second.body, QByteArray("raw"));
+    QCOMPARE(replies[2].second.status, 204);
+    // Answered in place: no connection, nothing in the log.
+    QCOMPARE(m_server->acceptedConnections(), 0);
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 void HttpTestServerTest::sequenceAnswersInOrderAndRepeatsLast()
