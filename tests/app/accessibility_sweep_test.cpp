@@ -814,6 +814,51 @@ private Q_SLOTS:
         }
     }
 
+    // Written for bugs: after a click on "Passwort" the first Tab said
+    // nothing, and after Return in the password field nothing told that the
+    // plan had opened, nor did the first Tab there. Each key lands the focus
+    // on a named control (the plan's arrival: the branch's own item).
+    void everyKeyOfTheSignInLandsOnANamedControl()
+    {
+        QVERIFY(startAtTheSignIn(QSize(1280, 820)));
+        QWidget *modes = m_app->waitForScreen(QStringLiteral("loginModeSwitch"));
+        QVERIFY(modes);
+        QVERIFY(clickText(modes, QStringLiteral("Passwort")));
+        auto *email = findWidget<QLineEdit>(m_app->window(), QStringLiteral("loginEmailField"));
+        auto *password = findWidget<QLineEdit>(m_app->window(), QStringLiteral("loginPasswordField"));
+        QVERIFY(waitUntil([&] { return password && password->isVisible(); }));
+        QStringList path;
+        const auto landed = [&](const QString &key) {
+            QWidget *now = QApplication::focusWidget();
+            QAccessibleInterface *iface = accessibleOf(now);
+            path << key + QStringLiteral(" → ") + (iface ? describe(iface) : QStringLiteral("nothing"));
+            return iface && now->isVisible() && !iface->text(QAccessible::Name).isEmpty();
+        };
+        QWidget *before = QApplication::focusWidget();
+        for (int step = 0; step < 6 && QApplication::focusWidget() != email; ++step) {
+            press(Qt::Key_Tab);
+            QVERIFY2(landed(QStringLiteral("Tab")) && QApplication::focusWidget() != before, qPrintable(path.join(u'\n')));
+            before = QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), email);
+        QTest::keyClicks(email, QStringLiteral("anna@klinik.at"));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(password, QStringLiteral("geheim"));
+        press(Qt::Key_Return);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("roster-grid")));
+        // The plan's arrival: its own item in the navigation.
+        QVERIFY2(waitUntil([&] {
+                     QWidget *now = QApplication::focusWidget();
+                     return now && accessibleName(now).startsWith(QStringLiteral("Dienstplan"));
+                 }),
+                 qPrintable(QStringLiteral("after Return: ") + accessibleName(QApplication::focusWidget())));
+        QVERIFY(landed(QStringLiteral("Return")));
+        before = QApplication::focusWidget();
+        press(Qt::Key_Tab);
+        QVERIFY2(landed(QStringLiteral("Tab")) && QApplication::focusWidget() != before, qPrintable(path.join(u'\n')));
+    }
+
     void tabFollowsTheReadingOrder_data()
     {
         QTest::addColumn<QString>("location");

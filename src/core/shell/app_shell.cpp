@@ -5,6 +5,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -217,13 +218,36 @@ void AppFrame::sync()
         }
     }
     m_root->setLocations(m_router->rootStack());
+    const bool fromOutside = currentWidget() == m_root;
     setCurrentWidget(m_router->isShellShown() ? static_cast<QWidget *>(m_shell) : m_root);
+    if (fromOutside && m_shell && currentWidget() == m_shell)
+        m_shell->takeArrivalFocus();
     // Leaving the shell for good (signed out) drops it with its pages.
     if (!m_router->isShellBase() && m_shell) {
         removeWidget(m_shell);
         m_shell->deleteLater();
         m_shell = nullptr;
     }
+}
+
+void AppShell::takeArrivalFocus()
+{
+    // Once the page outside has gone and the items stand where they are shown.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<AppShell>(this)] {
+            if (!self || !self->isVisible())
+                return;
+            if (QWidget *focused = QApplication::focusWidget(); focused && self->isAncestorOf(focused))
+                return;
+            const ShellNavigationBase *navigation = self->m_wide ? static_cast<ShellNavigationBase *>(self->m_rail)
+                                                                 : static_cast<ShellNavigationBase *>(self->m_bar);
+            const QList<ShellNavItem *> items = navigation->items();
+            const int selected = navigation->selectedIndex();
+            if (selected >= 0 && selected < items.size() && items.at(selected)->isVisible())
+                items.at(selected)->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 const Provider<std::shared_ptr<ShellBranchMemory>> shellBranchMemoryProvider(

@@ -48,6 +48,10 @@ public:
 
     // Takes the router's branch stacks and current branch.
     void syncWithRouter();
+    // Arriving from a page outside the shell (the sign-in) whose focused
+    // control is gone: the current branch's item takes the focus, so a
+    // screen reader tells where the user arrived and Tab goes on from there.
+    void takeArrivalFocus();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
