@@ -98,4 +98,5 @@ private:
     RoutePages m_pages;
     NavigatorStack *m_root;
     AppShell *m_shell = nullptr;
+    bool m_focusOutside = false;  // the keyboard was last on a page outside the shell
 };
