@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/pinned_grid_view.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_sections.h"
 #include "features/plan/widgets/plan_sheets.h"
@@ -19,6 +20,7 @@
 #include "support/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/history_fixture.h"
+#include "support/roster_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHash>
+#include <QKeySequence>
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
@@ -458,6 +461,28 @@ QStringList adminRoutes()
 
 } // namespace
 
+// Qt refuses a tab order between widgets of two windows with a warning
+// (one set before the widgets were placed): the order asked for never applies.
+QStringList &refusedTabOrders()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler &passedOnTo()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void watchTabOrders(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("QWidget::setTabOrder")))
+        refusedTabOrders() << message;
+    if (QtMessageHandler next = passedOnTo())
+        next(type, context, message);
+}
+
 class AccessibilitySweepTest : public QObject {
     Q_OBJECT
 
@@ -494,6 +519,62 @@ class AccessibilitySweepTest : public QObject {
         return m_app->start(QStringLiteral("/plan"), size);
     }
 
+    // No stored account: the sign-in page, whose password road signs in as
+    // the member of the first row of the roster fixture (the server takes
+    // any address), on a day of its month.
+    [[nodiscard]] bool startAtTheSignIn(QSize size)
+    {
+        FixtureUser user;
+        user.id = kRosterFixtureFirstUser;
+        user.displayName = QStringLiteral("Anna Gruber");
+        m_app->setNow(QDateTime(kRosterFixtureFirstDay.addDays(4), QTime(9, 0)));
+        m_app->signIn(user);
+        m_app->storeAccounts({});
+        const MonthPlanPtr plan = rosterFixturePlan({.people = 8, .groups = 0, .poolPeople = 1});
+        m_app->server().on("GET", QStringLiteral("/api/stations/7/plans/2025/3"), HttpTestServer::Reply::json(plan->toJson()));
+        const Json me = user.me().toJson();
+        m_app->server().on("POST", QStringLiteral("/api/auth/login"),
+                           HttpTestServer::Reply::json(Json{{"accessToken", "access-1"},
+                                                            {"expiresAt", "2099-01-01T00:00:00Z"},
+                                                            {"refreshToken", "refresh-1"},
+                                                            {"user", me["user"]}}));
+        return m_app->start(QStringLiteral("/login"), size);
+    }
+
+    // A key as the window system delivers it, to whatever has the focus.
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(m_app->window()->windowHandle(), key);
+    }
+
+    // The sign-in as a keyboard user makes it after a click on "Passwort";
+    // returns the grid of the plan it lands on.
+    PinnedGridView *signInThroughTheForm()
+    {
+        QWidget *window = m_app->window();
+        QWidget *modes = m_app->waitForScreen(QStringLiteral("loginModeSwitch"));
+        if (!modes || !clickText(modes, QStringLiteral("Passwort")))
+            return nullptr;
+        auto *email = findWidget<QLineEdit>(window, QStringLiteral("loginEmailField"));
+        auto *password = findWidget<QLineEdit>(window, QStringLiteral("loginPasswordField"));
+        if (!waitUntil([&] { return password && password->isVisible(); }))
+            return nullptr;
+        for (int step = 0; step < 10 && QApplication::focusWidget() != email; ++step)
+            press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != email)
+            return nullptr;
+        QTest::keyClicks(email, QStringLiteral("anna@klinik.at"));
+        press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != password)
+            return nullptr;
+        QTest::keyClicks(password, QStringLiteral("geheim"));
+        press(Qt::Key_Return);
+        auto *grid = qobject_cast<PinnedGridView *>(m_app->waitForScreen(QStringLiteral("roster-grid")));
+        if (!grid || !m_app->settle())
+            return nullptr;
+        return grid;
+    }
+
     // Sweeps the time-off sheet once its whole form is shown, then closes it.
     void sweepTimeOffSheet(const QString &screen)
     {
@@ -524,10 +605,19 @@ private Q_SLOTS:
     void initTestCase() { AppFixture::prepareLook(); }
     void init()
     {
+        refusedTabOrders().clear();
+        passedOnTo() = qInstallMessageHandler(watchTabOrders);
         m_app = std::make_unique<AppFixture>();
         m_findings.clear();
     }
-    void cleanup() { m_app.reset(); }
+    void cleanup()
+    {
+        m_app.reset();
+        qInstallMessageHandler(passedOnTo());
+        QVERIFY2(refusedTabOrders().isEmpty(), qPrintable(QStringLiteral("%1 tab orders refused, the first: %2")
+                                                              .arg(refusedTabOrders().size())
+                                                              .arg(refusedTabOrders().value(0))));
+    }
 
     void everyRoute_data()
     {
@@ -671,6 +761,104 @@ private Q_SLOTS:
     // navigation drawn above it, then went from the month straight to the
     // grid past the status row; in the administration the section's cards
     // came before the menu. Each Tab moves the focus once.
+    // Written for a bug: after a sign-in through the form, Tab into the grid
+    // and the arrow keys, a screen reader heard the row's person at most, and
+    // Right as the first key took the focus out to the navigation rail.
+    // Each arrow key tells of the new cell, by its name, from the first on,
+    // and the focus stays in the grid.
+    void gridCellsSpeakAfterASignInThroughTheForm_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("Down first") << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left};
+        QTest::newRow("Right first") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left};
+    }
+
+    void gridCellsSpeakAfterASignInThroughTheForm()
+    {
+        QFETCH(QList<int>, keys);
+        HeardEvents heard;
+        QVERIFY(startAtTheSignIn(QSize(1280, 820)));
+        PinnedGridView *grid = signInThroughTheForm();
+        QVERIFY(grid);
+        for (int step = 0; step < 80 && QApplication::focusWidget() != grid; ++step)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QAccessibleInterface *table = accessibleOf(grid);
+        QVERIFY(table && table->tableInterface());
+        QString before;
+        for (const int key : keys) {
+            heard.clear();
+            press(Qt::Key(key));
+            const QString keyName = QKeySequence(key).toString();
+            QAccessibleInterface *now = accessibleOf(QApplication::focusWidget());
+            QVERIFY2(QApplication::focusWidget() == grid,
+                     qPrintable(keyName + QStringLiteral(" took the focus to ")
+                                + (now ? describe(now) : QStringLiteral("nothing"))));
+            // What a screen reader asks the table for: its focused cell, by name.
+            QAccessibleInterface *cell = nullptr;
+            QVERIFY2(waitUntil([&] {
+                         cell = table->focusChild();
+                         return cell && cell->role() == QAccessible::Cell && cell->state().focused;
+                     }),
+                     qPrintable(keyName + QStringLiteral(": the table has no focused cell")));
+            const QString name = cell->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && name != before, qPrintable(keyName + QStringLiteral(": ") + name));
+            // The bridge hears the focus land on that cell, focused and named so then.
+            QVERIFY2(waitUntil([&] {
+                         const HeardEvent focus = heard.lastFocus();
+                         return focus.role == QAccessible::Cell && focus.focused && focus.name == name;
+                     }),
+                     qPrintable(keyName + QStringLiteral(": the last focus event went to '") + heard.lastFocus().name
+                                + QStringLiteral("'")));
+            before = name;
+        }
+    }
+
+    // Written for bugs: after a click on "Passwort" the first Tab said
+    // nothing, and after Return in the password field nothing told that the
+    // plan had opened, nor did the first Tab there. Each key lands the focus
+    // on a named control (the plan's arrival: the branch's own item).
+    void everyKeyOfTheSignInLandsOnANamedControl()
+    {
+        QVERIFY(startAtTheSignIn(QSize(1280, 820)));
+        QWidget *modes = m_app->waitForScreen(QStringLiteral("loginModeSwitch"));
+        QVERIFY(modes);
+        QVERIFY(clickText(modes, QStringLiteral("Passwort")));
+        auto *email = findWidget<QLineEdit>(m_app->window(), QStringLiteral("loginEmailField"));
+        auto *password = findWidget<QLineEdit>(m_app->window(), QStringLiteral("loginPasswordField"));
+        QVERIFY(waitUntil([&] { return password && password->isVisible(); }));
+        QStringList path;
+        const auto landed = [&](const QString &key) {
+            QWidget *now = QApplication::focusWidget();
+            QAccessibleInterface *iface = accessibleOf(now);
+            path << key + QStringLiteral(" → ") + (iface ? describe(iface) : QStringLiteral("nothing"));
+            return iface && now->isVisible() && !iface->text(QAccessible::Name).isEmpty();
+        };
+        QWidget *before = QApplication::focusWidget();
+        for (int step = 0; step < 6 && QApplication::focusWidget() != email; ++step) {
+            press(Qt::Key_Tab);
+            QVERIFY2(landed(QStringLiteral("Tab")) && QApplication::focusWidget() != before, qPrintable(path.join(u'\n')));
+            before = QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), email);
+        QTest::keyClicks(email, QStringLiteral("anna@klinik.at"));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(password, QStringLiteral("geheim"));
+        press(Qt::Key_Return);
+        QVERIFY(m_app->waitForScreen(QStringLiteral("roster-grid")));
+        // The plan's arrival: its own item in the navigation.
+        QVERIFY2(waitUntil([&] {
+                     QWidget *now = QApplication::focusWidget();
+                     return now && accessibleName(now).startsWith(QStringLiteral("Dienstplan"));
+                 }),
+                 qPrintable(QStringLiteral("after Return: ") + accessibleName(QApplication::focusWidget())));
+        QVERIFY(landed(QStringLiteral("Return")));
+        before = QApplication::focusWidget();
+        press(Qt::Key_Tab);
+        QVERIFY2(landed(QStringLiteral("Tab")) && QApplication::focusWidget() != before, qPrintable(path.join(u'\n')));
+    }
+
     void tabFollowsTheReadingOrder_data()
     {
         QTest::addColumn<QString>("location");
@@ -889,6 +1077,24 @@ private Q_SLOTS:
                      && order.indexOf(QStringLiteral("sick-photo-file")) < order.indexOf(QStringLiteral("sick-send")),
                  qPrintable(order.join(QStringLiteral(" → "))));
         sickPage->dismiss();
+
+        // A member's profile in the station team (its form once set up
+        // its Tab order among its fields; the sweep's cleanup fails on a refused one).
+        m_app->router().go(QStringLiteral("/admin/team"));
+        QWidget *tile = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (QWidget *w : m_app->window()->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^station-member-tile-\\d+$")))) {
+                if (w->isVisible())
+                    tile = w;
+            }
+            return tile != nullptr;
+        }));
+        const QString memberId = tile->objectName().section(u'-', 3);
+        QVERIFY(click(tile));
+        QVERIFY(m_app->waitForScreen(QStringLiteral("member-form-") + memberId));
+        sweep(who + QStringLiteral(" member profile"));
+        while (ModalOverlay *top = ModalOverlay::topmostOverlay(m_app->window()))
+            top->dismiss();
 
         // The profile dialog of the settings.
         m_app->router().go(QStringLiteral("/settings"));

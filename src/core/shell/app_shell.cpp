@@ -5,6 +5,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -176,6 +177,13 @@ AppFrame::AppFrame(ProviderScope &scope, RoutePages pages, QWidget *parent)
         return guard ? table->build(page, *guard) : nullptr;
     }, this);
     m_root->setObjectName(QStringLiteral("root"));
+    // Where the keyboard was last: a page outside the shell (the sign-in) hands it on when the shell comes.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_root->isAncestorOf(now))
+            m_focusOutside = true;
+        else if (now && m_shell && m_shell->isAncestorOf(now))
+            m_focusOutside = false;
+    });
     // Every page outside the shell that lies above another one can be left.
     const std::weak_ptr<AppRouter> router = m_router;
     m_root->setBack({[router] {
@@ -217,13 +225,39 @@ void AppFrame::sync()
         }
     }
     m_root->setLocations(m_router->rootStack());
+    // Only a page that held the focus (the sign-in's field) hands it on; a start leaves it alone.
+    const bool fromOutside = currentWidget() == m_root && m_focusOutside;
     setCurrentWidget(m_router->isShellShown() ? static_cast<QWidget *>(m_shell) : m_root);
+    if (fromOutside && m_shell && currentWidget() == m_shell) {
+        m_focusOutside = false;
+        m_shell->takeArrivalFocus();
+    }
     // Leaving the shell for good (signed out) drops it with its pages.
     if (!m_router->isShellBase() && m_shell) {
         removeWidget(m_shell);
         m_shell->deleteLater();
         m_shell = nullptr;
     }
+}
+
+void AppShell::takeArrivalFocus()
+{
+    // Once the page outside has gone and the items stand where they are shown.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<AppShell>(this)] {
+            if (!self || !self->isVisible())
+                return;
+            if (QWidget *focused = QApplication::focusWidget(); focused && self->isAncestorOf(focused))
+                return;
+            const ShellNavigationBase *navigation = self->m_wide ? static_cast<ShellNavigationBase *>(self->m_rail)
+                                                                 : static_cast<ShellNavigationBase *>(self->m_bar);
+            const QList<ShellNavItem *> items = navigation->items();
+            const int selected = navigation->selectedIndex();
+            if (selected >= 0 && selected < items.size() && items.at(selected)->isVisible())
+                items.at(selected)->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 const Provider<std::shared_ptr<ShellBranchMemory>> shellBranchMemoryProvider(

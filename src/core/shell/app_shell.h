@@ -48,6 +48,10 @@ public:
 
     // Takes the router's branch stacks and current branch.
     void syncWithRouter();
+    // Arriving from a page outside the shell (the sign-in) whose focused
+    // control is gone: the current branch's item takes the focus, so a
+    // screen reader tells where the user arrived and Tab goes on from there.
+    void takeArrivalFocus();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -94,4 +98,5 @@ private:
     RoutePages m_pages;
     NavigatorStack *m_root;
     AppShell *m_shell = nullptr;
+    bool m_focusOutside = false;  // the keyboard was last on a page outside the shell
 };

@@ -213,7 +213,7 @@ private:
                 if (QWidget *screen = list ? list->parentWidget() : nullptr)
                     QTimer::singleShot(0, screen, [screen, scope, item] { deleteNotification(screen, scope, item); });
             };
-            rows->addWidget(new NotificationTile(item, m_today, open, remove, wide, card));
+            rows->addWidget(new NotificationTile(item, m_today, open, remove, !wide, card));
         }
         return card;
     }

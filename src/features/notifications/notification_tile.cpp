@@ -138,9 +138,9 @@ struct NotificationTile::Geometry {
 };
 
 NotificationTile::NotificationTile(NotificationDto notification, QDate today, std::function<void()> open,
-                                   std::function<void()> remove, bool deleteButton, QWidget *parent)
+                                   std::function<void()> remove, bool swipes, QWidget *parent)
     : QAbstractButton(parent), m_notification(std::move(notification)), m_today(today), m_remove(std::move(remove)),
-      m_swipes(!deleteButton)
+      m_swipes(swipes)
 {
     setObjectName(QStringLiteral("notification-tile"));
     setFocusPolicy(Qt::StrongFocus);
@@ -153,7 +153,8 @@ NotificationTile::NotificationTile(NotificationDto notification, QDate today, st
     setToolTip(m_notification.title);
     if (open)
         connect(this, &QAbstractButton::clicked, this, std::move(open));
-    if (deleteButton && m_remove) {
+    // The button on narrow windows too: a swipe is no way for a keyboard or a screen reader.
+    if (m_remove) {
         m_delete = new QToolButton(this);
         m_delete->setObjectName(QStringLiteral("notification-delete"));
         m_delete->setIcon(tintedIcon(Icon::Close, DesignTokens::of().textSecondary()));

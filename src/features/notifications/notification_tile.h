@@ -5,11 +5,11 @@
 // "Wichtig" mark of an important one and the unread dot. The whole tile is
 // one button; a click opens the notification.
 //
-//   auto *tile = new NotificationTile(notification, today, open, remove, /*deleteButton=*/wide, card);
+//   auto *tile = new NotificationTile(notification, today, open, remove, /*swipes=*/!wide, card);
 //
-// Deleting: the delete button (wide windows), dragging the tile from right to
-// left past a third of its width (narrow windows, mouse or touch), or the
-// Delete key while it has the focus.
+// Deleting: the delete button, dragging the tile from right to left past a
+// third of its width (narrow windows, mouse or touch), or the Delete key
+// while it has the focus.
 
 #include "core/models/notification_models.h"
 #include "core/widgets/icons.h"
@@ -36,7 +36,7 @@ class NotificationTile final : public QAbstractButton {
 
 public:
     NotificationTile(NotificationDto notification, QDate today, std::function<void()> open,
-                     std::function<void()> remove, bool deleteButton, QWidget *parent = nullptr);
+                     std::function<void()> remove, bool swipes, QWidget *parent = nullptr);
 
     [[nodiscard]] const NotificationDto &notification() const { return m_notification; }
     // "Wichtig: " (important only) + "Ungelesen: " (unread only) + the title.

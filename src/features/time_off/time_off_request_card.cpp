@@ -554,7 +554,8 @@ void TimeOffRequestCard::build()
     const std::optional<TimeOffBusy> busy = m_fields.busy;
     const CardFacts facts{m_group, label, range, mixed, lead, busy.has_value(), m_fields.onRevoke};
 
-    setAccessibleName(label + u"-Antrag von "_s + m_group.user().displayName);
+    // The days tell one person's cards apart.
+    setAccessibleName(label + u"-Antrag von "_s + m_group.user().displayName + u", "_s + headline);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
                                DesignTokens::kSpaceML);

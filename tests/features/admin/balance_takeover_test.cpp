@@ -142,6 +142,9 @@ private slots:
         QCOMPARE(m_view->types().size(), 3);
         QCOMPARE(m_view->types().at(2).id, kNight.id);
         QVERIFY(!m_view->cell(100, kRetired.id));
+        // A screen reader names a field by account and person, never by its key.
+        QCOMPARE(m_view->cell(100, kHoliday.id)->accessibleName(), u"Urlaub, Anna Huber"_s);
+        QCOMPARE(m_view->cell(102, kNight.id)->accessibleName(), u"Nachtgutstunden, Cleo Wagner"_s);
         QCOMPARE(findWidget(m_view, u"takeover-grid"_s)->width(), 190 + 150 * 3);
         QCOMPARE(m_view->cell(100, 2)->placeholderText(), u"8:00"_s);
         QCOMPARE(noteOf(m_view->cell(101, 2))->text(), u"jetzt 0:00 h"_s);

@@ -21,6 +21,7 @@
 
 #include "../../core/api/task_runner.h"
 #include "login_code_samples.h"
+#include "support/accessibility_probe.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
@@ -31,6 +32,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QFloat16>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +85,8 @@ private slots:
     void oneCodeAgainstTwo();
     void notesUnderTheQrPicture_data();
     void notesUnderTheQrPicture();
-    void thePresetAddressTakesNoFocus();
+    void theMailFormTakesTheFocusInView_data();
+    void theMailFormTakesTheFocusInView();
     void mailRefusals_data();
     void mailRefusals();
     void aSentCodeCanBeSentAgain();
@@ -223,8 +227,10 @@ void LoginCodeSheetTest::oneCodeAgainstTwo()
              u"Der Code wird nur jetzt angezeigt – danach kannst du nur einen neuen erstellen."_s);
     QCOMPARE(named<QPushButton>(u"login-code-open-mail"_s)->text(), u"Per E-Mail senden"_s);
     QVERIFY(findByText(m_window.get(), u"Gültig bis Do, 05.03.2026 · nur einmal verwendbar"_s));
-    // The code is no one's name.
-    QVERIFY(!named(u"login-code-display"_s)->accessibleName().contains(u"ABCD"_s));
+    // A screen reader hears the code as it is shown, and the picture as one.
+    QCOMPARE(accessibleName(named(u"login-code-display"_s)), u"Login-Code ABCD-EFGH-1005"_s);
+    QCOMPARE(accessibleOf(named(u"login-code-qr"_s))->role(), QAccessible::Graphic);
+    QCOMPARE(accessibleName(named(u"login-code-qr"_s)), u"QR-Code zum Anmelden"_s);
     QVERIFY(clickNamed(m_window.get(), u"login-code-done"_s));
     QVERIFY(task_runner::waitDone(closed));
     QVERIFY(waitForWidgetGone(m_window.get(), u"login-code-result"_s));
@@ -266,17 +272,41 @@ void LoginCodeSheetTest::notesUnderTheQrPicture()
     QVERIFY(task_runner::waitDone(closed));
 }
 
-void LoginCodeSheetTest::thePresetAddressTakesNoFocus()
+void LoginCodeSheetTest::theMailFormTakesTheFocusInView_data()
 {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 820);
+    QTest::newRow("narrow") << QSize(400, 700);
+    QTest::newRow("short") << QSize(1280, 560);
+}
+
+// Written for a bug: the form opened below the fold and the focus stayed on
+// "PDF drucken", so a keyboard or screen-reader user never met the field.
+void LoginCodeSheetTest::theMailFormTakesTheFocusInView()
+{
+    QFETCH(QSize, size);
+    m_window->resize(size);
     auto closed = open({created(5)}, u"eva@example.at"_s);
     QVERIFY(waitForWidget(m_window.get(), u"login-code-open-mail"_s));
     QVERIFY(!named(u"login-code-mail-form"_s)->isVisible());
+    named(u"login-code-print"_s)->setFocus(Qt::TabFocusReason);
     QVERIFY(clickNamed(m_window.get(), u"login-code-open-mail"_s));
     QVERIFY(waitUntil([&] { return named(u"login-code-mail-form"_s)->isVisible(); }));
     auto *mail = named<QLineEdit>(u"login-code-mail"_s);
     QCOMPARE(mail->text(), u"eva@example.at"_s);
-    QVERIFY(!mail->hasFocus());
+    QVERIFY(waitUntil([&] { return mail->hasFocus(); }));
     QVERIFY(!named(u"login-code-open-mail"_s)->isVisible());
+    // The field and its "Senden" lie inside the sheet's visible part.
+    QWidget *form = named(u"login-code-mail-form"_s);
+    QScrollArea *area = nullptr;
+    for (QWidget *w = form->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea *>(w);
+    QVERIFY(area);
+    const auto shown = [&] {
+        const QRect rect(form->mapTo(area->viewport(), QPoint(0, 0)), form->size());
+        return area->viewport()->rect().contains(rect);
+    };
+    QVERIFY2(waitUntil(shown), qPrintable(u"the form is out of view at %1"_s.arg(area->verticalScrollBar()->value())));
     // Cancelling keeps what was typed for the next opening.
     QVERIFY(clickNamed(m_window.get(), u"login-code-mail-cancel"_s));
     QVERIFY(!named(u"login-code-mail-form"_s)->isVisible());

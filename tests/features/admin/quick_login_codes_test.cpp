@@ -573,8 +573,10 @@ void QuickLoginCodesTest::allRowsCreatedShowTheResult()
     QCOMPARE(named<QrCodeView>(u"login-code-qr"_s)->width(), 76);
     QVERIFY(!named(u"quick-codes-create"_s));
     QCOMPARE(view->heldCodes(), 3);
-    // The code is in the text only, never in a name or a tip.
-    QVERIFY(!named(u"quick-codes-result-code-0"_s)->accessibleName().contains(u"ABCD"_s));
+    // A screen reader hears the code as it is shown.
+    QCOMPARE(named(u"quick-codes-result-code-0"_s)->accessibleName(),
+             u"Login-Code "_s + named<QLabel>(u"quick-codes-result-code-0"_s)->text());
+    QVERIFY(named<QLabel>(u"quick-codes-result-code-0"_s)->text().startsWith(u"ABCD-"_s));
 
     QVERIFY(clickNamed(m_window.get(), u"quick-codes-result-copy-1"_s));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"ABCD-EFGH-1102"_s);

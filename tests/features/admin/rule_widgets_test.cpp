@@ -20,6 +20,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/toggle_switch.h"
 
+#include "support/accessibility_probe.h"
 #include "support/rule_samples.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
@@ -265,14 +266,20 @@ void RuleWidgetsTest::hintsAndTheirPrefix_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");  // empty: none shown
+    QTest::addColumn<bool>("assistive"); // set through the accessibility text interface, not typed
     QTest::newRow("one parameter, no prefix")
-        << dailyRest() << u"minRestMinutes"_s << u"10"_s << u"Lockerer als der Standard (11:00 h)."_s;
+        << dailyRest() << u"minRestMinutes"_s << u"10"_s << u"Lockerer als der Standard (11:00 h)."_s << false;
     QTest::newRow("two parameters, labelled")
-        << nightsInRow() << u"maxNightsInRow"_s << u"6"_s << u"Nächte: Lockerer als der Standard (5)."_s;
+        << nightsInRow() << u"maxNightsInRow"_s << u"6"_s << u"Nächte: Lockerer als der Standard (5)."_s << false;
     QTest::newRow("stricter") << nightsInRow() << u"weeks"_s << u"12"_s
-                              << u"Durchrechnung: Strenger als der Standard (17 Wochen)."_s;
-    QTest::newRow("equal to the default") << dailyRest(600) << u"minRestMinutes"_s << u"11"_s << QString();
-    QTest::newRow("does not parse") << dailyRest(600) << u"minRestMinutes"_s << u"10:75"_s << QString();
+                              << u"Durchrechnung: Strenger als der Standard (17 Wochen)."_s << false;
+    QTest::newRow("equal to the default") << dailyRest(600) << u"minRestMinutes"_s << u"11"_s << QString() << false;
+    QTest::newRow("does not parse") << dailyRest(600) << u"minRestMinutes"_s << u"10:75"_s << QString() << false;
+    // Written for a bug: such text showed in the field and left the draft clean.
+    QTest::newRow("set by a screen reader")
+        << dailyRest() << u"minRestMinutes"_s << u"10"_s << u"Lockerer als der Standard (11:00 h)."_s << true;
+    QTest::newRow("set by a screen reader, second parameter")
+        << nightsInRow() << u"maxNightsInRow"_s << u"6"_s << u"Nächte: Lockerer als der Standard (5)."_s << true;
 }
 
 void RuleWidgetsTest::hintsAndTheirPrefix()
@@ -281,11 +288,20 @@ void RuleWidgetsTest::hintsAndTheirPrefix()
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(QString, hint);
+    QFETCH(bool, assistive);
     RuleDraft draft(rule);
     EditorHost host(draft);
     auto *field = findWidget<QLineEdit>(host.root(), u"param-"_s + rule.ruleId + u'-' + key);
     QVERIFY(field);
-    QVERIFY(typeInto(field, text));
+    if (assistive) {
+        QAccessibleEditableTextInterface *editable = accessibleOf(field)->editableTextInterface();
+        QVERIFY(editable);
+        editable->replaceText(0, int(field->text().size()), text);
+        QCOMPARE(field->text(), text);
+        QVERIFY(draft.dirty());
+    } else {
+        QVERIFY(typeInto(field, text));
+    }
     QCOMPARE(draft.paramTexts.value(key), text);
     QVERIFY(host.changes > 0);
     QCOMPARE(shown(host.root(), u"rule-param-hint-"_s + key), !hint.isEmpty());

@@ -10,8 +10,10 @@
 #include "core/state/provider.h"
 #include "core/widgets/modal_overlay.h"
 
+#include "support/accessibility_probe.h"
 #include "support/test_main.h"
 
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPushButton>
@@ -78,6 +80,7 @@ private slots:
     void create();
     void catalogueTexts();
     void dialogSelectsBeforeItCloses();
+    void everyActionOfACardChoosesIt();
     void dialogCancelGivesNone();
 
     void suggestionOf_data();
@@ -194,6 +197,40 @@ void StaffingTemplatesTest::dialogSelectsBeforeItCloses()
     const auto *chosen = std::any_cast<StaffingTemplate>(&overlay->result());
     QVERIFY(chosen);
     QCOMPARE(int(*chosen), int(StaffingTemplate::Window));
+}
+
+// Written for a bug: the accessibility action "Toggle" ticked a card and
+// left "Weiter" disabled. Each action a card offers chooses it, as a click does.
+void StaffingTemplatesTest::everyActionOfACardChoosesIt()
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    QPointer<ModalOverlay> overlay = openStaffingTemplateDialog(&window);
+    QVERIFY(overlay);
+    auto *next = overlay->findChild<QPushButton *>(u"staffing-template-next"_s);
+    QVERIFY(next);
+    auto *card = overlay->findChild<QAbstractButton *>(u"staffing-template-minimum"_s);
+    QVERIFY(card);
+    QAccessibleActionInterface *actions = testing_support::accessibleOf(card)->actionInterface();
+    QVERIFY(actions);
+    const QStringList names = actions->actionNames();
+    QVERIFY(names.contains(QAccessibleActionInterface::pressAction()));
+    for (const QString &name : names) {
+        if (name == QAccessibleActionInterface::setFocusAction())
+            continue;
+        QVERIFY(!next->isEnabled());
+        actions->doAction(name);
+        QVERIFY2(card->isChecked(), qPrintable(name));
+        QVERIFY2(next->isEnabled(), qPrintable(name));
+        overlay->dismiss();
+        overlay = openStaffingTemplateDialog(&window);
+        next = overlay->findChild<QPushButton *>(u"staffing-template-next"_s);
+        card = overlay->findChild<QAbstractButton *>(u"staffing-template-minimum"_s);
+        actions = testing_support::accessibleOf(card)->actionInterface();
+    }
+    QCOMPARE(testing_support::accessibleOf(card)->role(), QAccessible::RadioButton);
+    overlay->dismiss();
 }
 
 void StaffingTemplatesTest::dialogCancelGivesNone()

@@ -17,6 +17,7 @@
 #include "features/notifications/notification_providers.h"
 #include "features/notifications/notification_tile.h"
 
+#include "support/accessibility_probe.h"
 #include "support/app_fixture.h"
 #include "support/fake_platform.h"
 #include "support/settle.h"
@@ -387,7 +388,8 @@ void NotificationCenterTest::headers()
     QVERIFY(!other || !other->isVisible());
     QWidget *back = findWidget(screen(), u"notifications-back"_s);
     QCOMPARE(back && back->isVisible(), !wide);
-    QCOMPARE(tiles(screen()).first()->deleteButton() != nullptr, wide);
+    // The delete button on both: narrow, the swipe alone left keyboards without a way.
+    QVERIFY(tiles(screen()).first()->deleteButton());
     QCOMPARE(findWidget(screen(), u"notifications-swipe-hint"_s) != nullptr, !wide);
     if (wide) {
         // Written for a bug: the title stood further in than the list below it.
@@ -437,6 +439,14 @@ void NotificationCenterTest::swipeDeletesOnNarrow()
     first->setFocus();
     QVERIFY(pressKey(first, Qt::Key_Delete));
     QTRY_COMPARE(shownIds(screen()), (QList<qint64>{1}));
+    // And the button, a named Tab stop as on wide windows.
+    QToolButton *remove = tiles(screen()).first()->deleteButton();
+    QVERIFY(remove && remove->isVisible());
+    QVERIFY(tabStops(screen()).contains(remove));
+    QCOMPARE(accessibleName(remove), u"Mitteilung „"_s + tiles(screen()).first()->notification().title + u"“ löschen"_s);
+    QVERIFY(click(remove));
+    QTRY_COMPARE(shownIds(screen()), (QList<qint64>{}));
+    QTRY_COMPARE(m_app->server().count("DELETE", u"/api/me/notifications/1"_s), 1);
 }
 
 void NotificationCenterTest::tileLabel_data()

@@ -215,7 +215,8 @@ void TimeOffRequestCardTest::content()
                 QVERIFY2(button->isEnabled(), qPrintable(name));
         }
     }
-    QCOMPARE(card.accessibleName(), u"NG-Antrag von Anna Huber"_s);
+    // Named with its days, as its headline shows them: one person's cards differ.
+    QCOMPARE(card.accessibleName(), u"NG-Antrag von Anna Huber, "_s + timeOffGroupHeadline(card.group()));
 }
 
 void TimeOffRequestCardTest::buttonsOnlyCallTheHost()

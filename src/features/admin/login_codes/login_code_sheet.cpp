@@ -79,6 +79,11 @@ QDate localDay(const QDateTime &instant)
 
 } // namespace
 
+QString loginCodeAccessibleName(const QString &displayCode)
+{
+    return u"Login-Code "_s + displayCode;
+}
+
 LoginCodeResultView::LoginCodeResultView(ProviderScope &scope, Input input, bool wide, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_organizationId(input.organizationId), m_codes(std::move(input.codes)),
       m_title(std::move(input.title))
@@ -204,8 +209,7 @@ QWidget *LoginCodeResultView::buildSingleCard(bool wide)
     code->setWordWrap(false);
     code->setAlignment(Qt::AlignHCenter);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // The code is read from the text, never from a name or a tip.
-    code->setAccessibleName(u"Login-Code"_s);
+    code->setAccessibleName(loginCodeAccessibleName(created.displayCode));
     TextStyle codeStyle = DesignTokens::numeric(tokens.textStyle(TextRole::HeadlineSmall));
     codeStyle.pixelSize = kCodePixelSize;
     codeStyle.weight = QFont::Bold;
@@ -253,7 +257,7 @@ QWidget *LoginCodeResultView::buildListCard()
         right->setSpacing(0);
         QLabel *code = plainLabel(created.displayCode, row, tokens.textPrimary());
         code->setWordWrap(false);
-        code->setAccessibleName(u"Login-Code"_s);
+        code->setAccessibleName(loginCodeAccessibleName(created.displayCode));
         code->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodyMedium).withWeight(QFont::Bold)).font(code->font()));
         code->setAlignment(Qt::AlignRight);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -326,9 +330,16 @@ void LoginCodeResultView::openMailForm()
         return;
     m_mailOpen = true;
     refresh();
-    // A preset address waits for a look first; an empty field is typed into at once.
-    if (m_mailEdit->text().isEmpty())
-        m_mailEdit->setFocus(Qt::OtherFocusReason);
+    // The button that opened the form is gone: the focus goes on to the new
+    // field, which opens below the fold on a short sheet, with its "Senden".
+    m_mailEdit->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto *area = findChild<QScrollArea *>(); area && m_mailOpen)
+                area->ensureWidgetVisible(m_mailForm, 0, DesignTokens::kSpaceM);
+        },
+        Qt::QueuedConnection);
 }
 
 void LoginCodeResultView::closeMailForm()

@@ -30,6 +30,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// What a screen reader says of a shown code: "Login-Code K7QM-2XPA", grouped
+// as it is shown, so a blind administrator hears the code they hand on.
+[[nodiscard]] QString loginCodeAccessibleName(const QString &displayCode);
+
 class LoginCodeResultView final : public QWidget {
     Q_OBJECT
 public:

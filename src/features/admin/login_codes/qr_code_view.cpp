@@ -1,5 +1,8 @@
 #include "features/admin/login_codes/qr_code_view.h"
 
+#include "core/widgets/accessibility.h"
+
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -11,6 +14,8 @@ QrCodeView::QrCodeView(const QString &payload, Look look, QWidget *parent)
 {
     setObjectName(u"login-code-qr"_s);
     setAccessibleName(u"QR-Code zum Anmelden"_s);
+    // A picture, not a pane.
+    replaceAccessibleInterface(this, new QAccessibleWidget(this, QAccessible::Graphic));
     setFixedSize(m_look.side, m_look.side);
 }
 

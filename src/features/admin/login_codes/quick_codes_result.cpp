@@ -220,8 +220,7 @@ QWidget *QuickCodesResultView::buildCard(qsizetype index)
     display->setObjectName(u"quick-codes-result-code-"_s + suffix);
     display->setWordWrap(false);
     display->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // The code is read from the text, never from a name.
-    display->setAccessibleName(u"Login-Code"_s);
+    display->setAccessibleName(loginCodeAccessibleName(code.created.displayCode));
     texts->addWidget(display);
     line->addLayout(texts, 1);
 

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -356,7 +357,11 @@ public:
         m_error->setMaximumWidth(kParamFieldWidth * 2);
         column->addWidget(m_error, 0, Qt::AlignRight);
         row->addLayout(column);
-        connect(m_edit, &QLineEdit::textEdited, this, [this, onEdited = std::move(onEdited)](const QString &text) {
+        // Every change but the draft's own: typing, and text that assistive
+        // technology sets (which never counts as edited).
+        connect(m_edit, &QLineEdit::textChanged, this, [this, onEdited = std::move(onEdited)](const QString &text) {
+            if (m_showing)
+                return;
             m_interacted = true;
             onEdited(text);
         });
@@ -369,8 +374,10 @@ public:
     {
         const QString text = draft.paramTexts.value(m_param.key);
         // Only a text that differs is written, so a field being typed into keeps its cursor.
-        if (m_edit->text() != text)
+        if (m_edit->text() != text) {
+            const QScopedValueRollback showing(m_showing, true);
             m_edit->setText(text);
+        }
         m_edit->setEnabled(editable);
         std::optional<QString> message;
         if (showAllErrors || m_interacted)
@@ -400,6 +407,7 @@ private:
     QLabel *m_suffix = nullptr;
     ErrorLine *m_error = nullptr;
     bool m_interacted = false;
+    bool m_showing = false;
 };
 
 // The amber panel under a value that differs from its default, with the button that puts it back.

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/focus_ring.h"
+#include "core/widgets/accessibility.h"
 #include "core/widgets/color_transition.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
@@ -173,6 +174,9 @@ public:
         m_group->setExclusive(true);
         for (const StaffingTemplate member : StaffingTemplate::all()) {
             auto *card = new TemplateCard(member, grid);
+            // One of an exclusive choice: its only action clicks it, as a tap
+            // does (a check box's toggle would tick it without choosing).
+            exposeAsSelectable(card, SelectableRole::Radio);
             m_group->addButton(card, int(member));
             grid->addCard(card);
         }
@@ -192,7 +196,11 @@ public:
         m_next->setEnabled(false);
         buttons->addWidget(m_next);
         column->addLayout(buttons);
-        connect(m_group, &QButtonGroup::idClicked, m_next, [this] { m_next->setEnabled(true); });
+        // Whichever way a card was chosen.
+        connect(m_group, &QButtonGroup::idToggled, m_next, [this](int, bool checked) {
+            if (checked)
+                m_next->setEnabled(true);
+        });
     }
 
     [[nodiscard]] QPushButton *next() const { return m_next; }

@@ -156,7 +156,8 @@ QString takeoverSummary(const TakeoverEvaluation &evaluation, QDate date)
 // field's state are painted behind the frameless field.
 class BalanceTakeoverView::Cell final : public QWidget {
 public:
-    Cell(const QString &key, QWidget *parent) : QWidget(parent)
+    // name: what a screen reader says of the field, "Urlaub, Anna Berger".
+    Cell(const QString &key, const QString &name, QWidget *parent) : QWidget(parent)
     {
         setFixedWidth(kCellWidth);
         const DesignTokens &t = DesignTokens::of(parent);
@@ -165,7 +166,7 @@ public:
         column->setSpacing(DesignTokens::kSpaceXxs);
         m_field = new RawPasteLineEdit(this);
         m_field->setObjectName(key);
-        m_field->setAccessibleName(key);
+        m_field->setAccessibleName(name);
         m_field->setFrame(false);
         m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers);
@@ -402,7 +403,8 @@ QWidget *BalanceTakeoverView::buildGrid()
         nameLayout->addWidget(clampedText(row.displayName, 2, nameFont, t.textPrimary(), nameBox));
         lineRow->addWidget(nameBox);
         for (int j = 0; j < m_types.size(); ++j) {
-            auto *cell = new Cell(u"takeover-%1-%2"_s.arg(row.userId).arg(m_types[j].id), line);
+            auto *cell = new Cell(u"takeover-%1-%2"_s.arg(row.userId).arg(m_types[j].id),
+                                  m_types[j].name + u", "_s + row.displayName, line);
             connect(cell->field(), &QLineEdit::textChanged, this,
                     [this, i, j](const QString &text) { cellEdited(i, j, text); });
             lineRow->addWidget(cell);

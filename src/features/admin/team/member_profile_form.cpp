@@ -574,8 +574,10 @@ void MemberProfileForm::fixTabOrder()
             return;
         if (root->focusPolicy() & Qt::TabFocus)
             chain << root;
+        // A popup among the children (a combo box's list) is a window of its own: no Tab stop of the form.
         for (QWidget *widget : root->findChildren<QWidget *>()) {
-            if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLabel *>(widget))
+            if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLabel *>(widget)
+                && widget->window() == root->window())
                 chain << widget;
         }
     };
