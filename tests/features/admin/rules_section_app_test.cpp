@@ -193,6 +193,7 @@ private slots:
     void theSaveBarCountsTheDirtyRules();
     void weakenedLegalRulesAskOneAfterTheOther();
     void cancellingTheSecondReasonSendsNothing();
+    void aReloadDuringAReasonIsCheckedAfterIt();
     void aStricterLegalRuleSavesWithoutAReason_data();
     void aStricterLegalRuleSavesWithoutAReason();
     void aFailedUpdateKeepsItsDraftAndTheOthersAreSent();
@@ -362,6 +363,29 @@ void RulesSectionAppTest::cancellingTheSecondReasonSendsNothing()
     QCOMPARE(puts(m_app->server()).size(), 0);
     QCOMPARE(section->dirtyIds(), (QStringList{u"AZG-04"_s, u"AZG-07"_s, u"DG-01"_s}));
     QVERIFY(!section->isSaving());
+}
+
+void RulesSectionAppTest::aReloadDuringAReasonIsCheckedAfterIt()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(toggleRow(u"AZG-04"_s));
+    QVERIFY(toggleRow(u"DG-01"_s));
+    QVERIFY(saveAll());
+    QWidget *dialog = shown(m_app->window(), u"relax-legal-rule-dialog"_s);
+    QVERIFY(dialog && containsText(dialog, u"AZG-04"_s));
+    // While the reason is asked, the server gives DG-01 a parameter the draft has no value for.
+    m_backend->rules[2].params = {param(u"maxWeekends"_s, u"Wochenenden"_s, ParamUnit::Count, 2, 2)};
+    m_app->scope().invalidate(rulesProvider(3));
+    QVERIFY(m_app->settle());
+    QTRY_VERIFY(!section->rules().at(2).params.isEmpty());
+    QVERIFY(giveReason(u"AZG-04"_s, u"BV"_s));
+    // Checked again: nothing goes out, and the rule that no longer reads is named.
+    QTRY_COMPARE(section->selectedRuleId(), std::optional<QString>(u"DG-01"_s));
+    QVERIFY(m_app->settle());
+    QCOMPARE(puts(m_app->server()).size(), 0);
+    QVERIFY(!section->isSaving());
+    QCOMPARE(section->dirtyIds(), (QStringList{u"AZG-04"_s, u"DG-01"_s}));
 }
 
 void RulesSectionAppTest::aStricterLegalRuleSavesWithoutAReason_data()
@@ -575,6 +599,9 @@ void RulesSectionAppTest::leavingWhileDirtyAsks_data()
     QTest::newRow("back button") << QSize(400, 700) << u"button"_s;
     QTest::newRow("Alt+Left") << QSize(1280, 820) << u"alt-left"_s;
     QTest::newRow("mouse back") << QSize(1280, 820) << u"mouse"_s;
+    // The current destination chosen again goes back to its first page: it asks too.
+    QTest::newRow("rail tab") << QSize(1280, 820) << u"branch"_s;
+    QTest::newRow("bar tab") << QSize(400, 700) << u"branch"_s;
 }
 
 void RulesSectionAppTest::leavingWhileDirtyAsks()
@@ -604,6 +631,8 @@ void RulesSectionAppTest::leavingWhileDirtyAsks()
     const auto goBack = [&] {
         if (way == u"button"_s)
             return tapShown(m_app->window(), u"admin-back"_s);
+        if (way == u"branch"_s)
+            return tapShown(m_app->window(), u"nav-/admin"_s);
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_app->window();
         if (way == u"alt-left"_s)
             QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
