@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -207,6 +208,7 @@ private slots:
     void leavingWhileDirtyAsks_data();
     void leavingWhileDirtyAsks();
     void theNarrowPageClosesWhenItsRuleVanishes();
+    void theCustomRuleBuilderFitsAndOutlivesAWidthChange();
     void tabFollowsTheReadingOrder();
 
     void filters_data();
@@ -676,6 +678,49 @@ void RulesSectionAppTest::theNarrowPageClosesWhenItsRuleVanishes()
     QTRY_VERIFY(!section->isPageOpen());
     QTRY_VERIFY(detailPagesOver(detailHostOf(section)).isEmpty());
     QVERIFY(shown(m_app->window(), u"rules-narrow"_s));
+}
+
+void RulesSectionAppTest::theCustomRuleBuilderFitsAndOutlivesAWidthChange()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(tapShown(m_app->window(), u"rules-new-custom"_s));
+    auto *name = shownAs<QLineEdit>(m_app->window(), u"custom-name"_s);
+    QVERIFY(name);
+    QVERIFY(typeInto(name, u"Meine Regel"_s));
+    QPointer<QWidget> builder = shown(m_app->window(), u"custom-rule-builder"_s);
+    QVERIFY(builder);
+
+    // Narrowed: the same rule with what was typed, on a page of its own that scrolls.
+    m_app->window()->resize(400, 700);
+    QTRY_VERIFY(!section->isWide());
+    QTRY_VERIFY(builder && builder->isVisible());
+    QTRY_VERIFY(!detailPagesOver(detailHostOf(section)).isEmpty());
+    QCOMPARE(shownAs<QLineEdit>(m_app->window(), u"custom-name"_s)->text(), u"Meine Regel"_s);
+    auto *scroll = builder->parentWidget() ? builder->parentWidget()->parentWidget() : nullptr;
+    while (scroll && !qobject_cast<QScrollArea *>(scroll))
+        scroll = scroll->parentWidget();
+    QVERIFY(scroll);
+    // Nothing squashed: every part has at least the height it asks for, and the fields are as wide as the page.
+    for (const QString &part : {u"custom-title"_s, u"custom-intro"_s, u"custom-name"_s, u"custom-source"_s}) {
+        QWidget *w = findWidget(builder, part);
+        QVERIFY2(w, qPrintable(part));
+        QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(part));
+    }
+    QWidget *title = findWidget(builder, u"custom-title"_s);
+    QWidget *intro = findWidget(builder, u"custom-intro"_s);
+    QVERIFY(intro->mapTo(builder, QPoint(0, 0)).y() >= title->mapTo(builder, QPoint(0, title->height())).y());
+    QVERIFY(findWidget(builder, u"custom-name"_s)->width() >= builder->width() / 2);
+
+    // Widened again: the pane shows it, still with the name.
+    m_app->window()->resize(1280, 820);
+    QTRY_VERIFY(section->isWide());
+    QTRY_VERIFY(detailPagesOver(detailHostOf(section)).isEmpty());
+    QTRY_VERIFY(builder && builder->isVisible());
+    QCOMPARE(shownAs<QLineEdit>(m_app->window(), u"custom-name"_s)->text(), u"Meine Regel"_s);
+    // "Abbrechen" closes it for good.
+    QVERIFY(tapShown(m_app->window(), u"custom-cancel"_s));
+    QTRY_VERIFY(!builder);
 }
 
 void RulesSectionAppTest::tabFollowsTheReadingOrder()

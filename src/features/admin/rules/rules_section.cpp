@@ -645,8 +645,9 @@ QWidget *RulesSection::scrollingDetail(QWidget *builder)
 {
     auto *holder = new QWidget;
     auto *inner = new QVBoxLayout(holder);
-    inner->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL, DesignTokens::kSpaceXl,
-                              DesignTokens::kSpaceL);
+    // The narrow page has its own margin already.
+    const int side = m_wide ? DesignTokens::kSpaceXl : 0;
+    inner->setContentsMargins(side, DesignTokens::kSpaceL, side, DesignTokens::kSpaceL);
     inner->addWidget(builder);
     inner->addStretch(1);
     builder->show();
