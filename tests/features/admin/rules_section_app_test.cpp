@@ -721,6 +721,15 @@ void RulesSectionAppTest::theCustomRuleBuilderFitsAndOutlivesAWidthChange()
     // "Abbrechen" closes it for good.
     QVERIFY(tapShown(m_app->window(), u"custom-cancel"_s));
     QTRY_VERIFY(!builder);
+
+    // Narrow, the page's back button closes it too.
+    m_app->window()->resize(400, 700);
+    QTRY_VERIFY(!section->isWide());
+    QVERIFY(tapShown(m_app->window(), u"rules-new-custom"_s));
+    QTRY_VERIFY(builder = shown(m_app->window(), u"custom-rule-builder"_s));
+    for (DetailPage *open : detailPagesOver(detailHostOf(section)))
+        open->dismiss();
+    QTRY_VERIFY(!builder);
 }
 
 void RulesSectionAppTest::tabFollowsTheReadingOrder()

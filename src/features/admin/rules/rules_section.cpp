@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -670,17 +671,19 @@ void RulesSection::showBuilderPage()
         return;
     const QPointer<RulesSection> self(this);
     const QString title = m_builderRuleId ? u"Regel "_s + *m_builderRuleId : u"Eigene Regel"_s;
+    const auto opened = std::make_shared<QPointer<DetailPage>>();
     m_builderPage = pushDetailPage(
         this, title,
         [self](DetailPage *page) -> QWidget * {
             CustomRuleBuilder *builder = self ? self->builder() : nullptr;
             return builder ? self->scrollingDetail(builder) : new QWidget(page);
         },
-        DetailPlacement::BranchPage, [self](const std::any &) {
-            // Closed by its back button; a page closed for the wide layout keeps the builder.
-            if (self && !self->m_movingBuilder)
+        DetailPlacement::BranchPage, [self, opened](const std::any &) {
+            // Closed with the builder on it: its back button. A builder taken over for the pane stays.
+            if (self && self->m_builder && *opened && (*opened)->isAncestorOf(self->m_builder))
                 self->closeBuilder(false);
         });
+    *opened = m_builderPage;
 }
 
 void RulesSection::closeBuilder(bool refresh)
@@ -746,11 +749,8 @@ QWidget *RulesSection::build(bool wide)
     m_wide = wide;
     // An open builder and what was typed into it go over to the other layout.
     keepBuilder();
-    if (wide && m_builderPage) {
-        m_movingBuilder = true;
+    if (wide && m_builderPage)
         m_builderPage->dismiss();
-        m_movingBuilder = false;
-    }
     m_view = std::make_unique<View>();
     m_view->wide = wide;
     QWidget *root = wide ? buildWide() : buildNarrow();
@@ -1441,6 +1441,17 @@ void RulesSection::refreshDetail()
     view.detail = detail;
     view.detailColumn->insertWidget(0, detail, 1);
     m_tabOrderStale = true;
+}
+
+void RulesSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The builder's narrow page hides the list below it, so the list does not
+    // see the window widen: the page goes, the builder stays for the pane.
+    if (!m_wide && m_builderPage && width() >= SplitBuilder::kBreakpoint) {
+        keepBuilder();
+        m_builderPage->dismiss();
+    }
 }
 
 bool RulesSection::eventFilter(QObject *watched, QEvent *event)

@@ -160,6 +160,7 @@ private:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Brings every shown part up to date with the state.
@@ -202,6 +203,5 @@ private:
     QPointer<LiveDetailPage> m_page;
     QPointer<DetailPage> m_builderPage;
     QPointer<CustomRuleBuilder> m_builder;
-    bool m_movingBuilder = false;
     QList<Updater> m_updaters;
 };
