@@ -6,6 +6,7 @@
 
 #include "features/admin/rotation/rotation_section.h"
 
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/rotation/rotation_logic.h"
 
@@ -41,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 
 namespace rotation_section_test {
 
@@ -210,6 +212,7 @@ private slots:
     void aRotationArrivingWhileDirtyWaitsForDiscard();
     void whileSavingTheEditingControlsAreOff();
     void aRegroupingWhileASaveRunsFollowsIt();
+    void aFailureBesideTheRequestIsReported();
     void groupsAreNamedByTheirQualifications();
 
     void theGroupEditorOffersAndNames_data();
@@ -643,6 +646,22 @@ void RotationSectionTest::aRegroupingWhileASaveRunsFollowsIt()
     QVERIFY(section->isDirty());
     QCOMPARE(section->membersOf(1).size(), 1);
     QVERIFY(!m_env->server().last("PUT", kRotation)->json().contains("groups"));
+}
+
+void RotationSectionTest::aFailureBesideTheRequestIsReported()
+{
+    RotationSection *section = showSection({});
+    QVERIFY(section);
+    moveAction(section, u"bottom"_s, 1)->trigger();
+    // The write facade cannot be had: the save fails before any request.
+    m_env->scope().overrideWith(adminCommandsProvider, [](Ref &) -> std::shared_ptr<AdminCommands> {
+        throw std::runtime_error("no commands");
+    });
+    QVERIFY(tap(section, u"rotation-save"_s));
+    QVERIFY(waitUntil([&] { return !m_env->snackText().isEmpty(); }));
+    QVERIFY(!section->isSaving());
+    QVERIFY(section->isDirty());
+    QCOMPARE(m_env->server().count("PUT", kRotation), 0);
 }
 
 void RotationSectionTest::groupsAreNamedByTheirQualifications()

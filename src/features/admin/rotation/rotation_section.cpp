@@ -1204,6 +1204,8 @@ QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
     }
     if (self->m_saving || !self->m_anchor)
         co_return;
+    // Read before the section turns busy: a failure here leaves it usable (and is reported).
+    const std::shared_ptr<AdminCommands> commands = self->m_scope.read(adminCommandsProvider);
     self->m_saving = true;
     self->m_error.reset();
     self->redraw();
@@ -1218,7 +1220,6 @@ QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
     QList<qint64> userIds;
     for (const RotationMemberDto &member : self->wheel())
         userIds.append(member.userId);
-    const std::shared_ptr<AdminCommands> commands = self->m_scope.read(adminCommandsProvider);
     const qint64 station = self->m_stationId;
     const YearMonth anchor = *self->m_anchor;
     const bool enabled = self->m_groupsEnabled;
