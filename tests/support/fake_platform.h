@@ -49,8 +49,13 @@ public:
     QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *) override
     {
         calls.append({QStringLiteral("save"), pdf, fileName, anchor});
+        // A file dialog that was cancelled but answers late.
+        if (holdSaves)
+            co_await qCoro(&saveGate, &QTimer::timeout);
         co_return saves;
     }
+    // Lets the held saves answer.
+    void releaseSaves() { saveGate.start(0); }
     void preview(QByteArray pdf, QString title, QWidget *) override
     {
         calls.append({QStringLiteral("preview"), pdf, title, std::nullopt});
@@ -60,6 +65,8 @@ public:
     QList<Call> calls;
     bool saves = true;
     bool printable = true;
+    bool holdSaves = false;
+    QTimer saveGate;
 };
 
 // The desktop's notification service: records what it shows and answers the

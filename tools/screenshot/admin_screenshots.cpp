@@ -347,8 +347,8 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                    .failure = QStringLiteral("Kein Löschen der Organisation gefunden.")});
 
     // The check rules of organisation 3: --open rule:ID opens a rule (its page
-    // when narrow), rule-edit:ID switches it and opens it, rule-filters the
-    // narrow filter sheet.
+    // when narrow), rule-edit:ID switches it and opens it, custom-rule the
+    // builder of a new custom rule, rule-filters the narrow filter sheet.
     registry.add(QStringLiteral("admin-rules"), ScreenshotStep{ScreenshotStage::Replies, [](ScreenshotRun &run) {
                      if (run.state == QStringLiteral("admin") && run.location.startsWith(QStringLiteral("/admin/rules")))
                          serveRules(run.app);
@@ -374,6 +374,11 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                            && clickShown(run.app.window(), QStringLiteral("rule-row-") + id, 700);
                                    },
                                    .failure = QStringLiteral("Keine Regel %1 mit Schalter in der Liste.")});
+    registry.add(QStringLiteral("custom-rule"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       return clickShown(run.app.window(), QStringLiteral("rules-new-custom"), 900);
+                                   },
+                                   .failure = QStringLiteral("Kein Knopf „Eigene Regel“ gefunden.")});
     registry.add(QStringLiteral("rule-filters"),
                  ScreenshotOpening{.open = [](ScreenshotRun &run) {
                                        return clickShown(run.app.window(), QStringLiteral("rules-filter-button"), 700);
@@ -421,7 +426,8 @@ void registerAdminScreenshots(FeatureRegistry &registry)
 
     // The writing-order wheel of station 7, whose writing phases of March and
     // April 2026 have begun: --open rotation-groups opens the group editor,
-    // rotation-preview-tab the narrow tab "Vorschau", rotation-apply-from
+    // rotation-preview-tab the narrow tab "Vorschau", rotation-order the
+    // preview scrolled to the selected month's order, rotation-apply-from
     // moves Eva Berger to the end and saves, which asks from when the new
     // order applies.
     // After the overview's replies, which serve another preview and team.
@@ -448,6 +454,22 @@ void registerAdminScreenshots(FeatureRegistry &registry)
                                        return clickShown(run.app.window(), QStringLiteral("rotation-tab-preview"), 700);
                                    },
                                    .failure = QStringLiteral("Kein Reiter „Vorschau“ gefunden (nur schmal).")});
+    registry.add(QStringLiteral("rotation-order"),
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       // Narrow, the preview is a tab of its own.
+                                       if (QWidget *tab = testing_support::findWidget(run.app.window(),
+                                                                                      QStringLiteral("rotation-tab-preview"));
+                                           tab && tab->isVisible())
+                                           (void)clickShown(run.app.window(), QStringLiteral("rotation-tab-preview"), 500);
+                                       auto *scroll = run.app.window()->findChild<QScrollArea *>(
+                                           QStringLiteral("rotation-preview-scroll"));
+                                       if (!scroll)
+                                           return false;
+                                       scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                                       screenshotSettle(300);
+                                       return true;
+                                   },
+                                   .failure = QStringLiteral("Keine Vorschau der Schreibreihenfolge gefunden.")});
     registry.add(QStringLiteral("rotation-apply-from"),
                  ScreenshotOpening{.open = [](ScreenshotRun &run) {
                                        auto *action = run.app.window()->findChild<QAction *>(QStringLiteral("rotation-move-bottom-201"));

@@ -12,15 +12,42 @@
 
 namespace {
 
+// The guards of one kind, newest last; each goes with its owner.
+template<class Guard>
 struct GuardEntry {
     QPointer<QWidget> owner;
-    NavigatorStack::BackGuard guard;
+    Guard guard;
 };
 
-QList<GuardEntry> &backGuards()
+template<class Guard>
+QList<GuardEntry<Guard>> &guardsOf()
 {
-    static QList<GuardEntry> guards;
+    static QList<GuardEntry<Guard>> guards;
     return guards;
+}
+
+template<class Guard>
+void setGuard(QWidget *owner, Guard guard)
+{
+    QList<GuardEntry<Guard>> &guards = guardsOf<Guard>();
+    guards.removeIf([owner](const GuardEntry<Guard> &entry) { return !entry.owner || entry.owner == owner; });
+    if (owner && guard)
+        guards.append({owner, std::move(guard)});
+}
+
+// The first guard, newest first, of a widget in page that takes the step over.
+template<class Guard, class Ask>
+bool takenOver(const QWidget *page, const Ask &ask)
+{
+    if (!page)
+        return false;
+    // A copy: a guard may add or remove guards while it runs.
+    const QList<GuardEntry<Guard>> guards = guardsOf<Guard>();
+    for (auto entry = guards.crbegin(); entry != guards.crend(); ++entry) {
+        if (entry->owner && (entry->owner == page || page->isAncestorOf(entry->owner)) && ask(entry->guard))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -81,24 +108,23 @@ void NavigatorStack::goBack()
 
 void NavigatorStack::guardBack(QWidget *owner, BackGuard guard)
 {
-    QList<GuardEntry> &guards = backGuards();
-    guards.removeIf([owner](const GuardEntry &entry) { return !entry.owner || entry.owner == owner; });
-    if (owner && guard)
-        guards.append({owner, std::move(guard)});
+    setGuard(owner, std::move(guard));
+}
+
+void NavigatorStack::guardLeave(QWidget *owner, LeaveGuard guard)
+{
+    setGuard(owner, std::move(guard));
+}
+
+void NavigatorStack::leaveShownPage(std::function<void()> proceed) const
+{
+    if (!takenOver<LeaveGuard>(currentPage(), [&proceed](const LeaveGuard &guard) { return guard(proceed); }))
+        proceed();
 }
 
 bool NavigatorStack::backRefused() const
 {
-    QWidget *page = currentPage();
-    if (!page)
-        return false;
-    // A copy: a guard may add or remove guards while it runs.
-    const QList<GuardEntry> guards = backGuards();
-    for (auto entry = guards.crbegin(); entry != guards.crend(); ++entry) {
-        if (entry->owner && (entry->owner == page || page->isAncestorOf(entry->owner)) && entry->guard())
-            return true;
-    }
-    return false;
+    return takenOver<BackGuard>(currentPage(), [](const BackGuard &guard) { return guard(); });
 }
 
 NavigatorStack *NavigatorStack::of(const QWidget *widget)

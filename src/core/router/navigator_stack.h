@@ -18,6 +18,17 @@
 //       confirmPop();       // asks, then leaves itself
 //       return true;
 //   });
+//
+// Moves that drop the shown page without a back step (the shell's current
+// branch chosen again) ask guardLeave's guards; a guard that takes the move
+// over runs proceed once leaving was confirmed.
+//
+//   NavigatorStack::guardLeave(this, [this](std::function<void()> proceed) {
+//       if (!dirty())
+//           return false;   // the move goes ahead
+//       askThen(std::move(proceed));
+//       return true;
+//   });
 
 #include "core/router/app_routes.h"
 
@@ -45,6 +56,8 @@ public:
 
     // True when the guard's page takes the back step over.
     using BackGuard = std::function<bool()>;
+    // True when the guard's page takes the move over; it runs proceed when it may go ahead.
+    using LeaveGuard = std::function<bool(std::function<void()> proceed)>;
 
     explicit NavigatorStack(PageBuilder builder, QWidget *parent = nullptr);
     ~NavigatorStack() override;
@@ -63,6 +76,11 @@ public:
     // the first that refuses ends the step. The guard goes with owner; an
     // empty guard removes owner's.
     static void guardBack(QWidget *owner, BackGuard guard);
+    // Asks guard before a move drops the shown page while owner lies in it,
+    // the newest guard first; the guard goes with owner.
+    static void guardLeave(QWidget *owner, LeaveGuard guard);
+    // Runs proceed at once, or leaves it to the guard of the shown page that took the move over.
+    void leaveShownPage(std::function<void()> proceed) const;
 
     // The innermost stack that holds widget, or null.
     [[nodiscard]] static NavigatorStack *of(const QWidget *widget);

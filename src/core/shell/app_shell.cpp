@@ -141,8 +141,22 @@ void AppShell::select(int index)
     if (index < 0 || index >= m_visible.size())
         return;
     const int branch = m_visible.at(index).branch;
-    // The current branch again: back to its first page.
-    m_router->goBranch(branch, branch == m_router->currentBranch());
+    if (branch != m_router->currentBranch()) {
+        m_router->goBranch(branch);
+        return;
+    }
+    // The current branch again: back to its first page, which drops the page
+    // shown now; a page with unsaved input asks first.
+    const std::weak_ptr<AppRouter> router = m_router;
+    const auto toFirstPage = [router, branch] {
+        const auto r = router.lock();
+        if (r && r->currentBranch() == branch)
+            r->goBranch(branch, true);
+    };
+    if (NavigatorStack *navigator = m_navigators[size_t(branch)])
+        navigator->leaveShownPage(toFirstPage);
+    else
+        toFirstPage();
 }
 
 void AppShell::resizeEvent(QResizeEvent *event)

@@ -88,6 +88,19 @@ AdminScreen::AdminScreen(ProviderScope &scope, std::optional<AdminSection> secti
         goBack();
         return true;
     });
+    // So does a move that drops the screen (the rail's "Verwaltung" chosen again).
+    NavigatorStack::guardLeave(this, [this](std::function<void()> proceed) {
+        if (!m_scope || !m_scope->read(adminLeaveGuardProvider)->hasUnsavedChanges())
+            return false;
+        const QPointer<AdminScreen> self(this);
+        const std::shared_ptr<AdminLeaveGuard> guard = m_scope->read(adminLeaveGuardProvider);
+        runReported(this, [self, guard, proceed]() -> QCoro::Task<void> {
+            const bool leave = co_await guard->confirmLeave(self);
+            if (leave && self)
+                proceed();
+        });
+        return true;
+    });
     // The forms are built once the window's width is known (first shown).
     watchProvider(this, scope, sessionProvider, [this](const std::optional<Session> &) {
         if (m_wide)

@@ -381,17 +381,26 @@ void JoinRequestsListTest::anActiveMemberIsRemovedOnlyAfterTheQuestion()
     QVERIFY(waitUntil([&] { return env.shows(1); }));
     QWidget *window = env.window();
     QCOMPARE(textOf(window, u"join-request-sub-1"_s), u"Keine E-Mail-Adresse · bereits Mitglied"_s);
+    const int reads = env.server().count("GET", kMembers);
     QVERIFY(tapNamed(window, u"join-request-decline-1"_s));
     QVERIFY(waitUntil([&] { return dialogShown(window); }));
+    // Asked first: nothing was read for the question.
+    QCOMPARE(env.server().count("GET", kMembers), reads);
     QCOMPARE(textOf(window, u"confirm-dialog-title"_s), u"Aus der Organisation entfernen?"_s);
     QVERIFY(textOf(window, u"confirm-dialog-message"_s)
                 .startsWith(u"Person 1 ist bereits Mitglied und fragt eine weitere Station an."_s));
     QCOMPARE(textOf(window, u"confirm-dialog-confirm"_s), u"Entfernen"_s);
-    // The mark stands while the question is open: the buttons wait.
-    QVERIFY(!list->tileFor(1)->findChild<QAbstractButton *>(u"join-request-approve-1"_s)->isEnabled());
+    // Nothing is busy while the question is open; a second press starts nothing.
+    QCOMPARE(textOf(window, u"join-request-decline-1"_s), u"Ablehnen"_s);
+    QVERIFY(!list->tileFor(1)->fields().decision);
+    list->decide(list->tileFor(1)->fields().member, JoinDecision::Approve);
+    QVERIFY(!list->tileFor(1)->fields().decision);
 
+    env.server().on("DELETE", kMember, Reply::empty().delayed(300));
     QVERIFY(tapNamed(window, confirm ? u"confirm-dialog-confirm"_s : u"confirm-dialog-cancel"_s));
     if (confirm) {
+        // Busy once confirmed.
+        QVERIFY(waitUntil([&] { return textOf(window, u"join-request-decline-1"_s) == u"Wird abgelehnt …"_s; }));
         QVERIFY(waitUntil([&] { return env.snackText() == u"Person 1 wurde entfernt."_s; }));
         QCOMPARE(env.server().count("DELETE", kMember), 1);
     } else {

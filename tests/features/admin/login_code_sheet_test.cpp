@@ -92,6 +92,7 @@ private slots:
     void aSentCodeCanBeSentAgain();
     void aSecondPrintWhileTheFirstRunsSendsNothing();
     void printAndShareReachThePlatform();
+    void aLateDialogAnswerDoesNotHoldTheButtons();
     void onlyFertigClosesAndTheCodesGo();
     void anEmptyListOpensNothing();
 
@@ -423,6 +424,28 @@ void LoginCodeSheetTest::printAndShareReachThePlatform()
     QVERIFY(clickNamed(m_window.get(), u"login-code-print"_s));
     QVERIFY(waitForText(m_window.get(), u"Dieser Code ist nicht mehr gültig – erstelle einfach einen neuen."_s));
     QVERIFY(named(u"login-code-result"_s));
+    QVERIFY(clickNamed(m_window.get(), u"login-code-done"_s));
+    QVERIFY(task_runner::waitDone(closed));
+}
+
+void LoginCodeSheetTest::aLateDialogAnswerDoesNotHoldTheButtons()
+{
+    m_server->on("POST", kPdf, Reply::bytes(200, "%PDF-1.7 sheet", "application/pdf"));
+    m_documents->holdSaves = true;
+    m_documents->saveGate.setSingleShot(true);
+    auto closed = open({created(5), created(6)});
+    QVERIFY(waitForWidget(m_window.get(), u"login-code-share"_s));
+    QVERIFY(clickNamed(m_window.get(), u"login-code-share"_s));
+    QVERIFY(waitUntil([&] { return m_documents->calls.size() == 1; }));
+    // The PDF is made and handed on; the file dialog's answer has not come yet.
+    auto *print = named<BusyButton>(u"login-code-print"_s);
+    QVERIFY(waitUntil([&] { return !print->isBusy(); }));
+    QVERIFY(print->isEnabled());
+    QVERIFY(named(u"login-code-share"_s)->isEnabled());
+    m_documents->releaseSaves();
+    QVERIFY(clickNamed(m_window.get(), u"login-code-print"_s));
+    QVERIFY(waitUntil([&] { return m_documents->calls.size() == 2; }));
+    QCOMPARE(posts(kPdf), 2);
     QVERIFY(clickNamed(m_window.get(), u"login-code-done"_s));
     QVERIFY(task_runner::waitDone(closed));
 }

@@ -4,12 +4,14 @@
 // rows' details and the revocation.
 
 #include "features/admin/login_codes/login_codes_overview.h"
+#include "features/admin/login_codes/member_login_code_actions.h"
 #include "features/admin/login_codes/personal_invite_form.h"
 
 #include "core/api/api_client.h"
 #include "core/format/formatters.h"
 #include "core/auth/session_providers.h"
 #include "core/session/session_controller.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 
@@ -86,6 +88,7 @@ private slots:
     void eachChipQueriesItsStatus();
     void aLeadGetsNoAllStations();
     void onlyActiveRowsCanBeRevoked();
+    void aNarrowRowKeepsTheWholeName();
     void revokingAsksAndReports();
 
 private:
@@ -303,6 +306,25 @@ void LoginCodesOverviewTest::onlyActiveRowsCanBeRevoked()
     QVERIFY(!named<QLabel>(u"login-code-details-6"_s)->text().contains(u"gültig bis"_s));
     // The server's station name stays plain text.
     QCOMPARE(named<QLabel>(u"login-code-details-4"_s)->textFormat(), Qt::PlainText);
+}
+
+void LoginCodesOverviewTest::aNarrowRowKeepsTheWholeName()
+{
+    Json code = codeJson(4);
+    code["displayName"] = "Alexander Hohenberger-Stein";
+    m_server->on("GET", kCodes, Reply::json(Json::array({code})));
+    m_window->resize(400, 700);
+    place(new LoginCodesOverview(scope(), kOrg, kStation));
+    QVERIFY(waitForWidget(m_window.get(), u"login-code-row-4"_s));
+    auto *name = dynamic_cast<ElidedTextLabel *>(named(u"login-code-name-4"_s));
+    QVERIFY(name);
+    // The status chip gives way: it goes under the name rather than cutting it.
+    QVERIFY(waitUntil([&] { return name->text() == name->fullText(); }));
+    QWidget *title = named(u"login-code-title-4"_s);
+    QVERIFY(title->findChild<LoginCodeStatusChip *>()->y() > name->y());
+    // Wide, both share the line.
+    m_window->resize(1280, 820);
+    QVERIFY(waitUntil([&] { return title->findChild<LoginCodeStatusChip *>()->y() == name->y(); }));
 }
 
 void LoginCodesOverviewTest::revokingAsksAndReports()

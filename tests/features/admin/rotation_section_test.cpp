@@ -6,6 +6,7 @@
 
 #include "features/admin/rotation/rotation_section.h"
 
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/rotation/rotation_logic.h"
 
@@ -41,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 
 namespace rotation_section_test {
 
@@ -209,6 +211,9 @@ private slots:
     void aFailedSaveKeepsTheEdits();
     void aRotationArrivingWhileDirtyWaitsForDiscard();
     void whileSavingTheEditingControlsAreOff();
+    void aRegroupingWhileASaveRunsFollowsIt();
+    void aFailureBesideTheRequestIsReported();
+    void groupsAreNamedByTheirQualifications();
 
     void theGroupEditorOffersAndNames_data();
     void theGroupEditorOffersAndNames();
@@ -218,6 +223,8 @@ private slots:
     void thePreviewWithoutMonthsOrMembers();
     void thePreviewKeepsItsViewAndSelection();
     void aFailedPreviewRetriesEveryPreview();
+    void theOrderListGivesNamesTheRow_data();
+    void theOrderListGivesNamesTheRow();
 
 private:
     RotationSection *showSection(const RotationOptions &options, QSize size = QSize(1280, 820))
@@ -611,6 +618,72 @@ void RotationSectionTest::whileSavingTheEditingControlsAreOff()
     QVERIFY(!section->isDirty());
 }
 
+void RotationSectionTest::aRegroupingWhileASaveRunsFollowsIt()
+{
+    // The members answer while the save still runs.
+    m_env->server().on("GET", kMembers,
+                       Reply::json(Json::array({{{"userId", 1}, {"displayName", "Anna Auer"}, {"role", "EMPLOYEE"},
+                                                 {"qualification", "DGKP"}}}))
+                           .delayed(300));
+    RotationSection *section = showSection({.members = fourMembers(), .groupsEnabled = true});
+    QVERIFY(section);
+    m_env->server().on("PUT", kRotation,
+                       Reply::json(rotationJson({.members = fourMembers(), .groupsEnabled = true})).delayed(900));
+    moveAction(section, u"bottom"_s, 1)->trigger();
+    QVERIFY(tap(section, u"rotation-edit-groups"_s));
+    QVERIFY(waitForWidget(m_env->window(), u"rotation-groups-dialog"_s));
+    QVERIFY(tap(m_env->window(), u"rotation-groups-preset-three"_s));
+    QVERIFY(tap(m_env->window(), u"rotation-groups-apply"_s));
+    QVERIFY(waitForWidgetGone(m_env->window(), u"rotation-groups-dialog"_s));
+    QCOMPARE(section->groups().size(), 2);  // the members are still on their way
+    QVERIFY(tap(section, u"rotation-save"_s));
+    QVERIFY(waitUntil([section] { return section->isSaving(); }));
+    QVERIFY(waitUntil([&] { return m_env->server().count("GET", kMembers) >= 1; }));
+
+    QVERIFY(waitUntil([section] { return !section->isSaving(); }, 5000));
+    // The saved wheel came back, and the regrouping lies on it, unsaved.
+    QVERIFY(waitUntil([section] { return section->groups().size() == 3; }));
+    QVERIFY(section->isDirty());
+    QCOMPARE(section->membersOf(1).size(), 1);
+    QVERIFY(!m_env->server().last("PUT", kRotation)->json().contains("groups"));
+}
+
+void RotationSectionTest::aFailureBesideTheRequestIsReported()
+{
+    RotationSection *section = showSection({});
+    QVERIFY(section);
+    moveAction(section, u"bottom"_s, 1)->trigger();
+    // The write facade cannot be had: the save fails before any request.
+    m_env->scope().overrideWith(adminCommandsProvider, [](Ref &) -> std::shared_ptr<AdminCommands> {
+        throw std::runtime_error("no commands");
+    });
+    QVERIFY(tap(section, u"rotation-save"_s));
+    QVERIFY(waitUntil([&] { return !m_env->snackText().isEmpty(); }));
+    QVERIFY(!section->isSaving());
+    QVERIFY(section->isDirty());
+    QCOMPARE(m_env->server().count("PUT", kRotation), 0);
+}
+
+void RotationSectionTest::groupsAreNamedByTheirQualifications()
+{
+    // The server names the groups in words; the section names them as the group editor does.
+    const Json named = Json::parse(R"([{"group": 1, "name": "Diplompflege", "qualifications": ["DGKP"]},
+                                       {"group": 2, "name": "Pflegeassistenz",
+                                        "qualifications": ["PFA", "PA", "STUDENT", "OTHER"]}])");
+    RotationMonthDto march = month(2025, 3, u"Anna Auer"_s);
+    march.groups = {monthGroup(1, u"Diplompflege"_s, u"Anna Auer"_s), monthGroup(2, u"Pflegeassistenz"_s, u"Bernd Berger"_s)};
+    m_env->server().on("GET", kPreview, Reply::json(Json::array({march.toJson()})));
+    RotationSection *section = showSection({.members = fourMembers(), .groupsEnabled = true, .groups = named});
+    QVERIFY(section);
+    QCOMPARE(textOf(section, u"rotation-group-chip-1"_s), u"1 · DGKP"_s);
+    QCOMPARE(textOf(section, u"rotation-group-chip-2"_s), u"2 · PFA / PA"_s);
+    QCOMPARE(textOf(section, u"rotation-group-name-2"_s), u"PFA / PA"_s);
+    QVERIFY(waitForWidget(section, u"rotation-preview-heading-2"_s));
+    QCOMPARE(textOf(section, u"rotation-preview-heading-1"_s), u"DGKP"_s);
+    QCOMPARE(textOf(section, u"rotation-preview-heading-2"_s), u"PFA / PA"_s);
+    QCOMPARE(textOf(section, u"rotation-preview-group-2"_s), u"PFA / PA"_s);
+}
+
 void RotationSectionTest::theGroupEditorOffersAndNames_data()
 {
     QTest::addColumn<QualificationGroups>("groups");
@@ -793,6 +866,38 @@ void RotationSectionTest::aFailedPreviewRetriesEveryPreview()
     QVERIFY(click(error->emptyState()->actionButton()));
     QVERIFY(waitForWidget(preview, u"rotation-preview-row-0"_s));
     QVERIFY(waitForWidget(other, u"rotation-preview-row-0"_s));
+}
+
+void RotationSectionTest::theOrderListGivesNamesTheRow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrow") << QSize(400, 700);
+    QTest::newRow("wide pane") << QSize(800, 900);
+}
+
+void RotationSectionTest::theOrderListGivesNamesTheRow()
+{
+    QFETCH(QSize, size);
+    // Namesakes differ only after the first name: the whole names must show.
+    RotationMonthDto march = month(2025, 3, std::nullopt);
+    const QStringList names{u"Christina Hofbauer"_s, u"Michael Brunner"_s, u"Michael Berger"_s, u"Theresa Lang"_s,
+                            u"Theresa Lindner"_s};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        march.order.append(UserRef{.id = 100 + i, .displayName = names.at(i), .gender = std::nullopt});
+    march.firstWriter = march.order.first();
+    auto *preview = m_env->show(new RotationPreview(m_env->scope(), 7, YearMonth(2025, 3), QList<RotationMonthDto>{march}),
+                                size);
+    QWidget *order = findWidget(preview, u"rotation-preview-order"_s);
+    QVERIFY(order);
+    QVERIFY(waitUntil([&] { return order->isVisible() && order->width() > 0; }));
+    const QList<QLabel *> shown = order->findChildren<QLabel *>(u"order-entry-name"_s);
+    QCOMPARE(shown.size(), names.size());
+    for (QLabel *label : shown) {
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(label->text() + u" in "_s + QString::number(label->width()) + u" px"_s));
+    }
+    // The list takes the row the pane has.
+    QVERIFY(order->width() >= preview->width() / 2);
 }
 
 VELMORANTHIX_TEST_MAIN(RotationSectionTest)

@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -193,6 +194,7 @@ private slots:
     void theSaveBarCountsTheDirtyRules();
     void weakenedLegalRulesAskOneAfterTheOther();
     void cancellingTheSecondReasonSendsNothing();
+    void aReloadDuringAReasonIsCheckedAfterIt();
     void aStricterLegalRuleSavesWithoutAReason_data();
     void aStricterLegalRuleSavesWithoutAReason();
     void aFailedUpdateKeepsItsDraftAndTheOthersAreSent();
@@ -206,6 +208,7 @@ private slots:
     void leavingWhileDirtyAsks_data();
     void leavingWhileDirtyAsks();
     void theNarrowPageClosesWhenItsRuleVanishes();
+    void theCustomRuleBuilderFitsAndOutlivesAWidthChange();
     void tabFollowsTheReadingOrder();
 
     void filters_data();
@@ -362,6 +365,29 @@ void RulesSectionAppTest::cancellingTheSecondReasonSendsNothing()
     QCOMPARE(puts(m_app->server()).size(), 0);
     QCOMPARE(section->dirtyIds(), (QStringList{u"AZG-04"_s, u"AZG-07"_s, u"DG-01"_s}));
     QVERIFY(!section->isSaving());
+}
+
+void RulesSectionAppTest::aReloadDuringAReasonIsCheckedAfterIt()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(toggleRow(u"AZG-04"_s));
+    QVERIFY(toggleRow(u"DG-01"_s));
+    QVERIFY(saveAll());
+    QWidget *dialog = shown(m_app->window(), u"relax-legal-rule-dialog"_s);
+    QVERIFY(dialog && containsText(dialog, u"AZG-04"_s));
+    // While the reason is asked, the server gives DG-01 a parameter the draft has no value for.
+    m_backend->rules[2].params = {param(u"maxWeekends"_s, u"Wochenenden"_s, ParamUnit::Count, 2, 2)};
+    m_app->scope().invalidate(rulesProvider(3));
+    QVERIFY(m_app->settle());
+    QTRY_VERIFY(!section->rules().at(2).params.isEmpty());
+    QVERIFY(giveReason(u"AZG-04"_s, u"BV"_s));
+    // Checked again: nothing goes out, and the rule that no longer reads is named.
+    QTRY_COMPARE(section->selectedRuleId(), std::optional<QString>(u"DG-01"_s));
+    QVERIFY(m_app->settle());
+    QCOMPARE(puts(m_app->server()).size(), 0);
+    QVERIFY(!section->isSaving());
+    QCOMPARE(section->dirtyIds(), (QStringList{u"AZG-04"_s, u"DG-01"_s}));
 }
 
 void RulesSectionAppTest::aStricterLegalRuleSavesWithoutAReason_data()
@@ -575,6 +601,9 @@ void RulesSectionAppTest::leavingWhileDirtyAsks_data()
     QTest::newRow("back button") << QSize(400, 700) << u"button"_s;
     QTest::newRow("Alt+Left") << QSize(1280, 820) << u"alt-left"_s;
     QTest::newRow("mouse back") << QSize(1280, 820) << u"mouse"_s;
+    // The current destination chosen again goes back to its first page: it asks too.
+    QTest::newRow("rail tab") << QSize(1280, 820) << u"branch"_s;
+    QTest::newRow("bar tab") << QSize(400, 700) << u"branch"_s;
 }
 
 void RulesSectionAppTest::leavingWhileDirtyAsks()
@@ -604,6 +633,8 @@ void RulesSectionAppTest::leavingWhileDirtyAsks()
     const auto goBack = [&] {
         if (way == u"button"_s)
             return tapShown(m_app->window(), u"admin-back"_s);
+        if (way == u"branch"_s)
+            return tapShown(m_app->window(), u"nav-/admin"_s);
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_app->window();
         if (way == u"alt-left"_s)
             QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
@@ -647,6 +678,58 @@ void RulesSectionAppTest::theNarrowPageClosesWhenItsRuleVanishes()
     QTRY_VERIFY(!section->isPageOpen());
     QTRY_VERIFY(detailPagesOver(detailHostOf(section)).isEmpty());
     QVERIFY(shown(m_app->window(), u"rules-narrow"_s));
+}
+
+void RulesSectionAppTest::theCustomRuleBuilderFitsAndOutlivesAWidthChange()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(tapShown(m_app->window(), u"rules-new-custom"_s));
+    auto *name = shownAs<QLineEdit>(m_app->window(), u"custom-name"_s);
+    QVERIFY(name);
+    QVERIFY(typeInto(name, u"Meine Regel"_s));
+    QPointer<QWidget> builder = shown(m_app->window(), u"custom-rule-builder"_s);
+    QVERIFY(builder);
+
+    // Narrowed: the same rule with what was typed, on a page of its own that scrolls.
+    m_app->window()->resize(400, 700);
+    QTRY_VERIFY(!section->isWide());
+    QTRY_VERIFY(builder && builder->isVisible());
+    QTRY_VERIFY(!detailPagesOver(detailHostOf(section)).isEmpty());
+    QCOMPARE(shownAs<QLineEdit>(m_app->window(), u"custom-name"_s)->text(), u"Meine Regel"_s);
+    auto *scroll = builder->parentWidget() ? builder->parentWidget()->parentWidget() : nullptr;
+    while (scroll && !qobject_cast<QScrollArea *>(scroll))
+        scroll = scroll->parentWidget();
+    QVERIFY(scroll);
+    // Nothing squashed: every part has at least the height it asks for, and the fields are as wide as the page.
+    for (const QString &part : {u"custom-title"_s, u"custom-intro"_s, u"custom-name"_s, u"custom-source"_s}) {
+        QWidget *w = findWidget(builder, part);
+        QVERIFY2(w, qPrintable(part));
+        QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(part));
+    }
+    QWidget *title = findWidget(builder, u"custom-title"_s);
+    QWidget *intro = findWidget(builder, u"custom-intro"_s);
+    QVERIFY(intro->mapTo(builder, QPoint(0, 0)).y() >= title->mapTo(builder, QPoint(0, title->height())).y());
+    QVERIFY(findWidget(builder, u"custom-name"_s)->width() >= builder->width() / 2);
+
+    // Widened again: the pane shows it, still with the name.
+    m_app->window()->resize(1280, 820);
+    QTRY_VERIFY(section->isWide());
+    QTRY_VERIFY(detailPagesOver(detailHostOf(section)).isEmpty());
+    QTRY_VERIFY(builder && builder->isVisible());
+    QCOMPARE(shownAs<QLineEdit>(m_app->window(), u"custom-name"_s)->text(), u"Meine Regel"_s);
+    // "Abbrechen" closes it for good.
+    QVERIFY(tapShown(m_app->window(), u"custom-cancel"_s));
+    QTRY_VERIFY(!builder);
+
+    // Narrow, the page's back button closes it too.
+    m_app->window()->resize(400, 700);
+    QTRY_VERIFY(!section->isWide());
+    QVERIFY(tapShown(m_app->window(), u"rules-new-custom"_s));
+    QTRY_VERIFY(builder = shown(m_app->window(), u"custom-rule-builder"_s));
+    for (DetailPage *open : detailPagesOver(detailHostOf(section)))
+        open->dismiss();
+    QTRY_VERIFY(!builder);
 }
 
 void RulesSectionAppTest::tabFollowsTheReadingOrder()

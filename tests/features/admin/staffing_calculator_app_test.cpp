@@ -90,10 +90,12 @@ private slots:
     void adoptingHandsTheSuggestionOverAndLeaves();
     void openedDirectlyLeavingGoesToTheStaffingSection();
     void aSystemBackWhileDirtyAsksFirst();
+    void theBranchTabWhileDirtyAsksFirst_data();
+    void theBranchTabWhileDirtyAsksFirst();
     void reopeningLoadsAfresh();
 
 private:
-    [[nodiscard]] bool openFromStaffing();
+    [[nodiscard]] bool openFromStaffing(QSize size = QSize(1280, 820));
 
     std::unique_ptr<AppFixture> m_app;
     CalculatorTimings m_timings;
@@ -116,9 +118,9 @@ void StaffingCalculatorAppTest::cleanup()
     calculatorTimings() = m_timings;
 }
 
-bool StaffingCalculatorAppTest::openFromStaffing()
+bool StaffingCalculatorAppTest::openFromStaffing(QSize size)
 {
-    if (!m_app->start(u"/admin/staffing"_s))
+    if (!m_app->start(u"/admin/staffing"_s, size))
         return false;
     auto *section = shown<StaffingSection>(m_app->window(), u"staffing-section"_s);
     if (!section || !waitUntil([&] { return section->drafts().size() == 2; }))
@@ -173,6 +175,37 @@ void StaffingCalculatorAppTest::aSystemBackWhileDirtyAsksFirst()
     QVERIFY(clickText(m_app->window(), u"Verwerfen"_s));
     QTRY_COMPARE(m_app->location(), u"/admin/staffing"_s);
     QVERIFY(!m_app->scope().read(adminLeaveGuardProvider)->hasUnsavedChanges());
+}
+
+void StaffingCalculatorAppTest::theBranchTabWhileDirtyAsksFirst_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("rail") << QSize(1280, 820);
+    QTest::newRow("bar") << QSize(400, 700);
+}
+
+void StaffingCalculatorAppTest::theBranchTabWhileDirtyAsksFirst()
+{
+    QFETCH(QSize, size);
+    QVERIFY(openFromStaffing(size));
+    QVERIFY(typeInto(shown<QLineEdit>(m_app->window(), u"calc-residents-3"_s), u"12"_s));
+    // "Verwaltung" again goes back to the overview, dropping the page: not without asking.
+    QVERIFY(click(shown(m_app->window(), u"nav-/admin"_s)));
+    QWidget *dialog = shown(m_app->window(), u"confirm-dialog"_s);
+    QVERIFY(dialog && findByText(dialog, u"Änderungen verwerfen?"_s));
+    QVERIFY(clickNamed(dialog, u"confirm-dialog-cancel"_s));
+    QVERIFY(waitForWidgetGone(m_app->window(), u"confirm-dialog"_s));
+    QVERIFY(m_app->settle());
+    QCOMPARE(m_app->location(), kLocation);
+    QCOMPARE(shown<QLineEdit>(m_app->window(), u"calc-residents-3"_s)->text(), u"12"_s);
+
+    QVERIFY(click(shown(m_app->window(), u"nav-/admin"_s)));
+    dialog = shown(m_app->window(), u"confirm-dialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(clickNamed(dialog, u"confirm-dialog-confirm"_s));
+    QTRY_COMPARE(m_app->location(), u"/admin"_s);
+    QTRY_VERIFY(!m_app->scope().read(adminLeaveGuardProvider)->hasUnsavedChanges());
+    QCOMPARE(m_app->server().count("PUT", kCalculator), 0);
 }
 
 void StaffingCalculatorAppTest::reopeningLoadsAfresh()

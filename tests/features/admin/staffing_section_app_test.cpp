@@ -132,15 +132,18 @@ void StaffingSectionAppTest::anEditIsSavedThroughTheRouter()
 void StaffingSectionAppTest::leavingWhileDirtyAsks_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("button");  // else Alt+Left
-    QTest::newRow("back button, narrow") << QSize(400, 700) << true;
-    QTest::newRow("Alt+Left, wide") << QSize(1280, 820) << false;
+    QTest::addColumn<QString>("way");
+    QTest::newRow("back button, narrow") << QSize(400, 700) << u"button"_s;
+    QTest::newRow("Alt+Left, wide") << QSize(1280, 820) << u"alt-left"_s;
+    // The current destination chosen again goes back to its first page: it asks too.
+    QTest::newRow("rail tab, wide") << QSize(1280, 820) << u"branch"_s;
+    QTest::newRow("bar tab, narrow") << QSize(400, 700) << u"branch"_s;
 }
 
 void StaffingSectionAppTest::leavingWhileDirtyAsks()
 {
     QFETCH(QSize, size);
-    QFETCH(bool, button);
+    QFETCH(QString, way);
     AppFixture app;
     app.signIn(withRole(StationRole::StationAdmin));
     serveStaffing(app.server());
@@ -153,8 +156,10 @@ void StaffingSectionAppTest::leavingWhileDirtyAsks()
     QTRY_VERIFY(section->isDirty());
 
     const auto goBack = [&] {
-        if (button)
+        if (way == u"button"_s)
             return click(shown(app.window(), u"admin-back"_s));
+        if (way == u"branch"_s)
+            return click(shown(app.window(), u"nav-/admin"_s));
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : app.window();
         QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
         return true;

@@ -4,6 +4,7 @@
 // from a notification, and the detail after adding and removing.
 
 #include "features/admin/team/team_section.h"
+#include "features/admin/admin_providers.h"
 
 #include "core/api/api_client.h"
 #include "core/auth/session_providers.h"
@@ -124,6 +125,7 @@ private slots:
     void thePreselectionLeavesOutActiveCodesAndAccounts();
     void oneChosenMemberCreatesOneCode();
     void aFailingBatchKeepsTheSelection();
+    void aReloadKeepsOnlyWhoMayReceiveACode();
     void aFocusShowsTheProfileAndScrolls();
     void aFocusSetBeforeOpeningIsTakenAfterTheFirstFrame();
     void addingAndRemovingMoveTheDetail();
@@ -310,6 +312,30 @@ void TeamSectionTest::thePreselectionLeavesOutActiveCodesAndAccounts()
     QCOMPARE(named<BusyButton>(u"login-code-batch-create"_s)->label(), u"4 Codes erstellen"_s);
     QVERIFY(clickNamed(m_window.get(), u"login-code-batch-none"_s));
     QVERIFY(waitUntil([&] { return !named(u"login-code-batch-create"_s)->isEnabled(); }));
+}
+
+void TeamSectionTest::aReloadKeepsOnlyWhoMayReceiveACode()
+{
+    // A station lead may not give codes to other station leads.
+    scope().overrideWithValue(sessionProvider,
+                              std::optional<Session>(sessionAs(OrgRole::Member, StationRole::StationAdmin)));
+    serve({member(21, u"Paul Huber"_s), member(22, u"Lena Gruber"_s), member(23, u"Omar Ali"_s)});
+    openSection();
+    QVERIFY(waitForWidget(m_window.get(), u"station-member-23"_s));
+    action(u"team-login-codes-batch"_s)->trigger();
+    QVERIFY(waitForWidget(m_window.get(), u"login-code-batch-bar"_s));
+    QCOMPARE(m_section->batchSelection(), (QList<qint64>{21, 22, 23}));
+    // Lena leads the station now, Omar left.
+    serve({member(21, u"Paul Huber"_s), member(22, u"Lena Gruber"_s, StationRole::StationAdmin)});
+    scope().invalidate(stationMembersProvider(kStation));
+    QVERIFY(waitUntil([&] { return !findWidget(m_window.get(), u"station-member-23"_s); }));
+    QVERIFY(waitUntil([&] { return m_section->batchSelection() == QList<qint64>{21}; }));
+    QCOMPARE(named<QLabel>(u"login-code-batch-count"_s)->text(), u"1 von 1 ausgewählt"_s);
+    QCOMPARE(named<BusyButton>(u"login-code-batch-create"_s)->label(), u"1 Code erstellen"_s);
+    // Lena's right comes back: she is not chosen again by herself.
+    serve({member(21, u"Paul Huber"_s), member(22, u"Lena Gruber"_s)});
+    scope().invalidate(stationMembersProvider(kStation));
+    QVERIFY(waitUntil([&] { return named<QLabel>(u"login-code-batch-count"_s)->text() == u"1 von 2 ausgewählt"_s; }));
 }
 
 void TeamSectionTest::oneChosenMemberCreatesOneCode()

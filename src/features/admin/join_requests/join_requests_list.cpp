@@ -69,7 +69,8 @@ QCoro::Task<void> runDecision(QPointer<JoinRequestsList> self, QPointer<Provider
                               JoinDecision decision, JoinRequestTarget target,
                               std::shared_ptr<CardActionTracker::Run> run)
 {
-    Q_UNUSED(run);  // held by the frame: the mark ends when the decision does
+    // Held by the frame: the mark ends when the decision does. It keeps a second
+    // press from starting another decision; the busy look waits for the answer to the question.
     MemberRemoval removal = MemberRemoval::NotConfirmed;
     if (decision == JoinDecision::Decline && member.status == MembershipStatus::Active) {
         // Declining a member's further station removes the whole membership: never without asking.
@@ -82,6 +83,7 @@ QCoro::Task<void> runDecision(QPointer<JoinRequestsList> self, QPointer<Provider
     }
     if (!scope || !self)
         co_return;
+    run->setBusy(int(decision));
     const qint64 organizationId = self->organizationId();
     const auto actions = scope->read(joinRequestActionsProvider);
     std::optional<QString> done;
@@ -478,11 +480,11 @@ void JoinRequestsList::decide(const MemberDto &member, JoinDecision decision)
     std::unique_ptr<CardActionTracker::Run> run = m_decisions->tryStart(keyOf(member.userId));
     if (!run)
         return;
-    // Marked at once, before any question: a second press meanwhile does nothing.
-    run->setBusy(int(decision));
-    auto task = runDecision(QPointer<JoinRequestsList>(this), m_scope, member, decision, targetOf(member),
-                            std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task);
+    // Running at once, before any question: a second press meanwhile does nothing.
+    runReported(this, [self = QPointer<JoinRequestsList>(this), scope = m_scope, member, decision,
+                       target = targetOf(member), run = std::shared_ptr<CardActionTracker::Run>(std::move(run))] {
+        return runDecision(self, scope, member, decision, target, run);
+    });
 }
 
 void JoinRequestsList::chooseStation(const MemberDto &member)

@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -374,8 +376,7 @@ void LoginCodeResultView::handOnPdf(bool share)
         return;
     m_pdfBusy = true;
     refresh();
-    auto task = runPdf(QPointer<LoginCodeResultView>(this), share);
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, [self = QPointer<LoginCodeResultView>(this), share] { return runPdf(self, share); });
 }
 
 QCoro::Task<void> LoginCodeResultView::runPdf(QPointer<LoginCodeResultView> self, bool share)
@@ -387,13 +388,16 @@ QCoro::Task<void> LoginCodeResultView::runPdf(QPointer<LoginCodeResultView> self
         return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
     };
     // Named, not a temporary of the co_await (GCC destroys those twice).
-    QCoro::Task<void> handing = handOnLoginCodesPdf(
-        self->m_scope, self->m_codes, share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print, self.data(), anchor);
+    // The sheet is free again once the PDF is made: the platform's dialog (a
+    // cancelled file dialog among them) may answer late, and is modal itself.
+    const auto made = [self] {
+        self->m_pdfBusy = false;
+        self->refresh();
+    };
+    QCoro::Task<void> handing = handOnLoginCodesPdf(self->m_scope, self->m_codes,
+                                                    share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print,
+                                                    self.data(), anchor, made);
     co_await std::move(handing);
-    if (!self)
-        co_return;
-    self->m_pdfBusy = false;
-    self->refresh();
 }
 
 void LoginCodeResultView::send()
@@ -463,15 +467,21 @@ QCoro::Task<void> showLoginCodeSheet(QWidget *screen, ProviderScope &scope, QLis
 }
 
 QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreatedDto> codes, LoginCodePdfUse use,
-                                      QPointer<QWidget> context, std::function<std::optional<QRect>()> anchor)
+                                      QPointer<QWidget> context, std::function<std::optional<QRect>()> anchor,
+                                      std::function<void()> made)
 {
     const auto actions = scope.read(loginCodeActionsProvider);
     const auto output = scope.read(pdfOutputProvider);
+    const auto madeNow = [&made, &context] {
+        if (made && context)
+            std::exchange(made, {})();
+    };
     try {
         QCoro::Task<QByteArray> fetching = actions->pdf(std::move(codes));
         QByteArray pdf = co_await std::move(fetching);
         if (!context)
             co_return;
+        madeNow();
         QWidget *const on = context.data();
         if (use == LoginCodePdfUse::Share) {
             const std::optional<QRect> at = anchor ? anchor() : std::nullopt;
@@ -482,6 +492,7 @@ QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreat
             co_await std::move(printing);
         }
     } catch (...) {
+        madeNow();
         if (context)
             showLoginCodeError(context, std::current_exception());
     }

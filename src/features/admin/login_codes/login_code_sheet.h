@@ -113,9 +113,12 @@ enum class LoginCodePdfUse { Print, Share };
 // The server's PDF of freshly made codes, printed ("Velmoranthix-Login-Codes")
 // or shared ("Velmoranthix-Login-Codes.pdf" at the rectangle anchor gives once
 // the PDF is there; none without). A failure goes to the error snack bar of
-// context; nothing is handed on once context is gone. Never throws.
+// context; nothing is handed on once context is gone. Never throws. made
+// runs once the PDF is made or could not be (before the platform's dialog,
+// whose answer may come late), while context exists.
 QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreatedDto> codes, LoginCodePdfUse use,
-                                      QPointer<QWidget> context, std::function<std::optional<QRect>()> anchor = {});
+                                      QPointer<QWidget> context, std::function<std::optional<QRect>()> anchor = {},
+                                      std::function<void()> made = {});
 
 // A failed login-code operation in the error snack bar; nothing for an account change.
 void showLoginCodeError(QWidget *context, std::exception_ptr failure);

@@ -246,13 +246,20 @@ void LoginCodesOverview::rebuildList()
                 line->addWidget(codeBadge(code, row), 0, Qt::AlignTop);
                 auto *text = new QVBoxLayout;
                 text->setSpacing(DesignTokens::kSpaceXxs);
-                auto *titleRow = new QHBoxLayout;
-                titleRow->setSpacing(DesignTokens::kSpaceS);
-                auto *name = new ElidedTextLabel(loginCodeName(code), row);
+                // The chip moves under the name where both do not fit: the name keeps the room it needs.
+                auto *title = new QWidget(row);
+                title->setObjectName(u"login-code-title-"_s + QString::number(code.id));
+                auto *titleRow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceXxs, title);
+                titleRow->setContentsMargins(0, 0, 0, 0);
+                auto *name = new ElidedTextLabel(loginCodeName(code), title);
+                name->setObjectName(u"login-code-name-"_s + QString::number(code.id));
                 name->setFont(tokens.textStyle(TextRole::TitleSmall).font(name->font()));
-                titleRow->addWidget(name, 1);
-                titleRow->addWidget(new LoginCodeStatusChip(code.status, code.expiresAt, code.redeemedAt, row));
-                text->addLayout(titleRow);
+                auto *chip = new LoginCodeStatusChip(code.status, code.expiresAt, code.redeemedAt, title);
+                // As high as the chip, so that a shared line reads centred.
+                name->setMinimumHeight(chip->sizeHint().height());
+                titleRow->addWidget(name);
+                titleRow->addWidget(chip);
+                text->addWidget(title);
                 QLabel *details = plainLabel(loginCodeDetails(code), row);
                 details->setObjectName(u"login-code-details-"_s + QString::number(code.id));
                 TextStyle small = tokens.textStyle(TextRole::BodySmall);

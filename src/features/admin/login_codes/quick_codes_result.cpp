@@ -315,11 +315,13 @@ QCoro::Task<void> QuickCodesResultView::runPdf(QPointer<QuickCodesResultView> se
                                                bool share)
 {
     // Named, not a temporary of the co_await (GCC destroys those twice).
+    // Free again once the PDF is made: the platform's dialog may answer late.
+    const auto made = [self] {
+        self->m_pdfBusy = false;
+        self->refresh();
+    };
     QCoro::Task<void> handing = handOnLoginCodesPdf(self->m_scope, std::move(codes),
-                                                    share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print, self.data());
+                                                    share ? LoginCodePdfUse::Share : LoginCodePdfUse::Print,
+                                                    self.data(), {}, made);
     co_await std::move(handing);
-    if (!self)
-        co_return;
-    self->m_pdfBusy = false;
-    self->refresh();
 }

@@ -56,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -714,6 +715,14 @@ void RotationPreview::showMonths(YearMonth first, std::optional<QList<RotationMo
     follow();
 }
 
+void RotationPreview::setGroupNames(QMap<qint64, QString> names)
+{
+    if (names == m_groupNames)
+        return;
+    m_groupNames = std::move(names);
+    redraw();
+}
+
 void RotationPreview::follow()
 {
     // The saved preview stays followed while local months show, so that it is ready when they go.
@@ -784,8 +793,13 @@ QWidget *RotationPreview::build(const QList<RotationMonthDto> &months, QWidget *
     return scroll;
 }
 
-QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
+QWidget *RotationPreview::content(const QList<RotationMonthDto> &given)
 {
+    QList<RotationMonthDto> months = given;
+    for (RotationMonthDto &month : months) {
+        for (RotationMonthGroupDto &group : month.groups)
+            group.name = m_groupNames.value(group.group, group.name);
+    }
     const DesignTokens &t = DesignTokens::of(this);
     auto *page = new QWidget;
     page->setObjectName(u"rotation-preview-content"_s);
@@ -904,6 +918,8 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
         orderHeader->setObjectName(u"rotation-preview-order-header"_s);
         column->addWidget(orderHeader);
         const qreal wheelSize = grouped ? kRotationWheelGrouped : kRotationWheelSingle;
+        // The wheel sits centred at its size; the list takes the whole row, so names are cut only where the row ends.
+        const Qt::Alignment orderAlignment = m_wheel ? Qt::AlignHCenter : Qt::Alignment();
         const auto entriesOf = [](const QList<UserRef> &order) {
             QList<WritingOrderEntry> entries;
             for (const UserRef &person : order)
@@ -914,7 +930,7 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
         if (month.groups.isEmpty()) {
             auto *view = new WritingOrderView(entriesOf(month.order), m_viewerId, monthText, m_wheel, wheelSize, page);
             view->setObjectName(u"rotation-preview-order"_s);
-            column->addWidget(view, 0, Qt::AlignHCenter);
+            column->addWidget(view, 0, orderAlignment);
         } else {
             for (const RotationMonthGroupDto &group : month.groups) {
                 QLabel *name = rotationText(group.name, u"rotation-preview-group-"_s + QString::number(group.group),
@@ -922,7 +938,7 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &months)
                 column->addWidget(name);
                 auto *view = new WritingOrderView(entriesOf(group.order), m_viewerId, monthText, m_wheel, wheelSize, page);
                 view->setObjectName(u"rotation-preview-order-"_s + QString::number(group.group));
-                column->addWidget(view, 0, Qt::AlignHCenter);
+                column->addWidget(view, 0, orderAlignment);
             }
         }
     }
@@ -960,8 +976,10 @@ RotationSection::RotationSection(ProviderScope &scope, qint64 stationId, QWidget
             m_serverMonths = months.value();
         else if (months.hasError())
             m_serverMonths.clear();
-        if (m_dirty && m_preview)
+        if (m_dirty && m_preview) {
+            m_preview->setGroupNames(groupNames());
             m_preview->showMonths(currentMonth(), localMonths());
+        }
     });
     watchProvider(this, scope, rotationProvider(stationId), [this](const AsyncValue<RotationDto> &value) { watched(value); });
 }
@@ -996,6 +1014,11 @@ void RotationSection::sync(const RotationDto &rotation)
     m_anchor = YearMonth(int(rotation.anchorYear), int(rotation.anchorMonth));
     m_groupsEnabled = rotation.groupsEnabled;
     m_groups = rotation.groups.isEmpty() ? RotationGroupDto::of(WritingGroups::defaults()) : rotation.groups;
+    // One naming everywhere: by the qualifications, as the group editor names its result.
+    for (RotationGroupDto &group : m_groups) {
+        if (!group.qualifications.isEmpty())
+            group.name = WritingGroups::nameOf(group.qualifications);
+    }
     m_groupsEdited = false;
     m_dirty = false;
 }
@@ -1044,6 +1067,14 @@ std::optional<QList<RotationMonthDto>> RotationSection::localMonths() const
     if (!m_dirty || !m_anchor)
         return std::nullopt;
     return localRotationPreview(wheel(), *m_anchor, currentMonth(), m_serverMonths, m_groups, m_groupsEnabled);
+}
+
+QMap<qint64, QString> RotationSection::groupNames() const
+{
+    QMap<qint64, QString> names;
+    for (const RotationGroupDto &group : m_groups)
+        names.insert(group.group, group.name);
+    return names;
 }
 
 void RotationSection::reorder(std::optional<qint64> group, int from, int to)
@@ -1106,7 +1137,7 @@ void RotationSection::editGroups()
 {
     if (m_saving)
         return;
-    (void)editGroupsFlow(QPointer<RotationSection>(this));
+    runReported(this, [self = QPointer<RotationSection>(this)] { return editGroupsFlow(self); });
 }
 
 QCoro::Task<void> RotationSection::editGroupsFlow(QPointer<RotationSection> self)
@@ -1130,18 +1161,28 @@ QCoro::Task<void> RotationSection::editGroupsFlow(QPointer<RotationSection> self
     }
     if (!self)
         co_return;
-    self->edit([&] {
-        self->m_members = regroupMembers(self->m_members, self->m_groups, *chosen, qualifications);
-        self->m_groups = RotationGroupDto::of(*chosen);
-        self->m_groupsEdited = true;
-    });
+    auto regroup = [self, groups = *chosen, qualifications] {
+        if (!self)
+            return;
+        self->edit([&] {
+            self->m_members = regroupMembers(self->m_members, self->m_groups, groups, qualifications);
+            self->m_groups = RotationGroupDto::of(groups);
+            self->m_groupsEdited = true;
+        });
+    };
+    // A save that started while the members loaded would take over its answer
+    // after the regrouping and drop it: the regrouping follows the save.
+    if (self->m_saving)
+        self->m_afterSave.append(std::move(regroup));
+    else
+        regroup();
 }
 
 void RotationSection::save()
 {
     if (m_saving || !m_anchor)
         return;
-    (void)saveFlow(QPointer<RotationSection>(this));
+    runReported(this, [self = QPointer<RotationSection>(this)] { return saveFlow(self); });
 }
 
 QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
@@ -1163,6 +1204,8 @@ QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
     }
     if (self->m_saving || !self->m_anchor)
         co_return;
+    // Read before the section turns busy: a failure here leaves it usable (and is reported).
+    const std::shared_ptr<AdminCommands> commands = self->m_scope.read(adminCommandsProvider);
     self->m_saving = true;
     self->m_error.reset();
     self->redraw();
@@ -1177,7 +1220,6 @@ QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
     QList<qint64> userIds;
     for (const RotationMemberDto &member : self->wheel())
         userIds.append(member.userId);
-    const std::shared_ptr<AdminCommands> commands = self->m_scope.read(adminCommandsProvider);
     const qint64 station = self->m_stationId;
     const YearMonth anchor = *self->m_anchor;
     const bool enabled = self->m_groupsEnabled;
@@ -1203,6 +1245,8 @@ QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
         self->m_error = describeError(failure, summaryAndFieldErrorTexts);
     }
     self->redraw();
+    for (const std::function<void()> &waiting : std::exchange(self->m_afterSave, {}))
+        waiting();
 }
 
 // ---------------------------------------------------------------- the section's widgets
@@ -1229,6 +1273,7 @@ QWidget *RotationSection::layoutFor(bool wide)
     m_wide = wide;
     const YearMonth current = currentMonth();
     m_preview = new RotationPreview(m_scope, m_stationId, current, localMonths());
+    m_preview->setGroupNames(groupNames());
     QWidget *editor = editorPane();
     QWidget *result = nullptr;
     if (wide) {
@@ -1287,8 +1332,10 @@ void RotationSection::redraw()
                          .saving = m_saving});
     const YearMonth current = currentMonth();
     m_previewWatch->months.follow(RotationPreviewKey{m_stationId, current, kRotationPreviewMonths});
-    if (m_preview)
+    if (m_preview) {
+        m_preview->setGroupNames(groupNames());
         m_preview->showMonths(current, localMonths());
+    }
     fillEditor();
 }
 

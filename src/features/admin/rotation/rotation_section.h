@@ -125,6 +125,9 @@ public:
 
     // Local months while the section has unsaved changes, none for the saved preview.
     void showMonths(YearMonth first, std::optional<QList<RotationMonthDto>> localMonths);
+    // The section's names of its groups by number; they replace the names the
+    // months carry, so that the pane and the editor name a group alike.
+    void setGroupNames(QMap<qint64, QString> names);
 
     [[nodiscard]] int selectedIndex() const { return m_selected; }
     [[nodiscard]] bool wheelView() const { return m_wheel; }
@@ -149,6 +152,7 @@ private:
     YearMonth m_first;
     std::optional<QList<RotationMonthDto>> m_local;
     AsyncValue<QList<RotationMonthDto>> m_saved;
+    QMap<qint64, QString> m_groupNames;
     qint64 m_viewerId = 0;
     int m_selected = 0;
     bool m_wheel = false;
@@ -195,6 +199,7 @@ private:
     void redraw();
     [[nodiscard]] YearMonth currentMonth() const;
     [[nodiscard]] std::optional<QList<RotationMonthDto>> localMonths() const;
+    [[nodiscard]] QMap<qint64, QString> groupNames() const;
 
     QWidget *body();
     QWidget *layoutFor(bool wide);
@@ -225,6 +230,8 @@ private:
     bool m_groupsEdited = false;
     bool m_dirty = false;
     bool m_saving = false;
+    // Edits that arrived while a save ran, applied once it has answered.
+    QList<std::function<void()>> m_afterSave;
     std::optional<QString> m_error;
     bool m_wide = false;
     int m_narrowTab = 0;

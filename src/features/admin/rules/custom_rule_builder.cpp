@@ -19,6 +19,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/plain_controls.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_commands.h"
 #include "features/admin/rules/rule_colors.h"
 #include "features/admin/rules/rule_editor.h"
@@ -845,7 +846,10 @@ void CustomRuleBuilder::refreshPreview()
     request.severity = RuleSeverity::Warning;
     request.enabled = true;
     refreshPreviewBox();
-    (void)sendPreview(this, std::move(request), previewMonth(programNow(*m_scope)), *m_inputs.stationId, run);
+    runReported(this, [self = QPointer<CustomRuleBuilder>(this), request = std::move(request),
+                       month = previewMonth(programNow(*m_scope)), station = *m_inputs.stationId, run] {
+        return sendPreview(self, request, month, station, run);
+    });
 }
 
 QCoro::Task<void> CustomRuleBuilder::sendPreview(QPointer<CustomRuleBuilder> self, CustomRuleRequest request,
@@ -887,7 +891,9 @@ void CustomRuleBuilder::save()
     refresh();
     const std::optional<QString> ruleId =
         m_inputs.rule ? std::optional<QString>(m_inputs.rule->ruleId) : std::nullopt;
-    (void)sendSave(this, ruleId, m_values.request());
+    runReported(this, [self = QPointer<CustomRuleBuilder>(this), ruleId, request = m_values.request()] {
+        return sendSave(self, ruleId, request);
+    });
 }
 
 QCoro::Task<void> CustomRuleBuilder::sendSave(QPointer<CustomRuleBuilder> self, std::optional<QString> ruleId,

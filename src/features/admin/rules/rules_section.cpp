@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -357,8 +358,7 @@ void RulesSection::resetFilters()
 void RulesSection::select(const QString &ruleId)
 {
     m_selectedRuleId = ruleId;
-    m_builderOpen = false;
-    m_builderRuleId.reset();
+    closeBuilder(false);
     stateChanged();
     if (!m_wide)
         openPage();
@@ -404,6 +404,20 @@ void RulesSection::save()
     runReported(this, [self = QPointer<RulesSection>(this)] { return saveFlow(self); });
 }
 
+bool RulesSection::stopAtInvalid(const QList<Draft> &drafts)
+{
+    for (const Draft &draft : drafts) {
+        if (draft->valid())
+            continue;
+        m_showErrors = true;
+        const QString id = draft->rule.ruleId;
+        select(id);
+        showErrorMessage(this, id + u": Bitte die markierten Werte prüfen."_s);
+        return true;
+    }
+    return false;
+}
+
 QCoro::Task<void> RulesSection::saveFlow(QPointer<RulesSection> self)
 {
     if (!self || self->m_saving)
@@ -415,29 +429,33 @@ QCoro::Task<void> RulesSection::saveFlow(QPointer<RulesSection> self)
     }
     if (collected.isEmpty())
         co_return;
-    for (const Draft &draft : std::as_const(collected)) {
-        if (draft->valid())
-            continue;
-        self->m_showErrors = true;
-        const QString id = draft->rule.ruleId;
-        self->select(id);
-        showErrorMessage(self, id + u": Bitte die markierten Werte prüfen."_s);
+    if (self->stopAtInvalid(collected))
         co_return;
-    }
 
     // Every weakened legal rule asks for its reason, one after the other, before anything is sent.
-    QList<RuleConfigUpdate> updates;
+    // A reload while a question is open may give a rule new parameters: every draft is checked again after it.
+    QList<std::optional<QString>> reasons;
     for (const Draft &draft : std::as_const(collected)) {
-        RuleConfigUpdate update = *draft->toUpdate();
-        if (draft->rule.category == RuleCategory::Legal && !describeWeakening(draft->rule, update).isEmpty()) {
+        const std::optional<RuleConfigUpdate> update = draft->toUpdate();
+        if (!update) {
+            self->stopAtInvalid(collected);
+            co_return;
+        }
+        std::optional<QString> reason;
+        if (draft->rule.category == RuleCategory::Legal && !describeWeakening(draft->rule, *update).isEmpty()) {
             if (self->m_wide)
                 self->select(draft->rule.ruleId);
-            const std::optional<QString> reason = co_await showRelaxLegalRuleDialog(self, draft->rule,
-                                                                                    draft->effective());
-            if (!reason || !self)
+            reason = co_await showRelaxLegalRuleDialog(self, draft->rule, draft->effective());
+            if (!reason || !self || self->stopAtInvalid(collected))
                 co_return;
-            update.reason = reason;
         }
+        reasons.append(reason);
+    }
+    // Nothing waited since the last check: every draft reads.
+    QList<RuleConfigUpdate> updates;
+    for (qsizetype i = 0; i < collected.size(); ++i) {
+        RuleConfigUpdate update = *collected.at(i)->toUpdate();
+        update.reason = reasons.at(i);
         updates.append(std::move(update));
     }
 
@@ -591,37 +609,101 @@ void RulesSection::openBuilder(const std::optional<RuleConfigDto> &rule)
 {
     if (m_saving)
         return;
-    const bool created = !rule;
-    if (m_wide) {
-        m_builderOpen = true;
-        m_builderRuleId = rule ? std::optional<QString>(rule->ruleId) : std::nullopt;
+    closeBuilder(false);
+    m_builderOpen = true;
+    m_builderRuleId = rule ? std::optional<QString>(rule->ruleId) : std::nullopt;
+    if (m_wide)
         stateChanged();
-        return;
-    }
-    const QPointer<RulesSection> self(this);
-    const std::optional<QString> ruleId = rule ? std::optional<QString>(rule->ruleId) : std::nullopt;
-    m_builderPage = pushDetailPage(this, rule ? u"Regel "_s + rule->ruleId : u"Eigene Regel"_s, [self, ruleId, created](
-                                                                                                   DetailPage *page) {
-        const QPointer<DetailPage> pageGuard(page);
-        return self->builderFor(
-            ruleId,
-            [self, pageGuard, created](const RuleConfigDto &stored) {
-                if (pageGuard)
-                    pageGuard->dismiss();
-                if (self)
-                    self->saved(stored, created);
+    else
+        showBuilderPage();
+}
+
+CustomRuleBuilder *RulesSection::builder()
+{
+    if (!m_builder && m_builderOpen) {
+        const QPointer<RulesSection> self(this);
+        const bool created = !m_builderRuleId;
+        m_builder = static_cast<CustomRuleBuilder *>(builderFor(
+            m_builderRuleId,
+            [self, created](const RuleConfigDto &stored) {
+                if (!self)
+                    return;
+                self->closeBuilder(true);
+                self->saved(stored, created);
             },
-            [pageGuard] {
-                if (pageGuard)
-                    pageGuard->dismiss();
-            });
-    });
+            [self] {
+                if (self)
+                    self->closeBuilder(true);
+            }));
+        m_builder->setParent(this);
+        m_builder->hide();
+    }
+    return m_builder;
+}
+
+// The builder or an editor with its margins in a scrolling page, as wide as the room.
+QWidget *RulesSection::scrollingDetail(QWidget *builder)
+{
+    auto *holder = new QWidget;
+    auto *inner = new QVBoxLayout(holder);
+    // The narrow page has its own margin already.
+    const int side = m_wide ? DesignTokens::kSpaceXl : 0;
+    inner->setContentsMargins(side, DesignTokens::kSpaceL, side, DesignTokens::kSpaceL);
+    inner->addWidget(builder);
+    inner->addStretch(1);
+    builder->show();
+    QScrollArea *scroll = verticalScrollArea(holder);
+    scroll->setObjectName(u"custom-rule-scroll"_s);
+    return scroll;
+}
+
+void RulesSection::keepBuilder()
+{
+    if (!m_builder)
+        return;
+    m_builder->hide();
+    m_builder->setParent(this);
+}
+
+void RulesSection::showBuilderPage()
+{
+    if (!m_builderOpen || m_builderPage)
+        return;
+    const QPointer<RulesSection> self(this);
+    const QString title = m_builderRuleId ? u"Regel "_s + *m_builderRuleId : u"Eigene Regel"_s;
+    const auto opened = std::make_shared<QPointer<DetailPage>>();
+    m_builderPage = pushDetailPage(
+        this, title,
+        [self](DetailPage *page) -> QWidget * {
+            CustomRuleBuilder *builder = self ? self->builder() : nullptr;
+            return builder ? self->scrollingDetail(builder) : new QWidget(page);
+        },
+        DetailPlacement::BranchPage, [self, opened](const std::any &) {
+            // Closed with the builder on it: its back button. A builder taken over for the pane stays.
+            if (self && self->m_builder && *opened && (*opened)->isAncestorOf(self->m_builder))
+                self->closeBuilder(false);
+        });
+    *opened = m_builderPage;
+}
+
+void RulesSection::closeBuilder(bool refresh)
+{
+    const bool wasOpen = m_builderOpen;
+    m_builderOpen = false;
+    m_builderRuleId.reset();
+    if (m_builder) {
+        m_builder->hide();
+        m_builder->deleteLater();
+    }
+    m_builder = nullptr;
+    if (m_builderPage)
+        m_builderPage->dismiss();
+    if (refresh && wasOpen)
+        stateChanged();
 }
 
 void RulesSection::saved(const RuleConfigDto &rule, bool created)
 {
-    m_builderOpen = false;
-    m_builderRuleId.reset();
     m_selectedRuleId = rule.ruleId;
     if ((m_filters.status == RuleStatusFilter::Active && !rule.enabled)
         || (m_filters.status == RuleStatusFilter::Off && rule.enabled))
@@ -665,6 +747,10 @@ QCoro::Task<void> RulesSection::confirmPopFlow(QPointer<RulesSection> self)
 QWidget *RulesSection::build(bool wide)
 {
     m_wide = wide;
+    // An open builder and what was typed into it go over to the other layout.
+    keepBuilder();
+    if (wide && m_builderPage)
+        m_builderPage->dismiss();
     m_view = std::make_unique<View>();
     m_view->wide = wide;
     QWidget *root = wide ? buildWide() : buildNarrow();
@@ -674,8 +760,12 @@ QWidget *RulesSection::build(bool wide)
     rebuildRows();
     if (wide && m_page && m_page->page())
         m_page->page()->dismiss();
-    // After the switch: the default selection and every part.
-    QTimer::singleShot(0, this, [this] { stateChanged(); });
+    // After the switch: the default selection and every part, and the builder's page on narrow windows.
+    QTimer::singleShot(0, this, [this] {
+        stateChanged();
+        if (!m_wide)
+            showBuilderPage();
+    });
     refreshView();
     return root;
 }
@@ -1331,32 +1421,19 @@ void RulesSection::refreshDetail()
         return;
     }
     view.detailIdentity = identity;
+    keepBuilder();
     if (view.detail) {
         view.detail->hide();
         view.detail->deleteLater();
     }
     QWidget *content = nullptr;
-    if (m_builderOpen) {
-        content = builderFor(
-            m_builderRuleId,
-            [this, created = !m_builderRuleId](const RuleConfigDto &stored) { saved(stored, created); },
-            [this] {
-                m_builderOpen = false;
-                m_builderRuleId.reset();
-                stateChanged();
-            });
-    } else if (rule) {
+    if (m_builderOpen)
+        content = builder();
+    else if (rule)
         content = editorFor(*rule);
-    }
     QWidget *detail = nullptr;
     if (content) {
-        auto *holder = new QWidget;
-        auto *inner = new QVBoxLayout(holder);
-        inner->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceL, DesignTokens::kSpaceXl,
-                                  DesignTokens::kSpaceL);
-        inner->addWidget(content);
-        inner->addStretch(1);
-        detail = verticalScrollArea(holder);
+        detail = scrollingDetail(content);
     } else {
         detail = new DetailPlaceholder(Icon::Gavel, u"Regel auswählen"_s);
     }
@@ -1364,6 +1441,17 @@ void RulesSection::refreshDetail()
     view.detail = detail;
     view.detailColumn->insertWidget(0, detail, 1);
     m_tabOrderStale = true;
+}
+
+void RulesSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The builder's narrow page hides the list below it, so the list does not
+    // see the window widen: the page goes, the builder stays for the pane.
+    if (!m_wide && m_builderPage && width() >= SplitBuilder::kBreakpoint) {
+        keepBuilder();
+        m_builderPage->dismiss();
+    }
 }
 
 bool RulesSection::eventFilter(QObject *watched, QEvent *event)

@@ -32,6 +32,7 @@
 
 class AdminLeaveGuard;
 class AdminSaveBar;
+class CustomRuleBuilder;
 class DetailPage;
 class EmptyState;
 class LiveDetailPage;
@@ -109,8 +110,17 @@ private:
     void deleteCustom(const RuleConfigDto &rule);
     void openBuilder(const std::optional<RuleConfigDto> &rule);
     void saved(const RuleConfigDto &rule, bool created);
+    // The open builder, made once per opened rule and kept across width changes.
+    CustomRuleBuilder *builder();
+    QWidget *scrollingDetail(QWidget *builder);
+    // Takes the builder out of the pane or page about to go.
+    void keepBuilder();
+    void showBuilderPage();
+    void closeBuilder(bool refresh);
     void confirmPop();
 
+    // Selects the first draft that does not read and says so; false when all read.
+    bool stopAtInvalid(const QList<Draft> &drafts);
     static QCoro::Task<void> saveFlow(QPointer<RulesSection> self);
     static QCoro::Task<void> resetFlow(QPointer<RulesSection> self);
     static QCoro::Task<void> deleteFlow(QPointer<RulesSection> self, RuleConfigDto rule);
@@ -150,6 +160,7 @@ private:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Brings every shown part up to date with the state.
@@ -191,5 +202,6 @@ private:
     std::unique_ptr<View> m_view;
     QPointer<LiveDetailPage> m_page;
     QPointer<DetailPage> m_builderPage;
+    QPointer<CustomRuleBuilder> m_builder;
     QList<Updater> m_updaters;
 };

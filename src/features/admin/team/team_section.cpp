@@ -327,7 +327,7 @@ QList<qint64> TeamSection::batchSelection() const
     if (!m_batch)
         return chosen;
     for (const StationMemberDto &member : m_members) {
-        if (m_batch->contains(member.userId))
+        if (m_batch->contains(member.userId) && m_issuable.contains(member.userId))
             chosen.append(member.userId);
     }
     return chosen;
@@ -455,6 +455,9 @@ QWidget *TeamSection::buildList(const QList<StationMemberDto> &members, QWidget 
         if (readCanIssueLoginCode(m_scope, member, m_organizationId))
             m_issuable.insert(member.userId);
     }
+    // A reload may take people away or their right to a code: the batch keeps only who may receive one now.
+    if (m_batch)
+        m_batch->intersect(m_issuable);
     int keptScroll = 0;
     if (current && m_scroll && current->isAncestorOf(m_scroll))
         keptScroll = m_scroll->verticalScrollBar()->value();

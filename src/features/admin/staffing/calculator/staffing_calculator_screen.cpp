@@ -213,6 +213,22 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
         _leave();
         return true;
     });
+    // So does a move that drops the page (the branch chosen again in the rail).
+    NavigatorStack::guardLeave(this, [this](std::function<void()> proceed) {
+        if (!m_dirty)
+            return false;
+        const QPointer<_CalculatorPage> self(this);
+        const std::shared_ptr<AdminLeaveGuard> guard = m_guard;
+        runReported(this, [self, guard, proceed]() -> QCoro::Task<void> {
+            const bool leave = co_await guard->confirmLeave(self, self.data());
+            if (!self || !leave)
+                co_return;
+            self->_setDirty(false);
+            self->retire();
+            proceed();
+        });
+        return true;
+    });
     m_calculator.follow(stationId);
 }
 
