@@ -8,6 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/email_prompt.h"
 #include "features/auth/login_code_flow.h"
@@ -45,7 +46,7 @@ QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool
         field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(tokens.textSecondary().name()));
         auto *lock = field->addAction(tintedIcon(Icon::Lock, tokens.textSecondary()), QLineEdit::TrailingPosition);
         lock->setText(QStringLiteral("von der Stationsleitung eingetragen"));
-        lock->setToolTip(lock->text());
+        lock->setToolTip(plainToolTip(lock->text()));
     }
     return field;
 }

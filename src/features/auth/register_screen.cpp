@@ -6,6 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
@@ -119,7 +120,7 @@ void RegisterScreen::setPasswordHidden(bool hidden)
     const QColor color = DesignTokens::of(this).textSecondary();
     m_reveal->setIcon(tintedIcon(hidden ? Icon::Visibility : Icon::VisibilityOff, color));
     m_reveal->setText(hidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
-    m_reveal->setToolTip(m_reveal->text());
+    m_reveal->setToolTip(plainToolTip(m_reveal->text()));
 }
 
 bool RegisterScreen::validate()
