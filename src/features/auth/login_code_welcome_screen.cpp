@@ -8,7 +8,6 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
-#include "core/widgets/paint_helpers.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/email_prompt.h"
 #include "features/auth/login_code_flow.h"
@@ -46,7 +45,7 @@ QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool
         field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(tokens.textSecondary().name()));
         auto *lock = field->addAction(tintedIcon(Icon::Lock, tokens.textSecondary()), QLineEdit::TrailingPosition);
         lock->setText(QStringLiteral("von der Stationsleitung eingetragen"));
-        lock->setToolTip(plainToolTip(lock->text()));
+        lock->setToolTip(QStringLiteral("von der Stationsleitung eingetragen"));
     }
     return field;
 }

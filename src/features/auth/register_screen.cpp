@@ -6,7 +6,6 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
@@ -120,7 +119,8 @@ void RegisterScreen::setPasswordHidden(bool hidden)
     const QColor color = DesignTokens::of(this).textSecondary();
     m_reveal->setIcon(tintedIcon(hidden ? Icon::Visibility : Icon::VisibilityOff, color));
     m_reveal->setText(hidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
-    m_reveal->setToolTip(plainToolTip(m_reveal->text()));
+    // An action's tip is also its button's description: a fixed text.
+    m_reveal->setToolTip(hidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
 }
 
 bool RegisterScreen::validate()
