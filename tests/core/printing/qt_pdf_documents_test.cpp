@@ -7,9 +7,13 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +129,31 @@ private slots:
             return count;
         };
         QTRY_COMPARE(dialogsLeft(), 0);
+    }
+
+    void printEndsWhenTheDialogCloses()
+    {
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 100), QStringLiteral("Login-Codes"));
+        }
+        QtPdfDocuments documents;
+        auto printing = task_runner::start(documents.print(pdf, QStringLiteral("Velmoranthix-Login-Codes"), nullptr));
+        QPrintPreviewDialog *dialog = nullptr;
+        QVERIFY(testing_support::waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *shown = qobject_cast<QPrintPreviewDialog *>(widget); shown && shown->isVisible())
+                    dialog = shown;
+            }
+            return dialog != nullptr;
+        }));
+        dialog->reject();
+        QVERIFY(task_runner::waitDone(printing));
+        QVERIFY(printing->ok());
     }
 
 private:
