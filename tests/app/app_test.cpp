@@ -176,7 +176,7 @@ private Q_SLOTS:
         auto *badge = waitForWidget<UserBadge>(m_app->window(), QStringLiteral("user-badge"));
         QVERIFY(badge);
         QCOMPARE(switcher->buttonText(), QStringLiteral("Station 3A – Innere Medizin"));
-        QCOMPARE(badge->toolTip(), QStringLiteral("Anna Huber · Mitarbeiterin"));
+        QCOMPARE(toolTipAsRead(badge->toolTip()), QStringLiteral("Anna Huber · Mitarbeiterin"));
 
         QMenu *menu = openSwitcherMenu();
         QVERIFY(menu);
@@ -197,7 +197,7 @@ private Q_SLOTS:
 
         // The header follows the session, and the session the choice.
         QTRY_COMPARE(switcher->buttonText(), target);
-        QTRY_COMPARE(badge->toolTip(), QStringLiteral("Anna Huber · Stations-Admin"));
+        QTRY_COMPARE(toolTipAsRead(badge->toolTip()), QStringLiteral("Anna Huber · Stations-Admin"));
         const auto session = m_app->scope().read(sessionProvider);
         QVERIFY(session && session->station);
         QCOMPARE(session->station->id, 9);

@@ -39,6 +39,7 @@ public:
         QByteArray pdf;
         QString name;
         std::optional<QRect> anchor;
+        KeptFileAccess access = KeptFileAccess::Usual;
     };
 
     QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *) override
@@ -46,9 +47,10 @@ public:
         calls.append({QStringLiteral("print"), pdf, documentName, std::nullopt});
         co_return;
     }
-    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *) override
+    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,
+                           QWidget *) override
     {
-        calls.append({QStringLiteral("save"), pdf, fileName, anchor});
+        calls.append({QStringLiteral("save"), pdf, fileName, anchor, access});
         // A file dialog that was cancelled but answers late.
         if (holdSaves)
             co_await qCoro(&saveGate, &QTimer::timeout);

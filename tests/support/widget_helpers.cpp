@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QtDebug>
 
@@ -324,6 +326,14 @@ bool grabToPng(QWidget *widget, const QString &path)
         return false;
     }
     return true;
+}
+
+QString toolTipAsRead(const QString &toolTip)
+{
+    // As QToolTip's label decides (Qt::AutoText); non-breaking spaces read as spaces.
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    return QTextDocumentFragment::fromHtml(toolTip).toPlainText().replace(QChar::Nbsp, u' ');
 }
 
 } // namespace testing_support

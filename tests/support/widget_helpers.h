@@ -29,6 +29,10 @@ template<typename T>
 // box's title; empty for other widgets.
 [[nodiscard]] QString visibleText(const QWidget *widget);
 
+// What a user reads in a tool tip: Qt draws one that looks like markup as
+// rich text (a "<b>x</b>" from the server would show as a bold x).
+[[nodiscard]] QString toolTipAsRead(const QString &toolTip);
+
 // Every widget under root whose visibleText() equals text, visible ones first.
 [[nodiscard]] QList<QWidget *> findAllByText(QWidget *root, const QString &text);
 // The first of findAllByText, or nullptr.

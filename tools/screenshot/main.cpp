@@ -6,6 +6,7 @@
 // States: admin, member (signed in, with an organisation; the plan shows the
 // roster fixture of March 2025, the member writing its first row), pending (a join
 // request waits), login (no stored account), offline (the server does not answer),
+// untrusted (the account's server shows a certificate nobody trusts),
 // slow (the server never answers the restore: the start page with its hint), password (no stored account; the
 // server signs in any e-mail address and password as the member, for walking the sign-in into the plan),
 // accounts (two stored accounts, the active one signed out: the account chooser),
@@ -64,6 +65,7 @@
 #include "core/widgets/icons.h"
 #include "support/app_fixture.h"
 #include "support/roster_fixture.h"
+#include "support/tls_test_server.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -85,7 +87,7 @@ using testing_support::FixtureUser;
 namespace {
 
 const QStringList kScreenshotStates{QStringLiteral("admin"),   QStringLiteral("member"), QStringLiteral("pending"),
-                                    QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("slow"), QStringLiteral("password"),
+                                    QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("untrusted"), QStringLiteral("slow"), QStringLiteral("password"),
                                     QStringLiteral("accounts"), QStringLiteral("servers"), QStringLiteral("servers-add"),
                                     // Onboarding
                                     QStringLiteral("newcomer"), QStringLiteral("join-request"), QStringLiteral("no-email"),
@@ -154,7 +156,16 @@ bool prepare(const FeatureRegistry &registry, ScreenshotRun &run)
                                                          {"refreshToken", "refresh-1"},
                                                          {"user", me["user"]}}));
     }
-    if (state == QStringLiteral("offline")) {
+    if (state == QStringLiteral("untrusted")) {
+        // Lives for the run: the account's server, behind a self-signed certificate.
+        static TlsTestServer untrusted;
+        StoredAccount account = app.signedInAccount();
+        account.serverBaseUrl = untrusted.url(QStringLiteral("/api"));
+        StoredAccounts accounts;
+        accounts.accounts = {account};
+        accounts.activeId = account.id;
+        app.storeAccounts(accounts);
+    } else if (state == QStringLiteral("offline")) {
         HttpTestServer::Reply drop;
         drop.dropConnection = true;
         app.server().on("*", QStringLiteral("/api/*"), drop);

@@ -59,8 +59,10 @@ struct RawReply {
     int status = 0;
     QByteArray body;
     std::optional<QString> contentType;
+    std::optional<QByteArray> location;
 
     [[nodiscard]] bool isSuccess() const { return status >= 200 && status <= 299; }
+    [[nodiscard]] bool isRedirect() const { return status >= 300 && status <= 399; }
     // Malformed UTF-8 is replaced, not refused.
     [[nodiscard]] QString text() const { return QString::fromUtf8(body); }
 };
@@ -70,6 +72,17 @@ struct RawReply {
 void logRefusal(const QString &method, const QString &path, const ApiException &error)
 {
     qCDebug(lcApi).noquote() << method << path << "->" << error.toString();
+}
+
+// Where it points, host and port only: the rest of the address may carry
+// anything.
+void logRedirect(const QString &method, const QString &path, const QUrl &requested, const RawReply &reply)
+{
+    const QUrl target = requested.resolved(QUrl::fromEncoded(reply.location.value_or(QByteArray())));
+    QString where = reply.location && !target.host().isEmpty() ? target.host() : QStringLiteral("(keines)");
+    if (reply.location && target.port() != -1)
+        where += u':' + QString::number(target.port());
+    qCWarning(lcApi).noquote() << method << path << "->" << reply.status << "Weiterleitung nicht gefolgt, Ziel:" << where;
 }
 
 ApiException notSignedIn()
@@ -212,10 +225,19 @@ ApiException bodyTooLarge(const HttpExchange &exchange)
                         QStringLiteral("Die Antwort des Servers ist zu groß."));
 }
 
-RawReply readReply(HttpExchange &exchange)
+// Qt's words go to the log only: they name the certificate's fault.
+ApiException insecureConnection(const QUrl &url, const QString &text)
+{
+    qCWarning(lcApi).noquote() << "Sichere Verbindung zu" << url.host() << "nicht geprüft:" << text;
+    return ApiException::insecureConnection(std::make_exception_ptr(NetworkFailure(text)));
+}
+
+RawReply readReply(HttpExchange &exchange, const QUrl &url)
 {
     const std::optional<int> status = exchange.status();
     const int error = exchange.error();
+    if (error == kHttpTlsHandshakeFailed)
+        throw insecureConnection(url, exchange.failureText());
     // Qt reports statuses outside 2xx as errors from 201 up; below that the
     // transfer itself failed (also after the headers had arrived).
     if (!status || (error != 0 && error < 200))
@@ -225,6 +247,7 @@ RawReply readReply(HttpExchange &exchange)
     out.body = exchange.readAll();
     if (const std::optional<QByteArray> type = exchange.header(QByteArrayLiteral("content-type")))
         out.contentType = QString::fromLatin1(*type);
+    out.location = exchange.header(QByteArrayLiteral("location"));
     return out;
 }
 
@@ -234,7 +257,7 @@ struct ReplyWatchRelease {
     ~ReplyWatchRelease() { watch->release(); }
 };
 
-QCoro::Task<RawReply> awaitReply(std::unique_ptr<HttpExchange> exchange, std::chrono::milliseconds limit)
+QCoro::Task<RawReply> awaitReply(std::unique_ptr<HttpExchange> exchange, QUrl url, std::chrono::milliseconds limit)
 {
     // Destroyed after the watch: the exchange is aborted when unfinished (a
     // time-out, or the caller's failure).
@@ -249,7 +272,7 @@ QCoro::Task<RawReply> awaitReply(std::unique_ptr<HttpExchange> exchange, std::ch
         throw bodyTooLarge(*owned);
     if (bodyTimedOut)
         throw ApiException::timeout(timeoutCause(limit));
-    co_return readReply(*owned);
+    co_return readReply(*owned, url);
 }
 
 // POST, PATCH and DELETE change the server each time they arrive: their
@@ -300,7 +323,7 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
             });
         }
     }
-    return awaitReply(std::move(exchange), config->timeout * outgoing.timeoutFactor);
+    return awaitReply(std::move(exchange), request.url, config->timeout * outgoing.timeoutFactor);
 }
 
 // The gate, the token, one resend after a 401, and the error mapping.
@@ -336,6 +359,12 @@ QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
     }
     if (reply.isSuccess())
         co_return reply;
+    // Never followed (the transport returns it): the token would go along to
+    // whatever address it names.
+    if (reply.isRedirect()) {
+        logRedirect(outgoing.method, outgoing.path, resolveUrl(config->baseUrl, outgoing.path, outgoing.query), reply);
+        throw ApiException::invalidResponse(reply.status, reply.text());
+    }
 
     ApiException error = ApiException::fromResponse(reply.status, reply.text());
     logRefusal(outgoing.method, outgoing.path, error);

@@ -113,6 +113,12 @@ ApiException ApiException::timeout(std::exception_ptr cause)
                         {}, std::nullopt, std::nullopt, std::move(cause));
 }
 
+ApiException ApiException::insecureConnection(std::exception_ptr cause)
+{
+    return ApiException(0, QStringLiteral("TLS_ERROR"), QStringLiteral("Die sichere Verbindung zum Server konnte nicht geprüft werden."),
+                        {}, std::nullopt, std::nullopt, std::move(cause));
+}
+
 ApiException ApiException::invalidResponse(int statusCode, QString body, std::exception_ptr cause)
 {
     return ApiException(statusCode, QStringLiteral("INVALID_RESPONSE"), QStringLiteral("Unerwartete Antwort vom Server."),

@@ -63,6 +63,9 @@ public:
     [[nodiscard]] static ApiException fromResponse(int statusCode, const QString &body);
     [[nodiscard]] static ApiException network(std::exception_ptr cause);
     [[nodiscard]] static ApiException timeout(std::exception_ptr cause);
+    // The server's certificate or the TLS handshake could not be verified:
+    // told apart from a missing connection, since it may be an intercepted one.
+    [[nodiscard]] static ApiException insecureConnection(std::exception_ptr cause);
     [[nodiscard]] static ApiException invalidResponse(int statusCode, QString body, std::exception_ptr cause = nullptr);
     // The refusal of a request of an account whose session is not yet confirmed.
     [[nodiscard]] static ApiException accountChanged();

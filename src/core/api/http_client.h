@@ -36,7 +36,20 @@ struct HttpRequest {
     QByteArray body;
     // The most the exchange holds unread; 0 for no limit (the rest waits in the socket).
     qint64 readBufferSize = 0;
+
+    enum class Redirects {
+        // A 3xx is the answer: the request's headers (its token) never go to
+        // the address it names.
+        Answer,
+        // Followed, never from https to http: for requests without a token.
+        Follow,
+    };
+    Redirects redirects = Redirects::Answer;
 };
+
+// Qt's error number for a TLS handshake that failed, an untrusted
+// certificate among its causes (QNetworkReply::SslHandshakeFailedError).
+inline constexpr int kHttpTlsHandshakeFailed = 6;
 
 // One exchange under way. Destroying it ends it: unfinished, it is aborted,
 // and no callback runs after that.

@@ -25,6 +25,15 @@ private:
     QString m_text;
 };
 
+// Who may read a document kept on disk.
+enum class KeptFileAccess {
+    // As the user's own settings make new files (the umask).
+    Usual,
+    // The owner alone (0600), also over an existing file: documents that hold
+    // working sign-in codes.
+    OwnerOnly,
+};
+
 class PdfDocuments {
 public:
     static constexpr auto kPlatformKey = "pdf-documents";
@@ -35,7 +44,7 @@ public:
     // Lets the user keep the document under fileName (a save dialog on Linux, which has no
     // share sheet); completes when it was written or the user cancelled. True when written.
     [[nodiscard]] virtual QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor,
-                                                 QWidget *parent) = 0;
+                                                 KeptFileAccess access, QWidget *parent) = 0;
     // Shows the document in a window of the program; the window owns a copy of the bytes.
     virtual void preview(QByteArray pdf, QString title, QWidget *parent) = 0;
     // Whether printing can work here at all (Linux: a printer is known); callers hide the action otherwise.

@@ -18,9 +18,9 @@ QCoro::Task<void> PrintingPdfOutput::print(QByteArray pdf, QString documentName,
 }
 
 QCoro::Task<void> PrintingPdfOutput::share(QByteArray pdf, QString fileName, std::optional<QRect> anchor,
-                                           QWidget *context)
+                                           KeptFileAccess access, QWidget *context)
 {
-    (void)co_await documents().save(std::move(pdf), std::move(fileName), anchor, context);
+    (void)co_await documents().save(std::move(pdf), std::move(fileName), anchor, access, context);
 }
 
 void PrintingPdfOutput::preview(QByteArray pdf, QString title, QWidget *context)

@@ -31,7 +31,7 @@ public:
     // fileName carries its ".pdf" ending; anchor is the rectangle of the control that asked.
     // Completes when the document was kept or the user cancelled.
     [[nodiscard]] virtual QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor,
-                                                  QWidget *context) = 0;
+                                                  KeptFileAccess access, QWidget *context) = 0;
     virtual void preview(QByteArray pdf, QString title, QWidget *context) = 0;
     // False where print() cannot work: no platform documents, or no printer.
     [[nodiscard]] virtual bool canPrint() const = 0;
@@ -43,7 +43,8 @@ public:
     explicit PrintingPdfOutput(std::shared_ptr<PdfDocuments> documents);
 
     QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *context) override;
-    QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *context) override;
+    QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,
+                            QWidget *context) override;
     void preview(QByteArray pdf, QString title, QWidget *context) override;
     [[nodiscard]] bool canPrint() const override;
 

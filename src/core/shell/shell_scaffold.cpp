@@ -9,6 +9,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -424,7 +425,7 @@ void UserBadge::setState(const ShellSession &session, int accountCount)
     QString tip = session.displayName + QStringLiteral(" · ") + session.roleLabel;
     if (accountCount >= 2)
         tip += QStringLiteral(" – Konto wechseln");
-    setToolTip(tip);
+    setPlainToolTip(this, tip);
     setAccessibleName(tip);
     updateGeometry();
     update();

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 
+static_assert(kHttpTlsHandshakeFailed == QNetworkReply::SslHandshakeFailedError);
+
 namespace {
 
 // The body of a write, readable once. Qt's HTTP/1 stack sends a request
@@ -48,7 +50,7 @@ private:
 
 class QtHttpExchange final : public HttpExchange {
 public:
-    explicit QtHttpExchange(QNetworkReply *reply) : m_reply(reply)
+    QtHttpExchange(QNetworkReply *reply, bool followsRedirects) : m_reply(reply), m_followsRedirects(followsRedirects)
     {
         // A copy runs: the callback may end the exchange, and with it itself.
         const auto changed = [this] {
@@ -86,7 +88,12 @@ public:
     [[nodiscard]] std::optional<int> status() const override
     {
         const QVariant status = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-        return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
+        if (!status.isValid())
+            return std::nullopt;
+        // A redirect that Qt follows is no answer yet: the next one comes.
+        if (m_followsRedirects && status.toInt() / 100 == 3 && !m_reply->isFinished())
+            return std::nullopt;
+        return status.toInt();
     }
 
     [[nodiscard]] std::optional<qint64> announcedLength() const override
@@ -130,6 +137,7 @@ public:
 
 private:
     QPointer<QNetworkReply> m_reply;
+    bool m_followsRedirects = false;
     std::function<void()> m_onChange;
     std::function<void(qint64)> m_onUploadProgress;
     std::array<QMetaObject::Connection, 5> m_connections;
@@ -150,6 +158,9 @@ std::unique_ptr<HttpExchange> QtHttpClient::send(const HttpRequest &outgoing)
     if (m_closed)
         return nullptr;
     QNetworkRequest request(outgoing.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         outgoing.redirects == HttpRequest::Redirects::Follow ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                             : QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
     QNetworkReply *reply = nullptr;
@@ -172,7 +183,7 @@ std::unique_ptr<HttpExchange> QtHttpClient::send(const HttpRequest &outgoing)
     }
     if (outgoing.readBufferSize > 0)
         reply->setReadBufferSize(outgoing.readBufferSize);
-    return std::make_unique<QtHttpExchange>(reply);
+    return std::make_unique<QtHttpExchange>(reply, outgoing.redirects == HttpRequest::Redirects::Follow);
 }
 
 void QtHttpClient::close()

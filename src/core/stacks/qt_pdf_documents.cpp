@@ -91,8 +91,9 @@ QCoro::Task<void> QtPdfDocuments::print(QByteArray pdf, QString documentName, QW
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(documentName);
     printer->setCreator(QStringLiteral("Velmoranthix"));
+    // Deleted once its answer is in: one deleted on close takes its queued
+    // answer along, and the wait would never end.
     QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), owner.data());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(documentName);
     QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
                      [loaded](QPrinter *target) {
@@ -103,17 +104,20 @@ QCoro::Task<void> QtPdfDocuments::print(QByteArray pdf, QString documentName, QW
                              qWarning("Das PDF-Dokument konnte nicht gedruckt werden.");
                          }
                      });
-    // The printer lives as long as the dialog, which is deleted after it closed.
+    // The printer lives as long as the dialog.
     QObject::connect(dialog.data(), &QObject::destroyed, [printer] {});
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
 }
 
-QCoro::Task<bool> QtPdfDocuments::save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *parent)
+QCoro::Task<bool> QtPdfDocuments::save(QByteArray pdf, QString fileName, std::optional<QRect> anchor,
+                                       KeptFileAccess access, QWidget *parent)
 {
     Q_UNUSED(anchor); // a save dialog is placed by the window manager
+    // Deleted once its answer is read (see print()).
     QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("PDF speichern"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PDF-Dokumente (*.pdf)"));
@@ -121,10 +125,19 @@ QCoro::Task<bool> QtPdfDocuments::save(QByteArray pdf, QString fileName, std::op
     dialog->selectFile(fileName);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+    if (!dialog)
         co_return false;
-    QSaveFile file(dialog->selectedFiles().constFirst());
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return false;
+    QSaveFile file(chosen.constFirst());
+    // Set on the new file before a byte is in it; it keeps an existing
+    // file's mode otherwise.
+    const bool opened = file.open(QIODevice::WriteOnly)
+                        && (access != KeptFileAccess::OwnerOnly
+                            || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (!opened || file.write(pdf) != pdf.size() || !file.commit())
         throw PdfDocumentError(QStringLiteral("Die Datei konnte nicht gespeichert werden."));
     co_return true;
 }

@@ -7,7 +7,8 @@
 class QtPdfDocuments final : public PdfDocuments {
 public:
     QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *parent) override;
-    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *parent) override;
+    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,
+                           QWidget *parent) override;
     void preview(QByteArray pdf, QString title, QWidget *parent) override;
     // A printer known to the print system.
     [[nodiscard]] bool canPrint() const override;

@@ -134,10 +134,11 @@ public:
         co_await documents->print(std::move(pdf), std::move(documentName), parent);
     }
 
-    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, QWidget *parent) override
+    QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,
+                           QWidget *parent) override
     {
         const std::shared_ptr<PdfDocuments> documents = required();
-        const bool saved = co_await documents->save(std::move(pdf), std::move(fileName), anchor, parent);
+        const bool saved = co_await documents->save(std::move(pdf), std::move(fileName), anchor, access, parent);
         co_return saved;
     }
 

@@ -118,6 +118,8 @@ QCoro::Task<void> fetch(FetchJob job)
 
     HttpRequest request;
     request.url = job.release.downloadUrl;
+    // No token goes along, and the digest checks what arrives.
+    request.redirects = HttpRequest::Redirects::Follow;
     if (job.offset > 0)
         request.headers.push_back({QByteArrayLiteral("Range"), QByteArrayLiteral("bytes=") + QByteArray::number(job.offset) + '-'});
     request.readBufferSize = kDownloadReadBuffer;

@@ -76,6 +76,20 @@ QByteArray checkQuery(const AppVersion &installed)
     throw UpdateCheckException(kInvalidAnswerPrefix + message, false);
 }
 
+// Announced or received beyond the limit; the exchange is then aborted.
+bool tooLarge(HttpExchange &reply)
+{
+    if (reply.announcedLength().value_or(0) <= kMaxUpdateCheckBytes && reply.bytesAvailable() <= kMaxUpdateCheckBytes)
+        return false;
+    reply.abort();
+    return true;
+}
+
+[[noreturn]] void failTooLarge()
+{
+    throw UpdateCheckException(QStringLiteral("Die Antwort des Update-Dienstes ist zu groß."), false);
+}
+
 } // namespace
 
 UpdateCheckResult readUpdateCheckBody(const QByteArray &body, UpdateAddressRule rule)
@@ -191,9 +205,13 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
 
     HttpRequest request;
     request.url = url;
+    // No token goes along: the service may move its answer.
+    request.redirects = HttpRequest::Redirects::Follow;
     // Qt adds its own transport headers (Host, Connection, Accept-Encoding,
     // User-Agent and an Accept-Language from the system locale); this one is ours.
     request.headers.push_back({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
+    // Held back in the socket past the limit, which then ends the check.
+    request.readBufferSize = kMaxUpdateCheckBytes + 1;
     const std::unique_ptr<HttpExchange> reply = http ? http->send(request) : nullptr;
     if (!reply)
         throw UpdateCheckException(QStringLiteral("the HTTP client was closed"), true);
@@ -201,6 +219,8 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
     // One limit for the whole reply: a trickling body must not hold the check.
     QDeadlineTimer deadline(options.timeout);
     while (!reply->isFinished()) {
+        if (tooLarge(*reply))
+            failTooLarge();
         if (deadline.hasExpired()) {
             reply->abort();
             throw UpdateCheckException(QStringLiteral("Zeitüberschreitung nach %1 ms").arg(options.timeout.count()), true);
@@ -218,6 +238,8 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
         co_return std::nullopt;
     if (status != 200)
         throw UpdateCheckException(QStringLiteral("HTTP ") + QString::number(status), false);
+    if (tooLarge(*reply))
+        failTooLarge();
     co_return readUpdateCheckBody(reply->readAll(), options.rule);
 }
 

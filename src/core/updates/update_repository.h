@@ -91,6 +91,10 @@ private:
     QByteArray m_what;
 };
 
+// The most a check's answer may hold: a manifest is a few hundred bytes. A
+// larger one is refused ("Die Antwort des Update-Dienstes ist zu groß.").
+inline constexpr qint64 kMaxUpdateCheckBytes = qint64(512) * 1024;
+
 // The service's answer to a check: UTF-8 JSON holding a release; anything
 // else throws UpdateCheckException "Ungültige Antwort: …".
 [[nodiscard]] UpdateCheckResult readUpdateCheckBody(const QByteArray &body, UpdateAddressRule rule);

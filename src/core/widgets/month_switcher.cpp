@@ -2,6 +2,7 @@
 
 #include "core/format/formatters.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ OutlinedIconButton::OutlinedIconButton(Icon icon, const QString &tooltip, std::f
     setFixedSize(DesignTokens::kControlHeightS, DesignTokens::kControlHeightS);
     setIconSize(QSize(18, 18));
     setIcon(tintedIcon(icon, c.ink, c.grey));
-    setToolTip(tooltip);
+    setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; padding: 0; }"

@@ -2,6 +2,7 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ NumberStepper::NumberStepper(NumberStepperOptions options, QWidget *parent)
         b->setAutoRaise(true);
         b->setIcon(tintedIcon(icon, tokens.textPrimary(), tokens.textDisabled()));
         b->setIconSize(QSize(DesignTokens::kIconS, DesignTokens::kIconS));
-        b->setToolTip(tip);
+        setPlainToolTip(b, tip);
         b->setAccessibleName(tip);
         b->setCursor(Qt::PointingHandCursor);
         // The field keeps the focus: the buttons are for the pointer, the arrow keys step.

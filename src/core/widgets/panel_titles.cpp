@@ -3,6 +3,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -47,7 +48,7 @@ QToolButton *pageBackButton(const QString &objectName, const QString &tooltip, s
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(DesignTokens::kControlHeight, DesignTokens::kControlHeight);
     back->setCursor(Qt::PointingHandCursor);
-    back->setToolTip(tooltip);
+    setPlainToolTip(back, tooltip);
     back->setAccessibleName(tooltip);
     back->setAutoRaise(true);
     QObject::connect(back, &QToolButton::clicked, back, [onBack = std::move(onBack)] {

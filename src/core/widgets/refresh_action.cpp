@@ -23,7 +23,7 @@ RefreshAction::RefreshAction(QWidget *host, Reload reload)
     const QString label = QStringLiteral("Aktualisieren");
     m_button->setObjectName(QStringLiteral("refresh-button"));
     m_button->setAccessibleName(label);
-    m_button->setToolTip(label + QStringLiteral(" (F5)"));
+    m_button->setToolTip(QStringLiteral("Aktualisieren (F5)"));
     m_button->setAutoRaise(true);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setIconSize(QSize(kRefreshIconSize, kRefreshIconSize));

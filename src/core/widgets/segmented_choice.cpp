@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
+#include "core/widgets/paint_helpers.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ void SegmentedChoice::setSegmentEnabled(const QString &wire, bool enabled, const
     if (!button)
         return;
     button->setEnabled(enabled);
-    button->setToolTip(enabled ? QString() : tooltip);
+    setPlainToolTip(button, enabled ? QString() : tooltip);
 }
 
 QAbstractButton *SegmentedChoice::segment(const QString &wire) const

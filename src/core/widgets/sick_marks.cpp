@@ -102,6 +102,6 @@ Pill *sickPill(const QString &text, std::optional<QColor> fill, std::optional<QC
                                                   .height = 11 * 1.25 + 2 * kPillTopPadding}},
                           parent);
     pill->setObjectName(QStringLiteral("sick-pill"));
-    pill->setToolTip(text);
+    setPlainToolTip(pill, text);
     return pill;
 }

@@ -12,6 +12,7 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
@@ -183,7 +184,7 @@ private:
             setPalette(palette);
             setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             setText(m_full);
-            setToolTip(m_full);
+            setPlainToolTip(this, m_full);
         }
         [[nodiscard]] QString fullText() const { return m_full; }
 
@@ -208,7 +209,7 @@ public:
         setObjectName(u"accounts-attention-pill"_s);
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(attention.hint);
+        setPlainToolTip(this, attention.hint);
         setAccessibleName(attention.title);
         setAccessibleDescription(attention.hint);
         auto *row = new QHBoxLayout(this);

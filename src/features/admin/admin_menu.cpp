@@ -2,6 +2,7 @@
 
 #include "core/widgets/accessibility.h"
 
+#include "core/widgets/paint_helpers.h"
 #include "features/admin/admin_menu_colors.h"
 #include "features/admin/overview/admin_todos.h"
 #include "features/admin/widgets/admin_list.h"
@@ -599,7 +600,7 @@ void AdminMenu::addGroup(QVBoxLayout *column, const AdminMenuGroupView &view, co
         summary->setStyleSheet(u"QPushButton { text-align: left; padding: 6px 10px; color: %1; }"_s.arg(
             colorToHex(adminMenuColors().foldText)));
         summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        summary->setToolTip(summary->text());
+        setPlainToolTip(summary, summary->text());
         connect(summary, &QPushButton::clicked, this, [this] { toggleSetup(); });
         column->addWidget(summary);
         return;

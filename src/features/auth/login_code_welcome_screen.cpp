@@ -45,7 +45,7 @@ QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool
         field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(tokens.textSecondary().name()));
         auto *lock = field->addAction(tintedIcon(Icon::Lock, tokens.textSecondary()), QLineEdit::TrailingPosition);
         lock->setText(QStringLiteral("von der Stationsleitung eingetragen"));
-        lock->setToolTip(lock->text());
+        lock->setToolTip(QStringLiteral("von der Stationsleitung eingetragen"));
     }
     return field;
 }

@@ -181,8 +181,9 @@ QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(QStringLiteral("⋮"));
-    button->setToolTip(QStringLiteral("Aktionen für ") + name);
-    button->setAccessibleName(button->toolTip());
+    const QString actions = QStringLiteral("Aktionen für ") + name;
+    setPlainToolTip(button, actions);
+    button->setAccessibleName(actions);
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setCursor(Qt::PointingHandCursor);

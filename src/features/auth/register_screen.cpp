@@ -119,7 +119,8 @@ void RegisterScreen::setPasswordHidden(bool hidden)
     const QColor color = DesignTokens::of(this).textSecondary();
     m_reveal->setIcon(tintedIcon(hidden ? Icon::Visibility : Icon::VisibilityOff, color));
     m_reveal->setText(hidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
-    m_reveal->setToolTip(m_reveal->text());
+    // An action's tip is also its button's description: a fixed text.
+    m_reveal->setToolTip(hidden ? QStringLiteral("Passwort anzeigen") : QStringLiteral("Passwort verbergen"));
 }
 
 bool RegisterScreen::validate()

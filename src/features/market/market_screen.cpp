@@ -11,6 +11,7 @@
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
@@ -54,7 +55,7 @@ QToolButton *appBarButton(const QString &name, Icon icon, const QString &label)
     auto *button = new QToolButton;
     button->setObjectName(name);
     button->setIcon(tintedIcon(icon, DesignTokens::of().textPrimary()));
-    button->setToolTip(label);
+    setPlainToolTip(button, label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
     return button;
@@ -90,7 +91,7 @@ ForumTile::ForumTile(const QString &title, Icon icon, QColor accent, int count, 
 
 QString ForumTile::accessibleLabel(const QString &title, int count)
 {
-    return count > 0 ? u"%1, %2 neu"_s.arg(title).arg(count) : title;
+    return count > 0 ? u"%1, %2 neu"_s.arg(title, QString::number(count)) : title;
 }
 
 // Two side by side fill the wide hub's area of at most 760 x 280.

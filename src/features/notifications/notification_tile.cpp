@@ -150,7 +150,7 @@ NotificationTile::NotificationTile(NotificationDto notification, QDate today, st
     // Plain text: the title and body come from the server.
     setText(m_notification.title);
     setAccessibleName(accessibleLabel(m_notification));
-    setToolTip(m_notification.title);
+    setPlainToolTip(this, m_notification.title);
     if (open)
         connect(this, &QAbstractButton::clicked, this, std::move(open));
     // The button on narrow windows too: a swipe is no way for a keyboard or a screen reader.

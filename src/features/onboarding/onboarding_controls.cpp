@@ -10,6 +10,7 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/widget_tasks.h"
@@ -360,7 +361,7 @@ OnboardingAvatarButton::OnboardingAvatarButton(ProviderScope &scope, const QStri
 {
     setObjectName(QStringLiteral("onboarding-account-button"));
     setAccessibleName(QStringLiteral("Konto ") + displayName);
-    setToolTip(accessibleName());
+    setPlainToolTip(this, accessibleName());
     setCursor(Qt::PointingHandCursor);
     setFixedSize(DesignTokens::kTouchTarget, DesignTokens::kTouchTarget);
     QPointer<ProviderScope> guard(&scope);

@@ -11,6 +11,7 @@
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "features/settings/settings_widgets_p.h"
 
@@ -211,7 +212,7 @@ private:
                 edit->setEchoMode(mode);
         }
         const QString tip = m_hidden ? QStringLiteral("Passwörter anzeigen") : QStringLiteral("Passwörter verbergen");
-        m_reveal->setToolTip(tip);
+        setPlainToolTip(m_reveal, tip);
         m_reveal->setAccessibleName(tip);
         m_reveal->setIcon(tintedIcon(m_hidden ? Icon::Visibility : Icon::VisibilityOff, DesignTokens::of().textSecondary()));
     }

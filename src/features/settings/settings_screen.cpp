@@ -17,6 +17,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/settings_section.h"
 #include "core/widgets/snack_bar.h"
@@ -132,7 +133,7 @@ QToolButton *accountMenu(const StoredAccount &account, std::function<void(Settin
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("account-menu"));
     const QString name = QStringLiteral("Aktionen für ") + account.label();
-    button->setToolTip(name);
+    setPlainToolTip(button, name);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
     button->setIcon(tintedIcon(Icon::MoreVert, DesignTokens::of().textSecondary()));

@@ -234,7 +234,7 @@ public:
     {
         setObjectName(m_look.key);
         setAccessibleName(m_look.text);
-        setToolTip(m_look.text);
+        setPlainToolTip(this, m_look.text);
         setFixedSize(kMarkerSize, kMarkerSize);
     }
 
@@ -555,7 +555,7 @@ QString SwapFindings::cardKey(const Finding &finding, int index)
 {
     const QString user = finding.userId ? QString::number(*finding.userId) : u"null"_s;
     const QString date = finding.date ? finding.date->toString(u"yyyy-MM-dd"_s) : u"null"_s;
-    return u"swap-finding-%1-%2-%3-%4"_s.arg(finding.ruleId, user, date).arg(index);
+    return u"swap-finding-%1-%2-%3-%4"_s.arg(finding.ruleId, user, date, QString::number(index));
 }
 
 SwapFindings::SwapFindings(const QList<Finding> &findings, const QHash<qint64, QString> &names, QWidget *parent)

@@ -419,7 +419,7 @@ SwapColleagueRow::SwapColleagueRow(const QString &name, const QString &personLin
     count->addWidget(unit);
     row->addLayout(count);
     row->addWidget(iconLabel(Icon::ChevronRight, tokens.textSecondary(), 20, this));
-    setAccessibleName(u"%1, %2 %3"_s.arg(name).arg(m_count).arg(m_unit));
+    setAccessibleName(u"%1, %2 %3"_s.arg(name, QString::number(m_count), m_unit));
     viewPassClicks(this);
 }
 

@@ -14,6 +14,7 @@
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/pill_tabs.h"
 #include "core/widgets/shift_chips.h"
@@ -193,7 +194,7 @@ TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, Ce
     for (int hours = 1; hours <= 3; ++hours) {
         auto *chip = new QPushButton(u"\u2212"_s + QString::number(hours) + u" h"_s, m_timeSection);
         chip->setObjectName(u"time-off-quick-"_s + QString::number(hours));
-        chip->setToolTip(QString::number(hours) + u" h früher gehen"_s);
+        setPlainToolTip(chip, QString::number(hours) + u" h früher gehen"_s);
         setThemeVariant(chip, ThemeVariant::ChipButton);
         connect(chip, &QPushButton::clicked, this, [this, hours] { setQuickTime(hours); });
         chips->addWidget(chip);

@@ -6,6 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/updates/update_controller.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "features/updates/update_dialog.h"
 
 #include <QAccessible>
@@ -30,7 +31,7 @@ public:
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setPlainToolTip(this, text);
         elide();
     }
     [[nodiscard]] QString fullText() const { return m_full; }

@@ -2,6 +2,8 @@
 
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
+#include "support/log_capture.h"
+#include "support/tls_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -126,6 +128,8 @@ private slots:
     void emptyDocumentIsInvalid();
     void nonJsonBodyIsInvalidResponse();
     void refusalsCarryTheServerError();
+    void redirectsAreNotFollowed_data();
+    void redirectsAreNotFollowed();
     void gateSendsNothing();
     void unauthenticatedRequestsSkipTheGate();
 
@@ -139,6 +143,7 @@ private slots:
     void droppedWriteReachesTheServerOnce();
     void noRequestGoesOutWithoutItsToken();
     void refusedConnectionIsNetworkFailure();
+    void unverifiedCertificateIsNoNetworkFailure();
     void requestOutlivesItsClient();
     void closingEndsOpenRequests_data();
     void closingEndsOpenRequests();
@@ -392,6 +397,60 @@ void ApiClientTest::refusalsCarryTheServerError()
     QVERIFY(locked->hasServerMessage());
 }
 
+void ApiClientTest::redirectsAreNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("302 GET") << 302 << "GET" << false;
+    QTest::newRow("301 GET") << 301 << "GET" << false;
+    QTest::newRow("303 POST") << 303 << "POST" << false;
+    QTest::newRow("307 POST keeps method and body") << 307 << "POST" << false;
+    QTest::newRow("308 PUT keeps method and body") << 308 << "PUT" << false;
+    QTest::newRow("302 to a path on the same server") << 302 << "GET" << true;
+}
+
+void ApiClientTest::redirectsAreNotFollowed()
+{
+    QFETCH(int, status);
+    QFETCH(QString, method);
+    QFETCH(bool, relative);
+    // The second server takes whatever comes: it must see nothing.
+    HttpTestServer elsewhere;
+    elsewhere.on("*", "*", Reply::json(Json{{"taken", true}}));
+    m_server->on("*", "/api/moved/*", Reply::json(Json{{"taken", true}}));
+    const QByteArray target = relative ? QByteArray("/api/moved/me") : elsewhere.url("/collect").toUtf8();
+    m_server->on("*", "/api/me", Reply::empty(status).withHeader("Location", target));
+    ApiClient::Options options;
+    options.authenticator = std::make_shared<FailingRenewal>();
+    const auto api = client(std::move(options));
+
+    testing_support::LogCapture log;
+    const auto outcome = run(api->send(method, QStringLiteral("/me"), {},
+                                       method == QLatin1String("GET") ? std::nullopt : std::optional<Json>(Json{{"note", "x"}})));
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->statusCode(), status);
+    QCOMPARE(error->code(), QStringLiteral("INVALID_RESPONSE"));
+    QCOMPARE(describeError(outcome.error), QStringLiteral("Unerwartete Antwort vom Server."));
+    QVERIFY(testing_support::settle(m_http.get()));
+    QCOMPARE(m_server->count("*", "/api/me"), 1);
+    QCOMPARE(m_server->count("*", "/api/moved/*"), 0);
+    QVERIFY(elsewhere.requests().isEmpty());
+    QCOMPARE(elsewhere.acceptedConnections(), 0);
+
+    // Logged with the status and where it pointed, never with the token.
+    const QString where = QStringLiteral("127.0.0.1:") + QString::number(relative ? m_server->port() : elsewhere.port());
+    bool logged = false;
+    for (const testing_support::LoggedLine &line : log.lines()) {
+        QVERIFY2(!line.message.contains(QStringLiteral("t-1")), qPrintable(line.message));
+        logged = logged
+                 || (line.category == QLatin1String("velmoranthix.api") && line.type == QtWarningMsg
+                     && line.message.contains(QString::number(status)) && line.message.contains(where));
+    }
+    QVERIFY2(logged, qPrintable(log.warnings().join(u'\n')));
+}
+
 void ApiClientTest::gateSendsNothing()
 {
     m_server->on("*", "*", Reply::json(Json::object()));
@@ -585,6 +644,30 @@ void ApiClientTest::refusedConnectionIsNetworkFailure()
     QVERIFY(error);
     QCOMPARE(error->code(), QStringLiteral("NETWORK_ERROR"));
     QVERIFY(error->causeText().contains(QLatin1String("ConnectionRefusedError")));
+}
+
+void ApiClientTest::unverifiedCertificateIsNoNetworkFailure()
+{
+    // Reached, but its self-signed certificate is trusted by nobody.
+    TlsTestServer server;
+    const auto api = std::make_shared<ApiClient>(server.url(QStringLiteral("/api")), m_http);
+    testing_support::LogCapture log;
+    const auto outcome = run(api->get(QStringLiteral("/me")));
+    QVERIFY(server.handshakesStarted() > 0);
+    QCOMPARE(server.handshakesCompleted(), 0);
+    const auto error = outcome.apiError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QStringLiteral("TLS_ERROR"));
+    QCOMPARE(describeError(outcome.error), QStringLiteral("Die sichere Verbindung zum Server konnte nicht geprüft werden."));
+    QVERIFY(!looksOffline(outcome.error));
+    // Qt's own words, for whoever looks into it.
+    bool logged = false;
+    for (const testing_support::LoggedLine &line : log.lines()) {
+        logged = logged
+                 || (line.category == QLatin1String("velmoranthix.api") && line.message.contains(QLatin1String("127.0.0.1"))
+                     && line.message.contains(QLatin1String("SslHandshakeFailedError")));
+    }
+    QVERIFY2(logged, qPrintable(log.warnings().join(u'\n')));
 }
 
 void ApiClientTest::requestOutlivesItsClient()

@@ -198,13 +198,14 @@ private Q_SLOTS:
         const QByteArray pdf("%PDF-1.4 test");
         QCoro::waitFor(output->print(pdf, QStringLiteral("Velmoranthix-Login-Codes"), m_screen.get()));
         QCoro::waitFor(output->share(pdf, QStringLiteral("Velmoranthix-Login-Codes.pdf"), QRect(10, 20, 30, 40),
-                                     m_screen.get()));
+                                     KeptFileAccess::OwnerOnly, m_screen.get()));
         QCOMPARE(m_documents->calls.size(), 2);
         QCOMPARE(m_documents->calls.at(0).kind, QStringLiteral("print"));
         QCOMPARE(m_documents->calls.at(0).name, QStringLiteral("Velmoranthix-Login-Codes"));
         QCOMPARE(m_documents->calls.at(1).name, QStringLiteral("Velmoranthix-Login-Codes.pdf"));
         QCOMPARE(m_documents->calls.at(1).anchor, std::optional<QRect>(QRect(10, 20, 30, 40)));
         QCOMPARE(m_documents->calls.at(1).pdf, pdf);
+        QCOMPARE(m_documents->calls.at(1).access, KeptFileAccess::OwnerOnly);
     }
 
     void pdfOutputWithoutAdapterFailsInGerman()

@@ -677,7 +677,7 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{"STATION", "Interne 3 – Kardiologie, Mitarbeiterin", "Neue Organisation gründen …"}));
 
         UserBadge badge(*m_scope, false);
-        QCOMPARE(badge.toolTip(), QStringLiteral("Anna Huber · Mitarbeiterin"));
+        QCOMPARE(toolTipAsRead(badge.toolTip()), QStringLiteral("Anna Huber · Mitarbeiterin"));
     }
 
     void routesWithoutScreenShowThePlaceholder_data()

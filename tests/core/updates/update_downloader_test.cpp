@@ -99,6 +99,7 @@ private slots:
 
     void verifiedPackageIsReturnedWithoutRequest();
     void freshDownloadWritesThePackage();
+    void movedPackageIsFollowed();
     void resumeFromPartialPackage_data();
     void resumeFromPartialPackage();
     void rangeNotSatisfiable_data();
@@ -222,6 +223,22 @@ void UpdateDownloaderTest::freshDownloadWritesThePackage()
     QCOMPARE(m_progress.last().received, bytes.size());
     for (qsizetype i = 1; i < m_progress.size(); ++i)
         QVERIFY(m_progress[i].received >= m_progress[i - 1].received);
+}
+
+void UpdateDownloaderTest::movedPackageIsFollowed()
+{
+    // Mirrors move packages: the download, unlike a request with a token,
+    // follows (its digest checks what arrives), to another host too.
+    HttpTestServer mirror;
+    const QByteArray bytes = payload(64 * 1024);
+    const UpdateRelease release = releaseOf(bytes);
+    mirror.on("GET", QStringLiteral("/mirror/pkg"), Reply::bytes(200, bytes, "application/octet-stream"));
+    m_server->on("GET", kPackagePath, Reply::empty(302).withHeader("Location", mirror.url(QStringLiteral("/mirror/pkg")).toUtf8()));
+
+    const auto outcome = download(release);
+    QVERIFY(outcome.ok());
+    QCOMPARE(readAll(*outcome.value), bytes);
+    QCOMPARE(mirror.count("GET", QStringLiteral("/mirror/pkg")), 1);
 }
 
 void UpdateDownloaderTest::resumeFromPartialPackage_data()

@@ -80,6 +80,8 @@ private slots:
     void limitCoversTheWholeReply_data();
     void limitCoversTheWholeReply();
     void lostConnectionIsNetwork();
+    void answerIsCapped_data();
+    void answerIsCapped();
     void malformedBodies_data();
     void malformedBodies();
     void readsTheAnswer();
@@ -240,6 +242,42 @@ void UpdateRepositoryTest::lostConnectionIsNetwork()
     const auto error = checkError(task_runner::run(repository->checkWindows(version("2.0.0"))));
     QVERIFY(error);
     QVERIFY(error->network());
+}
+
+void UpdateRepositoryTest::answerIsCapped_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("inPieces");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the limit") << kMaxUpdateCheckBytes << false << true;
+    QTest::newRow("one byte over") << kMaxUpdateCheckBytes + 1 << false << false;
+    QTest::newRow("far over, trickling") << kMaxUpdateCheckBytes * 4 << true << false;
+}
+
+void UpdateRepositoryTest::answerIsCapped()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, inPieces);
+    QFETCH(bool, accepted);
+    // A readable answer, padded with blanks to the size.
+    QByteArray body = QByteArray::fromStdString(answerWith(releaseJson()).dump());
+    body += QByteArray(size - body.size(), ' ');
+    Reply reply = Reply::bytes(200, body, "application/json");
+    if (inPieces)
+        reply = reply.inPieces(256 * 1024, 5);
+    m_server->on("GET", kCheckPath, reply);
+    const auto repository = m_scope->read(updateRepositoryProvider);
+    const auto outcome = task_runner::run(repository->checkWindows(version("2.0.0")));
+    QVERIFY(outcome.done);
+    if (accepted) {
+        QVERIFY(outcome.ok());
+        QVERIFY(outcome.value->has_value());
+        return;
+    }
+    const auto error = checkError(outcome);
+    QVERIFY(error);
+    QCOMPARE(error->message(), QStringLiteral("Die Antwort des Update-Dienstes ist zu groß."));
+    QVERIFY(!error->network());
 }
 
 void UpdateRepositoryTest::malformedBodies_data()

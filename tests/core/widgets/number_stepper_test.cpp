@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(findWidget<QLineEdit>(stepper.get(), u"staffing-count"_s), stepper->lineEdit());
         QCOMPARE(findWidget<QToolButton>(stepper.get(), u"staffing-count-minus"_s), stepper->minusButton());
         QCOMPARE(findWidget<QToolButton>(stepper.get(), u"staffing-count-plus"_s), stepper->plusButton());
-        QCOMPARE(stepper->minusButton()->toolTip(), u"Eins weniger"_s);
-        QCOMPARE(stepper->plusButton()->toolTip(), u"Eins mehr"_s);
+        QCOMPARE(toolTipAsRead(stepper->minusButton()->toolTip()), u"Eins weniger"_s);
+        QCOMPARE(toolTipAsRead(stepper->plusButton()->toolTip()), u"Eins mehr"_s);
         QCOMPARE(stepper->lineEdit()->accessibleName(), u"Anzahl"_s);
         QCOMPARE(stepper->lineEdit()->maxLength(), 3);
 

@@ -275,9 +275,9 @@ void SmallControlsTest::monthSwitcher()
     auto *next = findWidget(&switcher, QStringLiteral("month-next"));
     QVERIFY(back->isEnabled());
     QVERIFY(!next->isEnabled());
-    QCOMPARE(next->toolTip(), QStringLiteral("Nächster Monat"));
+    QCOMPARE(toolTipAsRead(next->toolTip()), QStringLiteral("Nächster Monat"));
     QCOMPARE(next->accessibleName(), QStringLiteral("Nächster Monat"));
-    QCOMPARE(back->toolTip(), QStringLiteral("Vorheriger Monat"));
+    QCOMPARE(toolTipAsRead(back->toolTip()), QStringLiteral("Vorheriger Monat"));
     QVERIFY(click(back));
     QCOMPARE(previous, 1);
     QVERIFY(findWidget(&switcher, QStringLiteral("month-label"))->width() >= 132);
@@ -346,7 +346,7 @@ void SmallControlsTest::toggleSwitchSizes()
     QCOMPARE(toggle->sizeHint(), hint);
     QCOMPARE(toggle->switchSize(), size);
     QCOMPARE(toggle->objectName(), QStringLiteral("rule-row-enabled-AZG-04"));
-    QCOMPARE(toggle->toolTip(), QStringLiteral("Regel ein- oder ausschalten"));
+    QCOMPARE(toolTipAsRead(toggle->toolTip()), QStringLiteral("Regel ein- oder ausschalten"));
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(toggle);
     QVERIFY(face);
     QCOMPARE(face->role(), QAccessible::CheckBox);

@@ -7,6 +7,7 @@
 #include "core/widgets/busy_ring.h"
 
 #include "support/test_main.h"
+#include "support/widget_helpers.h"
 
 #include <QLabel>
 #include <QTest>
@@ -166,6 +167,17 @@ private slots:
         QCOMPARE(textOf(card, u"accrual-preview-warning"_s), u"Monat ist abgeschlossen."_s);
         // Server text stays plain.
         QCOMPARE(card.findChild<QLabel *>(u"accrual-preview-summary"_s)->textFormat(), Qt::PlainText);
+
+        // The note's tool tip too.
+        none.note = u"<b>x</b> außerhalb"_s;
+        preview.examples = {none};
+        card.setPreview(preview, false, std::nullopt);
+        QStringList tips;
+        for (const QLabel *label : card.findChild<QWidget *>(u"accrual-example-TD"_s)->findChildren<QLabel *>()) {
+            if (!label->toolTip().isEmpty())
+                tips << testing_support::toolTipAsRead(label->toolTip());
+        }
+        QCOMPARE(tips, QStringList{u"<b>x</b> außerhalb"_s});
     }
 };
 

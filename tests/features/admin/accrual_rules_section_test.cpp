@@ -218,7 +218,7 @@ void AccrualRulesSectionTest::cardsShowTheirType()
     QVERIFY(waitForWidget(m_env->window(), u"accrual-add-1"_s));
     QCOMPARE(named<QLabel>(u"accrual-group-7-name"_s)->text(), u"Gelöschtes Konto"_s);
     // An active type offers its plus, an inactive one says so and offers none; an unknown one has neither.
-    QCOMPARE(named(u"accrual-add-1"_s)->toolTip(), u"Regel für „Nachtgutstunden“ hinzufügen"_s);
+    QCOMPARE(toolTipAsRead(named(u"accrual-add-1"_s)->toolTip()), u"Regel für „Nachtgutstunden“ hinzufügen"_s);
     QVERIFY(!named(u"accrual-add-2"_s));
     QVERIFY(!named(u"accrual-add-7"_s));
     const auto tags = [&](qint64 group) {

@@ -176,7 +176,7 @@ private slots:
         chooseType(1);
         QAbstractButton *payout = kindSegment(AccountEntryKind::Payout);
         QVERIFY(!payout->isEnabled());
-        QCOMPARE(payout->toolTip(), u"Diese Kontoart ist nicht auszahlbar."_s);
+        QCOMPARE(toolTipAsRead(payout->toolTip()), u"Diese Kontoart ist nicht auszahlbar."_s);
         QVERIFY(kindSegment(AccountEntryKind::Allotment)->isChecked());
         QCOMPARE(amountField()->frame()->label(), u"Stunden"_s);
         QCOMPARE(summaryText(), u"Kontingent: +10:00 h auf „Nachtgutschrift“ für Anna Huber buchen."_s);

@@ -11,6 +11,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "support/test_main.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -167,8 +168,8 @@ void CalculatorInputsTest::residentsStepper()
     QCOMPARE(keyed<QLabel>(card.get(), u"calc-fte-0"_s)->text(), fte);
     QCOMPARE(minus->isEnabled(), minusEnabled);
     QCOMPARE(plus->isEnabled(), plusEnabled);
-    QCOMPARE(minus->toolTip(), u"Ein Bewohner weniger"_s);
-    QCOMPARE(plus->toolTip(), u"Ein Bewohner mehr"_s);
+    QCOMPARE(testing_support::toolTipAsRead(minus->toolTip()), u"Ein Bewohner weniger"_s);
+    QCOMPARE(testing_support::toolTipAsRead(plus->toolTip()), u"Ein Bewohner mehr"_s);
 
     QTest::mouseClick(pressPlus ? plus : minus, Qt::LeftButton);
     QCOMPARE(page.draft.residents[0], written);
@@ -204,7 +205,7 @@ void CalculatorInputsTest::ratioMarkerAndReset()
     QTest::keyClick(ratio, Qt::Key_Backspace);
     QVERIFY(marker->isVisibleTo(card.get()));
     auto *reset = keyed<QToolButton>(card.get(), u"calc-reset-ratios[4]"_s);
-    QCOMPARE(reset->toolTip(), u"Auf Gesetzeswert 1,75 zurücksetzen"_s);
+    QCOMPARE(testing_support::toolTipAsRead(reset->toolTip()), u"Auf Gesetzeswert 1,75 zurücksetzen"_s);
 
     page.changes.clear();
     QTest::mouseClick(reset, Qt::LeftButton);
@@ -398,7 +399,7 @@ void CalculatorInputsTest::defaultReductionNamesItself()
     auto card = page.make<AdjustmentsCard>();
     auto *reset = keyed<QToolButton>(card.get(), u"calc-reset-reductionPercent"_s);
     QVERIFY(reset && reset->isVisibleTo(card.get()));
-    QCOMPARE(reset->toolTip(), u"Auf Gesetzeswert 2,5 % zurücksetzen"_s);
+    QCOMPARE(testing_support::toolTipAsRead(reset->toolTip()), u"Auf Gesetzeswert 2,5 % zurücksetzen"_s);
     page.draft.overrideLimits = true;
     QTest::mouseClick(reset, Qt::LeftButton);
     QCOMPARE(page.draft.reductionPercent, u"2,5"_s);

@@ -304,7 +304,7 @@ void CalculatorResultsTest::checksGiveMarksNoticesAndTheUncounted()
 
     auto *failed = findWidget<QLabel>(card, u"calc-check-DGKP_MIN-failed"_s);
     QVERIFY(failed);
-    QCOMPARE(failed->toolTip(), u"DGKP-Minimum um 0,49 VZÄ unterschritten."_s);
+    QCOMPARE(toolTipAsRead(failed->toolTip()), u"DGKP-Minimum um 0,49 VZÄ unterschritten."_s);
     QVERIFY(findWidget(card, u"calc-check-SUPPORT_MAX-ok"_s));
     QVERIFY(findWidget(card, u"calc-check-TOTAL-failed"_s));
     // Only the failed checks warn, in the server's order.
@@ -433,7 +433,7 @@ void CalculatorResultsTest::copyingAnAddressOpensNothing()
 
     auto *copy = waitForWidget<QToolButton>(card, u"calc-copy-consolidated"_s);
     QVERIFY(copy);
-    QCOMPARE(copy->toolTip(), u"Link kopieren"_s);
+    QCOMPARE(toolTipAsRead(copy->toolTip()), u"Link kopieren"_s);
     QVERIFY(click(copy));
     QCOMPARE(QGuiApplication::clipboard()->text(), *legal.consolidatedUrl);
     QVERIFY(waitUntil([&] { return SnackBar::current(card) != nullptr; }));

@@ -200,6 +200,7 @@ private slots:
     void aLeadOfOneStationChoosesNothing();
     void aStationOutsideTheOptionsKeepsItsName_data();
     void aStationOutsideTheOptionsKeepsItsName();
+    void aStationNameIsPlainText();
     void noStationSendsNone();
 
     void aPendingMemberIsDeclinedWithoutAQuestion();
@@ -329,6 +330,17 @@ void JoinRequestsListTest::aStationOutsideTheOptionsKeepsItsName()
     env.open();
     QVERIFY(waitUntil([&] { return env.shows(1); }));
     QCOMPARE(textOf(env.window(), u"join-request-target-1"_s), name);
+}
+
+void JoinRequestsListTest::aStationNameIsPlainText()
+{
+    // The requested station's name is the server's: a tool tip shows it as typed.
+    ListEnv env(sessionOf(true), stations({7, 8}), Json::array({memberJson(1, "PENDING", 42, "<b>x</b> Ambulanz")}));
+    env.open();
+    QVERIFY(waitUntil([&] { return env.shows(1); }));
+    QWidget *station = waitForWidget(env.window(), u"join-request-station-1"_s);
+    QVERIFY(station);
+    QCOMPARE(toolTipAsRead(station->toolTip()), u"<b>x</b> Ambulanz"_s);
 }
 
 void JoinRequestsListTest::noStationSendsNone()

@@ -417,6 +417,7 @@ void LoginCodeSheetTest::printAndShareReachThePlatform()
     QCOMPARE(m_documents->calls.at(1).kind, u"save"_s);
     QCOMPARE(m_documents->calls.at(1).name, u"Velmoranthix-Login-Codes.pdf"_s);
     QVERIFY(m_documents->calls.at(1).anchor.has_value());
+    QCOMPARE(m_documents->calls.at(1).access, KeptFileAccess::OwnerOnly);
 
     // A refusal reaches the snack bar; the sheet stays for another try.
     m_server->on("POST", kPdf, Reply::json(409, {{"error", "LOGIN_CODE_USED"}, {"message", "Used"}}));

@@ -364,14 +364,14 @@ void OverviewCardsTest::staffingDaysOfAMonthWhosePlanFailed()
     show(new StaffingDaysCard(scope(), kOverviewStation, {}));
     QWidget *today = waitNamed(u"staffing-day-2026-03-25"_s);
     QVERIFY(today);
-    QCOMPARE(today->toolTip(), u"Mi, 25.03.2026: ausreichend besetzt"_s);
+    QCOMPARE(toolTipAsRead(today->toolTip()), u"Mi, 25.03.2026: ausreichend besetzt"_s);
     QWidget *tomorrow = findWidget(m_window.get(), u"staffing-day-2026-03-26"_s);
     QCOMPARE(tomorrow->property("label").toString(), u"−1 N"_s);
-    QCOMPARE(tomorrow->toolTip(), u"Do, 26.03.2026: −1 N"_s);
+    QCOMPARE(toolTipAsRead(tomorrow->toolTip()), u"Do, 26.03.2026: −1 N"_s);
     QWidget *april = findWidget(m_window.get(), u"staffing-day-2026-04-01"_s);
     QCOMPARE(april->property("state").toInt(), int(DayStaffingState::NoPlan));
     QCOMPARE(april->property("label").toString(), u"–"_s);
-    QCOMPARE(april->toolTip(), u"Mi, 01.04.2026: noch kein Plan"_s);
+    QCOMPARE(toolTipAsRead(april->toolTip()), u"Mi, 01.04.2026: noch kein Plan"_s);
     QCOMPARE(m_window->findChildren<QWidget *>(QRegularExpression(u"^staffing-day-"_s)).size(), 14);
     QCOMPARE(findWidget<QLabel>(m_window.get(), u"staffing-sentence"_s)->text(),
              u"An 1 Tag fehlt Personal (Do 26.03.); für 7 Tage gibt es noch keinen Plan."_s);

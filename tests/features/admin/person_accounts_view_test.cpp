@@ -198,9 +198,9 @@ private slots:
         QCOMPARE(bool(remove), deletable);
         QCOMPARE(bool(lock), !deletable);
         if (remove)
-            QCOMPARE(remove->toolTip(), u"Buchung löschen"_s);
+            QCOMPARE(toolTipAsRead(remove->toolTip()), u"Buchung löschen"_s);
         if (lock)
-            QCOMPARE(lock->toolTip(), u"Automatische Buchung – wird über den Monatsabschluss korrigiert."_s);
+            QCOMPARE(toolTipAsRead(lock->toolTip()), u"Automatische Buchung – wird über den Monatsabschluss korrigiert."_s);
     }
 
     void deletionAsksThenDeletesAndTheListReloads()
@@ -281,7 +281,7 @@ private slots:
         showView([&] { ++closed; });
         auto *close = waitForWidget<QToolButton>(m_view, u"person-accounts-close"_s);
         QVERIFY(close);
-        QCOMPARE(close->toolTip(), u"Schließen"_s);
+        QCOMPARE(toolTipAsRead(close->toolTip()), u"Schließen"_s);
         QVERIFY(click(close));
         QCOMPARE(closed, 1);
         m_view->deleteLater();

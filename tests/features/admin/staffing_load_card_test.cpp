@@ -176,14 +176,14 @@ void StaffingLoadCardTest::cellsCarryKeysTooltipsAndRedWeekends()
     auto *card = show({weekdayMaximum()});
     QWidget *monday = waitForWidget(card, u"staffing-strip-2"_s);
     QVERIFY(monday);
-    QCOMPARE(monday->toolTip(), formatDateWithWeekday(QDate(2026, 3, 2)) + u": 2/1 zu viele"_s);
+    QCOMPARE(toolTipAsRead(monday->toolTip()), formatDateWithWeekday(QDate(2026, 3, 2)) + u": 2/1 zu viele"_s);
     QCOMPARE(monday->height(), 38);
     QVERIFY(monday->width() >= 16 && monday->width() <= 48);
     QWidget *sunday = card->findChild<QWidget *>(u"staffing-strip-1"_s);
-    QCOMPARE(sunday->toolTip(), formatDateWithWeekday(QDate(2026, 3, 1)) + u": gilt nicht"_s);
+    QCOMPARE(toolTipAsRead(sunday->toolTip()), formatDateWithWeekday(QDate(2026, 3, 1)) + u": gilt nicht"_s);
     QCOMPARE(sunday->palette().color(QPalette::WindowText), staffingColors().alert);
     QWidget *tuesday = card->findChild<QWidget *>(u"staffing-strip-3"_s);
-    QCOMPARE(tuesday->toolTip(), formatDateWithWeekday(QDate(2026, 3, 3)) + u": 1/1 voll"_s);
+    QCOMPARE(toolTipAsRead(tuesday->toolTip()), formatDateWithWeekday(QDate(2026, 3, 3)) + u": 1/1 voll"_s);
     QCOMPARE(tuesday->palette().color(QPalette::WindowText), staffingLoadColors(StaffingDayLoad::Full).text);
     QVERIFY(card->findChild<QWidget *>(u"staffing-strip-31"_s));
     QVERIFY(!card->findChild<QWidget *>(u"staffing-strip-32"_s));

@@ -326,7 +326,7 @@ void AccountScreensTest::chooserRemovesAccountAfterConfirmation()
     QCOMPARE(menus.size(), 2);
     QToolButton *bertMenu = nullptr;
     for (QToolButton *menu : menus) {
-        if (menu->toolTip() == QStringLiteral("Aktionen für Bert"))
+        if (toolTipAsRead(menu->toolTip()) == QStringLiteral("Aktionen für Bert"))
             bertMenu = menu;
     }
     QVERIFY(bertMenu);
@@ -383,7 +383,7 @@ void AccountScreensTest::unnamedAccountIsLabelledKonto()
     QVERIFY(name);
     QCOMPARE(name->accessibleName(), QStringLiteral("Konto"));
     auto *menu = findWidget<QToolButton>(view, QStringLiteral("removeAccountMenu"));
-    QCOMPARE(menu->toolTip(), QStringLiteral("Aktionen für Konto"));
+    QCOMPARE(toolTipAsRead(menu->toolTip()), QStringLiteral("Aktionen für Konto"));
     menu->menu()->actions().first()->trigger();
     QCOMPARE(dialogText(openDialog(view), QStringLiteral("confirm-dialog-message")),
              QStringLiteral("Konto wird von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden."));
@@ -714,8 +714,8 @@ void AccountScreensTest::knownServerRowsShowTheirContent()
         }
         auto *menu = findWidget<QToolButton>(row, QStringLiteral("serverMenu"));
         QVERIFY(menu && menu->isVisible());
-        QCOMPARE(menu->toolTip(), QStringLiteral("Aktionen für ") + entry.displayName);
-        QCOMPARE(accessibleName(menu), menu->toolTip()); // not the dots it shows
+        QCOMPARE(toolTipAsRead(menu->toolTip()), QStringLiteral("Aktionen für ") + entry.displayName);
+        QCOMPARE(accessibleName(menu), toolTipAsRead(menu->toolTip())); // not the dots it shows
         QVERIFY(findWidget(row, QStringLiteral("reachabilityBadge"))->isVisible());
         // Every part lies inside its row at no less than the height it needs.
         for (QWidget *part : row->findChildren<QWidget *>()) {
@@ -904,6 +904,8 @@ void AccountScreensTest::unreachableWording_data()
     QTest::newRow("connection refused") << "Connection refused" << false << noConnection << QString();
     QTest::newRow("time-out") << "timeout" << false << noConnection << QString();
     QTest::newRow("503") << "503" << false << noConnection << "Wartung bis 6 Uhr.";
+    QTest::newRow("certificate not verified") << "tls" << false << noConnection
+                                              << "Die sichere Verbindung zum Server konnte nicht geprüft werden.";
     // The server answered with a record that cannot be read.
     QTest::newRow("unreadable reply") << "unreadable" << false << "Unerwartete Antwort vom Server." << QString();
 }
@@ -919,6 +921,8 @@ void AccountScreensTest::unreachableWording()
         error = ApiException::invalidResponse(200, QString());
     else if (failure == QStringLiteral("timeout"))
         error = ApiException::timeout(std::make_exception_ptr(TimeoutFailure(std::chrono::seconds(20))));
+    else if (failure == QStringLiteral("tls"))
+        error = ApiException::insecureConnection(std::make_exception_ptr(NetworkFailure(QStringLiteral("SSL handshake failed"))));
     else if (failure == QStringLiteral("503"))
         error = ApiException(503, QStringLiteral("SERVICE_UNAVAILABLE"), QStringLiteral("Wartung bis 6 Uhr."));
     else

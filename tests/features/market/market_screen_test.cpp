@@ -141,7 +141,7 @@ private slots:
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-offer-1"_s) != nullptr; }));
         auto *back = findWidget<QAbstractButton>(screen, u"forum-back"_s);
         QVERIFY(back);
-        QCOMPARE(back->toolTip(), u"Zum Forum"_s);
+        QCOMPARE(testing_support::toolTipAsRead(back->toolTip()), u"Zum Forum"_s);
         back->click();
         QVERIFY(waitUntil([&] { return findWidget(screen, u"forum-tile-market"_s) != nullptr; }));
         QCOMPARE(app.scope().read(forumTabProvider), std::nullopt);

@@ -115,6 +115,7 @@ private slots:
     void failedMarkingIsToldAndKeepsTheBadge_data();
     void failedMarkingIsToldAndKeepsTheBadge();
     void newerNotificationsGoAbove();
+    void titleToolTipShowsMarkupAsText();
     void groupsAndTimes_data();
     void groupsAndTimes();
     void groupHeadings();
@@ -257,6 +258,17 @@ void NotificationCenterTest::newerNotificationsGoAbove()
     m_app->server().on("GET", kList, Reply::json(page(Json::array({item(5), item(4)}))));
     m_app->scope().controller(notificationsRevisionProvider).bump();
     QTRY_COMPARE(shownIds(screen()), (QList<qint64>{5, 4, 3, 2, 1}));
+}
+
+void NotificationCenterTest::titleToolTipShowsMarkupAsText()
+{
+    Json marked = item(7);
+    marked["title"] = "<b>x</b> & <i>y</i>";
+    m_app->server().on("GET", kList, Reply::json(page(Json::array({marked}))));
+    QVERIFY(open());
+    QTRY_COMPARE(shownIds(screen()), (QList<qint64>{7}));
+    NotificationTile *tile = tiles(screen()).first();
+    QCOMPARE(toolTipAsRead(tile->toolTip()), u"<b>x</b> & <i>y</i>"_s);
 }
 
 void NotificationCenterTest::groupsAndTimes_data()

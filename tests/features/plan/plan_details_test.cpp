@@ -584,7 +584,7 @@ private Q_SLOTS:
         auto *market = findWidget<QPushButton>(day, u"day-gap-market-0"_s);
         QVERIFY(market);
         QCOMPARE(market->text(), u"Im Marktplatz"_s);
-        QCOMPARE(market->toolTip(), u"2 Meldungen – im Marktplatz entscheiden"_s);
+        QCOMPARE(toolTipAsRead(market->toolTip()), u"2 Meldungen – im Marktplatz entscheiden"_s);
         QTest::mouseClick(market, Qt::LeftButton);
         QVERIFY(!overlayContent(u"day-details"_s));
         QVERIFY(waitUntil([&] { return m_app->location() == u"/market"_s; }));

@@ -373,6 +373,7 @@ private Q_SLOTS:
         QCOMPARE(call.pdf, pdf);
         QCOMPARE(call.name, planExportName(*m_plan));
         QVERIFY(!call.anchor);
+        QCOMPARE(call.access, KeptFileAccess::Usual);
         QVERIFY(waitForWidgetGone(m_app->window(), u"plan-print-dialog"_s));
     }
 

@@ -306,7 +306,7 @@ void SickAttachmentsTest::deleteAsksFirstAndSendsOnce()
                            Reply::json(status, Json{{"error", "FORBIDDEN"}, {"message", "Keine Berechtigung"}}));
     QWidget *remove = waitForWidget(section, u"sick-attachment-delete-1"_s);
     QVERIFY(remove);
-    QCOMPARE(remove->toolTip(), u"Löschen"_s);
+    QCOMPARE(toolTipAsRead(remove->toolTip()), u"Löschen"_s);
     QVERIFY(click(remove));
     QWidget *dialog = waitForWidget(m_env->window(), u"confirm-dialog"_s);
     QVERIFY(dialog);

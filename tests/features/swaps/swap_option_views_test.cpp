@@ -309,6 +309,10 @@ void SwapOptionViewsTest::namesArePlainText()
         }
     }
     QVERIFY(shownTexts(&none).contains(u"<a href=x>krank</a>"_s));
+
+    // Placeholders in a name are its own characters, not the count's.
+    SwapColleagueRow percent(u"Anna %2 %3"_s, u"DGKP"_s, {option(kMon, kWed, false)}, {});
+    QCOMPARE(percent.accessibleName(), u"Anna %2 %3, 1 Möglichkeit"_s);
 }
 
 VELMORANTHIX_TEST_MAIN(SwapOptionViewsTest)

@@ -342,7 +342,7 @@ void TimeOffRequestFormTest::quickChipWrapsIntoTheDay()
     auto *chip = findWidget<QPushButton>(form, u"time-off-quick-2"_s);
     QVERIFY(chip && chip->isEnabled());
     QCOMPARE(chip->text(), u"\u22122 h"_s);
-    QCOMPARE(chip->toolTip(), u"2 h früher gehen"_s);
+    QCOMPARE(toolTipAsRead(chip->toolTip()), u"2 h früher gehen"_s);
     form->newEndField()->setError(u"Alt"_s);
     QVERIFY(click(chip));
     QCOMPARE(form->newEndField()->text(), u"23:00"_s);

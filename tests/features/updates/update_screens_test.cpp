@@ -249,7 +249,7 @@ void UpdateScreensTest::bannerFollowsThePhase()
         QVERIFY(shown->mapTo(m_app->window(), QPoint()).y() >= page->mapTo(m_app->window(), QPoint()).y() + page->height() - 1);
     QCOMPARE(findWidget<QLabel>(shown, QStringLiteral("update-banner-title"))->text(), title);
     auto *second = findWidget<QLabel>(shown, QStringLiteral("update-banner-detail"));
-    const QString shownDetail = second->isVisible() ? second->toolTip() : QString();
+    const QString shownDetail = second->isVisible() ? toolTipAsRead(second->toolTip()) : QString();
     // While downloading, speed and time left follow the size.
     if (phase == QLatin1String("downloading"))
         QVERIFY2(shownDetail.contains(detail), qPrintable(shownDetail));

@@ -6,6 +6,7 @@
 #include "core/widgets/content_slot.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ QWidget *exampleLine(const AccrualPreviewExampleDto &example, QWidget *parent)
     } else {
         part(u"keine Gutschrift"_s, tokens.textSecondary(), false);
         if (example.note)
-            part(u" ("_s + *example.note + u")"_s, tokens.textDisabled(), false)->setToolTip(*example.note);
+            setPlainToolTip(part(u" ("_s + *example.note + u")"_s, tokens.textDisabled(), false), *example.note);
     }
     return line;
 }

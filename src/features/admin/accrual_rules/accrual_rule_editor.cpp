@@ -244,7 +244,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
         const qreal ratio = devicePixelRatioF();
         for (const AccountTypeDto &type : m_accountTypes) {
             m_account->addItem(accountTypeImage(type, ratio), type.name, type.id);
-            m_account->setItemData(m_account->count() - 1, type.name, Qt::ToolTipRole);
+            m_account->setItemData(m_account->count() - 1, plainToolTip(type.name), Qt::ToolTipRole);
         }
         m_account->setCurrentIndex(m_draft.accountTypeId ? m_account->findData(*m_draft.accountTypeId) : -1);
     });

@@ -1,5 +1,6 @@
 #include "features/admin/accrual_rules/accrual_rules_section.h"
 
+#include "core/widgets/paint_helpers.h"
 #include "features/accounts/widgets/account_tiles.h"
 #include "features/admin/accrual_rules/accrual_rule_editor.h"
 #include "features/admin/admin_commands.h"
@@ -444,7 +445,7 @@ QWidget *AccrualRulesSection::groupCard(const AccrualRuleGroup &group, QWidget *
         auto *add = new QToolButton(band);
         add->setObjectName(u"accrual-add-%1"_s.arg(group.accountTypeId));
         const QString tip = u"Regel für „%1“ hinzufügen"_s.arg(group.name);
-        add->setToolTip(tip);
+        setPlainToolTip(add, tip);
         add->setAccessibleName(tip);
         add->setIcon(tintedIcon(Icon::Add, t.textSecondary()));
         add->setAutoRaise(true);

@@ -12,6 +12,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 
@@ -228,7 +229,7 @@ void JoinRequestTile::buildRow(QVBoxLayout *into)
         station->setMaximumWidth(kStationButtonMax);
         const int room = kStationButtonMax - 2 * DesignTokens::kSpaceL - DesignTokens::kIconL - DesignTokens::kSpaceS;
         station->setText(station->fontMetrics().elidedText(target, Qt::ElideRight, room));
-        station->setToolTip(target);
+        setPlainToolTip(station, target);
         station->setAccessibleName(u"Station: "_s + target + u". Ändern"_s);
         station->setEnabled(!m_fields.decision);
         connect(station, &QPushButton::clicked, this, [action = m_fields.onChooseStation] { action(); });

@@ -485,7 +485,8 @@ QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreat
         QWidget *const on = context.data();
         if (use == LoginCodePdfUse::Share) {
             const std::optional<QRect> at = anchor ? anchor() : std::nullopt;
-            QCoro::Task<void> sharing = output->share(std::move(pdf), kFileName, at, on);
+            // The codes sign in as they are: for the owner's eyes only.
+            QCoro::Task<void> sharing = output->share(std::move(pdf), kFileName, at, KeptFileAccess::OwnerOnly, on);
             co_await std::move(sharing);
         } else {
             QCoro::Task<void> printing = output->print(std::move(pdf), kDocumentName, on);

@@ -22,6 +22,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/raw_paste_line_edit.h"
 #include "features/admin/admin_providers.h"
@@ -102,7 +103,7 @@ QToolButton *quickIconButton(Icon icon, const QString &tip, QWidget *parent)
     auto *button = new QToolButton(parent);
     button->setIcon(tintedIcon(icon, tokens.textSecondary(), tokens.textDisabled()));
     button->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
-    button->setToolTip(tip);
+    setPlainToolTip(button, tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);

@@ -17,6 +17,7 @@
 #include "core/widgets/content_slot.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/shift_chips.h"
@@ -150,7 +151,7 @@ Pill *notStartedPill(bool compact)
                                                   .textInset = pad,
                                                   .height = compact ? 20.0 : 24.0}});
     pill->setObjectName(u"plan-month-not-started"_s);
-    pill->setToolTip(pill->text());
+    setPlainToolTip(pill, pill->text());
     return pill;
 }
 
@@ -223,7 +224,7 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(compact ? 26 : 54);
         if (!compact)
-            setToolTip(dayTooltip(m_day));
+            setPlainToolTip(this, dayTooltip(m_day));
         setAccessibleName(dayTooltip(m_day));
     }
     [[nodiscard]] QSize sizeHint() const override { return {m_compact ? 20 : 34, height()}; }

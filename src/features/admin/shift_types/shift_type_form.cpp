@@ -89,9 +89,8 @@ QString saveMessage(const ShiftTypeDto &saved)
     const qsizetype warnings = saved.catalogWarnings.size();
     if (warnings == 0)
         return u"Dienstart %1 gespeichert."_s.arg(saved.code);
-    return u"Dienstart %1 gespeichert – %2 %3 aus dem QZW-Katalog (nur Warnung)."_s.arg(saved.code)
-        .arg(warnings)
-        .arg(warnings == 1 ? u"Hinweis"_s : u"Hinweise"_s);
+    return u"Dienstart %1 gespeichert – %2 %3 aus dem QZW-Katalog (nur Warnung)."_s.arg(
+        saved.code, QString::number(warnings), warnings == 1 ? u"Hinweis"_s : u"Hinweise"_s);
 }
 
 } // namespace

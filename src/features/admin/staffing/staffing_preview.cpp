@@ -6,6 +6,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/skeletons.h"
 #include "features/admin/staffing/staffing_rule.h"
@@ -58,8 +59,9 @@ public:
         QString tip = formatDateWithWeekday(day.date) + u": "_s;
         if (day.count)
             tip += QString::number(*day.count) + u'/' + QString::number(day.limit.value_or(0)) + u' ';
-        setToolTip(tip + day.load.label());
-        setAccessibleName(toolTip());
+        tip += day.load.label();
+        setPlainToolTip(this, tip);
+        setAccessibleName(tip);
         // The day number's colour: red for an off day on a weekend.
         const bool weekend = day.date.dayOfWeek() >= Qt::Saturday;
         QPalette colors = palette();

@@ -16,6 +16,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/skeletons.h"
@@ -239,7 +240,7 @@ private:
             const QString why = u"Automatische Buchung – wird über den Monatsabschluss korrigiert."_s;
             QLabel *lock = iconLabel(Icon::Lock, t.textDisabled(), DesignTokens::kIconM, row);
             lock->setObjectName(u"locked-entry-%1"_s.arg(entry.id));
-            lock->setToolTip(why);
+            setPlainToolTip(lock, why);
             lock->setAccessibleName(why);
             // Centred in the delete button's room, so both kinds line up.
             lock->setFixedWidth(kEntryActionSide);

@@ -1,6 +1,7 @@
 #include "features/admin/station_contacts/station_contacts_section.h"
 
 #include "core/widgets/form_kit.h"
+#include "core/widgets/paint_helpers.h"
 #include "features/admin/widgets/section_header.h"
 
 #include "core/api/api_exception.h"
@@ -80,7 +81,7 @@ QToolButton *cardIconButton(Icon icon, const QString &hint, QWidget *parent)
     auto *button = new QToolButton(parent);
     button->setIcon(tintedIcon(icon, DesignTokens::of().textSecondary()));
     button->setIconSize(QSize(20, 20));
-    button->setToolTip(hint);
+    setPlainToolTip(button, hint);
     button->setAccessibleName(hint);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -17,6 +17,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -220,7 +221,7 @@ StationMemberTile::StationMemberTile(const StationMemberDto &member, std::functi
     row->addLayout(text, 1);
     for (const ProtectionMarker &marker : protectionMarkers(member)) {
         QLabel *icon = iconLabel(marker.icon, QColor::fromRgba(kMarkerAmber), kMarkerSize, this);
-        icon->setToolTip(marker.label);
+        setPlainToolTip(icon, marker.label);
         icon->setAccessibleName(marker.label);
         row->addWidget(icon, 0, Qt::AlignVCenter);
     }

@@ -333,8 +333,9 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
         return int(row.type);
     case TappableRole:
         return isTappable(index.row());
-    case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
+        return plainToolTip(data(index, Qt::AccessibleTextRole).toString());
+    case Qt::AccessibleTextRole:
         if (row.type == HistoryListRow::Type::Header)
             return row.text;
         if (row.type == HistoryListRow::Type::Change)

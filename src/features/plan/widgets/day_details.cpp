@@ -16,6 +16,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/sick_marks.h"
@@ -392,7 +393,7 @@ void DayGapActions::rebuild()
     m_market = new QPushButton(tintedIcon(Icon::Storefront, t.panels().marketAccent),
                                inMarket ? QStringLiteral("Im Marktplatz") : QStringLiteral("Auf den Marktplatz"), buttons);
     m_market->setObjectName(QStringLiteral("day-gap-market-%1").arg(m_index));
-    m_market->setToolTip(market.subtitle(*m_status));
+    setPlainToolTip(m_market, market.subtitle(*m_status));
     m_market->setProperty("blocked", blocked);
     connect(m_market, &QPushButton::clicked, this, &DayGapActions::runMarket);
     flow->addWidget(m_market);

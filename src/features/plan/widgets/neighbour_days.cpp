@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
 #include "features/roster/roster_texts.h"
 
@@ -77,7 +78,7 @@ void OpenMonthButton::elide()
         : fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, room));
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_label ? QString() : m_label);
+    setPlainToolTip(this, shown == m_label ? QString() : m_label);
 }
 
 NeighbourNoPlanView::NeighbourNoPlanView(const QDate &date, std::function<void()> onOpen,

@@ -92,7 +92,7 @@ public:
     {
         m_pill->setVisible(count.has_value());
         setLabelText(m_pill, count ? QString::number(*count) : QString());
-        const QString name = count ? QStringLiteral("%1, %2 Änderungen").arg(m_label).arg(*count) : m_label;
+        const QString name = count ? QStringLiteral("%1, %2 Änderungen").arg(m_label, QString::number(*count)) : m_label;
         if (accessibleName() != name)
             setAccessibleName(name);
     }

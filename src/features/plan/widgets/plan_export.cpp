@@ -133,7 +133,7 @@ private:
                 if (printing)
                     co_await output->print(pdf, name, self);
                 else
-                    co_await output->share(pdf, name, std::nullopt, self);
+                    co_await output->share(pdf, name, std::nullopt, KeptFileAccess::Usual, self);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -203,7 +203,8 @@ QString planExportName(const MonthPlanDto &plan)
         name.remove(0, 1);
     if (name.endsWith(u'-'))
         name.chop(1);
-    return u"Dienstplan-%1-%2-%3.pdf"_s.arg(name).arg(plan.year()).arg(plan.month(), 2, 10, QChar(u'0'));
+    return u"Dienstplan-%1-%2-%3.pdf"_s.arg(name, QString::number(plan.year()),
+                                            QString::number(plan.month()).rightJustified(2, u'0'));
 }
 
 void showPlanPrintDialog(QWidget *screen, ProviderScope &scope, MonthPlanPtr plan)

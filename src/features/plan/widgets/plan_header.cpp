@@ -16,6 +16,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
 #include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/month_switcher.h"
 #include "core/widgets/pill.h"
@@ -542,7 +543,7 @@ StaffingBadgeView::StaffingBadgeView(StaffingBadge badge, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("staffing-badge"));
     setAccessibleName(m_badge.text());
-    setToolTip(m_badge.text());
+    setPlainToolTip(this, m_badge.text());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -13,6 +13,7 @@
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_palette.h"
 #include "core/widgets/widget_tasks.h"
@@ -70,7 +71,7 @@ QLabel *groupLabel(const QString &text, int width, int weight, QWidget *parent)
     label->setFont(font);
     label->setFixedWidth(width);
     label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
+    setPlainToolTip(label, text);
     return label;
 }
 

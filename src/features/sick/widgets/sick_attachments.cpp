@@ -9,6 +9,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/sick_marks.h"
@@ -100,7 +101,7 @@ using namespace attachment_parts;
 
 CornerButton::CornerButton(Icon icon, const QString &tip, QWidget *parent) : QAbstractButton(parent), m_icon(icon)
 {
-    setToolTip(tip);
+    setPlainToolTip(this, tip);
     setAccessibleName(tip);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kCornerSize, kCornerSize);
@@ -132,7 +133,7 @@ AttachmentTile::AttachmentTile(SickAttachmentDto attachment, QImage picture, QWi
     setFixedSize(kTileSize, kTileSize);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_attachment.fileName);
-    setToolTip(Qt::convertFromPlainText(m_attachment.fileName, Qt::WhiteSpaceNormal));
+    setPlainToolTip(this, m_attachment.fileName);
 }
 
 void AttachmentTile::setPicture(QImage picture)
@@ -200,7 +201,7 @@ UploadTile::UploadTile(SickUpload upload, QImage picture, QWidget *parent)
     const qint64 id = m_upload.id;
     setObjectName(u"sick-upload-tile-%1"_s.arg(id));
     setFixedSize(kTileSize, kTileSize);
-    setToolTip(Qt::convertFromPlainText(m_upload.error.value_or(u"Wird hochgeladen …"_s), Qt::WhiteSpaceNormal));
+    setPlainToolTip(this, m_upload.error.value_or(u"Wird hochgeladen …"_s));
     setAccessibleName(m_upload.name);
     if (!m_upload.error) {
         auto *progress = new UploadProgress(m_upload.progress, this);

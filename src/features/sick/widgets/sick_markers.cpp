@@ -4,6 +4,7 @@
 #include "core/models/sick_models.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
@@ -60,7 +61,7 @@ protected:
         if (text() != shown)
             setText(shown);
         const bool whole = shown.simplified() == m_full.simplified();
-        setToolTip(whole ? QString() : Qt::convertFromPlainText(m_full, Qt::WhiteSpaceNormal));
+        setToolTip(whole ? QString() : plainToolTip(m_full));
     }
 
 private:

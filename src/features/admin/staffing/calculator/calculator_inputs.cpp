@@ -1,5 +1,6 @@
 #include "features/admin/staffing/calculator/calculator_inputs.h"
 
+#include "core/widgets/paint_helpers.h"
 #include "features/admin/widgets/admin_card.h"
 #include "features/admin/widgets/tag_chip.h"
 
@@ -240,7 +241,7 @@ void OverrideMarker::refresh(const CalculatorInputContext &context, const QStrin
 {
     m_onReset = context.reset;
     const QString tip = u"Auf Gesetzeswert "_s + legalLabel + u" zurücksetzen"_s;
-    m_reset->setToolTip(tip);
+    setPlainToolTip(m_reset, tip);
     m_reset->setAccessibleName(tip);
     m_reset->setEnabled(context.enabled);
     setVisible(context.overrides.contains(m_key));

@@ -1,5 +1,6 @@
 #include "features/admin/staffing/calculator/calculator_results.h"
 
+#include "core/widgets/paint_helpers.h"
 #include "features/admin/widgets/admin_card.h"
 
 #include "core/format/formatters.h"
@@ -128,7 +129,7 @@ QWidget *checkStatusMark(const StaffingCalculatorDto &state, const QString &chec
     QLabel *mark = iconLabel(check->ok ? Icon::CheckCircle : Icon::Warning, check->ok ? kCheckGreen : kCheckAmber, 18,
                              parent);
     mark->setObjectName(u"calc-check-"_s + checkId + u"-"_s + (check->ok ? u"ok"_s : u"failed"_s));
-    mark->setToolTip(check->message);
+    setPlainToolTip(mark, check->message);
     mark->setAccessibleName(check->message);
     mark->setFixedWidth(kCheckMarkWidth);
     return mark;

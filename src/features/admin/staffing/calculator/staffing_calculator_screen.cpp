@@ -1,5 +1,6 @@
 #include "features/admin/staffing/calculator/staffing_calculator_screen.h"
 
+#include "core/widgets/paint_helpers.h"
 #include "features/admin/admin_leave_guard.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/calculator/staffing_suggestion.h"
@@ -142,7 +143,7 @@ void _BottomBar::setState(const State &state)
     bar.saving = state.saving;
     m_bar->setState(bar);
     m_stateText = bar.text;
-    m_bar->stateLabel()->setToolTip(bar.text);
+    setPlainToolTip(m_bar->stateLabel(), bar.text);
     elide();
     const bool link = state.showResultLink && state.shown;
     m_result->setVisible(link);
