@@ -412,7 +412,7 @@ void ValidationChips::refreshCutTip()
     const QWidget *badges = scroll->widget();
     // The area's own width: its page is laid out only after this resize.
     const bool cut = badges && badges->sizeHint().width() > scroll->contentsRect().width();
-    setPlainToolTip(scroll, cut ? m_texts.join(u" · "_s) : QString());
+    scroll->setToolTip(plainToolTip(cut ? m_texts.join(u" · "_s) : QString()));
 }
 
 bool ValidationChips::hasAny(const ValidationSummaryDto &summary)
