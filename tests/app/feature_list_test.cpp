@@ -95,8 +95,7 @@ private slots:
         QTest::newRow("ShellServices::unreadNotifications") << bool(shell.unreadNotifications);
         QTest::newRow("ShellServices::marketBadgeCount") << bool(shell.marketBadgeCount);
         QTest::newRow("ShellServices::incomingOpenSwapCount") << bool(shell.incomingOpenSwapCount);
-        QTest::newRow("ShellServices::pendingApprovalCount") << bool(shell.pendingApprovalCount);
-        QTest::newRow("ShellServices::openTimeOffApprovalCount") << bool(shell.openTimeOffApprovalCount);
+        QTest::newRow("ShellServices::adminOpenTotal") << bool(shell.adminOpenTotal);
         QTest::newRow("ShellServices::activityUnseen") << bool(shell.activityUnseen);
         QTest::newRow("ShellServices::updateBanner") << bool(shell.updateBanner);
         QTest::newRow("ShellServices::showAccountSwitcher") << bool(shell.showAccountSwitcher);

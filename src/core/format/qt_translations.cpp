@@ -20,8 +20,10 @@ bool installQtTranslations(const QString &dataDir)
     folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto *translator = new QTranslator(QCoreApplication::instance());
     for (const QString &folder : std::as_const(folders)) {
+        // The interface is German (Austria) whatever the desktop speaks: the
+        // system's locale (C, English) must not pick Qt's texts.
         // "qtbase_de_AT", then "qtbase_de".
-        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
+        if (translator->load(QLocale(QLocale::German, QLocale::Austria), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
             && QCoreApplication::installTranslator(translator)) {
             installed = translator;
             return true;

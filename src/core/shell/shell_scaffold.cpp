@@ -8,6 +8,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <QScrollArea>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -581,8 +583,79 @@ private:
     QWidget *m_right;
 };
 
-// The narrow bar cuts long titles (it also holds the switcher and the
-// badge, and must not widen the window); the wide header shows them whole.
+constexpr qreal kTwoLineTitleSize = 16;
+
+// The narrow bar's title without a subtitle: one line in the bar's size
+// while it fits, else two lines in a smaller one; only what even they cannot
+// hold is cut, and the whole title is then the tool tip.
+class AppBarTitle final : public QLabel {
+public:
+    AppBarTitle(const QString &text, const QFont &large, const QFont &small, QWidget *parent)
+        : QLabel(parent), m_full(text), m_large(large), m_small(small)
+    {
+        setTextFormat(Qt::PlainText);
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setFont(m_large);
+        fit();
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return {QFontMetrics(m_large).horizontalAdvance(m_full) + 2, QFontMetrics(m_large).lineSpacing()};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {24, QFontMetrics(m_large).lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const int room = std::max(width(), 24);
+        if (QFontMetrics(m_large).horizontalAdvance(m_full) <= room) {
+            showLines(m_large, m_full, false);
+            return;
+        }
+        const QFontMetrics small(m_small);
+        QTextLayout layout(m_full, m_small);
+        layout.beginLayout();
+        QStringList lines;
+        bool cut = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            if (lines.size() == 1) {
+                const QString rest = m_full.mid(line.textStart()).simplified();
+                const QString shown = small.elidedText(rest, Qt::ElideRight, room);
+                cut = shown != rest;
+                lines.append(shown);
+                break;
+            }
+            lines.append(m_full.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        showLines(m_small, lines.join(u'\n'), cut);
+    }
+    void showLines(const QFont &font, const QString &text, bool cut)
+    {
+        if (this->font() != font)
+            setFont(font);
+        if (this->text() != text)
+            setText(text);
+        setPlainToolTip(this, cut ? m_full : QString());
+    }
+
+    QString m_full;
+    QFont m_large;
+    QFont m_small;
+};
+
+// The narrow bar fits long titles into its height (it also holds the
+// switcher and the badge, and must not widen the window); the wide header
+// shows them whole.
 QWidget *titleBlock(const QString &title, const std::optional<QString> &subtitle, qreal titleSize, QWidget *parent,
                     bool elide = false)
 {
@@ -598,9 +671,17 @@ QWidget *titleBlock(const QString &title, const std::optional<QString> &subtitle
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel *titleLabel = label(title, block);
+    const TextStyle titleStyle = tokens.textStyle(TextRole::HeadlineSmall);
+    QLabel *titleLabel = nullptr;
+    if (elide && !subtitle) {
+        const QFont base = block->font();
+        titleLabel = new AppBarTitle(title, titleStyle.withPixelSize(titleSize).font(base),
+                                     titleStyle.withPixelSize(kTwoLineTitleSize).font(base), block);
+    } else {
+        titleLabel = label(title, block);
+        titleLabel->setFont(titleStyle.withPixelSize(titleSize).font(titleLabel->font()));
+    }
     titleLabel->setObjectName(QStringLiteral("page-title"));
-    titleLabel->setFont(tokens.textStyle(TextRole::HeadlineSmall).withPixelSize(titleSize).font(titleLabel->font()));
     column->addWidget(titleLabel);
     if (subtitle) {
         QLabel *sub = label(*subtitle, block);

@@ -26,8 +26,7 @@ ShellBadges buildShellBadges(Ref &ref)
     badges.insert(kShellNotificationsBranch, ref.watch(shellUnreadCountProvider));
     badges.insert(kShellMarketBranch,
                   countOf(services.marketBadgeCount, ref) + countOf(services.incomingOpenSwapCount, ref));
-    badges.insert(kShellAdminBranch,
-                  countOf(services.pendingApprovalCount, ref) + countOf(services.openTimeOffApprovalCount, ref));
+    badges.insert(kShellAdminBranch, countOf(services.adminOpenTotal, ref));
     return badges;
 }
 

@@ -18,8 +18,8 @@ struct ShellServices {
     std::function<int(Ref &)> unreadNotifications;
     std::function<int(Ref &)> marketBadgeCount;
     std::function<int(Ref &)> incomingOpenSwapCount;
-    std::function<int(Ref &)> pendingApprovalCount;
-    std::function<int(Ref &)> openTimeOffApprovalCount;
+    // The open matters of the administration, the number its menu's overview shows too.
+    std::function<int(Ref &)> adminOpenTotal;
     std::function<bool(Ref &)> activityUnseen;
     // The self-update banner under every shell page; wide selects its wider margins.
     std::function<QWidget *(ProviderScope &scope, bool wide, QWidget *parent)> updateBanner;

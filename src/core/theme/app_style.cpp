@@ -4,13 +4,20 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/focus_ring.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -103,10 +110,78 @@ void drawFocusRing(const QStyleOption *option, QPainter *painter, const QWidget 
     paintFocusRing(*painter, QRectF(option->rect), DesignTokens::kRadiusSmall);
 }
 
+// Controls whose value the wheel turns.
+bool takesWheelValue(const QWidget *widget)
+{
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || (qobject_cast<const QAbstractSlider *>(widget) && !qobject_cast<const QScrollBar *>(widget));
+}
+
+// The nearest area whose page holds the widget.
+QAbstractScrollArea *scrollingAreaOf(const QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
+        if (area && area->viewport()->isAncestorOf(widget))
+            return area;
+        if (parent->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+// Hands the wheel over an unfocused value control to its scrolling area.
+class WheelGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->hasFocus())
+            return false;
+        QAbstractScrollArea *area = scrollingAreaOf(widget);
+        if (!area)
+            return false;
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QWidget *viewport = area->viewport();
+        QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                           wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+        QCoreApplication::sendEvent(viewport, &passed);
+        // Not taken (the area is at its end): the wheel goes on to the areas around.
+        event->setAccepted(passed.isAccepted());
+        return true;
+    }
+};
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_wheelGuard(new WheelGuard(this))
 {
+}
+
+AppStyle::~AppStyle() = default;
+
+void AppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (!widget || !takesWheelValue(widget))
+        return;
+    // The wheel must not give them the focus on its way over a form.
+    if (widget->focusPolicy() == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
+    widget->installEventFilter(m_wheelGuard);
+}
+
+void AppStyle::unpolish(QWidget *widget)
+{
+    if (widget)
+        widget->removeEventFilter(m_wheelGuard);
+    QProxyStyle::unpolish(widget);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

@@ -45,7 +45,7 @@ DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_c
     back->setIconSize(QSize(20, 20));
     back->setCursor(Qt::PointingHandCursor);
     back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, &DetailPage::dismiss);
+    connect(back, &QToolButton::clicked, this, &DetailPage::goBack);
     row->addWidget(back);
     // A file or person name can be long: one line, cut, never widening the window.
     m_title = new ElidedTextLabel(title, bar);
@@ -103,6 +103,13 @@ void DetailPage::finish(std::any value)
     deleteLater();
 }
 
+void DetailPage::goBack()
+{
+    if (m_finished || (m_backGuard && m_backGuard()))
+        return;
+    dismiss();
+}
+
 void DetailPage::coverHost()
 {
     QWidget *host = parentWidget();
@@ -132,7 +139,7 @@ bool DetailPage::eventFilter(QObject *watched, QEvent *event)
 void DetailPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        dismiss();
+        goBack();
         event->accept();
         return;
     }

@@ -41,6 +41,11 @@ public:
     // Closes with a value; later calls do nothing.
     void finish(std::any value);
     void dismiss() { finish(std::any()); }
+    // The back button and Escape: asks the back guard first, then dismisses.
+    void goBack();
+    // True when the guard takes the back step over (it asks, and dismisses
+    // the page itself once the user agrees); an empty guard removes it.
+    void setBackGuard(std::function<bool()> guard) { m_backGuard = std::move(guard); }
     [[nodiscard]] bool isFinished() const { return m_finished; }
 
     // Hides what it covers on its host until it closes: the covered page is
@@ -61,6 +66,7 @@ private:
     QWidget *m_body = nullptr;
     QList<QPointer<QWidget>> m_covered;
     QPointer<QWidget> m_focusBefore;
+    std::function<bool()> m_backGuard;
     bool m_finished = false;
 };
 

@@ -20,16 +20,19 @@
 #include "features/notifications/notification_tile.h"
 
 #include <QFrame>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -323,6 +326,25 @@ void NotificationCenterScreen::updateHeader()
     m_settingsWide->setVisible(wide);
     m_settingsNarrow->setVisible(!wide);
     m_back->setVisible(!wide);
+}
+
+void NotificationCenterScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Another page took its place; a minimised window leaves nothing.
+    if (!event->spontaneous())
+        m_left = true;
+}
+
+void NotificationCenterScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !std::exchange(m_left, false))
+        return;
+    // The shell keeps the page between visits: a new visit starts from the
+    // server, without the list seen last time.
+    m_scope.controller(notificationListProvider).startVisit();
+    m_scope.invalidate(notificationListProvider);
 }
 
 void NotificationCenterScreen::resizeEvent(QResizeEvent *event)

@@ -22,6 +22,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void updateHeader();
@@ -32,4 +34,5 @@ private:
     QToolButton *m_back = nullptr;
     std::function<void()> m_bodyLayoutChanged;
     int m_markFailuresTold = 0;
+    bool m_left = false;  // another page was shown since this visit
 };

@@ -245,6 +245,11 @@ QCoro::Task<NotificationList> NotificationListController::build(Ref ref)
     co_return list;
 }
 
+void NotificationListController::startVisit()
+{
+    setState(AsyncValue<NotificationList>::loading());
+}
+
 void NotificationListController::noteMarkFailure(QString text)
 {
     m_markFailure = QStringLiteral("Benachrichtigungen konnten nicht als gelesen markiert werden. ") + text;

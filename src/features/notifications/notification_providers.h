@@ -91,6 +91,8 @@ public:
     // Takes it out at once; a failure puts back only this notification, at
     // its place by id, unless the list holds it again, and is passed on.
     [[nodiscard]] QCoro::Task<void> remove(NotificationDto notification);
+    // Drops the list held so far: the next build is the server's page alone.
+    void startVisit();
 
 private:
     void replace(const NotificationDto &notification);

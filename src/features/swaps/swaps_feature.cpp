@@ -11,9 +11,8 @@
 void registerSwapsFeature(FeatureRegistry &registry)
 {
     registerSwapPages(registry.pages());
-    // The Forum's incoming requests and the administration's approvals.
+    // The Forum's incoming requests.
     registry.fill(&ShellServices::incomingOpenSwapCount, [](Ref &ref) { return ref.watch(incomingOpenSwapCountProvider); });
-    registry.fill(&ShellServices::pendingApprovalCount, [](Ref &ref) { return ref.watch(pendingApprovalCountProvider); });
     registry.fill(&QuickActionTargets::openSwapWizard, [](QWidget *context, ProviderScope &scope, QuickActionPlanKey key) {
         return openSwapWizard(context, scope, PlanKey(key.stationId, key.month));
     });

@@ -14,9 +14,6 @@
 void registerTimeOffFeature(FeatureRegistry &registry)
 {
     registerTimeOffPages(registry.pages());
-    // The requests awaiting the signed-in lead in all stations.
-    registry.fill(&ShellServices::openTimeOffApprovalCount,
-                  [](Ref &ref) { return ref.watch(openTimeOffApprovalCountProvider); });
     registry.fill(&QuickActionTargets::openVacationRequest,
                   [](QWidget *context, ProviderScope &scope, QuickActionPlanKey key, qint64 user, QDate day) {
                       return openVacationRequest(context, scope, PlanKey(key.stationId, key.month), CellRef(user, day));

@@ -45,8 +45,7 @@ struct ShellFixtureState {
     int unread = 0;
     int market = 0;
     int swaps = 0;
-    int approvals = 0;
-    int timeOff = 0;
+    int adminOpen = 0;
     bool unseen = false;
 };
 
@@ -196,8 +195,7 @@ private Q_SLOTS:
             services.unreadNotifications = [](Ref &ref) { return ref.watch(fixtureStateProvider).unread; };
             services.marketBadgeCount = [](Ref &ref) { return ref.watch(fixtureStateProvider).market; };
             services.incomingOpenSwapCount = [](Ref &ref) { return ref.watch(fixtureStateProvider).swaps; };
-            services.pendingApprovalCount = [](Ref &ref) { return ref.watch(fixtureStateProvider).approvals; };
-            services.openTimeOffApprovalCount = [](Ref &ref) { return ref.watch(fixtureStateProvider).timeOff; };
+            services.adminOpenTotal = [](Ref &ref) { return ref.watch(fixtureStateProvider).adminOpen; };
             services.activityUnseen = [](Ref &ref) { return ref.watch(fixtureStateProvider).unseen; };
             return services;
         });

@@ -7,13 +7,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QImage>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +42,40 @@ QRect sliderOf(const QScrollBar &bar)
     option.singleStep = bar.singleStep();
     option.upsideDown = bar.invertedAppearance();
     return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+// One notch of the wheel, turned down over the middle of the widget.
+void turnWheelDown(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+// What the wheel may turn, with its value as a number.
+struct ValueControl {
+    QWidget *widget;
+    std::function<int()> value;
+};
+
+ValueControl valueControl(const QString &kind, QWidget *parent)
+{
+    if (kind == u"drop-down") {
+        auto *box = new QComboBox(parent);
+        box->addItems({u"DGKP"_s, u"PFA"_s, u"PA"_s, u"Sonstige"_s});
+        return {box, [box] { return box->currentIndex(); }};
+    }
+    if (kind == u"spin box") {
+        auto *spin = new QSpinBox(parent);
+        spin->setRange(0, 100);
+        spin->setValue(40);
+        return {spin, [spin] { return spin->value(); }};
+    }
+    auto *slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(0, 100);
+    slider->setValue(40);
+    return {slider, [slider] { return slider->value(); }};
 }
 
 } // namespace
@@ -169,6 +210,59 @@ private slots:
         QTest::mousePress(&bar, Qt::LeftButton, {}, onThumb);
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, onThumb);
         QCOMPARE(bar.value(), 50);
+    }
+
+    // Written for a bug: scrolling a member's profile changed its
+    // qualification as the drop-down passed under the pointer.
+    void theWheelScrollsAFormPastItsControls_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("focused");
+        for (const QString &kind : {u"drop-down"_s, u"spin box"_s, u"slider"_s}) {
+            QTest::newRow(qPrintable(kind + u", unfocused"_s)) << kind << false;
+            QTest::newRow(qPrintable(kind + u", focused"_s)) << kind << true;
+        }
+    }
+
+    void theWheelScrollsAFormPastItsControls()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, focused);
+        QScrollArea area;
+        area.resize(300, 200);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *before = new QPushButton(u"Davor"_s, page);
+        column->addWidget(before);
+        const ValueControl control = valueControl(kind, page);
+        column->addWidget(control.widget);
+        column->addSpacing(1000);
+        area.setWidget(page);
+        area.setWidgetResizable(true);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        // Scrolled a little, so the wheel down has room either way.
+        area.verticalScrollBar()->setValue(10);
+        const int value = control.value();
+        // Neither a press nor the wheel's own way through gives the focus.
+        QCOMPARE(control.widget->focusPolicy(), Qt::StrongFocus);
+        if (focused) {
+            control.widget->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control.widget->hasFocus());
+        } else {
+            before->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(before->hasFocus());
+        }
+
+        turnWheelDown(control.widget);
+
+        if (focused) {
+            QVERIFY(control.value() != value);
+            QCOMPARE(area.verticalScrollBar()->value(), 10);
+        } else {
+            QCOMPARE(control.value(), value);
+            QVERIFY(area.verticalScrollBar()->value() > 10);
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,10 +46,14 @@ class QtTranslationsTest final : public QObject {
 private slots:
     void initTestCase()
     {
-        initializeFormatting();
+        // Written for a bug: with the desktop in "C" or English, Qt's dialogs
+        // spoke English. The test runs with LANG=C.UTF-8 and loads the texts
+        // before the program's own locale is set.
+        QVERIFY(QLocale::system().language() != QLocale::German);
         QVERIFY(installQtTranslations());
         // A second call changes nothing.
         QVERIFY(installQtTranslations());
+        initializeFormatting();
     }
 
     // Written for a bug: "Datei wählen" showed "Look in:", "Open" and "Cancel".

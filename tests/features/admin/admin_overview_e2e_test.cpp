@@ -8,6 +8,7 @@
 #include "core/router/app_routes.h"
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
+#include "core/widgets/pill.h"
 #include "features/admin/admin_leave_guard.h"
 #include "features/admin/overview/admin_todo_card.h"
 #include "features/sick/sick_providers.h"
@@ -69,6 +70,7 @@ private slots:
     void theToDosLeadToTheirMatters();
     void aSectionOpensOnlyAfterTheLeaveQuestion();
     void aNarrowWindowShowsTheCompactForm();
+    void theRailCountsWhatTheMenuCounts();
 };
 
 void AdminOverviewE2eTest::theToDosLeadToTheirMatters()
@@ -148,6 +150,26 @@ void AdminOverviewE2eTest::aNarrowWindowShowsTheCompactForm()
     QVERIFY(!findWidget(app.window(), u"admin-overview"_s));
     QVERIFY(tapRow(app.window(), u"sick-31"_s));
     QVERIFY(waitUntil([&] { return app.location() == u"/admin/sick-reports"_s; }));
+}
+
+// Written for a bug: the rail read "Verwaltung, 21 neu" while the menu's overview said 23.
+void AdminOverviewE2eTest::theRailCountsWhatTheMenuCounts()
+{
+    AppFixture app;
+    prepare(app);  // a sick report, a swap and a time-off request, all open
+    QVERIFY(app.start(u"/admin"_s, QSize(1280, 820)));
+    QVERIFY(app.waitForScreen(u"admin-overview"_s));
+    const auto railItem = [&]() -> QWidget * {
+        QWidget *rail = findWidget(app.window(), u"navigation-rail"_s);
+        return rail ? findWidget(rail, u"nav-/admin"_s) : nullptr;
+    };
+    const auto menuBadge = [&] {
+        auto *badge = findWidget<Pill>(app.window(), u"admin-menu-badge-overview"_s);
+        return badge && badge->isVisible() ? badge->text() : QString();
+    };
+    QTRY_COMPARE(menuBadge(), u"3"_s);
+    QVERIFY(railItem());
+    QTRY_COMPARE(railItem()->accessibleName(), u"Verwaltung, 3 neu"_s);
 }
 
 VELMORANTHIX_TEST_MAIN(AdminOverviewE2eTest)

@@ -349,6 +349,7 @@ void CalculatorResultsTest::legalHeaderAndReference_data()
     QTest::addColumn<QString>("shortTitle");
     QTest::addColumn<QString>("header");
     QTest::newRow("server's short title") << u"NÖ PHG-VO"_s << u"NÖ PHG-VO § 4 · LGBl. Nr. 33/2023"_s;
+    QTest::newRow("PBR") << u"PBR"_s << u"PBR § 4 · LGBl. Nr. 33/2023"_s;
     QTest::newRow("empty: WWPG-DVO") << QString() << u"WWPG-DVO § 4 · LGBl. Nr. 33/2023"_s;
 }
 
@@ -363,6 +364,14 @@ void CalculatorResultsTest::legalHeaderAndReference()
     QCOMPARE(labelText(card, u"calc-legal-version"_s), header);
     QCOMPARE(_legalReference(legal), u"Rechtsgrundlage: "_s + header);
     QVERIFY(!findWidget(card, u"calc-legal-details"_s));
+
+    // Written for a bug: the result's heading named one regulation whatever the server's basis.
+    StaffingCalculatorDto state = sampleCalculatorState();
+    state.legal = legal;
+    auto *required = place(new RequiredStaffCard);
+    required->setState(state, 38.5);
+    QCOMPARE(labelText(required, u"calc-required-heading"_s),
+             u"Personalbedarf nach § 4 "_s + (shortTitle.isEmpty() ? u"WWPG-DVO"_s : shortTitle));
 }
 
 void CalculatorResultsTest::sparseLegalCardShowsTitleCitationAndVersion()

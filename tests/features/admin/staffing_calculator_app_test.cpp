@@ -93,6 +93,7 @@ private slots:
     void theBranchTabWhileDirtyAsksFirst_data();
     void theBranchTabWhileDirtyAsksFirst();
     void reopeningLoadsAfresh();
+    void theNarrowTitleIsWhole();
 
 private:
     [[nodiscard]] bool openFromStaffing(QSize size = QSize(1280, 820));
@@ -206,6 +207,22 @@ void StaffingCalculatorAppTest::theBranchTabWhileDirtyAsksFirst()
     QTRY_COMPARE(m_app->location(), u"/admin"_s);
     QTRY_VERIFY(!m_app->scope().read(adminLeaveGuardProvider)->hasUnsavedChanges());
     QCOMPARE(m_app->server().count("PUT", kCalculator), 0);
+}
+
+// Written for a bug: at 400 px the bar read "Besetzungsvorgaben-Rech…".
+void StaffingCalculatorAppTest::theNarrowTitleIsWhole()
+{
+    QVERIFY(m_app->start(kLocation, QSize(400, 700)));
+    QVERIFY(shown(m_app->window(), u"calc-residents-3"_s));
+    QLabel *title = nullptr;
+    QTRY_VERIFY((title = shown<QLabel>(m_app->window(), u"page-title"_s)) != nullptr);
+    QCOMPARE(title->accessibleName(), u"Besetzungsvorgaben-Rechner"_s);
+    QTRY_COMPARE(title->text().remove(u'\n'), u"Besetzungsvorgaben-Rechner"_s);
+    QVERIFY(title->width() < m_app->window()->width());
+    // Every line of it within the label.
+    for (const QString &line : title->text().split(u'\n'))
+        QVERIFY(title->fontMetrics().horizontalAdvance(line) <= title->width());
+    QVERIFY(title->fontMetrics().lineSpacing() * int(title->text().count(u'\n') + 1) <= title->height());
 }
 
 void StaffingCalculatorAppTest::reopeningLoadsAfresh()

@@ -84,12 +84,13 @@ QString labelText(QWidget *root, const QString &key)
     return label ? label->text() : u"<none>"_s;
 }
 
-Json fieldErrorReply(std::initializer_list<std::pair<const char *, const char *>> fields)
+Json fieldErrorReply(std::initializer_list<std::pair<const char *, const char *>> fields,
+                     const std::string &message = "Eingaben unvollständig.")
 {
     Json errors = Json::object();
-    for (const auto &[key, message] : fields)
-        errors[key] = message;
-    return {{"error", "VALIDATION_ERROR"}, {"message", "Eingaben unvollständig."}, {"fieldErrors", errors}};
+    for (const auto &[key, text] : fields)
+        errors[key] = text;
+    return {{"error", "VALIDATION_ERROR"}, {"message", message}, {"fieldErrors", errors}};
 }
 
 StaffingCalculatorDto withRequired(double required)
@@ -117,6 +118,7 @@ private slots:
     void quickDigitsSendOnePreview();
     void theSwitchPreviewsAtOnce();
     void onlyTheLatestAnswerCounts();
+    void aPreviewWithoutItsScopeEndsTheUpdate();
     void invalidInputSendsNothing();
     void fieldErrorsAtTheFieldOrInTheNotice_data();
     void fieldErrorsAtTheFieldOrInTheNotice();
@@ -256,16 +258,41 @@ void StaffingCalculatorScreenTest::invalidInputSendsNothing()
     QVERIFY(waitForWidgetGone(m_window.get(), u"calc-stale"_s));
 }
 
+// Written for a bug: the "updating" mark stayed on for good.
+void StaffingCalculatorScreenTest::aPreviewWithoutItsScopeEndsTheUpdate()
+{
+    _CalculatorPage *page = open();
+    QVERIFY(page);
+    QTRY_VERIFY(!page->isUpdating());
+    const int sent = previews();
+    page->_schedulePreview(std::chrono::hours(1));
+    QVERIFY(page->isUpdating());
+    m_env.reset();  // the signed-in scope went: the preview cannot ask
+    page->_preview();
+    QTRY_VERIFY(!page->isUpdating());
+    QCOMPARE(previews(), sent);
+}
+
 void StaffingCalculatorScreenTest::fieldErrorsAtTheFieldOrInTheNotice_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("fieldLine");  // the error line that shows it, or empty
     QTest::addColumn<QString>("notice");     // the error notice, or empty
+    QTest::addColumn<QString>("message");    // the server's own message
 
-    QTest::newRow("a level's residents") << u"residents[3]"_s << u"calc-error-residents[3]"_s << QString();
-    QTest::newRow("plan check") << u"planCheck"_s << QString() << u"Eingaben unvollständig. Nicht erlaubt."_s;
-    QTest::newRow("override limits") << u"overrideLimits"_s << QString() << u"Eingaben unvollständig. Nicht erlaubt."_s;
-    QTest::newRow("a level beyond 7") << u"residents[8]"_s << QString() << u"Eingaben unvollständig. Nicht erlaubt."_s;
+    const QString incomplete = u"Eingaben unvollständig."_s;
+    QTest::newRow("a level's residents") << u"residents[3]"_s << u"calc-error-residents[3]"_s << QString()
+                                         << incomplete;
+    QTest::newRow("plan check") << u"planCheck"_s << QString() << u"Eingaben unvollständig. Nicht erlaubt."_s
+                                << incomplete;
+    QTest::newRow("override limits") << u"overrideLimits"_s << QString() << u"Eingaben unvollständig. Nicht erlaubt."_s
+                                     << incomplete;
+    QTest::newRow("a level beyond 7") << u"residents[8]"_s << QString() << u"Eingaben unvollständig. Nicht erlaubt."_s
+                                      << incomplete;
+    // Written for a bug: the notice began with a blank.
+    QTest::newRow("a blank message of the server's") << u"planCheck"_s << QString() << u"Nicht erlaubt."_s << u"  "_s;
+    QTest::newRow("no message: the status's") << u"planCheck"_s << QString()
+                                              << u"Bitte Eingaben prüfen. Nicht erlaubt."_s << QString();
 }
 
 void StaffingCalculatorScreenTest::fieldErrorsAtTheFieldOrInTheNotice()
@@ -273,9 +300,11 @@ void StaffingCalculatorScreenTest::fieldErrorsAtTheFieldOrInTheNotice()
     QFETCH(QString, field);
     QFETCH(QString, fieldLine);
     QFETCH(QString, notice);
+    QFETCH(QString, message);
 
     const std::string key = field.toStdString();
-    m_server->on("POST", kPreview, Reply::json(400, fieldErrorReply({{key.c_str(), "Nicht erlaubt."}})));
+    m_server->on("POST", kPreview,
+                 Reply::json(400, fieldErrorReply({{key.c_str(), "Nicht erlaubt."}}, message.toStdString())));
     _CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));

@@ -265,6 +265,20 @@ private slots:
         QCOMPARE(f.currentKeys(u"staffing-bound"_s), QStringList{u"staffing-bound-exactly"_s});
     }
 
+    // Written for a bug: at 400 px the bar read "Mehr Optionen: …, B…".
+    void theMoreOptionsBarShowsItsWholeListWhenNarrow()
+    {
+        Fixture f({makeDraft({.bound = B::AtMost})});
+        f.window->resize(300, 900);
+        auto *text = f.widget<QLabel>(u"staffing-more-text"_s);
+        QVERIFY(text);
+        QCOMPARE(text->text(), u"Mehr Optionen: Qualifikation, Feiertage, Bedingung"_s);
+        QTRY_VERIFY(text->width() < text->fontMetrics().horizontalAdvance(text->text()));  // too narrow for one line
+        // It takes a second line instead of being cut.
+        QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(text->heightForWidth(text->width()) > text->fontMetrics().height() * 3 / 2);
+    }
+
     void nightCategoryOnlyWhileCounted()
     {
         Fixture f({makeDraft({.target = StaffingTarget::Category, .category = ShiftCategory::Night})});

@@ -7,6 +7,8 @@
 #include "features/admin/staffing/staffing_section.h"
 
 #include "core/router/app_router.h"
+#include "core/widgets/detail_page.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/state_views.h"
 
 #include "support/admin_samples.h"
@@ -16,7 +18,10 @@
 #include "support/widget_helpers.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
+
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -43,17 +48,20 @@ FixtureUser withRole(StationRole role)
 
 void serveStaffing(HttpTestServer &server)
 {
-    server.on("GET", kStaffing,
-              Reply::json(Json::array({{{"id", 11}, {"shiftTypeId", 1}, {"minCount", 2}, {"label", ""}, {"active", true}},
-                                       {{"id", 12}, {"shiftTypeId", 3}, {"minCount", 1}, {"label", ""}, {"active", true}}})));
-    server.on("PUT", kStaffing, [](const Request &request) {
-        Json stored = Json::array();
+    // The server keeps what was saved.
+    auto stored = std::make_shared<Json>(
+        Json::array({{{"id", 11}, {"shiftTypeId", 1}, {"minCount", 2}, {"label", ""}, {"active", true}},
+                     {{"id", 12}, {"shiftTypeId", 3}, {"minCount", 1}, {"label", ""}, {"active", true}}}));
+    server.on("GET", kStaffing, [stored](const Request &) { return Reply::json(*stored); });
+    server.on("PUT", kStaffing, [stored](const Request &request) {
+        Json list = Json::array();
         qint64 id = 100;
         for (Json entry : request.json()) {
             entry["id"] = id++;
-            stored.push_back(entry);
+            list.push_back(entry);
         }
-        return Reply::json(stored);
+        *stored = list;
+        return Reply::json(list);
     });
     server.on("GET", u"/api/stations/7/staffing/settings"_s,
               Reply::json({{"minDutyMinutes", nullptr}, {"minDutyActive", false}, {"maxWishFreePerMonth", nullptr}}));
@@ -97,6 +105,8 @@ private slots:
     void leavingWhileDirtyAsks_data();
     void leavingWhileDirtyAsks();
     void aMemberWithoutTheRightSeesTheNotice();
+    void aNewRuleIsOfferedAsNew_data();
+    void aNewRuleIsOfferedAsNew();
 };
 
 void StaffingSectionAppTest::anEditIsSavedThroughTheRouter()
@@ -195,6 +205,80 @@ void StaffingSectionAppTest::aMemberWithoutTheRightSeesTheNotice()
     QCOMPARE(state->title(), u"Keine Admin-Rechte für "_s + kCardiology);
     QVERIFY(app.window()->findChildren<StaffingSection *>().isEmpty());
     QCOMPARE(app.server().count("GET", kStaffing), 0);
+}
+
+void StaffingSectionAppTest::aNewRuleIsOfferedAsNew_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 820);
+    QTest::newRow("narrow") << QSize(400, 700);
+}
+
+// Written for a bug: a rule just added was titled "Regel bearbeiten" and
+// offered "Duplizieren" and "Löschen" before it existed.
+void StaffingSectionAppTest::aNewRuleIsOfferedAsNew()
+{
+    QFETCH(QSize, size);
+    const bool narrow = size.width() < 760;
+    AppFixture app;
+    app.signIn(withRole(StationRole::StationAdmin));
+    serveStaffing(app.server());
+    QVERIFY(app.start(u"/admin/staffing"_s, size));
+    StaffingSection *section = shownSection(app.window());
+    QVERIFY(section);
+    QVERIFY(app.settle());
+
+    // The title the editor stands under: the page's on narrow windows, the pane's heading on wide ones.
+    const auto title = [&]() -> QString {
+        if (narrow) {
+            const QList<DetailPage *> pages = app.window()->findChildren<DetailPage *>();
+            for (DetailPage *page : pages) {
+                if (page->isVisible() && !page->isFinished())
+                    return page->title();
+            }
+            return {};
+        }
+        QWidget *detail = shown(app.window(), u"staffing-detail"_s);
+        if (!detail)
+            return {};
+        for (const QString &text : {u"Neue Regel"_s, u"Regel bearbeiten"_s}) {
+            if (auto *label = findByText<QLabel>(detail, text); label && label->isVisible())
+                return text;
+        }
+        return {};
+    };
+    const auto visibleNamed = [&](const QString &name) {
+        for (QWidget *widget : app.window()->findChildren<QWidget *>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+
+    QVERIFY(click(shown(app.window(), u"staffing-new"_s)));
+    QVERIFY(click(shown(app.window(), u"staffing-template-minimum"_s)));
+    QVERIFY(click(shown(app.window(), u"staffing-template-next"_s)));
+    QTRY_COMPARE(section->drafts().size(), 3);
+    // The narrow page closes with the save: the saved rule is opened again.
+    if (narrow && title().isEmpty())
+        QVERIFY(click(shown(app.window(), u"staffing-row-"_s + QString::number(section->drafts().constLast()->key))));
+    QTRY_COMPARE(title(), u"Neue Regel"_s);
+    QVERIFY(!visibleNamed(u"staffing-duplicate"_s));
+    QWidget *remove = visibleNamed(u"staffing-remove"_s);
+    QVERIFY(remove);
+    QCOMPARE(remove->toolTip(), plainToolTip(u"Neue Regel verwerfen"_s));
+
+    // Saved, it is a rule like the others.
+    QVERIFY(click(shown(app.window(), u"save-staffing"_s)));
+    QTRY_COMPARE(app.server().count("PUT", kStaffing), 1);
+    QTRY_VERIFY(!section->isDirty());
+    QTRY_COMPARE(section->drafts().size(), 3);
+    // The narrow page closes with the save: the saved rule is opened again.
+    if (narrow && title().isEmpty())
+        QVERIFY(click(shown(app.window(), u"staffing-row-"_s + QString::number(section->drafts().constLast()->key))));
+    QTRY_COMPARE(title(), u"Regel bearbeiten"_s);
+    QVERIFY(visibleNamed(u"staffing-duplicate"_s));
+    QTRY_COMPARE(visibleNamed(u"staffing-remove"_s)->toolTip(), plainToolTip(u"Löschen"_s));
 }
 
 VELMORANTHIX_TEST_MAIN(StaffingSectionAppTest)

@@ -92,7 +92,7 @@ private slots:
     void rowTitles_data();
     void rowTitles();
     void editsDropTheServersMessageAndMarkDirty();
-    void aDisabledMinDutyKeepsItsMessage();
+    void aMinDutyThatIsOffKeepsItsStoredValue();
     void theWishFreeEditor();
     void aFailedLoadGivesTheRetryLine();
 
@@ -168,7 +168,9 @@ void StaffingSettingsTest::validation_data()
     QTest::newRow("empty, on") << QString() << true << QString() << u"Bitte eine Dauer eingeben, z. B. 5:00."_s
                                << QString();
     QTest::newRow("empty, off") << u"  "_s << false << QString() << QString() << QString();
-    QTest::newRow("off, out of range") << u"0:05"_s << false << QString() << u"Mindestens 0:15 h."_s << QString();
+    // Written for a bug: a check that is off blocked every save with its stored value.
+    QTest::newRow("off, out of range") << u"0:05"_s << false << QString() << QString() << QString();
+    QTest::newRow("off, no duration") << u"fünf"_s << false << QString() << QString() << QString();
     QTest::newRow("32") << QString() << false << u"32"_s << QString() << u"Höchstens 31 – leer = unbegrenzt."_s;
     QTest::newRow("31") << QString() << false << u"31"_s << QString() << QString();
     QTest::newRow("0") << QString() << false << u"0"_s << QString() << QString();
@@ -348,7 +350,7 @@ void StaffingSettingsTest::editsDropTheServersMessageAndMarkDirty()
     QCOMPARE(s->minDutyText(), u"5:30"_s);
 }
 
-void StaffingSettingsTest::aDisabledMinDutyKeepsItsMessage()
+void StaffingSettingsTest::aMinDutyThatIsOffKeepsItsStoredValue()
 {
     Section section;
     auto *s = state(section);
@@ -366,15 +368,19 @@ void StaffingSettingsTest::aDisabledMinDutyKeepsItsMessage()
     QCOMPARE(field->text(), u"0:05"_s);
     QVERIFY(!field->isEnabled());
     QCOMPARE(editor->minDutyField()->hint(), u"Aus – der Wert bleibt gespeichert."_s);
-    QCOMPARE(editor->minDutyField()->error(), std::optional(u"Mindestens 0:15 h."_s));
-    QVERIFY(editor->minDutyField()->errorLine()->isVisible());
+    // Off, it holds no save up and is sent back as stored.
+    QCOMPARE(editor->minDutyField()->error(), std::optional<QString>());
+    QVERIFY(s->validate().isEmpty());
+    QCOMPARE(s->draft(), settings(5, false, std::nullopt));
+    QVERIFY(!s->differsFromSynced());
 
-    // The switch line makes the field editable again; typing reports each change.
+    // The switch line makes the field editable again, and the check counts; typing reports each change.
     QVERIFY(click(findWidget<SwitchRow>(m_window.get(), u"staffing-min-duty-switch"_s)->toggle()));
     QVERIFY(s->minDutyActive());
     refresh();
     QVERIFY(field->isEnabled());
     QCOMPARE(editor->minDutyField()->hint(), QString());
+    QCOMPARE(editor->minDutyField()->error(), std::optional(u"Mindestens 0:15 h."_s));
     field->setFocus();
     field->setCursorPosition(field->text().size());
     QVERIFY(typeInto(field, u"0"_s, true));

@@ -3,7 +3,9 @@
 // opens it with the member highlighted, and the overview card's link opens
 // the overview of every login code.
 
+#include "features/admin/admin_leave_guard.h"
 #include "features/admin/login_codes/login_codes_overview.h"
+#include "features/admin/team/member_profile_form.h"
 #include "features/admin/team/team_section.h"
 #include "features/notifications/notification_navigation.h"
 
@@ -16,6 +18,9 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
 #include <QTest>
 
 namespace team_app_test {
@@ -68,6 +73,8 @@ private slots:
         TeamSection::setFocusTimings({.retryMs = 10, .scrollMs = 20, .retries = 10});
     }
     void theRouteShowsTheSection();
+    void leavingAChangedProfileAsks_data();
+    void leavingAChangedProfileAsks();
     void aRedeemedCodeNotificationHighlightsTheMember();
     void theOverviewCardOpensEveryCode();
 };
@@ -81,6 +88,72 @@ void TeamAppTest::theRouteShowsTheSection()
     QVERIFY(!findWidget(app.window(), u"route-placeholder"_s));
     QVERIFY(waitUntil([&] { return section->tileOf(201) && section->tileOf(203); }));
     QVERIFY(findByText(app.window(), u"Stationsteam (3)"_s));
+}
+
+void TeamAppTest::leavingAChangedProfileAsks_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("way");
+    QTest::newRow("narrow, the page's back") << QSize(400, 700) << u"page back"_s;
+    QTest::newRow("wide, Alt+Left") << QSize(1280, 820) << u"Alt+Left"_s;
+    QTest::newRow("wide, another member") << QSize(1280, 820) << u"another member"_s;
+}
+
+// Written for a bug: the back arrow dropped a changed qualification without asking.
+void TeamAppTest::leavingAChangedProfileAsks()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, way);
+    AppFixture app;
+    app.signIn(orgAdmin());
+    serveAdminSamples(app.server());
+    serveOverviewSamples(app.server());
+    QVERIFY(app.start(u"/admin"_s, size));
+    app.router().push(u"/admin/team"_s);
+    TeamSection *section = shown<TeamSection>(app.window());
+    QVERIFY(section);
+    QVERIFY(waitUntil([&] { return section->tileOf(202) != nullptr; }));
+    QVERIFY(click(section->tileOf(202)));
+    const QPointer<MemberProfileForm> form = shown<MemberProfileForm>(app.window());
+    QVERIFY(form);
+    QVERIFY(app.settle());
+    const auto guard = app.scope().read(adminLeaveGuardProvider);
+    QVERIFY(!guard->isMarked(form.data()));
+
+    auto *qualification = findWidget<QComboBox>(form, u"member-qualification"_s);
+    QVERIFY(qualification);
+    qualification->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(qualification->hasFocus());
+    const int before = qualification->currentIndex();
+    QTest::keyClick(qualification, before + 1 < qualification->count() ? Qt::Key_Down : Qt::Key_Up);
+    QTRY_VERIFY(qualification->currentIndex() != before);
+    QTRY_VERIFY(guard->isMarked(form.data()));
+
+    const auto leave = [&] {
+        if (way == u"page back")
+            return clickNamed(app.window(), u"detail-page-back"_s);
+        if (way == u"another member")
+            return click(section->tileOf(203));
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : app.window();
+        QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+        return true;
+    };
+    QVERIFY(leave());
+    QWidget *dialog = waitForWidget(app.window(), u"confirm-dialog"_s);
+    QVERIFY(dialog && findByText(dialog, u"Änderungen verwerfen?"_s));
+    QVERIFY(clickNamed(dialog, u"confirm-dialog-cancel"_s));
+    QVERIFY(waitForWidgetGone(app.window(), u"confirm-dialog"_s));
+    QVERIFY(app.settle());
+    QVERIFY(form && form->isVisible());
+    QVERIFY(guard->isMarked(form.data()));
+
+    QVERIFY(leave());
+    dialog = waitForWidget(app.window(), u"confirm-dialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(clickNamed(dialog, u"confirm-dialog-confirm"_s));
+    QTRY_VERIFY(!form || !form->isVisible());
+    QTRY_VERIFY(!guard->hasUnsavedChanges());
+    QCOMPARE(app.server().count("PUT", u"/api/stations/7/members/202"_s), 0);
 }
 
 void TeamAppTest::aRedeemedCodeNotificationHighlightsTheMember()

@@ -123,6 +123,7 @@ private slots:
     void failedDeleteRestoresOnlyItself();
     void openingReadOneSendsNoMark();
     void emptyStateAndRetry();
+    void aNewVisitShowsWhatTheServerNowHolds();
     void headers_data();
     void headers();
     void swipeDeletesOnNarrow();
@@ -358,6 +359,35 @@ void NotificationCenterTest::openingReadOneSendsNoMark()
     QVERIFY(click(tiles(screen()).first()));
     QTRY_COMPARE(m_app->location(), u"/my-shifts/swaps/17"_s);
     QCOMPARE(m_app->server().count("POST", u"/api/me/notifications/:id/read"_s), 0);
+}
+
+// Written for a bug: after another page, the centre showed the seen items
+// again with unread dots and asked the server nothing.
+void NotificationCenterTest::aNewVisitShowsWhatTheServerNowHolds()
+{
+    QVERIFY(open());
+    QTRY_COMPARE(shownIds(screen()), (QList<qint64>{3, 2, 1}));
+    QTRY_COMPARE(m_app->server().count("POST", u"/api/me/notifications/read-all"_s), 1);
+    // Read on the server now; one newer arrived meanwhile.
+    m_app->server().on("GET", kList, Reply::json(page(Json::array({item(4)}))));
+
+    m_app->router().go(u"/plan"_s);
+    QTRY_COMPARE(m_app->location(), u"/plan"_s);
+    m_app->router().go(u"/notifications"_s);
+    QTRY_COMPARE(m_app->location(), u"/notifications"_s);
+
+    QTRY_COMPARE(m_app->server().count("GET", kList), 2);
+    QTRY_COMPARE(shownIds(screen()), QList<qint64>{4});
+    QTRY_COMPARE(m_app->server().count("POST", u"/api/me/notifications/read-all"_s), 2);
+
+    // Read on the server, nothing new: the next visit starts empty.
+    m_app->server().on("GET", kList, Reply::json(page(Json::array())));
+    m_app->router().go(u"/plan"_s);
+    QTRY_COMPARE(m_app->location(), u"/plan"_s);
+    m_app->router().go(u"/notifications"_s);
+    QTRY_COMPARE(m_app->server().count("GET", kList), 3);
+    QVERIFY(waitForText(screen(), u"Nichts Neues"_s));
+    QVERIFY(tiles(screen()).isEmpty());
 }
 
 void NotificationCenterTest::emptyStateAndRetry()

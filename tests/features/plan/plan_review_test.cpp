@@ -5,6 +5,7 @@
 #include "core/format/formatters.h"
 #include "core/models/common_enums.h"
 #include "core/models/validation_models.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/widgets/plan_export.h"
 #include "features/plan/widgets/plan_findings.h"
@@ -16,11 +17,15 @@
 #include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -612,6 +617,36 @@ private Q_SLOTS:
                 QVERIFY(tapped == Severity::Warning);
             }
         }
+    }
+
+    // Written for a bug: at 400 px the last chip ("4 Hinweise") was cut and
+    // could be neither read nor reached with the mouse.
+    void aCutCompactRowTellsAllAndTurnsWithTheWheel()
+    {
+        ValidationSummaryDto summary;
+        summary.violations = 53;
+        summary.warnings = 60;
+        summary.unclear = 36;
+        summary.infos = 4;
+        ValidationChips chips(summary, {}, true);
+        chips.resize(900, chips.sizeHint().height());
+        chips.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chips));
+        auto *row = chips.findChild<QScrollArea *>();
+        QVERIFY(row);
+        QTRY_COMPARE(row->toolTip(), QString());  // all fits
+
+        chips.resize(260, chips.height());
+        const QString all = u"53 Verstöße · 60 Warnungen · 36 Ungeklärt · 4 Hinweise"_s;
+        QTRY_COMPARE(row->toolTip(), plainToolTip(all));
+        QScrollBar *bar = row->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
     }
 
     // --- The staffing day card

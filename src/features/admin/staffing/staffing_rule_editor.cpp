@@ -9,7 +9,6 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
-#include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -450,7 +449,10 @@ void StaffingRuleEditor::build()
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS, 0);
     barRow->setSpacing(DesignTokens::kSpaceXs);
-    auto *barText = new ElidedTextLabel(QString(), bar);
+    // The whole list, on two lines where one is too narrow.
+    auto *barText = new QLabel(bar);
+    barText->setTextFormat(Qt::PlainText);
+    barText->setWordWrap(true);
     barText->setObjectName(u"staffing-more-text"_s);
     barText->setFont(roleFont(TextRole::LabelLarge, 14, 600));
     setTextColor(barText, DesignTokens::of(this).primaryButton());
@@ -458,9 +460,8 @@ void StaffingRuleEditor::build()
     auto *barArrow = new QLabel(bar);
     barArrow->setObjectName(u"staffing-more-arrow"_s);
     barArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    barRow->addWidget(barText);
+    barRow->addWidget(barText, 1);
     barRow->addWidget(barArrow);
-    barRow->addStretch(1);
     connect(bar, &QPushButton::clicked, this, [this] {
         m_expanded = !moreOptionsOpen();
         refresh();
@@ -505,11 +506,11 @@ void StaffingRuleEditor::refresh()
 
     const bool windowRule = !m_inputs.dependency && isWindowRule(*rule());
     const bool open = moreOptionsOpen();
-    auto *barText = m_moreBar->findChild<ElidedTextLabel *>(u"staffing-more-text"_s);
+    auto *barText = m_moreBar->findChild<QLabel *>(u"staffing-more-text"_s);
     const QString text = u"Mehr Optionen"_s
                          + (m_inputs.dependency || windowRule ? u": Qualifikation, Feiertage"_s
                                                               : u": Qualifikation, Feiertage, Bedingung"_s);
-    barText->setFullText(text);
+    barText->setText(text);
     m_moreBar->setAccessibleName(text);
     auto *barArrow = m_moreBar->findChild<QLabel *>(u"staffing-more-arrow"_s);
     barArrow->setPixmap(iconPixmap(open ? Icon::KeyboardArrowUp : Icon::KeyboardArrowDown,

@@ -211,6 +211,12 @@ std::optional<qint64> StaffingSection::selectedKey() const
     return std::nullopt;
 }
 
+bool StaffingSection::selectedRowIsNew() const
+{
+    const std::optional<Row> row = selectedRow();
+    return row && row->first()->key >= m_firstNewKey;
+}
+
 std::optional<StaffingSetting> StaffingSection::selectedSetting() const
 {
     if (const auto *setting = std::get_if<SettingSelection>(&m_selection))
@@ -385,6 +391,7 @@ void StaffingSection::sync(const QList<StaffingRequirementDto> &requirements)
     m_syncedDelivery = m_deliveries;
     for (const StaffingRequirementDto &requirement : requirements)
         m_drafts.append(StaffingRuleDraft::fromDto(takeKey(), requirement));
+    m_firstNewKey = m_nextKey;
     if (std::holds_alternative<RuleSelection>(m_selection)) {
         if (selectedIndex && *selectedIndex < m_drafts.size())
             m_selection = RuleSelection{m_drafts.at(*selectedIndex)->key};
@@ -453,7 +460,9 @@ void StaffingSection::openPage()
         .title = [self] {
             if (!self)
                 return QString();
-            return self->selectedSetting() ? u"Einstellung bearbeiten"_s : u"Regel bearbeiten"_s;
+            if (self->selectedSetting())
+                return u"Einstellung bearbeiten"_s;
+            return self->selectedRowIsNew() ? u"Neue Regel"_s : u"Regel bearbeiten"_s;
         },
         .content = [self](QWidget *current) -> QWidget * { return self ? self->pageContent(current) : nullptr; },
         .onClosed = [self] {
@@ -901,10 +910,13 @@ QWidget *StaffingSection::ruleActions(bool page)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(DesignTokens::kSpaceXs);
-    if (!page)
-        line->addWidget(sectionHeading(u"Regel bearbeiten"_s, row), 1);
-    else
+    QLabel *heading = nullptr;
+    if (!page) {
+        heading = sectionHeading(u"Regel bearbeiten"_s, row);
+        line->addWidget(heading, 1);
+    } else {
         line->addStretch(1);
+    }
     QToolButton *copy = sectionIconButton(Icon::ContentCopy, u"staffing-duplicate"_s, u"Duplizieren"_s, row);
     QToolButton *removeButton = sectionIconButton(Icon::Delete, u"staffing-remove"_s, u"Löschen"_s, row);
     line->addWidget(copy);
@@ -921,14 +933,21 @@ QWidget *StaffingSection::ruleActions(bool page)
         if (page && m_page && m_page->page())
             m_page->page()->dismiss();
     });
-    onRefresh(row, [this, copy, removeButton, page] {
+    onRefresh(row, [this, heading, copy, removeButton, page] {
         const std::optional<Row> row = selectedRow();
         const bool dependency = row && row->group == StaffingRuleGroup::Dependency;
+        // A rule not yet saved is new: nothing to copy, and removing it only drops the draft.
+        const bool unsaved = selectedRowIsNew();
+        if (heading)
+            heading->setText(unsaved ? u"Neue Regel"_s : u"Regel bearbeiten"_s);
         const QString tip = dependency ? u"Abhängigkeiten über „+ Zeile“ erweitern"_s : u"Duplizieren"_s;
         copy->setEnabled(!m_saving && !dependency);
         setPlainToolTip(copy, tip);
         // The page shows no copy for a dependency row.
-        copy->setVisible(!page || !dependency);
+        copy->setVisible(!unsaved && (!page || !dependency));
+        const QString removeTip = unsaved ? u"Neue Regel verwerfen"_s : u"Löschen"_s;
+        setPlainToolTip(removeButton, removeTip);
+        removeButton->setAccessibleName(removeTip);
         removeButton->setEnabled(!m_saving);
     });
     return row;

@@ -145,6 +145,8 @@ private:
 
     // Derived values.
     [[nodiscard]] std::optional<Row> selectedRow() const;
+    // The selected row is not on the server yet (added, copied or suggested since the last sync).
+    [[nodiscard]] bool selectedRowIsNew() const;
     [[nodiscard]] std::optional<StaffingSetting> selectedSetting() const;
     [[nodiscard]] StaffingRuleEditorInputs editorInputs(const Row &row, bool narrow) const;
 
@@ -177,6 +179,7 @@ private:
 
     QList<StaffingRuleDraftPtr> m_drafts;
     qint64 m_nextKey = 0;
+    qint64 m_firstNewKey = 0;  // keys from here on were given after the last sync
     bool m_dirty = false;
     bool m_rulesEdited = false;
     bool m_saving = false;

@@ -103,7 +103,8 @@ StaffingFieldErrors StaffingSettingsState::validate() const
 {
     StaffingFieldErrors errors;
     const QString minDuty = m_minDutyText.trimmed();
-    if (!minDuty.isEmpty()) {
+    // A check that is off holds nothing up: its stored value is kept as it is.
+    if (m_minDutyActive && !minDuty.isEmpty()) {
         const std::optional<int> minutes = parseDurationInput(minDuty);
         if (!minutes)
             errors.append({minDutyKey(), u"Dauer als h:mm, z. B. 5:00."_s});
@@ -129,6 +130,8 @@ StaffingSettingsDto StaffingSettingsState::draft() const
     const std::optional<int> minutes = parseDurationInput(m_minDutyText.trimmed());
     if (minutes && *minutes >= kMinDutyLeast && *minutes <= kMinDutyMost)
         settings.minDutyMinutes = *minutes;
+    else if (!m_minDutyActive && m_synced && !m_minDutyText.trimmed().isEmpty())
+        settings.minDutyMinutes = m_synced->minDutyMinutes;
     settings.minDutyActive = m_minDutyActive;
     settings.maxWishFreePerMonth = wholeNumber(m_wishFreeText);
     return settings;

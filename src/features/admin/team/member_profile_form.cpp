@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/formatters.h"
+#include "core/models/json_utils.h"
 #include "core/models/wire_enum.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/detail_page.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_fields.h"
 #include "core/widgets/form_kit.h"
@@ -25,6 +27,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_commands.h"
+#include "features/admin/admin_leave_guard.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/login_codes/member_login_code_actions.h"
 #include "features/admin/team/account_panel.h"
@@ -470,6 +473,48 @@ MemberProfileForm::MemberProfileForm(ProviderScope &scope, qint64 organizationId
                       [this](const AsyncValue<QList<MemberDto>> &members) { showOrgMembers(members); });
     }
     refreshNotice();
+
+    // Unsaved changes are held in the one leave guard, so every way out asks.
+    m_guard = m_scope.read(adminLeaveGuardProvider);
+    m_savedBody = request().toJson().dump();
+    for (DurationFormField *field : {m_fields->weeklyField(), m_fields->dailyField()})
+        connect(field->lineEdit(), &QLineEdit::textChanged, this, &MemberProfileForm::refreshDirty);
+}
+
+bool MemberProfileForm::isDirty() const
+{
+    return request().toJson().dump() != m_savedBody;
+}
+
+void MemberProfileForm::refreshDirty()
+{
+    if (m_guard)
+        m_guard->markObject(this, isDirty());
+}
+
+void MemberProfileForm::markSaved()
+{
+    m_savedBody = request().toJson().dump();
+    refreshDirty();
+}
+
+void MemberProfileForm::guardPage(DetailPage *page)
+{
+    if (!page)
+        return;
+    const QPointer<MemberProfileForm> self(this);
+    const QPointer<DetailPage> shown(page);
+    page->setBackGuard([self, shown] {
+        if (!self || !self->m_guard || !self->m_guard->isMarked(self))
+            return false;
+        runReported(self, [self, shown]() -> QCoro::Task<void> {
+            const std::shared_ptr<AdminLeaveGuard> guard = self->m_guard;
+            const bool leave = co_await guard->confirmLeave(shown, self);
+            if (leave && shown)
+                shown->dismiss();
+        });
+        return true;
+    });
 }
 
 QWidget *MemberProfileForm::buildHeader()
@@ -492,6 +537,7 @@ QWidget *MemberProfileForm::buildHeader()
         connect(m_candidates, &QComboBox::activated, this, [this](int index) {
             if (index >= 0)
                 m_chosenUserId = m_candidates->itemData(index).toLongLong();
+            refreshDirty();
         });
         column->addWidget(m_candidateFrame);
         auto *states = new QWidget(box);
@@ -692,6 +738,7 @@ void MemberProfileForm::refreshCandidates()
     m_candidates->setCurrentIndex(index);
     m_chosenUserId = index >= 0 ? chosen : std::nullopt;
     m_candidateFrame->show();
+    refreshDirty();
 }
 
 void MemberProfileForm::changeProfile(const StationMemberUpsert &profile)
@@ -702,6 +749,7 @@ void MemberProfileForm::changeProfile(const StationMemberUpsert &profile)
     if (m_gender && m_gender->current() != profile.gender)
         m_gender->setCurrent(profile.gender);
     refreshNotice();
+    refreshDirty();
 }
 
 StationMemberUpsert MemberProfileForm::request() const
@@ -733,6 +781,7 @@ void MemberProfileForm::save()
         [self, saved, added = !memberId] {
             if (!self)
                 return;
+            self->markSaved();
             showInfoSnackBar(self, added ? saved->displayName + u" ist jetzt auf der Station (Ende des Rads)."_s
                                          : u"Profil von "_s + saved->displayName + u" gespeichert."_s);
             if (self->m_onSaved)
@@ -764,6 +813,8 @@ void MemberProfileForm::remove()
             [self, name = member.displayName] {
                 if (!self)
                     return;
+                if (self->m_guard)
+                    self->m_guard->markObject(self, false);
                 showInfoSnackBar(self, name + u" wurde von der Station entfernt."_s);
                 if (self->m_onRemoved)
                     self->m_onRemoved();

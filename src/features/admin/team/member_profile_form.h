@@ -20,12 +20,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 template<typename T>
 class AsyncValue;
 class AccountPanel;
+class AdminLeaveGuard;
+class DetailPage;
 class LoginCodeMemberPanel;
 class BusyButton;
 class DurationFormField;
@@ -134,8 +138,14 @@ public:
     [[nodiscard]] StationMemberUpsert request() const;
     void save();
     void remove();
+    // Whether the form holds changes that a save would send.
+    [[nodiscard]] bool isDirty() const;
+    // The page's back step asks "Änderungen verwerfen?" while the form is dirty.
+    void guardPage(DetailPage *page);
 
 private:
+    void refreshDirty();
+    void markSaved();
     [[nodiscard]] bool isNew() const { return !m_member.has_value(); }
     [[nodiscard]] QList<StationMemberDto> otherAdmins() const;
     void changeProfile(const StationMemberUpsert &profile);
@@ -157,6 +167,8 @@ private:
 
     StationMemberUpsert m_profile;
     std::optional<qint64> m_chosenUserId;
+    std::shared_ptr<AdminLeaveGuard> m_guard;
+    std::string m_savedBody;  // what a save sent last, or the start
     QList<StationMemberDto> m_stationMembers;
     std::optional<QList<MemberDto>> m_orgMembers;
 

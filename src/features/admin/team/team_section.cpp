@@ -21,6 +21,8 @@
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
+#include "features/admin/admin_leave_guard.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/login_codes/login_code_actions.h"
 #include "features/admin/login_codes/login_code_sheet.h"
@@ -609,6 +611,21 @@ void TeamSection::open(Opened opened)
         openNarrow(opened);
         return;
     }
+    // What replaces a profile with unsaved changes waits for "Verwerfen".
+    const QPointer<MemberProfileForm> shown = m_row ? m_row->findChild<MemberProfileForm *>() : nullptr;
+    if (shown && shown->isDirty()) {
+        const QPointer<TeamSection> self(this);
+        runReported(this, [self, shown, opened = std::move(opened)]() -> QCoro::Task<void> {
+            const std::shared_ptr<AdminLeaveGuard> guard = self->m_scope.read(adminLeaveGuardProvider);
+            const bool leave = co_await guard->confirmLeave(self, shown.data());
+            if (!leave || !self)
+                co_return;
+            self->m_opened = opened;
+            self->refreshDetail();
+            self->refresh();
+        });
+        return;
+    }
     m_opened = std::move(opened);
     refreshDetail();
     refresh();
@@ -629,6 +646,7 @@ void TeamSection::openNarrow(const Opened &opened)
             form->setObjectName(u"member-form-"_s + QString::number(member.userId));
             form->setOnSaved([page](const StationMemberDto &) { page->dismiss(); });
             form->setOnRemoved([page] { page->dismiss(); });
+            form->guardPage(page);
             return form;
         });
     } else if (std::holds_alternative<AddingMember>(opened)) {
@@ -636,6 +654,7 @@ void TeamSection::openNarrow(const Opened &opened)
             auto *form = new MemberProfileForm(*scope, organizationId, stationId, std::nullopt);
             form->setObjectName(u"add-member-form"_s);
             form->setOnSaved([page](const StationMemberDto &) { page->dismiss(); });
+            form->guardPage(page);
             return form;
         });
     } else if (std::holds_alternative<CreatingEmployee>(opened)) {

@@ -17,6 +17,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/state_views.h"
@@ -35,10 +36,12 @@
 #include <QMap>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -340,9 +343,11 @@ void ValidationChips::setSummary(const ValidationSummaryDto &summary)
                              : static_cast<QLayout *>(new FlowLayout(kValidationChipGap, kValidationChipGap, badges));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kValidationChipGap);
+    m_texts.clear();
     for (const auto &[severity, count] : counts) {
         if (count <= 0)
             continue;
+        m_texts << SeverityBadge::badgeText(severity, int(count));
         auto *chip = new SeverityBadge(
             severity, int(count), m_compact,
             [this, severity] {
@@ -365,6 +370,9 @@ void ValidationChips::setSummary(const ValidationSummaryDto &summary)
         badges->setAutoFillBackground(false);
         scroll->setWidget(badges);
         scroll->setFixedHeight(badges->sizeHint().height());
+        // The wheel turns it sideways, and a cut row tells all in its tool tip.
+        scroll->installEventFilter(this);
+        scroll->viewport()->installEventFilter(this);
         m_row = scroll;
     } else {
         badges->setParent(this);
@@ -372,6 +380,39 @@ void ValidationChips::setSummary(const ValidationSummaryDto &summary)
     }
     layout()->addWidget(m_row);
     updateGeometry();
+    refreshCutTip();
+}
+
+bool ValidationChips::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(m_row);
+    if (!scroll || (watched != scroll && watched != scroll->viewport()))
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && watched == scroll) {
+        refreshCutTip();
+    } else if (event->type() == QEvent::Wheel && watched == scroll->viewport()) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() : wheel->pixelDelta();
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        if (bar->maximum() > 0 && step != 0) {
+            bar->setValue(bar->value() - step);
+            wheel->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ValidationChips::refreshCutTip()
+{
+    auto *scroll = qobject_cast<QScrollArea *>(m_row);
+    if (!scroll)
+        return;
+    const QWidget *badges = scroll->widget();
+    // The area's own width: its page is laid out only after this resize.
+    const bool cut = badges && badges->sizeHint().width() > scroll->contentsRect().width();
+    scroll->setToolTip(plainToolTip(cut ? m_texts.join(u" · "_s) : QString()));
 }
 
 bool ValidationChips::hasAny(const ValidationSummaryDto &summary)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -44,8 +45,15 @@ public:
     void setSummary(const ValidationSummaryDto &summary);
     [[nodiscard]] static bool hasAny(const ValidationSummaryDto &summary);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The compact row cut by its width names every count as its tool tip.
+    void refreshCutTip();
+
     QWidget *m_row;
+    QStringList m_texts;
     std::function<void(std::optional<Severity>)> m_onTap;
     bool m_compact;
 };

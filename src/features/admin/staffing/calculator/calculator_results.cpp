@@ -1,6 +1,6 @@
 #include "features/admin/staffing/calculator/calculator_results.h"
 
-#include "core/widgets/paint_helpers.h"
+#include "features/admin/staffing/calculator/calculator_legal.h"
 #include "features/admin/widgets/admin_card.h"
 
 #include "core/format/formatters.h"
@@ -8,6 +8,7 @@
 #include "core/theme/text_color.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/notice_box.h"
@@ -296,7 +297,9 @@ RequiredStaffCard::RequiredStaffCard(QWidget *parent) : QWidget(parent)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceS);
-    head->addWidget(resultText(u"Personalbedarf nach § 4 WWPG-DVO"_s, content, true, 15), 1);
+    m_heading = resultText(u"Personalbedarf nach § 4 WWPG-DVO"_s, content, true, 15);
+    m_heading->setObjectName(u"calc-required-heading"_s);
+    head->addWidget(m_heading, 1);
     m_updating = new BusyRing({}, content);
     m_updating->setObjectName(u"calc-updating"_s);
     m_updating->setAccessibleName(u"Wird berechnet"_s);
@@ -323,6 +326,8 @@ RequiredStaffCard::RequiredStaffCard(QWidget *parent) : QWidget(parent)
 
 void RequiredStaffCard::setState(const StaffingCalculatorDto &state, double fullTimeHours)
 {
+    // The regulation the server computed by, as the rest of the screen names it.
+    m_heading->setText(u"Personalbedarf nach § 4 "_s + legalShortTitle(state.legal));
     const CalculatorResultDto &result = state.result;
     auto *figures = new QWidget;
     auto *figureColumn = new QVBoxLayout(figures);

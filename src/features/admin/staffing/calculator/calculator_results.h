@@ -23,6 +23,7 @@
 #include <optional>
 
 class BusyRing;
+class QLabel;
 class QVBoxLayout;
 
 // A percentage with at most two decimals and " %": 12.5 gives "12,5 %".
@@ -63,6 +64,7 @@ public:
     void setStale(const std::optional<QString> &text);
 
 private:
+    QLabel *m_heading;
     BusyRing *m_updating;
     QVBoxLayout *m_figures;
     QVBoxLayout *m_stale;

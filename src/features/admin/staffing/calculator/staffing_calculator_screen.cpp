@@ -390,8 +390,12 @@ void _CalculatorPage::_preview()
 QCoro::Task<void> _CalculatorPage::previewTask()
 {
     const int number = ++m_counter;
-    if (!m_scope)
+    if (!m_scope) {
+        // Nothing comes: the mark that an answer is on its way goes.
+        m_updating = false;
+        redraw();
         co_return;
+    }
     const QPointer<_CalculatorPage> self(this);
     const std::shared_ptr<StaffingCalculatorRepository> repository =
         m_scope->read(staffingCalculatorRepositoryProvider);
@@ -482,10 +486,14 @@ void _CalculatorPage::_applyError(std::exception_ptr failure)
             if (!_isKnownField(key))
                 unplaced << message;
         }
-        if (unplaced.isEmpty())
+        if (unplaced.isEmpty()) {
             m_error.reset();
-        else
-            m_error = api->message() + u" "_s + unplaced.join(u" "_s);
+        } else {
+            // The server's own message leads, when it gave one.
+            if (const QString lead = api->message().trimmed(); !lead.isEmpty())
+                unplaced.prepend(lead);
+            m_error = unplaced.join(u" "_s);
+        }
         return;
     }
     m_error = describeError(inner);
