@@ -1,7 +1,7 @@
 // The booking dialog against the loopback server: the amount's check per
 // kind (message, help text, minutes sent), the first type, the payout rule,
-// the comment, a group booking, the server's refusals and a dismissal while
-// the booking runs.
+// the comment, a group booking, the server's refusals, and that nothing
+// closes it while the booking runs nor a tap outside at all.
 
 #include "core/models/json_utils.h"
 #include "core/repositories/account_providers.h"
@@ -10,6 +10,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_fields.h"
 #include "core/widgets/form_kit.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/segmented_choice.h"
 #include "features/admin/station_accounts/booking_dialog.h"
@@ -338,8 +339,9 @@ private slots:
         QCOMPARE(m_env->server().count("POST", kSinglePath), 0);
     }
 
-    // Dismissed while the booking runs: 0 at once, and still the booking is made and the lists reload.
-    void dismissalDuringTheRequestAnswersZeroAndTheListsStillReload()
+    // While the booking runs nothing closes the dialog, neither Escape nor a tap
+    // outside: it answers with the booking made, and the lists reload.
+    void noWayOutWhileTheRequestRunsAndTheAnswerIsTheBooking()
     {
         m_env->server().on("POST", kSinglePath, Reply::json(201, createdEntryJson(904, account_samples::kMe)).delayed(800));
         m_env->server().on("GET", u"/api/organizations/3/users/100/accounts"_s, Reply::json(Json::array()));
@@ -357,12 +359,42 @@ private slots:
         QVERIFY(!findWidget(dialog(), u"booking-cancel"_s)->isEnabled());
         QVERIFY(waitUntil([&] { return m_env->server().count("POST", kSinglePath) == 1; }));
         QVERIFY(pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape));
+        QVERIFY(clickOutside());
+        QCoreApplication::processEvents();
+        QVERIFY(!m_answer->done);
+        QVERIFY(dialog() && dialog()->isVisible());
+        QCOMPARE(m_env->server().count("GET", accountsPath), 1);
+
+        QVERIFY(waitUntil([&] { return m_answer->done; }, 5000));
+        QCOMPARE(m_answer->count, 1);
+        QVERIFY(waitForWidgetGone(m_env->window(), u"booking-dialog"_s));
+        QVERIFY(waitUntil([&] { return m_env->server().count("GET", accountsPath) == 2; }, 5000));
+    }
+
+    // A tap outside keeps what was typed; Escape and "Abbrechen" close without booking.
+    void tapOutsideKeepsTheInput_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("escape") << u"escape"_s;
+        QTest::newRow("cancel") << u"cancel"_s;
+    }
+
+    void tapOutsideKeepsTheInput()
+    {
+        QFETCH(QString, way);
+        openForAnna();
+        QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"8"_s));
+        QVERIFY(clickOutside());
+        QVERIFY(settle(m_env->scope()));
+        QVERIFY(!m_answer->done);
+        QCOMPARE(findWidget<QLineEdit>(dialog(), u"booking-minutes"_s)->text(), u"8"_s);
+        if (way == u"escape"_s)
+            QVERIFY(pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape));
+        else
+            QVERIFY(clickNamed(dialog(), u"booking-cancel"_s));
         QVERIFY(waitUntil([&] { return m_answer->done; }));
         QCOMPARE(m_answer->count, 0);
-        QCOMPARE(m_env->server().count("GET", accountsPath), 1);
-        QVERIFY(waitForWidgetGone(m_env->window(), u"booking-dialog"_s));
-
-        QVERIFY(waitUntil([&] { return m_env->server().count("GET", accountsPath) == 2; }, 5000));
+        QCOMPARE(m_env->server().count("POST", kSinglePath), 0);
     }
 
 private:
@@ -436,6 +468,16 @@ private:
     }
 
     QWidget *dialog() const { return m_dialog.data(); }
+
+    // A tap on the dim layer in the window's top left corner, outside the dialog.
+    bool clickOutside() const
+    {
+        ModalOverlay *overlay = ModalOverlay::topmostOverlay(m_env->window());
+        if (!overlay || overlay->panel()->geometry().contains(QPoint(4, 4)))
+            return false;
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+        return true;
+    }
 
     DurationFormField *amountField() const { return dialog()->findChild<DurationFormField *>(); }
 

@@ -109,6 +109,12 @@ QStringList balanceCellLines(const StationAccountBalanceDto &balance)
     return lines;
 }
 
+QString stationAccountsName(const QFontMetrics &metrics, const QString &name, int width)
+{
+    // Cut in the middle: two "Alexander …" keep the surnames that tell them apart.
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+}
+
 QString bulkBookingLabel(const QList<StationAccountRowDto> &selected, qsizetype rowCount)
 {
     if (selected.size() == 1)
@@ -132,16 +138,46 @@ void AccountsTable::setContent(Content content)
     const bool sameShape = content.rows.size() == m_content.rows.size() && content.columns.size() == m_content.columns.size()
         && content.personWidth == m_content.personWidth;
     m_content = std::move(content);
-    if (sameShape && rowAxis().count() > 0) {
+    if (sameShape && rowAxis().count() > 0 && m_columnWidth == columnWidth()) {
         contentChanged();
         return;
     }
+    placeGrid();
+}
+
+int AccountsTable::columnWidth() const
+{
+    // The type columns share the room beside the person column, none narrower than 132.
+    const auto count = int(m_content.columns.size());
+    if (count == 0)
+        return kColumnWidth;
+    return std::max(kColumnWidth, (viewport()->width() - m_content.personWidth) / count);
+}
+
+void AccountsTable::placeGrid()
+{
+    m_columnWidth = columnWidth();
     QList<int> heights{kHeaderHeight};
     heights.append(QList<int>(m_content.rows.size(), kRowHeight));
+    // A blank strip below the last person, where the sideways bar lies instead of over a row.
+    heights.append(horizontalBarThickness());
     QList<int> widths{m_content.personWidth};
-    widths.append(QList<int>(m_content.columns.size(), kColumnWidth));
+    widths.append(QList<int>(m_content.columns.size(), m_columnWidth));
     setGrid(GridAxis(heights), 1, 0, GridAxis(widths), 1);
     contentChanged();
+}
+
+int AccountsTable::horizontalBarThickness() const
+{
+    const auto *bar = findChild<QScrollBar *>(u"grid-scrollbar-horizontal"_s);
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+void AccountsTable::resizeEvent(QResizeEvent *event)
+{
+    PinnedGridView::resizeEvent(event);
+    if (rowAxis().count() > 0 && m_columnWidth != columnWidth())
+        placeGrid();
 }
 
 const StationAccountBalanceDto *AccountsTable::balanceAt(const GridCell &cell) const
@@ -165,7 +201,7 @@ QString AccountsTable::cellKey(const GridCell &cell) const
 
 bool AccountsTable::cellTakesTaps(const GridCell &cell) const
 {
-    if (cell.row < 1)
+    if (cell.row < 1 || cell.row > m_content.rows.size())
         return false;
     return cell.column == 0 || balanceAt(cell) != nullptr;
 }
@@ -197,6 +233,8 @@ QList<GridElement> AccountsTable::cellElements(const GridCell &cell, const QRect
 GridToolTip AccountsTable::toolTipFor(const GridTarget &target) const
 {
     const GridCell &cell = target.cell;
+    if (target.element.isEmpty() && cell.column == 0 && cell.row >= 1 && cell.row <= m_content.rows.size())
+        return {m_content.rows[cell.row - 1].displayName, TipKind::Cell};
     if (!target.element.isEmpty() || cell.column < 1 || cell.column > m_content.columns.size())
         return {{}, TipKind::Label};
     const AccountTypeDto &type = m_content.columns[cell.column - 1];
@@ -248,6 +286,10 @@ void AccountsTable::paintCell(QPainter &painter, const GridCell &cell, const QRe
 {
     const DesignTokens &t = DesignTokens::of(this);
     const StationAccountColors &colors = stationAccountColors();
+    if (cell.row > m_content.rows.size()) {
+        painter.fillRect(rect, t.canvas()); // the strip under the last person
+        return;
+    }
     const bool header = cell.row == 0;
     const StationAccountRowDto *row = header ? nullptr : &m_content.rows[cell.row - 1];
     QColor fill = t.canvas();
@@ -287,7 +329,7 @@ void AccountsTable::paintCell(QPainter &painter, const GridCell &cell, const QRe
         painter.setFont(tableFont(font(), TextRole::BodyLarge, true));
         painter.setPen(t.textPrimary());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(row->displayName, Qt::ElideRight, text.width()));
+                         stationAccountsName(painter.fontMetrics(), row->displayName, text.width()));
         paintIcon(painter, QRectF(inner.right() - kChevronSide, rect.center().y() - kChevronSide / 2.0, kChevronSide, kChevronSide),
                   Icon::ChevronRight, t.textSecondary());
         return;
