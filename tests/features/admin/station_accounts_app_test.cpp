@@ -192,11 +192,12 @@ void StationAccountsAppTest::headersTakeTheRoomAndNamesStayApart()
     QFont bold = QApplication::font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    const int width = AccountsTable::kPersonWidthNarrow - 80;
-    const QString first = stationAccountsName(metrics, u"Alexander Hofbauer-Lindner"_s, width);
-    const QString second = stationAccountsName(metrics, u"Alexander Hofbauer-Steiner"_s, width);
-    QVERIFY(first.contains(u'…'));
-    QVERIFY2(first != second, qPrintable(first));
+    // Room for "Alexander", not for the whole name.
+    const int width = metrics.horizontalAdvance(u"Alexander Li"_s);
+    const QStringList first = stationAccountsName(metrics, u"Alexander Lindner"_s, width);
+    const QStringList second = stationAccountsName(metrics, u"Alexander Steiner"_s, width);
+    QCOMPARE(first, (QStringList{u"Alexander"_s, u"Lindner"_s}));
+    QCOMPARE(second, (QStringList{u"Alexander"_s, u"Steiner"_s}));
 }
 
 // Narrow: the grid is wider than the page; a sideways bar above the bottom bar

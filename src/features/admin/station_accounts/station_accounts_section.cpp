@@ -109,10 +109,10 @@ QStringList balanceCellLines(const StationAccountBalanceDto &balance)
     return lines;
 }
 
-QString stationAccountsName(const QFontMetrics &metrics, const QString &name, int width)
+QStringList stationAccountsName(const QFontMetrics &metrics, const QString &name, int width)
 {
-    // Cut in the middle: two "Alexander …" keep the surnames that tell them apart.
-    return metrics.elidedText(name, Qt::ElideMiddle, width);
+    // On a second line rather than cut after the first name: two "Alexander …" stay apart.
+    return headLines(metrics, name, width);
 }
 
 QString bulkBookingLabel(const QList<StationAccountRowDto> &selected, qsizetype rowCount)
@@ -328,8 +328,13 @@ void AccountsTable::paintCell(QPainter &painter, const GridCell &cell, const QRe
         text.setRight(inner.right() - kChevronSide - DesignTokens::kSpaceXs);
         painter.setFont(tableFont(font(), TextRole::BodyLarge, true));
         painter.setPen(t.textPrimary());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         stationAccountsName(painter.fontMetrics(), row->displayName, text.width()));
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QStringList lines = stationAccountsName(metrics, row->displayName, text.width());
+        int y = rect.center().y() - metrics.lineSpacing() * int(lines.size()) / 2 + metrics.ascent();
+        for (const QString &line : lines) {
+            painter.drawText(text.left(), y, line);
+            y += metrics.lineSpacing();
+        }
         paintIcon(painter, QRectF(inner.right() - kChevronSide, rect.center().y() - kChevronSide / 2.0, kChevronSide, kChevronSide),
                   Icon::ChevronRight, t.textSecondary());
         return;

@@ -51,8 +51,9 @@ struct BalanceWarning {
 // What a cell with a balance shows: the balance, and "→ " with the projection when that differs.
 [[nodiscard]] QStringList balanceCellLines(const StationAccountBalanceDto &balance);
 // Whom a bulk booking is for: the one name, "Alle 5 Mitglieder der Station" or "2 ausgewählte Personen".
-// A person's name as the table shows it in so many pixels: cut in the middle.
-[[nodiscard]] QString stationAccountsName(const QFontMetrics &metrics, const QString &name, int width);
+// A person's name as the table shows it in so many pixels: one line, else two,
+// the second cut with an ellipsis.
+[[nodiscard]] QStringList stationAccountsName(const QFontMetrics &metrics, const QString &name, int width);
 [[nodiscard]] QString bulkBookingLabel(const QList<StationAccountRowDto> &selected, qsizetype rowCount);
 
 // The painted table: one pinned header row (56) and the pinned person column
