@@ -3,6 +3,11 @@
 #include "core/theme/app_style.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -78,6 +83,30 @@ QPalette buildPalette(const DesignTokens &t)
     return p;
 }
 
+constexpr int kArrowWidth = 10;
+constexpr int kArrowHeight = 5;
+
+// A downward triangle in that colour, drawn once into a file of the run's own
+// folder (at twice the size, for sharp screens); its path.
+QString arrowImage(const QColor &color)
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString path = folder.filePath(QStringLiteral("arrow-%1.png").arg(color.rgba(), 8, 16, QLatin1Char('0')));
+    if (QFileInfo::exists(path))
+        return path;
+    QImage image(kArrowWidth * 2, kArrowHeight * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(image.width(), 0), QPointF(image.width() / 2.0, image.height())}));
+    painter.end();
+    return image.save(path) ? path : QString();
+}
+
 QString buildStyleSheet(const DesignTokens &t)
 {
     const ColorScheme &s = t.scheme();
@@ -143,7 +172,17 @@ QString buildStyleSheet(const DesignTokens &t)
     rule(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, "
                         "QAbstractSpinBox:disabled, QComboBox:disabled"),
          QStringLiteral("border-color: %1; color: %2; ").arg(css(s.outlineVariant), css(t.textDisabled())));
-    rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 20px; "));
+    // A choice shows its arrow (a style sheet draws it only from an image);
+    // its list opens below the field, as long as its entries need (up to ten).
+    rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0; "));
+    rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 24px; "));
+    rule(QStringLiteral("QComboBox::down-arrow"),
+         QStringLiteral("image: url(%1); width: %2px; height: %3px; ")
+             .arg(arrowImage(t.textSecondary()))
+             .arg(kArrowWidth)
+             .arg(kArrowHeight));
+    rule(QStringLiteral("QComboBox::down-arrow:disabled"),
+         QStringLiteral("image: url(%1); ").arg(arrowImage(t.textDisabled())));
     rule(QStringLiteral("QComboBox QAbstractItemView"),
          QStringLiteral("background-color: %1; border: 1px solid %2; selection-background-color: %3; "
                         "selection-color: %4; outline: none; ")

@@ -22,7 +22,10 @@
 #include "support/widget_helpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -369,6 +372,39 @@ private slots:
         QCOMPARE(m_answer->count, 1);
         QVERIFY(waitForWidgetGone(m_env->window(), u"booking-dialog"_s));
         QVERIFY(waitUntil([&] { return m_env->server().count("GET", accountsPath) == 2; }, 5000));
+    }
+
+    // The account choice reads as a choice: an arrow at its end, and a list
+    // that shows all three accounts without scrolling.
+    void theAccountChoiceShowsItsArrowAndEveryAccount()
+    {
+        open({.accountTypes = {accountType(1, u"Urlaub"_s), accountType(2, u"Überstunden"_s, true, true),
+                               accountType(3, u"Nachtgutstunden"_s)},
+              .organizationId = account_samples::kOrganization,
+              .people = anna()});
+        auto *choice = findWidget<QComboBox>(dialog(), u"booking-account-type"_s);
+        QVERIFY(choice);
+        QStyleOptionComboBox option;
+        option.initFrom(choice);
+        option.editable = false;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = choice->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, choice);
+        QVERIFY(!arrow.isEmpty());
+        const QImage picture = choice->grab().toImage();
+        int dark = 0;
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+            for (int x = arrow.left(); x <= arrow.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
+        QVERIFY2(dark >= 6, qPrintable(QString::number(dark)));
+
+        choice->showPopup();
+        QAbstractItemView *list = choice->view();
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(list->height() > 0);
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(choice->model()->index(row, 0))));
+        choice->hidePopup();
     }
 
     // A tap outside keeps what was typed; Escape and "Abbrechen" close without booking.
