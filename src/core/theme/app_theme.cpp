@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTemporaryDir>
@@ -86,25 +87,55 @@ QPalette buildPalette(const DesignTokens &t)
 constexpr int kArrowWidth = 10;
 constexpr int kArrowHeight = 5;
 
-// A downward triangle in that colour, drawn once into a file of the run's own
-// folder (at twice the size, for sharp screens); its path.
+// The run's own folder for the drawn arrows, and the colours asked for.
+struct ArrowImages {
+    QTemporaryDir folder;
+    QList<QColor> colours;
+};
+
+ArrowImages &arrowImages()
+{
+    static ArrowImages images;
+    return images;
+}
+
+QString arrowPath(const QColor &color)
+{
+    return arrowImages().folder.filePath(QStringLiteral("arrow-%1.png").arg(color.rgba(), 8, 16, QLatin1Char('0')));
+}
+
+// Where the downward triangle of that colour will be; drawn when the style
+// sheet is installed (writing an image loads the image plugins, which the
+// first frame does not wait for).
 QString arrowImage(const QColor &color)
 {
-    static QTemporaryDir folder;
-    if (!folder.isValid())
+    ArrowImages &images = arrowImages();
+    if (!images.folder.isValid())
         return {};
-    const QString path = folder.filePath(QStringLiteral("arrow-%1.png").arg(color.rgba(), 8, 16, QLatin1Char('0')));
-    if (QFileInfo::exists(path))
-        return path;
-    QImage image(kArrowWidth * 2, kArrowHeight * 2, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(image.width(), 0), QPointF(image.width() / 2.0, image.height())}));
-    painter.end();
-    return image.save(path) ? path : QString();
+    if (!images.colours.contains(color))
+        images.colours.append(color);
+    return arrowPath(color);
+}
+
+// Draws the arrows not drawn yet, at twice their size for sharp screens.
+void drawArrowImages()
+{
+    ArrowImages &images = arrowImages();
+    for (const QColor &color : std::as_const(images.colours)) {
+        const QString path = arrowPath(color);
+        if (!images.folder.isValid() || QFileInfo::exists(path))
+            continue;
+        QImage image(kArrowWidth * 2, kArrowHeight * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(
+            QPolygonF({QPointF(0, 0), QPointF(image.width(), 0), QPointF(image.width() / 2.0, image.height())}));
+        painter.end();
+        image.save(path, "PNG");
+    }
 }
 
 QString buildStyleSheet(const DesignTokens &t)
@@ -361,8 +392,10 @@ void installAppTheme(const AppTheme &theme, AppThemeParts parts)
 
 void installAppStyleSheet(const AppTheme &theme)
 {
-    if (qApp)
-        qApp->setStyleSheet(theme.styleSheet);
+    if (!qApp)
+        return;
+    drawArrowImages();
+    qApp->setStyleSheet(theme.styleSheet);
 }
 
 void setThemeVariant(QWidget *widget, ThemeVariant variant)
