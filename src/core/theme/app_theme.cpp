@@ -206,7 +206,7 @@ QString buildStyleSheet(const DesignTokens &t)
     // A choice shows its arrow (a style sheet draws it only from an image);
     // its list opens below the field, as long as its entries need (up to ten).
     rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0; "));
-    rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 24px; "));
+    rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 20px; "));
     rule(QStringLiteral("QComboBox::down-arrow"),
          QStringLiteral("image: url(%1); width: %2px; height: %3px; ")
              .arg(arrowImage(t.textSecondary()))
