@@ -189,6 +189,19 @@ void StationAccountsAppTest::headersTakeTheRoomAndNamesStayApart()
         QTRY_VERIFY(table->columnWidth() > AccountsTable::kColumnWidth);
         QCOMPARE(table->columnWidth(), (table->viewport()->width() - AccountsTable::kPersonWidthWide) / 3);
     }
+    {
+        // Narrow: the sideways bar lies below the rows, over none of them.
+        AppFixture app;
+        StationAccountsSection *section = openSection(app, rowsJson(480), QSize(400, 700));
+        QVERIFY(section);
+        AccountsTable *table = section->table();
+        QScrollBar *bar = table->overlayScrollBar(Qt::Horizontal);
+        QTRY_VERIFY(bar->isVisible());
+        const QRect barRect(bar->mapTo(table, QPoint(0, 0)), bar->size());
+        const QRect port(table->viewport()->mapTo(table, QPoint(0, 0)), table->viewport()->size());
+        QVERIFY(!barRect.intersects(port));
+        QVERIFY(table->rect().contains(barRect));
+    }
     QFont bold = QApplication::font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);

@@ -131,6 +131,8 @@ AccountsTable::AccountsTable(Actions actions, QWidget *parent) : PinnedGridView(
     setObjectName(u"station-accounts-table"_s);
     setAccessibleName(u"Konten der Station"_s);
     setFrameShape(QFrame::NoFrame);
+    // The sideways bar below the rows, never over the last one shown.
+    setHorizontalBarBeneath(true);
 }
 
 void AccountsTable::setContent(Content content)
@@ -159,18 +161,10 @@ void AccountsTable::placeGrid()
     m_columnWidth = columnWidth();
     QList<int> heights{kHeaderHeight};
     heights.append(QList<int>(m_content.rows.size(), kRowHeight));
-    // A blank strip below the last person, where the sideways bar lies instead of over a row.
-    heights.append(horizontalBarThickness());
     QList<int> widths{m_content.personWidth};
     widths.append(QList<int>(m_content.columns.size(), m_columnWidth));
     setGrid(GridAxis(heights), 1, 0, GridAxis(widths), 1);
     contentChanged();
-}
-
-int AccountsTable::horizontalBarThickness() const
-{
-    const auto *bar = findChild<QScrollBar *>(u"grid-scrollbar-horizontal"_s);
-    return bar ? bar->sizeHint().height() : 0;
 }
 
 void AccountsTable::resizeEvent(QResizeEvent *event)
@@ -286,10 +280,6 @@ void AccountsTable::paintCell(QPainter &painter, const GridCell &cell, const QRe
 {
     const DesignTokens &t = DesignTokens::of(this);
     const StationAccountColors &colors = stationAccountColors();
-    if (cell.row > m_content.rows.size()) {
-        painter.fillRect(rect, t.canvas()); // the strip under the last person
-        return;
-    }
     const bool header = cell.row == 0;
     const StationAccountRowDto *row = header ? nullptr : &m_content.rows[cell.row - 1];
     QColor fill = t.canvas();

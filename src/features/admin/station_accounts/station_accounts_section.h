@@ -109,7 +109,6 @@ protected:
 
 private:
     void placeGrid();
-    [[nodiscard]] int horizontalBarThickness() const;
     [[nodiscard]] const StationAccountBalanceDto *balanceAt(const GridCell &cell) const;
     [[nodiscard]] QRect checkBoxRect(const QRect &cellRect) const;
     void paintCheckBox(QPainter &painter, const QRect &box, Qt::CheckState state, bool hovered) const;
