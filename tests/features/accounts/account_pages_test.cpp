@@ -687,9 +687,14 @@ void AccountPagesTest::wideLayoutIsHeldToItsColumn()
     auto *screen = qobject_cast<AccountsScreen *>(app.waitForScreen(u"accounts-screen"_s));
     QVERIFY(screen);
     QVERIFY(waitForWidget(screen, u"account-row-B"_s, 10000));
+    // Looked up each time: a reload may build the layout again.
+    const auto wideWidth = [&] {
+        QWidget *now = shown(screen, u"accounts-wide"_s);
+        return now ? now->width() : -1;
+    };
+    QTRY_COMPARE(wideWidth(), 1320);
     QWidget *wide = shown(screen, u"accounts-wide"_s);
     QVERIFY(wide);
-    QTRY_COMPARE(wide->width(), 1320);
     QWidget *around = wide->parentWidget();
     const int left = wide->geometry().left();
     const int right = around->width() - wide->geometry().right() - 1;
