@@ -222,6 +222,7 @@ bool readParameters(RoutePage &page)
         return page.accountTypeId.has_value();
     case RouteId::MyTimeOff:
         page.requestId = parseWholeNumber(queryValue(page.query, QStringLiteral("request")));
+        page.accountTypeId = parseWholeNumber(queryValue(page.query, QStringLiteral("account")));
         return true;
     case RouteId::AdminSection: {
         page.section = page.params.value(QStringLiteral("section"));
@@ -368,6 +369,11 @@ QString accountEntries(qint64 accountTypeId)
 QString myTimeOffRequest(qint64 requestId)
 {
     return QStringLiteral("/accounts/time-off?request=%1").arg(requestId);
+}
+
+QString myTimeOffOfAccount(qint64 accountTypeId)
+{
+    return QStringLiteral("/accounts/time-off?account=%1").arg(accountTypeId);
 }
 
 QString adminSection(const QString &sectionId)

@@ -122,5 +122,7 @@ namespace AppRoutes {
 [[nodiscard]] QString swapDetail(qint64 swapId);
 [[nodiscard]] QString accountEntries(qint64 accountTypeId);
 [[nodiscard]] QString myTimeOffRequest(qint64 requestId);
+// The member's time-off requests of one account: "/accounts/time-off?account=<id>".
+[[nodiscard]] QString myTimeOffOfAccount(qint64 accountTypeId);
 [[nodiscard]] QString adminSection(const QString &sectionId);
 } // namespace AppRoutes

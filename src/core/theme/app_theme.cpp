@@ -3,6 +3,12 @@
 #include "core/theme/app_style.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace {
@@ -78,6 +84,60 @@ QPalette buildPalette(const DesignTokens &t)
     return p;
 }
 
+constexpr int kArrowWidth = 10;
+constexpr int kArrowHeight = 5;
+
+// The run's own folder for the drawn arrows, and the colours asked for.
+struct ArrowImages {
+    QTemporaryDir folder;
+    QList<QColor> colours;
+};
+
+ArrowImages &arrowImages()
+{
+    static ArrowImages images;
+    return images;
+}
+
+QString arrowPath(const QColor &color)
+{
+    return arrowImages().folder.filePath(QStringLiteral("arrow-%1.png").arg(color.rgba(), 8, 16, QLatin1Char('0')));
+}
+
+// Where the downward triangle of that colour will be; drawn when the style
+// sheet is installed (writing an image loads the image plugins, which the
+// first frame does not wait for).
+QString arrowImage(const QColor &color)
+{
+    ArrowImages &images = arrowImages();
+    if (!images.folder.isValid())
+        return {};
+    if (!images.colours.contains(color))
+        images.colours.append(color);
+    return arrowPath(color);
+}
+
+// Draws the arrows not drawn yet, at twice their size for sharp screens.
+void drawArrowImages()
+{
+    ArrowImages &images = arrowImages();
+    for (const QColor &color : std::as_const(images.colours)) {
+        const QString path = arrowPath(color);
+        if (!images.folder.isValid() || QFileInfo::exists(path))
+            continue;
+        QImage image(kArrowWidth * 2, kArrowHeight * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(
+            QPolygonF({QPointF(0, 0), QPointF(image.width(), 0), QPointF(image.width() / 2.0, image.height())}));
+        painter.end();
+        image.save(path, "PNG");
+    }
+}
+
 QString buildStyleSheet(const DesignTokens &t)
 {
     const ColorScheme &s = t.scheme();
@@ -143,7 +203,17 @@ QString buildStyleSheet(const DesignTokens &t)
     rule(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, "
                         "QAbstractSpinBox:disabled, QComboBox:disabled"),
          QStringLiteral("border-color: %1; color: %2; ").arg(css(s.outlineVariant), css(t.textDisabled())));
+    // A choice shows its arrow (a style sheet draws it only from an image);
+    // its list opens below the field, as long as its entries need (up to ten).
+    rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0; "));
     rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border: none; width: 20px; "));
+    rule(QStringLiteral("QComboBox::down-arrow"),
+         QStringLiteral("image: url(%1); width: %2px; height: %3px; ")
+             .arg(arrowImage(t.textSecondary()))
+             .arg(kArrowWidth)
+             .arg(kArrowHeight));
+    rule(QStringLiteral("QComboBox::down-arrow:disabled"),
+         QStringLiteral("image: url(%1); ").arg(arrowImage(t.textDisabled())));
     rule(QStringLiteral("QComboBox QAbstractItemView"),
          QStringLiteral("background-color: %1; border: 1px solid %2; selection-background-color: %3; "
                         "selection-color: %4; outline: none; ")
@@ -322,8 +392,10 @@ void installAppTheme(const AppTheme &theme, AppThemeParts parts)
 
 void installAppStyleSheet(const AppTheme &theme)
 {
-    if (qApp)
-        qApp->setStyleSheet(theme.styleSheet);
+    if (!qApp)
+        return;
+    drawArrowImages();
+    qApp->setStyleSheet(theme.styleSheet);
 }
 
 void setThemeVariant(QWidget *widget, ThemeVariant variant)

@@ -120,6 +120,18 @@ void PinnedGridView::setOverflowing(bool overflowing)
     m_accessible->viewChanged();
 }
 
+void PinnedGridView::setHorizontalBarBeneath(bool beneath)
+{
+    if (beneath == m_barBeneath)
+        return;
+    m_barBeneath = beneath;
+    // Beneath the viewport the bar is the area's child: the viewport's scrolls leave it alone.
+    const bool shown = !m_hBar->isHidden();
+    m_hBar->setParent(beneath ? static_cast<QWidget *>(this) : viewport());
+    m_hBar->setVisible(shown);
+    updateScrollBars();
+}
+
 int PinnedGridView::headerBand() const
 {
     return m_rows.offset(m_headerRows);
@@ -526,6 +538,14 @@ void PinnedGridView::updateScrollBars()
     if (firstFooterRow() > m_headerRows)
         v->setSingleStep(std::max(1, m_rows.extent(firstFooterRow() - 1)));
     h->setRange(0, std::max(0, m_columns.total() - size.width()));
+    if (m_barBeneath) {
+        // The room below the viewport follows the width alone, so it never swings.
+        const int room = m_columns.total() > size.width() ? m_hBar->sizeHint().height() : 0;
+        if (viewportMargins().bottom() != room) {
+            setViewportMargins(0, 0, 0, room);
+            return; // the viewport's resize comes back here
+        }
+    }
     v->setRange(0, std::max(0, bodyExtent - bodyVisible));
     for (auto [area, overlay] : {std::pair{h, m_hBar}, std::pair{v, m_vBar}}) {
         overlay->setPageStep(area->pageStep());
@@ -544,6 +564,12 @@ void PinnedGridView::placeOverlayBars()
     // Over the scrolling band: the vertical bar beside the body rows, the horizontal one below them.
     m_vBar->setGeometry(width - vThick, bodyTop, vThick, std::max(0, bodyEnd - bodyTop));
     const int hRight = width - (m_vBar->isHidden() ? 0 : vThick);
+    if (m_barBeneath) {
+        const QRect port = viewport()->geometry();
+        m_hBar->setGeometry(gridRectFromEdges(port.left() + leadingBand(), port.bottom() + 1, port.left() + hRight,
+                                              port.bottom() + 1 + hThick));
+        return;
+    }
     m_hBar->setGeometry(gridRectFromEdges(leadingBand(), bodyEnd - hThick, hRight, bodyEnd));
 }
 
@@ -646,7 +672,7 @@ void PinnedGridView::scrollContentsBy(int dx, int dy)
     // The pixels beneath the thin bars stay put: a bar repainted before the
     // move (while it is dragged) would make QWidget::scroll repaint all.
     const QRect vBar = m_vBar->isHidden() ? QRect() : m_vBar->geometry();
-    const QRect hBar = m_hBar->isHidden() ? QRect() : m_hBar->geometry();
+    const QRect hBar = m_hBar->isHidden() || m_barBeneath ? QRect() : m_hBar->geometry();
     const int clearRight = vBar.isNull() ? width : vBar.left();
     const int clearBottom = hBar.isNull() ? bottom : hBar.top();
     // Body and leading column move vertically; body, header and footer strips horizontally.

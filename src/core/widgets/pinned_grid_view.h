@@ -103,6 +103,9 @@ public:
     // grows by 1 px at its top, room for the separating line it paints.
     void setOverflowing(bool overflowing);
     [[nodiscard]] bool isOverflowing() const { return m_overflowing; }
+    // The sideways bar beneath the rows instead of over the last one: while
+    // the columns are wider than the view, the view gives up its height.
+    void setHorizontalBarBeneath(bool beneath);
 
     [[nodiscard]] const GridAxis &rowAxis() const { return m_rows; }
     [[nodiscard]] const GridAxis &columnAxis() const { return m_columns; }
@@ -249,6 +252,7 @@ private:
     int m_footerRows = 0;
     int m_leadingColumns = 0;
     bool m_overflowing = false;
+    bool m_barBeneath = false;
 
     GridCell m_selected;
     GridTarget m_hovered;

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/time_off_models.h"
 #include "core/router/app_router.h"
+#include "core/router/app_routes.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/breakpoint_box.h"
@@ -175,6 +176,8 @@ QWidget *figureBlock(const QString &key, const QString &label, const QString &va
         line->setObjectName(key + u"-note"_s);
         column->addWidget(line);
     }
+    // Labels and values on common lines, whichever block carries a note.
+    column->addStretch(1);
     block->setAccessibleName(label + u": "_s + value);
     return block;
 }
@@ -634,12 +637,14 @@ AccountTimeOffActions::AccountTimeOffActions(ProviderScope &scope, const Account
         row->addWidget(m_requests);
         row->addWidget(m_plan);
     }
+    // Both lead to this account: its requests, its sheet.
+    const qint64 typeId = balance.accountType.id;
     connect(m_requests, &QPushButton::clicked, this,
-            [this] { m_scope.read(appRouterProvider)->push(u"/accounts/time-off"_s); });
-    connect(m_plan, &QPushButton::clicked, this, [this] {
-        runReported(this, [self = QPointer<AccountTimeOffActions>(this)]() -> QCoro::Task<void> {
+            [this, typeId] { m_scope.read(appRouterProvider)->push(AppRoutes::myTimeOffOfAccount(typeId)); });
+    connect(m_plan, &QPushButton::clicked, this, [this, typeId] {
+        runReported(this, [self = QPointer<AccountTimeOffActions>(this), typeId]() -> QCoro::Task<void> {
             if (self)
-                co_await openTimeOffRange(self, self->m_scope);
+                co_await openTimeOffRange(self, self->m_scope, typeId);
         });
     });
 }
@@ -674,8 +679,9 @@ AccountDetailView::AccountDetailView(ProviderScope &scope, AccountDetailViewOpti
     if (m_options.own && type.timeOffUsable) {
         watchProvider(this, scope, myTimeOffRequestsProvider,
                       [this](const AsyncValue<QList<TimeOffRequestDto>> &requests) {
-                          m_watches->requests = requests.hasValue() && !requests.hasError() ? requests.value()
-                                                                                          : QList<TimeOffRequestDto>{};
+                          // A failed reload keeps the requests loaded before it.
+                          if (requests.hasValue())
+                              m_watches->requests = requests.value();
                           rebuild();
                       },
                       false);

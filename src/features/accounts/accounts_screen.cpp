@@ -46,7 +46,6 @@ constexpr int kListMax = 420;
 constexpr int kListGap = 20;
 constexpr int kNarrowAttentions = 2;
 constexpr int kSoonExpiryDays = 45;
-constexpr int kLaterExpiryDays = 36500;
 constexpr int kTileIcon = 36;
 constexpr int kDot = 8;
 
@@ -508,7 +507,9 @@ QWidget *AccountsScreen::build(const QList<AccountBalanceDto> &balances)
         data.select = [this](qint64 id) { select(id); };
         auto *wideView = new WideAccounts(m_scope, std::move(data));
         m_wide = wideView;
-        return wideView;
+        auto *centred = new CentredColumn(wideView, kWideColumn, {});
+        centred->setObjectName(u"accounts-wide-column"_s);
+        return centred;
     });
 }
 
@@ -550,9 +551,10 @@ void AccountsScreen::attentionAction(const AccountAttention &attention)
 {
     if (attention.kind == AccountAttentionKind::Expiry && attention.balance.accountType.timeOffUsable) {
         // The sheet says itself when the member has no station yet.
-        runReported(this, [self = QPointer<AccountsScreen>(this)]() -> QCoro::Task<void> {
+        const qint64 typeId = attention.balance.accountType.id;
+        runReported(this, [self = QPointer<AccountsScreen>(this), typeId]() -> QCoro::Task<void> {
             if (self)
-                co_await openTimeOffRange(self, self->m_scope);
+                co_await openTimeOffRange(self, self->m_scope, typeId);
         });
         return;
     }

@@ -6,6 +6,7 @@
 #include "core/router/app_routes.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
+#include "core/shell/route_back_button.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/family_watch.h"
 #include "core/theme/app_theme.h"
@@ -31,6 +32,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -120,10 +122,11 @@ QCoro::Task<void> runWithdraw(QPointer<QWidget> screen, QPointer<ProviderScope> 
 
 } // namespace
 
-MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent)
+MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId,
+                                 std::optional<qint64> accountTypeId, QWidget *parent)
     : QWidget(parent), m_scope(scope),
       m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
-      m_pendingFocus(requestId)
+      m_pendingFocus(requestId), m_accountTypeId(accountTypeId)
 {
     setObjectName(u"my-time-off-screen"_s);
 
@@ -154,34 +157,67 @@ MyTimeOffScreen::MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> req
         m_column = nullptr;
         m_marks->show(nullptr, {});
     });
+    m_back = routeBackButton(scope, u"/accounts"_s, u"my-time-off-back"_s);
     ShellScaffoldOptions options;
     options.title = u"Meine NG-Anträge"_s;
+    options.leading = m_back;
     options.actions << m_refresh->button();
     m_scaffold = new ShellScaffold(scope, options, m_view, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
 
-    m_balanceWatch = std::make_unique<FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>>>(
-        scope, timeOffBalanceProvider, [this](const std::optional<AccountBalanceDto> &balance) {
-            m_balance = balance;
+    watchProvider(this, scope, myTimeOffRequestsProvider,
+                  [this](const AsyncValue<QList<TimeOffRequestDto>> &requests) {
+                      m_reloadError = requests.hasError() && requests.hasValue() ? requests.error() : nullptr;
+                      m_view->setValue(requests);
+                  });
+    m_balanceWatch = std::make_unique<FamilyWatch<FutureProviderFamily<QList<AccountBalanceDto>, AccountOwner>>>(
+        scope, userAccountsProvider, [this](const AsyncValue<QList<AccountBalanceDto>> &accounts) {
+            // Kept through a reload or a failed one, as the time-off account is.
+            if (!accounts.hasValue())
+                return;
+            m_balance = timeOffBalanceOf(accounts.value(), m_accountTypeId);
             updateHeader();
+            if (m_accountTypeId)
+                m_view->setValue(m_scope.read(myTimeOffRequestsProvider)); // the list follows the account's code
         });
     watchProvider(this, scope, myAccountOwnerProvider, [this](const std::optional<AccountOwner> &owner) {
+        if (owner != m_balanceWatch->key())
+            m_balance.reset(); // another member's accounts: none until they are loaded
         m_balanceWatch->follow(owner);
         if (!owner) {
             m_balance.reset();
             updateHeader();
         }
     });
-    watchProvider(this, scope, myTimeOffRequestsProvider,
-                  [this](const AsyncValue<QList<TimeOffRequestDto>> &requests) {
-                      m_reloadError = requests.hasError() && requests.hasValue() ? requests.error() : nullptr;
-                      m_view->setValue(requests);
-                  });
+}
+
+QList<TimeOffRequestDto> MyTimeOffScreen::ofThisAccount(const QList<TimeOffRequestDto> &requests) const
+{
+    if (!m_accountTypeId)
+        return requests;
+    QList<TimeOffRequestDto> mine;
+    for (const TimeOffRequestDto &request : requests) {
+        const bool sameCode = m_balance && !request.accountType.code.isEmpty()
+                              && request.accountType.code == m_balance->accountType.code;
+        if (request.accountType.id == *m_accountTypeId || sameCode)
+            mine.append(request);
+    }
+    return mine;
 }
 
 MyTimeOffScreen::~MyTimeOffScreen() = default;
+
+void MyTimeOffScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Escape that nothing on the page took leaves it, as the arrow does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_back->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 std::optional<qint64> MyTimeOffScreen::requestFromQuery(const std::optional<QString> &value)
 {
@@ -196,6 +232,7 @@ void MyTimeOffScreen::updateHeader()
     const QString label = timeOffLabelOf(m_balance);
     ShellScaffoldOptions options;
     options.title = u"Meine "_s + label + u"-Anträge"_s;
+    options.leading = m_back;
     options.actions << m_refresh->button();
     m_scaffold->setOptions(std::move(options));
     if (m_header && m_column) {
@@ -243,7 +280,7 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
             return;
         runReported(screen, [screen]() -> QCoro::Task<void> {
             if (screen)
-                co_await openTimeOffRange(screen, screen->m_scope);
+                co_await openTimeOffRange(screen, screen->m_scope, screen->m_accountTypeId);
         });
     });
     row->addWidget(plan, 0, Qt::AlignTop);
@@ -255,8 +292,9 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     return card;
 }
 
-QWidget *MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &requests, QWidget *current)
+QWidget *MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &all, QWidget *current)
 {
+    const QList<TimeOffRequestDto> requests = ofThisAccount(all);
     const DesignTokens &t = DesignTokens::of();
     if (!current || current != m_page) {
         auto *page = new PageFrame;

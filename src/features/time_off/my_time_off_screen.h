@@ -4,10 +4,12 @@
 // the time-off account with "… planen", then the requests in three sections,
 // waiting for the lead, approved and still ahead, and done. A card withdraws
 // its request or shows its day in the plan. "?request=<id>" names a request
-// the screen scrolls to and highlights for two seconds.
+// the screen scrolls to and highlights for two seconds; "?account=<id>", the
+// account an account's page opened it for: then title, balance, "… planen"
+// and the list are that account's.
 //
 //   pages.set(RouteId::MyTimeOff, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
-//       return new MyTimeOffScreen(scope, page.requestId);
+//       return new MyTimeOffScreen(scope, page.requestId, page.accountTypeId);
 //   });
 
 #include "core/models/account_models.h"
@@ -32,8 +34,12 @@ class FamilyWatch;
 class KeyedCardList;
 template<typename T, typename Key>
 class ProviderFamily;
+template<typename T, typename Key>
+class FutureProviderFamily;
 class ProviderScope;
+class QKeyEvent;
 class QLabel;
+class QToolButton;
 class TimeOffCardMarks;
 class QVBoxLayout;
 class RefreshAction;
@@ -51,7 +57,8 @@ struct MyTimeOffSplit {
 class MyTimeOffScreen final : public QWidget {
     Q_OBJECT
 public:
-    MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId, QWidget *parent = nullptr);
+    MyTimeOffScreen(ProviderScope &scope, std::optional<qint64> requestId,
+                    std::optional<qint64> accountTypeId = std::nullopt, QWidget *parent = nullptr);
     ~MyTimeOffScreen() override;
 
     // The query value "request" as the router reads it: a whole number, else none.
@@ -62,6 +69,9 @@ public:
     [[nodiscard]] KeyedCardList *cards() const { return m_cards; }
     // The first day's id of the highlighted card.
     [[nodiscard]] std::optional<qint64> highlightedRequest() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void updateHeader();
@@ -75,14 +85,17 @@ private:
     ProviderScope &m_scope;
     ShellScaffold *m_scaffold;
     RefreshAction *m_refresh;
+    QToolButton *m_back;
     TimeOffCardMarks *m_marks;
     AsyncValueView<QList<TimeOffRequestDto>> *m_view;
 
     std::optional<qint64> m_pendingFocus; // taken by the first list shown
 
-    // The balance of the account the member has now.
-    std::unique_ptr<FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>>> m_balanceWatch;
+    // The balance of the account the screen is for, from the member's accounts.
+    std::optional<qint64> m_accountTypeId;
+    std::unique_ptr<FamilyWatch<FutureProviderFamily<QList<AccountBalanceDto>, AccountOwner>>> m_balanceWatch;
     std::optional<AccountBalanceDto> m_balance;
+    [[nodiscard]] QList<TimeOffRequestDto> ofThisAccount(const QList<TimeOffRequestDto> &requests) const;
 
     std::exception_ptr m_reloadError; // a failed reload behind the list
     QPointer<QWidget> m_page;         // the page of the list once there is one

@@ -5,6 +5,7 @@
 #include "core/format/formatters.h"
 #include "core/models/time_off_models.h"
 #include "core/router/app_router.h"
+#include "core/router/app_routes.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
@@ -160,10 +161,10 @@ QWidget *timeOffResultPanel(QWidget *header, const TimeOffResultDto &result, con
     return panel;
 }
 
-void openMyTimeOffRequests(ProviderScope &scope)
+void openMyTimeOffRequests(ProviderScope &scope, std::optional<qint64> accountTypeId)
 {
     if (const auto router = scope.read(appRouterProvider))
-        router->push(u"/accounts/time-off"_s);
+        router->push(accountTypeId ? AppRoutes::myTimeOffOfAccount(*accountTypeId) : u"/accounts/time-off"_s);
 }
 
 QCoro::Task<void> openTimeOffSheet(QWidget *context, ProviderScope &scope, TimeOffFormMaker make)

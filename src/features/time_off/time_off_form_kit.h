@@ -79,8 +79,9 @@ struct TimeOffResultOptions {
                                           const TimeOffResultOptions &options, std::function<void()> onClose,
                                           std::function<void()> openMine, QWidget *parent = nullptr);
 
-// Pushes the member's time-off screen through the scope's router.
-void openMyTimeOffRequests(ProviderScope &scope);
+// Pushes the member's time-off screen through the scope's router; with an
+// account, the screen of that account's requests.
+void openMyTimeOffRequests(ProviderScope &scope, std::optional<qint64> accountTypeId = std::nullopt);
 
 // Builds a sheet's form on the scope with the sheet's close action.
 using TimeOffFormMaker = std::function<QWidget *(ProviderScope &scope, std::function<void()> close)>;

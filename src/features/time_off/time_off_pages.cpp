@@ -6,6 +6,6 @@
 void registerTimeOffPages(RoutePages &pages)
 {
     pages.set(RouteId::MyTimeOff, [](const RoutePage &page, ProviderScope &scope) -> QWidget * {
-        return new MyTimeOffScreen(scope, page.requestId);
+        return new MyTimeOffScreen(scope, page.requestId, page.accountTypeId);
     });
 }

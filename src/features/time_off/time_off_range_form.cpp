@@ -78,8 +78,9 @@ ContentButton *rangeField(const std::optional<DateRange> &range, bool busy, QWid
 
 } // namespace
 
-TimeOffRangeForm::TimeOffRangeForm(ProviderScope &scope, std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_onClose(std::move(onClose))
+TimeOffRangeForm::TimeOffRangeForm(ProviderScope &scope, std::function<void()> onClose,
+                                   std::optional<qint64> accountTypeId, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_onClose(std::move(onClose)), m_accountTypeId(accountTypeId)
 {
     setObjectName(u"time-off-range-sheet"_s);
     auto *column = new QVBoxLayout(this);
@@ -119,6 +120,16 @@ void TimeOffRangeForm::watchOwner()
         watchProvider(m_ownerWatch, *m_scope, userAccountsProvider(*owner),
                       [this](const AsyncValue<QList<AccountBalanceDto>> &) { refresh(); }, false);
     }
+}
+
+std::optional<AccountBalanceDto> TimeOffRangeForm::balance(const std::optional<AccountOwner> &owner) const
+{
+    if (!owner || !m_scope)
+        return std::nullopt;
+    if (!m_accountTypeId)
+        return m_scope->read(timeOffBalanceProvider(*owner));
+    const AsyncValue<QList<AccountBalanceDto>> accounts = m_scope->read(userAccountsProvider(*owner));
+    return accounts.hasValue() ? timeOffBalanceOf(accounts.value(), m_accountTypeId) : std::nullopt;
 }
 
 void TimeOffRangeForm::setRange(const DateRange &range)
@@ -171,8 +182,7 @@ void TimeOffRangeForm::refresh()
         return;
     }
     const std::optional<AccountOwner> owner = m_scope->read(myAccountOwnerProvider);
-    const std::optional<AccountBalanceDto> balance =
-        owner ? m_scope->read(timeOffBalanceProvider(*owner)) : std::nullopt;
+    const std::optional<AccountBalanceDto> balance = this->balance(owner);
     const bool accountsLoading = owner && m_scope->read(userAccountsProvider(*owner)).isLoading();
     const QString label = timeOffLabelOf(balance);
     std::optional<QString> code;
@@ -187,9 +197,9 @@ void TimeOffRangeForm::refresh()
         m_bottom->clear();
         QPointer<ProviderScope> scope = m_scope;
         m_top->setContent(timeOffResultPanel(heading, *m_result, {.own = true, .offerMine = true, .label = label},
-                                             m_onClose, [scope] {
+                                             m_onClose, [scope, accountTypeId = m_accountTypeId] {
                                                  if (scope)
-                                                     openMyTimeOffRequests(*scope);
+                                                     openMyTimeOffRequests(*scope, accountTypeId);
                                              }));
         return;
     }
@@ -279,7 +289,7 @@ QCoro::Task<void> TimeOffRangeForm::send(qint64 stationId, TimeOffCreate body)
     self->refresh();
 }
 
-QCoro::Task<void> openTimeOffRange(QWidget *context, ProviderScope &scope)
+QCoro::Task<void> openTimeOffRange(QWidget *context, ProviderScope &scope, std::optional<qint64> accountTypeId)
 {
     if (!context)
         co_return;
@@ -289,8 +299,8 @@ QCoro::Task<void> openTimeOffRange(QWidget *context, ProviderScope &scope)
         co_return;
     }
     // Named first: a lambda inside the co_await expression is destroyed twice (GCC 12).
-    TimeOffFormMaker make = [](ProviderScope &on, std::function<void()> close) {
-        return new TimeOffRangeForm(on, std::move(close));
+    TimeOffFormMaker make = [accountTypeId](ProviderScope &on, std::function<void()> close) {
+        return new TimeOffRangeForm(on, std::move(close), accountTypeId);
     };
     co_await openTimeOffSheet(context, scope, std::move(make));
 }

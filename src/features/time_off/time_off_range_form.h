@@ -5,7 +5,8 @@
 // request per day that has a duty or a daily target and skips the rest; the
 // lead decides on all of them together.
 //
-//   co_await openTimeOffRange(this, scope);
+//   co_await openTimeOffRange(this, scope);                 // the time-off account
+//   co_await openTimeOffRange(this, scope, accountTypeId);  // the account it was opened from
 
 #include "core/models/time_off_models.h"
 #include "core/repositories/account_providers.h"
@@ -26,7 +27,10 @@ class TimeOffSlot;
 class TimeOffRangeForm final : public QWidget {
     Q_OBJECT
 public:
-    TimeOffRangeForm(ProviderScope &scope, std::function<void()> onClose, QWidget *parent = nullptr);
+    // With an account type id the sheet pays from that account when it is
+    // usable for time off, else from the member's time-off account.
+    TimeOffRangeForm(ProviderScope &scope, std::function<void()> onClose,
+                     std::optional<qint64> accountTypeId = std::nullopt, QWidget *parent = nullptr);
     ~TimeOffRangeForm() override;
 
     [[nodiscard]] const std::optional<DateRange> &range() const { return m_range; }
@@ -38,12 +42,14 @@ public:
 private:
     void watchOwner();
     void refresh();
+    [[nodiscard]] std::optional<AccountBalanceDto> balance(const std::optional<AccountOwner> &owner) const;
     void submit(qint64 stationId, std::optional<QString> accountTypeCode);
     QCoro::Task<void> send(qint64 stationId, TimeOffCreate body);
     QCoro::Task<void> runPicker();
 
     QPointer<ProviderScope> m_scope;
     std::function<void()> m_onClose;
+    std::optional<qint64> m_accountTypeId;
     std::optional<DateRange> m_range;
     bool m_busy = false;
     bool m_picking = false;
@@ -59,4 +65,5 @@ private:
 
 // Without a selected station it says so in a snack bar and opens nothing;
 // else an adaptive sheet of at most 520 px. Completes when the sheet closes.
-QCoro::Task<void> openTimeOffRange(QWidget *context, ProviderScope &scope);
+QCoro::Task<void> openTimeOffRange(QWidget *context, ProviderScope &scope,
+                                   std::optional<qint64> accountTypeId = std::nullopt);

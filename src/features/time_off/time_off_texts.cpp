@@ -32,6 +32,18 @@ std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto>
     return std::nullopt;
 }
 
+std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances,
+                                                 std::optional<qint64> accountTypeId)
+{
+    if (accountTypeId) {
+        for (const AccountBalanceDto &balance : balances) {
+            if (balance.accountType.id == *accountTypeId && balance.accountType.timeOffUsable)
+                return balance;
+        }
+    }
+    return timeOffBalanceOf(balances);
+}
+
 QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance)
 {
     return balance ? balance->accountType.timeOffShortName() : u"NG"_s;

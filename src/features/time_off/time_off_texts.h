@@ -18,6 +18,9 @@ struct TimeOffRequestDto;
 
 // The first active account flagged for time off, else the "NACHT_GUT" one, else none.
 [[nodiscard]] std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances);
+// The account a screen was opened from when it is usable for time off, else the one above.
+[[nodiscard]] std::optional<AccountBalanceDto> timeOffBalanceOf(const QList<AccountBalanceDto> &balances,
+                                                                std::optional<qint64> accountTypeId);
 // The account's short name; "NG" without an account.
 [[nodiscard]] QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance);
 

@@ -13,11 +13,13 @@
 #include "features/accounts/accounts_providers.h"
 #include "features/accounts/accounts_screen.h"
 #include "features/accounts/widgets/account_tiles.h"
+#include "features/time_off/time_off_range_form.h"
 
 #include "account_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"
+#include "support/settle.h"
 #include "support/widget_helpers.h"
 
 #include <QLabel>
@@ -142,12 +144,17 @@ private slots:
     void bookingsByMonthNewestFirst();
     void legendNamesTheExpiryLineOnlyWithOne();
     void myRequestsOpensTheTimeOffPage();
+    void timeOffFollowsTheAccount_data();
+    void timeOffFollowsTheAccount();
+    void plannedRequestsOutliveAFailedReload();
+    void figuresShareTheirLines();
 
     void accountsWithoutOrganisation();
     void threeAttentions();
     void attentionOpensDetailOrSheet();
     void pillSelectsAndReloadFallsBack();
     void refreshReloadsBookingsAndRequests();
+    void wideLayoutIsHeldToItsColumn();
 
 private:
     // Signed in at kToday with these balances and bookings served.
@@ -447,8 +454,126 @@ void AccountPagesTest::myRequestsOpensTheTimeOffPage()
     QVERIFY(button);
     QVERIFY(findWidget(app.window(), u"account-time-off-plan"_s));
     QVERIFY(click(button));
-    QTRY_COMPARE(app.location(), u"/accounts/time-off"_s);
+    QTRY_COMPARE(app.location(), AppRoutes::myTimeOffOfAccount(2));
     QVERIFY(app.waitForScreen(u"my-time-off-screen"_s));
+}
+
+// Both time-off buttons of the night-credit account lead to that account,
+// also when the vacation account comes first and is usable for time off too.
+void AccountPagesTest::timeOffFollowsTheAccount_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrow") << QSize(400, 700);
+    QTest::newRow("wide") << QSize(1280, 820);
+}
+
+void AccountPagesTest::timeOffFollowsTheAccount()
+{
+    QFETCH(QSize, size);
+    AccountBalanceDto vacation = balanceOf(accountType(u"URLAUB"_s, u"Urlaub"_s, 3), 12000);
+    vacation.accountType.timeOffUsable = true;
+    vacation.accountType.timeOffLabel = u"Urlaub"_s;
+    const AccountBalanceDto night = balanceOf(nightCredit(2).accountType, 600, -360);
+    TimeOffRequestDto nightDay = request({.id = 41, .date = QDate(2025, 3, 20), .accountTypeId = 2});
+    TimeOffRequestDto vacationDay = request({.id = 42, .date = QDate(2025, 3, 24), .accountTypeId = 3, .label = u"Urlaub"_s});
+    vacationDay.accountType.code = u"URLAUB"_s;
+    AppFixture app;
+    app.server().on("GET", kRequests, Reply::json(Json::array({nightDay.toJson(), vacationDay.toJson()})));
+    TimeOffResultDto result;
+    result.requests = {request({.id = 43, .date = QDate(2025, 3, 17), .accountTypeId = 2})};
+    app.server().on("POST", u"/api/stations/7/time-off-requests"_s, Reply::json(result.toJson()));
+    QVERIFY(start(app, {vacation, night}, u"/accounts/entries/2"_s, size));
+    app.server().on("GET", kRequests, Reply::json(Json::array({nightDay.toJson(), vacationDay.toJson()})));
+
+    // The sheet: title, balance, button and the code sent.
+    auto *plan = waitForWidget<QPushButton>(app.window(), u"account-time-off-plan"_s, 10000);
+    QVERIFY(plan);
+    QVERIFY(click(plan));
+    auto *form = waitForWidget<TimeOffRangeForm>(app.window(), u"time-off-range-sheet"_s, 10000);
+    QVERIFY(form);
+    QVERIFY(waitForText(form, u"NG planen"_s));
+    QVERIFY(waitForText(form, u"NG-Guthaben: 10:00 h · Prognose -6:00 h"_s));
+    QVERIFY(waitForText(form, u"NG beantragen"_s));
+    form->setRange({QDate(2025, 3, 17), QDate(2025, 3, 18)});
+    QVERIFY(clickNamed(form, u"time-off-submit"_s));
+    auto *mine = waitForWidget<QPushButton>(app.window(), u"time-off-open-mine"_s, 10000);
+    QVERIFY(mine);
+    const auto sent = app.server().last("POST", u"/api/stations/7/time-off-requests"_s);
+    QVERIFY(sent);
+    QCOMPARE(sent->json().at("accountTypeCode"), Json("NACHT_GUT"));
+    QCOMPARE(mine->text(), u"Meine NG-Anträge"_s);
+
+    // Its requests: the account's title, balance and list, and the way back.
+    QVERIFY(click(mine));
+    QTRY_COMPARE(app.location(), AppRoutes::myTimeOffOfAccount(2));
+    QWidget *screen = app.waitForScreen(u"my-time-off-screen"_s);
+    QVERIFY(screen);
+    QVERIFY(waitForText(screen, u"Meine NG-Anträge"_s));
+    QTRY_COMPARE(shownText(screen, u"my-time-off-balance"_s), u"10:00 h"_s);
+    QVERIFY(waitForWidget(screen, u"time-off-card-41"_s, 10000));
+    QVERIFY(!shown(screen, u"time-off-card-42"_s));
+    QCOMPARE(qobject_cast<QPushButton *>(shown(screen, u"my-time-off-plan"_s))->text(), u"NG planen"_s);
+    QVERIFY(shown(screen, u"my-time-off-back"_s));
+    screen->setFocus();
+    QVERIFY(pressKey(screen, Qt::Key_Escape));
+    QTRY_COMPARE(app.location(), AppRoutes::accountEntries(2));
+}
+
+// A failed reload of the requests keeps the planned ones on the account's page.
+void AccountPagesTest::plannedRequestsOutliveAFailedReload()
+{
+    AppFixture app;
+    const TimeOffRequestDto planned = request({.id = 51, .date = QDate(2025, 3, 20), .accountTypeId = 2});
+    QVERIFY(start(app, {nightCredit(2)}, u"/accounts/entries/2"_s, QSize(1280, 820)));
+    app.server().on("GET", kRequests, Reply::json(Json::array({planned.toJson()})));
+    app.scope().invalidate(myTimeOffRequestsProvider);
+    QVERIFY(waitForWidget(app.window(), u"account-planned"_s, 10000));
+    const QStringList before = [&] {
+        QStringList keys;
+        for (QWidget *w : findWidget(app.window(), u"account-planned"_s)->findChildren<QWidget *>())
+            if (w->objectName().startsWith(u"account-planned-"_s))
+                keys << w->objectName();
+        return keys;
+    }();
+    QVERIFY(!before.isEmpty());
+    const int asked = countRequests(app, kRequests);
+    app.server().on("GET", kRequests, Reply::json(500, Json{{"code", "INTERNAL"}}));
+    app.scope().invalidate(myTimeOffRequestsProvider);
+    QTRY_VERIFY(countRequests(app, kRequests) > asked);
+    QTRY_VERIFY(app.scope().read(myTimeOffRequestsProvider).hasError());
+    QVERIFY(settle(app.scope()));
+    QVERIFY(findWidget(app.window(), u"account-planned"_s));
+    QVERIFY(findWidget(app.window(), before.first()));
+}
+
+// Every figure's label and value stand on the same lines, whichever figure carries a note.
+void AccountPagesTest::figuresShareTheirLines()
+{
+    AppFixture app;
+    AccountBalanceDto vacation = holiday(3);
+    vacation.projectedMinutes = 10080;
+    vacation.projectedUntil = QDate(2025, 12, 31);
+    // A daily target gives the projection its note of work days.
+    app.setScopeSetup([](ProviderScope &scope) {
+        scope.overrideWith(myDailyTargetMinutesProvider, [](Ref) -> QCoro::Task<std::optional<qint64>> {
+            co_return std::optional<qint64>(480);
+        });
+    });
+    AccountEntryDto allotment = entry({.id = 5, .date = QDate(2025, 1, 1), .minutes = 12000,
+                                       .kind = AccountEntryKind::Allotment});
+    allotment.accountTypeId = 3;
+    QVERIFY(start(app, {vacation}, u"/accounts/entries/3"_s, QSize(1280, 820), {{3, {allotment}}}));
+    QVERIFY(waitForWidget(app.window(), u"account-detail-projection-note"_s, 10000));
+    QVERIFY(waitForWidget(app.window(), u"account-detail-third-value"_s, 10000));
+    const auto top = [&](const QString &name) {
+        QWidget *w = shown(app.window(), name);
+        return w ? w->mapTo(app.window(), QPoint(0, 0)).y() : -1;
+    };
+    QTRY_VERIFY(top(u"account-detail-projection-value"_s) > 0);
+    QCOMPARE(top(u"account-detail-balance-label"_s), top(u"account-detail-projection-label"_s));
+    QCOMPARE(top(u"account-detail-third-label"_s), top(u"account-detail-projection-label"_s));
+    QCOMPARE(top(u"account-detail-balance-value"_s), top(u"account-detail-projection-value"_s));
+    QCOMPARE(top(u"account-detail-third-value"_s), top(u"account-detail-projection-value"_s));
 }
 
 void AccountPagesTest::accountsWithoutOrganisation()
@@ -552,6 +677,28 @@ void AccountPagesTest::refreshReloadsBookingsAndRequests()
     QTRY_VERIFY(countRequests(app, kRequests) >= 1);
     QTRY_VERIFY(countRequests(app, entriesPath(3)) >= 1);
     QTRY_VERIFY(!screen->refreshAction()->isBusy());
+}
+
+// On a window wider than the column the wide layout keeps 1320 px and stands in the middle.
+void AccountPagesTest::wideLayoutIsHeldToItsColumn()
+{
+    AppFixture app;
+    QVERIFY(start(app, {plain(1, u"A"_s), plain(2, u"B"_s)}, u"/accounts"_s, QSize(1900, 900)));
+    auto *screen = qobject_cast<AccountsScreen *>(app.waitForScreen(u"accounts-screen"_s));
+    QVERIFY(screen);
+    QVERIFY(waitForWidget(screen, u"account-row-B"_s, 10000));
+    // Looked up each time: a reload may build the layout again.
+    const auto wideWidth = [&] {
+        QWidget *now = shown(screen, u"accounts-wide"_s);
+        return now ? now->width() : -1;
+    };
+    QTRY_COMPARE(wideWidth(), 1320);
+    QWidget *wide = shown(screen, u"accounts-wide"_s);
+    QVERIFY(wide);
+    QWidget *around = wide->parentWidget();
+    const int left = wide->geometry().left();
+    const int right = around->width() - wide->geometry().right() - 1;
+    QVERIFY2(std::abs(left - right) <= 1, qPrintable(u"%1 / %2"_s.arg(left).arg(right)));
 }
 
 VELMORANTHIX_TEST_MAIN(AccountPagesTest)

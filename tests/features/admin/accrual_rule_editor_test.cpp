@@ -211,9 +211,34 @@ private slots:
         QVERIFY(waitForText(editor(), u"neu"_s));
         // The first answer comes late and must not replace the newer one.
         QVERIFY(waitUntil([&] { return m_env->server().count("POST", kPreviewPath) == 2; }));
-        QVERIFY(waitUntil([&] { return editor()->state().previewSeq == 2 && !editor()->state().previewLoading; }));
+        QVERIFY(waitUntil([&] { return !editor()->state().previewLoading; }));
         QVERIFY(!waitForText(editor(), u"alt"_s, 900));
         QCOMPARE(findWidget<QLabel>(editor(), u"accrual-preview-summary"_s)->text(), u"neu"_s);
+    }
+
+    // Input made incomplete while a preview runs: that answer is for input
+    // that is gone and neither replaces the preview nor clears the message.
+    void anAnswerForInputThatIsGoneIsIgnored()
+    {
+        open({.accountTypeId = 1});
+        QVERIFY(waitUntil([&] { return m_env->server().count("POST", kPreviewPath) == 1; }));
+        QVERIFY(waitUntil([&] { return !editor()->state().previewLoading; }));
+        m_env->server().on("POST", kPreviewPath, Reply::json(previewJson(u"alt"_s)).delayed(500));
+        auto *amount = findWidget<QLineEdit>(editor(), u"accrual-amount-shift"_s);
+        amount->selectAll();
+        QVERIFY(typeInto(amount, u"3:00"_s));
+        QVERIFY(waitUntil([&] { return m_env->server().count("POST", kPreviewPath) == 2; }));
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        const QString incomplete = u"Vorschau nach vollständiger Eingabe – Gutschrift muss größer als 0:00 h sein."_s;
+        const auto message = [&] {
+            auto *label = findWidget<QLabel>(editor(), u"accrual-preview-error"_s);
+            return label ? label->text() : QString();
+        };
+        QVERIFY(waitUntil([&] { return message() == incomplete; }));
+        QVERIFY(!waitForText(editor(), u"alt"_s, 1000));
+        QCOMPARE(message(), incomplete);
+        QCOMPARE(m_env->server().count("POST", kPreviewPath), 2);
     }
 
     void clearingTheNameKeepsThePreviewClearingTheAmountStopsIt()
@@ -225,6 +250,8 @@ private slots:
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Backspace);
         QVERIFY(waitUntil([&] { return m_env->server().count("POST", kPreviewPath) == 2; }));
+        // Its answer is in before the amount changes: a later one would be for input that is gone.
+        QVERIFY(waitUntil([&] { return !editor()->state().previewLoading && findWidget(editor(), u"accrual-preview-summary"_s); }));
         auto *amount = findWidget<QLineEdit>(editor(), u"accrual-amount-shift"_s);
         amount->selectAll();
         QTest::keyClick(amount, Qt::Key_Backspace);

@@ -12,6 +12,7 @@
 #include "features/admin/admin_providers.h"
 #include "station_accounts_env.h"
 #include "support/accessibility_probe.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_session.h"
 #include "support/wait.h"
@@ -21,6 +22,8 @@
 #include <QFloat16>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +134,8 @@ private slots:
     void deletion_data();
     void deletion();
     void aCancelledDeletionSendsNothing();
+    void theEditorOutlivesARebuiltList_data();
+    void theEditorOutlivesARebuiltList();
 
 private:
     void setSession(std::optional<OrgRole> role)
@@ -414,6 +419,41 @@ void AccrualRulesSectionTest::aCancelledDeletionSendsNothing()
     QVERIFY(waitUntil([&] { return !section->tracker()->isRunning(AccrualRuleTile::trackerKey(5)); }));
     QVERIFY(named(u"accrual-rule-5-menu"_s)->isEnabled());
     QCOMPARE(m_env->server().count("DELETE", kRulesPath + u"/5"_s), 0);
+}
+
+// The editor belongs to the section: the types or rules arriving anew
+// rebuild the rows and leave the open editor with what was typed.
+void AccrualRulesSectionTest::theEditorOutlivesARebuiltList_data()
+{
+    QTest::addColumn<QString>("reload");
+    QTest::newRow("account types") << u"types"_s;
+    QTest::newRow("rules") << u"rules"_s;
+}
+
+void AccrualRulesSectionTest::theEditorOutlivesARebuiltList()
+{
+    QFETCH(QString, reload);
+    serveRules({rule({.id = 5, .name = "Nacht"})});
+    QVERIFY(open());
+    QVERIFY(choose(5, u"edit"_s));
+    QWidget *editor = waitForWidget(m_env->window(), u"accrual-editor"_s);
+    QVERIFY(editor);
+    auto *name = findWidget<QLineEdit>(editor, u"accrual-name"_s);
+    QVERIFY(name);
+    name->selectAll();
+    QVERIFY(typeInto(name, u"Nachtdienst neu"_s));
+    QWidget *row = named(u"accrual-rule-5"_s);
+    const int before = m_env->server().count("GET", reload == u"types"_s ? kTypesPath : kRulesPath);
+    if (reload == u"types"_s)
+        m_env->scope().invalidate(accountTypesProvider(3));
+    else
+        m_env->scope().invalidate(accrualRulesProvider(3));
+    QVERIFY(waitUntil([&] { return m_env->server().count("GET", reload == u"types"_s ? kTypesPath : kRulesPath) > before; }));
+    QVERIFY(waitUntil([&] { return named(u"accrual-rule-5"_s) && named(u"accrual-rule-5"_s) != row; }));
+    QVERIFY(settle(m_env->scope()));
+    QPointer<QWidget> still = findWidget(m_env->window(), u"accrual-editor"_s);
+    QVERIFY(still);
+    QCOMPARE(findWidget<QLineEdit>(still, u"accrual-name"_s)->text(), u"Nachtdienst neu"_s);
 }
 
 VELMORANTHIX_TEST_MAIN(AccrualRulesSectionTest)

@@ -1,7 +1,7 @@
 // The booking dialog against the loopback server: the amount's check per
 // kind (message, help text, minutes sent), the first type, the payout rule,
-// the comment, a group booking, the server's refusals and a dismissal while
-// the booking runs.
+// the comment, a group booking, the server's refusals, and that nothing
+// closes it while the booking runs nor a tap outside at all.
 
 #include "core/models/json_utils.h"
 #include "core/repositories/account_providers.h"
@@ -10,6 +10,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_fields.h"
 #include "core/widgets/form_kit.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/segmented_choice.h"
 #include "features/admin/station_accounts/booking_dialog.h"
@@ -21,7 +22,10 @@
 #include "support/widget_helpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -338,8 +342,9 @@ private slots:
         QCOMPARE(m_env->server().count("POST", kSinglePath), 0);
     }
 
-    // Dismissed while the booking runs: 0 at once, and still the booking is made and the lists reload.
-    void dismissalDuringTheRequestAnswersZeroAndTheListsStillReload()
+    // While the booking runs nothing closes the dialog, neither Escape nor a tap
+    // outside: it answers with the booking made, and the lists reload.
+    void noWayOutWhileTheRequestRunsAndTheAnswerIsTheBooking()
     {
         m_env->server().on("POST", kSinglePath, Reply::json(201, createdEntryJson(904, account_samples::kMe)).delayed(800));
         m_env->server().on("GET", u"/api/organizations/3/users/100/accounts"_s, Reply::json(Json::array()));
@@ -357,12 +362,75 @@ private slots:
         QVERIFY(!findWidget(dialog(), u"booking-cancel"_s)->isEnabled());
         QVERIFY(waitUntil([&] { return m_env->server().count("POST", kSinglePath) == 1; }));
         QVERIFY(pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape));
+        QVERIFY(clickOutside());
+        QCoreApplication::processEvents();
+        QVERIFY(!m_answer->done);
+        QVERIFY(dialog() && dialog()->isVisible());
+        QCOMPARE(m_env->server().count("GET", accountsPath), 1);
+
+        QVERIFY(waitUntil([&] { return m_answer->done; }, 5000));
+        QCOMPARE(m_answer->count, 1);
+        QVERIFY(waitForWidgetGone(m_env->window(), u"booking-dialog"_s));
+        QVERIFY(waitUntil([&] { return m_env->server().count("GET", accountsPath) == 2; }, 5000));
+    }
+
+    // The account choice reads as a choice: an arrow at its end, and a list
+    // that shows all three accounts without scrolling.
+    void theAccountChoiceShowsItsArrowAndEveryAccount()
+    {
+        open({.accountTypes = {accountType(1, u"Urlaub"_s), accountType(2, u"Überstunden"_s, true, true),
+                               accountType(3, u"Nachtgutstunden"_s)},
+              .organizationId = account_samples::kOrganization,
+              .people = anna()});
+        auto *choice = findWidget<QComboBox>(dialog(), u"booking-account-type"_s);
+        QVERIFY(choice);
+        QStyleOptionComboBox option;
+        option.initFrom(choice);
+        option.editable = false;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = choice->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, choice);
+        QVERIFY(!arrow.isEmpty());
+        const QImage picture = choice->grab().toImage();
+        int dark = 0;
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+            for (int x = arrow.left(); x <= arrow.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
+        QVERIFY2(dark >= 6, qPrintable(QString::number(dark)));
+
+        choice->showPopup();
+        QAbstractItemView *list = choice->view();
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(list->height() > 0);
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(choice->model()->index(row, 0))));
+        choice->hidePopup();
+    }
+
+    // A tap outside keeps what was typed; Escape and "Abbrechen" close without booking.
+    void tapOutsideKeepsTheInput_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("escape") << u"escape"_s;
+        QTest::newRow("cancel") << u"cancel"_s;
+    }
+
+    void tapOutsideKeepsTheInput()
+    {
+        QFETCH(QString, way);
+        openForAnna();
+        QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"8"_s));
+        QVERIFY(clickOutside());
+        QVERIFY(settle(m_env->scope()));
+        QVERIFY(!m_answer->done);
+        QCOMPARE(findWidget<QLineEdit>(dialog(), u"booking-minutes"_s)->text(), u"8"_s);
+        if (way == u"escape"_s)
+            QVERIFY(pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape));
+        else
+            QVERIFY(clickNamed(dialog(), u"booking-cancel"_s));
         QVERIFY(waitUntil([&] { return m_answer->done; }));
         QCOMPARE(m_answer->count, 0);
-        QCOMPARE(m_env->server().count("GET", accountsPath), 1);
-        QVERIFY(waitForWidgetGone(m_env->window(), u"booking-dialog"_s));
-
-        QVERIFY(waitUntil([&] { return m_env->server().count("GET", accountsPath) == 2; }, 5000));
+        QCOMPARE(m_env->server().count("POST", kSinglePath), 0);
     }
 
 private:
@@ -436,6 +504,16 @@ private:
     }
 
     QWidget *dialog() const { return m_dialog.data(); }
+
+    // A tap on the dim layer in the window's top left corner, outside the dialog.
+    bool clickOutside() const
+    {
+        ModalOverlay *overlay = ModalOverlay::topmostOverlay(m_env->window());
+        if (!overlay || overlay->panel()->geometry().contains(QPoint(4, 4)))
+            return false;
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+        return true;
+    }
 
     DurationFormField *amountField() const { return dialog()->findChild<DurationFormField *>(); }
 

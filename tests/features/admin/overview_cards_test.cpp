@@ -87,6 +87,8 @@ private slots:
     void groupedProgressWithAFinishedGroup();
     void dutyCounts_data();
     void dutyCounts();
+    void aTimeWindowShowsItsWholeLabel_data();
+    void aTimeWindowShowsItsWholeLabel();
     void aKeptValueStaysAfterAFailedRefresh();
     void planRowWidth_data();
     void planRowWidth();
@@ -275,6 +277,33 @@ void OverviewCardsTest::dutyCounts()
     QTEST(count->text(), "count");
     QTEST(colorOf(count), "color");
     QCOMPARE(textsIn(m_window.get(), u"duty-names"_s), QStringList{u"Eva B., Max M."_s});
+}
+
+// A line without shift type ("Kernzeit 07:00–15:30") takes the room its row has.
+void OverviewCardsTest::aTimeWindowShowsItsWholeLabel_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide card") << false << 420;
+    QTest::newRow("compact card") << true << 360;
+}
+
+void OverviewCardsTest::aTimeWindowShowsItsWholeLabel()
+{
+    QFETCH(bool, compact);
+    QFETCH(int, width);
+    const QString label = u"Kernzeit 07:00–15:30"_s;
+    servePlans(Json::array({overviewPlanSummary(503, kMarch, "WRITING")}));
+    MonthPlanDto::Fields fields = overviewPlanFields(kMarch);
+    StaffingStatusDto window = overviewStatus(std::nullopt, 2, 2, true);
+    window.label = label;
+    addStaffing(fields, kOverviewToday, {window});
+    serveMonth(kMarch, MonthPlanDto(fields).toJson());
+    show(new TodayOnDutyCard(scope(), kOverviewStation, compact), width);
+    auto *shown = waitNamed<QLabel>(u"duty-label"_s);
+    QVERIFY(shown);
+    QTRY_COMPARE(shown->text(), label);
+    QVERIFY(shown->toolTip().isEmpty());
 }
 
 void OverviewCardsTest::aKeptValueStaysAfterAFailedRefresh()

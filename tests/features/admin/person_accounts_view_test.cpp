@@ -291,6 +291,27 @@ private slots:
         QVERIFY(!findWidget(m_view, u"person-accounts-close"_s));
     }
 
+    // Three accounts in the side panel's 420 px: every chip whole, on more lines when needed.
+    void everyChipShowsItsWholeText()
+    {
+        m_env->server().on("GET", kBalancesPath,
+                           Reply::json(balancesJson({account_samples::balanceOf(kHoliday, 9600),
+                                                     account_samples::balanceOf(kOvertime, 750),
+                                                     account_samples::balanceOf(kNight, -120)})));
+        m_env->window()->resize(420, 700);
+        showView();
+        QWidget *row = waitForWidget(m_view, u"person-account-chips"_s, 5000);
+        QVERIFY(row);
+        QVERIFY(waitForWidget(m_view, u"person-account-3"_s));
+        QTRY_VERIFY(row->width() > 0 && row->width() <= 420);
+        const QList<QAbstractButton *> chips = row->findChildren<QAbstractButton *>();
+        QCOMPARE(chips.size(), 3);
+        for (QAbstractButton *chip : chips) {
+            QVERIFY2(chip->width() >= chip->sizeHint().width(), qPrintable(chip->text()));
+            QVERIFY2(row->rect().contains(chip->geometry()), qPrintable(chip->text()));
+        }
+    }
+
 private:
     void showView(std::function<void()> onClose = {})
     {

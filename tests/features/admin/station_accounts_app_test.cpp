@@ -4,15 +4,20 @@
 // balance.
 
 #include "core/widgets/detail_page.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/raw_paste_line_edit.h"
 #include "features/admin/station_accounts/balance_takeover_view.h"
 #include "features/admin/station_accounts/station_accounts_section.h"
 
 #include "support/app_fixture.h"
+#include "support/grid_helpers.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +50,19 @@ Json rowsJson(qint64 overtime)
     return Json::array({anna.toJson(), ben.toJson()});
 }
 
+Json madeEntry(qint64 id, qint64 userId)
+{
+    AccountEntryDto entry;
+    entry.id = id;
+    entry.userId = userId;
+    entry.accountTypeId = 1;
+    entry.date = QDate(2025, 3, 10);
+    entry.minutes = 480;
+    entry.kind = AccountEntryKind::Allotment;
+    entry.createdAt = QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC);
+    return entry.toJson();
+}
+
 } // namespace
 
 class StationAccountsAppTest final : public QObject {
@@ -53,7 +71,33 @@ class StationAccountsAppTest final : public QObject {
 private slots:
     void initTestCase() { AppFixture::prepareLook(); }
     void aLeadTakesOverABalance();
+    void aBulkBookingStaysOpenUntilItsAnswer_data();
+    void aBulkBookingStaysOpenUntilItsAnswer();
+    void headersTakeTheRoomAndNamesStayApart();
+    void everyTakeoverColumnIsInReachWhenNarrow();
+
+private:
+    // A lead of station 7 at the section, three account types, the given rows.
+    StationAccountsSection *openSection(AppFixture &app, const Json &rows, QSize size);
 };
+
+StationAccountsSection *StationAccountsAppTest::openSection(AppFixture &app, const Json &rows, QSize size)
+{
+    FixtureUser lead;
+    lead.stations = {{7, u"Interne 3 – Kardiologie"_s, StationRole::StationAdmin}};
+    app.signIn(lead);
+    app.setNow(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+    app.server().on("GET", u"/api/organizations/3/account-types"_s,
+                    Reply::json(Json::array({typeJson(1, "URLAUB", "Urlaub"), typeJson(2, "UEBERSTUNDEN", "Überstunden"),
+                                             typeJson(3, "NACHT_GUT", "Nachtgutstunden")})));
+    app.server().on("GET", u"/api/stations/7/accounts"_s, Reply::json(rows));
+    if (!app.start(u"/admin/accounts"_s, size))
+        return nullptr;
+    auto *section = qobject_cast<StationAccountsSection *>(app.waitForScreen(u"station-accounts-section"_s));
+    if (!section || !waitUntil([&] { return section->table() && section->table()->content().rows.size() == qsizetype(rows.size()); }))
+        return nullptr;
+    return section;
+}
 
 void StationAccountsAppTest::aLeadTakesOverABalance()
 {
@@ -92,6 +136,105 @@ void StationAccountsAppTest::aLeadTakesOverABalance()
         return balance && balance->balanceMinutes == 600;
     }));
     QCOMPARE(app.location(), u"/admin/accounts"_s);
+}
+
+// Neither Escape nor a tap on the dim layer closes the running bulk booking;
+// its real outcome is reported. The layer covers the whole window, the
+// navigation too.
+void StationAccountsAppTest::aBulkBookingStaysOpenUntilItsAnswer_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrow") << QSize(400, 700);
+    QTest::newRow("wide") << QSize(1280, 820);
+}
+
+void StationAccountsAppTest::aBulkBookingStaysOpenUntilItsAnswer()
+{
+    QFETCH(QSize, size);
+    AppFixture app;
+    StationAccountsSection *section = openSection(app, rowsJson(480), size);
+    QVERIFY(section);
+    app.server().on("POST", u"/api/organizations/3/account-entries/bulk"_s,
+                    Reply::json(201, Json::array({madeEntry(90, 4), madeEntry(91, 5)})).delayed(600));
+    QVERIFY(waitUntil([&] { return clickElement(section->table(), u"accounts-corner"_s, u"select-all-accounts"_s); }));
+    QVERIFY(waitUntil([&] { return clickNamed(section, u"bulk-booking"_s); }));
+    QWidget *dialog = waitForWidget(app.window(), u"booking-dialog"_s);
+    QVERIFY(dialog);
+    ModalOverlay *overlay = ModalOverlay::topmostOverlay(app.window());
+    QVERIFY(overlay);
+    QCOMPARE(overlay->geometry(), app.window()->rect());
+    const QPoint corner(4, app.window()->height() - 4);
+    QWidget *atCorner = app.window()->childAt(corner);
+    QVERIFY(atCorner == overlay || overlay->isAncestorOf(atCorner));
+
+    QVERIFY(typeIntoNamed(dialog, u"booking-minutes"_s, u"8"_s));
+    QVERIFY(clickNamed(dialog, u"confirm-booking"_s));
+    QVERIFY(waitUntil([&] { return app.server().count("POST", u"/api/organizations/3/account-entries/bulk"_s) == 1; }));
+    QVERIFY(pressKey(findWidget(dialog, u"booking-comment"_s), Qt::Key_Escape));
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(findWidget(app.window(), u"booking-dialog"_s));
+    QVERIFY(waitUntil([&] { return app.snackText() == u"2 Buchungen erstellt."_s; }, 5000));
+    QVERIFY(waitForWidgetGone(app.window(), u"booking-dialog"_s));
+}
+
+// Wide: the type columns share the free room, so "Nachtgutstunden" is not
+// cut; two people named alike stay apart on a narrow window.
+void StationAccountsAppTest::headersTakeTheRoomAndNamesStayApart()
+{
+    {
+        AppFixture app;
+        StationAccountsSection *section = openSection(app, rowsJson(480), QSize(1280, 820));
+        QVERIFY(section);
+        AccountsTable *table = section->table();
+        QTRY_VERIFY(table->columnWidth() > AccountsTable::kColumnWidth);
+        QCOMPARE(table->columnWidth(), (table->viewport()->width() - AccountsTable::kPersonWidthWide) / 3);
+    }
+    {
+        // Narrow: the sideways bar lies below the rows, over none of them.
+        AppFixture app;
+        StationAccountsSection *section = openSection(app, rowsJson(480), QSize(400, 700));
+        QVERIFY(section);
+        AccountsTable *table = section->table();
+        QScrollBar *bar = table->overlayScrollBar(Qt::Horizontal);
+        QTRY_VERIFY(bar->isVisible());
+        const QRect barRect(bar->mapTo(table, QPoint(0, 0)), bar->size());
+        const QRect port(table->viewport()->mapTo(table, QPoint(0, 0)), table->viewport()->size());
+        QVERIFY(!barRect.intersects(port));
+        QVERIFY(table->rect().contains(barRect));
+    }
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Room for "Alexander", not for the whole name.
+    const int width = metrics.horizontalAdvance(u"Alexander Li"_s);
+    const QStringList first = stationAccountsName(metrics, u"Alexander Lindner"_s, width);
+    const QStringList second = stationAccountsName(metrics, u"Alexander Steiner"_s, width);
+    QCOMPARE(first, (QStringList{u"Alexander"_s, u"Lindner"_s}));
+    QCOMPARE(second, (QStringList{u"Alexander"_s, u"Steiner"_s}));
+}
+
+// Narrow: the grid is wider than the page; a sideways bar above the bottom bar
+// scrolls it, whatever the number of people.
+void StationAccountsAppTest::everyTakeoverColumnIsInReachWhenNarrow()
+{
+    Json rows = Json::array();
+    for (int i = 0; i < 30; ++i) {
+        StationAccountRowDto row{.userId = 10 + i, .displayName = u"Person %1"_s.arg(i, 2, 10, QLatin1Char('0')), .balances = {}};
+        rows.push_back(row.toJson());
+    }
+    AppFixture app;
+    StationAccountsSection *section = openSection(app, rows, QSize(400, 700));
+    QVERIFY(section);
+    QVERIFY(waitUntil([&] { return clickNamed(section, u"balance-takeover-open"_s); }));
+    auto *view = qobject_cast<BalanceTakeoverView *>(app.waitForScreen(u"balance-takeover"_s));
+    QVERIFY(view);
+    QScrollBar *bar = view->sidewaysBar();
+    QTRY_VERIFY(bar->isVisible());
+    const QRect inWindow(bar->mapTo(app.window(), QPoint(0, 0)), bar->size());
+    QVERIFY(app.window()->rect().contains(inWindow));
+    bar->setValue(bar->maximum());
+    QCOMPARE(view->gridArea()->horizontalScrollBar()->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
 }
 
 VELMORANTHIX_TEST_MAIN(StationAccountsAppTest)

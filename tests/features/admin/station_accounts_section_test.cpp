@@ -110,7 +110,9 @@ private slots:
         QCOMPARE(columnIds(table), (QList<qint64>{1, 2, 3, 4}));
         QCOMPARE(table->rowAxis().extent(0), AccountsTable::kHeaderHeight);
         QCOMPARE(table->rowAxis().extent(1), AccountsTable::kRowHeight);
-        QCOMPARE(table->columnAxis().extent(1), AccountsTable::kColumnWidth);
+        // At least 132 wide; the room beside the person column is shared out.
+        QVERIFY(table->columnWidth() >= AccountsTable::kColumnWidth);
+        QCOMPARE(table->columnAxis().extent(1), table->columnWidth());
     }
 
     void cellsWarnAndHint_data()

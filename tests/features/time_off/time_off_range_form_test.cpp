@@ -141,7 +141,7 @@ void TimeOffRangeFormTest::cleanup()
 
 TimeOffRangeForm *TimeOffRangeFormTest::open()
 {
-    auto *form = new TimeOffRangeForm(scope(), [this] { ++m_closed; }, m_window.get());
+    auto *form = new TimeOffRangeForm(scope(), [this] { ++m_closed; }, std::nullopt, m_window.get());
     form->resize(520, 860);
     form->show();
     return form;

@@ -850,6 +850,8 @@ void AccrualRuleEditor::changed(const std::optional<QString> &key)
         setConditionsOpen(m_state.conditionsOpen);
     showWindowText();
     showMessages();
+    // An answer still under way is for the input before this change.
+    ++m_state.previewSeq;
     m_debounce->start(accrualEditorTimings().previewDebounceMs);
 }
 
@@ -928,6 +930,7 @@ QCoro::Task<void> AccrualRuleEditor::loadPreview()
 {
     const AccrualFieldErrors problems = m_draft.validate(/*preview=*/true);
     if (!problems.isEmpty()) {
+        ++m_state.previewSeq; // no answer before this one speaks for the input now
         m_state.previewLoading = false;
         m_state.previewMessage = kPreviewIncomplete + problems.first().second;
         showPreview();

@@ -227,15 +227,21 @@ void AccrualRuleTile::act(AccrualRuleAction action)
 {
     switch (action) {
     case AccrualRuleAction::Edit:
-        openEditor(this, m_scope, m_organizationId, {.rule = m_rule});
+        openEditor(host(), m_scope, m_organizationId, {.rule = m_rule});
         break;
     case AccrualRuleAction::Duplicate:
-        openEditor(this, m_scope, m_organizationId, {.rule = m_rule, .copy = true});
+        openEditor(host(), m_scope, m_organizationId, {.rule = m_rule, .copy = true});
         break;
     case AccrualRuleAction::Delete:
         deleteRule();
         break;
     }
+}
+
+QWidget *AccrualRuleTile::host()
+{
+    auto *section = m_tracker ? qobject_cast<QWidget *>(m_tracker->parent()) : nullptr;
+    return section ? section : this;
 }
 
 void AccrualRuleTile::setActive(bool on)
@@ -246,8 +252,7 @@ void AccrualRuleTile::setActive(bool on)
     if (!run)
         return;
     run->setBusy();
-    // The messages go to the section, which outlives the rows it rebuilds.
-    QPointer<QWidget> host(m_tracker->parent() ? qobject_cast<QWidget *>(m_tracker->parent()) : this);
+    QPointer<QWidget> host(this->host());
     const auto commands = m_scope.read(adminCommandsProvider);
     const qint64 organizationId = m_organizationId;
     const AccrualRuleDto rule = m_rule;
@@ -273,7 +278,7 @@ void AccrualRuleTile::deleteRule()
     std::shared_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey(m_rule.id));
     if (!run)
         return;
-    QPointer<QWidget> host(m_tracker->parent() ? qobject_cast<QWidget *>(m_tracker->parent()) : this);
+    QPointer<QWidget> host(this->host());
     const auto commands = m_scope.read(adminCommandsProvider);
     const qint64 organizationId = m_organizationId;
     const AccrualRuleDto rule = m_rule;

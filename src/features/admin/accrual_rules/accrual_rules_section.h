@@ -66,6 +66,8 @@ protected:
 
 private:
     void refreshBusy();
+    // The section, which outlives the rows it rebuilds: dialogs and messages belong to it.
+    [[nodiscard]] QWidget *host();
 
     ProviderScope &m_scope;
     qint64 m_organizationId;

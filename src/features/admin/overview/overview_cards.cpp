@@ -353,6 +353,8 @@ QColor dutyCountColor(const DutyLine &line)
     return colors().fineText;
 }
 
+constexpr int kDutyLabelMinWidth = 180;
+
 QWidget *dutyRow(const DutyLine &line, bool compact, int index)
 {
     auto *row = new QWidget;
@@ -366,7 +368,8 @@ QWidget *dutyRow(const DutyLine &line, bool compact, int index)
         auto *label = new ElidedTextLabel(line.label, row);
         label->setObjectName(u"duty-label"_s);
         label->setFont(styled(13, 600));
-        label->setMaximumWidth(120);
+        // The whole label ("Kernzeit 07:00–15:30") where the row has room; cut, with its tool tip, only when not.
+        label->setMinimumWidth(std::min(label->sizeHint().width(), kDutyLabelMinWidth));
         layout->addWidget(label, 0, Qt::AlignTop);
     }
     auto *names = new ClampedLabel(line.names.isEmpty() ? u"–"_s : line.names.join(u", "_s), compact ? 2 : 4, row);

@@ -331,10 +331,29 @@ BalanceTakeoverView::BalanceTakeoverView(ProviderScope &scope, BalanceTakeoverIn
     m_submit->setObjectName(u"takeover-submit"_s);
     barRow->addWidget(m_submit);
 
+    // The grid's own sideways bar lies below its last person: on a narrow
+    // window a twin above the bottom bar keeps every column in reach.
+    QScrollBar *gridBar = m_gridArea->horizontalScrollBar();
+    m_sideways = new QScrollBar(Qt::Horizontal, this);
+    m_sideways->setObjectName(u"takeover-sideways"_s);
+    m_sideways->setAccessibleName(u"Konten seitwärts blättern"_s);
+    m_sideways->setFocusPolicy(Qt::NoFocus);
+    const auto follow = [this, gridBar] {
+        m_sideways->setRange(gridBar->minimum(), gridBar->maximum());
+        m_sideways->setPageStep(gridBar->pageStep());
+        m_sideways->setSingleStep(gridBar->singleStep());
+        m_sideways->setVisible(gridBar->maximum() > gridBar->minimum());
+    };
+    connect(gridBar, &QScrollBar::rangeChanged, m_sideways, follow);
+    connect(gridBar, &QScrollBar::valueChanged, m_sideways, &QScrollBar::setValue);
+    connect(m_sideways, &QScrollBar::valueChanged, gridBar, &QScrollBar::setValue);
+    follow();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(verticalScrollArea(content, this), 1);
+    layout->addWidget(m_sideways);
     layout->addWidget(divider(Qt::Horizontal, {}, this));
     layout->addWidget(bar);
 

@@ -29,6 +29,7 @@ class ProviderScope;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class RawPasteLineEdit;
 class SegmentedChoice;
 
@@ -83,6 +84,8 @@ public:
     [[nodiscard]] BalanceTakeoverMode mode() const { return m_mode; }
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] QScrollArea *gridArea() const { return m_gridArea; }
+    // The sideways bar above the bottom bar, shown while the grid is wider than the page.
+    [[nodiscard]] QScrollBar *sidewaysBar() const { return m_sideways; }
 
     void setMode(BalanceTakeoverMode mode);
     // The changes and the number of invalid cells, from the texts as they are.
@@ -122,6 +125,7 @@ private:
     SegmentedChoice *m_modeChoice = nullptr;
     QWidget *m_grid = nullptr;
     QScrollArea *m_gridArea = nullptr;
+    QScrollBar *m_sideways = nullptr;
     QLabel *m_summary = nullptr;
     BusyButton *m_submit = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <any>
@@ -223,7 +224,7 @@ BookingDialog::BookingDialog(ProviderScope &scope, BookingDialogInputs inputs, Q
         m_confirm->setAction([this] { submit(); });
     actions->addWidget(m_confirm);
     column->addLayout(actions);
-    connect(m_cancel, &QPushButton::clicked, this, &BookingDialog::cancelled);
+    connect(m_cancel, &QPushButton::clicked, this, &BookingDialog::requestCancel);
 
     m_validation->addField(m_minutes->frame(), [this] { return validateBookingMinutes(m_minutes->text(), m_state.kind); });
     m_validation->addField(m_date->frame(), [this] { return m_date->check(); });
@@ -359,6 +360,13 @@ void BookingDialog::setBusy(bool busy)
     m_cancel->setEnabled(!busy);
 }
 
+void BookingDialog::requestCancel()
+{
+    // While the booking runs only its answer closes the dialog.
+    if (!m_state.busy)
+        Q_EMIT cancelled();
+}
+
 void BookingDialog::submit()
 {
     if (m_state.busy || !m_state.accountTypeId)
@@ -431,10 +439,17 @@ ModalOverlay *openBookingDialog(QWidget *context, ProviderScope &scope, BookingD
     ModalOverlay::Options options;
     options.maxWidth = BookingDialog::kContentWidth + options.padding.left() + options.padding.right();
     options.scrollable = true;
+    // A tap outside never drops what was typed; Escape goes through the dialog,
+    // which keeps itself open while its booking runs.
+    options.dismissible = false;
     auto *overlay = new ModalOverlay(context, options);
     overlay->setContent(dialog);
     QObject::connect(dialog, &BookingDialog::booked, overlay, [overlay](int count) { overlay->finish(count); });
     QObject::connect(dialog, &BookingDialog::cancelled, overlay, [overlay] { overlay->finish(0); });
+    for (QShortcut *shortcut : overlay->findChildren<QShortcut *>()) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Escape))
+            QObject::connect(shortcut, &QShortcut::activated, dialog, &BookingDialog::requestCancel);
+    }
     overlay->open();
     return overlay;
 }

@@ -6,8 +6,8 @@
 // booked, sends through AdminCommands (which reloads the balances and
 // bookings) and answers with the number of bookings made; 0 when it was
 // closed without booking. An overlay in the window, awaited without a nested
-// event loop. Dismissing it while the request runs answers 0 at once; the
-// booking is still made and the lists still reload.
+// event loop. While the request runs nothing closes it, so the answer is the
+// request's real outcome; a tap outside never closes it.
 //
 //   const int made = co_await showBookingDialog(this, scope, types, organizationId,
 //                                               {.label = name, .userIds = {userId}}, chosenTypeId);
@@ -88,6 +88,8 @@ public:
     [[nodiscard]] std::optional<QString> summary() const;
     // Runs the submit; does nothing while busy or without a type.
     void submit();
+    // "Abbrechen" and Escape: closes unless the booking runs.
+    void requestCancel();
 
 Q_SIGNALS:
     // After a successful booking, with the number of bookings made.

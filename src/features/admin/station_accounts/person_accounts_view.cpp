@@ -10,6 +10,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/form_kit.h"
@@ -265,23 +266,12 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(DesignTokens::kSpaceM);
-        auto *chips = new QWidget;
+        // The chips wrap onto more lines: every account's name and balance stays whole.
+        auto *chips = new QWidget(this);
         chips->setObjectName(u"person-account-chips"_s);
-        m_chips = new QHBoxLayout(chips);
-        m_chips->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXs);
-        m_chips->setSpacing(DesignTokens::kSpaceS);
-        m_chipScroll = new QScrollArea(this);
-        m_chipScroll->setObjectName(u"person-account-chip-row"_s);
-        m_chipScroll->setFrameShape(QFrame::NoFrame);
-        m_chipScroll->setWidgetResizable(true);
-        m_chipScroll->setFocusPolicy(Qt::NoFocus);
-        m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_chipScroll->setWidget(chips);
-        m_chipScroll->viewport()->setAutoFillBackground(false);
-        chips->setAutoFillBackground(false);
-        column->addWidget(m_chipScroll);
+        m_chips = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, chips);
+        m_chips->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(chips);
         m_account = new QVBoxLayout;
         m_account->setSpacing(DesignTokens::kSpaceS);
         column->addLayout(m_account);
@@ -306,15 +296,11 @@ public:
                 connect(chip, &QAbstractButton::clicked, this, [this, id] { m_view->choose(id); });
                 m_chips->addWidget(chip);
             }
-            m_chips->addStretch(1);
         }
         for (int i = 0; i < m_ids.size(); ++i) {
             if (auto *chip = qobject_cast<ChoiceChip *>(m_chips->itemAt(i)->widget()))
                 chip->setChecked(m_ids.at(i) == shownId);
         }
-        const int chipHeight = m_chips->sizeHint().height();
-        const QScrollBar *bar = m_chipScroll->horizontalScrollBar();
-        m_chipScroll->setFixedHeight(chipHeight + (bar->isVisible() ? bar->sizeHint().height() : 0));
 
         const auto shown = std::find_if(balances.cbegin(), balances.cend(),
                                         [shownId](const AccountBalanceDto &b) { return b.accountType.id == shownId; });
@@ -329,20 +315,9 @@ public:
         m_account->addWidget(new EntriesList(scope, ref, m_view, this));
     }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        // The row's scroll bar comes and goes with the width.
-        const QScrollBar *bar = m_chipScroll->horizontalScrollBar();
-        const bool overflows = m_chips->sizeHint().width() > m_chipScroll->viewport()->width() + 1;
-        m_chipScroll->setFixedHeight(m_chips->sizeHint().height() + (overflows ? bar->sizeHint().height() : 0));
-    }
-
 private:
     PersonAccountsView *m_view;
-    QScrollArea *m_chipScroll;
-    QHBoxLayout *m_chips;
+    FlowLayout *m_chips;
     QVBoxLayout *m_account;
     QStringList m_labels;
     QList<qint64> m_ids;

@@ -109,6 +109,12 @@ QStringList balanceCellLines(const StationAccountBalanceDto &balance)
     return lines;
 }
 
+QStringList stationAccountsName(const QFontMetrics &metrics, const QString &name, int width)
+{
+    // On a second line rather than cut after the first name: two "Alexander …" stay apart.
+    return headLines(metrics, name, width);
+}
+
 QString bulkBookingLabel(const QList<StationAccountRowDto> &selected, qsizetype rowCount)
 {
     if (selected.size() == 1)
@@ -125,6 +131,8 @@ AccountsTable::AccountsTable(Actions actions, QWidget *parent) : PinnedGridView(
     setObjectName(u"station-accounts-table"_s);
     setAccessibleName(u"Konten der Station"_s);
     setFrameShape(QFrame::NoFrame);
+    // The sideways bar below the rows, never over the last one shown.
+    setHorizontalBarBeneath(true);
 }
 
 void AccountsTable::setContent(Content content)
@@ -132,16 +140,38 @@ void AccountsTable::setContent(Content content)
     const bool sameShape = content.rows.size() == m_content.rows.size() && content.columns.size() == m_content.columns.size()
         && content.personWidth == m_content.personWidth;
     m_content = std::move(content);
-    if (sameShape && rowAxis().count() > 0) {
+    if (sameShape && rowAxis().count() > 0 && m_columnWidth == columnWidth()) {
         contentChanged();
         return;
     }
+    placeGrid();
+}
+
+int AccountsTable::columnWidth() const
+{
+    // The type columns share the room beside the person column, none narrower than 132.
+    const auto count = int(m_content.columns.size());
+    if (count == 0)
+        return kColumnWidth;
+    return std::max(kColumnWidth, (viewport()->width() - m_content.personWidth) / count);
+}
+
+void AccountsTable::placeGrid()
+{
+    m_columnWidth = columnWidth();
     QList<int> heights{kHeaderHeight};
     heights.append(QList<int>(m_content.rows.size(), kRowHeight));
     QList<int> widths{m_content.personWidth};
-    widths.append(QList<int>(m_content.columns.size(), kColumnWidth));
+    widths.append(QList<int>(m_content.columns.size(), m_columnWidth));
     setGrid(GridAxis(heights), 1, 0, GridAxis(widths), 1);
     contentChanged();
+}
+
+void AccountsTable::resizeEvent(QResizeEvent *event)
+{
+    PinnedGridView::resizeEvent(event);
+    if (rowAxis().count() > 0 && m_columnWidth != columnWidth())
+        placeGrid();
 }
 
 const StationAccountBalanceDto *AccountsTable::balanceAt(const GridCell &cell) const
@@ -165,7 +195,7 @@ QString AccountsTable::cellKey(const GridCell &cell) const
 
 bool AccountsTable::cellTakesTaps(const GridCell &cell) const
 {
-    if (cell.row < 1)
+    if (cell.row < 1 || cell.row > m_content.rows.size())
         return false;
     return cell.column == 0 || balanceAt(cell) != nullptr;
 }
@@ -197,6 +227,8 @@ QList<GridElement> AccountsTable::cellElements(const GridCell &cell, const QRect
 GridToolTip AccountsTable::toolTipFor(const GridTarget &target) const
 {
     const GridCell &cell = target.cell;
+    if (target.element.isEmpty() && cell.column == 0 && cell.row >= 1 && cell.row <= m_content.rows.size())
+        return {m_content.rows[cell.row - 1].displayName, TipKind::Cell};
     if (!target.element.isEmpty() || cell.column < 1 || cell.column > m_content.columns.size())
         return {{}, TipKind::Label};
     const AccountTypeDto &type = m_content.columns[cell.column - 1];
@@ -286,8 +318,13 @@ void AccountsTable::paintCell(QPainter &painter, const GridCell &cell, const QRe
         text.setRight(inner.right() - kChevronSide - DesignTokens::kSpaceXs);
         painter.setFont(tableFont(font(), TextRole::BodyLarge, true));
         painter.setPen(t.textPrimary());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(row->displayName, Qt::ElideRight, text.width()));
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QStringList lines = stationAccountsName(metrics, row->displayName, text.width());
+        int y = rect.center().y() - metrics.lineSpacing() * int(lines.size()) / 2 + metrics.ascent();
+        for (const QString &line : lines) {
+            painter.drawText(text.left(), y, line);
+            y += metrics.lineSpacing();
+        }
         paintIcon(painter, QRectF(inner.right() - kChevronSide, rect.center().y() - kChevronSide / 2.0, kChevronSide, kChevronSide),
                   Icon::ChevronRight, t.textSecondary());
         return;

@@ -16,6 +16,7 @@
 #include "core/widgets/pinned_grid_view.h"
 
 #include <QCoro/QCoroTask>
+#include <QFontMetrics>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -50,6 +51,9 @@ struct BalanceWarning {
 // What a cell with a balance shows: the balance, and "→ " with the projection when that differs.
 [[nodiscard]] QStringList balanceCellLines(const StationAccountBalanceDto &balance);
 // Whom a bulk booking is for: the one name, "Alle 5 Mitglieder der Station" or "2 ausgewählte Personen".
+// A person's name as the table shows it in so many pixels: one line, else two,
+// the second cut with an ellipsis.
+[[nodiscard]] QStringList stationAccountsName(const QFontMetrics &metrics, const QString &name, int width);
 [[nodiscard]] QString bulkBookingLabel(const QList<StationAccountRowDto> &selected, qsizetype rowCount);
 
 // The painted table: one pinned header row (56) and the pinned person column
@@ -95,17 +99,23 @@ public:
     // The warning fill behind the cell, for tests and pictures; invalid without one.
     [[nodiscard]] QColor cellFill(const GridCell &cell) const;
 
+    // The width of every type column now: 132, or more where the table has room.
+    [[nodiscard]] int columnWidth() const;
+
 protected:
     void paintCell(QPainter &painter, const GridCell &cell, const QRect &rect) override;
     void activate(const GridTarget &target) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeGrid();
     [[nodiscard]] const StationAccountBalanceDto *balanceAt(const GridCell &cell) const;
     [[nodiscard]] QRect checkBoxRect(const QRect &cellRect) const;
     void paintCheckBox(QPainter &painter, const QRect &box, Qt::CheckState state, bool hovered) const;
 
     Actions m_actions;
     Content m_content;
+    int m_columnWidth = kColumnWidth;
 };
 
 class StationAccountsSection final : public QWidget {
