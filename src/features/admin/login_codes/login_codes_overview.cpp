@@ -251,7 +251,7 @@ void LoginCodesOverview::rebuildList()
                 auto *name = new ElidedTextLabel(loginCodeName(code), row);
                 name->setFont(tokens.textStyle(TextRole::TitleSmall).font(name->font()));
                 titleRow->addWidget(name, 1);
-                titleRow->addWidget(new LoginCodeStatusChip(code.status, code.expiresAt, code.redeemedAt, row));
+                titleRow->addWidget(loginCodeStatusChip(code.status, code.expiresAt, code.redeemedAt, row));
                 text->addLayout(titleRow);
                 QLabel *details = plainLabel(loginCodeDetails(code), row);
                 details->setObjectName(u"login-code-details-"_s + QString::number(code.id));
