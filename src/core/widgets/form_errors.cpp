@@ -109,6 +109,11 @@ void ErrorLine::setMessage(const std::optional<QString> &message)
         announceAlert(this, *shown);
 }
 
+void ErrorLine::setMessageFont(const QFont &font)
+{
+    (m_boxText ? static_cast<QWidget *>(m_boxText) : this)->setFont(font);
+}
+
 QSize ErrorLine::sizeHint() const
 {
     return m_boxText ? QWidget::sizeHint() : QLabel::sizeHint();

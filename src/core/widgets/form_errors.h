@@ -37,6 +37,8 @@ public:
     void setMessage(const std::optional<QString> &message);
     [[nodiscard]] std::optional<QString> message() const { return m_message; }
     [[nodiscard]] Look look() const { return m_look; }
+    // The message in a form's own font (the sign-in page's body text).
+    void setMessageFont(const QFont &font);
 
     // The box is laid out by its icon and message, not drawn as a label.
     [[nodiscard]] QSize sizeHint() const override;

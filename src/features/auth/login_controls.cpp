@@ -47,29 +47,6 @@ int loginControlHeight(const QWidget *context)
     return isWide(context) ? 48 : 52;
 }
 
-// --- LoginInlineError
-
-LoginInlineError::LoginInlineError(const QString &message, QWidget *parent) : QWidget(parent)
-{
-    const DesignTokens &tokens = DesignTokens::of(this);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(DesignTokens::kSpaceXs);
-    row->addWidget(iconLabel(Icon::Error, tokens.scheme().error, 16, this), 0, Qt::AlignTop);
-    auto *text = plainLabel(message, this);
-    setTextColor(text, tokens.fieldErrorText());
-    row->addWidget(text, 1);
-    setAccessibleName(message);
-    exposeAsAlert(this);
-}
-
-void LoginInlineError::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        announceAlert(this, accessibleName());
-}
-
 // --- LoginHeading
 
 LoginHeading::LoginHeading(const QString &title, const std::optional<QString> &subtitle, QWidget *parent)

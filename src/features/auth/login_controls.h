@@ -24,16 +24,6 @@ enum class LoginMode { Password, Link, Code };
 // 48 on wide windows, 52 on narrow ones.
 [[nodiscard]] int loginControlHeight(const QWidget *context);
 
-// Read out by assistive technology each time it appears.
-class LoginInlineError final : public QWidget {
-    Q_OBJECT
-public:
-    explicit LoginInlineError(const QString &message, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-};
-
 class LoginHeading final : public QWidget {
     Q_OBJECT
 public:

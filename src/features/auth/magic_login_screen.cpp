@@ -251,8 +251,9 @@ QWidget *MagicLoginScreen::buildFormView()
     passwordColumn->addWidget(m_password);
     m_passwordValidationText = magicFieldError(m_passwordBlock, QStringLiteral("loginPasswordError"));
     passwordColumn->addWidget(m_passwordValidationText);
-    m_passwordInlineError = new LoginInlineError(kWrongPasswordText, m_passwordBlock);
+    m_passwordInlineError = new ErrorLine(ErrorLine::Look::Inline, m_passwordBlock);
     m_passwordInlineError->setObjectName(QStringLiteral("loginPasswordInlineError"));
+    m_passwordInlineError->setMessageFont(m_passwordInlineError->font());
     passwordColumn->addWidget(m_passwordInlineError);
     m_forgotLink = new LoginTextLink(QStringLiteral("Passwort vergessen? Link per E-Mail schicken"),
                                      [this] { forgotPassword(); }, m_passwordBlock);
@@ -563,7 +564,7 @@ void MagicLoginScreen::refreshForm()
     m_passwordToggle->setText(m_passwordToggle->toolTip());
     m_emailError->setMessage(m_emailValidation ? m_emailValidation : m_emailFieldError);
     m_passwordValidationText->setMessage(m_passwordValidation);
-    m_passwordInlineError->setVisible(m_passwordError);
+    m_passwordInlineError->setMessage(m_passwordError ? std::optional(kWrongPasswordText) : std::nullopt);
     m_forgotLink->setEnabled(!m_busy);
     m_verifyLink->setVisible(auth.pendingVerification.has_value());
     m_verifyLink->setEnabled(!m_busy);

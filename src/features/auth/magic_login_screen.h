@@ -25,7 +25,6 @@
 
 class ErrorLine;
 class LoginCodeForm;
-class LoginInlineError;
 class LoginModeSwitch;
 class LoginPrimaryButton;
 class LoginRegisterPrompt;
@@ -144,7 +143,7 @@ private:
     QLineEdit *m_password = nullptr;
     QToolButton *m_passwordToggle = nullptr;
     ErrorLine *m_passwordValidationText = nullptr;
-    LoginInlineError *m_passwordInlineError = nullptr;
+    ErrorLine *m_passwordInlineError = nullptr;
     QPushButton *m_forgotLink = nullptr;
     QPushButton *m_verifyLink = nullptr;
     QWidget *m_linkHint = nullptr;

@@ -135,7 +135,7 @@ struct RosterSnapshotBuild {
     QHash<GridCellPainter, quint32> painterIndex;
     QHash<MarkSpecId, quint32> markIndex;
     std::vector<QFontMetricsF> metrics;  // per font
-    std::vector<quint32> markIds;         // per spec: its picture's part number
+    std::vector<quint32> markIds;         // by m_markSpecs index: the part number of that mark's picture
     QMultiHash<size_t, quint32> pictureIndex;  // by the hash of inputs and size
 
     quint32 painter(const GridCellPainter &p)

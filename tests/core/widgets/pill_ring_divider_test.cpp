@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/busy_ring.h"
+#include "core/widgets/count_tab.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/skeletons.h"
@@ -95,6 +96,10 @@ private slots:
 
     void dividerKeepsItsThickness_data();
     void dividerKeepsItsThickness();
+
+    void countTabBadge_data();
+    void countTabBadge();
+    void countTabNarrowShowsTheShortLabel();
 };
 
 void PillRingDividerTest::initTestCase()
@@ -522,6 +527,67 @@ void PillRingDividerTest::dividerKeepsItsThickness()
 
     line->setColor(QColor(Qt::darkGreen));
     QCOMPARE(grabbed(*line).pixelColor(0, 0), QColor(Qt::darkGreen));
+}
+
+namespace {
+
+CountTabLook countTabLook()
+{
+    QFont font = DesignTokens::of().textStyle(TextRole::LabelLarge).font();
+    return {.font = font,
+            .selectedFont = font,
+            .text = Qt::black,
+            .selectedText = Qt::black,
+            .underline = Qt::black,
+            .badgeFill = QColor(Qt::red),
+            .badgeText = Qt::white,
+            .alertFill = QColor(Qt::blue),
+            .alertText = Qt::white};
+}
+
+} // namespace
+
+void PillRingDividerTest::countTabBadge_data()
+{
+    QTest::addColumn<std::optional<int>>("count");
+    QTest::addColumn<bool>("alert");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("badge");  // the colour in the badge's middle; transparent: none
+    QTest::newRow("no count, no badge") << std::optional<int>() << true << u"Offen"_s << QColor(Qt::transparent);
+    QTest::newRow("zero shows") << std::optional(0) << false << u"Offen, 0"_s << QColor(Qt::red);
+    QTest::newRow("alert") << std::optional(12) << true << u"Offen, 12"_s << QColor(Qt::blue);
+}
+
+void PillRingDividerTest::countTabBadge()
+{
+    QFETCH(std::optional<int>, count);
+    QFETCH(bool, alert);
+    QFETCH(QString, name);
+    QFETCH(QColor, badge);
+    CountTab tab(countTabLook());
+    tab.setLabel(u"Offen"_s);
+    const int bare = tab.sizeHint().width();
+    tab.setCount(count, alert);
+    QCOMPARE(tab.accessibleName(), name);
+    QCOMPARE(tab.badgeIsAlert(), alert && count.has_value());
+    QCOMPARE(tab.sizeHint().width() > bare, count.has_value());
+    tab.resize(tab.sizeHint());
+    const QImage image = grabbed(tab);
+    // Inside the badge, which ends 12 px before the tab's end, beside its number.
+    const QColor middle = image.pixelColor(image.width() - 12 - 4, (image.height() - 2) / 2 - 6);
+    QCOMPARE(middle.alpha() == 0 ? QColor(Qt::transparent) : middle, badge);
+}
+
+void PillRingDividerTest::countTabNarrowShowsTheShortLabel()
+{
+    CountTab tab(countTabLook());
+    tab.setLabel(u"Warten auf Kollegen"_s, u"Warten"_s);
+    tab.setCount(1);
+    QCOMPARE(tab.text(), u"Warten auf Kollegen"_s);
+    tab.setNarrow(true);
+    QCOMPARE(tab.text(), u"Warten"_s);
+    QCOMPARE(tab.accessibleName(), u"Warten auf Kollegen, 1"_s);
+    QVERIFY(tab.minimumSizeHint().width() < tab.sizeHint().width());
 }
 
 VELMORANTHIX_TEST_MAIN(PillRingDividerTest)

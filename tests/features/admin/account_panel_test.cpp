@@ -232,12 +232,12 @@ void AccountPanelTest::activity()
 
 void AccountPanelTest::thePillReadsAsAccount()
 {
-    AccountStatusPill pill(AccountStatus::NoEmail);
-    QCOMPARE(pill.objectName(), u"account-status-NO_EMAIL"_s);
-    QCOMPARE(pill.text(), u"Ohne E-Mail"_s);
-    QCOMPARE(pill.accessibleName(), u"Konto: Ohne E-Mail"_s);
-    QCOMPARE(pill.pill()->tone().border, QColor(0x7C8FA3));
-    QCOMPARE(AccountStatusPill(AccountStatus::Active).pill()->tone().text, QColor(0x1B6A3C));
+    const std::unique_ptr<Pill> pill(accountStatusPill(AccountStatus::NoEmail));
+    QCOMPARE(pill->objectName(), u"account-status-NO_EMAIL"_s);
+    QCOMPARE(pill->text(), u"Ohne E-Mail"_s);
+    QCOMPARE(pill->accessibleName(), u"Konto: Ohne E-Mail"_s);
+    QCOMPARE(pill->tone().border, QColor(0x7C8FA3));
+    QCOMPARE(std::unique_ptr<Pill>(accountStatusPill(AccountStatus::Active))->tone().text, QColor(0x1B6A3C));
 }
 
 void AccountPanelTest::noStatusShowsNothing()

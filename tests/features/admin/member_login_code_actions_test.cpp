@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -237,13 +238,13 @@ void MemberLoginCodeActionsTest::codeNamesAndRevocations()
 
 void MemberLoginCodeActionsTest::theChipReadsAsLoginCode()
 {
-    LoginCodeStatusChip chip(LoginCodeStatus::Active, kExpiry, std::nullopt);
-    QCOMPARE(chip.objectName(), u"login-code-status-ACTIVE"_s);
-    QCOMPARE(chip.text(), u"Code aktiv bis 05.03."_s);
-    QCOMPARE(chip.accessibleName(), u"Login-Code: Code aktiv bis 05.03."_s);
-    QCOMPARE(chip.pill()->tone().fill, QColor(0xE6F0FC));
-    LoginCodeStatusChip closed(LoginCodeStatus::Expired, std::nullopt, std::nullopt);
-    QCOMPARE(closed.pill()->tone().border, QColor(0xD5DEE7));
+    const std::unique_ptr<Pill> chip(loginCodeStatusChip(LoginCodeStatus::Active, kExpiry, std::nullopt));
+    QCOMPARE(chip->objectName(), u"login-code-status-ACTIVE"_s);
+    QCOMPARE(chip->text(), u"Code aktiv bis 05.03."_s);
+    QCOMPARE(chip->accessibleName(), u"Login-Code: Code aktiv bis 05.03."_s);
+    QCOMPARE(chip->tone().fill, QColor(0xE6F0FC));
+    const std::unique_ptr<Pill> closed(loginCodeStatusChip(LoginCodeStatus::Expired, std::nullopt, std::nullopt));
+    QCOMPARE(closed->tone().border, QColor(0xD5DEE7));
 }
 
 void MemberLoginCodeActionsTest::buttonsForEachState_data()
@@ -268,7 +269,8 @@ void MemberLoginCodeActionsTest::buttonsForEachState()
     for (auto *button : named(u"login-code-panel"_s)->findChildren<QPushButton *>())
         shown << button->text();
     QCOMPARE(shown, buttons);
-    QCOMPARE(named(u"login-code-panel"_s)->findChild<LoginCodeStatusChip *>() != nullptr, status.has_value());
+    const QRegularExpression chipName(u"^login-code-status-"_s);
+    QCOMPARE(!named(u"login-code-panel"_s)->findChildren<Pill *>(chipName).isEmpty(), status.has_value());
 }
 
 void MemberLoginCodeActionsTest::aStationAdminGetsNoPanelForAnotherStationAdmin()

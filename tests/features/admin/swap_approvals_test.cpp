@@ -1,4 +1,5 @@
 #include "features/admin/swaps/swap_approvals_section.h"
+#include "core/widgets/count_tab.h"
 #include "features/admin/swaps/swap_done_model.h"
 #include "features/admin/swaps/swap_done_view.h"
 
@@ -111,7 +112,7 @@ private slots:
         SwapApprovalsSection *section = showSection();
         QVERIFY(waitForWidget(section, u"swap-approvals-empty"_s));
         for (const SwapTab tab : {SwapTab::Review, SwapTab::Waiting, SwapTab::Done})
-            QCOMPARE(section->tabs()->button(tab)->count(), 0);
+            QCOMPARE(section->tabs()->button(tab)->count(), std::optional(0));
         QVERIFY(!section->tabs()->button(SwapTab::Review)->badgeIsAlert());
         QCOMPARE(findWidget<NoticeBox>(section, u"swap-approvals-empty"_s)->tone(), NoticeTone::Success);
 
@@ -136,7 +137,7 @@ private slots:
         server().on("POST", u"/api/swaps/42/approve"_s, Reply::json(applied.toJson()));
         SwapApprovalsSection *section = showSection();
         QVERIFY(waitForWidget(section, u"swap-card-42"_s));
-        QCOMPARE(section->tabs()->button(SwapTab::Review)->count(), 1);
+        QCOMPARE(section->tabs()->button(SwapTab::Review)->count(), std::optional(1));
         QVERIFY(section->tabs()->button(SwapTab::Review)->badgeIsAlert());
 
         QVERIFY(clickNamed(section, u"swap-approve-42"_s));
@@ -149,7 +150,7 @@ private slots:
             if (request.method == "POST")
                 QCOMPARE(request.json().value("comment", Json()), Json());
         QVERIFY(waitUntil([section] { return section->tabs()->button(SwapTab::Done)->count() == 1; }));
-        QCOMPARE(section->tabs()->button(SwapTab::Review)->count(), 0);
+        QCOMPARE(section->tabs()->button(SwapTab::Review)->count(), std::optional(0));
         QVERIFY(!section->tabs()->button(SwapTab::Review)->badgeIsAlert());
         QCOMPARE(section->selectedTab(), SwapTab::Review);
         QVERIFY(waitForWidget(section, u"swap-approvals-empty"_s));
@@ -324,7 +325,7 @@ private slots:
         m_env->window()->resize(400, 700);
         SwapApprovalsSection *section = showSection();
         QVERIFY(waitUntil([section] { return section->tabs() && section->tabs()->isNarrow(); }));
-        SwapTabButton *waiting = section->tabs()->button(SwapTab::Waiting);
+        CountTab *waiting = section->tabs()->button(SwapTab::Waiting);
         QCOMPARE(waiting->text(), u"Warten"_s);
         QCOMPARE(waiting->accessibleName(), u"Warten auf Kollegen, 0"_s);
         m_env->window()->resize(1280, 820);

@@ -4,6 +4,7 @@
 // for other stations.
 
 #include "features/admin/time_off/time_off_inbox_section.h"
+#include "core/widgets/count_tab.h"
 
 #include "core/session/session_controller.h"
 #include "core/widgets/keyed_card_list.h"
@@ -166,8 +167,8 @@ void TimeOffInboxTest::tabCountsAndSummaryLine()
     m_env->server().on("GET", u"/api/me/time-off-approvals"_s,
                        Reply::json(summaryJson(4, {{kStation, u"Chirurgie 2"_s, 3}})));
     show();
-    InboxTabButton *open = m_section->tabs()->button(TimeOffInboxTab::Open);
-    InboxTabButton *done = m_section->tabs()->button(TimeOffInboxTab::Done);
+    CountTab *open = m_section->tabs()->button(TimeOffInboxTab::Open);
+    CountTab *done = m_section->tabs()->button(TimeOffInboxTab::Done);
     // One range is one request, however many days.
     QVERIFY(waitUntil([open] { return open->count() == 1; }));
     auto *summary = waitForWidget<QLabel>(m_section, u"time-off-inbox-summary"_s);

@@ -254,7 +254,7 @@ void LoginCodesOverview::rebuildList()
                 auto *name = new ElidedTextLabel(loginCodeName(code), title);
                 name->setObjectName(u"login-code-name-"_s + QString::number(code.id));
                 name->setFont(tokens.textStyle(TextRole::TitleSmall).font(name->font()));
-                auto *chip = new LoginCodeStatusChip(code.status, code.expiresAt, code.redeemedAt, title);
+                auto *chip = loginCodeStatusChip(code.status, code.expiresAt, code.redeemedAt, title);
                 // As high as the chip, so that a shared line reads centred.
                 name->setMinimumHeight(chip->sizeHint().height());
                 titleRow->addWidget(name);

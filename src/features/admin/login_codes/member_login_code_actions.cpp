@@ -294,33 +294,23 @@ QString loginCodeName(const LoginCodeDto &code)
     return u"Persönliche Einladung"_s;
 }
 
-LoginCodeStatusChip::LoginCodeStatusChip(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
-                                         const std::optional<QDateTime> &redeemedAt, QWidget *parent)
-    : QWidget(parent)
+Pill *loginCodeStatusChip(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
+                          const std::optional<QDateTime> &redeemedAt, QWidget *parent)
 {
     const LoginCodeChipColors &colors = loginCodeColors().chip(status);
     PillMetrics metrics = pillMetrics(PillStyle::Chip);
     metrics.role = TextRole::LabelSmall;
     metrics.weight = QFont::DemiBold;
     metrics.iconSize = kChipIconSize;
-    m_pill = new Pill({.text = loginCodeStatusText(status, expiresAt, redeemedAt),
-                       .tone = {colors.fill, colors.content, colors.border},
-                       .style = PillStyle::Chip,
-                       .icon = Icon::QrCode,
-                       .metrics = metrics},
-                      this);
-    setObjectName(u"login-code-status-"_s + enumWire(status));
-    const QString name = u"Login-Code: "_s + m_pill->text();
-    setAccessibleName(name);
-    m_pill->setAccessibleName(name);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pill);
-}
-
-QString LoginCodeStatusChip::text() const
-{
-    return m_pill->text();
+    auto *chip = new Pill({.text = loginCodeStatusText(status, expiresAt, redeemedAt),
+                           .tone = {colors.fill, colors.content, colors.border},
+                           .style = PillStyle::Chip,
+                           .icon = Icon::QrCode,
+                           .metrics = metrics},
+                          parent);
+    chip->setObjectName(u"login-code-status-"_s + enumWire(status));
+    chip->setAccessibleName(u"Login-Code: "_s + chip->text());
+    return chip;
 }
 
 LoginCodeMemberPanel::LoginCodeMemberPanel(ProviderScope &scope, qint64 organizationId, qint64 stationId,
@@ -369,7 +359,7 @@ void LoginCodeMemberPanel::rebuild(bool canIssue)
     title->setWordWrap(false);
     heading->addWidget(title);
     if (const std::optional<LoginCodeSummary> &summary = m_member.loginCode)
-        heading->addWidget(new LoginCodeStatusChip(summary->status, summary->expiresAt, summary->redeemedAt, card));
+        heading->addWidget(loginCodeStatusChip(summary->status, summary->expiresAt, summary->redeemedAt, card));
     heading->addStretch(1);
     column->addLayout(heading);
     auto *buttons = new QWidget(card);

@@ -62,20 +62,11 @@ void watchCanIssueLoginCode(QObject *view, ProviderScope &scope, const StationMe
 // The code's person: its display name, the prefill's name, else "Persönliche Einladung".
 [[nodiscard]] QString loginCodeName(const LoginCodeDto &code);
 
-// The state of a member's code as a rounded pill with a QR mark; read as
-// "Login-Code: " and the status text.
-class LoginCodeStatusChip final : public QWidget {
-    Q_OBJECT
-public:
-    LoginCodeStatusChip(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
-                        const std::optional<QDateTime> &redeemedAt, QWidget *parent = nullptr);
-
-    [[nodiscard]] QString text() const;
-    [[nodiscard]] Pill *pill() const { return m_pill; }
-
-private:
-    Pill *m_pill;
-};
+// The state of a member's code as a rounded pill with a QR mark, named
+// "login-code-status-" and the status's wire value; read as "Login-Code: "
+// and the status text.
+[[nodiscard]] Pill *loginCodeStatusChip(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
+                                        const std::optional<QDateTime> &redeemedAt, QWidget *parent = nullptr);
 
 // The login-code card of a member's profile; empty and hidden when the user
 // may not give the member a code.

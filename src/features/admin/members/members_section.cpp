@@ -15,6 +15,7 @@
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/count_tab.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/icons.h"
@@ -595,57 +596,6 @@ void MembersTabView::refreshDetail()
 
 // --- The tab bar
 
-class MembersTabButton final : public QAbstractButton {
-public:
-    MembersTabButton(MembersTab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
-    {
-        setObjectName(tabKey(tab));
-        setCheckable(true);
-        setAutoExclusive(false);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        exposeAsSelectable(this, SelectableRole::PageTab);
-    }
-
-    [[nodiscard]] MembersTab tab() const { return m_tab; }
-
-    void setLabel(const QString &label)
-    {
-        setText(label);
-        setAccessibleName(label);
-        updateGeometry();
-        update();
-    }
-
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        return {QFontMetrics(tabFont(true)).horizontalAdvance(text()) + 2 * kPadX + 1, kTabHeight};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const DesignTokens &tokens = DesignTokens::of();
-        QPainter painter(this);
-        const bool selected = isChecked();
-        painter.setFont(tabFont(selected));
-        painter.setPen(selected ? tokens.scheme().primary : tokens.textSecondary());
-        painter.drawText(rect().adjusted(kPadX, 0, -kPadX, -3), Qt::AlignCenter, text());
-        if (selected)
-            painter.fillRect(QRect(0, height() - 3, width(), 3), tokens.scheme().primary);
-        if (hasFocus())
-            paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
-    }
-
-private:
-    [[nodiscard]] static QFont tabFont(bool selected)
-    {
-        return DesignTokens::of().textStyle(TextRole::LabelLarge).withWeight(selected ? 600 : 500).font();
-    }
-
-    MembersTab m_tab;
-};
-
 // --- The section
 
 MembersSection::MembersSection(ProviderScope &scope, qint64 organizationId, std::optional<QString> tab,
@@ -667,8 +617,23 @@ MembersSection::MembersSection(ProviderScope &scope, qint64 organizationId, std:
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS, 0);
     row->setSpacing(0);
+    const DesignTokens &tokens = DesignTokens::of();
+    const auto tabFont = [&tokens](int weight) {
+        return tokens.textStyle(TextRole::LabelLarge).withWeight(weight).font();
+    };
+    const CountTabLook look{.font = tabFont(500),
+                            .selectedFont = tabFont(600),
+                            .text = tokens.textSecondary(),
+                            .selectedText = tokens.scheme().primary,
+                            .underline = tokens.scheme().primary,
+                            .placement = CountTabLook::Placement::Centre,
+                            .height = kTabHeight,
+                            .labelBottomInset = 3,
+                            .padX = kPadX,
+                            .extraWidth = 1};
     for (const MembersTab each : {MembersTab::Members, MembersTab::Invitations, MembersTab::Organization}) {
-        auto *button = new MembersTabButton(each, band);
+        auto *button = new CountTab(look, band);
+        button->setObjectName(tabKey(each));
         connect(button, &QAbstractButton::clicked, this, [this, each] { showTab(each); });
         m_buttons.append(button);
         row->addWidget(button);
@@ -720,8 +685,8 @@ QString MembersSection::tabLabel(MembersTab tab) const
 
 void MembersSection::refreshLabels()
 {
-    for (MembersTabButton *button : std::as_const(m_buttons))
-        button->setLabel(tabLabel(button->tab()));
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setLabel(tabLabel(MembersTab(i)));
 }
 
 QWidget *MembersSection::tabContent(MembersTab tab) const
@@ -732,8 +697,8 @@ QWidget *MembersSection::tabContent(MembersTab tab) const
 void MembersSection::showTab(MembersTab tab)
 {
     m_tab = tab;
-    for (MembersTabButton *button : std::as_const(m_buttons))
-        button->setChecked(button->tab() == tab);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(MembersTab(i) == tab);
     QPointer<QWidget> &page = m_pages[int(tab)];
     if (!page && m_scope) {
         switch (tab) {

@@ -27,7 +27,7 @@ class QLineEdit;
 class QHBoxLayout;
 class QPainter;
 class QStackedWidget;
-class MembersTabButton;
+class CountTab;
 class Pill;
 struct PillData;
 
@@ -225,7 +225,7 @@ private:
     MembersTab m_tab;
     std::optional<qsizetype> m_memberCount;
     std::optional<qsizetype> m_invitationCount;
-    QList<MembersTabButton *> m_buttons;
+    QList<CountTab *> m_buttons;
     QList<QPointer<QWidget>> m_pages;
     QStackedWidget *m_stack;
 };

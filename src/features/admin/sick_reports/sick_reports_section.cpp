@@ -19,6 +19,7 @@
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/count_tab.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -50,6 +51,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTabHeight = 42;
+constexpr int kTabPadX = 16;
 constexpr int kFigureHeight = 76;
 constexpr int kPickWidth = 360;
 constexpr int kPickHeight = 420;
@@ -65,42 +67,6 @@ QFont weighted(TextRole role, int weight, bool tabular = false)
     style.tabularFigures = tabular;
     return style.font();
 }
-
-// One tab of the list: bold blue with an underline while selected.
-class SickTabButton final : public QAbstractButton {
-public:
-    SickTabButton(const QString &text, bool selected, QWidget *parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setCheckable(true);
-        setChecked(selected);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        exposeAsSelectable(this, SelectableRole::PageTab);
-        setAccessibleName(text);
-    }
-
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        return {QFontMetrics(weighted(TextRole::LabelLarge, 700)).horizontalAdvance(text()) + 32, kTabHeight};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const SickColors &colors = sickColors();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isChecked();
-        painter.setFont(weighted(TextRole::LabelLarge, selected ? 700 : 500));
-        painter.setPen(selected ? colors.tabSelected : colors.tabIdle);
-        painter.drawText(rect().adjusted(0, 0, 0, -2), Qt::AlignCenter, text());
-        if (selected)
-            painter.fillRect(QRect(0, height() - 2, width(), 2), colors.tabUnderline);
-        if (hasFocus())
-            paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
-    }
-};
 
 // The red dot of an unseen report; "neu" for assistive technology.
 class NewMark final : public QWidget {
@@ -368,9 +334,22 @@ SickListTabs::SickListTabs(int current, int done, bool showsDone, std::function<
         bool done;
     } tabs[] = {{u"sick-tab-active", u"Aktuell "_s + QString::number(current), false},
                 {u"sick-tab-done", u"Erledigt "_s + QString::number(done), true}};
+    // Bold blue with a 2 px underline while selected.
+    const SickColors &colors = sickColors();
+    const CountTabLook look{.font = weighted(TextRole::LabelLarge, 500),
+                            .selectedFont = weighted(TextRole::LabelLarge, 700),
+                            .text = colors.tabIdle,
+                            .selectedText = colors.tabSelected,
+                            .underline = colors.tabUnderline,
+                            .placement = CountTabLook::Placement::Centre,
+                            .height = kTabHeight,
+                            .underlineHeight = 2,
+                            .padX = kTabPadX};
     for (const auto &tab : tabs) {
-        auto *button = new SickTabButton(tab.text, tab.done == showsDone, this);
+        auto *button = new CountTab(look, this);
         button->setObjectName(QString::fromUtf16(tab.key));
+        button->setLabel(tab.text);
+        button->setChecked(tab.done == showsDone);
         const bool flag = tab.done;
         connect(button, &QAbstractButton::clicked, this, [onTap, flag] {
             if (onTap)

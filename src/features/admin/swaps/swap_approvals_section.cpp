@@ -14,6 +14,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/card_action_tracker.h"
+#include "core/widgets/count_tab.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
@@ -78,97 +79,7 @@ QFont tabFont(bool bold, bool narrow = false)
     return font;
 }
 
-QFont badgeFont()
-{
-    QFont font = DesignTokens::of().textStyle(TextRole::LabelSmall).font();
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
-int badgeWidth(int count)
-{
-    return std::max(20, QFontMetrics(badgeFont()).horizontalAdvance(QString::number(count)) + 12);
-}
-
 } // namespace
-
-// --- SwapTabButton
-
-SwapTabButton::SwapTabButton(SwapTab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
-{
-    setObjectName(u"swap-tab-"_s + swapTabName(tab));
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    exposeAsSelectable(this, SelectableRole::PageTab);
-    setState(0, false, false);
-}
-
-void SwapTabButton::setState(int count, bool selected, bool narrow)
-{
-    m_count = count;
-    m_narrow = narrow;
-    setChecked(selected);
-    setText(shownLabel());
-    // The full label also in the narrow bar.
-    setAccessibleName(swapTabLabel(m_tab) + u", "_s + QString::number(count));
-    updateGeometry();
-    update();
-}
-
-QString SwapTabButton::shownLabel() const
-{
-    return m_narrow ? swapTabShortLabel(m_tab) : swapTabLabel(m_tab);
-}
-
-bool SwapTabButton::badgeIsAlert() const
-{
-    return m_tab == SwapTab::Review && m_count > 0;
-}
-
-QSize SwapTabButton::sizeHint() const
-{
-    const int label = QFontMetrics(tabFont(true)).horizontalAdvance(shownLabel());
-    return {12 + label + 8 + badgeWidth(m_count) + 12, kTabHeight};
-}
-
-QSize SwapTabButton::minimumSizeHint() const
-{
-    return m_narrow ? QSize(40, kTabHeight) : sizeHint();
-}
-
-void SwapTabButton::paintEvent(QPaintEvent *)
-{
-    const DesignTokens &tokens = DesignTokens::of();
-    const SwapColors &colors = swapColors();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
-    const QFont font = tabFont(selected, m_narrow);
-    painter.setFont(font);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int badge = badgeWidth(m_count);
-    const int gap = m_narrow ? 5 : 8;
-    const int room = std::max(0, width() - (m_narrow ? 8 : 24) - gap - badge);
-    const QString label = metrics.elidedText(shownLabel(), Qt::ElideRight, room);
-    const int labelWidth = metrics.horizontalAdvance(label);
-    const int total = labelWidth + gap + badge;
-    int x = m_narrow ? (width() - total) / 2 : 12;
-    painter.setPen(selected ? tokens.textPrimary() : tokens.textSecondary());
-    painter.drawText(QRect(x, 0, labelWidth + 1, height() - 2), Qt::AlignLeft | Qt::AlignVCenter, label);
-    x += labelWidth + gap;
-    const QRectF pill(x, (height() - 2 - 18) / 2.0, badge, 18);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(badgeIsAlert() ? colors.tabBadgeAlertFill : colors.tabBadgeFill);
-    painter.drawRoundedRect(pill, 9, 9);
-    painter.setFont(badgeFont());
-    painter.setPen(badgeIsAlert() ? colors.tabBadgeAlertText : colors.tabBadgeText);
-    painter.drawText(pill, Qt::AlignCenter, QString::number(m_count));
-    if (selected)
-        painter.fillRect(QRect(0, height() - 3, width(), 3), colors.tabUnderline);
-    if (hasFocus())
-        paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
-}
 
 // --- SwapTabs
 
@@ -179,8 +90,25 @@ SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<v
     setObjectName(u"swap-tabs"_s);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
+    const DesignTokens &tokens = DesignTokens::of();
+    const SwapColors &colors = swapColors();
+    const CountTabLook look{.font = tabFont(false),
+                            .selectedFont = tabFont(true),
+                            .narrowFont = tabFont(false, true),
+                            .narrowSelectedFont = tabFont(true, true),
+                            .text = tokens.textSecondary(),
+                            .selectedText = tokens.textPrimary(),
+                            .underline = colors.tabUnderline,
+                            .badgeFill = colors.tabBadgeFill,
+                            .badgeText = colors.tabBadgeText,
+                            .alertFill = colors.tabBadgeAlertFill,
+                            .alertText = colors.tabBadgeAlertText,
+                            .height = kTabHeight};
     for (const SwapTab tab : {SwapTab::Review, SwapTab::Waiting, SwapTab::Done}) {
-        auto *button = new SwapTabButton(tab, this);
+        auto *button = new CountTab(look, this);
+        button->setObjectName(u"swap-tab-"_s + swapTabName(tab));
+        button->setLabel(swapTabLabel(tab), swapTabShortLabel(tab));
+        button->setCount(0);
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (m_onTap)
                 m_onTap(tab);
@@ -193,7 +121,7 @@ SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<v
     decide();
 }
 
-SwapTabButton *SwapTabs::button(SwapTab tab) const
+CountTab *SwapTabs::button(SwapTab tab) const
 {
     return m_buttons.value(int(tab));
 }
@@ -202,8 +130,14 @@ void SwapTabs::setState(SwapTab selected, QHash<SwapTab, int> counts)
 {
     m_selected = selected;
     m_counts = std::move(counts);
-    for (SwapTabButton *button : std::as_const(m_buttons))
-        button->setState(m_counts.value(button->tab()), button->tab() == m_selected, m_narrow);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const auto tab = SwapTab(i);
+        const int count = m_counts.value(tab);
+        CountTab *button = m_buttons[i];
+        button->setNarrow(m_narrow);
+        button->setCount(count, tab == SwapTab::Review && count > 0);
+        button->setChecked(tab == m_selected);
+    }
 }
 
 void SwapTabs::decide()

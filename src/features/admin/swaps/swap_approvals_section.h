@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 class CardActionTracker;
+class CountTab;
 class KeyedCardList;
 class ProviderScope;
 class QHBoxLayout;
@@ -28,28 +29,6 @@ enum class SwapTab { Review, Waiting, Done };
 [[nodiscard]] QString swapTabShortLabel(SwapTab tab);
 [[nodiscard]] QString swapTabName(SwapTab tab);  // "review", "waiting", "done"
 
-// One tab of the bar: label, count badge, underline when selected.
-class SwapTabButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    SwapTabButton(SwapTab tab, QWidget *parent = nullptr);
-    void setState(int count, bool selected, bool narrow);
-    [[nodiscard]] SwapTab tab() const { return m_tab; }
-    [[nodiscard]] int count() const { return m_count; }
-    [[nodiscard]] bool badgeIsAlert() const;
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    [[nodiscard]] QString shownLabel() const;
-    SwapTab m_tab;
-    int m_count = 0;
-    bool m_narrow = false;
-};
-
 // The three tabs; below 520 px they share the row and "Warten" is short.
 class SwapTabs final : public QWidget {
     Q_OBJECT
@@ -58,13 +37,13 @@ public:
     SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<void(SwapTab)> onTap,
              QWidget *parent = nullptr);
     void setState(SwapTab selected, QHash<SwapTab, int> counts);
-    [[nodiscard]] SwapTabButton *button(SwapTab tab) const;
+    [[nodiscard]] CountTab *button(SwapTab tab) const;
     [[nodiscard]] bool isNarrow() const { return m_narrow; }
 
 private:
     void decide();
     QHBoxLayout *m_row;
-    QList<SwapTabButton *> m_buttons;
+    QList<CountTab *> m_buttons;
     SwapTab m_selected;
     QHash<SwapTab, int> m_counts;
     std::function<void(SwapTab)> m_onTap;

@@ -274,29 +274,20 @@ QString accountActivity(const StationMemberDto &member)
     return u"Noch nie angemeldet"_s;
 }
 
-AccountStatusPill::AccountStatusPill(AccountStatus status, QWidget *parent) : QWidget(parent)
+Pill *accountStatusPill(AccountStatus status, QWidget *parent)
 {
     const AccountPillColors &colors = teamColors().accountPill(status);
     PillMetrics metrics = pillMetrics(PillStyle::Status);
     metrics.iconSize = kAccountPillIconSize;
-    m_pill = new Pill({.text = enumLabel(status),
-                       .tone = {Qt::transparent, colors.text, colors.line},
-                       .style = PillStyle::Status,
-                       .icon = accountIcon(status),
-                       .metrics = metrics},
-                      this);
-    setObjectName(u"account-status-"_s + enumWire(status));
-    const QString name = u"Konto: "_s + m_pill->text();
-    setAccessibleName(name);
-    m_pill->setAccessibleName(name);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pill);
-}
-
-QString AccountStatusPill::text() const
-{
-    return m_pill->text();
+    auto *pill = new Pill({.text = enumLabel(status),
+                           .tone = {Qt::transparent, colors.text, colors.line},
+                           .style = PillStyle::Status,
+                           .icon = accountIcon(status),
+                           .metrics = metrics},
+                          parent);
+    pill->setObjectName(u"account-status-"_s + enumWire(status));
+    pill->setAccessibleName(u"Konto: "_s + pill->text());
+    return pill;
 }
 
 QCoro::Task<StationMemberDto> saveMemberPhone(QPointer<ProviderScope> scope, qint64 stationId, qint64 userId,
@@ -407,9 +398,9 @@ void AccountPanel::rebuild()
     title->setFont(tokens.textStyle(TextRole::TitleSmall).withWeight(QFont::Bold).font(title->font()));
     title->setWordWrap(false);
     headingFlow->addWidget(title);
-    headingFlow->addWidget(new AccountStatusPill(*status, heading));
+    headingFlow->addWidget(accountStatusPill(*status, heading));
     if (const std::optional<LoginCodeSummary> &code = m_member.loginCode)
-        headingFlow->addWidget(new LoginCodeStatusChip(code->status, code->expiresAt, code->redeemedAt, heading));
+        headingFlow->addWidget(loginCodeStatusChip(code->status, code->expiresAt, code->redeemedAt, heading));
     column->addWidget(heading);
 
     const bool withEmail = memberHasEmail(m_member);

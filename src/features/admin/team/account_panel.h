@@ -42,18 +42,9 @@ extern const ErrorTexts accountErrorTexts;
 // nicht anmelden" or "Noch nie angemeldet".
 [[nodiscard]] QString accountActivity(const StationMemberDto &member);
 
-// The account's state as a small outlined pill; read as "Konto: " and the label.
-class AccountStatusPill final : public QWidget {
-    Q_OBJECT
-public:
-    explicit AccountStatusPill(AccountStatus status, QWidget *parent = nullptr);
-
-    [[nodiscard]] QString text() const;
-    [[nodiscard]] Pill *pill() const { return m_pill; }
-
-private:
-    Pill *m_pill;
-};
+// The account's state as a small outlined pill, named "account-status-" and
+// the status's wire value; read as "Konto: " and the label.
+[[nodiscard]] Pill *accountStatusPill(AccountStatus status, QWidget *parent = nullptr);
 
 // Stores the member's phone number (none removes it) straight through the
 // repository in the write frame; after a success only the station's member

@@ -198,7 +198,7 @@ StationMemberTile::StationMemberTile(const StationMemberDto &member, std::functi
     if (member.role == StationRole::StationAdmin)
         titleRow->addWidget(tagChip(u"Admin"_s, tokens.scheme().primary, Icon::Shield, this));
     if (member.accountStatus)
-        titleRow->addWidget(new AccountStatusPill(*member.accountStatus, this));
+        titleRow->addWidget(accountStatusPill(*member.accountStatus, this));
     text->addLayout(titleRow);
     TextStyle subtitleStyle = tokens.textStyle(TextRole::BodySmall);
     subtitleStyle.tabularFigures = true;
@@ -216,8 +216,8 @@ StationMemberTile::StationMemberTile(const StationMemberDto &member, std::functi
         text->addWidget(activity);
     }
     if (member.loginCode) {
-        text->addWidget(new LoginCodeStatusChip(member.loginCode->status, member.loginCode->expiresAt,
-                                                member.loginCode->redeemedAt, this),
+        text->addWidget(loginCodeStatusChip(member.loginCode->status, member.loginCode->expiresAt,
+                                            member.loginCode->redeemedAt, this),
                         0, Qt::AlignLeft);
     }
     row->addLayout(text, 1);

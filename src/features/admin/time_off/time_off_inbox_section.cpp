@@ -12,6 +12,7 @@
 #include "core/widgets/accessibility.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
+#include "core/widgets/count_tab.h"
 #include "features/time_off/time_off_card_marks.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/foreground_gate.h"
@@ -69,16 +70,6 @@ QFont tabFont(bool bold)
     return roleFont(TextRole::LabelLarge, 14, bold ? QFont::Bold : QFont::Medium);
 }
 
-QFont badgeFont()
-{
-    return roleFont(TextRole::LabelSmall, 11, QFont::Bold);
-}
-
-int badgeWidth(int count)
-{
-    return std::max(20, QFontMetrics(badgeFont()).horizontalAdvance(QString::number(count)) + 12);
-}
-
 QLabel *plainLabel(const QString &text, const QString &name, int pixelSize, QFont::Weight weight, const QColor &color,
                    QWidget *parent)
 {
@@ -128,61 +119,6 @@ QCoro::Task<void> runAction(QPointer<QWidget> section, QPointer<ProviderScope> s
 
 } // namespace
 
-// --- InboxTabButton
-
-InboxTabButton::InboxTabButton(TimeOffInboxTab tab, QWidget *parent) : QAbstractButton(parent), m_tab(tab)
-{
-    setObjectName(u"time-off-tab-"_s + timeOffInboxTabName(tab));
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    exposeAsSelectable(this, SelectableRole::PageTab);
-    setText(timeOffInboxTabLabel(tab));
-    setState(std::nullopt, false);
-}
-
-void InboxTabButton::setState(std::optional<int> count, bool selected)
-{
-    m_count = count;
-    setChecked(selected);
-    const QString label = timeOffInboxTabLabel(m_tab);
-    setAccessibleName(count ? label + u", "_s + QString::number(*count) : label);
-    updateGeometry();
-    update();
-}
-
-QSize InboxTabButton::sizeHint() const
-{
-    const int label = QFontMetrics(tabFont(true)).horizontalAdvance(timeOffInboxTabLabel(m_tab));
-    return {12 + label + (m_count ? 8 + badgeWidth(*m_count) : 0) + 12, kInboxTabHeight};
-}
-
-void InboxTabButton::paintEvent(QPaintEvent *)
-{
-    const TimeOffInboxColors &c = timeOffInboxColors();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = isChecked();
-    painter.setFont(tabFont(selected));
-    const QString label = timeOffInboxTabLabel(m_tab);
-    const int labelWidth = painter.fontMetrics().horizontalAdvance(label);
-    painter.setPen(selected ? c.inboxTabSelected : c.inboxTabText);
-    painter.drawText(QRect(12, 0, labelWidth + 1, height() - 2), Qt::AlignLeft | Qt::AlignVCenter, label);
-    if (m_count) {
-        const QRectF pill(12 + labelWidth + 8, (height() - 2 - 18) / 2.0, badgeWidth(*m_count), 18);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(badgeIsAlert() ? c.inboxBadgeAlertFill : c.inboxBadgeFill);
-        painter.drawRoundedRect(pill, 9, 9);
-        painter.setFont(badgeFont());
-        painter.setPen(badgeIsAlert() ? c.inboxBadgeAlertText : c.inboxBadgeText);
-        painter.drawText(pill, Qt::AlignCenter, QString::number(*m_count));
-    }
-    if (selected)
-        painter.fillRect(QRect(0, height() - 3, width(), 3), c.inboxTabUnderline);
-    if (hasFocus())
-        paintFocusRing(painter, QRectF(rect()).adjusted(0, 0, 0, -3), DesignTokens::kRadiusSmall);
-}
-
 // --- InboxTabs
 
 InboxTabs::InboxTabs(TimeOffInboxTab selected, const TimeOffTabCounts &counts,
@@ -192,8 +128,21 @@ InboxTabs::InboxTabs(TimeOffInboxTab selected, const TimeOffTabCounts &counts,
     setObjectName(u"time-off-inbox-tabs"_s);
     auto *flow = new FlowLayout(4, 0, this);
     flow->setContentsMargins(0, 0, 0, 0);
+    const TimeOffInboxColors &c = timeOffInboxColors();
+    const CountTabLook look{.font = tabFont(false),
+                            .selectedFont = tabFont(true),
+                            .text = c.inboxTabText,
+                            .selectedText = c.inboxTabSelected,
+                            .underline = c.inboxTabUnderline,
+                            .badgeFill = c.inboxBadgeFill,
+                            .badgeText = c.inboxBadgeText,
+                            .alertFill = c.inboxBadgeAlertFill,
+                            .alertText = c.inboxBadgeAlertText,
+                            .height = kInboxTabHeight};
     for (const TimeOffInboxTab tab : kAllTabs) {
-        auto *button = new InboxTabButton(tab, this);
+        auto *button = new CountTab(look, this);
+        button->setObjectName(u"time-off-tab-"_s + timeOffInboxTabName(tab));
+        button->setLabel(timeOffInboxTabLabel(tab));
         connect(button, &QAbstractButton::clicked, this, [onSelect, tab, button] {
             // A tap on the selected tab keeps it selected.
             button->setChecked(true);
@@ -208,11 +157,15 @@ InboxTabs::InboxTabs(TimeOffInboxTab selected, const TimeOffTabCounts &counts,
 
 void InboxTabs::setState(TimeOffInboxTab selected, const TimeOffTabCounts &counts)
 {
-    for (InboxTabButton *button : std::as_const(m_buttons))
-        button->setState(counts.value(button->tab()), button->tab() == selected);
+    for (const TimeOffInboxTab tab : kAllTabs) {
+        CountTab *button = m_buttons.value(int(tab));
+        const std::optional<int> count = counts.value(tab);
+        button->setCount(count, tab == TimeOffInboxTab::Open && count.value_or(0) > 0);
+        button->setChecked(tab == selected);
+    }
 }
 
-InboxTabButton *InboxTabs::button(TimeOffInboxTab tab) const
+CountTab *InboxTabs::button(TimeOffInboxTab tab) const
 {
     return m_buttons.value(int(tab));
 }

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+class CountTab;
 class ForegroundGate;
 class KeyedCardList;
 class ProviderScope;
@@ -39,26 +40,6 @@ class TimeOffCardMarks;
 
 using TimeOffTabCounts = QHash<TimeOffInboxTab, std::optional<int>>;
 
-// One tab: its label, a count badge when there is a count (also 0), the underline when selected.
-class InboxTabButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit InboxTabButton(TimeOffInboxTab tab, QWidget *parent = nullptr);
-    void setState(std::optional<int> count, bool selected);
-    [[nodiscard]] TimeOffInboxTab tab() const { return m_tab; }
-    [[nodiscard]] std::optional<int> count() const { return m_count; }
-    [[nodiscard]] bool badgeIsAlert() const { return m_tab == TimeOffInboxTab::Open && m_count.value_or(0) > 0; }
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    TimeOffInboxTab m_tab;
-    std::optional<int> m_count;
-};
-
 // The three tabs side by side, wrapping when narrow. Every tap calls onSelect, also on the selected tab.
 class InboxTabs final : public QWidget {
     Q_OBJECT
@@ -66,10 +47,11 @@ public:
     InboxTabs(TimeOffInboxTab selected, const TimeOffTabCounts &counts, std::function<void(TimeOffInboxTab)> onSelect,
               QWidget *parent = nullptr);
     void setState(TimeOffInboxTab selected, const TimeOffTabCounts &counts);
-    [[nodiscard]] InboxTabButton *button(TimeOffInboxTab tab) const;
+    // A tab: its label, a count badge when there is a count (also 0).
+    [[nodiscard]] CountTab *button(TimeOffInboxTab tab) const;
 
 private:
-    QList<InboxTabButton *> m_buttons;
+    QList<CountTab *> m_buttons;
 };
 
 // One approved group ahead: who, what and how much; no action.

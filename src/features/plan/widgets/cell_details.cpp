@@ -12,6 +12,7 @@
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/cell_texts.h"
@@ -33,32 +34,27 @@ namespace {
 
 constexpr int kDetailLinesGap = 3;
 constexpr qreal kChipMinWidth = 28;
+constexpr qreal kEmptyChipHeight = 26;
 
-// The placeholder chip of an empty cell: a grey rounded box with a "·".
-class EmptyChip final : public QLabel {
-public:
-    explicit EmptyChip(QWidget *parent) : QLabel(QStringLiteral("·"), parent)
-    {
-        setObjectName(QStringLiteral("cell-empty-chip"));
-        setAlignment(Qt::AlignCenter);
-        setMinimumSize(int(kChipMinWidth), 26);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, DesignTokens::of(this).textSecondary());
-        setPalette(p);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DesignTokens::of(this).divider());
-        painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadiusSmall, DesignTokens::kRadiusSmall);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
+// The placeholder chip of an empty cell: a grey rounded box with a "·" in
+// body text, as wide and high as the duty chips' smallest.
+Pill *emptyCellChip(QWidget *parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    PillMetrics metrics = pillMetrics(PillStyle::Badge);
+    metrics.role = TextRole::BodyMedium;
+    metrics.fontSize = 14;
+    metrics.weight = QFont::Normal;
+    metrics.height = kEmptyChipHeight;
+    metrics.minWidth = kChipMinWidth;
+    auto *chip = new Pill({.text = QStringLiteral("·"),
+                           .tone = {tokens.divider(), tokens.textSecondary(), QColor()},
+                           .style = PillStyle::Badge,
+                           .metrics = metrics},
+                          parent);
+    chip->setObjectName(QStringLiteral("cell-empty-chip"));
+    return chip;
+}
 
 CustomTimeChipData customChipData(const AssignmentDto &entry)
 {
@@ -293,7 +289,7 @@ void CellDetailsView::showChip(const AssignmentDto *entry, const ShiftTypeDto *t
     QWidget *shown = nullptr;
     if (!entry) {
         if (!m_emptyChip)
-            m_emptyChip = add(new EmptyChip(body));
+            m_emptyChip = add(emptyCellChip(body));
         shown = m_emptyChip;
     } else if (entry->custom) {
         if (m_customChip)
