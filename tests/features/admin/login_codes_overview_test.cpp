@@ -321,10 +321,10 @@ void LoginCodesOverviewTest::aNarrowRowKeepsTheWholeName()
     // The status chip gives way: it goes under the name rather than cutting it.
     QVERIFY(waitUntil([&] { return name->text() == name->fullText(); }));
     QWidget *title = named(u"login-code-title-4"_s);
-    QVERIFY(title->findChild<LoginCodeStatusChip *>()->y() > name->y());
+    QVERIFY(title->findChild<Pill *>()->y() > name->y());
     // Wide, both share the line.
     m_window->resize(1280, 820);
-    QVERIFY(waitUntil([&] { return title->findChild<LoginCodeStatusChip *>()->y() == name->y(); }));
+    QVERIFY(waitUntil([&] { return title->findChild<Pill *>()->y() == name->y(); }));
 }
 
 void LoginCodesOverviewTest::revokingAsksAndReports()
