@@ -317,9 +317,12 @@ void PreferencesStore::checkWritable() const
 {
     if (m_writeFailed)
         throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
-    // A folder that cannot hold the file refuses at once, not only at the
-    // write after the interval.
-    QFileInfo folder(QFileInfo(m_settings->fileName()).absolutePath());
+    // A folder that cannot hold the file, or a folder in the file's place,
+    // refuses at once, not only at the write after the interval.
+    const QFileInfo file(m_settings->fileName());
+    if (file.exists() && !file.isFile())
+        throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
+    QFileInfo folder(file.absolutePath());
     while (!folder.exists() && !folder.isRoot() && folder.absolutePath() != folder.absoluteFilePath())
         folder = QFileInfo(folder.absolutePath());
     if (folder.exists() && !folder.isDir())
