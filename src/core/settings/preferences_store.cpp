@@ -64,13 +64,16 @@ PreferencesStore::~PreferencesStore()
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openAt(const QString &path)
 {
-    return open(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    // QSettings only after the look for overlong lines: it reads the file whole.
+    return open(path, nullptr);
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openDefault()
 {
-    return open(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmoranthix"),
-                                            QStringLiteral("Velmoranthix")));
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmoranthix"),
+                                                QStringLiteral("Velmoranthix"));
+    const QString path = settings->fileName();
+    return open(path, std::move(settings));
 }
 
 namespace {
@@ -111,49 +114,38 @@ std::optional<QByteArray> withoutOverlongLines(const QString &path)
 }
 
 // A copy beside the file; an earlier copy is never written over.
-std::optional<QString> keepCopy(const QString &path, const std::optional<QByteArray> &content = std::nullopt)
+std::optional<QString> keepCopy(const QString &path)
 {
     const QString stem = path + QStringLiteral(".defekt-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = stem;
     for (int n = 2; QFile::exists(copy); ++n)
         copy = stem + u'-' + QString::number(n);
-    bool copied = false;
-    if (content) {
-        QFile out(copy);
-        copied = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && out.write(*content) == content->size();
-    } else {
-        copied = QFile::copy(path, copy);
-    }
-    if (!copied)
+    if (!QFile::copy(path, copy))
         return std::nullopt;
     return copy;
 }
 
 } // namespace
 
-std::shared_ptr<PreferencesStore> PreferencesStore::open(std::unique_ptr<QSettings> settings)
+std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &path, std::unique_ptr<QSettings> settings)
 {
-    const QString path = settings->fileName();
-    const QSettings::Format format = settings->format();
+    constexpr QSettings::Format format = QSettings::IniFormat;
     std::optional<QString> kept;
     QStringList damage;
     // An overlong value is left out before QSettings reads the file, whose
     // original is kept first.
     if (const std::optional<QByteArray> shortened = withoutOverlongLines(path)) {
         settings.reset();
-        QFile original(path);
-        const std::optional<QByteArray> content
-            = original.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(original.readAll()) : std::nullopt;
-        original.close();
-        kept = content ? keepCopy(path, content) : std::nullopt;
+        kept = keepCopy(path);
         QFile rewritten(path);
         if (kept && rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate))
             rewritten.write(*shortened);
         rewritten.close();
         damage << QStringLiteral("ein Wert war länger als %1 MB").arg(kMaxValueSize / (1024 * 1024));
-        settings = std::make_unique<QSettings>(path, format);
     }
+    if (!settings)
+        settings = std::make_unique<QSettings>(path, format);
     // QSettings reads the file at the first look. What it could not read it
     // would drop with the next write, and it keeps the read error for good.
     const QStringList keys = settings->allKeys();

@@ -84,7 +84,8 @@ public:
     void writeNow();
 
 private:
-    [[nodiscard]] static std::shared_ptr<PreferencesStore> open(std::unique_ptr<QSettings> settings);
+    // An INI file; settings: the store's QSettings for path if made already, else null.
+    [[nodiscard]] static std::shared_ptr<PreferencesStore> open(const QString &path, std::unique_ptr<QSettings> settings);
 
     void put(const QString &key, const QString &encoded);
     void checkWritable() const;
