@@ -397,12 +397,14 @@ private Q_SLOTS:
             garbage.append(char((i * 131 + 7) % 256));
         const QByteArray kept = "settings.serverBaseUrl=s:@API@\nsettings.advancedOptions=b:true\n";
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage before a valid section") << garbage + "\n[General]\n" + kept;
+        QTest::addColumn<QString>("profiles"); // the server list as the copy holds it
+        QTest::newRow("garbage before a valid section") << garbage + "\n[General]\n" + kept << QString();
         // The file itself reads: the list is found damaged when the servers are first looked at.
         QTest::newRow("a cut server list")
-            << "[General]\n" + kept + "servers.profiles=\"s:{\\\"version\\\":1,\\\"servers\\\":[{\\\"baseUrl\\\":\\\"https://a.example.at/api\\\"},{\\\"baseU\"\n";
-        QTest::newRow("a 50 MB value")
-            << "[General]\n" + kept + "servers.profiles=s:" + QByteArray(50 * 1024 * 1024, 'x') + "\n";
+            << "[General]\n" + kept + "servers.profiles=\"s:{\\\"version\\\":1,\\\"servers\\\":[{\\\"baseUrl\\\":\\\"https://a.example.at/api\\\"},{\\\"baseU\"\n"
+            << QStringLiteral("s:{\"version\":1,\"servers\":[{\"baseUrl\":\"https://a.example.at/api\"},{\"baseU");
+        QTest::newRow("a 50 MB value") << "[General]\n" + kept + "servers.profiles=s:" + QByteArray(50 * 1024 * 1024, 'x') + "\n"
+                                       << QStringLiteral("s:") + QString(50 * 1024 * 1024, u'x');
     }
 
     void damagedSettingsStartOnTheSignInPage()
@@ -431,14 +433,8 @@ private Q_SLOTS:
         QCOMPARE(copies.size(), 1);
         // The copy holds the damaged value (a file that reads may have been written again in Qt's own form).
         QSettings copy(copies.first().filePath(), QSettings::IniFormat);
-        const QString originalPath = QFileInfo(m_app->preferencesPath()).dir().filePath(QStringLiteral("original.ini"));
-        {
-            QFile file(originalPath);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
-        QSettings original(originalPath, QSettings::IniFormat);
-        QVERIFY(copy.value(PreferenceKeys::serverProfiles()) == original.value(PreferenceKeys::serverProfiles()));
+        QFETCH(QString, profiles);
+        QVERIFY(copy.value(PreferenceKeys::serverProfiles()).toString() == profiles);
         QCOMPARE(copy.value(PreferenceKeys::advancedOptions()).toString(), QStringLiteral("b:true"));
         // One notice, naming the copy, that stays until it is read.
         QVERIFY(waitUntil([this] { return m_app->snackText().startsWith(QStringLiteral("Die Einstellungen waren beschädigt")); }));

@@ -173,9 +173,9 @@ void SettingsTest::keepsWhatADamagedFileStillHolds_data()
     QTest::newRow("garbage before a valid section")
         << garbage + "\n[General]\n" + server + "settings.advancedOptions=b:true\n"
         << QStringList{QStringLiteral("settings.advancedOptions"), QStringLiteral("settings.serverBaseUrl")};
-    // Read whole, it held up the start for seconds and every write rewrote it.
-    QTest::newRow("a 50 MB value")
-        << "[General]\n" + server + "servers.profiles=s:{\"servers\":[" + QByteArray(50 * 1024 * 1024, ' ') + "]}\n"
+    // Read whole, such a value held up the start for seconds and every write rewrote it (app_test: 50 MB).
+    QTest::newRow("a value eight times the limit")
+        << "[General]\n" + server + "servers.profiles=s:{\"servers\":[" + QByteArray(8 * PreferencesStore::kMaxValueSize, ' ') + "]}\n"
         << QStringList{QStringLiteral("settings.serverBaseUrl")};
     QTest::newRow("a value just over the limit")
         << "[General]\n" + server + "servers.profiles=s:" + QByteArray(PreferencesStore::kMaxValueSize, 'x') + "\n"
