@@ -148,17 +148,21 @@ VelmoranthixApp::VelmoranthixApp(ProviderScope &scope, QWidget *parent) : QWidge
 
 void VelmoranthixApp::showBrokenPreferencesNotice()
 {
-    const std::optional<QString> copy = m_scope->read(sharedPreferencesProvider)->brokenFileCopy();
-    if (!copy)
-        return;
-    // After the first page is in place: it stays until it is read.
-    QTimer::singleShot(0, this, [this, text = brokenPreferencesNotice(*copy)] {
-        SnackBarMessage message;
-        message.text = text;
-        message.icon = Icon::Info;
-        message.actionLabel = QStringLiteral("OK");
-        message.persistent = true;
-        showSnackBar(this, std::move(message));
+    // Damage found at the opening or later (a stored value that cannot be
+    // read): the store keeps one copy per run, so the notice comes once.
+    QPointer<VelmoranthixApp> self(this);
+    m_scope->read(sharedPreferencesProvider)->setDamageListener([self](const QString &copy) {
+        if (!self)
+            return;
+        // After the first page is in place: it stays until it is read.
+        QTimer::singleShot(0, self, [self, text = brokenPreferencesNotice(copy)] {
+            SnackBarMessage message;
+            message.text = text;
+            message.icon = Icon::Info;
+            message.actionLabel = QStringLiteral("OK");
+            message.persistent = true;
+            showSnackBar(self, std::move(message));
+        });
     });
 }
 

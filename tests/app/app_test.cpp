@@ -23,12 +23,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFloat16>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidgetAction>
@@ -385,37 +387,63 @@ private Q_SLOTS:
         QCOMPARE(m_app->scope().read(authControllerProvider).status, AuthStatus::Unreachable);
     }
 
-    void unreadableSettingsStartFromTheDefaultsWithANotice()
+    // A damaged settings file costs no more than the damage: the start draws
+    // the sign-in page within a second, with what could be read, the copy of
+    // the file and one notice naming it.
+    void damagedSettingsStartOnTheSignInPage_data()
     {
-        // Garbage before a valid section: the file cannot be read as a whole.
-        QByteArray content;
-        for (int i = 0; i < 65536; ++i)
-            content.append(char((i * 131 + 7) % 256));
-        content += "\n[General]\nserver.baseUrl=s:https://klinikum.example.at/api\n";
+        QByteArray garbage;
+        for (int i = 0; i < 2048; ++i)
+            garbage.append(char((i * 131 + 7) % 256));
+        const QByteArray kept = "settings.serverBaseUrl=s:@API@\nsettings.advancedOptions=b:true\n";
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("profiles"); // the server list as the copy holds it
+        QTest::newRow("garbage before a valid section") << garbage + "\n[General]\n" + kept << QString();
+        // The file itself reads: the list is found damaged when the servers are first looked at.
+        QTest::newRow("a cut server list")
+            << "[General]\n" + kept + "servers.profiles=\"s:{\\\"version\\\":1,\\\"servers\\\":[{\\\"baseUrl\\\":\\\"https://a.example.at/api\\\"},{\\\"baseU\"\n"
+            << QStringLiteral("s:{\"version\":1,\"servers\":[{\"baseUrl\":\"https://a.example.at/api\"},{\"baseU");
+        QTest::newRow("a 50 MB value") << "[General]\n" + kept + "servers.profiles=s:" + QByteArray(50 * 1024 * 1024, 'x') + "\n"
+                                       << QStringLiteral("s:") + QString(50 * 1024 * 1024, u'x');
+    }
+
+    void damagedSettingsStartOnTheSignInPage()
+    {
+        QFETCH(QByteArray, content);
+        content.replace("@API@", m_app->apiUrl().toUtf8());
         {
             QFile file(m_app->preferencesPath());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        m_app->signIn();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Die Einstellungen waren nicht lesbar; eine Kopie")));
         QTest::failOnWarning(QRegularExpression(QStringLiteral("nicht geschrieben")));
-        QVERIFY(m_app->start(QStringLiteral("/plan")));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(m_app->start());
+        QWidget *email = m_app->waitForScreen(QStringLiteral("loginEmailField"), 5000);
+        QVERIFY(email);
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(location(), QStringLiteral("/login"));
+        // What was readable holds.
+        QVERIFY(m_app->scope().read(advancedOptionsProvider));
         const QFileInfoList copies = QFileInfo(m_app->preferencesPath())
                                          .dir()
                                          .entryInfoList({QStringLiteral("preferences.ini.defekt-*")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
-        QFile copy(copies.first().filePath());
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), content);
+        // The copy holds the damaged value (a file that reads may have been written again in Qt's own form).
+        QSettings copy(copies.first().filePath(), QSettings::IniFormat);
+        QFETCH(QString, profiles);
+        QVERIFY(copy.value(PreferenceKeys::serverProfiles()).toString() == profiles);
+        QCOMPARE(copy.value(PreferenceKeys::advancedOptions()).toString(), QStringLiteral("b:true"));
         // One notice, naming the copy, that stays until it is read.
         QVERIFY(waitUntil([this] { return m_app->snackText().startsWith(QStringLiteral("Die Einstellungen waren beschädigt")); }));
         QCOMPARE(m_app->snackText(), brokenPreferencesNotice(copies.first().filePath()));
         QVERIFY(SnackBar::current(m_app->window())->message().persistent);
-        // The run goes on from the defaults and writes again.
-        QVERIFY(m_app->waitForScreen(QStringLiteral("plan-screen")));
-        QCOMPARE(PreferencesStore::openAt(m_app->preferencesPath())->getString(PreferenceKeys::serverBaseUrl()),
-                 std::optional<QString>(m_app->apiUrl()));
+        // The file is small again and keeps the server.
+        QVERIFY(QFileInfo(m_app->preferencesPath()).size() < 4096);
+        QSettings written(m_app->preferencesPath(), QSettings::IniFormat);
+        QCOMPARE(written.value(PreferenceKeys::serverBaseUrl()).toString(), QStringLiteral("s:") + m_app->apiUrl());
     }
 
     // Written for a bug: every start on the sign-in page warned twice of a font without a size.

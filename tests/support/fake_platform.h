@@ -7,6 +7,7 @@
 #include "core/platform/home_widget_adapter.h"
 #include "core/platform/link_launcher.h"
 #include "core/platform/pdf_documents.h"
+#include "core/platform/service_wait.h"
 #include "core/platform/system_notifications.h"
 
 #include <QCoro/QCoroSignal>
@@ -90,10 +91,16 @@ public:
             co_return false;
         case Start::Fail:
             throw std::runtime_error("Dienst fehlt");
-        case Start::Never:
-            // A timer never started: the service never answers.
-            co_await qCoro(&never, &QTimer::timeout);
+        case Start::Never: {
+            // A timer never started: the service never answers, and its wait
+            // ends only when the service goes (as the desktop's does). The
+            // frame's share of waitingStart tells a test when the frame ended.
+            const std::shared_ptr<int> frame = waitingStart;
+            const ServiceWait outcome = co_await awaitServiceSignal(&never, &QTimer::timeout);
+            if (outcome != ServiceWait::Answered)
+                throw std::runtime_error("Dienst beendet");
             co_return true;
+        }
         }
         co_return true;
     }
@@ -119,13 +126,7 @@ public:
     QList<SystemNotificationRequest> shown;
     std::optional<SystemNotificationLaunch> launch;
     QTimer never;
-    // Answers a start that was told never to answer, so that the waiting
-    // coroutine ends before the test does (else its frame outlives it).
-    void endTheWait()
-    {
-        never.setSingleShot(true);
-        never.start(0);
-    }
+    std::shared_ptr<int> waitingStart = std::make_shared<int>(0);
 };
 
 // The main window's visibility as the test sets it.

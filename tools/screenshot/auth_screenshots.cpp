@@ -11,7 +11,7 @@
 
 void registerAuthScreenshots(FeatureRegistry &registry)
 {
-    // The states "servers" and "servers-add": the switcher over the sign-in page.
+    // The states "servers", "servers-add" and "servers-insecure": the switcher over the sign-in page.
     registry.add(QStringLiteral("server-switcher"), ScreenshotStep{ScreenshotStage::AfterStart, [](ScreenshotRun &run) {
                      if (!run.state.startsWith(QStringLiteral("servers")))
                          return true;
@@ -20,6 +20,11 @@ void registerAuthScreenshots(FeatureRegistry &registry)
                          .controller(serverProfilesProvider)
                          .rename(QStringLiteral("https://dienstplan.klinikum-sued.example/api"),
                                  QStringLiteral("Klinikum Süd"));
+                     // "servers-insecure": one remembered from before on plain http, shown with the reason.
+                     if (run.state == QStringLiteral("servers-insecure"))
+                         run.app.scope()
+                             .controller(serverProfilesProvider)
+                             .rename(QStringLiteral("http://dienstplan.lkh-west.example/api"), QStringLiteral("LKH West"));
                      // Over the sign-in page, or on the page given (e.g. the server page "/server").
                      if (!run.options.isSet(QStringLiteral("location")))
                          showServerSwitcher(run.app.window(), run.app.scope());

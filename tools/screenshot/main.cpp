@@ -12,7 +12,8 @@
 // accounts (two stored accounts, the active one signed out: the account chooser),
 // servers (the sign-in page with the server switcher open on two servers; with
 // --location that page instead, e.g. /server) and servers-add (the same with
-// the form for another address filled in).
+// the form for another address filled in), servers-insecure (with a server
+// remembered on plain http, shown with the reason).
 // --push puts a page above the one shown; --open station-menu or account-panel opens the header's station menu or the
 // panel of the user badge before the picture is taken; on /plan --open findings, print-dialog, staffing-card,
 // writing-order or plain-order open parts of the plan review (plan_review_open.h), and
@@ -89,6 +90,7 @@ namespace {
 const QStringList kScreenshotStates{QStringLiteral("admin"),   QStringLiteral("member"), QStringLiteral("pending"),
                                     QStringLiteral("login"),   QStringLiteral("offline"), QStringLiteral("untrusted"), QStringLiteral("slow"), QStringLiteral("password"),
                                     QStringLiteral("accounts"), QStringLiteral("servers"), QStringLiteral("servers-add"),
+                                    QStringLiteral("servers-insecure"),
                                     // Onboarding
                                     QStringLiteral("newcomer"), QStringLiteral("join-request"), QStringLiteral("no-email"),
                                     QStringLiteral("verify")};

@@ -3,6 +3,8 @@
 #include "core/api/api_client.h"
 #include "core/api/link_uri.h"
 
+#include <algorithm>
+
 namespace {
 
 int serverAddressEffectivePort(const QUrl &url)
@@ -50,4 +52,32 @@ bool isLocalOnlyServer(const QString &address)
         return true;
     return host == u"localhost" || host.endsWith(QStringLiteral(".localhost")) || host.startsWith(QStringLiteral("127."))
         || host == u"::1" || host == u"0:0:0:0:0:0:0:1" || host == u"0.0.0.0" || host == u"10.0.2.2";
+}
+
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host == u"localhost" || host == u"::1" || host == u"0:0:0:0:0:0:0:1")
+        return true;
+    const QStringList parts = host.split(u'.');
+    if (parts.size() != 4 || parts.first() != u"127")
+        return false;
+    return std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        // toInt() also takes a sign and blanks: only plain digits are an octet.
+        const bool digits = !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return ok && digits && value >= 0 && value <= 255;
+    });
+}
+
+} // namespace
+
+bool isLoopbackServer(const QString &address)
+{
+    const auto url = link_uri::parse(address.trimmed());
+    if (!url)
+        return false;
+    return isLoopbackHost(link_uri::bareHost(url->host)) && isLoopbackHost(link_uri::bareHost(url->url.host().toLower()));
 }

@@ -17,3 +17,6 @@
 // Reachable only from this machine (loopback names and addresses, the
 // emulator's host alias); true for an empty or unparsable address.
 [[nodiscard]] bool isLocalOnlyServer(const QString &address);
+// On this computer by its address: "localhost", 127.0.0.0/8 or ::1, both as
+// written and as parsed. The one place where plain http may carry secrets.
+[[nodiscard]] bool isLoopbackServer(const QString &address);

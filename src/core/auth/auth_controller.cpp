@@ -34,7 +34,8 @@ QCoro::Task<void> endServerSession(std::shared_ptr<SessionTokens> holder, Stored
         std::optional<QString> refreshToken = co_await holder->endForLogout();
         if (!refreshToken || refreshToken->isEmpty())
             refreshToken = account.tokens ? account.tokens->refreshToken : std::nullopt;
-        if (!refreshToken || refreshToken->isEmpty())
+        // A server reached over plain http gets no token: the device forgets it only.
+        if (!refreshToken || refreshToken->isEmpty() || isInsecureServer(account.serverBaseUrl))
             co_return;
         const AuthRepository repository(makePlainClient(account.serverBaseUrl, std::move(http)));
         co_await repository.logout(*refreshToken);
@@ -109,6 +110,8 @@ AccountsState AuthController::accountsState() const
 
 std::shared_ptr<AuthRepository> AuthController::authRepository() const
 {
+    // Passwords, codes and tokens never go over plain http to another computer.
+    requireSecureServer(signInServer());
     return m_scope->read(authRepositoryProvider);
 }
 
@@ -152,6 +155,12 @@ QCoro::Task<void> AuthController::restore()
     const auto active = accountsState().active();
     if (!active || !active->isSignedIn()) {
         publish(AuthState::unauthenticated(active ? active->sessionExpired : false));
+        co_return;
+    }
+    // An account stored from before on a plain-http server elsewhere: its
+    // tokens stay unsent; the sign-in and the server switcher say why.
+    if (isInsecureServer(active->serverBaseUrl)) {
+        publish(AuthState::unauthenticated());
         co_return;
     }
     const auto holder = m_scope->read(accountSessionsProvider)->of(active->id);
@@ -603,6 +612,7 @@ void AuthController::clearPendingVerification()
 
 QCoro::Task<LoginCodeRedeemResponse> AuthController::postLoginCode(QString path, Json body)
 {
+    requireSecureServer(signInServer());
     const auto client = m_scope->read(apiClientProvider);
     const Json reply = co_await client->post(path, body, {}, false);
     co_return LoginCodeRedeemResponse::fromJson(asJsonMap(reply));

@@ -1,6 +1,7 @@
 #include "core/auth/server_profiles.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/server_address.h"
 #include "core/models/json_utils.h"
 #include "core/settings/preference_keys.h"
@@ -55,7 +56,26 @@ std::optional<QString> validateServerBaseUrl(const std::optional<QString> &text)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         return QStringLiteral("Ungültige Adresse – Beispiel: ") + localDevServerBaseUrl();
+    if (isInsecureServer(trimmed))
+        return httpsRequiredMessage();
     return std::nullopt;
+}
+
+bool isInsecureServer(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.scheme().toLower() == u"http" && !isLoopbackServer(address);
+}
+
+QString httpsRequiredMessage()
+{
+    return QStringLiteral("Die Adresse muss mit https:// beginnen (http:// nur für einen Server auf diesem Computer).");
+}
+
+void requireSecureServer(const QString &address)
+{
+    if (isInsecureServer(address))
+        throw ApiException(0, QStringLiteral("INSECURE_SERVER"), httpsRequiredMessage());
 }
 
 bool isProductionServer(const QString &address)
@@ -176,6 +196,8 @@ ServerProfiles ServerProfilesController::build(Ref &ref)
     } catch (const std::exception &) {
         qCWarning(lcServerProfiles).noquote() << QStringLiteral("Gespeicherte Server unlesbar: kein gültiges JSON");
     }
+    // The list is replaced with the next change: the copy keeps it, and the user hears of it once.
+    m_preferences->reportDamage(QStringLiteral("die gespeicherten Server waren nicht lesbar"));
     return ServerProfiles{{}, true};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/server_profiles.h"
 #include "core/auth/session_readiness.h"
 #include "core/settings/program_clock.h"
 
@@ -20,6 +21,7 @@ QCoro::Task<AuthResponse> refreshOnAccountServer(QPointer<ProviderScope> scope, 
     if (!scope || !server || !scope->controller(accountsControllerProvider).state().byId(accountId))
         throw ApiException(401, QStringLiteral("INVALID_REFRESH_TOKEN"),
                            QStringLiteral("Dieses Konto ist nicht mehr auf dem Gerät gespeichert."));
+    requireSecureServer(*server);
     const AuthRepository repository(makePlainClient(*server, scope->read(httpClientProvider)));
     co_return co_await repository.refresh(refreshToken);
 }
@@ -74,7 +76,8 @@ std::shared_ptr<ApiClient> buildApiClient(Ref &ref)
     options.authenticator = tokens;
     // Signed out: a request of the account just left is dropped as an account
     // change (quietly) instead of being refused with "Bitte erneut anmelden.".
-    if (active)
+    // A plain-http server elsewhere gets no token, whatever asks.
+    if (active && !isInsecureServer(server))
         options.canSend = accountChangeGate(readiness, active, tokens);
     else
         options.canSend = [](const QString &, const QString &) { return false; };

@@ -128,13 +128,18 @@ QCoro::Task<bool> LocalSystemNotifier::initialize()
             if (const std::optional<SystemNotificationTap> tap = SystemNotificationTap::parse(payload))
                 Q_EMIT taps->tapped(*tap);
         };
-        // Runs on its own: the limit above may end the wait first.
+        // Runs on its own: the limit above may end the wait first. It holds
+        // no share of the service: a service that never answers ends its wait
+        // when it goes (with this notifier and the platform's registry), and
+        // this frame ends with it instead of keeping it alive for ever.
         auto run = [](std::shared_ptr<SystemNotificationService> service, SystemNotificationRegistration registration,
                       std::weak_ptr<SystemNotifierStart> weakStart) -> QCoro::Task<void> {
             bool ready = false;
             QString failure;
             try {
-                const std::optional<bool> answer = co_await service->initialize(std::move(registration));
+                QCoro::Task<std::optional<bool>> starting = service->initialize(std::move(registration));
+                service.reset();
+                const std::optional<bool> answer = co_await starting;
                 ready = answer.value_or(true);
                 if (!ready)
                     failure = QStringLiteral("der Dienst hat abgelehnt");

@@ -48,6 +48,9 @@ struct SystemNotificationLaunch {
     QString payload;
 };
 
+// Every wait of a service ends: with the desktop's answer, after a time
+// limit, or when the service object goes (its coroutines touch nothing of it
+// then), so that nobody awaiting it is left suspended.
 class SystemNotificationService {
 public:
     static constexpr auto kPlatformKey = "system-notifications";

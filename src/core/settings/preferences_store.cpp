@@ -2,9 +2,13 @@
 
 #include "core/settings/settings_logging.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 constexpr QChar kTextTag = u's';
@@ -45,57 +49,168 @@ void reportIgnored(const QString &key, const QString &why)
 PreferencesStore::PreferencesStore(std::unique_ptr<QSettings> settings)
     : m_settings(std::move(settings))
 {
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushInterval);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { writeNow(); });
+    // What is still pending when the program ends is written then.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_flushTimer, [this] { writeNow(); });
 }
 
-PreferencesStore::~PreferencesStore() = default;
+PreferencesStore::~PreferencesStore()
+{
+    writeNow();
+}
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openAt(const QString &path)
 {
-    return open(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    // QSettings only after the look for overlong lines: it reads the file whole.
+    return open(path, nullptr);
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openDefault()
 {
-    return open(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmoranthix"),
-                                            QStringLiteral("Velmoranthix")));
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmoranthix"),
+                                                QStringLiteral("Velmoranthix"));
+    const QString path = settings->fileName();
+    return open(path, std::move(settings));
 }
 
-std::shared_ptr<PreferencesStore> PreferencesStore::open(std::unique_ptr<QSettings> settings)
+namespace {
+
+// Keys this program writes: letters, digits, ".", "_" and "-". Anything else
+// read from a damaged file is garbage that happened to hold a "=".
+bool isCleanKey(const QString &key)
 {
-    // QSettings reads the file at the first look. What it could not read it
-    // would drop with the next write, and it keeps the read error for good.
-    (void)settings->allKeys();
-    if (settings->status() != QSettings::FormatError)
-        return std::make_shared<PreferencesStore>(std::move(settings));
-    const QString path = settings->fileName();
-    const QSettings::Format format = settings->format();
-    settings.reset();
-    // An earlier copy is never written over.
+    if (key.isEmpty() || key.size() > 200)
+        return false;
+    return std::all_of(key.cbegin(), key.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_'
+            || c == u'-';
+    });
+}
+
+// The file without its lines longer than a value may be: QSettings would
+// read a 50 MB value whole, and every write would rewrite it.
+std::optional<QByteArray> withoutOverlongLines(const QString &path)
+{
+    QFile file(path);
+    if (file.size() <= PreferencesStore::kMaxValueSize || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray content = file.readAll();
+    QByteArray kept;
+    bool dropped = false;
+    for (qsizetype start = 0; start < content.size();) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = content.size();
+        if (end - start > PreferencesStore::kMaxValueSize + 256)
+            dropped = true;
+        else
+            kept.append(content.constData() + start, end - start).append('\n');
+        start = end + 1;
+    }
+    return dropped ? std::optional<QByteArray>(kept) : std::nullopt;
+}
+
+// A copy beside the file; an earlier copy is never written over.
+std::optional<QString> keepCopy(const QString &path)
+{
     const QString stem = path + QStringLiteral(".defekt-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = stem;
     for (int n = 2; QFile::exists(copy); ++n)
         copy = stem + u'-' + QString::number(n);
+    if (!QFile::copy(path, copy))
+        return std::nullopt;
+    return copy;
+}
+
+} // namespace
+
+std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &path, std::unique_ptr<QSettings> settings)
+{
+    constexpr QSettings::Format format = QSettings::IniFormat;
     std::optional<QString> kept;
-    if (QFile::copy(path, copy)) {
-        kept = copy;
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("Die Einstellungen waren nicht lesbar; eine Kopie liegt unter „%1“, es gelten die Voreinstellungen.")
-                   .arg(copy);
-    } else {
-        qCWarning(lcSettings).noquote()
-            << QStringLiteral("Die Einstellungen waren nicht lesbar und konnten nicht kopiert werden (%1); es gilt, was lesbar war.")
-                   .arg(path);
+    QStringList damage;
+    // An overlong value is left out before QSettings reads the file, whose
+    // original is kept first.
+    if (const std::optional<QByteArray> shortened = withoutOverlongLines(path)) {
+        settings.reset();
+        kept = keepCopy(path);
+        QFile rewritten(path);
+        if (kept && rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            rewritten.write(*shortened);
+        rewritten.close();
+        damage << QStringLiteral("ein Wert war länger als %1 MB").arg(kMaxValueSize / (1024 * 1024));
     }
-    // Without a copy the file is not removed: the store goes on with what
-    // could be read of it.
+    if (!settings)
+        settings = std::make_unique<QSettings>(path, format);
+    // QSettings reads the file at the first look. What it could not read it
+    // would drop with the next write, and it keeps the read error for good.
+    const QStringList keys = settings->allKeys();
+    const bool unreadable = settings->status() == QSettings::FormatError;
+    if (unreadable)
+        damage << QStringLiteral("die Datei war nicht lesbar");
+    QList<std::pair<QString, QVariant>> readable;
+    for (const QString &key : keys) {
+        const QVariant value = settings->value(key);
+        if (!isCleanKey(key))
+            continue;
+        if (value.toString().size() > kMaxValueSize) {
+            damage << QStringLiteral("„%1“ war zu lang").arg(key);
+            continue;
+        }
+        readable.push_back({key, value});
+    }
+    if (damage.isEmpty())
+        return std::make_shared<PreferencesStore>(std::move(settings));
+
+    settings.reset();
     if (!kept)
+        kept = keepCopy(path);
+    if (!kept) {
+        // Without a copy the file is not written over: the store goes on
+        // with what could be read of it.
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("Die Einstellungen waren beschädigt (%1) und konnten nicht kopiert werden (%2); es gilt, was lesbar war.")
+                   .arg(damage.join(QStringLiteral(", ")), path);
         return std::make_shared<PreferencesStore>(std::make_unique<QSettings>(path, format));
+    }
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("Die Einstellungen waren beschädigt (%1); eine Kopie liegt unter „%2“, es gilt, was lesbar war (%3 Werte).")
+               .arg(damage.join(QStringLiteral(", ")), *kept)
+               .arg(readable.size());
+    // A fresh file with what was readable, the server address among it.
     if (!QFile::remove(path))
-        qCWarning(lcSettings).noquote() << QStringLiteral("Die unlesbaren Einstellungen konnten nicht entfernt werden (%1).").arg(path);
-    auto store = std::make_shared<PreferencesStore>(std::make_unique<QSettings>(path, format));
+        qCWarning(lcSettings).noquote() << QStringLiteral("Die beschädigten Einstellungen konnten nicht entfernt werden (%1).").arg(path);
+    auto fresh = std::make_unique<QSettings>(path, format);
+    for (const auto &[key, value] : readable)
+        fresh->setValue(key, value);
+    auto store = std::make_shared<PreferencesStore>(std::move(fresh));
     store->m_brokenFileCopy = std::move(kept);
+    store->m_pending = true;
+    store->writeNow();
     return store;
+}
+
+void PreferencesStore::reportDamage(const QString &what)
+{
+    if (m_brokenFileCopy)
+        return;
+    // The file as it lies on disk, the damaged value read from it in it.
+    m_brokenFileCopy = keepCopy(m_settings->fileName());
+    qCWarning(lcSettings).noquote() << QStringLiteral("Einstellungen beschädigt: %1; eine Kopie liegt unter „%2“.")
+                                           .arg(what, m_brokenFileCopy.value_or(QStringLiteral("(keine Kopie)")));
+    if (m_brokenFileCopy && m_damageListener)
+        m_damageListener(*m_brokenFileCopy);
+}
+
+void PreferencesStore::setDamageListener(std::function<void(const QString &copy)> listener)
+{
+    m_damageListener = std::move(listener);
+    if (m_brokenFileCopy && m_damageListener)
+        m_damageListener(*m_brokenFileCopy);
 }
 
 std::optional<QString> PreferencesStore::tagged(const QString &key, QChar tag) const
@@ -178,23 +293,55 @@ void PreferencesStore::setBool(const QString &key, bool value)
 
 void PreferencesStore::remove(const QString &key)
 {
+    checkWritable();
     m_settings->remove(key);
-    flush();
+    scheduleWrite();
 }
 
 void PreferencesStore::put(const QString &key, const QString &encoded)
 {
+    checkWritable();
     m_settings->setValue(key, encoded);
-    flush();
+    scheduleWrite();
 }
 
-void PreferencesStore::flush()
+void PreferencesStore::checkWritable() const
 {
+    if (m_writeFailed)
+        throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
+    // A folder that cannot hold the file, or a folder in the file's place,
+    // refuses at once, not only at the write after the interval.
+    const QFileInfo file(m_settings->fileName());
+    if (file.exists() && !file.isFile())
+        throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
+    QFileInfo folder(file.absolutePath());
+    while (!folder.exists() && !folder.isRoot() && folder.absolutePath() != folder.absoluteFilePath())
+        folder = QFileInfo(folder.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
+}
+
+void PreferencesStore::scheduleWrite()
+{
+    m_pending = true;
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void PreferencesStore::writeNow()
+{
+    m_flushTimer.stop();
+    if (!m_pending)
+        return;
+    m_pending = false;
     m_settings->sync();
     // Only an access error says the write failed: a read error (the file
     // changed by another hand) stays reported after writes that worked.
-    if (m_settings->status() == QSettings::AccessError)
-        throw PreferencesError(QStringLiteral("Einstellungen konnten nicht geschrieben werden (") + m_settings->fileName() + u')');
+    if (m_settings->status() == QSettings::AccessError) {
+        m_writeFailed = true;
+        qCWarning(lcSettings).noquote() << QStringLiteral("Einstellungen konnten nicht geschrieben werden (%1).")
+                                               .arg(m_settings->fileName());
+    }
 }
 
 QString PreferencesStore::fileName() const
@@ -204,7 +351,8 @@ QString PreferencesStore::fileName() const
 
 QString brokenPreferencesNotice(const QString &copyPath)
 {
-    return QStringLiteral("Die Einstellungen waren beschädigt und wurden zurückgesetzt. Eine Kopie der alten Datei liegt unter „%1“.")
+    return QStringLiteral("Die Einstellungen waren beschädigt. Was lesbar war, gilt weiter; eine Kopie der alten Datei liegt "
+                          "unter „%1“.")
         .arg(copyPath);
 }
 

@@ -13,18 +13,26 @@
 //   prefs->getInt(QStringLiteral("session.organizationId"));   // 5
 //   prefs->getString(QStringLiteral("session.organizationId")); // none
 //
-// Writes are flushed at once; a write the file system refuses throws
-// PreferencesError.
+// A change is in the store at once; the file is written at most once per
+// kFlushInterval, from the event loop rather than inside the change, and
+// when the store goes or the program ends. A write the file system refuses
+// throws PreferencesError: at once where the folder cannot hold the file,
+// else from the first change after the refused write.
 //
-// A file that cannot be read (damaged, garbage before its sections) is not
-// written over: it is copied beside itself, and the store starts from the
-// defaults; brokenFileCopy() names the copy for the notice of the start.
+// A damaged file (garbage before its sections, a value longer than
+// kMaxValueSize) is not written over: it is copied beside itself, and the
+// store goes on with every value that could still be read; a user of the
+// store that finds a value damaged calls reportDamage(). brokenFileCopy()
+// names the copy for the notice.
 
 #include "core/state/provider.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +46,10 @@ public:
 
 class PreferencesStore final {
 public:
+    // Far more than any value this program writes (500 servers take about 150 KB).
+    static constexpr qsizetype kMaxValueSize = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kFlushInterval{300};
+
     explicit PreferencesStore(std::unique_ptr<QSettings> settings);
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore &) = delete;
@@ -61,22 +73,35 @@ public:
     void remove(const QString &key);
 
     [[nodiscard]] QString fileName() const;
-    // Where the unreadable file found at the opening was kept, if it was.
+    // Where the damaged file was kept, if it was: at the opening or by reportDamage().
     [[nodiscard]] const std::optional<QString> &brokenFileCopy() const { return m_brokenFileCopy; }
+    // A value that could not be read (what says which, for the log): keeps a
+    // copy of the file once per run and tells the listener of it.
+    void reportDamage(const QString &what);
+    // Called with the copy once it exists (at once when it does already).
+    void setDamageListener(std::function<void(const QString &copy)> listener);
+    // Writes what is pending now (tests, and before the file is copied).
+    void writeNow();
 
 private:
-    [[nodiscard]] static std::shared_ptr<PreferencesStore> open(std::unique_ptr<QSettings> settings);
+    // An INI file; settings: the store's QSettings for path if made already, else null.
+    [[nodiscard]] static std::shared_ptr<PreferencesStore> open(const QString &path, std::unique_ptr<QSettings> settings);
 
     void put(const QString &key, const QString &encoded);
-    void flush();
+    void checkWritable() const;
+    void scheduleWrite();
     [[nodiscard]] std::optional<QString> tagged(const QString &key, QChar tag) const;
 
     std::unique_ptr<QSettings> m_settings;
     std::optional<QString> m_brokenFileCopy;
+    std::function<void(const QString &)> m_damageListener;
+    QTimer m_flushTimer;
+    bool m_pending = false;
+    bool m_writeFailed = false;
 };
 
-// The German notice of a start from the defaults: the file was unreadable
-// and its copy lies at copyPath.
+// The German notice of a damaged file: what was readable holds, and the
+// copy of the file lies at copyPath.
 [[nodiscard]] QString brokenPreferencesNotice(const QString &copyPath);
 
 // The opened store. The application entry replaces it with the store it

@@ -1,6 +1,8 @@
 #include "core/stacks/keychain_secure_storage.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/platform/service_wait.h"
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
@@ -42,6 +44,25 @@ SecureStorageError keyringFailure(const QKeychain::Job &job)
     return SecureStorageError(reason);
 }
 
+// The jobs belong to the application: a keyring that has not answered when
+// the program ends (a locked keyring's prompt, a Secret Service that hangs)
+// goes with it, and the read, write or check waiting on it ends with an error
+// instead of staying suspended, with every frame awaiting it. No time limit:
+// the user may take a while to unlock the keyring.
+QObject *jobOwner()
+{
+    return QCoreApplication::instance();
+}
+
+// Waits for the job; throws when it went before it answered (it is gone then).
+QCoro::Task<void> finished(QKeychain::Job *job)
+{
+    // Named: a co_await inside the condition's expression does not survive GCC 12.
+    const ServiceWait outcome = co_await awaitServiceSignal(job, &QKeychain::Job::finished);
+    if (outcome != ServiceWait::Answered)
+        throw SecureStorageError(QStringLiteral("der Schlüsselbund hat bis zum Programmende nicht geantwortet"));
+}
+
 } // namespace
 
 KeychainSecureStorage::KeychainSecureStorage(QString service)
@@ -52,11 +73,11 @@ KeychainSecureStorage::KeychainSecureStorage(QString service)
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
     const auto usable = m_usable;
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    auto *job = new QKeychain::ReadPasswordJob(m_service, jobOwner());
     job->setAutoDelete(true);
     job->setKey(key);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await finished(job);
     noteKeyringAnswer(usable, job->error());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -68,12 +89,12 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
 {
     const auto usable = m_usable;
-    auto *job = new QKeychain::WritePasswordJob(m_service);
+    auto *job = new QKeychain::WritePasswordJob(m_service, jobOwner());
     job->setAutoDelete(true);
     job->setKey(key);
     job->setTextData(value);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await finished(job);
     noteKeyringAnswer(usable, job->error());
     if (job->error() != QKeychain::NoError)
         throw keyringFailure(*job);
@@ -82,11 +103,11 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
 QCoro::Task<void> KeychainSecureStorage::remove(QString key)
 {
     const auto usable = m_usable;
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    auto *job = new QKeychain::DeletePasswordJob(m_service, jobOwner());
     job->setAutoDelete(true);
     job->setKey(key);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await finished(job);
     noteKeyringAnswer(usable, job->error());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw keyringFailure(*job);
@@ -96,11 +117,15 @@ QCoro::Task<bool> KeychainSecureStorage::isPersistent()
 {
     const auto usable = m_usable;
     if (!usable->has_value()) {
-        auto *job = new QKeychain::ReadPasswordJob(m_service);
+        auto *job = new QKeychain::ReadPasswordJob(m_service, jobOwner());
         job->setAutoDelete(true);
         job->setKey(QString::fromLatin1(kKeyringCheckKey));
         job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
+        try {
+            co_await finished(job);
+        } catch (const SecureStorageError &) {
+            co_return false;
+        }
         noteKeyringAnswer(usable, job->error());
     }
     co_return usable->value_or(false);

@@ -122,6 +122,7 @@ QString reachabilityText(std::optional<Reachability> state)
 QCoro::Task<void> ServerPickRunner::run(ServerPick pick) const
 {
     ProviderScope *scope = m_scope;
+    requireSecureServer(pick.baseUrl);
     const AccountsState accounts = co_await scope->controller(accountsControllerProvider).ensureLoaded();
     auto &auth = scope->controller(authControllerProvider);
     if (!accounts.active() && accounts.adding) {
@@ -203,7 +204,8 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
 
     // Only the servers known when the panel opens are probed.
     for (const ServerEntry &entry : scope.read(knownServersProvider)) {
-        if (m_reachability.contains(entry.baseUrl))
+        // A plain-http server elsewhere is not asked: it is only shown, to be corrected.
+        if (m_reachability.contains(entry.baseUrl) || isInsecureServer(entry.baseUrl))
             continue;
         m_reachability.insert(entry.baseUrl, Reachability::Checking);
         auto task = probeKnown(entry.baseUrl);
@@ -285,6 +287,17 @@ void ServerSwitcherPanel::submitNewAddress()
     emit picked(ServerPick{ApiClient::normalizeBaseUrl(m_address->text())});
 }
 
+void ServerSwitcherPanel::correctAddress(const QString &address)
+{
+    m_addButton->hide();
+    m_form->show();
+    m_address->setText(address);
+    m_addressError->setText(httpsRequiredMessage());
+    m_addressError->show();
+    m_address->setFocus();
+    m_address->setCursorPosition(int(address.indexOf(QStringLiteral("://"))));
+}
+
 void ServerSwitcherPanel::rebuildList()
 {
     ContentSlot(m_list).clear();
@@ -333,13 +346,24 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     auto *countLabel = switcherLabel(count, row);
     setTextColor(countLabel, tokens.textSecondary());
     texts->addWidget(countLabel);
+    spoken << count;
+    const bool insecure = isInsecureServer(entry.baseUrl);
+    if (insecure) {
+        auto *fault = switcherLabel(httpsRequiredMessage(), row);
+        fault->setObjectName(QStringLiteral("serverInsecure"));
+        setTextColor(fault, tokens.fieldErrorText());
+        texts->addWidget(fault);
+        spoken << httpsRequiredMessage();
+    }
     layout->addLayout(texts, 1);
-    auto *badge = new QLabel(row);
-    badge->setObjectName(QStringLiteral("reachabilityBadge"));
-    const auto state = reachabilityOf(entry.baseUrl);
-    styleBadge(badge, state);
-    layout->addWidget(badge);
-    spoken << count << reachabilityText(state);
+    if (!insecure) {
+        auto *badge = new QLabel(row);
+        badge->setObjectName(QStringLiteral("reachabilityBadge"));
+        const auto state = reachabilityOf(entry.baseUrl);
+        styleBadge(badge, state);
+        layout->addWidget(badge);
+        spoken << reachabilityText(state);
+    }
     row->setAccessibleName(spoken.join(QStringLiteral(", ")));
 
     auto *menu = new QMenu(row);
@@ -374,8 +398,13 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     QToolButton *menuButton = rowMenuButton(entry.displayName, menu, row);
     menuButton->setObjectName(QStringLiteral("serverMenu"));
     layout->addWidget(menuButton);
-    connect(row, &QPushButton::clicked, this, [this, row, baseUrl, current = entry.current] {
+    connect(row, &QPushButton::clicked, this, [this, row, baseUrl, current = entry.current, insecure] {
         row->setChecked(current); // the mark follows the current server, not the tap
+        if (insecure) {
+            // Not used: the address goes into the field, to be corrected to https.
+            correctAddress(baseUrl);
+            return;
+        }
         emit picked(ServerPick{baseUrl});
     });
     return row;

@@ -54,6 +54,8 @@ private:
     void probeNewAddress();
     void submitNewAddress();
     void showNewAddressBadge();
+    // Opens the form with a stored address that is not used, and why.
+    void correctAddress(const QString &address);
     QCoro::Task<void> probeKnown(QString baseUrl);
     QCoro::Task<void> probeAddress(QString address, int generation);
     QWidget *rowFor(const ServerEntry &entry);

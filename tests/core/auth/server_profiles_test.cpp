@@ -65,7 +65,34 @@ void ServerProfilesTest::validatesTypedAddresses_data()
     QTest::newRow("single word") << std::optional<QString>(QStringLiteral("planserver")) << invalid;
     QTest::newRow("no host") << std::optional<QString>(QStringLiteral("https:///api")) << invalid;
     QTest::newRow("capitals, port, slash") << std::optional<QString>(QStringLiteral("HTTPS://H:8/")) << std::optional<QString>();
-    QTest::newRow("plain http") << std::optional<QString>(QStringLiteral(" http://192.168.0.5:8080/api ")) << std::optional<QString>();
+    // Plain http only to this computer: elsewhere the password and the tokens would travel in the clear.
+    const auto https = std::optional<QString>(
+        QStringLiteral("Die Adresse muss mit https:// beginnen (http:// nur für einen Server auf diesem Computer)."));
+    const auto ok = std::optional<QString>();
+    const auto row = [](const char *name, const char *address, const std::optional<QString> &expected) {
+        QTest::newRow(name) << std::optional<QString>(QString::fromUtf8(address)) << expected;
+    };
+    row("http localhost", "http://localhost:8080/api", ok);
+    row("http LOCALHOST, capital scheme", " HTTP://LOCALHOST/api ", ok);
+    row("http 127.0.0.1", "http://127.0.0.1:8080/api", ok);
+    row("http 127.255.3.4", "http://127.255.3.4/api", ok);
+    row("http [::1]", "http://[::1]:8080/api", ok);
+    row("http [0:0:0:0:0:0:0:1]", "http://[0:0:0:0:0:0:0:1]/api", ok);
+    row("http private 192.168", " http://192.168.0.5:8080/api ", https);
+    row("http private 10", "http://10.0.0.8/api", https);
+    row("http emulator alias 10.0.2.2", "http://10.0.2.2:8080/api", https);
+    row("http public name", "http://dienstplan.klinik.example/api", https);
+    row("HTTP public, capital scheme", "HTTP://dienstplan.klinik.example/api", https);
+    row("http public IPv4", "http://93.184.216.34/api", https);
+    row("http IPv6 public", "http://[2001:db8::1]/api", https);
+    row("http IPv6 mapped loopback", "http://[::ffff:127.0.0.1]/api", https);
+    row("http localhost as a subdomain", "http://localhost.klinik.example/api", https);
+    row("http 127 as a subdomain", "http://127.0.0.1.klinik.example/api", https);
+    row("http loopback in the user part", "http://localhost@klinik.example/api", https);
+    row("http 0.0.0.0", "http://0.0.0.0:8080/api", https);
+    row("http 127 short form", "http://127.1/api", https);
+    row("https public", "https://dienstplan.klinik.example/api", ok);
+    row("https IPv6", "https://[2001:db8::1]:8443/api", ok);
 }
 
 void ServerProfilesTest::validatesTypedAddresses()

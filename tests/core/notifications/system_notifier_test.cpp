@@ -54,10 +54,10 @@ private slots:
 
     void cleanup()
     {
+        // A start left waiting ends when the service goes.
         m_notifier.reset();
-        m_service->endTheWait();
-        (void)testing_support::settle();
         m_service.reset();
+        (void)testing_support::settle();
     }
 
     void systemIdKeepsTheLow31Bits_data()
@@ -202,6 +202,23 @@ private slots:
         QCoro::waitFor(std::move(first));
         QCOMPARE(m_service->initializeCalls, 1);
         QVERIFY(m_service->shown.isEmpty());
+    }
+
+    // The start limit answers the callers; the start itself, left waiting on a
+    // service that never answers, ends when the notifier and the service go,
+    // instead of keeping the service and its own frame alive for ever.
+    void startLeftWaitingEndsWithTheService()
+    {
+        m_service->start = FakeNotificationService::Start::Never;
+        m_notifier = std::make_shared<LocalSystemNotifier>(m_service, 30ms);
+        QVERIFY(!run(m_notifier->requestPermission()));
+        const std::weak_ptr<int> frame = m_service->waitingStart;
+        const std::weak_ptr<FakeNotificationService> service = m_service;
+        m_notifier.reset();
+        m_service.reset();
+        QVERIFY(service.expired());
+        QVERIFY(frame.expired());
+        m_service = std::make_shared<FakeNotificationService>();
     }
 
     void launchWithoutNotificationGivesNone()

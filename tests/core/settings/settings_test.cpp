@@ -10,6 +10,8 @@
 #include "support/test_scope.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -28,8 +30,10 @@ private slots:
     void readsHandWrittenValues_data();
     void readsHandWrittenValues();
     void refusesWritesItCannotStore();
-    void keepsAnUnreadableFileAndStartsFromDefaults_data();
-    void keepsAnUnreadableFileAndStartsFromDefaults();
+    void keepsWhatADamagedFileStillHolds_data();
+    void keepsWhatADamagedFileStillHolds();
+    void writesLaterAndOnce();
+    void reportsLaterDamageOnce();
     void buildsPerAccountKeys();
     void withoutOverrideTheStoreFails();
     void serverSetting_data();
@@ -156,22 +160,32 @@ void SettingsTest::refusesWritesItCannotStore()
     QVERIFY_THROWS_EXCEPTION(PreferencesError, prefs->remove(QStringLiteral("k")));
 }
 
-void SettingsTest::keepsAnUnreadableFileAndStartsFromDefaults_data()
+void SettingsTest::keepsWhatADamagedFileStillHolds_data()
 {
     QByteArray garbage;
     garbage.reserve(65536);
     for (int i = 0; i < 65536; ++i)
         garbage.append(char((i * 131 + 7) % 256));
+    const QByteArray server = "settings.serverBaseUrl=s:https://klinikum.example.at/api\n";
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("garbage") << garbage;
-    // A stray quote in the garbage swallows the section after it.
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("garbage") << garbage << QStringList();
     QTest::newRow("garbage before a valid section")
-        << garbage + "\n[General]\nserver.baseUrl=s:https://klinikum.example.at/api\n";
+        << garbage + "\n[General]\n" + server + "settings.advancedOptions=b:true\n"
+        << QStringList{QStringLiteral("settings.advancedOptions"), QStringLiteral("settings.serverBaseUrl")};
+    // Read whole, such a value held up the start for seconds and every write rewrote it (app_test: 50 MB).
+    QTest::newRow("a value eight times the limit")
+        << "[General]\n" + server + "servers.profiles=s:{\"servers\":[" + QByteArray(8 * PreferencesStore::kMaxValueSize, ' ') + "]}\n"
+        << QStringList{QStringLiteral("settings.serverBaseUrl")};
+    QTest::newRow("a value just over the limit")
+        << "[General]\n" + server + "servers.profiles=s:" + QByteArray(PreferencesStore::kMaxValueSize, 'x') + "\n"
+        << QStringList{QStringLiteral("settings.serverBaseUrl")};
 }
 
-void SettingsTest::keepsAnUnreadableFileAndStartsFromDefaults()
+void SettingsTest::keepsWhatADamagedFileStillHolds()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QStringList, keys);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.ini"));
     {
@@ -180,23 +194,81 @@ void SettingsTest::keepsAnUnreadableFileAndStartsFromDefaults()
         file.write(content);
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-        "^Die Einstellungen waren nicht lesbar; eine Kopie liegt unter „.*/p\\.ini\\.defekt-\\d{8}-\\d{6}“, es gelten die Voreinstellungen\\.$")));
+        "^Die Einstellungen waren beschädigt \\(.+\\); eine Kopie liegt unter „.*/p\\.ini\\.defekt-\\d{8}-\\d{6}“, es gilt, "
+        "was lesbar war \\(\\d+ Werte\\)\\.$")));
+    QElapsedTimer clock;
+    clock.start();
     auto prefs = PreferencesStore::openAt(path);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(prefs->brokenFileCopy());
     QFile copy(*prefs->brokenFileCopy());
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), content);
-    QVERIFY(prefs->keys().isEmpty());
+    QVERIFY(copy.readAll() == content);
+    QStringList read = prefs->keys();
+    read.sort();
+    QCOMPARE(read, keys);
+    if (keys.contains(PreferenceKeys::serverBaseUrl()))
+        QCOMPARE(prefs->getString(PreferenceKeys::serverBaseUrl()), std::optional<QString>(QStringLiteral("https://klinikum.example.at/api")));
     QVERIFY(brokenPreferencesNotice(*prefs->brokenFileCopy()).contains(*prefs->brokenFileCopy()));
 
-    // Writes work from the defaults on, and say nothing about a failure.
+    // The file holds what was kept; writes work on, and say nothing about a failure.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    prefs->setString(PreferenceKeys::serverBaseUrl(), QStringLiteral("https://h.at/api"));
+    QVERIFY(QFileInfo(path).size() < 4096);
+    prefs->setString(QStringLiteral("updates.snoozedRelease"), QStringLiteral("1.2.0"));
     prefs.reset();
     auto reopened = PreferencesStore::openAt(path);
     QVERIFY(!reopened->brokenFileCopy());
-    QCOMPARE(reopened->getString(PreferenceKeys::serverBaseUrl()), std::optional<QString>(QStringLiteral("https://h.at/api")));
-    QCOMPARE(reopened->keys().size(), 1);
+    QCOMPARE(reopened->getString(QStringLiteral("updates.snoozedRelease")), std::optional<QString>(QStringLiteral("1.2.0")));
+    QCOMPARE(reopened->keys().size(), keys.size() + 1);
+}
+
+void SettingsTest::writesLaterAndOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    const auto onDisk = [&path](const QByteArray &part) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(part);
+    };
+    auto prefs = PreferencesStore::openAt(path);
+    // Not inside the change: the file is written from the event loop, once for a burst.
+    for (int i = 0; i <= 50; ++i)
+        prefs->setInt(QStringLiteral("session.stationId"), i);
+    QCOMPARE(prefs->getInt(QStringLiteral("session.stationId")), std::optional<qint64>(50));
+    QVERIFY(!onDisk("i:50"));
+    QTRY_VERIFY(onDisk("i:50"));
+    QVERIFY(!onDisk("i:49"));
+    // What is pending when the store goes is written then.
+    prefs->setBool(PreferenceKeys::advancedOptions(), true);
+    prefs->remove(QStringLiteral("session.stationId"));
+    prefs.reset();
+    QVERIFY(onDisk("b:true"));
+    QVERIFY(!onDisk("stationId"));
+}
+
+void SettingsTest::reportsLaterDamageOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    PreferencesStore::openAt(path)->setString(PreferenceKeys::serverProfiles(),
+                                              QStringLiteral("{\"version\":1,\"servers\":[{\"baseUrl\":\"https://a"));
+    auto prefs = PreferencesStore::openAt(path);
+    QVERIFY(!prefs->brokenFileCopy());
+    QStringList heard;
+    prefs->setDamageListener([&heard](const QString &copy) { heard << copy; });
+    QVERIFY(heard.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Einstellungen beschädigt: die Server")));
+    prefs->reportDamage(QStringLiteral("die Server"));
+    prefs->reportDamage(QStringLiteral("die Server"));
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(prefs->brokenFileCopy(), std::optional<QString>(heard.first()));
+    // The copy holds the damaged value as it was stored.
+    QSettings copy(heard.first(), QSettings::IniFormat);
+    QVERIFY(copy.value(PreferenceKeys::serverProfiles()).toString().endsWith(QStringLiteral("https://a")));
+    // A listener set later hears of the copy at once.
+    QStringList late;
+    prefs->setDamageListener([&late](const QString &copyPath) { late << copyPath; });
+    QCOMPARE(late, heard);
 }
 
 void SettingsTest::buildsPerAccountKeys()

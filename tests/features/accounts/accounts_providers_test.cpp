@@ -130,7 +130,9 @@ void AccountsProvidersTest::balancesByOrderThenCharacterCodes()
     keep(balances);
     QVERIFY(testing_support::waitUntil([&] { return scope().read(balances).hasData(); }));
     QStringList names;
-    for (const AccountBalanceDto &b : scope().read(balances).value())
+    // Named first: a range-for over value() of the temporary would read a destroyed list.
+    const auto read = scope().read(balances);
+    for (const AccountBalanceDto &b : read.value())
         names.append(b.accountType.name);
     // A capital before a lower-case initial, both before a letter beyond ASCII.
     QCOMPARE(names, (QStringList{u"null"_s, u"Zeit"_s, u"abc"_s, u"Ärger"_s}));
@@ -146,7 +148,8 @@ void AccountsProvidersTest::entriesInTheServersOrder()
     keep(entries);
     QVERIFY(testing_support::waitUntil([&] { return scope().read(entries).hasData(); }));
     QList<qint64> ids;
-    for (const AccountEntryDto &e : scope().read(entries).value())
+    const auto read = scope().read(entries);
+    for (const AccountEntryDto &e : read.value())
         ids.append(e.id);
     QCOMPARE(ids, (QList<qint64>{2, 9, 4}));
 }

@@ -20,6 +20,7 @@
 #include "features/auth/unreachable_screen.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/wait.h"
@@ -156,6 +157,7 @@ private slots:
     void knownServerRowsShowTheirContent();
     void addServerFormGrowsTheDialog_data();
     void addServerFormGrowsTheDialog();
+    void remotePlainHttpServerGetsNothing();
 
     void splashShowsWhatFitsTheAccount();
     void splashHintAfterWaitAndRetry();
@@ -646,6 +648,81 @@ void AccountScreensTest::renameToEmptyRestoresDefaultName()
     QTRY_VERIFY(!openDialog(panel));
     rename(QString());
     QTRY_COMPARE(scope().read(currentServerProvider).displayName, serverDisplayName(api()));
+}
+
+namespace {
+// The run's HTTP client, noting the address of every request that leaves.
+class RecordingHttpClient final : public HttpClient {
+public:
+    explicit RecordingHttpClient(std::shared_ptr<HttpClient> inner) : m_inner(std::move(inner)) {}
+    std::unique_ptr<HttpExchange> send(const HttpRequest &request) override
+    {
+        urls << request.url;
+        return m_inner->send(request);
+    }
+    void close() override { m_inner->close(); }
+    [[nodiscard]] bool isBusy() const override { return m_inner->isBusy(); }
+
+    QList<QUrl> urls;
+
+private:
+    std::shared_ptr<HttpClient> m_inner;
+};
+} // namespace
+
+// An account and a server stored from before on plain http to another
+// computer: the tokens, a password and a probe never leave, and the
+// switcher shows the server with the reason, for the user to correct it.
+void AccountScreensTest::remotePlainHttpServerGetsNothing()
+{
+    const QString remote = QStringLiteral("http://dienstplan.klinik.example/api");
+    auto http = std::make_shared<RecordingHttpClient>(scope().read(httpClientProvider));
+    scope().overrideWithValue(httpClientProvider, std::shared_ptr<HttpClient>(http));
+    m_env->preferences()->setString(PreferenceKeys::serverBaseUrl(), remote);
+    storeAccounts({{QStringLiteral("a"), remote, QStringLiteral("t-a")}}, QStringLiteral("a"));
+    const auto remoteRequests = [&http] {
+        return std::count_if(http->urls.cbegin(), http->urls.cend(),
+                             [](const QUrl &url) { return url.host() == u"dienstplan.klinik.example"; });
+    };
+    startAuth();
+    QCOMPARE(scope().read(authControllerProvider).status, AuthStatus::Unauthenticated);
+    const auto login
+        = task_runner::run(scope().controller(authControllerProvider).login(QStringLiteral("anna@klinik.at"), QStringLiteral("geheim")));
+    QVERIFY(login.done && !login.ok());
+    const auto refused = login.apiError();
+    QVERIFY(refused);
+    QCOMPARE(refused->code(), QStringLiteral("INSECURE_SERVER"));
+    QCOMPARE(refused->message(), httpsRequiredMessage());
+
+    QWidget window;
+    window.resize(1280, 820);
+    window.show();
+    showServerSwitcher(&window, scope());
+    ModalOverlay *sheet = openDialog(&window);
+    QVERIFY(sheet);
+    QWidget *card = findWidget(sheet, QStringLiteral("knownServers"));
+    QVERIFY(card);
+    QPushButton *row = nullptr;
+    QTRY_VERIFY([&] {
+        for (QPushButton *candidate : card->findChildren<QPushButton *>(QStringLiteral("serverRow"))) {
+            if (findWidget(candidate, QStringLiteral("serverInsecure")))
+                row = candidate;
+        }
+        return row != nullptr;
+    }());
+    QCOMPARE(findWidget<QLabel>(row, QStringLiteral("serverInsecure"))->text(), httpsRequiredMessage());
+    QVERIFY(row->accessibleName().contains(httpsRequiredMessage()));
+    QVERIFY(!findWidget(row, QStringLiteral("reachabilityBadge")));
+    // Picking it uses nothing: the form opens with the address and the reason.
+    QVERIFY(click(row));
+    auto *field = findWidget<QLineEdit>(sheet, QStringLiteral("serverAddressField"));
+    QTRY_VERIFY(field && field->isVisible());
+    QCOMPARE(field->text(), remote);
+    QCOMPARE(findWidget<QLabel>(sheet, QStringLiteral("serverAddressError"))->text(), httpsRequiredMessage());
+    QVERIFY(openDialog(&window));
+    QVERIFY(settle(scope()));
+    QCOMPARE(remoteRequests(), 0);
+    QCOMPARE(scope().read(loginServerBaseUrlProvider), remote);
 }
 
 ModalOverlay *AccountScreensTest::openSwitcherWithTwoServers(QWidget &window, QSize size)

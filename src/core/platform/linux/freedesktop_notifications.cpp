@@ -1,10 +1,12 @@
 #include "core/platform/linux/freedesktop_notifications.h"
 
 #include "core/platform/first_frame.h"
+#include "core/platform/service_wait.h"
 
-#include <QCoro/QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <QVariantMap>
 
@@ -33,11 +35,21 @@ QString what(const QDBusMessage &call)
     throw std::runtime_error(what.toStdString());
 }
 
-// One call's answer; an error answer throws.
-QCoro::Task<QDBusMessage> callBus(QDBusConnection connection, QDBusMessage call)
+// The longest a call waits for the desktop's service: one that hangs must not
+// hold a start or a notification for ever.
+constexpr int kCallLimitMs = 10000;
+
+// One call's answer; an error answer (the time limit's among them) throws, and
+// so does the owner going first: its watcher goes with it, and the call's
+// coroutine ends without touching the owner.
+QCoro::Task<QDBusMessage> callBus(QObject *owner, QDBusConnection connection, QDBusMessage call)
 {
-    const QDBusPendingCall pending = connection.asyncCall(call);
-    const QDBusMessage reply = co_await pending;
+    auto *watcher = new QDBusPendingCallWatcher(connection.asyncCall(call, kCallLimitMs), owner);
+    const ServiceWait outcome = co_await awaitServiceSignal(watcher, &QDBusPendingCallWatcher::finished);
+    if (outcome != ServiceWait::Answered)
+        throw std::runtime_error(what(call).toStdString());
+    const QDBusMessage reply = watcher->reply();
+    watcher->deleteLater();
     if (reply.type() == QDBusMessage::ErrorMessage)
         fail(what(call), QDBusError(reply));
     co_return reply;
@@ -77,7 +89,10 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(Syst
 {
     // The start asks at once whether a notification launched the program;
     // connecting to the bus (a thread and a handshake) waits for the first frame.
+    const QPointer<FreedesktopNotificationService> self(this);
     co_await afterFirstFrame();
+    if (!self)
+        throw std::runtime_error("Benachrichtigungsdienst beendet");
     connectBus();
     if (!m_connection.isConnected())
         throw std::runtime_error("kein Sitzungsbus erreichbar");
@@ -93,7 +108,7 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationService::initialize(Syst
         m_subscribed = true;
     }
     const QDBusMessage reply = co_await callBus(
-        m_connection, QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")));
+        this, m_connection, QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")));
     m_bodyMarkup = !reply.arguments().isEmpty() &&
                    reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
     co_return true;
@@ -111,7 +126,7 @@ QCoro::Task<void> FreedesktopNotificationService::show(SystemNotificationRequest
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Velmoranthix") << replaces << QString() << request.title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Öffnen")} << hints << -1;
-    const QDBusMessage reply = co_await callBus(m_connection, call);
+    const QDBusMessage reply = co_await callBus(this, m_connection, call);
     const uint busId = reply.arguments().isEmpty() ? 0 : reply.arguments().constFirst().toUInt();
     if (replaces != 0 && replaces != busId)
         m_payloads.remove(replaces);
