@@ -51,6 +51,11 @@ template<typename T>
 class Task;
 } // namespace QCoro
 
+// A form's heading: the title in bold over a short introduction in the
+// secondary text colour, in introRole where given.
+[[nodiscard]] QWidget *formHeading(const QString &title, const QString &intro, QWidget *parent,
+                                   std::optional<TextRole> introRole = std::nullopt);
+
 // For describeError: the server's message, then the field messages in the
 // server's order, one blank between each; without field errors its message.
 extern const ErrorTexts summaryAndFieldErrorTexts;
