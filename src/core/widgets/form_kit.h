@@ -16,6 +16,7 @@
 //   success step runs only after a success. After the wait nothing happens
 //   once the form is gone. Typed input is never touched.
 // - SwitchRow with its ToggleSwitch (core/widgets/toggle_switch.h).
+// - formHeading: a form's bold title over its introduction.
 //
 //   auto *validation = new ValidateOnSubmit(this);
 //   validation->addField(m_name, [this] { return requiredName(m_name->text()); });
