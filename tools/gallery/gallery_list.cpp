@@ -15,8 +15,8 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("time_off"), registerTimeOffCardsGalleryPages);
     registry.registerFeature(QStringLiteral("market"), registerMarketGalleryPages);
     registry.registerFeature(QStringLiteral("sick"), registerSickGalleryPages);
-    registry.registerFeature(QStringLiteral("sick"), registerSick2GalleryPages);
-    registry.registerFeature(QStringLiteral("sick"), registerSick3GalleryPages);
+    registry.registerFeature(QStringLiteral("sick"), registerSickReportGalleryPages);
+    registry.registerFeature(QStringLiteral("sick"), registerSickCoverGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStaffingGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStaffingListGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStaffingEditorGalleryPages);
@@ -28,10 +28,10 @@ void registerGalleryPages(FeatureRegistry &registry)
     registry.registerFeature(QStringLiteral("admin"), registerAdminSectionsGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerAdminOverviewGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerSwapApprovalsGalleryPages);
-    registry.registerFeature(QStringLiteral("admin"), registerTimeOff4GalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerTimeOffInboxGalleryPages);
     registry.registerFeature(QStringLiteral("time_off"), registerTimeOffCellGalleryPages);
-    registry.registerFeature(QStringLiteral("admin"), registerSick4GalleryPages);
-    registry.registerFeature(QStringLiteral("admin"), registerAdmin5GalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdminSickReportsGalleryPages);
+    registry.registerFeature(QStringLiteral("admin"), registerAdminTodosGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerRulesGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerStationAccountsGalleryPages);
     registry.registerFeature(QStringLiteral("admin"), registerAccrualRulesGalleryPages);

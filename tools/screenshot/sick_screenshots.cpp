@@ -1,7 +1,7 @@
 #include "screenshot/screenshot_list.h"
 #include "screenshot/screenshot_registry.h"
 
-#include "screenshot/sick3_open.h"
+#include "screenshot/sick_cards_open.h"
 
 void registerSickScreenshots(FeatureRegistry &registry)
 {

@@ -129,15 +129,33 @@ Json ActivityActor::toJson() const
     return out;
 }
 
+PlanRecordRefs PlanRecordRefs::read(const std::function<std::optional<qint64>(std::string_view)> &intAt)
+{
+    PlanRecordRefs refs;
+    refs.planId = intAt("planId");
+    refs.year = intAt("year");
+    refs.month = intAt("month");
+    refs.swapId = intAt("swapId");
+    refs.timeOffRequestId = intAt("timeOffRequestId");
+    refs.sickReportId = intAt("sickReportId");
+    return refs;
+}
+
+void PlanRecordRefs::writeTo(Json &out) const
+{
+    out["planId"] = toJsonValue(planId);
+    out["year"] = toJsonValue(year);
+    out["month"] = toJsonValue(month);
+    out["swapId"] = toJsonValue(swapId);
+    out["timeOffRequestId"] = toJsonValue(timeOffRequestId);
+    out["sickReportId"] = toJsonValue(sickReportId);
+}
+
 ActivityRefs ActivityRefs::fromJson(const Json &json)
 {
     ActivityRefs refs;
-    refs.planId = readIntOrNull(field(json, "planId"));
-    refs.year = readIntOrNull(field(json, "year"));
-    refs.month = readIntOrNull(field(json, "month"));
-    refs.swapId = readIntOrNull(field(json, "swapId"));
-    refs.timeOffRequestId = readIntOrNull(field(json, "timeOffRequestId"));
-    refs.sickReportId = readIntOrNull(field(json, "sickReportId"));
+    static_cast<PlanRecordRefs &>(refs) =
+        PlanRecordRefs::read([&json](std::string_view key) { return readIntOrNull(field(json, key)); });
     refs.coverRequestId = readIntOrNull(field(json, "coverRequestId"));
     refs.accountTypeCode = readStringOrNull(field(json, "accountTypeCode"));
     refs.accountTypeId = readIntOrNull(field(json, "accountTypeId"));
@@ -147,12 +165,7 @@ ActivityRefs ActivityRefs::fromJson(const Json &json)
 Json ActivityRefs::toJson() const
 {
     Json out = Json::object();
-    out["planId"] = toJsonValue(planId);
-    out["year"] = toJsonValue(year);
-    out["month"] = toJsonValue(month);
-    out["swapId"] = toJsonValue(swapId);
-    out["timeOffRequestId"] = toJsonValue(timeOffRequestId);
-    out["sickReportId"] = toJsonValue(sickReportId);
+    writeTo(out);
     out["coverRequestId"] = toJsonValue(coverRequestId);
     out["accountTypeCode"] = activityTextOrNull(accountTypeCode);
     if (accountTypeId)

@@ -14,7 +14,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 struct ActivityPerson {
     qint64 id = 0;
@@ -50,13 +52,24 @@ struct ActivityActor {
     friend bool operator==(const ActivityActor &, const ActivityActor &) = default;
 };
 
-struct ActivityRefs {
+// The plan, swap, time-off request and sick report an entry points to; the
+// activity log and the plan's change log both carry them.
+struct PlanRecordRefs {
     std::optional<qint64> planId;
     std::optional<qint64> year;
     std::optional<qint64> month;
     std::optional<qint64> swapId;
     std::optional<qint64> timeOffRequestId;
     std::optional<qint64> sickReportId;
+
+    // Each id as intAt reads it: strictly for the log, leniently for a plan's changes.
+    [[nodiscard]] static PlanRecordRefs read(const std::function<std::optional<qint64>(std::string_view)> &intAt);
+    // The six ids, in this order, null where absent.
+    void writeTo(Json &out) const;
+    friend bool operator==(const PlanRecordRefs &, const PlanRecordRefs &) = default;
+};
+
+struct ActivityRefs : PlanRecordRefs {
     std::optional<qint64> coverRequestId;
     std::optional<QString> accountTypeCode;
     std::optional<qint64> accountTypeId; // written only when present

@@ -188,25 +188,13 @@ Json PlanChangeSick::toJson() const
 
 PlanChangeRefs PlanChangeRefs::fromJson(const Json &json)
 {
-    PlanChangeRefs refs;
-    refs.planId = lenientInt(lenientField(json, "planId"));
-    refs.year = lenientInt(lenientField(json, "year"));
-    refs.month = lenientInt(lenientField(json, "month"));
-    refs.swapId = lenientInt(lenientField(json, "swapId"));
-    refs.timeOffRequestId = lenientInt(lenientField(json, "timeOffRequestId"));
-    refs.sickReportId = lenientInt(lenientField(json, "sickReportId"));
-    return refs;
+    return {PlanRecordRefs::read([&json](std::string_view key) { return lenientInt(lenientField(json, key)); })};
 }
 
 Json PlanChangeRefs::toJson() const
 {
     Json out = Json::object();
-    out["planId"] = toJsonValue(planId);
-    out["year"] = toJsonValue(year);
-    out["month"] = toJsonValue(month);
-    out["swapId"] = toJsonValue(swapId);
-    out["timeOffRequestId"] = toJsonValue(timeOffRequestId);
-    out["sickReportId"] = toJsonValue(sickReportId);
+    writeTo(out);
     return out;
 }
 

@@ -122,14 +122,7 @@ struct PlanChangeSick {
     friend bool operator==(const PlanChangeSick &, const PlanChangeSick &) = default;
 };
 
-struct PlanChangeRefs {
-    std::optional<qint64> planId;
-    std::optional<qint64> year;
-    std::optional<qint64> month;
-    std::optional<qint64> swapId;
-    std::optional<qint64> timeOffRequestId;
-    std::optional<qint64> sickReportId;
-
+struct PlanChangeRefs : PlanRecordRefs {
     // Never absent: a non-object gives the empty references.
     [[nodiscard]] static PlanChangeRefs fromJson(const Json &json);
     [[nodiscard]] Json toJson() const;

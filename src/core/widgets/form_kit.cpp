@@ -8,11 +8,13 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/plain_controls.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,24 @@ namespace {
 constexpr ErrorText kSummaryAndFieldRows[] = {{.wording = ErrorWording::SummaryAndFields}};
 
 } // namespace
+
+QWidget *formHeading(const QString &title, const QString &intro, QWidget *parent, std::optional<TextRole> introRole)
+{
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    auto *heading = new QWidget(parent);
+    auto *column = new QVBoxLayout(heading);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DesignTokens::kSpaceXs);
+    QLabel *titleLabel = plainLabel(title, heading, tokens.textPrimary());
+    titleLabel->setFont(tokens.textStyle(TextRole::TitleMedium).withWeight(QFont::Bold).font(titleLabel->font()));
+    column->addWidget(titleLabel);
+    QLabel *introLabel = plainLabel(intro, heading);
+    if (introRole)
+        introLabel->setFont(tokens.textStyle(*introRole).font(introLabel->font()));
+    setTextColor(introLabel, tokens.textSecondary());
+    column->addWidget(introLabel);
+    return heading;
+}
 
 const ErrorTexts summaryAndFieldErrorTexts{kSummaryAndFieldRows};
 

@@ -16,6 +16,7 @@
 //   success step runs only after a success. After the wait nothing happens
 //   once the form is gone. Typed input is never touched.
 // - SwitchRow with its ToggleSwitch (core/widgets/toggle_switch.h).
+// - formHeading: a form's bold title over its introduction.
 //
 //   auto *validation = new ValidateOnSubmit(this);
 //   validation->addField(m_name, [this] { return requiredName(m_name->text()); });
@@ -50,6 +51,11 @@ namespace QCoro {
 template<typename T>
 class Task;
 } // namespace QCoro
+
+// A form's heading: the title in bold over a short introduction in the
+// secondary text colour, in introRole where given.
+[[nodiscard]] QWidget *formHeading(const QString &title, const QString &intro, QWidget *parent,
+                                   std::optional<TextRole> introRole = std::nullopt);
 
 // For describeError: the server's message, then the field messages in the
 // server's order, one blank between each; without field errors its message.

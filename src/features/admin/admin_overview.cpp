@@ -188,12 +188,12 @@ QString OverviewStationNotice::noticeText(const Session &session)
 // --- Compact writing month ---------------------------------------------------
 
 CompactWritingMonth::CompactWritingMonth(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_stationId(stationId)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId)
 {
     setObjectName(u"overview-writing-month"_s);
     m_layout = pageColumn(this);
     watchProvider(this, scope, overviewPlansProvider(stationId), [this](const AsyncValue<QList<OverviewPlanMonth>> &value) {
-        const bool shown = value.hasValue() && !value.value().isEmpty() && !value.hasError() && m_scope;
+        const bool shown = value.hasValue() && !value.value().isEmpty() && !value.hasError();
         std::optional<OverviewPlanMonth> pick;
         if (shown) {
             const QList<OverviewPlanMonth> &months = value.value();
@@ -208,7 +208,7 @@ CompactWritingMonth::CompactWritingMonth(ProviderScope &scope, qint64 stationId,
                 return;
             retireContent(m_content);
         }
-        m_content = pick ? new PlanMonthCard(*m_scope, m_stationId, *pick, true, this) : nullptr;
+        m_content = pick ? new PlanMonthCard(m_scope, m_stationId, *pick, true, this) : nullptr;
         if (m_content)
             m_layout->addWidget(m_content);
     });
@@ -217,14 +217,14 @@ CompactWritingMonth::CompactWritingMonth(ProviderScope &scope, qint64 stationId,
 // --- The two forms -----------------------------------------------------------
 
 AdminOverviewBase::AdminOverviewBase(ProviderScope &scope, OpenAdminSection openSection, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_open(std::move(openSection))
+    : QWidget(parent), m_scope(scope), m_open(std::move(openSection))
 {
     m_layout = pageColumn(this);
 }
 
 void AdminOverviewBase::follow()
 {
-    watchProvider(this, *m_scope, sessionProvider, [this](const std::optional<Session> &session) {
+    watchProvider(this, m_scope, sessionProvider, [this](const std::optional<Session> &session) {
         if (m_content)
             retireContent(m_content);
         m_content = build(session);
@@ -246,7 +246,7 @@ QWidget *AdminOverview::build(const std::optional<Session> &session)
     // Beside the menu: the screen's row gives the left and top margins.
     column->setContentsMargins(0, 0, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
     // The builders run again whenever a split row crosses its breakpoint.
-    ProviderScope *held = m_scope.data();
+    ProviderScope *held = &m_scope;
     ProviderScope &scope = *held;
     const std::optional<qint64> station = overviewStationOf(session);
     if (session)
@@ -299,7 +299,7 @@ QWidget *AdminOverviewCompact::build(const std::optional<Session> &session)
 {
     auto *content = new QWidget;
     QVBoxLayout *column = pageColumn(content);
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const std::optional<qint64> station = overviewStationOf(session);
     if (session)
         column->addWidget(new OverviewGreeting(*session, programNow(scope), true, content));

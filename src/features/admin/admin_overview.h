@@ -66,7 +66,7 @@ public:
     CompactWritingMonth(ProviderScope &scope, qint64 stationId, QWidget *parent = nullptr);
 
 private:
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_stationId;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
@@ -80,7 +80,7 @@ protected:
     void follow();
     virtual QWidget *build(const std::optional<Session> &session) = 0;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     OpenAdminSection m_open;
 
 private:

@@ -95,7 +95,7 @@ const QString kNoRightMessage = u"Dieser Bereich ist Organisations-Admins vorbeh
 
 AdminSectionBody::AdminSectionBody(ProviderScope &scope, AdminSection section, std::optional<QString> tab,
                                    QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_section(section), m_tab(std::move(tab))
+    : QWidget(parent), m_scope(scope), m_section(section), m_tab(std::move(tab))
 {
     setObjectName(u"admin-section-body"_s);
     setProperty("section", section.id());
@@ -145,8 +145,6 @@ QWidget *AdminSectionBody::makeView(ProviderScope &scope, AdminSection section, 
 
 void AdminSectionBody::showFor(const std::optional<Session> &session)
 {
-    if (!m_scope)
-        return;
     const std::optional<Notice> notice = noticeFor(m_section, session);
     // A notice's key is its text, so that a new station name shows.
     const QString key = notice ? u"notice:"_s + notice->title + u'\n' + notice->message
@@ -164,7 +162,7 @@ void AdminSectionBody::showFor(const std::optional<Session> &session)
         context.organizationId = session->organization->organizationId;
         context.stationId = m_section.scope() == AdminScope::Station ? session->station->id : 0;
         context.tab = m_tab;
-        m_content = makeView(*m_scope, m_section, context);
+        m_content = makeView(m_scope, m_section, context);
     }
     m_content->setProperty("viewKey", key);
     m_column->addWidget(m_content);

@@ -56,7 +56,7 @@ public:
 private:
     void showFor(const std::optional<Session> &session);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     AdminSection m_section;
     std::optional<QString> m_tab;
     QVBoxLayout *m_column;

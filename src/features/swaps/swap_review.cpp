@@ -227,7 +227,7 @@ QList<SwapReviewStep> swapReviewSteps(const SwapRequestDto &swap)
 }
 
 SwapReview::SwapReview(ProviderScope &scope, SwapRequestDto swap, bool compact, QWidget *header, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_swap(std::move(swap)), m_compact(compact), m_header(header),
+    : QWidget(parent), m_scope(scope), m_swap(std::move(swap)), m_compact(compact), m_header(header),
       m_layout(new QVBoxLayout(this))
 {
     setObjectName(u"swap-review"_s);
@@ -388,11 +388,7 @@ struct SwapReviewRun {
     // nothing shown once the review is gone.
     static QCoro::Task<void> decide(QPointer<SwapReview> review, bool approving)
     {
-        if (!review->m_scope) {
-            review->m_running = false;
-            co_return;
-        }
-        const SwapActions actions(review, *review->m_scope);
+        const SwapActions actions(review, review->m_scope);
         const SwapActions::Busy busy = [review](bool on) {
             if (!review)
                 return;

@@ -50,7 +50,7 @@ private:
 
     friend struct SwapReviewRun;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     SwapRequestDto m_swap;
     bool m_compact;
     QPointer<QWidget> m_header;

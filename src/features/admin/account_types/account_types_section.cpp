@@ -92,7 +92,7 @@ AccountTypeTile::AccountTypeTile(const AccountTypeDto &type, std::function<void(
 // ---------------------------------------------------------------------------
 
 AccountTypesSection::AccountTypesSection(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : AdminSplitSection(parent), m_scope(&scope), m_organizationId(organizationId)
+    : AdminSplitSection(parent), m_scope(scope), m_organizationId(organizationId)
 {
     setObjectName(u"account-types-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -167,12 +167,12 @@ void AccountTypesSection::fillList(QVBoxLayout *column, QWidget *host)
 
 QWidget *AccountTypesSection::detailFor(const AdminSelection &selection)
 {
-    if (!m_scope || selection.kind == AdminSelection::Kind::Nothing)
+    if (selection.kind == AdminSelection::Kind::Nothing)
         return new DetailPlaceholder(Icon::Savings, u"Kontoart auswählen"_s,
                                      u"Gutschrift-Regeln, Verfall, Obergrenze und Auszahlung festlegen."_s);
     AccountTypeFormInputs inputs{m_organizationId, std::nullopt, m_types, nextAccountTypeSortOrder(m_types)};
     if (selection.kind == AdminSelection::Kind::New) {
-        auto *form = new AccountTypeForm(*m_scope, inputs);
+        auto *form = new AccountTypeForm(m_scope, inputs);
         form->setOnSaved([this](const AccountTypeDto &saved) { select(AdminSelection::existing(saved.id)); });
         return form;
     }
@@ -180,7 +180,7 @@ QWidget *AccountTypesSection::detailFor(const AdminSelection &selection)
     inputs.accountType = typeOf(selection.id);
     if (!inputs.accountType)
         return new DetailPlaceholder(Icon::Help, u"Kontoart nicht gefunden"_s);
-    return new AccountTypeForm(*m_scope, inputs);
+    return new AccountTypeForm(m_scope, inputs);
 }
 
 void AccountTypesSection::refreshDetail()
@@ -211,12 +211,12 @@ void AccountTypesSection::refreshDetail()
 
 void AccountTypesSection::open(std::optional<qint64> id)
 {
-    if (openInDetail(id) || !m_scope)
+    if (openInDetail(id))
         return;
     AccountTypeFormInputs inputs{m_organizationId, id ? typeOf(*id) : std::nullopt, m_types,
                                  nextAccountTypeSortOrder(m_types)};
     const QString title = inputs.accountType ? inputs.accountType->name : u"Neue Kontoart"_s;
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     pushDetailPage(this, title, [scope, inputs](DetailPage *page) -> QWidget * {
         auto *form = new AccountTypeForm(*scope, inputs);
         QPointer<DetailPage> guard(page);

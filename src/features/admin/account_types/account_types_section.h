@@ -52,7 +52,7 @@ private:
     [[nodiscard]] std::optional<AccountTypeDto> typeOf(qint64 id) const;
     [[nodiscard]] QList<AccrualRuleDto> activeRulesOf(qint64 typeId) const;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     QList<AccountTypeDto> m_types;
     QList<AccrualRuleDto> m_rules;

@@ -84,23 +84,14 @@ PersonalInviteForm::PersonalInviteForm(ProviderScope &scope, qint64 organization
       m_onCreated(std::move(onCreated))
 {
     setObjectName(u"personal-invite-form"_s);
-    const DesignTokens &tokens = DesignTokens::of(this);
     m_validation = new ValidateOnSubmit(this);
 
-    auto *heading = new QWidget(this);
-    auto *headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(0, 0, 0, 0);
-    headingColumn->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *title = plainLabel(u"Person ohne Erfassung einladen"_s, heading, tokens.textPrimary());
-    title->setFont(tokens.textStyle(TextRole::TitleMedium).withWeight(QFont::Bold).font(title->font()));
-    headingColumn->addWidget(title);
-    QLabel *intro = plainLabel(u"Eine persönliche Einladung mit QR-Code: Die Person scannt ihn, bestätigt ihren Namen und "
-                               u"ist sofort aktives Mitglied der Station – ohne Beitrittsanfrage und ohne vorherige "
-                               u"Registrierung. Alle Angaben sind optional und können beim Einlösen noch geändert werden."_s,
-                               heading);
-    intro->setFont(tokens.textStyle(TextRole::BodySmall).font(intro->font()));
-    setTextColor(intro, tokens.textSecondary());
-    headingColumn->addWidget(intro);
+    QWidget *heading = formHeading(
+        u"Person ohne Erfassung einladen"_s,
+        u"Eine persönliche Einladung mit QR-Code: Die Person scannt ihn, bestätigt ihren Namen und "
+        u"ist sofort aktives Mitglied der Station – ohne Beitrittsanfrage und ohne vorherige "
+        u"Registrierung. Alle Angaben sind optional und können beim Einlösen noch geändert werden."_s,
+        this, TextRole::BodySmall);
 
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_errorLine->setObjectName(u"personal-invite-error"_s);

@@ -31,7 +31,7 @@ QString RuleBookTab::label() const
 }
 
 RuleBookSection::RuleBookSection(ProviderScope &scope, qint64 organizationId, RuleBookTab initial, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId)
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId)
 {
     setObjectName(u"rule-book-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -87,12 +87,12 @@ QWidget *RuleBookSection::view(RuleBookTab tab) const
 void RuleBookSection::showTab(RuleBookTab tab)
 {
     QPointer<QWidget> &slot = m_views[tab == RuleBookTab::Accruals ? 1 : 0];
-    if (!slot && m_scope) {
+    if (!slot) {
         // Kept once made: a switch of tabs never ends a view and its drafts.
         if (tab == RuleBookTab::Accruals)
-            slot = new AccrualRulesSection(*m_scope, m_organizationId);
+            slot = new AccrualRulesSection(m_scope, m_organizationId);
         else
-            slot = new RulesSection(*m_scope, m_organizationId);
+            slot = new RulesSection(m_scope, m_organizationId);
         m_stack->addWidget(slot);
     }
     m_current = tab;

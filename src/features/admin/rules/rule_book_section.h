@@ -51,7 +51,7 @@ public:
     [[nodiscard]] PillTabs *tabBar() const { return m_tabs; }
 
 private:
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     RuleBookTab m_current = RuleBookTab::Rules;
     PillTabs *m_tabs;

@@ -111,7 +111,7 @@ ShiftTypeTile::ShiftTypeTile(const ShiftTypeDto &type, std::function<void()> onT
 // ---------------------------------------------------------------------------
 
 ShiftTypesSection::ShiftTypesSection(ProviderScope &scope, qint64 organizationId, qint64 stationId, QWidget *parent)
-    : AdminSplitSection(parent), m_scope(&scope), m_organizationId(organizationId), m_stationId(stationId)
+    : AdminSplitSection(parent), m_scope(scope), m_organizationId(organizationId), m_stationId(stationId)
 {
     setObjectName(u"shift-types-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -159,12 +159,12 @@ void ShiftTypesSection::fillList(QVBoxLayout *column, QWidget *host)
 
 QWidget *ShiftTypesSection::detailFor(const AdminSelection &selection)
 {
-    if (!m_scope || selection.kind == AdminSelection::Kind::Nothing)
+    if (selection.kind == AdminSelection::Kind::Nothing)
         return new DetailPlaceholder(Icon::Schedule, u"Dienstart auswählen"_s,
                                      u"Kürzel, Zeiten, Pause, Farbe und Abwesenheitskonto bearbeiten."_s);
     ShiftTypeFormInputs inputs{m_organizationId, m_stationId, std::nullopt, m_types, nextShiftSortOrder(m_types)};
     if (selection.kind == AdminSelection::Kind::New) {
-        auto *form = new ShiftTypeForm(*m_scope, inputs);
+        auto *form = new ShiftTypeForm(m_scope, inputs);
         form->setOnSaved([this](const ShiftTypeDto &saved) { select(AdminSelection::existing(saved.id)); });
         return form;
     }
@@ -173,7 +173,7 @@ QWidget *ShiftTypesSection::detailFor(const AdminSelection &selection)
     if (found == m_types.cend())
         return new DetailPlaceholder(Icon::Schedule, u"Dienstart nicht gefunden"_s);
     inputs.shiftType = *found;
-    return new ShiftTypeForm(*m_scope, inputs);
+    return new ShiftTypeForm(m_scope, inputs);
 }
 
 void ShiftTypesSection::refreshDetail()
@@ -204,7 +204,7 @@ void ShiftTypesSection::refreshDetail()
 
 void ShiftTypesSection::open(std::optional<qint64> id)
 {
-    if (openInDetail(id) || !m_scope)
+    if (openInDetail(id))
         return;
     ShiftTypeFormInputs inputs{m_organizationId, m_stationId, std::nullopt, m_types, nextShiftSortOrder(m_types)};
     if (id) {
@@ -215,7 +215,7 @@ void ShiftTypesSection::open(std::optional<qint64> id)
     }
     const QString title = inputs.shiftType ? inputs.shiftType->code + u" – "_s + inputs.shiftType->name
                                            : u"Neue Dienstart"_s;
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     pushDetailPage(this, title, [scope, inputs](DetailPage *page) -> QWidget * {
         auto *form = new ShiftTypeForm(*scope, inputs);
         QPointer<DetailPage> guard(page);

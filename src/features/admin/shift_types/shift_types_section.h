@@ -47,7 +47,7 @@ protected:
 private:
     void open(std::optional<qint64> id);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     qint64 m_stationId;
     QList<ShiftTypeDto> m_types;

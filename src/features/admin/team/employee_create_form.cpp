@@ -73,18 +73,10 @@ EmployeeCreateForm::EmployeeCreateForm(ProviderScope &scope, qint64 stationId,
     const DesignTokens &tokens = DesignTokens::of(this);
     m_validation = new ValidateOnSubmit(this);
 
-    auto *heading = new QWidget(this);
-    auto *headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(0, 0, 0, 0);
-    headingColumn->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *title = plainLabel(u"Mitarbeiter anlegen"_s, heading, tokens.textPrimary());
-    title->setFont(tokens.textStyle(TextRole::TitleMedium).withWeight(QFont::Bold).font(title->font()));
-    headingColumn->addWidget(title);
-    QLabel *intro = plainLabel(u"Die Person kommt ans Ende des Rads. Ohne E-Mail-Adresse planst du für sie; mit Adresse "
-                               u"meldet sie sich per E-Mail-Link an."_s,
-                               heading);
-    setTextColor(intro, tokens.textSecondary());
-    headingColumn->addWidget(intro);
+    QWidget *heading = formHeading(u"Mitarbeiter anlegen"_s,
+                                   u"Die Person kommt ans Ende des Rads. Ohne E-Mail-Adresse planst du für sie; mit "
+                                   u"Adresse meldet sie sich per E-Mail-Link an."_s,
+                                   this);
 
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_errorLine->setObjectName(u"employee-form-error"_s);

@@ -166,7 +166,7 @@ Pill *weekPill(const WeekSummaryDto &week, QWidget *parent)
 
 WritingHoursIndicator::WritingHoursIndicator(ProviderScope &scope, PlanKey key, MonthPlanPtr plan, qint64 userId,
                                              bool card, QWidget *parent)
-    : ContentButton(parent), m_scope(&scope), m_key(key), m_plan(std::move(plan)), m_userId(userId), m_card(card),
+    : ContentButton(parent), m_scope(scope), m_key(key), m_plan(std::move(plan)), m_userId(userId), m_card(card),
       m_colors(new ColorTransition(this))
 {
     setObjectName(QStringLiteral("writing-hours"));
@@ -181,8 +181,8 @@ WritingHoursIndicator::WritingHoursIndicator(ProviderScope &scope, PlanKey key, 
                               card ? DesignTokens::kSpaceSM : DesignTokens::kSpaceXsS);
     outer->setSpacing(0);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (m_scope && m_shown)
-            showWeeksSheet(this, *m_scope, m_key, m_userId);
+        if (m_shown)
+            showWeeksSheet(this, m_scope, m_key, m_userId);
     });
     rebuild();
 }

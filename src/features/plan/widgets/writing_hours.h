@@ -76,7 +76,7 @@ protected:
 private:
     void rebuild();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     PlanKey m_key;
     MonthPlanPtr m_plan;
     qint64 m_userId;

@@ -56,7 +56,7 @@ void openSickReportOf(QWidget *context, ProviderScope &scope, qint64 reportId, b
 }
 
 SickCellNote::SickCellNote(ProviderScope &scope, qint64 reportId, qint64 userId, bool work, QWidget *parent)
-    : QFrame(parent), m_scope(&scope), m_reportId(reportId), m_userId(userId)
+    : QFrame(parent), m_scope(scope), m_reportId(reportId), m_userId(userId)
 {
     setObjectName(u"sick-cell-note"_s);
     const SickColors &colors = sickColors();
@@ -94,14 +94,12 @@ QString SickCellNote::title() const
 
 void SickCellNote::followSession()
 {
-    if (!m_scope)
-        return;
-    const std::optional<Session> session = m_scope->read(sessionProvider);
+    const std::optional<Session> session = m_scope.read(sessionProvider);
     m_own = session && session->user.id == m_userId;
     const bool canOpen = session && (m_own || session->canAdministerStation());
     if (canOpen != m_canOpen || (canOpen && !m_report.isActive())) {
         m_canOpen = canOpen;
-        m_report = canOpen ? m_scope->listen(sickReportProvider(m_reportId),
+        m_report = canOpen ? m_scope.listen(sickReportProvider(m_reportId),
                                              [this](const AsyncValue<SickReportDto> &) { refresh(); })
                            : ProviderSubscription();
     }
@@ -114,13 +112,11 @@ void SickCellNote::followSession()
 
 void SickCellNote::refresh()
 {
-    if (!m_scope)
-        return;
     QString text = kNotePlainTitle;
     if (m_canOpen) {
-        const AsyncValue<SickReportDto> report = m_scope->read(sickReportProvider(m_reportId));
+        const AsyncValue<SickReportDto> report = m_scope.read(sickReportProvider(m_reportId));
         if (report.hasValue() && !report.hasError())
-            text = sickSinceText(report.value(), programNow(*m_scope));
+            text = sickSinceText(report.value(), programNow(m_scope));
     }
     m_title->setText(text);
     if (!m_canOpen)
@@ -129,8 +125,8 @@ void SickCellNote::refresh()
 
 void SickCellNote::open()
 {
-    if (m_canOpen && m_scope)
-        openSickReportOf(this, *m_scope, m_reportId, m_own);
+    if (m_canOpen)
+        openSickReportOf(this, m_scope, m_reportId, m_own);
 }
 
 void SickCellNote::mouseReleaseEvent(QMouseEvent *event)

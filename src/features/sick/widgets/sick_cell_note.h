@@ -46,7 +46,7 @@ private:
     void refresh();
     void open();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_reportId;
     qint64 m_userId;
     bool m_own = false;

@@ -9,6 +9,6 @@
 #include <QStringList>
 
 // "time-off-inbox-open", "time-off-inbox-approved", "time-off-inbox-done".
-[[nodiscard]] QStringList timeOff4GalleryPages();
+[[nodiscard]] QStringList timeOffInboxGalleryPages();
 // A null image for an unknown name.
-[[nodiscard]] QImage renderTimeOff4GalleryPage(const QString &page, QSize windowSize);
+[[nodiscard]] QImage renderTimeOffInboxGalleryPage(const QString &page, QSize windowSize);

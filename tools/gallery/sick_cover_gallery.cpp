@@ -1,4 +1,4 @@
-#include "gallery/sick3_gallery.h"
+#include "gallery/sick_cover_gallery.h"
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
@@ -248,15 +248,15 @@ QImage pictureOf(QWidget *page, QSize windowSize)
 
 } // namespace
 
-QStringList sick3GalleryPages()
+QStringList sickCoverGalleryPages()
 {
     return {QStringLiteral("sick-top-cards"), QStringLiteral("sick-cell-note"), QStringLiteral("sick-cover-suggestions"),
             QStringLiteral("sick-lead-view")};
 }
 
-QImage renderSick3GalleryPage(const QString &page, QSize windowSize)
+QImage renderSickCoverGalleryPage(const QString &page, QSize windowSize)
 {
-    if (!sick3GalleryPages().contains(page))
+    if (!sickCoverGalleryPages().contains(page))
         return {};
     ProviderScope scope;
     feed(scope, page != QStringLiteral("sick-cell-note"));
@@ -303,7 +303,7 @@ QImage renderSick3GalleryPage(const QString &page, QSize windowSize)
     return pictureOf(host.get(), windowSize);
 }
 
-void registerSick3GalleryPages(FeatureRegistry &registry)
+void registerSickCoverGalleryPages(FeatureRegistry &registry)
 {
-    addGalleryPages(registry, sick3GalleryPages(), renderSick3GalleryPage);
+    addGalleryPages(registry, sickCoverGalleryPages(), renderSickCoverGalleryPage);
 }

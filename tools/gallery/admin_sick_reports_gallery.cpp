@@ -1,4 +1,4 @@
-#include "gallery/sick4_gallery.h"
+#include "gallery/admin_sick_reports_gallery.h"
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
@@ -121,15 +121,15 @@ void settle()
 
 } // namespace
 
-QStringList sick4GalleryPages()
+QStringList adminSickReportsGalleryPages()
 {
     return {u"admin-sick-reports"_s, u"admin-station-contacts"_s};
 }
 
-QImage renderSick4GalleryPage(const QString &page, QSize windowSize)
+QImage renderAdminSickReportsGalleryPage(const QString &page, QSize windowSize)
 {
     using namespace testing_support;
-    if (!sick4GalleryPages().contains(page))
+    if (!adminSickReportsGalleryPages().contains(page))
         return {};
     Backend backend;
     QWidget window;
@@ -156,7 +156,7 @@ QImage renderSick4GalleryPage(const QString &page, QSize windowSize)
     return window.grab().toImage();
 }
 
-void registerSick4GalleryPages(FeatureRegistry &registry)
+void registerAdminSickReportsGalleryPages(FeatureRegistry &registry)
 {
-    addGalleryPages(registry, sick4GalleryPages(), renderSick4GalleryPage);
+    addGalleryPages(registry, adminSickReportsGalleryPages(), renderAdminSickReportsGalleryPage);
 }

@@ -11,6 +11,6 @@
 
 // "sick-report-own", "sick-report-member", "sick-detail-sent", "sick-detail",
 // "sick-attachments", "sick-viewer".
-[[nodiscard]] QStringList sick2GalleryPages();
+[[nodiscard]] QStringList sickReportGalleryPages();
 // The page drawn at the window size; a null image for an unknown name.
-[[nodiscard]] QImage renderSick2GalleryPage(const QString &page, QSize windowSize);
+[[nodiscard]] QImage renderSickReportGalleryPage(const QString &page, QSize windowSize);

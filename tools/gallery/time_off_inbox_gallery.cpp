@@ -1,4 +1,4 @@
-#include "gallery/timeoff4_gallery.h"
+#include "gallery/time_off_inbox_gallery.h"
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
@@ -146,15 +146,15 @@ void settle()
 
 } // namespace
 
-QStringList timeOff4GalleryPages()
+QStringList timeOffInboxGalleryPages()
 {
     return {u"time-off-inbox-open"_s, u"time-off-inbox-approved"_s, u"time-off-inbox-done"_s};
 }
 
-QImage renderTimeOff4GalleryPage(const QString &page, QSize windowSize)
+QImage renderTimeOffInboxGalleryPage(const QString &page, QSize windowSize)
 {
     using namespace testing_support;
-    if (!timeOff4GalleryPages().contains(page))
+    if (!timeOffInboxGalleryPages().contains(page))
         return {};
     Backend backend;
     QWidget window;
@@ -174,7 +174,7 @@ QImage renderTimeOff4GalleryPage(const QString &page, QSize windowSize)
     return window.grab().toImage();
 }
 
-void registerTimeOff4GalleryPages(FeatureRegistry &registry)
+void registerTimeOffInboxGalleryPages(FeatureRegistry &registry)
 {
-    addGalleryPages(registry, timeOff4GalleryPages(), renderTimeOff4GalleryPage);
+    addGalleryPages(registry, timeOffInboxGalleryPages(), renderTimeOffInboxGalleryPage);
 }

@@ -1,4 +1,4 @@
-#include "gallery/sick2_gallery.h"
+#include "gallery/sick_report_gallery.h"
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
@@ -196,15 +196,15 @@ QWidget *queueRow()
 
 } // namespace
 
-QStringList sick2GalleryPages()
+QStringList sickReportGalleryPages()
 {
     return {QStringLiteral("sick-report-own"), QStringLiteral("sick-report-member"), QStringLiteral("sick-detail-sent"),
             QStringLiteral("sick-detail"),     QStringLiteral("sick-attachments"),   QStringLiteral("sick-viewer")};
 }
 
-QImage renderSick2GalleryPage(const QString &page, QSize windowSize)
+QImage renderSickReportGalleryPage(const QString &page, QSize windowSize)
 {
-    if (!sick2GalleryPages().contains(page))
+    if (!sickReportGalleryPages().contains(page))
         return {};
     ProviderScope scope;
     feed(scope);
@@ -241,7 +241,7 @@ QImage renderSick2GalleryPage(const QString &page, QSize windowSize)
     return renderGalleryContent(content.get(), windowSize);
 }
 
-void registerSick2GalleryPages(FeatureRegistry &registry)
+void registerSickReportGalleryPages(FeatureRegistry &registry)
 {
-    addGalleryPages(registry, sick2GalleryPages(), renderSick2GalleryPage);
+    addGalleryPages(registry, sickReportGalleryPages(), renderSickReportGalleryPage);
 }

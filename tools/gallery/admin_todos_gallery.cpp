@@ -1,4 +1,4 @@
-#include "gallery/admin5_gallery.h"
+#include "gallery/admin_todos_gallery.h"
 
 #include "gallery/gallery_list.h"
 #include "gallery/gallery_registry.h"
@@ -70,15 +70,15 @@ QWidget *card(Backend &backend, bool compact)
 
 } // namespace
 
-QStringList admin5GalleryPages()
+QStringList adminTodosGalleryPages()
 {
     return {u"admin-todos"_s};
 }
 
-QImage renderAdmin5GalleryPage(const QString &page, QSize windowSize)
+QImage renderAdminTodosGalleryPage(const QString &page, QSize windowSize)
 {
     using namespace testing_support;
-    if (!admin5GalleryPages().contains(page))
+    if (!adminTodosGalleryPages().contains(page))
         return {};
     Backend rows(Content::Rows);
     Backend empty(Content::Empty);
@@ -118,7 +118,7 @@ QImage renderAdmin5GalleryPage(const QString &page, QSize windowSize)
     return window.grab().toImage();
 }
 
-void registerAdmin5GalleryPages(FeatureRegistry &registry)
+void registerAdminTodosGalleryPages(FeatureRegistry &registry)
 {
-    addGalleryPages(registry, admin5GalleryPages(), renderAdmin5GalleryPage);
+    addGalleryPages(registry, adminTodosGalleryPages(), renderAdminTodosGalleryPage);
 }

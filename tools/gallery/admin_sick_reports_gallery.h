@@ -9,6 +9,6 @@
 #include <QStringList>
 
 // "admin-sick-reports", "admin-station-contacts".
-[[nodiscard]] QStringList sick4GalleryPages();
+[[nodiscard]] QStringList adminSickReportsGalleryPages();
 // A null image for an unknown name.
-[[nodiscard]] QImage renderSick4GalleryPage(const QString &page, QSize windowSize);
+[[nodiscard]] QImage renderAdminSickReportsGalleryPage(const QString &page, QSize windowSize);

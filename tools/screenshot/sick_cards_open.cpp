@@ -1,4 +1,4 @@
-#include "screenshot/sick3_open.h"
+#include "screenshot/sick_cards_open.h"
 
 #include "core/models/cover_models.h"
 #include "core/models/sick_models.h"

@@ -11,6 +11,6 @@
 #include <QStringList>
 
 // "admin-todos".
-[[nodiscard]] QStringList admin5GalleryPages();
+[[nodiscard]] QStringList adminTodosGalleryPages();
 // A null image for an unknown name.
-[[nodiscard]] QImage renderAdmin5GalleryPage(const QString &page, QSize windowSize);
+[[nodiscard]] QImage renderAdminTodosGalleryPage(const QString &page, QSize windowSize);

@@ -11,6 +11,6 @@
 // "sick-top-cards", "sick-cell-note", "sick-cover-suggestions" (a dialog from
 // 840 px on, else a sheet) and "sick-lead-view" (wide: the view; narrow: the
 // page with its bottom bar).
-[[nodiscard]] QStringList sick3GalleryPages();
+[[nodiscard]] QStringList sickCoverGalleryPages();
 // The page drawn at the window size; a null image for an unknown name.
-[[nodiscard]] QImage renderSick3GalleryPage(const QString &page, QSize windowSize);
+[[nodiscard]] QImage renderSickCoverGalleryPage(const QString &page, QSize windowSize);
