@@ -193,23 +193,14 @@ QWidget *RotationPreview::build(const QList<RotationMonthDto> &months, QWidget *
     return scroll;
 }
 
-QWidget *RotationPreview::content(const QList<RotationMonthDto> &given)
+namespace {
+
+// The pane's heading, and the warning while it shows unsaved months.
+void addPreviewHeading(QVBoxLayout *column, QWidget *page, bool local, qsizetype monthCount)
 {
-    QList<RotationMonthDto> months = given;
-    for (RotationMonthDto &month : months) {
-        for (RotationMonthGroupDto &group : month.groups)
-            group.name = m_groupNames.value(group.group, group.name);
-    }
-    const DesignTokens &t = DesignTokens::of(this);
-    auto *page = new QWidget;
-    page->setObjectName(u"rotation-preview-content"_s);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
-    column->setSpacing(DesignTokens::kSpaceS);
-    const bool local = m_local.has_value();
     auto *header = new SectionHeader(u"Vorschau: wer schreibt zuerst"_s,
                                      local ? u"Mit deinen ungespeicherten Änderungen berechnet."_s
-                                           : u"Die nächsten "_s + QString::number(months.size())
+                                           : u"Die nächsten "_s + QString::number(monthCount)
                                                + u" Monate laut gespeichertem Rad."_s,
                                      {}, {}, page);
     header->setObjectName(u"rotation-preview-header"_s);
@@ -221,128 +212,170 @@ QWidget *RotationPreview::content(const QList<RotationMonthDto> &given)
         notice->setObjectName(u"rotation-preview-unsaved"_s);
         column->addWidget(notice);
     }
+}
+
+// "Monat" and one heading per group above the grouped rows.
+QWidget *previewGroupHeadings(const QList<RotationPreview::GroupColumn> &columns, QWidget *parent)
+{
+    const DesignTokens &t = DesignTokens::of(parent);
+    auto *headings = new QWidget(parent);
+    headings->setObjectName(u"rotation-preview-headings"_s);
+    auto *line = new QHBoxLayout(headings);
+    line->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceM, 0);
+    line->setSpacing(DesignTokens::kSpaceS);
+    QLabel *month = rotationText(u"Monat"_s, u"rotation-preview-heading-month"_s, t.textStyle(TextRole::LabelSmall),
+                                 t.textSecondary(), headings);
+    month->setFixedWidth(kRotationMonthColumn);
+    line->addWidget(month);
+    for (const RotationPreview::GroupColumn &group : columns) {
+        auto *heading = new ElidedTextLabel(group.name, headings);
+        heading->setObjectName(u"rotation-preview-heading-"_s + QString::number(group.group));
+        heading->setFont(t.textStyle(TextRole::LabelSmall).font());
+        setTextColor(heading, t.textSecondary());
+        line->addWidget(heading, 1);
+    }
+    return headings;
+}
+
+// A month's first writers: one name without groups, else one cell per group
+// column ("–" where the group has none). Each name joins what is spoken.
+void addFirstWriters(QVBoxLayout *texts, const RotationMonthDto &month,
+                     const QList<RotationPreview::GroupColumn> &columns, QStringList &spoken, QWidget *row)
+{
+    const DesignTokens &t = DesignTokens::of(row);
+    if (month.groups.isEmpty()) {
+        const QString first = month.firstWriter ? month.firstWriter->displayName : u"–"_s;
+        auto *title = new ElidedTextLabel(first, row);
+        title->setObjectName(u"rotation-preview-first"_s);
+        title->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font());
+        setTextColor(title, t.textPrimary());
+        texts->addWidget(title);
+        spoken.append(first);
+        return;
+    }
+    auto *cells = new QHBoxLayout;
+    cells->setSpacing(DesignTokens::kSpaceS);
+    for (const RotationPreview::GroupColumn &group : columns) {
+        QString first = u"–"_s;
+        for (const RotationMonthGroupDto &g : month.groups) {
+            if (g.group == group.group && g.firstWriter)
+                first = g.firstWriter->displayName;
+        }
+        auto *cell = new ElidedTextLabel(first, row);
+        cell->setObjectName(u"rotation-preview-cell-"_s + QString::number(group.group));
+        cell->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font());
+        setTextColor(cell, t.textPrimary());
+        cells->addWidget(cell, 1);
+        spoken.append(group.name + u": "_s + first);
+    }
+    texts->addLayout(cells);
+}
+
+QList<WritingOrderEntry> previewEntriesOf(const QList<UserRef> &order)
+{
+    QList<WritingOrderEntry> entries;
+    for (const UserRef &person : order)
+        entries.append({.userId = person.id, .name = person.displayName, .state = WritingOrderState::Waiting,
+                        .completedAt = std::nullopt});
+    return entries;
+}
+
+} // namespace
+
+QWidget *RotationPreview::content(const QList<RotationMonthDto> &given)
+{
+    QList<RotationMonthDto> months = given;
+    for (RotationMonthDto &month : months) {
+        for (RotationMonthGroupDto &group : month.groups)
+            group.name = m_groupNames.value(group.group, group.name);
+    }
+    auto *page = new QWidget;
+    page->setObjectName(u"rotation-preview-content"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
+    column->setSpacing(DesignTokens::kSpaceS);
+    addPreviewHeading(column, page, m_local.has_value(), months.size());
 
     const bool grouped = std::any_of(months.cbegin(), months.cend(),
                                      [](const RotationMonthDto &m) { return !m.groups.isEmpty(); });
     const QList<GroupColumn> columns = groupColumns(months);
-    if (grouped) {
-        auto *headings = new QWidget(page);
-        headings->setObjectName(u"rotation-preview-headings"_s);
-        auto *line = new QHBoxLayout(headings);
-        line->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceM, 0);
-        line->setSpacing(DesignTokens::kSpaceS);
-        QLabel *month = rotationText(u"Monat"_s, u"rotation-preview-heading-month"_s, t.textStyle(TextRole::LabelSmall),
-                                     t.textSecondary(), headings);
-        month->setFixedWidth(kRotationMonthColumn);
-        line->addWidget(month);
-        for (const GroupColumn &group : columns) {
-            auto *heading = new ElidedTextLabel(group.name, headings);
-            heading->setObjectName(u"rotation-preview-heading-"_s + QString::number(group.group));
-            heading->setFont(t.textStyle(TextRole::LabelSmall).font());
-            setTextColor(heading, t.textSecondary());
-            line->addWidget(heading, 1);
-        }
-        column->addWidget(headings);
-    }
+    if (grouped)
+        column->addWidget(previewGroupHeadings(columns, page));
 
     const int selected = months.isEmpty() ? -1 : std::clamp(m_selected, 0, int(months.size()) - 1);
-    for (int i = 0; i < months.size(); ++i) {
-        const RotationMonthDto &month = months.at(i);
-        const YearMonth ym(int(month.year), int(month.month));
-        ContentButton *row = rotationChoiceButton(u"rotation-preview-row-"_s + QString::number(i), i == selected, page);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
-        line->setSpacing(DesignTokens::kSpaceS);
-        QLabel *name = rotationText(rotationMonthText(ym), u"rotation-preview-month"_s,
-                                    DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)), t.textSecondary(), row);
-        name->setFixedWidth(kRotationMonthColumn);
-        line->addWidget(name, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        QStringList spoken{rotationMonthText(ym)};
-        if (month.groups.isEmpty()) {
-            const QString first = month.firstWriter ? month.firstWriter->displayName : u"–"_s;
-            auto *title = new ElidedTextLabel(first, row);
-            title->setObjectName(u"rotation-preview-first"_s);
-            title->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font());
-            setTextColor(title, t.textPrimary());
-            texts->addWidget(title);
-            spoken.append(first);
-        } else {
-            auto *cells = new QHBoxLayout;
-            cells->setSpacing(DesignTokens::kSpaceS);
-            for (const GroupColumn &group : columns) {
-                QString first = u"–"_s;
-                for (const RotationMonthGroupDto &g : month.groups) {
-                    if (g.group == group.group && g.firstWriter)
-                        first = g.firstWriter->displayName;
-                }
-                auto *cell = new ElidedTextLabel(first, row);
-                cell->setObjectName(u"rotation-preview-cell-"_s + QString::number(group.group));
-                cell->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font());
-                setTextColor(cell, t.textPrimary());
-                cells->addWidget(cell, 1);
-                spoken.append(group.name + u": "_s + first);
-            }
-            texts->addLayout(cells);
-        }
-        const QString marks = marksOf(month, i == 0, grouped);
-        if (!marks.isEmpty()) {
-            texts->addWidget(rotationText(marks, u"rotation-preview-marks"_s, t.textStyle(TextRole::BodySmall),
-                                          t.textSecondary(), row));
-            spoken.append(marks);
-        }
-        line->addLayout(texts, 1);
-        if (!grouped && i == 0) {
-            line->addWidget(rotationBlueChip(u"aktuell"_s, u"rotation-preview-current"_s, row), 0, Qt::AlignVCenter);
-            spoken.append(u"aktuell"_s);
-        }
-        rotationLetClicksThrough(row);
-        row->setAccessibleName(spoken.join(u", "_s));
-        connect(row, &QPushButton::clicked, this, [this, i] { select(i); });
-        column->addWidget(row);
-    }
-
-    if (selected >= 0) {
-        const RotationMonthDto &month = months.at(selected);
-        const QString monthText = rotationMonthText(YearMonth(int(month.year), int(month.month)));
-        auto *views = new SegmentedChoice(u"rotation-view"_s,
-                                          {{u"list"_s, u"Liste"_s, Icon::FormatListNumbered},
-                                           {u"wheel"_s, u"Rad"_s, Icon::DonutLarge}},
-                                          m_wheel ? u"wheel"_s : u"list"_s,
-                                          [this](const QString &wire) { setWheel(wire == u"wheel"_s); },
-                                          SegmentedChoice::Width::Compact, page);
-        views->setAccessibleName(u"Ansicht"_s);
-        column->addSpacing(DesignTokens::kSpaceM);
-        auto *orderHeader = new SectionHeader(u"Reihenfolge "_s + monthText, {}, {views}, {}, page);
-        orderHeader->setObjectName(u"rotation-preview-order-header"_s);
-        column->addWidget(orderHeader);
-        const qreal wheelSize = grouped ? kRotationWheelGrouped : kRotationWheelSingle;
-        // The wheel sits centred at its size; the list takes the whole row, so names are cut only where the row ends.
-        const Qt::Alignment orderAlignment = m_wheel ? Qt::AlignHCenter : Qt::Alignment();
-        const auto entriesOf = [](const QList<UserRef> &order) {
-            QList<WritingOrderEntry> entries;
-            for (const UserRef &person : order)
-                entries.append({.userId = person.id, .name = person.displayName, .state = WritingOrderState::Waiting,
-                                .completedAt = std::nullopt});
-            return entries;
-        };
-        if (month.groups.isEmpty()) {
-            auto *view = new WritingOrderView(entriesOf(month.order), m_viewerId, monthText, m_wheel, wheelSize, page);
-            view->setObjectName(u"rotation-preview-order"_s);
-            column->addWidget(view, 0, orderAlignment);
-        } else {
-            for (const RotationMonthGroupDto &group : month.groups) {
-                QLabel *name = rotationText(group.name, u"rotation-preview-group-"_s + QString::number(group.group),
-                                            t.textStyle(TextRole::TitleSmall).withWeight(700), t.textPrimary(), page);
-                column->addWidget(name);
-                auto *view = new WritingOrderView(entriesOf(group.order), m_viewerId, monthText, m_wheel, wheelSize, page);
-                view->setObjectName(u"rotation-preview-order-"_s + QString::number(group.group));
-                column->addWidget(view, 0, orderAlignment);
-            }
-        }
-    }
+    for (int i = 0; i < months.size(); ++i)
+        column->addWidget(monthRow(months.at(i), i, i == selected, grouped, columns, page));
+    if (selected >= 0)
+        addOrder(column, months.at(selected), grouped, page);
     column->addStretch(1);
     return page;
+}
+
+QWidget *RotationPreview::monthRow(const RotationMonthDto &month, int index, bool selected, bool grouped,
+                                   const QList<GroupColumn> &columns, QWidget *page)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const YearMonth ym(int(month.year), int(month.month));
+    ContentButton *row = rotationChoiceButton(u"rotation-preview-row-"_s + QString::number(index), selected, page);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
+    line->setSpacing(DesignTokens::kSpaceS);
+    QLabel *name = rotationText(rotationMonthText(ym), u"rotation-preview-month"_s,
+                                DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)), t.textSecondary(), row);
+    name->setFixedWidth(kRotationMonthColumn);
+    line->addWidget(name, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    QStringList spoken{rotationMonthText(ym)};
+    addFirstWriters(texts, month, columns, spoken, row);
+    const QString marks = marksOf(month, index == 0, grouped);
+    if (!marks.isEmpty()) {
+        texts->addWidget(rotationText(marks, u"rotation-preview-marks"_s, t.textStyle(TextRole::BodySmall),
+                                      t.textSecondary(), row));
+        spoken.append(marks);
+    }
+    line->addLayout(texts, 1);
+    if (!grouped && index == 0) {
+        line->addWidget(rotationBlueChip(u"aktuell"_s, u"rotation-preview-current"_s, row), 0, Qt::AlignVCenter);
+        spoken.append(u"aktuell"_s);
+    }
+    rotationLetClicksThrough(row);
+    row->setAccessibleName(spoken.join(u", "_s));
+    connect(row, &QPushButton::clicked, this, [this, index] { select(index); });
+    return row;
+}
+
+void RotationPreview::addOrder(QVBoxLayout *column, const RotationMonthDto &month, bool grouped, QWidget *page)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const QString monthText = rotationMonthText(YearMonth(int(month.year), int(month.month)));
+    auto *views = new SegmentedChoice(u"rotation-view"_s,
+                                      {{u"list"_s, u"Liste"_s, Icon::FormatListNumbered},
+                                       {u"wheel"_s, u"Rad"_s, Icon::DonutLarge}},
+                                      m_wheel ? u"wheel"_s : u"list"_s,
+                                      [this](const QString &wire) { setWheel(wire == u"wheel"_s); },
+                                      SegmentedChoice::Width::Compact, page);
+    views->setAccessibleName(u"Ansicht"_s);
+    column->addSpacing(DesignTokens::kSpaceM);
+    auto *orderHeader = new SectionHeader(u"Reihenfolge "_s + monthText, {}, {views}, {}, page);
+    orderHeader->setObjectName(u"rotation-preview-order-header"_s);
+    column->addWidget(orderHeader);
+    const qreal wheelSize = grouped ? kRotationWheelGrouped : kRotationWheelSingle;
+    // The wheel sits centred at its size; the list takes the whole row, so names are cut only where the row ends.
+    const Qt::Alignment orderAlignment = m_wheel ? Qt::AlignHCenter : Qt::Alignment();
+    if (month.groups.isEmpty()) {
+        auto *view = new WritingOrderView(previewEntriesOf(month.order), m_viewerId, monthText, m_wheel, wheelSize, page);
+        view->setObjectName(u"rotation-preview-order"_s);
+        column->addWidget(view, 0, orderAlignment);
+        return;
+    }
+    for (const RotationMonthGroupDto &group : month.groups) {
+        QLabel *name = rotationText(group.name, u"rotation-preview-group-"_s + QString::number(group.group),
+                                    t.textStyle(TextRole::TitleSmall).withWeight(700), t.textPrimary(), page);
+        column->addWidget(name);
+        auto *view = new WritingOrderView(previewEntriesOf(group.order), m_viewerId, monthText, m_wheel, wheelSize, page);
+        view->setObjectName(u"rotation-preview-order-"_s + QString::number(group.group));
+        column->addWidget(view, 0, orderAlignment);
+    }
 }
 
