@@ -37,6 +37,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -434,122 +436,201 @@ QString CustomRuleBuilder::fieldMessage(const QString &local, bool showLocal, co
     return serverError(key);
 }
 
-QWidget *CustomRuleBuilder::buildRuleBody()
-{
-    const DesignTokens &t = DesignTokens::of(this);
-    const CustomRuleValues &v = m_values;
-    const CustomRuleTemplate tmpl = v.ruleTemplate;
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(DesignTokens::kSpaceS);
+namespace {
 
-    auto *sentenceBox = new QWidget(body);
-    sentenceBox->setObjectName(u"custom-sentence"_s);
-    auto *sentence = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, sentenceBox);
-    sentence->setContentsMargins(0, 0, 0, 0);
-    const QFont bodyFont = t.textStyle(TextRole::BodyLarge).font();
-    auto word = [&](const QString &text) {
-        QLabel *label = plainLabel(text, sentenceBox, t.textPrimary());
-        label->setFont(bodyFont);
-        label->setMinimumHeight(DesignTokens::kControlHeightM);
-        sentence->addWidget(label);
-    };
-    auto amountField = [&](const QString &key, const QString &text, const QString &accessible,
-                           QString CustomRuleValues::*member) {
-        auto *field = new QLineEdit(text, sentenceBox);
-        field->setObjectName(key);
-        field->setAccessibleName(accessible);
-        field->setFixedWidth(kAmountWidth);
-        field->setAlignment(Qt::AlignCenter);
-        field->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).font());
-        field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), field));
-        field->setMaxLength(3);
-        field->setEnabled(!m_saving);
-        connect(field, &QLineEdit::textEdited, this, [this, member](const QString &typed) {
-            changed([member, typed](CustomRuleValues &values) { values.*member = typed; });
-        });
-        sentence->addWidget(field);
-    };
-    auto shiftBox = [&](const QString &key, const ShiftMatch &current, Wording wording, bool isNext) {
-        QList<ShiftMatch> entries{ShiftMatch::anyDuty(), ShiftMatch::ofCategory(ShiftCategory::Day),
-                                  ShiftMatch::ofCategory(ShiftCategory::Night)};
-        for (const QString &code : m_inputs.shiftCodes)
-            entries << ShiftMatch::ofCode(code);
-        entries << current;
-        QList<ShiftMatch> unique;
-        for (const ShiftMatch &entry : std::as_const(entries))
-            if (!unique.contains(entry))
-                unique << entry;
-        auto *box = new QComboBox(sentenceBox);
-        box->setObjectName(key);
-        box->setAccessibleName(isNext ? u"Folgender Dienst"_s : u"Dienst"_s);
-        for (const ShiftMatch &entry : std::as_const(unique)) {
-            box->addItem(shiftWord(entry, wording));
-            box->setItemData(box->count() - 1, key + u"-"_s + shiftKey(entry), Qt::UserRole);
-        }
-        box->setCurrentIndex(int(unique.indexOf(current)));
-        box->setEnabled(!m_saving);
-        connect(box, &QComboBox::activated, this, [this, unique, isNext](int index) {
-            if (index < 0 || index >= unique.size())
-                return;
-            const ShiftMatch chosen = unique.at(index);
-            changed([chosen, isNext](CustomRuleValues &values) { (isNext ? values.next : values.shift) = chosen; });
-        });
-        sentence->addWidget(box);
-    };
-    auto periodBox = [&] {
-        auto *box = new QComboBox(sentenceBox);
-        box->setObjectName(u"custom-period"_s);
-        box->setAccessibleName(u"Zeitraum"_s);
-        const QList<CustomRulePeriod> periods{CustomRulePeriod::Week, CustomRulePeriod::Month};
-        for (CustomRulePeriod period : periods) {
-            box->addItem(enumLabel(period));
-            box->setItemData(box->count() - 1, u"custom-period-"_s + enumWire(period), Qt::UserRole);
-        }
-        box->setCurrentIndex(v.period == CustomRulePeriod::Week ? 0 : 1);
-        box->setEnabled(!m_saving);
-        connect(box, &QComboBox::activated, this, [this, periods](int index) {
-            if (index < 0 || index >= periods.size())
-                return;
-            const CustomRulePeriod chosen = periods.at(index);
-            changed([chosen](CustomRuleValues &values) { values.period = chosen; });
-        });
-        sentence->addWidget(box);
-    };
-    auto amount = [&] { amountField(u"custom-amount"_s, v.amountText, u"Anzahl"_s, &CustomRuleValues::amountText); };
-    auto amount2 = [&] {
+QStringList toggledIn(QStringList list, const QString &value)
+{
+    if (list.contains(value))
+        list.removeAll(value);
+    else
+        list << value;
+    return list;
+}
+
+void addErrorLine(QWidget *owner, QVBoxLayout *into, const QString &key, const QString &message)
+{
+    auto *line = new ErrorLine(ErrorLine::Look::Field, owner);
+    line->setObjectName(key);
+    line->setMessage(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    into->addWidget(line);
+}
+
+} // namespace
+
+// The rule card's body, made in steps: the sentence with its fields, the
+// fields' errors, the weekdays, who the rule is for and where it applies.
+class CustomRuleBuilder::RuleBody {
+public:
+    explicit RuleBody(CustomRuleBuilder *builder)
+        : b(builder), v(builder->m_values), t(DesignTokens::of(builder)), widget(new QWidget)
+    {
+        column = new QVBoxLayout(widget);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(DesignTokens::kSpaceS);
+    }
+
+    void addSentence();
+    void addFieldErrors();
+    void addDays();
+    void addWho();
+    void addWhere();
+
+    CustomRuleBuilder *b;
+    const CustomRuleValues &v;
+    const DesignTokens &t;
+    QWidget *widget;
+    QVBoxLayout *column = nullptr;
+
+private:
+    void word(const QString &text);
+    void amountField(const QString &key, const QString &text, const QString &accessible,
+                     QString CustomRuleValues::*member);
+    void shiftBox(const QString &key, const ShiftMatch &current, Wording wording, bool isNext);
+    void periodBox();
+    void amount() { amountField(u"custom-amount"_s, v.amountText, u"Anzahl"_s, &CustomRuleValues::amountText); }
+    void amount2()
+    {
         amountField(u"custom-amount2"_s, v.amount2Text, u"Zweite Anzahl"_s, &CustomRuleValues::amount2Text);
-    };
-    auto shift = [&](Wording wording) { shiftBox(u"custom-shift"_s, v.shift, wording, false); };
+    }
+    void shift(Wording wording) { shiftBox(u"custom-shift"_s, v.shift, wording, false); }
+    void qualificationChips();
+    // A chip; the filter form toggles on its own, the plain form picks one of a row.
+    ChoiceChip *chip(QWidget *owner, QLayout *row, const QString &key, const QString &label, bool selected,
+                     ChoiceChip::Form form, std::function<void()> toggle);
+    // A captioned group of chips in a flowing row, added to the column.
+    std::tuple<QWidget *, QVBoxLayout *, QWidget *, FlowLayout *> chipGroup(const QString &caption);
+
+    QWidget *m_sentenceBox = nullptr;
+    FlowLayout *m_sentence = nullptr;
+};
+
+void CustomRuleBuilder::RuleBody::word(const QString &text)
+{
+    QLabel *label = plainLabel(text, m_sentenceBox, t.textPrimary());
+    label->setFont(t.textStyle(TextRole::BodyLarge).font());
+    label->setMinimumHeight(DesignTokens::kControlHeightM);
+    m_sentence->addWidget(label);
+}
+
+void CustomRuleBuilder::RuleBody::amountField(const QString &key, const QString &text, const QString &accessible,
+                                              QString CustomRuleValues::*member)
+{
+    auto *field = new QLineEdit(text, m_sentenceBox);
+    field->setObjectName(key);
+    field->setAccessibleName(accessible);
+    field->setFixedWidth(kAmountWidth);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).font());
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), field));
+    field->setMaxLength(3);
+    field->setEnabled(!b->m_saving);
+    CustomRuleBuilder *builder = b;
+    connect(field, &QLineEdit::textEdited, builder, [builder, member](const QString &typed) {
+        builder->changed([member, typed](CustomRuleValues &values) { values.*member = typed; });
+    });
+    m_sentence->addWidget(field);
+}
+
+void CustomRuleBuilder::RuleBody::shiftBox(const QString &key, const ShiftMatch &current, Wording wording, bool isNext)
+{
+    QList<ShiftMatch> entries{ShiftMatch::anyDuty(), ShiftMatch::ofCategory(ShiftCategory::Day),
+                              ShiftMatch::ofCategory(ShiftCategory::Night)};
+    for (const QString &code : b->m_inputs.shiftCodes)
+        entries << ShiftMatch::ofCode(code);
+    entries << current;
+    QList<ShiftMatch> unique;
+    for (const ShiftMatch &entry : std::as_const(entries))
+        if (!unique.contains(entry))
+            unique << entry;
+    auto *box = new QComboBox(m_sentenceBox);
+    box->setObjectName(key);
+    box->setAccessibleName(isNext ? u"Folgender Dienst"_s : u"Dienst"_s);
+    for (const ShiftMatch &entry : std::as_const(unique)) {
+        box->addItem(shiftWord(entry, wording));
+        box->setItemData(box->count() - 1, key + u"-"_s + shiftKey(entry), Qt::UserRole);
+    }
+    box->setCurrentIndex(int(unique.indexOf(current)));
+    box->setEnabled(!b->m_saving);
+    CustomRuleBuilder *builder = b;
+    connect(box, &QComboBox::activated, builder, [builder, unique, isNext](int index) {
+        if (index < 0 || index >= unique.size())
+            return;
+        const ShiftMatch chosen = unique.at(index);
+        builder->changed([chosen, isNext](CustomRuleValues &values) { (isNext ? values.next : values.shift) = chosen; });
+    });
+    m_sentence->addWidget(box);
+}
+
+void CustomRuleBuilder::RuleBody::periodBox()
+{
+    auto *box = new QComboBox(m_sentenceBox);
+    box->setObjectName(u"custom-period"_s);
+    box->setAccessibleName(u"Zeitraum"_s);
+    const QList<CustomRulePeriod> periods{CustomRulePeriod::Week, CustomRulePeriod::Month};
+    for (CustomRulePeriod period : periods) {
+        box->addItem(enumLabel(period));
+        box->setItemData(box->count() - 1, u"custom-period-"_s + enumWire(period), Qt::UserRole);
+    }
+    box->setCurrentIndex(v.period == CustomRulePeriod::Week ? 0 : 1);
+    box->setEnabled(!b->m_saving);
+    CustomRuleBuilder *builder = b;
+    connect(box, &QComboBox::activated, builder, [builder, periods](int index) {
+        if (index < 0 || index >= periods.size())
+            return;
+        const CustomRulePeriod chosen = periods.at(index);
+        builder->changed([chosen](CustomRuleValues &values) { values.period = chosen; });
+    });
+    m_sentence->addWidget(box);
+}
+
+ChoiceChip *CustomRuleBuilder::RuleBody::chip(QWidget *owner, QLayout *row, const QString &key, const QString &label,
+                                              bool selected, ChoiceChip::Form form, std::function<void()> toggle)
+{
+    auto *c = new ChoiceChip(label, owner, form);
+    c->setObjectName(key);
+    c->setAccessibleName(label);
+    c->setChecked(selected);
+    c->setEnabled(!b->m_saving && toggle != nullptr);
+    CustomRuleBuilder *builder = b;
+    connect(c, &QAbstractButton::clicked, builder, [builder, toggle] {
+        if (builder->m_saving || !toggle)
+            return;
+        toggle();
+    });
+    row->addWidget(c);
+    return c;
+}
+
+// "… nur für": the qualifications the rule is limited to, unknown ones first (they can only be removed).
+void CustomRuleBuilder::RuleBody::qualificationChips()
+{
+    CustomRuleBuilder *builder = b;
+    for (const QString &value : v.allowed) {
+        if (CustomRuleValues::knownQualifications().contains(value))
+            continue;
+        chip(m_sentenceBox, m_sentence, u"custom-only-"_s + value, value, true, ChoiceChip::Form::Filter,
+             [builder, value] {
+                 builder->changed([value](CustomRuleValues &values) { values.allowed.removeAll(value); });
+             });
+    }
+    for (const QString &wire : CustomRuleValues::knownQualifications()) {
+        chip(m_sentenceBox, m_sentence, u"custom-only-"_s + wire, qualificationLabel(wire), v.allowed.contains(wire),
+             ChoiceChip::Form::Filter, [builder, wire] {
+                 builder->changed([wire](CustomRuleValues &values) { values.allowed = toggledIn(values.allowed, wire); });
+             });
+    }
+}
+
+void CustomRuleBuilder::RuleBody::addSentence()
+{
+    m_sentenceBox = new QWidget(widget);
+    m_sentenceBox->setObjectName(u"custom-sentence"_s);
+    m_sentence = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, m_sentenceBox);
+    m_sentence->setContentsMargins(0, 0, 0, 0);
     const qint64 amountNumber = v.amountValue().value_or(0);
     const qint64 amount2Number = v.amount2Value().value_or(0);
 
-    // A chip; the filter form toggles on its own, the plain form picks one of a row.
-    auto chip = [&](QWidget *owner, QLayout *row, const QString &key, const QString &label, bool selected,
-                    ChoiceChip::Form form, std::function<void()> toggle) {
-        auto *c = new ChoiceChip(label, owner, form);
-        c->setObjectName(key);
-        c->setAccessibleName(label);
-        c->setChecked(selected);
-        c->setEnabled(!m_saving && toggle != nullptr);
-        connect(c, &QAbstractButton::clicked, this, [this, toggle] {
-            if (m_saving || !toggle)
-                return;
-            toggle();
-        });
-        row->addWidget(c);
-        return c;
-    };
-    auto toggled = [](QStringList list, const QString &value) {
-        if (list.contains(value))
-            list.removeAll(value);
-        else
-            list << value;
-        return list;
-    };
-
-    switch (tmpl) {
+    switch (v.ruleTemplate) {
     case CustomRuleTemplate::InRow:
         word(u"Höchstens"_s), amount(), shift(Wording::Plural), word(u"in Folge"_s);
         break;
@@ -590,117 +671,123 @@ QWidget *CustomRuleBuilder::buildRuleBody()
     case CustomRuleTemplate::NotOnDays:
         word(u"Kein"_s), shift(Wording::Singular);
         break;
-    case CustomRuleTemplate::OnlyQualified: {
+    case CustomRuleTemplate::OnlyQualified:
         shift(Wording::Plural), word(u"nur für"_s);
-        for (const QString &value : v.allowed) {
-            if (CustomRuleValues::knownQualifications().contains(value))
-                continue;
-            chip(sentenceBox, sentence, u"custom-only-"_s + value, value, true, ChoiceChip::Form::Filter, [this, value] {
-                changed([value](CustomRuleValues &values) { values.allowed.removeAll(value); });
-            });
-        }
-        for (const QString &wire : CustomRuleValues::knownQualifications()) {
-            chip(sentenceBox, sentence, u"custom-only-"_s + wire,
-                 qualificationLabel(wire), v.allowed.contains(wire), ChoiceChip::Form::Filter,
-                 [this, wire, toggled] {
-                     changed([wire, toggled](CustomRuleValues &values) { values.allowed = toggled(values.allowed, wire); });
-                 });
-        }
+        qualificationChips();
         break;
     }
-    }
-    column->addWidget(sentenceBox);
+    column->addWidget(m_sentenceBox);
+}
 
-    auto errorLine = [&](QWidget *owner, QVBoxLayout *into, const QString &key, const QString &message) {
-        auto *line = new ErrorLine(ErrorLine::Look::Field, owner);
-        line->setObjectName(key);
-        line->setMessage(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
-        into->addWidget(line);
-    };
+void CustomRuleBuilder::RuleBody::addFieldErrors()
+{
+    const CustomRuleTemplate tmpl = v.ruleTemplate;
     if (customRuleTemplateHasAmount(tmpl))
-        errorLine(body, column, u"custom-amount-error"_s,
-                  fieldMessage(v.amountError(), m_submitted || !v.amountText.isEmpty(), u"amount"_s));
+        addErrorLine(widget, column, u"custom-amount-error"_s,
+                     b->fieldMessage(v.amountError(), b->m_submitted || !v.amountText.isEmpty(), u"amount"_s));
     if (customRuleTemplateHasAmount2(tmpl))
-        errorLine(body, column, u"custom-amount2-error"_s,
-                  fieldMessage(v.amount2Error(), m_submitted || !v.amount2Text.isEmpty(), u"amount2"_s));
+        addErrorLine(widget, column, u"custom-amount2-error"_s,
+                     b->fieldMessage(v.amount2Error(), b->m_submitted || !v.amount2Text.isEmpty(), u"amount2"_s));
     if (v.onlyQualified())
-        errorLine(body, column, u"custom-qualifications-error"_s,
-                  fieldMessage(v.qualificationsError(), true, u"qualifications"_s));
+        addErrorLine(widget, column, u"custom-qualifications-error"_s,
+                     b->fieldMessage(v.qualificationsError(), true, u"qualifications"_s));
+}
 
-    if (tmpl == CustomRuleTemplate::NotOnDays) {
-        auto *days = new QWidget(body);
-        auto *dayRow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, days);
-        dayRow->setContentsMargins(0, 0, 0, 0);
-        const QStringList &wires = CustomRuleValues::weekdayWires();
-        for (int i = 0; i < wires.size(); ++i) {
-            const QString wire = wires.at(i);
-            chip(days, dayRow, u"custom-day-"_s + wire, kDayLabels.at(i), v.weekdays.contains(wire),
-                 ChoiceChip::Form::Filter, [this, wire, toggled] {
-                     changed([wire, toggled](CustomRuleValues &values) { values.weekdays = toggled(values.weekdays, wire); });
-                 });
-        }
-        chip(days, dayRow, u"custom-day-HOLIDAY"_s, u"Feiertage"_s, v.holidays, ChoiceChip::Form::Filter, [this] {
-            changed([](CustomRuleValues &values) { values.holidays = !values.holidays; });
+void CustomRuleBuilder::RuleBody::addDays()
+{
+    CustomRuleBuilder *builder = b;
+    auto *days = new QWidget(widget);
+    auto *dayRow = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, days);
+    dayRow->setContentsMargins(0, 0, 0, 0);
+    const QStringList &wires = CustomRuleValues::weekdayWires();
+    for (int i = 0; i < wires.size(); ++i) {
+        const QString wire = wires.at(i);
+        chip(days, dayRow, u"custom-day-"_s + wire, kDayLabels.at(i), v.weekdays.contains(wire),
+             ChoiceChip::Form::Filter, [builder, wire] {
+                 builder->changed([wire](CustomRuleValues &values) { values.weekdays = toggledIn(values.weekdays, wire); });
+             });
+    }
+    chip(days, dayRow, u"custom-day-HOLIDAY"_s, u"Feiertage"_s, v.holidays, ChoiceChip::Form::Filter, [builder] {
+        builder->changed([](CustomRuleValues &values) { values.holidays = !values.holidays; });
+    });
+    column->addWidget(days);
+    addErrorLine(widget, column, u"custom-days-error"_s, b->fieldMessage(v.daysError(), b->m_submitted, u"weekdays"_s));
+}
+
+std::tuple<QWidget *, QVBoxLayout *, QWidget *, FlowLayout *>
+CustomRuleBuilder::RuleBody::chipGroup(const QString &caption)
+{
+    auto *group = new QWidget(widget);
+    auto *groupColumn = new QVBoxLayout(group);
+    groupColumn->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
+    groupColumn->setSpacing(DesignTokens::kSpaceXs);
+    groupColumn->addWidget(styledLabel(caption, {}, TextRole::LabelMedium, t.textSecondary(), group, 600));
+    auto *rowBox = new QWidget(group);
+    auto *row = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, rowBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    groupColumn->addWidget(rowBox);
+    column->addWidget(group);
+    return std::tuple{group, groupColumn, rowBox, row};
+}
+
+// "Gilt für": everyone, or the chosen qualifications.
+void CustomRuleBuilder::RuleBody::addWho()
+{
+    CustomRuleBuilder *builder = b;
+    auto [group, groupColumn, rowBox, row] = chipGroup(u"Gilt für"_s);
+    chip(rowBox, row, u"custom-who-all"_s, u"Alle"_s, v.who.isEmpty(), ChoiceChip::Form::Choice,
+         [builder] { builder->changed([](CustomRuleValues &values) { values.who.clear(); }); });
+    for (const QString &wire : CustomRuleValues::knownQualifications()) {
+        chip(rowBox, row, u"custom-who-"_s + wire, qualificationLabel(wire), v.who.contains(wire),
+             ChoiceChip::Form::Filter, [builder, wire] {
+                 builder->changed([wire](CustomRuleValues &values) { values.who = toggledIn(values.who, wire); });
+             });
+    }
+    addErrorLine(group, groupColumn, u"custom-who-error"_s, b->serverError(u"qualifications"_s));
+}
+
+// "Gilt in": every station, the session's station, or (kept as it is) another one.
+void CustomRuleBuilder::RuleBody::addWhere()
+{
+    CustomRuleBuilder *builder = b;
+    auto [group, groupColumn, rowBox, row] = chipGroup(u"Gilt in"_s);
+    chip(rowBox, row, u"custom-where-all"_s, u"Alle Stationen"_s, !v.ruleStationId, ChoiceChip::Form::Choice, [builder] {
+        builder->changed([](CustomRuleValues &values) {
+            values.ruleStationId.reset();
+            values.ruleStationName.reset();
         });
-        column->addWidget(days);
-        errorLine(body, column, u"custom-days-error"_s, fieldMessage(v.daysError(), m_submitted, u"weekdays"_s));
-    }
-
-    auto chipGroup = [&](const QString &caption) {
-        auto *group = new QWidget(body);
-        auto *groupColumn = new QVBoxLayout(group);
-        groupColumn->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
-        groupColumn->setSpacing(DesignTokens::kSpaceXs);
-        groupColumn->addWidget(styledLabel(caption, {}, TextRole::LabelMedium, t.textSecondary(), group, 600));
-        auto *rowBox = new QWidget(group);
-        auto *row = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, rowBox);
-        row->setContentsMargins(0, 0, 0, 0);
-        groupColumn->addWidget(rowBox);
-        column->addWidget(group);
-        return std::tuple{group, groupColumn, rowBox, row};
-    };
-
-    if (!v.onlyQualified()) {
-        auto [group, groupColumn, rowBox, row] = chipGroup(u"Gilt für"_s);
-        chip(rowBox, row, u"custom-who-all"_s, u"Alle"_s, v.who.isEmpty(), ChoiceChip::Form::Choice,
-             [this] { changed([](CustomRuleValues &values) { values.who.clear(); }); });
-        for (const QString &wire : CustomRuleValues::knownQualifications()) {
-            chip(rowBox, row, u"custom-who-"_s + wire, qualificationLabel(wire),
-                 v.who.contains(wire), ChoiceChip::Form::Filter, [this, wire, toggled] {
-                     changed([wire, toggled](CustomRuleValues &values) { values.who = toggled(values.who, wire); });
+    });
+    if (b->m_inputs.stationId) {
+        const qint64 id = *b->m_inputs.stationId;
+        const std::optional<QString> name = b->m_inputs.stationName;
+        chip(rowBox, row, u"custom-where-station"_s, u"Nur "_s + name.value_or(u"diese Station"_s),
+             v.ruleStationId == id, ChoiceChip::Form::Choice, [builder, id, name] {
+                 builder->changed([id, name](CustomRuleValues &values) {
+                     values.ruleStationId = id;
+                     values.ruleStationName = name;
                  });
-        }
-        errorLine(group, groupColumn, u"custom-who-error"_s, serverError(u"qualifications"_s));
+             });
     }
+    if (v.ruleStationId && v.ruleStationId != b->m_inputs.stationId) {
+        // A rule bound to another station: shown, but never chosen again once left.
+        const QString name = v.ruleStationName && !v.ruleStationName->isEmpty() ? *v.ruleStationName
+                                                                                 : u"eine andere Station"_s;
+        chip(rowBox, row, u"custom-where-other"_s, u"Nur "_s + name, true, ChoiceChip::Form::Choice, nullptr);
+    }
+    addErrorLine(group, groupColumn, u"custom-where-error"_s, b->serverError(u"stationId"_s));
+}
 
-    {
-        auto [group, groupColumn, rowBox, row] = chipGroup(u"Gilt in"_s);
-        chip(rowBox, row, u"custom-where-all"_s, u"Alle Stationen"_s, !v.ruleStationId, ChoiceChip::Form::Choice, [this] {
-            changed([](CustomRuleValues &values) {
-                values.ruleStationId.reset();
-                values.ruleStationName.reset();
-            });
-        });
-        if (m_inputs.stationId) {
-            const qint64 id = *m_inputs.stationId;
-            const std::optional<QString> name = m_inputs.stationName;
-            chip(rowBox, row, u"custom-where-station"_s, u"Nur "_s + name.value_or(u"diese Station"_s),
-                 v.ruleStationId == id, ChoiceChip::Form::Choice, [this, id, name] {
-                     changed([id, name](CustomRuleValues &values) {
-                         values.ruleStationId = id;
-                         values.ruleStationName = name;
-                     });
-                 });
-        }
-        if (v.ruleStationId && v.ruleStationId != m_inputs.stationId) {
-            // A rule bound to another station: shown, but never chosen again once left.
-            const QString name = v.ruleStationName && !v.ruleStationName->isEmpty() ? *v.ruleStationName
-                                                                                     : u"eine andere Station"_s;
-            chip(rowBox, row, u"custom-where-other"_s, u"Nur "_s + name, true, ChoiceChip::Form::Choice, nullptr);
-        }
-        errorLine(group, groupColumn, u"custom-where-error"_s, serverError(u"stationId"_s));
-    }
-    return body;
+QWidget *CustomRuleBuilder::buildRuleBody()
+{
+    RuleBody body(this);
+    body.addSentence();
+    body.addFieldErrors();
+    if (m_values.ruleTemplate == CustomRuleTemplate::NotOnDays)
+        body.addDays();
+    if (!m_values.onlyQualified())
+        body.addWho();
+    body.addWhere();
+    return body.widget;
 }
 
 void CustomRuleBuilder::rebuildRule()
