@@ -275,263 +275,6 @@ public:
 } // namespace
 
 // ---------------------------------------------------------------------------
-// State
-
-SwapWizardState::SwapWizardState(ProviderScope &scope, PlanKey key, QDate myDate, std::optional<qint64> targetUserId,
-                                 QDate theirDate, std::function<void()> close, QWidget *wizard)
-    : QObject(wizard), m_scope(&scope), m_key(key), m_targetInput(targetUserId), m_close(std::move(close)),
-      m_wizard(wizard)
-{
-    m_fields.myDate = myDate;
-    m_fields.theirDate = theirDate;
-    m_fields.colleagueId = targetUserId;
-}
-
-MonthPlanPtr SwapWizardState::plan() const
-{
-    const AsyncValue<MonthPlanPtr> value = m_scope->read(planControllerProvider(m_key));
-    return value.hasValue() ? value.value() : nullptr;
-}
-
-std::optional<qint64> SwapWizardState::myUserId() const
-{
-    const std::optional<Session> session = m_scope->read(sessionProvider);
-    return session ? std::optional<qint64>(session->user.id) : std::nullopt;
-}
-
-bool SwapWizardState::colleagueFixed() const
-{
-    return m_fields.theirDate.isValid() && m_targetInput.has_value();
-}
-
-SwapOptionView SwapWizardState::optionView() const
-{
-    if (m_fields.theirDate.isValid())
-        return SwapOptionView::Give;
-    if (m_fields.myDate.isValid())
-        return SwapOptionView::Take;
-    return SwapOptionView::Both;
-}
-
-std::optional<QString> SwapWizardState::nameOf(qint64 userId) const
-{
-    if (const MonthPlanPtr held = plan()) {
-        if (const PlanEmployeeDto *person = held->employeeById(userId))
-            return person->displayName;
-    }
-    if (m_fields.options) {
-        if (const auto entry = m_fields.options->colleague(userId))
-            return entry->user.displayName;
-    }
-    return std::nullopt;
-}
-
-QString SwapWizardState::colleagueName() const
-{
-    return m_fields.colleagueId ? nameOf(*m_fields.colleagueId).value_or(QString()) : QString();
-}
-
-bool SwapWizardState::colleagueIsFemale() const
-{
-    if (!m_fields.colleagueId)
-        return false;
-    std::optional<Gender> gender;
-    const MonthPlanPtr held = plan();
-    if (const PlanEmployeeDto *person = held ? held->employeeById(*m_fields.colleagueId) : nullptr)
-        gender = person->gender;
-    else if (const auto entry = colleagueEntry())
-        gender = entry->user.gender;
-    return gender == Gender::Female;
-}
-
-QString SwapWizardState::qualification(qint64 userId) const
-{
-    const MonthPlanPtr held = plan();
-    const PlanEmployeeDto *person = held ? held->employeeById(userId) : nullptr;
-    return person ? employeeQualificationLine(*person, false) : QString();
-}
-
-std::optional<SwapColleagueOptionsDto> SwapWizardState::colleagueEntry() const
-{
-    if (!m_fields.options || !m_fields.colleagueId)
-        return std::nullopt;
-    return m_fields.options->colleague(*m_fields.colleagueId);
-}
-
-QList<SwapOptionDto> SwapWizardState::colleagueOptions() const
-{
-    const auto entry = colleagueEntry();
-    return entry ? entry->options : QList<SwapOptionDto>();
-}
-
-bool SwapWizardState::sameOption(const SwapOptionDto &a, const SwapOptionDto &b)
-{
-    return a.myDate == b.myDate && a.theirDate == b.theirDate;
-}
-
-void SwapWizardState::loadOptions()
-{
-    (void)runLoadOptions();
-}
-
-QCoro::Task<void> SwapWizardState::runLoadOptions()
-{
-    const MonthPlanPtr held = plan();
-    if (!held || held->status() == PlanStatus::Closed)
-        co_return;
-    const int seq = ++m_fields.optionsRequestSeq;
-    m_fields.optionsLoading = true;
-    m_fields.optionsError = nullptr;
-    emit changed();
-    SwapOptionsRequest request;
-    if (m_fields.myDate.isValid())
-        request.myDate = m_fields.myDate;
-    if (m_fields.theirDate.isValid())
-        request.theirDate = m_fields.theirDate;
-    if (colleagueFixed())
-        request.targetUserId = m_fields.colleagueId;
-    const auto commands = m_scope->read(swapCommandsProvider);
-    const QPointer<SwapWizardState> self(this);
-    std::optional<SwapOptionsDto> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await commands->options(held->id(), std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || m_fields.optionsRequestSeq != seq)
-        co_return;
-    if (answer)
-        m_fields.options = std::move(answer);
-    else
-        m_fields.optionsError = failure;
-    m_fields.optionsLoading = false;
-    emit changed();
-}
-
-void SwapWizardState::chooseColleague(std::optional<qint64> userId)
-{
-    m_fields.colleagueId = userId;
-    m_fields.option.reset();
-    m_fields.onlyClean = false;
-    m_fields.preview.reset();
-    m_fields.previewError = nullptr;
-    // A preview still under way belongs to the previous colleague.
-    ++m_fields.previewRequestSeq;
-    m_fields.previewLoading = false;
-    if (!userId)
-        m_fields.searchText.clear();
-    emit changed();
-}
-
-void SwapWizardState::choose(std::optional<SwapOptionDto> option)
-{
-    m_fields.option = std::move(option);
-    m_fields.preview.reset();
-    m_fields.previewError = nullptr;
-    refreshPreview();
-}
-
-void SwapWizardState::refreshPreview()
-{
-    (void)runPreview();
-}
-
-QCoro::Task<void> SwapWizardState::runPreview()
-{
-    const int seq = ++m_fields.previewRequestSeq;
-    const MonthPlanPtr held = plan();
-    if (!held || !m_fields.colleagueId || !m_fields.option) {
-        m_fields.previewLoading = false;
-        emit changed();
-        co_return;
-    }
-    m_fields.previewLoading = true;
-    emit changed();
-    SwapCreate request{*m_fields.colleagueId, m_fields.option->dates, std::nullopt};
-    const auto commands = m_scope->read(swapCommandsProvider);
-    const QPointer<SwapWizardState> self(this);
-    std::optional<SwapPreviewDto> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await commands->preview(held->id(), std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || m_fields.previewRequestSeq != seq)
-        co_return;
-    if (answer)
-        m_fields.preview = std::move(answer);
-    else
-        m_fields.previewError = failure;
-    m_fields.previewLoading = false;
-    emit changed();
-}
-
-void SwapWizardState::setOnlyClean(bool on)
-{
-    if (m_fields.onlyClean == on)
-        return;
-    m_fields.onlyClean = on;
-    emit changed();
-}
-
-void SwapWizardState::setSearchText(const QString &text)
-{
-    if (m_fields.searchText == text)
-        return;
-    m_fields.searchText = text;
-    emit changed();
-}
-
-void SwapWizardState::send()
-{
-    (void)runSend();
-}
-
-QCoro::Task<void> SwapWizardState::runSend()
-{
-    const MonthPlanPtr held = plan();
-    if (!held || !m_fields.colleagueId || !m_fields.option || m_fields.sending)
-        co_return;
-    m_fields.sending = true;
-    emit changed();
-    const QString message = m_fields.messageText.trimmed();
-    SwapCreate request{*m_fields.colleagueId, m_fields.option->dates,
-                       message.isEmpty() ? std::nullopt : std::optional<QString>(message)};
-    const auto commands = m_scope->read(swapCommandsProvider);
-    const QPointer<SwapWizardState> self(this);
-    std::exception_ptr failure;
-    try {
-        (void)co_await commands->create(held->id(), std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        const QString name = nameOf(*m_fields.colleagueId).value_or(u"deinen Kollegen"_s);
-        // The close action deletes the sheet and this state with it.
-        const QPointer<QWidget> window = m_wizard ? m_wizard->window() : nullptr;
-        const auto close = m_close;
-        close();
-        if (window) {
-            hideCurrentSnackBar(window);
-            showInfoSnackBar(window, u"Tauschanfrage an %1 gesendet."_s.arg(name));
-        }
-        if (self && m_fields.sending) {
-            m_fields.sending = false;
-            emit changed();
-        }
-        co_return;
-    }
-    // The controls are usable again before the failure is shown.
-    m_fields.sending = false;
-    emit changed();
-    co_await showSwapError(QPointer<QWidget>(m_wizard.data()), failure);
-}
-
-// ---------------------------------------------------------------------------
 // Wizard
 
 SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::optional<qint64> targetUserId,
@@ -831,10 +574,32 @@ QWidget *SwapWizard::colleagueStep()
     return content;
 }
 
+namespace {
+
+// The step's title and hint for what the options show.
+std::pair<QString, QString> optionStepTitles(SwapOptionView view, const QString &shortName)
+{
+    switch (view) {
+    case SwapOptionView::Both:
+        return {u"Welcher Tausch passt?"_s,
+                u"Du gibst einen Dienst ab und übernimmst dafür einen von %1."_s.arg(shortName)};
+    case SwapOptionView::Give:
+        return {u"Welchen Dienst gibst du ab?"_s, u"Deine Dienste, an denen %1 frei ist."_s.arg(shortName)};
+    case SwapOptionView::Take:
+        return {u"Welchen Dienst übernimmst du?"_s, u"Tage, an denen %1 Dienst hat und du frei bist."_s.arg(shortName)};
+    }
+    return {};
+}
+
+bool isCleanOption(const SwapOptionDto &o)
+{
+    return o.findings && o.findings->isEmpty();
+}
+
+} // namespace
+
 QWidget *SwapWizard::optionStep()
 {
-    const DesignTokens &tokens = DesignTokens::of();
-    const auto &f = m_state->fields();
     const MonthPlanPtr plan = m_state->plan();
     const QString name = m_state->colleagueName();
     const QString s = shortNameOf(name);
@@ -851,22 +616,7 @@ QWidget *SwapWizard::optionStep()
     }
     column->addWidget(new ChosenColleagueCard(*m_state, *plan, std::move(change), content));
 
-    QString title;
-    QString subtitle;
-    switch (m_state->optionView()) {
-    case SwapOptionView::Both:
-        title = u"Welcher Tausch passt?"_s;
-        subtitle = u"Du gibst einen Dienst ab und übernimmst dafür einen von %1."_s.arg(s);
-        break;
-    case SwapOptionView::Give:
-        title = u"Welchen Dienst gibst du ab?"_s;
-        subtitle = u"Deine Dienste, an denen %1 frei ist."_s.arg(s);
-        break;
-    case SwapOptionView::Take:
-        title = u"Welchen Dienst übernimmst du?"_s;
-        subtitle = u"Tage, an denen %1 Dienst hat und du frei bist."_s.arg(s);
-        break;
-    }
+    const auto [title, subtitle] = optionStepTitles(m_state->optionView(), s);
     column->addWidget(wizardStepTitle(title, content));
     column->addWidget(wizardHint(subtitle, content));
 
@@ -876,10 +626,20 @@ QWidget *SwapWizard::optionStep()
         return content;
     }
     const QList<SwapOptionDto> options = m_state->colleagueOptions();
-    auto *lists = new QWidget(content);
+    column->addWidget(optionLists(options, name, content));
+    column->addWidget(optionRulesNote(options, content));
+    column->addStretch(1);
+    return content;
+}
+
+// The options, dimmed while they load: a notice when there are none, else the filter chips and the cards.
+QWidget *SwapWizard::optionLists(const QList<SwapOptionDto> &options, const QString &name, QWidget *parent)
+{
+    const QString s = shortNameOf(name);
+    auto *lists = new QWidget(parent);
     lists->setObjectName(u"swap-option-lists"_s);
     auto *listColumn = wizardColumn(lists, DesignTokens::kSpaceS);
-    if (f.optionsLoading) {
+    if (m_state->fields().optionsLoading) {
         auto *fade = new QGraphicsOpacityEffect(lists);
         fade->setOpacity(0.5);
         lists->setGraphicsEffect(fade);
@@ -889,74 +649,94 @@ QWidget *SwapWizard::optionStep()
         const auto entry = m_state->colleagueEntry();
         if (entry && entry->reason)
             text += u" "_s + *entry->reason + u"."_s;
-        QWidget *box = new Notice(Icon::CalendarMonth, tokens.textSecondary(), text, lists);
+        QWidget *box = new Notice(Icon::CalendarMonth, DesignTokens::of().textSecondary(), text, lists);
         box->setObjectName(u"swap-no-options"_s);
         listColumn->addWidget(box);
-    } else {
-        const auto isClean = [](const SwapOptionDto &o) { return o.findings && o.findings->isEmpty(); };
-        const int n = int(options.size());
-        const int m = int(std::count_if(options.begin(), options.end(), isClean));
-        auto *chips = new QHBoxLayout;
-        chips->setSpacing(DesignTokens::kSpaceS);
-        auto *all = new ChoiceChip(u"Alle %1"_s.arg(n), lists);
-        all->setObjectName(u"swap-filter-all"_s);
-        all->setChecked(!f.onlyClean);
-        auto *clean = new ChoiceChip(u"Ohne Auffälligkeiten %1"_s.arg(m), lists);
-        clean->setObjectName(u"swap-filter-clean"_s);
-        clean->setChecked(f.onlyClean);
-        const QPointer<SwapWizardState> state(m_state);
-        connect(all, &QAbstractButton::clicked, m_state, [state] {
-            if (state)
-                state->setOnlyClean(false);
-        });
-        connect(clean, &QAbstractButton::clicked, m_state, [state] {
-            if (state)
-                state->setOnlyClean(true);
-        });
-        chips->addWidget(all);
-        chips->addWidget(clean);
-        chips->addStretch(1);
-        listColumn->addLayout(chips);
+        return lists;
+    }
+    addOptionFilters(listColumn, options, lists);
+    addOptionCards(listColumn, options, name, lists);
+    return lists;
+}
 
-        QList<SwapOptionDto> shown;
-        for (const SwapOptionDto &o : options) {
-            if (!f.onlyClean || isClean(o))
-                shown.append(o);
-        }
-        const auto addCard = [&](const SwapOptionDto &o) {
-            auto *optionCard = new SwapOptionCard(o, m_state->optionView(), name, [state, o] {
-                if (state)
-                    state->choose(o);
-            }, lists);
-            optionCard->setObjectName(wizardOptionKey(u"swap-option-"_s, o));
-            listColumn->addWidget(optionCard);
-        };
-        int differentDays = 0;
-        for (const SwapOptionDto &o : shown) {
-            if (!o.sameDay) {
-                addCard(o);
-                ++differentDays;
-            }
-        }
-        const bool anySameDay = std::any_of(shown.begin(), shown.end(), [](const SwapOptionDto &o) { return o.sameDay; });
-        if (anySameDay && differentDays > 0) {
-            auto *caps = new SwapCapsLabel(u"Am selben Tag"_s, std::nullopt, std::nullopt, lists);
-            caps->setObjectName(u"swap-same-day-caption"_s);
-            listColumn->addWidget(caps);
-        }
-        for (const SwapOptionDto &o : shown) {
-            if (o.sameDay)
-                addCard(o);
-        }
-        if (shown.isEmpty()) {
-            auto *none = wizardHint(u"Kein Tag ohne Auffälligkeiten."_s, lists);
-            none->setObjectName(u"swap-no-clean-option"_s);
-            listColumn->addWidget(none);
+// "Alle n" and "Ohne Auffälligkeiten m".
+void SwapWizard::addOptionFilters(QVBoxLayout *listColumn, const QList<SwapOptionDto> &options, QWidget *lists)
+{
+    const auto &f = m_state->fields();
+    const int n = int(options.size());
+    const int m = int(std::count_if(options.begin(), options.end(), isCleanOption));
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(DesignTokens::kSpaceS);
+    auto *all = new ChoiceChip(u"Alle %1"_s.arg(n), lists);
+    all->setObjectName(u"swap-filter-all"_s);
+    all->setChecked(!f.onlyClean);
+    auto *clean = new ChoiceChip(u"Ohne Auffälligkeiten %1"_s.arg(m), lists);
+    clean->setObjectName(u"swap-filter-clean"_s);
+    clean->setChecked(f.onlyClean);
+    const QPointer<SwapWizardState> state(m_state);
+    connect(all, &QAbstractButton::clicked, m_state, [state] {
+        if (state)
+            state->setOnlyClean(false);
+    });
+    connect(clean, &QAbstractButton::clicked, m_state, [state] {
+        if (state)
+            state->setOnlyClean(true);
+    });
+    chips->addWidget(all);
+    chips->addWidget(clean);
+    chips->addStretch(1);
+    listColumn->addLayout(chips);
+}
+
+// The shown options' cards: those of two days first, then (under "Am selben Tag") those of one.
+void SwapWizard::addOptionCards(QVBoxLayout *listColumn, const QList<SwapOptionDto> &options, const QString &name,
+                                QWidget *lists)
+{
+    const auto &f = m_state->fields();
+    const QPointer<SwapWizardState> state(m_state);
+    QList<SwapOptionDto> shown;
+    for (const SwapOptionDto &o : options) {
+        if (!f.onlyClean || isCleanOption(o))
+            shown.append(o);
+    }
+    const auto addCard = [&](const SwapOptionDto &o) {
+        auto *optionCard = new SwapOptionCard(o, m_state->optionView(), name, [state, o] {
+            if (state)
+                state->choose(o);
+        }, lists);
+        optionCard->setObjectName(wizardOptionKey(u"swap-option-"_s, o));
+        listColumn->addWidget(optionCard);
+    };
+    int differentDays = 0;
+    for (const SwapOptionDto &o : shown) {
+        if (!o.sameDay) {
+            addCard(o);
+            ++differentDays;
         }
     }
-    column->addWidget(lists);
+    const bool anySameDay = std::any_of(shown.begin(), shown.end(), [](const SwapOptionDto &o) { return o.sameDay; });
+    if (anySameDay && differentDays > 0) {
+        auto *caps = new SwapCapsLabel(u"Am selben Tag"_s, std::nullopt, std::nullopt, lists);
+        caps->setObjectName(u"swap-same-day-caption"_s);
+        listColumn->addWidget(caps);
+    }
+    for (const SwapOptionDto &o : shown) {
+        if (o.sameDay)
+            addCard(o);
+    }
+    if (shown.isEmpty()) {
+        auto *none = wizardHint(u"Kein Tag ohne Auffälligkeiten."_s, lists);
+        none->setObjectName(u"swap-no-clean-option"_s);
+        listColumn->addWidget(none);
+    }
+}
 
-    // The rules note.
+// The rules note, which names who is free on the own day when an option lies on another day.
+QWidget *SwapWizard::optionRulesNote(const QList<SwapOptionDto> &options, QWidget *parent)
+{
+    const auto &f = m_state->fields();
+    const MonthPlanPtr plan = m_state->plan();
+    const QString s = shortNameOf(m_state->colleagueName());
     const bool freeOtherDay = f.myDate.isValid()
         && std::any_of(options.begin(), options.end(), [](const SwapOptionDto &o) { return !o.sameDay; });
     const QString rules = u"Auffälligkeiten sperren nicht, die Stationsleitung sieht sie."_s;
@@ -968,11 +748,9 @@ QWidget *SwapWizard::optionStep()
                    mine ? mine->label() : u"Dienst"_s)
             + rules;
     }
-    QWidget *rulesNote = new Notice(Icon::Info, swapColors().exchangeIcon, note, content);
+    QWidget *rulesNote = new Notice(Icon::Info, swapColors().exchangeIcon, note, parent);
     rulesNote->setObjectName(u"swap-rules-note"_s);
-    column->addWidget(rulesNote);
-    column->addStretch(1);
-    return content;
+    return rulesNote;
 }
 
 QWidget *SwapWizard::readyStep()
@@ -997,30 +775,70 @@ QWidget *SwapWizard::readyStep()
     if (o.myDate == o.theirDate)
         column->addWidget(wizardHint(u"Tausch am selben Tag – ihr tauscht nur die Dienste dieses Tages."_s, content));
 
-    // The preview.
+    column->addWidget(previewResult(content));
+    addOtherDays(column, content);
+
+    // The message.
+    auto *label = new QLabel(content);
+    label->setTextFormat(Qt::RichText);
+    label->setText(u"%1 <span style=\"color:%2\">(optional)</span>"_s.arg(
+        (u"Nachricht an "_s + s).toHtmlEscaped(), tokens.textSecondary().name()));
+    label->setObjectName(u"swap-message-label"_s);
+    column->addWidget(label);
+    m_message->setParent(content);
+    m_message->show();
+    column->addWidget(m_message);
+    label->setBuddy(m_message);
+    // The label's markup only colours "(optional)": the field's name is the plain words.
+    m_message->setAccessibleName(u"Nachricht an "_s + s + u" (optional)"_s);
+
+    const bool needsApproval = !f.preview || f.preview->requiresApproval;
+    const QString approval = needsApproval
+        ? u"%1 bekommt die Anfrage sofort. Nach %2 Zusage gibt die Stationsleitung frei."_s.arg(
+              s, m_state->colleagueIsFemale() ? u"ihrer"_s : u"seiner"_s)
+        : u"%1 bekommt die Anfrage sofort."_s.arg(s);
+    auto *approvalHint = wizardHint(approval, content);
+    approvalHint->setObjectName(u"swap-approval-hint"_s);
+    column->addWidget(approvalHint);
+    column->addStretch(1);
+    return content;
+}
+
+// The preview's answer: its error, a loading row, its findings or "Keine Auffälligkeiten".
+QWidget *SwapWizard::previewResult(QWidget *parent)
+{
+    const auto &f = m_state->fields();
+    const QString s = shortNameOf(m_state->colleagueName());
     if (f.previewError) {
-        auto *box = new NoticeBox(describeError(f.previewError, swapErrorTexts), NoticeTone::Warning, QString(), std::nullopt, content);
+        auto *box = new NoticeBox(describeError(f.previewError, swapErrorTexts), NoticeTone::Warning, QString(), std::nullopt, parent);
         box->setObjectName(u"swap-preview-error"_s);
-        column->addWidget(box);
-    } else if (!f.preview) {
-        auto *row = new SkeletonRows(1, false, 0, content);
+        return box;
+    }
+    if (!f.preview) {
+        auto *row = new SkeletonRows(1, false, 0, parent);
         row->setObjectName(u"swap-preview-loading"_s);
-        column->addWidget(row);
-    } else if (!f.preview->previewFindings.isEmpty()) {
+        return row;
+    }
+    if (!f.preview->previewFindings.isEmpty()) {
         QHash<qint64, QString> names;
         if (m_state->myUserId())
             names.insert(*m_state->myUserId(), u"Du"_s);
         names.insert(*f.colleagueId, s);
-        auto *findings = new SwapFindings(f.preview->previewFindings, names, content);
+        auto *findings = new SwapFindings(f.preview->previewFindings, names, parent);
         findings->setObjectName(u"swap-preview-findings"_s);
-        column->addWidget(findings);
-    } else {
-        auto *box = new NoticeBox(u"Keine Auffälligkeiten"_s, NoticeTone::Success, QString(), Icon::Check, content);
-        box->setObjectName(u"swap-preview-clean"_s);
-        column->addWidget(box);
+        return findings;
     }
+    auto *box = new NoticeBox(u"Keine Auffälligkeiten"_s, NoticeTone::Success, QString(), Icon::Check, parent);
+    box->setObjectName(u"swap-preview-clean"_s);
+    return box;
+}
 
-    // Other days.
+// "Anderer Tag?": the chosen option and up to two others to switch to, and the way back to all of them.
+void SwapWizard::addOtherDays(QVBoxLayout *column, QWidget *content)
+{
+    const DesignTokens &tokens = DesignTokens::of();
+    const auto &f = m_state->fields();
+    const SwapOptionDto &o = *f.option;
     const QList<SwapOptionDto> options = m_state->colleagueOptions();
     if (options.size() >= 2) {
         auto *heading = new QHBoxLayout;
@@ -1060,31 +878,6 @@ QWidget *SwapWizard::readyStep()
         }
         column->addLayout(quickColumn);
     }
-
-    // The message.
-    auto *label = new QLabel(content);
-    label->setTextFormat(Qt::RichText);
-    label->setText(u"%1 <span style=\"color:%2\">(optional)</span>"_s.arg(
-        (u"Nachricht an "_s + s).toHtmlEscaped(), tokens.textSecondary().name()));
-    label->setObjectName(u"swap-message-label"_s);
-    column->addWidget(label);
-    m_message->setParent(content);
-    m_message->show();
-    column->addWidget(m_message);
-    label->setBuddy(m_message);
-    // The label's markup only colours "(optional)": the field's name is the plain words.
-    m_message->setAccessibleName(u"Nachricht an "_s + s + u" (optional)"_s);
-
-    const bool needsApproval = !f.preview || f.preview->requiresApproval;
-    const QString approval = needsApproval
-        ? u"%1 bekommt die Anfrage sofort. Nach %2 Zusage gibt die Stationsleitung frei."_s.arg(
-              s, m_state->colleagueIsFemale() ? u"ihrer"_s : u"seiner"_s)
-        : u"%1 bekommt die Anfrage sofort."_s.arg(s);
-    auto *approvalHint = wizardHint(approval, content);
-    approvalHint->setObjectName(u"swap-approval-hint"_s);
-    column->addWidget(approvalHint);
-    column->addStretch(1);
-    return content;
 }
 
 // ---------------------------------------------------------------------------

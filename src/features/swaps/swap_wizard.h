@@ -28,6 +28,7 @@
 
 class BusyButton;
 class LimitedTextEdit;
+class QVBoxLayout;
 class MonthPlanDto;
 class ProviderScope;
 class QLabel;
@@ -134,6 +135,14 @@ private:
     [[nodiscard]] QWidget *colleagueStep();
     [[nodiscard]] QWidget *optionStep();
     [[nodiscard]] QWidget *readyStep();
+    // The parts of the option and ready steps.
+    [[nodiscard]] QWidget *optionLists(const QList<SwapOptionDto> &options, const QString &name, QWidget *parent);
+    void addOptionFilters(QVBoxLayout *listColumn, const QList<SwapOptionDto> &options, QWidget *lists);
+    void addOptionCards(QVBoxLayout *listColumn, const QList<SwapOptionDto> &options, const QString &name,
+                        QWidget *lists);
+    [[nodiscard]] QWidget *optionRulesNote(const QList<SwapOptionDto> &options, QWidget *parent);
+    [[nodiscard]] QWidget *previewResult(QWidget *parent);
+    void addOtherDays(QVBoxLayout *column, QWidget *content);
     [[nodiscard]] QWidget *closedNotice();
     // The footer's main button; without onPressed it is disabled.
     void primaryButton(const QString &label, std::optional<Icon> icon = std::nullopt,

@@ -143,6 +143,11 @@ private:
     void follow();
     QWidget *build(const QList<RotationMonthDto> &months, QWidget *current);
     QWidget *content(const QList<RotationMonthDto> &months);
+    // One month's row: its first writers (per group), its marks; a click selects it.
+    QWidget *monthRow(const RotationMonthDto &month, int index, bool selected, bool grouped,
+                      const QList<GroupColumn> &columns, QWidget *page);
+    // The selected month's whole order as a list or a wheel, per group when it has groups.
+    void addOrder(QVBoxLayout *column, const RotationMonthDto &month, bool grouped, QWidget *page);
     void select(int index);
     void setWheel(bool wheel);
     void redraw();

@@ -59,6 +59,7 @@ protected:
 
 private:
     class TemplateTile;
+    class RuleBody;
 
     void changed(const std::function<void(CustomRuleValues &)> &change);
     void refreshPreview();

@@ -452,6 +452,50 @@ void CellEditor::run(std::function<QCoro::Task<AssignmentChangeResponse>()> acti
     });
 }
 
+namespace {
+
+void placeField(QLayout *layout, QWidget *field)
+{
+    layout->addWidget(field);
+    field->show();
+}
+
+// What limits this editing: the writing order not yet reached or over, or a plan already released.
+void addEditorHints(QVBoxLayout *column, const MonthPlanDto &plan, const Session &session,
+                    const PlanEmployeeDto *person, QWidget *body)
+{
+    const WritingLimit limit = plan.writingLimitFor(session.user.id, session.canAdministerStation());
+    if (limit == WritingLimit::Before) {
+        auto *hint = new NoticeBox(QStringLiteral("Du bist in der Schreibreihenfolge noch nicht dran – bis dahin "
+                                                  "kannst du nur „Wunschfrei“ eintragen."),
+                                   NoticeTone::Info, {}, std::nullopt, body);
+        hint->setObjectName(QStringLiteral("editor-wish-only"));
+        column->addWidget(hint);
+    } else if (limit == WritingLimit::After) {
+        auto *hint = new NoticeBox(QStringLiteral("Deine Schreibphase ist vorbei – du kannst weiterhin Dienste "
+                                                  "eintragen. Nachträge stehen für alle im Log und sind im Plan mit "
+                                                  "einem Info-Punkt markiert."),
+                                   NoticeTone::Info, {}, std::nullopt, body);
+        hint->setObjectName(QStringLiteral("editor-late-entry"));
+        column->addWidget(hint);
+    }
+    if (plan.status() == PlanStatus::Released || plan.status() == PlanStatus::Closed) {
+        QString text = QStringLiteral("Der Plan ist bereits ") + enumLabel(plan.status()).toLower() +
+                       QStringLiteral(". Änderungen werden gespeichert, als „nach Freigabe“ markiert und brauchen "
+                                      "die Zustimmung ") +
+                       (person && person->gender == Gender::Female ? QStringLiteral("der Mitarbeiterin")
+                                                                   : QStringLiteral("des Mitarbeiters")) +
+                       QStringLiteral(" und der Führungskraft (R49).");
+        if (plan.status() == PlanStatus::Closed)
+            text += QStringLiteral(" Die Kontobuchungen des Monatsabschlusses werden automatisch neu gebucht.");
+        auto *hint = new NoticeBox(text, NoticeTone::Warning, {}, std::nullopt, body);
+        hint->setObjectName(QStringLiteral("editor-release-hint"));
+        column->addWidget(hint);
+    }
+}
+
+} // namespace
+
 void CellEditor::rebuild()
 {
     QWidget *focused = QApplication::focusWidget();
@@ -465,7 +509,6 @@ void CellEditor::rebuild()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    const DesignTokens &t = DesignTokens::of(this);
     const MonthPlanPtr plan = m_scope.read(heldPlanProvider(m_key));
     const std::optional<Session> session = m_scope.read(sessionProvider);
     if (!plan || !session) {
@@ -473,18 +516,6 @@ void CellEditor::rebuild()
         m_content->show();
         return;
     }
-    const auto place = [](QLayout *layout, QWidget *field) {
-        layout->addWidget(field);
-        field->show();
-    };
-    const auto saveButton = [this](const QString &key, QWidget *parent) {
-        auto *button = new QPushButton(QStringLiteral("Speichern"), parent);
-        button->setObjectName(key);
-        setThemeVariant(button, ThemeVariant::FilledButton);
-        connect(button, &QPushButton::clicked, this, [this] { save(); });
-        m_saveButtons.append(button);
-        return button;
-    };
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -501,40 +532,43 @@ void CellEditor::rebuild()
     outer->addWidget(new CellHeader(name, m_cell.date, holiday, m_onClose, m_content));
     outer->addSpacing(DesignTokens::kSpaceS);
 
-    const WritingLimit limit = plan->writingLimitFor(session->user.id, session->canAdministerStation());
-    if (limit == WritingLimit::Before) {
-        auto *hint = new NoticeBox(QStringLiteral("Du bist in der Schreibreihenfolge noch nicht dran – bis dahin "
-                                                  "kannst du nur „Wunschfrei“ eintragen."),
-                                   NoticeTone::Info, {}, std::nullopt, body);
-        hint->setObjectName(QStringLiteral("editor-wish-only"));
-        column->addWidget(hint);
-    } else if (limit == WritingLimit::After) {
-        auto *hint = new NoticeBox(QStringLiteral("Deine Schreibphase ist vorbei – du kannst weiterhin Dienste "
-                                                  "eintragen. Nachträge stehen für alle im Log und sind im Plan mit "
-                                                  "einem Info-Punkt markiert."),
-                                   NoticeTone::Info, {}, std::nullopt, body);
-        hint->setObjectName(QStringLiteral("editor-late-entry"));
-        column->addWidget(hint);
-    }
-    if (plan->status() == PlanStatus::Released || plan->status() == PlanStatus::Closed) {
-        QString text = QStringLiteral("Der Plan ist bereits ") + enumLabel(plan->status()).toLower() +
-                       QStringLiteral(". Änderungen werden gespeichert, als „nach Freigabe“ markiert und brauchen "
-                                      "die Zustimmung ") +
-                       (person && person->gender == Gender::Female ? QStringLiteral("der Mitarbeiterin")
-                                                                   : QStringLiteral("des Mitarbeiters")) +
-                       QStringLiteral(" und der Führungskraft (R49).");
-        if (plan->status() == PlanStatus::Closed)
-            text += QStringLiteral(" Die Kontobuchungen des Monatsabschlusses werden automatisch neu gebucht.");
-        auto *hint = new NoticeBox(text, NoticeTone::Warning, {}, std::nullopt, body);
-        hint->setObjectName(QStringLiteral("editor-release-hint"));
-        column->addWidget(hint);
-    }
+    addEditorHints(column, *plan, *session, person, body);
+    addTypeChoice(column, *plan, *session, body);
+    addTimesAndNote(column, *plan, body);
+    auto *error = new ErrorLine(ErrorLine::Look::Form, body, m_error);
+    error->setObjectName(QStringLiteral("editor-error"));
+    column->addWidget(error);
 
+    const AssignmentDto *entry = plan->assignmentFor(m_cell.userId, m_cell.date);
+    if (!m_wishOnly)
+        addCellSections(column, plan, entry, body);
+    addEntryActions(column, *plan, session, entry, body);
+    column->addStretch(1);
+    addFooter(outer, body);
+
+    updateEnabled();
+    m_content->show();
+    restoreFieldFocus(focused, kept);
+}
+
+QPushButton *CellEditor::saveButton(const QString &key, QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("Speichern"), parent);
+    button->setObjectName(key);
+    setThemeVariant(button, ThemeVariant::FilledButton);
+    connect(button, &QPushButton::clicked, this, [this] { save(); });
+    m_saveButtons.append(button);
+    return button;
+}
+
+// The own time with its save button, or the save button of the types; the shift type picker.
+void CellEditor::addTypeChoice(QVBoxLayout *column, const MonthPlanDto &plan, const Session &session, QWidget *body)
+{
     if (m_ownTime && !m_wishOnly) {
         column->addWidget(new DetailSectionTitle(QStringLiteral("Uhrzeit"), body));
         m_custom->setFieldErrors(m_fieldErrors);
         m_custom->setBusy(m_busy);
-        place(column, m_custom);
+        placeField(column, m_custom);
     }
     if (m_ownTime || !m_wishOnly) {
         auto *row = new QHBoxLayout;
@@ -545,33 +579,41 @@ void CellEditor::rebuild()
         row->addWidget(save);
         column->addLayout(row);
     }
-    auto *picker = new ShiftTypePicker(visibleShiftTypes(*plan, m_wishOnly, session->canAdministerStation()),
+    auto *picker = new ShiftTypePicker(visibleShiftTypes(plan, m_wishOnly, session.canAdministerStation()),
                                        m_selectedType, [this](const ShiftTypeDto &type) { selectType(type); },
                                        m_ownTime, body);
     picker->setEnabled(!m_busy);
     column->addWidget(picker);
+}
 
-    const ShiftTypeDto *type = m_ownTime ? nullptr : plan->shiftTypeById(m_selectedType);
+void CellEditor::addNoteField(QLayout *layout, QWidget *parent)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    auto *label = new QLabel(QStringLiteral("Notiz (optional)"), parent);
+    label->setFont(t.textStyle(TextRole::LabelMedium).font(label->font()));
+    label->setBuddy(m_note);
+    layout->addWidget(label);
+    placeField(layout, m_note);
+}
+
+// The chosen type's own times and break in a box (with the note, when wanted), else the note alone.
+void CellEditor::addTimesAndNote(QVBoxLayout *column, const MonthPlanDto &plan, QWidget *body)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const ShiftTypeDto *type = m_ownTime ? nullptr : plan.shiftTypeById(m_selectedType);
     const bool noteWanted = m_notePresent || (type && type->noteEntry);
     const bool timeBox = !m_ownTime && !m_wishOnly && type && type->category != ShiftCategory::Free && type->freeTimes;
     m_note->setPlaceholderText(type && type->category == ShiftCategory::Training
                                    ? QStringLiteral("z. B. Thema oder Ort der Fortbildung")
                                    : QString());
     m_note->setEnabled(!m_busy);
-    const auto noteBlock = [&](QLayout *layout, QWidget *parent) {
-        auto *label = new QLabel(QStringLiteral("Notiz (optional)"), parent);
-        label->setFont(t.textStyle(TextRole::LabelMedium).font(label->font()));
-        label->setBuddy(m_note);
-        layout->addWidget(label);
-        place(layout, m_note);
-    };
     if (timeBox) {
         auto *times = new QWidget;
         times->setObjectName(QStringLiteral("editor-inline-times"));
         auto *row = new QHBoxLayout(times);
         row->setContentsMargins(0, 0, 0, 0);
-        place(row, m_inlineStart);
-        place(row, m_inlineEnd);
+        placeField(row, m_inlineStart);
+        placeField(row, m_inlineEnd);
         m_inlineStart->setEnabled(!m_busy);
         m_inlineEnd->setEnabled(!m_busy);
         QList<QWidget *> elements{times};
@@ -584,7 +626,7 @@ void CellEditor::rebuild()
             caption->setBuddy(m_inlineBreak);
             pauseRow->addWidget(caption);
             auto *line = new QHBoxLayout;
-            place(line, m_inlineBreak);
+            placeField(line, m_inlineBreak);
             line->addWidget(new QLabel(QStringLiteral("min"), pause));
             pauseRow->addLayout(line);
             m_inlineBreak->setEnabled(!m_busy);
@@ -599,41 +641,46 @@ void CellEditor::rebuild()
             auto *note = new QWidget;
             auto *noteColumn = new QVBoxLayout(note);
             noteColumn->setContentsMargins(0, 0, 0, 0);
-            noteBlock(noteColumn, note);
+            addNoteField(noteColumn, note);
             elements.append(note);
         }
         column->addWidget(new TimeBox(QStringLiteral("Uhrzeit · ") + type->name, elements, body));
     }
 
     if (!m_wishOnly && noteWanted && !timeBox)
-        noteBlock(column, body);
-    auto *error = new ErrorLine(ErrorLine::Look::Form, body, m_error);
-    error->setObjectName(QStringLiteral("editor-error"));
-    column->addWidget(error);
+        addNoteField(column, body);
+}
 
-    const AssignmentDto *entry = plan->assignmentFor(m_cell.userId, m_cell.date);
-    if (!m_wishOnly) {
-        const QList<Finding> &findings = plan->validation().findingsForCell(m_cell.userId, m_cell.date);
-        if (!findings.isEmpty()) {
-            column->addWidget(new DetailSectionTitle(QStringLiteral("Aktuelle Befunde"), body));
-            column->addWidget(new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten."), body));
-        }
-        if (entry && entry->changedAfterRelease)
-            column->addWidget(new AfterReleaseNote(m_scope, plan, m_cell, m_key, body));
-        // The request form opens from the screen beneath: the editor closes first.
-        const auto host = [this, screen = QPointer<QWidget>(window())]() -> QWidget * {
-            if (const auto close = m_onClose)
-                close();
-            return screen;
-        };
-        column->addWidget(new TimeOffCellSection(m_scope, m_key, m_cell, {.hostContext = host, .topGap = 16}, body));
+// The cell's findings, the note of a change after release and its time off.
+void CellEditor::addCellSections(QVBoxLayout *column, const MonthPlanPtr &plan, const AssignmentDto *entry,
+                                 QWidget *body)
+{
+    const QList<Finding> &findings = plan->validation().findingsForCell(m_cell.userId, m_cell.date);
+    if (!findings.isEmpty()) {
+        column->addWidget(new DetailSectionTitle(QStringLiteral("Aktuelle Befunde"), body));
+        column->addWidget(new FindingCardList(findings, QStringLiteral("Keine Auffälligkeiten."), body));
     }
+    if (entry && entry->changedAfterRelease)
+        column->addWidget(new AfterReleaseNote(m_scope, plan, m_cell, m_key, body));
+    // The request form opens from the screen beneath: the editor closes first.
+    const auto host = [this, screen = QPointer<QWidget>(window())]() -> QWidget * {
+        if (const auto close = m_onClose)
+            close();
+        return screen;
+    };
+    column->addWidget(new TimeOffCellSection(m_scope, m_key, m_cell, {.hostContext = host, .topGap = 16}, body));
+}
 
+// The swap of the entry, when one is offered, and its deletion.
+void CellEditor::addEntryActions(QVBoxLayout *column, const MonthPlanDto &plan, const std::optional<Session> &session,
+                                 const AssignmentDto *entry, QWidget *body)
+{
+    const DesignTokens &t = DesignTokens::of(this);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     if (!m_wishOnly && entry) {
         const QDate today = programNow(m_scope).date();
-        if (const std::optional<CellSwapAction> swap = cellSwapAction(m_cell, *plan, session, today)) {
+        if (const std::optional<CellSwapAction> swap = cellSwapAction(m_cell, plan, session, today)) {
             auto *button = new QPushButton(swap->label, body);
             button->setObjectName(QStringLiteral("editor-swap"));
             button->setEnabled(!m_busy);
@@ -662,8 +709,11 @@ void CellEditor::rebuild()
         actions->addWidget(remove);
     }
     column->addLayout(actions);
-    column->addStretch(1);
+}
 
+// The scrolling body above the footer with "Abbrechen" and "Speichern".
+void CellEditor::addFooter(QVBoxLayout *outer, QWidget *body)
+{
     QHBoxLayout *footerRow = addBodyAndFooter(outer, body, QStringLiteral("cell-editor-scroll"),
                                               QStringLiteral("editor-actions"), m_content);
     QWidget *footer = footerRow->parentWidget();
@@ -677,10 +727,6 @@ void CellEditor::rebuild()
     });
     footerRow->addWidget(cancel);
     footerRow->addWidget(saveButton(QStringLiteral("editor-save"), footer));
-
-    updateEnabled();
-    m_content->show();
-    restoreFieldFocus(focused, kept);
 }
 
 void CellEditor::updateEnabled()

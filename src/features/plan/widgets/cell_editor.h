@@ -19,10 +19,12 @@
 class ClockTimeField;
 class CustomTimeSection;
 class ProviderScope;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+struct Session;
 
 namespace QCoro { template<typename T> class Task; }
 
@@ -80,6 +82,15 @@ private:
     void fillTimes(std::optional<LocalTime> start, std::optional<LocalTime> end, std::optional<qint64> breakMinutes);
     void onPlanChanged();
     void rebuild();
+    // The steps of rebuild(), top to bottom.
+    void addTypeChoice(QVBoxLayout *column, const MonthPlanDto &plan, const Session &session, QWidget *body);
+    void addTimesAndNote(QVBoxLayout *column, const MonthPlanDto &plan, QWidget *body);
+    void addNoteField(QLayout *layout, QWidget *parent);
+    void addCellSections(QVBoxLayout *column, const MonthPlanPtr &plan, const AssignmentDto *entry, QWidget *body);
+    void addEntryActions(QVBoxLayout *column, const MonthPlanDto &plan, const std::optional<Session> &session,
+                         const AssignmentDto *entry, QWidget *body);
+    void addFooter(QVBoxLayout *outer, QWidget *body);
+    QPushButton *saveButton(const QString &key, QWidget *parent);
     void updateEnabled();
     [[nodiscard]] QString storedEntry() const;
 
