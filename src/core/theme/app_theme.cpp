@@ -265,6 +265,9 @@ QString buildStyleSheet(const DesignTokens &t)
     // border, the padding smaller by as much, so the icon does not move.
     rule(QStringLiteral("QToolButton:focus"),
          QStringLiteral("border: 2px solid %1; padding: 2px; ").arg(css(s.primary)));
+    const QString noArrow = QStringLiteral("[%1=\"true\"]::menu-indicator").arg(QLatin1String(kNoMenuArrowProperty));
+    rule(QStringLiteral("QToolButton") + noArrow + QStringLiteral(", QPushButton") + noArrow,
+         QStringLiteral("image: none; width: 0; "));
 
     const QString chip = variantSelector("QPushButton", ThemeVariant::ChipButton);
     rule(chip, QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: %3px; "
@@ -406,6 +409,15 @@ void setThemeVariant(QWidget *widget, ThemeVariant variant)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+void hideMenuArrow(QWidget *button)
+{
+    if (!button || button->property(kNoMenuArrowProperty).toBool())
+        return;
+    button->setProperty(kNoMenuArrowProperty, true);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 void setFieldErrorState(QWidget *field, bool error)

@@ -48,6 +48,8 @@ enum class ThemeVariant {
 // marks an input field with an error.
 inline constexpr char kThemeVariantProperty[] = "themeVariant";
 inline constexpr char kFieldErrorProperty[] = "fieldError";
+// A boolean one that hides the arrow of a button that opens a menu.
+inline constexpr char kNoMenuArrowProperty[] = "noMenuArrow";
 
 [[nodiscard]] AppTheme buildAppTheme();
 enum class AppThemeParts { All, WithoutStyleSheet };
@@ -61,4 +63,7 @@ void installAppStyleSheet(const AppTheme &theme);
 void setThemeVariant(QWidget *widget, ThemeVariant variant);
 // Marks or unmarks an input field as erroneous (red border).
 void setFieldErrorState(QWidget *field, bool error);
+// Hides the menu arrow of a tool or push button whose icon already says it
+// opens a menu (a "more" button, an add button with a choice).
+void hideMenuArrow(QWidget *button);
 [[nodiscard]] QString themeVariantName(ThemeVariant variant);

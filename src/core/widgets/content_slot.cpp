@@ -7,9 +7,9 @@
 
 namespace {
 
-void retireLayoutItems(QLayout *layout)
+void retireLayoutItems(QLayout *layout, int first = 0)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
+    while (QLayoutItem *item = layout->takeAt(first)) {
         if (QWidget *widget = item->widget())
             retireContent(widget);
         else if (QLayout *inner = item->layout())
@@ -27,6 +27,20 @@ void ContentSlot::clear() const
 {
     if (m_layout)
         retireLayoutItems(m_layout);
+}
+
+void ContentSlot::clearFrom(int first) const
+{
+    if (m_layout && first >= 0)
+        retireLayoutItems(m_layout, first);
+}
+
+void ContentSlot::releaseItems() const
+{
+    if (!m_layout)
+        return;
+    while (QLayoutItem *item = m_layout->takeAt(0))
+        delete item;
 }
 
 void ContentSlot::show(QWidget *content) const

@@ -23,6 +23,12 @@ public:
 
     // Empties the layout.
     void clear() const;
+    // Empties the layout from item first on; those before it stay (a heading
+    // above its rows).
+    void clearFrom(int first) const;
+    // Takes every item out of the layout but keeps the widgets, children of
+    // the layout's widget still, to be laid in again in a new order.
+    void releaseItems() const;
     // The layout holds content alone from now on; content stays when it was
     // already in the layout. Gives content back.
     template <typename W>

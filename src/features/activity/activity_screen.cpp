@@ -272,9 +272,7 @@ public:
                                        this);
         m_emptyFilter->setObjectName(u"log-empty-filter"_s);
         column->addWidget(m_emptyFilter, 1);
-        m_subscription = std::make_unique<ProviderSubscription>(
-            scope.listen(logStationFilterProvider, [this](const LogStationFilter &) { apply(); }));
-        apply();
+        watchProvider(this, scope, logStationFilterProvider, [this](const LogStationFilter &) { apply(); });
     }
 
 private:
@@ -301,7 +299,6 @@ private:
     LogStationTable *m_table;
     EmptyState *m_emptyMonth;
     EmptyState *m_emptyFilter;
-    std::unique_ptr<ProviderSubscription> m_subscription;
 };
 
 QCoro::Task<void> runOpenTarget(QPointer<ActivityScreen> page, std::shared_ptr<ActivityNavigator> navigator,
@@ -319,7 +316,11 @@ QCoro::Task<void> runOpenTarget(QPointer<ActivityScreen> page, std::shared_ptr<A
 } // namespace
 
 ActivityScreen::ActivityScreen(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_guard(&scope)
+    : QWidget(parent),
+      m_scope(scope),
+      m_guard(&scope),
+      m_ownList(scope, myPlanChangesProvider, [this](const AsyncValue<PlanChanges> &) { showList(); }),
+      m_stationList(scope, stationPlanChangesProvider, [this](const AsyncValue<PlanChanges> &) { showList(); })
 {
     setObjectName(u"activity-screen"_s);
     auto *column = new QVBoxLayout(this);
@@ -346,13 +347,13 @@ ActivityScreen::ActivityScreen(ProviderScope &scope, QWidget *parent)
     m_refresh->button()->setObjectName(u"log-refresh"_s);
 
     const auto changed = [this](const auto &) { refreshShape(); };
-    m_subscriptions.push_back(scope.listen(logIsLeadProvider, changed));
-    m_subscriptions.push_back(scope.listen(currentStationProvider, changed));
-    m_subscriptions.push_back(scope.listen(logScopeProvider, changed));
-    m_subscriptions.push_back(scope.listen(logMonthProvider, changed));
-    m_subscriptions.push_back(scope.listen(sessionProvider, changed));
+    watchProvider(this, scope, logIsLeadProvider, changed, false);
+    watchProvider(this, scope, currentStationProvider, changed, false);
+    watchProvider(this, scope, logScopeProvider, changed, false);
+    watchProvider(this, scope, logMonthProvider, changed, false);
+    watchProvider(this, scope, sessionProvider, changed, false);
     // Keeps the latest activity watched while the page lives.
-    m_subscriptions.push_back(scope.listen(activityLatestProvider, [this](const auto &) { scheduleMarkSeen(); }));
+    watchProvider(this, scope, activityLatestProvider, [this](const auto &) { scheduleMarkSeen(); }, false);
     refreshShape();
 }
 
@@ -506,13 +507,18 @@ void ActivityScreen::followList()
 {
     if (!m_guard)
         return;
-    const auto onValue = [this](const AsyncValue<PlanChanges> &) { showList(); };
-    if (m_shape.scope == LogScope::Station && m_shape.stationId)
-        m_list = std::make_unique<ProviderSubscription>(
-            m_scope.listen(stationPlanChangesProvider({m_month, *m_shape.stationId}), onValue));
-    else
-        m_list = std::make_unique<ProviderSubscription>(m_scope.listen(myPlanChangesProvider(m_month), onValue));
-    showList();
+    // The month left behind is let go before the next one is followed; a move
+    // shows the list through the watch, staying on the same month shows it here.
+    bool moved = false;
+    if (m_shape.scope == LogScope::Station && m_shape.stationId) {
+        m_ownList.follow(std::nullopt);
+        moved = m_stationList.follow(StationPlanChangesKey{m_month, *m_shape.stationId});
+    } else {
+        m_stationList.follow(std::nullopt);
+        moved = m_ownList.follow(m_month);
+    }
+    if (!moved)
+        showList();
 }
 
 void ActivityScreen::showList()
@@ -552,7 +558,7 @@ void ActivityScreen::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         refreshShape();
-        if (!m_list)
+        if (!m_stationList.key() && !m_ownList.key())
             followList();
     }
     if (m_painted) {

@@ -10,6 +10,7 @@
 // own plan. F5 and the header's button reload the month and ignore failures.
 
 #include "core/models/calendar_types.h"
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 #include "features/activity/activity_navigation.h"
 #include "features/activity/log_providers.h"
@@ -72,6 +73,9 @@ private:
 
     ProviderScope &m_scope;
     QPointer<ProviderScope> m_guard;
+    // One of the two follows the shown month, the other nothing.
+    FamilyWatch<FutureProviderFamily<PlanChanges, YearMonth>> m_ownList;
+    FamilyWatch<FutureProviderFamily<PlanChanges, StationPlanChangesKey>> m_stationList;
     Shape m_shape;
     YearMonth m_month{1970, 1};
     bool m_built = false;
@@ -83,6 +87,4 @@ private:
     AsyncValueView<PlanChanges> *m_view = nullptr;
     QProgressBar *m_progress = nullptr;
     RefreshAction *m_refresh = nullptr;
-    std::unique_ptr<ProviderSubscription> m_list;
-    std::vector<ProviderSubscription> m_subscriptions;
 };

@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/router/app_router.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/divider.h"
@@ -145,7 +146,8 @@ void LoginAccountsView::rebuildList()
             auto *word = chooserText(QStringLiteral("Anmelden"), trailing);
             word->setObjectName(QStringLiteral("accountSignInWord"));
             word->setWordWrap(false);
-            word->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tokens.scheme().primary.name()));
+            setTextColor(word, tokens.scheme().primary);
+            setTextWeight(word, QFont::DemiBold);
             word->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(word);
         }
@@ -221,7 +223,7 @@ NoAccountOnServerHint::NoAccountOnServerHint(ProviderScope &scope, QWidget *pare
     texts->setSpacing(DesignTokens::kSpaceXs);
     m_text = chooserText(QString(), card);
     m_text->setObjectName(QStringLiteral("noAccountOnServerText"));
-    m_text->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    setTextWeight(m_text, QFont::Bold);
     texts->addWidget(m_text);
     texts->addWidget(
         chooserText(QStringLiteral("Melde dich hier an – deine Konten auf anderen Servern bleiben gespeichert."), card));

@@ -275,19 +275,18 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
     }
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
-    const QString secondary = QStringLiteral("color: %1;").arg(tokens.textSecondary().name());
     const QString email = account.email.value_or(QString());
     if (!email.isEmpty() && email != account.label()) {
         auto *line = new ElidedTextLabel(email, this);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->setStyleSheet(secondary);
+        setTextColor(line, tokens.textSecondary());
         texts->addWidget(line);
     }
     const QString organisation = account.organisationName.value_or(QString());
     if (!organisation.isEmpty()) {
         auto *line = new ElidedTextLabel(organisation, this);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->setStyleSheet(secondary);
+        setTextColor(line, tokens.textSecondary());
         texts->addWidget(line);
     }
     if (signedOut) {
@@ -420,7 +419,8 @@ void AccountSwitcherPanel::rebuild()
             if (entry.hostLabel != entry.displayName)
                 text += QStringLiteral(" · ") + entry.hostLabel;
             auto *label = switcherText(text, group);
-            label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tokens.textSecondary().name()));
+            setTextColor(label, tokens.textSecondary());
+            setTextWeight(label, QFont::DemiBold);
             groupRow->addWidget(label, 1);
             column->addWidget(group);
             for (const StoredAccount &account : orderedAccounts(accounts, entry.baseUrl))

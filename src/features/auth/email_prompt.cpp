@@ -220,9 +220,9 @@ EmailPromptCard::EmailPromptCard(ProviderScope &scope, QMargins margin, QWidget 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin);
     const auto follow = [this](const auto &) { rebuild(); };
-    m_subscriptions.push_back(scope.listen(emailPromptVisibleProvider, follow));
-    m_subscriptions.push_back(scope.listen(currentUserProvider, follow));
-    m_subscriptions.push_back(scope.listen(emailConfirmationProvider, follow));
+    watchProvider(this, scope, emailPromptVisibleProvider, follow, false);
+    watchProvider(this, scope, currentUserProvider, follow, false);
+    watchProvider(this, scope, emailConfirmationProvider, follow, false);
     rebuild();
 }
 

@@ -53,7 +53,6 @@ private:
 
     ProviderScope &m_scope;
     QWidget *m_card = nullptr;
-    std::vector<ProviderSubscription> m_subscriptions;
 };
 
 // onResult gets the address a link was sent to, or none when cancelled;

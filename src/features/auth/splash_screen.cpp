@@ -63,7 +63,8 @@ SlowStartHint::SlowStartHint(ProviderScope &scope, std::function<void()> retry, 
     auto *texts = new QVBoxLayout();
     texts->setSpacing(DesignTokens::kSpaceXs);
     auto *title = splashText(QStringLiteral("Das dauert länger als sonst"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(tone.name()));
+    setTextWeight(title, QFont::Bold);
+    setTextColor(title, tone);
     texts->addWidget(title);
     texts->addWidget(splashText(QStringLiteral("Der Server antwortet langsam. Wir versuchen es weiter."), this));
     m_server = splashText(QString(), this);

@@ -138,7 +138,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     header->addWidget(m_dot);
     auto *serverWord = offlineLabel(m_card, QStringLiteral("Server"));
     serverWord->setWordWrap(false);
-    serverWord->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    setTextWeight(serverWord, QFont::DemiBold);
     header->addWidget(serverWord);
     m_server = new ElidedTextLabel(QString(), m_card);
     m_server->setObjectName(QStringLiteral("unreachableServer"));
@@ -167,7 +167,8 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     cardLayout->addWidget(m_progress);
     m_detail = offlineLabel(m_card);
     m_detail->setObjectName(QStringLiteral("unreachableDetail"));
-    m_detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(tokens.textSecondary().name()));
+    setTextColor(m_detail, tokens.textSecondary());
+    setTextPixelSize(m_detail, 12);
     cardLayout->addWidget(m_detail);
     layout->addWidget(m_card);
 
@@ -192,7 +193,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     checks->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     checks->setSpacing(DesignTokens::kSpaceS);
     auto *checkTitle = offlineLabel(m_checklist, QStringLiteral("Was du prüfen kannst"));
-    checkTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    setTextWeight(checkTitle, QFont::DemiBold);
     checks->addWidget(checkTitle);
     const QStringList rows = {QStringLiteral("WLAN oder mobile Daten eingeschaltet?"),
                               QStringLiteral("Im Klinik-Netz oder per VPN verbunden?"),
@@ -201,7 +202,8 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
         auto *row = new QHBoxLayout();
         auto *number = offlineLabel(m_checklist, QString::number(i + 1));
         number->setFixedWidth(20);
-        number->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(tokens.textSecondary().name()));
+        setTextColor(number, tokens.textSecondary());
+        setTextWeight(number, QFont::DemiBold);
         row->addWidget(number, 0, Qt::AlignTop);
         row->addWidget(offlineLabel(m_checklist, rows[i]), 1);
         checks->addLayout(row);
@@ -369,12 +371,13 @@ void UnreachableScreen::refreshFooter()
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
     auto *caption = offlineLabel(m_footerAccountBox, QStringLiteral("Angemeldet als"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(DesignTokens::of(this).textSecondary().name()));
+    setTextColor(caption, DesignTokens::of(this).textSecondary());
+    setTextPixelSize(caption, 11);
     texts->addWidget(caption);
     auto *name = new ElidedTextLabel(QString(), m_footerAccountBox);
     name->setObjectName(QStringLiteral("unreachableAccountName"));
     name->setFullText(*label);
-    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    setTextWeight(name, QFont::DemiBold);
     texts->addWidget(name);
     row->addLayout(texts, 1);
 }

@@ -46,7 +46,7 @@ VerifyScreen::VerifyScreen(ProviderScope &scope, QWidget *parent) : QWidget(pare
             m_cooldownTimer->stop();
         refreshControls();
     });
-    m_subscriptions.push_back(scope.listen(authControllerProvider, [this](const AuthState &) { followPending(); }));
+    watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { followPending(); }, false);
     build();
 }
 

@@ -51,7 +51,6 @@ private:
     int m_cooldown = 0;
     QTimer *m_cooldownTimer = nullptr;
     bool m_known = false;
-    std::vector<ProviderSubscription> m_subscriptions;
 
     QVBoxLayout *m_outer = nullptr;
     QWidget *m_scaffold = nullptr;

@@ -68,10 +68,10 @@ OnboardingScreen::OnboardingScreen(ProviderScope &scope, QWidget *parent) : QWid
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_subscriptions.push_back(scope.listen(meProvider, [this](const std::optional<MeDto> &) {
+    watchProvider(this, scope, meProvider, [this](const std::optional<MeDto> &) {
         if (m_content)
             rebuild();
-    }));
+    }, false);
 }
 
 OnboardingScreen::~OnboardingScreen() = default;

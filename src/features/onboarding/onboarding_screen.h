@@ -48,5 +48,4 @@ private:
     QWidget *m_content = nullptr;
     bool m_wide = false;
     bool m_formOpen = false;
-    std::vector<ProviderSubscription> m_subscriptions;
 };

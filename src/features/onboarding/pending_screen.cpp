@@ -157,10 +157,10 @@ PendingScreen::PendingScreen(ProviderScope &scope, QWidget *parent) : QWidget(pa
         if (m_content)
             rebuild();
     };
-    m_subscriptions.push_back(scope.listen(meProvider, redraw));
-    m_subscriptions.push_back(scope.listen(sentJoinRequestProvider, redraw));
+    watchProvider(this, scope, meProvider, redraw, false);
+    watchProvider(this, scope, sentJoinRequestProvider, redraw, false);
     // News such as the confirmation of the request: look at once.
-    m_subscriptions.push_back(scope.listen(notificationsRevisionProvider, [this](const int &) { refresh(true); }));
+    watchProvider(this, scope, notificationsRevisionProvider, [this](const int &) { refresh(true); }, false);
 }
 
 PendingScreen::~PendingScreen() = default;

@@ -50,5 +50,4 @@ private:
     QTimer *m_timer = nullptr;
     bool m_wide = false;
     bool m_busy = false;
-    std::vector<ProviderSubscription> m_subscriptions;
 };

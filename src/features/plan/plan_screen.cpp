@@ -67,6 +67,8 @@ PlanScreen::PlanScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent),
 
     m_member = std::make_unique<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>>(
         scope, planControllerProvider, [this](const AsyncValue<MonthPlanPtr> &value) { onMember(value); });
+    m_leftMonth = std::make_unique<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>>(
+        scope, planControllerProvider, [](const AsyncValue<MonthPlanPtr> &) {});
     rebuildHeader();
     watchProvider(this, scope, shownPlanKeyProvider, [this](const std::optional<PlanKey> &key) { followKey(key); });
 }
@@ -84,8 +86,7 @@ void PlanScreen::followKey(const std::optional<PlanKey> &key)
     if (key)
         m_body->setLoadingLabel(QStringLiteral("Dienstplan %1 wird geladen …").arg(formatYearMonth(key->month)));
     if (const std::optional<PlanKey> left = m_member->key(); left && key && *left != *key) {
-        m_leftMonth = std::make_unique<ProviderSubscription>(
-            m_scope.listen(planControllerProvider(*left), [](const AsyncValue<MonthPlanPtr> &) {}));
+        m_leftMonth->follow(*left);
     }
     m_moving = true;
     const bool moved = m_member->follow(key);

@@ -26,7 +26,6 @@ template<typename Family>
 class FamilyWatch;
 class PlanController;
 class ProviderScope;
-class ProviderSubscription;
 class NarrowPlanHeader;
 class PlanHeaderRow;
 class PlanView;
@@ -72,5 +71,5 @@ private:
     std::unique_ptr<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>> m_member;
     // The month shown before the last switch: held, so that the new month's
     // view finds it as a neighbour instead of fetching it again.
-    std::unique_ptr<ProviderSubscription> m_leftMonth;
+    std::unique_ptr<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>> m_leftMonth;
 };

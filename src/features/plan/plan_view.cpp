@@ -116,7 +116,7 @@ PlanViewState::PlanViewState(ProviderScope &scope, PlanKey key, PlanView *view)
     for (const PlanKey &near : {PlanKey(key.stationId, key.month.previous()), PlanKey(key.stationId, key.month.next())}) {
         const auto &member = planControllerProvider(near);
         if (scope.exists(member))
-            m_heldMonths.push_back(scope.listen(member, [](const AsyncValue<MonthPlanPtr> &) {}));
+            watchProvider(this, scope, member, [](const AsyncValue<MonthPlanPtr> &) {}, false);
     }
 }
 

@@ -136,7 +136,6 @@ private:
     bool m_neighboursAsked = false;
     bool m_retired = false;
     // The months around this one that were already held when the view was made.
-    std::vector<ProviderSubscription> m_heldMonths;
 };
 
 class PlanView final : public QWidget {

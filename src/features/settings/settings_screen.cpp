@@ -138,7 +138,7 @@ QToolButton *accountMenu(const StoredAccount &account, std::function<void(Settin
     button->setAutoRaise(true);
     button->setIcon(tintedIcon(Icon::MoreVert, DesignTokens::of().textSecondary()));
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    hideMenuArrow(button);
     button->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("account-menu-items"));

@@ -223,7 +223,15 @@ void openSickReport(QWidget *context, ProviderScope &scope, std::optional<UserRe
 
 SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> forUser,
                                    std::optional<qint64> stationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_forUser(std::move(forUser)), m_stationId(stationId)
+    : QWidget(parent),
+      m_scope(&scope),
+      m_forUser(std::move(forUser)),
+      m_stationId(stationId),
+      m_preview(scope, sickPreviewProvider,
+                [this](const AsyncValue<QList<SickPreviewDay>> &value) {
+                    m_previewValue = value;
+                    showPreview();
+                })
 {
     setObjectName(u"sick-report"_s);
     if (!m_forUser || !m_stationId) {
@@ -529,14 +537,8 @@ void SickReportScreen::followPreview()
     if (m_previewKey == key)
         return;
     m_previewKey = key;
-    // The new key's subscription replaces the old one, which lets its member go.
-    m_preview = m_scope->listen(
-        sickPreviewProvider(key),
-        [this](const AsyncValue<QList<SickPreviewDay>> &value) {
-            m_previewValue = value;
-            showPreview();
-        },
-        true);
+    // Following the new key lets the old key's member go.
+    m_preview.follow(key);
 }
 
 void SickReportScreen::showPreview()

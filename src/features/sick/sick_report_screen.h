@@ -8,6 +8,7 @@
 //   openSickReport(this, scope, member, stationId);               // a member
 
 #include "core/models/common_models.h"
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 #include "features/sick/sick_platform.h"
 #include "features/sick/sick_preview.h"
@@ -78,7 +79,7 @@ private:
     bool m_picking = false;
 
     std::optional<SickPreviewKey> m_previewKey;
-    ProviderSubscription m_preview;
+    FamilyWatch<FutureProviderFamily<QList<SickPreviewDay>, SickPreviewKey>> m_preview;
     AsyncValue<QList<SickPreviewDay>> m_previewValue = AsyncValue<QList<SickPreviewDay>>::loading();
 
     QWidget *m_segments = nullptr;

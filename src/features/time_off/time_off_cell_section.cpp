@@ -141,21 +141,20 @@ public:
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(compact ? DesignTokens::kSpaceXsS : DesignTokens::kSpaceS);
         m_tracker = scope.read(markerActionsProvider);
-        m_subscriptions.push_back(scope.listen(markerActionsProvider, [](const auto &) {}));
+        // Keeps the tracker alive while the marker is shown.
+        watchProvider(this, scope, markerActionsProvider, [](const auto &) {}, false);
         connect(m_tracker.get(), &CardActionTracker::changed, this, [this](const QString &changed) {
             if (changed == m_trackerKey)
                 updateButtons();
         });
         if (loadDetails) {
             const TimeOffRequestKey requestKey{marker.stationId.value_or(key.stationId), marker.requestId};
-            m_subscriptions.push_back(scope.listen(
-                timeOffRequestProvider(requestKey),
-                [this](const AsyncValue<TimeOffRequestDto> &value) {
-                    // A failed load shows the marker line alone; a reload keeps what was there.
-                    m_request = value.hasError() ? std::nullopt : value.optionalValue();
-                    rebuild();
-                },
-                true));
+            watchProvider(this, scope, timeOffRequestProvider(requestKey),
+                          [this](const AsyncValue<TimeOffRequestDto> &value) {
+                              // A failed load shows the marker line alone; a reload keeps what was there.
+                              m_request = value.hasError() ? std::nullopt : value.optionalValue();
+                              rebuild();
+                          });
         }
         if (!m_built)
             rebuild();
@@ -278,7 +277,6 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;
     QList<std::pair<QPushButton *, MarkerButtonSpec>> m_buttons;
-    std::vector<ProviderSubscription> m_subscriptions;
     bool m_built = false;
 };
 
@@ -311,9 +309,9 @@ TimeOffCellSection::TimeOffCellSection(ProviderScope &scope, PlanKey planKey, Ce
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     const auto changed = [this](const auto &) { rebuild(); };
-    m_subscriptions.push_back(scope.listen(planControllerProvider(planKey), changed));
-    m_subscriptions.push_back(scope.listen(sessionProvider, changed));
-    m_subscriptions.push_back(scope.listen(clockProvider, changed));
+    watchProvider(this, scope, planControllerProvider(planKey), changed, false);
+    watchProvider(this, scope, sessionProvider, changed, false);
+    watchProvider(this, scope, clockProvider, changed, false);
     rebuild();
 }
 

@@ -66,7 +66,6 @@ private:
     // same offer on the next cell keeps its buttons.
     bool m_requestOwn = false;
     QList<int> m_requestOptions;
-    std::vector<ProviderSubscription> m_subscriptions;
 };
 
 // The pill on an own-shift card: "NG beantragt · 1:30 h", dashed while it waits.

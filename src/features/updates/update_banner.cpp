@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/updates/update_controller.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "features/updates/update_dialog.h"
@@ -247,16 +248,8 @@ void UpdateBanner::refresh(const UpdateState &state)
     }
 
     // Buttons, in their order.
-    while (m_buttonRow->count() > 1) {
-        QLayoutItem *item = m_buttonRow->takeAt(1);
-        if (QWidget *old = item->widget()) {
-            // Out of the tree at once; it may be the button whose click led here.
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    // Out of the tree at once; it may be the button whose click led here.
+    ContentSlot(m_buttonRow).clearFrom(1);
     QPointer<ProviderScope> scope = m_scope;
     if (state.phase == UpdatePhase::Idle && !state.mandatory()) {
         QPushButton *later = bannerButton(QStringLiteral("Später"), QStringLiteral("update-banner-later"),

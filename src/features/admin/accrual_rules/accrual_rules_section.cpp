@@ -177,7 +177,7 @@ AccrualRuleTile::AccrualRuleTile(ProviderScope &scope, qint64 organizationId, co
     m_menuButton->setIcon(tintedIcon(Icon::MoreVert, t.textSecondary()));
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    hideMenuArrow(m_menuButton);
     m_menu = new QMenu(m_menuButton);
     m_menu->setObjectName(key + u"-actions"_s);
     const auto entry = [this, &key](const QString &label, const QString &id, AccrualRuleAction action) {

@@ -252,7 +252,7 @@ QList<QWidget *> HighlightEditor::buildFields()
         add->setObjectName(QStringLiteral("highlight-add-exception"));
         add->setToolTip(QStringLiteral("Ausnahme für eine Dienstart"));
         setThemeVariant(add, ThemeVariant::TextButton);
-        add->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
+        hideMenuArrow(add);
         QFont font = add->font();
         font.setWeight(QFont::DemiBold);
         add->setFont(font);

@@ -113,7 +113,7 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
         menuButton->setAccessibleName(u"Weitere Aktionen"_s);
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+        hideMenuArrow(menuButton);
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(u"sick-lead-menu-list"_s);
         QPointer<ProviderScope> guard(&scope);

@@ -9,6 +9,7 @@
 #include "core/theme/focus_ring.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/color_transition.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/shift_chips.h"
@@ -704,8 +705,7 @@ void StaffingRuleList::setInput(StaffingRuleListInput input)
     m_addNarrow->setObjectName(in.wide ? QString() : u"staffing-new"_s);
 
     // The body is laid out anew in order; its widgets stay where they can.
-    while (m_body->count() > 0)
-        delete m_body->takeAt(0);
+    ContentSlot(m_body).releaseItems();
 
     if (QWidget *notices = placeNotices(in.wide ? QList<StaffingListNotice>() : in.notices))
         m_body->addWidget(notices);

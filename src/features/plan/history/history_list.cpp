@@ -600,12 +600,10 @@ void HistoryList::fetchParties(const QList<PlanHistoryEntryDto> &entries, const 
             continue;
         // Ends with this list: an answer after the page closed changes nothing.
         QPointer<HistoryListModel> model(m_model);
-        m_swaps.emplace(entry.id, std::make_unique<ProviderSubscription>(m_scope.listen(
-                                      swapDetailProvider(*swapId),
-                                      [model, entry](const AsyncValue<SwapRequestDto> &swap) {
-                                          if (model && swap.hasData())
-                                              model->setLateParties(entry.id, swapPartiesFromRequest(entry, swap.value()));
-                                      },
-                                      true)));
+        m_swaps.insert(entry.id);
+        watchProvider(this, m_scope, swapDetailProvider(*swapId), [model, entry](const AsyncValue<SwapRequestDto> &swap) {
+            if (model && swap.hasData())
+                model->setLateParties(entry.id, swapPartiesFromRequest(entry, swap.value()));
+        });
     }
 }

@@ -16,7 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 
@@ -150,5 +150,6 @@ private:
     QWidget *m_empty = nullptr;
     QStackedLayout *m_stack;
     // One subscription per swap request that an unpaired swap names.
-    std::map<qint64, std::unique_ptr<ProviderSubscription>> m_swaps;
+    // The swaps whose parties are followed, each until the list closes.
+    std::set<qint64> m_swaps;
 };

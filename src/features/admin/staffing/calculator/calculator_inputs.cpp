@@ -1,5 +1,6 @@
 #include "features/admin/staffing/calculator/calculator_inputs.h"
 
+#include "core/widgets/content_slot.h"
 #include "core/widgets/paint_helpers.h"
 #include "features/admin/widgets/admin_card.h"
 #include "features/admin/widgets/tag_chip.h"
@@ -274,11 +275,7 @@ void FieldMessages::refresh(const CalculatorInputContext &context)
         return true;
     };
     if (!sameHints()) {
-        while (m_column->count() > 1) {
-            QLayoutItem *item = m_column->takeAt(1);
-            delete item->widget();
-            delete item;
-        }
+        ContentSlot(m_column).clearFrom(1);
         for (const CalculatorHintDto &hint : hints)
             m_column->addWidget(new HintLine(hint, m_key, this));
         m_shownHints = hints;
