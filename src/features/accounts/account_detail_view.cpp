@@ -287,62 +287,32 @@ QWidget *expirySection(const AccountTypeDto &type, const QList<ExpiringCreditDto
     return card;
 }
 
-} // namespace
-
 // The planned badge: dashed with "?" while requested, dark for night duties, light otherwise.
-class PlannedBadge final : public QWidget {
-public:
-    enum class Look { Dashed, Dark, Light };
-
-    PlannedBadge(const PlannedItem &item, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(u"account-planned-badge"_s);
-        setFixedSize(kBadgeSide, kBadgeSide);
-        m_look = item.status == PlannedStatus::Requested ? Look::Dashed
-                 : item.badge == u"ND"_s                 ? Look::Dark
-                                                         : Look::Light;
-        m_text = m_look == Look::Dashed ? item.badge + u"?"_s : item.badge;
-        m_font = DesignTokens::of(parent).textStyle(TextRole::LabelSmall).withWeight(QFont::Bold).font(font());
-        setAccessibleName(m_text);
-    }
-
-    [[nodiscard]] Look look() const { return m_look; }
-    [[nodiscard]] QString text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const AccountColors &colors = accountColors();
-        const DesignTokens &tokens = DesignTokens::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor textColor = tokens.textPrimary();
-        if (m_look == Look::Dashed) {
-            QPen pen(colors.info.text, 1, Qt::CustomDashLine);
-            pen.setDashPattern({4, 3});
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            textColor = colors.info.text;
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_look == Look::Dark ? colors.badgeDark : colors.badgeLight);
-            if (m_look == Look::Dark)
-                textColor = Qt::white;
-        }
-        painter.drawRoundedRect(box, kBarRadius, kBarRadius);
-        painter.setPen(textColor);
-        painter.setFont(m_font);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    Look m_look = Look::Light;
-    QString m_text;
-    QFont m_font;
-};
-
-namespace {
+Pill *plannedBadge(const PlannedItem &item, QWidget *parent)
+{
+    const AccountColors &colors = accountColors();
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    const bool requested = item.status == PlannedStatus::Requested;
+    const bool dark = item.badge == u"ND"_s;
+    PillMetrics metrics = pillMetrics(PillStyle::Badge);
+    metrics.weight = QFont::Bold;
+    metrics.padX = 0;
+    metrics.height = kBadgeSide;
+    metrics.radius = kBarRadius;
+    PillData data{.text = requested ? item.badge + u"?"_s : item.badge,
+                  .tone = requested ? PillTone::outlined(colors.info.text)
+                          : dark    ? PillTone{.fill = colors.badgeDark, .text = Qt::white}
+                                    : PillTone{.fill = colors.badgeLight, .text = tokens.textPrimary()},
+                  .style = PillStyle::Badge,
+                  .outline = requested ? PillOutline::Dashed : PillOutline::Solid,
+                  .metrics = metrics,
+                  .dash = PillDash{.dash = 4, .gap = 3}};
+    auto *badge = new Pill(std::move(data), parent);
+    badge->setObjectName(u"account-planned-badge"_s);
+    badge->setFixedSize(kBadgeSide, kBadgeSide);
+    badge->setAccessibleName(badge->text());
+    return badge;
+}
 
 QWidget *plannedSection(const QList<PlannedItem> &items, QWidget *parent)
 {
@@ -368,7 +338,7 @@ QWidget *plannedSection(const QList<PlannedItem> &items, QWidget *parent)
         auto *row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
         row->setSpacing(DesignTokens::kSpaceM);
-        row->addWidget(new PlannedBadge(item, rowWidget));
+        row->addWidget(plannedBadge(item, rowWidget));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(DesignTokens::kSpaceXxs);
         auto *title = textLabel(item.title, TextRole::BodyMedium, tokens.textPrimary(), rowWidget, QFont::DemiBold, 14);
