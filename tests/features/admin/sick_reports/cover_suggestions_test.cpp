@@ -15,8 +15,8 @@
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "../sick/sick_samples.h"
-#include "../sick/sick_ui_env.h"
+#include "../../sick/sick_samples.h"
+#include "../../sick/sick_ui_env.h"
 
 #include <QFloat16>
 #include <QLabel>

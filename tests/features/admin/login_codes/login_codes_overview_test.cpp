@@ -15,7 +15,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 
-#include "login_code_samples.h"
+#include "../login_code_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -9,7 +9,7 @@
 #include "features/admin/station_accounts/person_accounts_view.h"
 #include "features/admin/station_accounts/station_accounts_section.h"
 
-#include "station_accounts_env.h"
+#include "../station_accounts_env.h"
 #include "support/grid_helpers.h"
 #include "support/test_main.h"
 #include "support/wait.h"

@@ -19,8 +19,8 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 
-#include "../../core/api/task_runner.h"
-#include "login_code_samples.h"
+#include "../../../core/api/task_runner.h"
+#include "../login_code_samples.h"
 #include "support/accessibility_probe.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"

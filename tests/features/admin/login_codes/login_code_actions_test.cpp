@@ -13,8 +13,8 @@
 #include "core/session/session_controller.h"
 #include "features/admin/admin_providers.h"
 
-#include "../../core/api/task_runner.h"
-#include "login_code_samples.h"
+#include "../../../core/api/task_runner.h"
+#include "../login_code_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -28,7 +28,7 @@
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "sick_section_env.h"
+#include "../sick_section_env.h"
 
 #include <QAbstractButton>
 #include <QFloat16>

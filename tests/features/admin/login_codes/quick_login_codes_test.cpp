@@ -21,7 +21,7 @@
 #include "core/widgets/notice_box.h"
 #include "features/admin/login_codes/login_code_actions.h"
 
-#include "login_code_samples.h"
+#include "../login_code_samples.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"

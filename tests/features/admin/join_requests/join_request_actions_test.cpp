@@ -11,7 +11,7 @@
 #include "core/models/json_utils.h"
 #include "core/session/session_controller.h"
 
-#include "../../core/api/task_runner.h"
+#include "../../../core/api/task_runner.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -12,7 +12,7 @@
 #include "features/admin/account_types/account_type_form.h"
 #include "features/admin/account_types/account_types_section.h"
 #include "features/admin/admin_providers.h"
-#include "station_accounts_env.h"
+#include "../station_accounts_env.h"
 #include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/wait.h"

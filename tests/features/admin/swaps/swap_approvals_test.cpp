@@ -19,8 +19,8 @@
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
-#include "../swaps/swap_samples.h"
-#include "../swaps/swap_test_env.h"
+#include "../../swaps/swap_samples.h"
+#include "../../swaps/swap_test_env.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -15,7 +15,7 @@
 #include "core/widgets/segmented_choice.h"
 #include "features/admin/station_accounts/booking_dialog.h"
 
-#include "station_accounts_env.h"
+#include "../station_accounts_env.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"

@@ -19,7 +19,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/toggle_switch.h"
 
-#include "login_code_samples.h"
+#include "../login_code_samples.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"

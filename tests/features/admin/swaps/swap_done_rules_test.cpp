@@ -4,7 +4,7 @@
 #include "core/theme/swap_colors.h"
 
 #include "support/test_main.h"
-#include "../swaps/swap_samples.h"
+#include "../../swaps/swap_samples.h"
 
 #include <QTest>
 

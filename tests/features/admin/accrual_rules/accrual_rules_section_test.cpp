@@ -10,7 +10,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "features/admin/accrual_rules/accrual_rules_section.h"
 #include "features/admin/admin_providers.h"
-#include "station_accounts_env.h"
+#include "../station_accounts_env.h"
 #include "support/accessibility_probe.h"
 #include "support/settle.h"
 #include "support/test_main.h"

@@ -15,8 +15,8 @@
 #include "core/widgets/snack_bar.h"
 #include "features/admin/login_codes/login_code_sheet.h"
 
-#include "../../core/api/task_runner.h"
-#include "login_code_samples.h"
+#include "../../../core/api/task_runner.h"
+#include "../login_code_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -15,7 +15,7 @@
 #include "features/admin/team/member_profile_form.h"
 #include "features/admin/team/team_focus.h"
 
-#include "login_code_samples.h"
+#include "../login_code_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

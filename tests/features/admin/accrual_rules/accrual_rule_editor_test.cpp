@@ -15,7 +15,7 @@
 #include "features/admin/accrual_rules/accrual_rule_editor.h"
 #include "features/admin/accrual_rules/account_type_rules_block.h"
 #include "features/admin/staffing/day_filter_editor.h"
-#include "station_accounts_env.h"
+#include "../station_accounts_env.h"
 #include "support/accessibility_probe.h"
 #include "support/test_main.h"
 #include "support/wait.h"

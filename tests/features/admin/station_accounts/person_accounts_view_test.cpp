@@ -12,7 +12,7 @@
 #include "features/accounts/widgets/account_tiles.h"
 #include "features/admin/station_accounts/person_accounts_view.h"
 
-#include "station_accounts_env.h"
+#include "../station_accounts_env.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
