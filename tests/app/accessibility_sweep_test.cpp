@@ -17,7 +17,7 @@
 #include "features/time_off/time_off_plan_samples.h"
 #include "core/models/plan_change_models.h"
 #include "support/accessibility_probe.h"
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/history_fixture.h"
 #include "support/roster_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 
-#include "support/admin_todo_samples.h"
+#include "support/samples/admin_todo_samples.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

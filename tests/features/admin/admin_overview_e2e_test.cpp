@@ -14,8 +14,8 @@
 #include "features/sick/sick_providers.h"
 #include "features/time_off/time_off_providers.h"
 
-#include "support/admin_todo_samples.h"
-#include "support/admin_samples.h"
+#include "support/samples/admin_todo_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/settle.h"
 #include "support/test_main.h"

@@ -12,8 +12,8 @@
 #include "features/admin/overview/admin_todo_card.h"
 #include "features/admin/overview/overview_cards.h"
 
-#include "support/admin_todo_samples.h"
-#include "support/admin_samples.h"
+#include "support/samples/admin_todo_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

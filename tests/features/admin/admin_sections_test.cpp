@@ -10,7 +10,7 @@
 
 #include "core/router/app_routes.h"
 
-#include "support/admin_todo_samples.h"
+#include "support/samples/admin_todo_samples.h"
 #include "support/test_main.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "core/widgets/pill.h"
 
 #include "features/swaps/swap_samples.h"
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"

@@ -13,7 +13,7 @@
 #include "features/market/market_providers.h"
 #include "features/plan/plan_controller.h"
 
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/roster_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
 
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

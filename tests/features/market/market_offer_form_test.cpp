@@ -20,7 +20,7 @@
 #include "core/widgets/widget_tasks.h"
 #include "features/market/market_providers.h"
 
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

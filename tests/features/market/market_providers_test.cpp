@@ -7,7 +7,7 @@
 #include "core/auth/session_providers.h"
 #include "core/models/plan_models.h"
 
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

@@ -15,7 +15,7 @@
 #include "features/market/market_providers.h"
 
 #include "features/swaps/swap_samples.h"
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"

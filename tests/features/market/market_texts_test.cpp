@@ -7,7 +7,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/error_texts.h"
 #include "core/models/shift_type_models.h"
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 
 #include "support/test_main.h"
 

@@ -10,7 +10,7 @@
 #include "core/models/notification_models.h"
 #include "core/widgets/keyed_card_list.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"

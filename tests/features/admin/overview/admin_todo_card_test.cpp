@@ -16,7 +16,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/sick/sick_providers.h"
 
-#include "support/admin_todo_samples.h"
+#include "support/samples/admin_todo_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

@@ -10,7 +10,7 @@
 #include "core/settings/program_clock.h"
 #include "features/sick/sick_providers.h"
 
-#include "support/admin_todo_samples.h"
+#include "support/samples/admin_todo_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

@@ -9,7 +9,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "features/admin/overview/overview_cards.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"

@@ -12,7 +12,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/detail_page.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -11,7 +11,7 @@
 #include "features/admin/overview/overview_cards.h"
 #include "features/plan/plan_controller.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

@@ -9,7 +9,7 @@
 
 #include "support/accessibility_probe.h"
 #include "support/app_fixture.h"
-#include "support/rotation_samples.h"
+#include "support/samples/rotation_samples.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

@@ -16,7 +16,7 @@
 #include "core/widgets/notice_box.h"
 
 #include "support/http_test_server.h"
-#include "support/rule_samples.h"
+#include "support/samples/rule_samples.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"

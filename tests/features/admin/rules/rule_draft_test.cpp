@@ -5,7 +5,7 @@
 #include "features/admin/rules/rule_draft.h"
 #include "features/admin/rules/rule_weakening.h"
 
-#include "support/rule_samples.h"
+#include "support/samples/rule_samples.h"
 #include "support/test_main.h"
 
 #include <QTest>

@@ -21,7 +21,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "support/accessibility_probe.h"
-#include "support/rule_samples.h"
+#include "support/samples/rule_samples.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 

@@ -19,7 +19,7 @@
 #include "core/widgets/snack_bar.h"
 
 #include "support/app_fixture.h"
-#include "support/rule_samples.h"
+#include "support/samples/rule_samples.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

@@ -14,7 +14,7 @@
 #include "core/session/session_controller.h"
 #include "features/admin/staffing/staffing_rule.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

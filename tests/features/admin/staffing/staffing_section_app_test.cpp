@@ -11,7 +11,7 @@
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/state_views.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"

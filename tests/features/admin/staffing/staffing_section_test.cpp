@@ -23,7 +23,7 @@
 #include "core/widgets/snack_bar.h"
 
 #include "support/accessibility_probe.h"
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"

@@ -12,7 +12,7 @@
 #include "core/models/json_utils.h"
 #include "core/models/notification_models.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"

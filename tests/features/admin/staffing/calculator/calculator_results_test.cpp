@@ -12,7 +12,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/snack_bar.h"
 
-#include "support/calculator_samples.h"
+#include "support/samples/calculator_samples.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

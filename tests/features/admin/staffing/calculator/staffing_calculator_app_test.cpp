@@ -12,9 +12,9 @@
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
-#include "support/calculator_samples.h"
+#include "support/samples/calculator_samples.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

@@ -21,7 +21,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 
-#include "support/calculator_samples.h"
+#include "support/samples/calculator_samples.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"

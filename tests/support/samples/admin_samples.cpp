@@ -1,4 +1,4 @@
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 
 #include "support/http_test_server.h"
 

@@ -16,7 +16,7 @@
 #include "core/models/time_off_models.h"
 #include "core/session/session_controller.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 
 #include <QDate>
 #include <QDateTime>
