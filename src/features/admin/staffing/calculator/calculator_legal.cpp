@@ -53,7 +53,8 @@ QString legalShortTitle(const LegalBasisDto &legal)
 
 // --- one address ---------------------------------------------------------------------------------
 
-_LegalLink::_LegalLink(const QString &label, const QString &address, const QString &id, QWidget *parent)
+CalculatorLegalLink::CalculatorLegalLink(const QString &label, const QString &address, const QString &id,
+                                         QWidget *parent)
     : QWidget(parent), m_address(address), m_copy(new QToolButton(this))
 {
     setObjectName(u"calc-legal-link-"_s + id);
@@ -81,7 +82,7 @@ _LegalLink::_LegalLink(const QString &label, const QString &address, const QStri
     column->addLayout(row);
     connect(m_copy, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_address);
-        const QPointer<_LegalLink> self(this);
+        const QPointer<CalculatorLegalLink> self(this);
         if (self && isVisible())
             showInfoSnackBar(this, u"Link kopiert – im Browser einfügen."_s);
     });
@@ -200,12 +201,13 @@ void CalculatorLegalCard::setLegal(const LegalBasisDto &legal, bool open, std::f
         }
         if (legal.eli) {
             inner->addSpacing(DesignTokens::kSpaceS);
-            inner->addWidget(new _LegalLink(u"ELI (dauerhafter Link auf § 4)"_s, *legal.eli, u"eli"_s, details));
+            inner->addWidget(
+                new CalculatorLegalLink(u"ELI (dauerhafter Link auf § 4)"_s, *legal.eli, u"eli"_s, details));
         }
         if (legal.consolidatedUrl) {
             inner->addSpacing(DesignTokens::kSpaceS);
-            inner->addWidget(
-                new _LegalLink(u"Geltende Fassung im RIS"_s, *legal.consolidatedUrl, u"consolidated"_s, details));
+            inner->addWidget(new CalculatorLegalLink(u"Geltende Fassung im RIS"_s, *legal.consolidatedUrl,
+                                                     u"consolidated"_s, details));
         }
         column->addWidget(details);
     }
