@@ -567,6 +567,35 @@ void StaffingSection::save()
     runReported(this, [self = QPointer<StaffingSection>(this)] { return saveFlow(self); });
 }
 
+// Selects the first incomplete entry (a rule, else a setting) and shows the
+// errors; false when everything is complete.
+bool StaffingSection::showIncomplete()
+{
+    StaffingRuleDraftPtr firstInvalid;
+    for (const StaffingRuleDraftPtr &draft : std::as_const(m_drafts)) {
+        if (!draft->validate().isEmpty()) {
+            firstInvalid = draft;
+            break;
+        }
+    }
+    const StaffingFieldErrors settingsErrors = m_settings->isLoaded() ? m_settings->validate() : StaffingFieldErrors();
+    if (firstInvalid || !settingsErrors.isEmpty()) {
+        m_validationShown = true;
+        m_errorText.reset();
+        if (firstInvalid)
+            m_selection = RuleSelection{firstInvalid->key};
+        else
+            m_selection = SettingSelection{sectionMessageOf(settingsErrors, QString::fromUtf16(kMinDutyKey))
+                                               ? StaffingSetting::MinDuty
+                                               : StaffingSetting::WishFree};
+        stateChanged();
+        if (!m_wide)
+            openPage();
+        return true;
+    }
+    return false;
+}
+
 QCoro::Task<void> StaffingSection::saveFlow(QPointer<StaffingSection> self)
 {
     if (!self || self->m_saving || !self->m_scope)
@@ -574,28 +603,8 @@ QCoro::Task<void> StaffingSection::saveFlow(QPointer<StaffingSection> self)
     StaffingSettingsState *settings = self->m_settings;
 
     // Nothing goes out while an entry is incomplete.
-    StaffingRuleDraftPtr firstInvalid;
-    for (const StaffingRuleDraftPtr &draft : std::as_const(self->m_drafts)) {
-        if (!draft->validate().isEmpty()) {
-            firstInvalid = draft;
-            break;
-        }
-    }
-    const StaffingFieldErrors settingsErrors = settings->isLoaded() ? settings->validate() : StaffingFieldErrors();
-    if (firstInvalid || !settingsErrors.isEmpty()) {
-        self->m_validationShown = true;
-        self->m_errorText.reset();
-        if (firstInvalid)
-            self->m_selection = RuleSelection{firstInvalid->key};
-        else
-            self->m_selection = SettingSelection{sectionMessageOf(settingsErrors, QString::fromUtf16(kMinDutyKey))
-                                                     ? StaffingSetting::MinDuty
-                                                     : StaffingSetting::WishFree};
-        self->stateChanged();
-        if (!self->m_wide)
-            self->openPage();
+    if (self->showIncomplete())
         co_return;
-    }
 
     const QList<StaffingRuleDraftPtr> snapshot = self->m_drafts;
     const bool rulesEdited = self->m_rulesEdited;

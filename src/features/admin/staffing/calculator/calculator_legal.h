@@ -44,6 +44,9 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
 
 private:
+    [[nodiscard]] QWidget *buildHeader(const LegalBasisDto &legal, bool open, QWidget *parent);
+    [[nodiscard]] QWidget *buildDetails(const LegalBasisDto &legal, QWidget *parent);
+
     QVBoxLayout *m_content;
     std::function<void()> m_toggle;
     bool m_open = false;
