@@ -8,7 +8,7 @@
 #include "core/theme/design_tokens.h"
 #include "features/admin/accrual_rules/accrual_rules_section.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

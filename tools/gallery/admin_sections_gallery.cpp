@@ -10,7 +10,7 @@
 #include "features/admin/shift_types/shift_types_section.h"
 #include "features/admin/stations/stations_section.h"
 
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/http_test_server.h"
 #include "support/widget_helpers.h"
 

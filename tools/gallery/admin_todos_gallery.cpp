@@ -11,7 +11,7 @@
 #include "core/widgets/layout_aids.h"
 #include "features/admin/overview/admin_todo_card.h"
 
-#include "support/admin_todo_samples.h"
+#include "support/samples/admin_todo_samples.h"
 #include "support/http_test_server.h"
 #include "support/widget_helpers.h"
 

@@ -18,7 +18,7 @@
 #include "features/admin/widgets/admin_card.h"
 
 #include "support/http_test_server.h"
-#include "support/rule_samples.h"
+#include "support/samples/rule_samples.h"
 #include "support/widget_helpers.h"
 
 #include <QApplication>

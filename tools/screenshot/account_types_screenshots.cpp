@@ -7,7 +7,7 @@
 #include "screenshot/screenshot_registry.h"
 
 #include "core/shell/feature_registry.h"
-#include "support/admin_samples.h"
+#include "support/samples/admin_samples.h"
 #include "support/app_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

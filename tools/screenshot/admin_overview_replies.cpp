@@ -4,8 +4,8 @@
 #include "core/models/swap_models.h"
 #include "core/models/time_off_models.h"
 
-#include "support/admin_samples.h"
-#include "support/admin_todo_samples.h"
+#include "support/samples/admin_samples.h"
+#include "support/samples/admin_todo_samples.h"
 #include "support/app_fixture.h"
 
 #include <nlohmann/json.hpp>

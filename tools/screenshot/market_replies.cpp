@@ -2,7 +2,7 @@
 
 #include "core/models/json_utils.h"
 #include "core/models/market_models.h"
-#include "support/market_samples.h"
+#include "support/samples/market_samples.h"
 #include "support/app_fixture.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"

@@ -116,8 +116,40 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     // A new type starts from the blank upsert, a stored one from its own.
     const AccountTypeUpsert start = type ? AccountTypeUpsert::fromAccountType(*type) : AccountTypeUpsert{};
     m_color = start.color.toUpper();
-    const DesignTokens &tokens = DesignTokens::of(this);
+    buildActions();
+    QWidget *heading = buildHeading();
+    QWidget *names = buildNameRow(start);
+    m_description = new LimitedTextEdit(kAccountDescriptionMaxLength, 1, 3, this);
+    m_description->setObjectName(u"account-type-description"_s);
+    m_description->setText(start.description.value_or(QString()));
+    m_descriptionFrame = new FieldFrame(u"Beschreibung (optional)"_s, m_description, {}, nullptr, this);
 
+    auto *rules = new AccountTypeRulesBlock(scope, m_inputs.organizationId, type, this);
+    QWidget *limits = buildLimits(scope, start);
+    m_payable = new SwitchRow(u"Auszahlbar"_s, u"Erlaubt Buchungen der Art „Auszahlung“."_s, start.payable, this);
+    m_payable->setObjectName(u"account-type-payable"_s);
+    m_allowNegative = new SwitchRow(u"Darf negativ werden"_s, u"z. B. Zeitausgleich im Vorgriff."_s,
+                                    start.allowNegative, this);
+    m_allowNegative->setObjectName(u"account-type-negative"_s);
+
+    QWidget *colorFrame = buildLook(start);
+    bindChecks();
+
+    auto *pane = new FormPane({heading, m_errorLine, names, m_descriptionFrame, rules,
+                               new FormGroupTitle(u"Verfall und Grenzen"_s, {}, this), limits, m_payable,
+                               m_allowNegative, new FormGroupTitle(u"Darstellung"_s, {}, this), colorFrame, m_sort,
+                               m_active},
+                              {m_deactivate, m_saveButton}, kAccountFormWidth, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pane);
+    setInputs(m_inputs);
+}
+
+// The form's error line and its two buttons, "Anlegen"/"Speichern" and "Deaktivieren".
+void AccountTypeForm::buildActions()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_validation = new ValidateOnSubmit(this);
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_saveButton = new BusyButton(isNew() ? u"Anlegen"_s : u"Speichern"_s, std::nullopt, this);
@@ -128,9 +160,11 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     setThemeVariant(m_deactivate, ThemeVariant::TextButton);
     m_deactivate->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.fieldErrorText().name()));
     connect(m_deactivate, &QPushButton::clicked, this, &AccountTypeForm::deactivate);
+}
 
-    QWidget *heading = buildHeading();
-
+// The code with its help and counter (typed in capitals), beside the name.
+QWidget *AccountTypeForm::buildNameRow(const AccountTypeUpsert &start)
+{
     m_code = new QLineEdit(start.code, this);
     m_code->setObjectName(u"account-type-code"_s);
     m_code->setMaxLength(kAccountCodeMaxLength);
@@ -185,14 +219,12 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     namesRow->setSpacing(DesignTokens::kSpaceM);
     namesRow->addWidget(codeBox, 0, Qt::AlignTop);
     namesRow->addWidget(m_nameFrame, 1, Qt::AlignTop);
+    return names;
+}
 
-    m_description = new LimitedTextEdit(kAccountDescriptionMaxLength, 1, 3, this);
-    m_description->setObjectName(u"account-type-description"_s);
-    m_description->setText(start.description.value_or(QString()));
-    m_descriptionFrame = new FieldFrame(u"Beschreibung (optional)"_s, m_description, {}, nullptr, this);
-
-    auto *rules = new AccountTypeRulesBlock(scope, m_inputs.organizationId, type, this);
-
+// "Verfall nach", "Obergrenze" and "Gültig bis", flowing onto a second line where narrow.
+QWidget *AccountTypeForm::buildLimits(ProviderScope &scope, const AccountTypeUpsert &start)
+{
     m_expiry = new IntegerFormField({.label = u"Verfall nach"_s,
                                      .required = false,
                                      .minimum = 1,
@@ -222,13 +254,13 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     limitsFlow->addWidget(fixedWidth(m_expiry, kAccountExpiryWidth));
     limitsFlow->addWidget(fixedWidth(m_cap, kAccountCapWidth));
     limitsFlow->addWidget(fixedWidth(m_validUntil, kAccountDateWidth));
+    return limits;
+}
 
-    m_payable = new SwitchRow(u"Auszahlbar"_s, u"Erlaubt Buchungen der Art „Auszahlung“."_s, start.payable, this);
-    m_payable->setObjectName(u"account-type-payable"_s);
-    m_allowNegative = new SwitchRow(u"Darf negativ werden"_s, u"z. B. Zeitausgleich im Vorgriff."_s,
-                                    start.allowNegative, this);
-    m_allowNegative->setObjectName(u"account-type-negative"_s);
-
+// The colour, the place in lists and whether the type is active; returns the colour's field.
+QWidget *AccountTypeForm::buildLook(const AccountTypeUpsert &start)
+{
+    const std::optional<AccountTypeDto> &type = m_inputs.accountType;
     m_picker = new ColorPalettePicker(m_color, {}, this);
     auto *colorFrame = new FieldFrame(u"Farbe"_s, m_picker, {}, nullptr, this);
     connect(m_picker, &ColorPalettePicker::colorChosen, this, [this](const QString &color) {
@@ -243,7 +275,12 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     m_active = new SwitchRow(u"Aktiv"_s, u"Auf deaktivierte Kontoarten kann nicht mehr gebucht werden."_s, start.active,
                              this);
     m_active->setObjectName(u"account-type-active"_s);
+    return colorFrame;
+}
 
+// The server's field errors by key, and the checks before a save.
+void AccountTypeForm::bindChecks()
+{
     m_action = new GuardedAction(this, m_saveButton, m_errorLine, {m_deactivate});
     m_action->bindField(u"code"_s, m_codeFrame);
     m_action->bindField(u"name"_s, m_nameFrame);
@@ -264,16 +301,6 @@ AccountTypeForm::AccountTypeForm(ProviderScope &scope, AccountTypeFormInputs inp
     m_validation->addField(m_expiry->frame(), [this] { return m_expiry->validate(); });
     m_validation->addField(m_cap->frame(), [this] { return m_cap->validate(); });
     m_validation->addField(m_sort->frame(), [this] { return m_sort->validate(); });
-
-    auto *pane = new FormPane({heading, m_errorLine, names, m_descriptionFrame, rules,
-                               new FormGroupTitle(u"Verfall und Grenzen"_s, {}, this), limits, m_payable,
-                               m_allowNegative, new FormGroupTitle(u"Darstellung"_s, {}, this), colorFrame, m_sort,
-                               m_active},
-                              {m_deactivate, m_saveButton}, kAccountFormWidth, this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(pane);
-    setInputs(m_inputs);
 }
 
 QWidget *AccountTypeForm::buildHeading()

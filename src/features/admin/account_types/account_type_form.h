@@ -76,7 +76,12 @@ public:
 
 private:
     [[nodiscard]] bool isNew() const { return !m_inputs.accountType.has_value(); }
+    void buildActions();
     QWidget *buildHeading();
+    [[nodiscard]] QWidget *buildNameRow(const AccountTypeUpsert &start);
+    [[nodiscard]] QWidget *buildLimits(ProviderScope &scope, const AccountTypeUpsert &start);
+    [[nodiscard]] QWidget *buildLook(const AccountTypeUpsert &start);
+    void bindChecks();
     void refreshHeading();
 
     QPointer<ProviderScope> m_scope;

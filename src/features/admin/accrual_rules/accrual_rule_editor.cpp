@@ -355,7 +355,22 @@ QWidget *AccrualRuleEditor::buildForm()
     m_banner->hide();
     column->addWidget(m_banner);
 
-    // Name and account.
+    addNameAndAccount(form, column);
+    addTrigger(form, column);
+    addAmount(form, column);
+    if (!m_wide)
+        column->addWidget(m_card);
+
+    column->addWidget(buildConditions());
+    addValidity(form, column);
+    addNoteAndActive(form, column);
+    column->addStretch(1);
+    return form;
+}
+
+// The rule's name and the account it credits, side by side where wide.
+void AccrualRuleEditor::addNameAndAccount(QWidget *form, QVBoxLayout *column)
+{
     auto *nameAndAccount = m_wide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
     nameAndAccount->setSpacing(DesignTokens::kSpaceM);
     m_name = new QLineEdit(m_draft.name, form);
@@ -389,8 +404,11 @@ QWidget *AccrualRuleEditor::buildForm()
     accountBox->addWidget(m_accountError);
     nameAndAccount->addLayout(accountBox, 1);
     column->addLayout(nameAndAccount);
+}
 
-    // Trigger.
+// "Auslöser": category, shift types or time window, and the chosen trigger's fields.
+void AccrualRuleEditor::addTrigger(QWidget *form, QVBoxLayout *column)
+{
     column->addWidget(sectionTitle(u"Auslöser"_s, form));
     QList<SegmentedOption> triggers{{enumWire(AccrualTrigger::ShiftCategory), enumLabel(AccrualTrigger::ShiftCategory)},
                                     {enumWire(AccrualTrigger::ShiftTypes), enumLabel(AccrualTrigger::ShiftTypes)},
@@ -413,8 +431,11 @@ QWidget *AccrualRuleEditor::buildForm()
     m_triggerBody->setSpacing(DesignTokens::kSpaceS);
     column->addLayout(m_triggerBody);
     rebuildTrigger();
+}
 
-    // Amount.
+// "Gutschrift": per shift, per hour or a percentage, with the one field of the chosen mode.
+void AccrualRuleEditor::addAmount(QWidget *form, QVBoxLayout *column)
+{
     column->addWidget(sectionTitle(u"Gutschrift"_s, form));
     column->addWidget(new SegmentedChoice(
         u"accrual-mode"_s,
@@ -464,13 +485,11 @@ QWidget *AccrualRuleEditor::buildForm()
         m_amountBody->addWidget(field);  // left, up to its maximum
     }
     rebuildAmount();
+}
 
-    if (!m_wide)
-        column->addWidget(m_card);
-
-    column->addWidget(buildConditions());
-
-    // Validity.
+// "Gültigkeit": from and until, both optional.
+void AccrualRuleEditor::addValidity(QWidget *form, QVBoxLayout *column)
+{
     column->addWidget(sectionTitle(u"Gültigkeit"_s, form));
     auto *dates = m_wide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
     m_validFrom = new DateFormField(m_scope, {.label = u"Gültig von"_s, .initial = m_draft.validFrom,
@@ -497,7 +516,11 @@ QWidget *AccrualRuleEditor::buildForm()
     if (m_wide)
         dates->addStretch(1);
     column->addLayout(dates);
+}
 
+// The note, the switch and the notice about closed months.
+void AccrualRuleEditor::addNoteAndActive(QWidget *form, QVBoxLayout *column)
+{
     m_note = new LimitedTextEdit(500, 1, 3, form);
     m_note->setObjectName(u"accrual-note"_s);
     m_note->setAccessibleName(u"Notiz (optional)"_s);
@@ -526,8 +549,6 @@ QWidget *AccrualRuleEditor::buildForm()
         NoticeTone::Info, {}, std::nullopt, form);
     closedMonths->setObjectName(u"accrual-closed-months"_s);
     column->addWidget(closedMonths);
-    column->addStretch(1);
-    return form;
 }
 
 void AccrualRuleEditor::rebuildTrigger()
@@ -541,106 +562,12 @@ void AccrualRuleEditor::rebuildTrigger()
     m_windowText = nullptr;
     m_triggerError = nullptr;
     const DesignTokens &tokens = DesignTokens::of(this);
-    auto *chips = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS);
     QString hint;
-    switch (m_draft.trigger) {
-    case AccrualTrigger::ShiftCategory:
-        for (const ShiftCategory category :
-             {ShiftCategory::Day, ShiftCategory::Night, ShiftCategory::OnCall, ShiftCategory::Training}) {
-            auto *chip = new ChoiceChip(enumLabel(category), form, ChoiceChip::Form::Filter);
-            chip->setObjectName(u"accrual-category-"_s + enumWire(category));
-            chip->setChecked(m_draft.categories.contains(category));
-            connect(chip, &QAbstractButton::clicked, this, [this, category](bool on) {
-                QSet<ShiftCategory> next = m_draft.categories;
-                on ? (void)next.insert(category) : (void)next.remove(category);
-                m_draft.categories = next;
-                changed(u"categories"_s);
-            });
-            chips->addWidget(chip);
-        }
-        hint = u"Zählt jeden eingetragenen Dienst dieser Kategorie – auch eigene Zeiten (z. B. 19:00–07:30 als "
-               u"Nachtdienst). Abwesenheiten wie Krankenstand zählen nie."_s;
-        break;
-    case AccrualTrigger::ShiftTypes: {
-        QSet<QString> offered;
-        for (const ShiftTypeDto &type : m_shiftTypes) {
-            offered.insert(type.code);
-            // The type's own code chip before its name; selected without a check mark.
-            auto *chip = new ChoiceChip(type.name, form, ChoiceChip::Form::Choice);
-            chip->setObjectName(u"accrual-code-"_s + type.code);
-            chip->setAccessibleName(type.code + u" – "_s + type.name);
-            const ShiftChipData code = ShiftChipData::forType(type, {.size = ShiftChipSize::Small});
-            chip->setLeadingMark(code.measure().width(),
-                                 [code](QPainter &painter, const QRectF &square) { code.paint(painter, square); });
-            chip->setChecked(m_draft.codes.contains(type.code));
-            const QString wire = type.code;
-            connect(chip, &QAbstractButton::clicked, this, [this, wire](bool on) {
-                QSet<QString> next = m_draft.codes;
-                on ? (void)next.insert(wire) : (void)next.remove(wire);
-                m_draft.codes = next;
-                changed(u"shiftTypeCodes"_s);
-            });
-            chips->addWidget(chip);
-        }
-        QStringList missing;
-        for (const QString &code : m_draft.codes) {
-            if (!offered.contains(code))
-                missing << code;
-        }
-        std::sort(missing.begin(), missing.end());
-        for (const QString &code : missing) {
-            // A code no type of this station has: shown chosen, only to be removed.
-            auto *chip = new ChoiceChip(code, form, ChoiceChip::Form::Choice);
-            chip->setObjectName(u"accrual-code-"_s + code);
-            chip->setAccessibleName(code + u" entfernen"_s);
-            chip->setToolTip(u"Kürzel entfernen"_s);
-            chip->setChecked(true);
-            const QColor ink = tokens.panels().optionCheck;
-            chip->setLeadingMark(kRemoveMarkSide, [ink](QPainter &painter, const QRectF &square) {
-                paintIcon(painter, square, Icon::Close, ink);
-            });
-            connect(chip, &QAbstractButton::clicked, this, [this, code] {
-                QSet<QString> next = m_draft.codes;
-                next.remove(code);
-                m_draft.codes = next;
-                changed(u"shiftTypeCodes"_s);
-                rebuildTrigger();
-            });
-            chips->addWidget(chip);
-        }
-        hint = u"Kürzel gelten organisationsweit – auf allen Stationen mit diesem Kürzel."_s;
-        break;
-    }
-    case AccrualTrigger::TimeWindow:
-        break;
-    }
     if (m_draft.trigger == AccrualTrigger::TimeWindow) {
-        auto *times = new QHBoxLayout;
-        times->setSpacing(DesignTokens::kSpaceM);
-        m_windowStart = new ClockTimeField(u"accrual-window-start"_s, u"Beginn"_s, [this] {
-            m_draft.windowStart = m_windowStart->text();
-            changed(u"windowStart"_s);
-        }, form);
-        m_windowStart->setText(m_draft.windowStart);
-        m_windowEnd = new ClockTimeField(u"accrual-window-end"_s, u"Ende"_s, [this] {
-            m_draft.windowEnd = m_windowEnd->text();
-            changed(u"windowEnd"_s);
-        }, form);
-        m_windowEnd->setText(m_draft.windowEnd);
-        times->addWidget(m_windowStart, 1);
-        times->addWidget(m_windowEnd, 1);
-        if (m_wide)
-            times->addStretch(1);
-        m_triggerBody->addLayout(times);
-        m_windowText = plainLabel(QString(), form, tokens.textPrimary());
-        m_windowText->setObjectName(u"accrual-window-text"_s);
-        m_windowText->setFont(styleFont(DesignTokens::numeric(), 13, 500));
-        m_triggerBody->addWidget(m_windowText);
-        showWindowText();
-        hint = u"Zählt die Arbeitszeit im Fenster (Pause anteilig abgezogen), auch den Nachtdienst vom Vortag. Ende "
-               u"vor Beginn = über Mitternacht · gleiche Zeit = 24 h."_s;
-        delete chips;
+        hint = addWindowFields(form);
     } else {
+        auto *chips = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS);
+        hint = m_draft.trigger == AccrualTrigger::ShiftCategory ? addCategoryChips(chips, form) : addCodeChips(chips, form);
         m_triggerBody->addLayout(chips);
         m_triggerError = new ErrorLine(ErrorLine::Look::Field, form);
         m_triggerBody->addWidget(m_triggerError);
@@ -654,6 +581,109 @@ void AccrualRuleEditor::rebuildTrigger()
     showMessages();
     if (!m_building)
         setTabOrderByLayout(this);  // the new chips or fields where they stand
+}
+
+// One filter chip per category; returns the trigger's hint.
+QString AccrualRuleEditor::addCategoryChips(FlowLayout *chips, QWidget *form)
+{
+    for (const ShiftCategory category :
+         {ShiftCategory::Day, ShiftCategory::Night, ShiftCategory::OnCall, ShiftCategory::Training}) {
+        auto *chip = new ChoiceChip(enumLabel(category), form, ChoiceChip::Form::Filter);
+        chip->setObjectName(u"accrual-category-"_s + enumWire(category));
+        chip->setChecked(m_draft.categories.contains(category));
+        connect(chip, &QAbstractButton::clicked, this, [this, category](bool on) {
+            QSet<ShiftCategory> next = m_draft.categories;
+            on ? (void)next.insert(category) : (void)next.remove(category);
+            m_draft.categories = next;
+            changed(u"categories"_s);
+        });
+        chips->addWidget(chip);
+    }
+    return u"Zählt jeden eingetragenen Dienst dieser Kategorie – auch eigene Zeiten (z. B. 19:00–07:30 als "
+           u"Nachtdienst). Abwesenheiten wie Krankenstand zählen nie."_s;
+}
+
+// One chip per shift type of the station, then the chosen codes no type has; returns the trigger's hint.
+QString AccrualRuleEditor::addCodeChips(FlowLayout *chips, QWidget *form)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    QSet<QString> offered;
+    for (const ShiftTypeDto &type : m_shiftTypes) {
+        offered.insert(type.code);
+        // The type's own code chip before its name; selected without a check mark.
+        auto *chip = new ChoiceChip(type.name, form, ChoiceChip::Form::Choice);
+        chip->setObjectName(u"accrual-code-"_s + type.code);
+        chip->setAccessibleName(type.code + u" – "_s + type.name);
+        const ShiftChipData code = ShiftChipData::forType(type, {.size = ShiftChipSize::Small});
+        chip->setLeadingMark(code.measure().width(),
+                             [code](QPainter &painter, const QRectF &square) { code.paint(painter, square); });
+        chip->setChecked(m_draft.codes.contains(type.code));
+        const QString wire = type.code;
+        connect(chip, &QAbstractButton::clicked, this, [this, wire](bool on) {
+            QSet<QString> next = m_draft.codes;
+            on ? (void)next.insert(wire) : (void)next.remove(wire);
+            m_draft.codes = next;
+            changed(u"shiftTypeCodes"_s);
+        });
+        chips->addWidget(chip);
+    }
+    QStringList missing;
+    for (const QString &code : m_draft.codes) {
+        if (!offered.contains(code))
+            missing << code;
+    }
+    std::sort(missing.begin(), missing.end());
+    for (const QString &code : missing) {
+        // A code no type of this station has: shown chosen, only to be removed.
+        auto *chip = new ChoiceChip(code, form, ChoiceChip::Form::Choice);
+        chip->setObjectName(u"accrual-code-"_s + code);
+        chip->setAccessibleName(code + u" entfernen"_s);
+        chip->setToolTip(u"Kürzel entfernen"_s);
+        chip->setChecked(true);
+        const QColor ink = tokens.panels().optionCheck;
+        chip->setLeadingMark(kRemoveMarkSide, [ink](QPainter &painter, const QRectF &square) {
+            paintIcon(painter, square, Icon::Close, ink);
+        });
+        connect(chip, &QAbstractButton::clicked, this, [this, code] {
+            QSet<QString> next = m_draft.codes;
+            next.remove(code);
+            m_draft.codes = next;
+            changed(u"shiftTypeCodes"_s);
+            rebuildTrigger();
+        });
+        chips->addWidget(chip);
+    }
+    return u"Kürzel gelten organisationsweit – auf allen Stationen mit diesem Kürzel."_s;
+}
+
+// Start and end of the window and the text of its length; returns the trigger's hint.
+QString AccrualRuleEditor::addWindowFields(QWidget *form)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *times = new QHBoxLayout;
+    times->setSpacing(DesignTokens::kSpaceM);
+    m_windowStart = new ClockTimeField(u"accrual-window-start"_s, u"Beginn"_s, [this] {
+        m_draft.windowStart = m_windowStart->text();
+        changed(u"windowStart"_s);
+    }, form);
+    m_windowStart->setText(m_draft.windowStart);
+    m_windowEnd = new ClockTimeField(u"accrual-window-end"_s, u"Ende"_s, [this] {
+        m_draft.windowEnd = m_windowEnd->text();
+        changed(u"windowEnd"_s);
+    }, form);
+    m_windowEnd->setText(m_draft.windowEnd);
+    times->addWidget(m_windowStart, 1);
+    times->addWidget(m_windowEnd, 1);
+    if (m_wide)
+        times->addStretch(1);
+    m_triggerBody->addLayout(times);
+    m_windowText = plainLabel(QString(), form, tokens.textPrimary());
+    m_windowText->setObjectName(u"accrual-window-text"_s);
+    m_windowText->setFont(styleFont(DesignTokens::numeric(), 13, 500));
+    m_triggerBody->addWidget(m_windowText);
+    showWindowText();
+    return u"Zählt die Arbeitszeit im Fenster (Pause anteilig abgezogen), auch den Nachtdienst vom Vortag. Ende "
+           u"vor Beginn = über Mitternacht · gleiche Zeit = 24 h."_s;
 }
 
 void AccrualRuleEditor::showWindowText()

@@ -39,6 +39,7 @@ class QLabel;
 class QLineEdit;
 class QComboBox;
 class QTimer;
+class FlowLayout;
 class QVBoxLayout;
 
 // The preview waits this long after the last change; tests shorten it.
@@ -108,9 +109,17 @@ protected:
 
 private:
     QWidget *buildForm();
+    void addNameAndAccount(QWidget *form, QVBoxLayout *column);
+    void addTrigger(QWidget *form, QVBoxLayout *column);
+    void addAmount(QWidget *form, QVBoxLayout *column);
+    void addValidity(QWidget *form, QVBoxLayout *column);
+    void addNoteAndActive(QWidget *form, QVBoxLayout *column);
     QWidget *buildHeader();
     QWidget *buildFooter();
     void rebuildTrigger();
+    [[nodiscard]] QString addCategoryChips(FlowLayout *chips, QWidget *form);
+    [[nodiscard]] QString addCodeChips(FlowLayout *chips, QWidget *form);
+    [[nodiscard]] QString addWindowFields(QWidget *form);
     void rebuildAmount();
     QWidget *buildConditions();
     QWidget *buildConditionChoices(QWidget *parent);

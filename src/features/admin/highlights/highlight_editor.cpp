@@ -201,24 +201,37 @@ void HighlightEditor::rebuildFields()
 
 QList<QWidget *> HighlightEditor::buildFields()
 {
-    const DesignTokens &t = DesignTokens::of(this);
-    const HighlightKind kind = m_inputs.kind;
-    const HighlightRuleDto &rule = m_inputs.rule;
-    const bool sickFree = kind == HighlightKind::SickFree;
-    QList<QWidget *> fields;
-    auto update = [this](HighlightRuleDto::Changes changes) {
-        if (m_actions.update)
-            m_actions.update(changes);
-    };
+    QList<QWidget *> fields{kindField(), targetField(), ringField(), hatchField()};
+    if (QWidget *badge = badgeField())
+        fields << badge;
+    fields << previewField();
+    if (QWidget *notice = redRingNotice())
+        fields << notice;
+    if (QWidget *remove = removeExceptionRow())
+        fields << remove;
+    return fields;
+}
 
-    // 1. The kind.
+void HighlightEditor::change(const HighlightRuleDto::Changes &changes)
+{
+    if (m_actions.update)
+        m_actions.update(changes);
+}
+
+// The kind, as title and description.
+QWidget *HighlightEditor::kindField()
+{
+    const HighlightKind kind = m_inputs.kind;
     auto *head = new QWidget;
     head->setLayout(titleWithSubtitle(enumLabel(kind), highlightKindDescription(kind), TextRole::TitleMedium, 700, head,
                                       QStringLiteral("highlight-editor-title")));
     head->layout()->setContentsMargins(0, 0, 0, 0);
-    fields << head;
+    return head;
+}
 
-    // 2. Standard or one shift type's exception.
+// Standard or one shift type's exception, and the menu that adds one.
+QWidget *HighlightEditor::targetField()
+{
     auto *target = new QWidget;
     auto *targetColumn = new QVBoxLayout(target);
     targetColumn->setContentsMargins(0, 0, 0, 0);
@@ -246,87 +259,110 @@ QList<QWidget *> HighlightEditor::buildFields()
         });
         chips->layout()->addWidget(chip);
     }
-    const QList<ShiftTypeDto> candidates = exceptionCandidates(m_inputs.shiftTypes, m_inputs.exceptions);
-    if (!candidates.isEmpty()) {
-        auto *add = new QPushButton(QStringLiteral("+ Ausnahme für Dienstart"), chips);
-        add->setObjectName(QStringLiteral("highlight-add-exception"));
-        add->setToolTip(QStringLiteral("Ausnahme für eine Dienstart"));
-        setThemeVariant(add, ThemeVariant::TextButton);
-        hideMenuArrow(add);
-        QFont font = add->font();
-        font.setWeight(QFont::DemiBold);
-        add->setFont(font);
-        auto *menu = new QMenu(add);
-        menu->setObjectName(QStringLiteral("highlight-add-exception-menu"));
-        for (const ShiftTypeDto &type : candidates) {
-            // Codes and names are the station's own text: an "&" is no mnemonic.
-            QString text = type.code + QStringLiteral(" – ") + type.name;
-            text.replace(u'&', QStringLiteral("&&"));
-            QAction *action = menu->addAction(text);
-            action->setObjectName(QStringLiteral("highlight-add-exception-") + QString::number(type.id));
-            connect(action, &QAction::triggered, this, [this, type] {
-                if (m_actions.addException)
-                    m_actions.addException(type);
-            });
-        }
-        add->setMenu(menu);
+    if (QPushButton *add = addExceptionButton(chips))
         chips->layout()->addWidget(add);
-    }
     targetColumn->addWidget(chips);
-    fields << target;
+    return target;
+}
 
-    // 3–4. The ring (and for a sick free day the "K").
+// "+ Ausnahme für Dienstart" with a menu of the shift types that have none yet; none when all have one.
+QPushButton *HighlightEditor::addExceptionButton(QWidget *parent)
+{
+    const QList<ShiftTypeDto> candidates = exceptionCandidates(m_inputs.shiftTypes, m_inputs.exceptions);
+    if (candidates.isEmpty())
+        return nullptr;
+    auto *add = new QPushButton(QStringLiteral("+ Ausnahme für Dienstart"), parent);
+    add->setObjectName(QStringLiteral("highlight-add-exception"));
+    add->setToolTip(QStringLiteral("Ausnahme für eine Dienstart"));
+    setThemeVariant(add, ThemeVariant::TextButton);
+    hideMenuArrow(add);
+    QFont font = add->font();
+    font.setWeight(QFont::DemiBold);
+    add->setFont(font);
+    auto *menu = new QMenu(add);
+    menu->setObjectName(QStringLiteral("highlight-add-exception-menu"));
+    for (const ShiftTypeDto &type : candidates) {
+        // Codes and names are the station's own text: an "&" is no mnemonic.
+        QString text = type.code + QStringLiteral(" – ") + type.name;
+        text.replace(u'&', QStringLiteral("&&"));
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("highlight-add-exception-") + QString::number(type.id));
+        connect(action, &QAction::triggered, this, [this, type] {
+            if (m_actions.addException)
+                m_actions.addException(type);
+        });
+    }
+    add->setMenu(menu);
+    return add;
+}
+
+// The ring (and for a sick free day the "K"): its line style and colour.
+QWidget *HighlightEditor::ringField()
+{
+    const HighlightRuleDto &rule = m_inputs.rule;
+    const bool sickFree = m_inputs.kind == HighlightKind::SickFree;
     auto *ring = new QWidget;
     auto *ringColumn = new QVBoxLayout(ring);
     ringColumn->setContentsMargins(0, 0, 0, 0);
     ringColumn->setSpacing(DesignTokens::kSpaceS);
     ringColumn->addWidget(new FormGroupTitle(sickFree ? QStringLiteral("„K“ und Rahmen") : QStringLiteral("Rahmen")));
     ringColumn->addWidget(lineStyleChoice(QStringLiteral("highlight-ring"), rule.ringStyle, QStringLiteral("Keiner"),
-                                          [update](LineStyle style) { HighlightRuleDto::Changes c; c.ringStyle = style; update(c); }),
+                                          [this](LineStyle style) { HighlightRuleDto::Changes c; c.ringStyle = style; change(c); }),
                           0, Qt::AlignLeft);
     if (rule.ringStyle != LineStyle::None || sickFree) {
         auto *picker = new ColorPalettePicker(rule.ringColor);
         picker->setObjectName(QStringLiteral("highlight-ring-color"));
         connect(picker, &ColorPalettePicker::colorChosen, this,
-                [update](const QString &color) { HighlightRuleDto::Changes c; c.ringColor = color; update(c); });
+                [this](const QString &color) { HighlightRuleDto::Changes c; c.ringColor = color; change(c); });
         ringColumn->addWidget(labelled(sickFree ? QStringLiteral("Farbe des „K“ und des Rahmens")
                                                 : QStringLiteral("Farbe des Rahmens"),
                                        picker));
     }
-    fields << ring;
+    return ring;
+}
 
-    // 5–6. The stripes.
+// The stripes: their line style and colour.
+QWidget *HighlightEditor::hatchField()
+{
+    const HighlightRuleDto &rule = m_inputs.rule;
     auto *hatch = new QWidget;
     auto *hatchColumn = new QVBoxLayout(hatch);
     hatchColumn->setContentsMargins(0, 0, 0, 0);
     hatchColumn->setSpacing(DesignTokens::kSpaceS);
     hatchColumn->addWidget(new FormGroupTitle(QStringLiteral("Streifen")));
     hatchColumn->addWidget(lineStyleChoice(QStringLiteral("highlight-hatch"), rule.hatchStyle, QStringLiteral("Keine"),
-                                           [update](LineStyle style) { HighlightRuleDto::Changes c; c.hatchStyle = style; update(c); }),
+                                           [this](LineStyle style) { HighlightRuleDto::Changes c; c.hatchStyle = style; change(c); }),
                            0, Qt::AlignLeft);
     if (rule.hatchStyle != LineStyle::None) {
         auto *picker = new ColorPalettePicker(rule.hatchColor);
         picker->setObjectName(QStringLiteral("highlight-hatch-color"));
         connect(picker, &ColorPalettePicker::colorChosen, this,
-                [update](const QString &color) { HighlightRuleDto::Changes c; c.hatchColor = color; update(c); });
+                [this](const QString &color) { HighlightRuleDto::Changes c; c.hatchColor = color; change(c); });
         hatchColumn->addWidget(labelled(QStringLiteral("Farbe der Streifen"), picker));
     }
-    fields << hatch;
+    return hatch;
+}
 
-    // 7. The badge; a sick free day's "K" is its content, not a badge.
-    if (!sickFree) {
-        const bool sickDuty = kind == HighlightKind::SickDuty;
-        auto *badge = new SwitchRow(sickDuty ? QStringLiteral("„K“ in der Ecke")
-                                             : QStringLiteral("„") + highlightKindMarker(kind) + QStringLiteral("“ anzeigen"),
-                                    sickDuty ? QStringLiteral("Links oben in der Farbe des Rahmens")
-                                             : QStringLiteral("Über dem Dienst"),
-                                    rule.badge);
-        badge->setObjectName(QStringLiteral("highlight-badge"));
-        connect(badge, &SwitchRow::toggled, this, [update](bool on) { HighlightRuleDto::Changes c; c.badge = on; update(c); });
-        fields << badge;
-    }
+// The badge; none for a sick free day, whose "K" is its content, not a badge.
+QWidget *HighlightEditor::badgeField()
+{
+    const HighlightKind kind = m_inputs.kind;
+    if (kind == HighlightKind::SickFree)
+        return nullptr;
+    const bool sickDuty = kind == HighlightKind::SickDuty;
+    auto *badge = new SwitchRow(sickDuty ? QStringLiteral("„K“ in der Ecke")
+                                         : QStringLiteral("„") + highlightKindMarker(kind) + QStringLiteral("“ anzeigen"),
+                                sickDuty ? QStringLiteral("Links oben in der Farbe des Rahmens")
+                                         : QStringLiteral("Über dem Dienst"),
+                                m_inputs.rule.badge);
+    badge->setObjectName(QStringLiteral("highlight-badge"));
+    connect(badge, &SwitchRow::toggled, this, [this](bool on) { HighlightRuleDto::Changes c; c.badge = on; change(c); });
+    return badge;
+}
 
-    // 8. The preview.
+// The preview: the rule on sample cells beside a violation's look.
+QWidget *HighlightEditor::previewField()
+{
     auto *preview = new QWidget;
     auto *previewColumn = new QVBoxLayout(preview);
     previewColumn->setContentsMargins(0, 0, 0, 0);
@@ -335,39 +371,46 @@ QList<QWidget *> HighlightEditor::buildFields()
     for (const HighlightPreviewSampleSpec &spec : previewSamplesFor(m_inputs)) {
         const std::optional<QColor> color = spec.color ? std::optional<QColor>(parseHexColor(spec.color)) : std::nullopt;
         samples->layout()->addWidget(
-            new HighlightPreviewSample(spec.caption, new HighlightPreviewCell(rule, spec.code, color), samples));
+            new HighlightPreviewSample(spec.caption, new HighlightPreviewCell(m_inputs.rule, spec.code, color), samples));
     }
     samples->layout()->addWidget(
         new HighlightPreviewSample(QStringLiteral("Regelverstoß"), new ViolationPreviewCell, samples));
     previewColumn->addWidget(samples);
-    fields << preview;
+    return preview;
+}
 
-    // 9. A solid red ring is nearly the violation's look.
-    if (kind == HighlightKind::SickDuty && rule.ringStyle == LineStyle::Solid
-        && rule.ringColor.toUpper() == QStringLiteral("#E8343A")) {
-        auto *notice = new NoticeBox(QStringLiteral("Roter durchgehender Rahmen sieht fast aus wie ein Regelverstoß – "
-                                                    "unterscheidbar am „K“, an den Streifen und am weißen Hintergrund."),
-                                     NoticeTone::Warning);
-        notice->setObjectName(QStringLiteral("highlight-red-ring-notice"));
-        fields << notice;
-    }
+// A solid red ring is nearly the violation's look: a warning while a sick duty has one.
+QWidget *HighlightEditor::redRingNotice()
+{
+    const HighlightRuleDto &rule = m_inputs.rule;
+    if (m_inputs.kind != HighlightKind::SickDuty || rule.ringStyle != LineStyle::Solid
+        || rule.ringColor.toUpper() != QStringLiteral("#E8343A"))
+        return nullptr;
+    auto *notice = new NoticeBox(QStringLiteral("Roter durchgehender Rahmen sieht fast aus wie ein Regelverstoß – "
+                                                "unterscheidbar am „K“, an den Streifen und am weißen Hintergrund."),
+                                 NoticeTone::Warning);
+    notice->setObjectName(QStringLiteral("highlight-red-ring-notice"));
+    return notice;
+}
 
-    // 10. Removing the selected exception.
-    if (m_inputs.shiftTypeId) {
-        auto *remove = new QPushButton(tintedIcon(Icon::Delete, t.scheme().error), QStringLiteral("Ausnahme entfernen"));
-        remove->setObjectName(QStringLiteral("highlight-remove-exception"));
-        setThemeVariant(remove, ThemeVariant::TextButton);
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme().error.name()));
-        connect(remove, &QPushButton::clicked, this, [this] {
-            if (m_actions.removeException)
-                m_actions.removeException();
-        });
-        auto *row = new QWidget;
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(remove);
-        rowLayout->addStretch(1);
-        fields << row;
-    }
-    return fields;
+// Removing the selected exception; none while the standard is selected.
+QWidget *HighlightEditor::removeExceptionRow()
+{
+    if (!m_inputs.shiftTypeId)
+        return nullptr;
+    const DesignTokens &t = DesignTokens::of(this);
+    auto *remove = new QPushButton(tintedIcon(Icon::Delete, t.scheme().error), QStringLiteral("Ausnahme entfernen"));
+    remove->setObjectName(QStringLiteral("highlight-remove-exception"));
+    setThemeVariant(remove, ThemeVariant::TextButton);
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme().error.name()));
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_actions.removeException)
+            m_actions.removeException();
+    });
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(remove);
+    rowLayout->addStretch(1);
+    return row;
 }

@@ -68,7 +68,19 @@ public:
 
 private:
     void rebuildFields();
+    // The form's fields top to bottom, each made by one of the steps below.
     [[nodiscard]] QList<QWidget *> buildFields();
+    [[nodiscard]] QWidget *kindField();
+    [[nodiscard]] QWidget *targetField();
+    [[nodiscard]] QPushButton *addExceptionButton(QWidget *parent);
+    [[nodiscard]] QWidget *ringField();
+    [[nodiscard]] QWidget *hatchField();
+    [[nodiscard]] QWidget *badgeField();
+    [[nodiscard]] QWidget *previewField();
+    [[nodiscard]] QWidget *redRingNotice();
+    [[nodiscard]] QWidget *removeExceptionRow();
+    // Hands one change of the rule to the caller.
+    void change(const HighlightRuleDto::Changes &changes);
     void updateActions();
 
     HighlightEditorInputs m_inputs;

@@ -3,6 +3,7 @@
 #include "features/admin/accrual_rules/accrual_rules_section.h"
 #include "features/admin/rules/rules_section.h"
 
+#include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"

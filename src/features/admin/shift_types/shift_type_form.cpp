@@ -256,8 +256,45 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     m_creditMode = type ? type->creditMode : CreditMode::None;
     m_qualification = type ? type->requiredQualification : std::nullopt;
     m_qualificationWire = type ? type->requiredQualificationWire : std::nullopt;
-    const bool training = m_category == ShiftCategory::Training;
 
+    buildActions();
+    QWidget *heading = buildHeading();
+    buildNotices();
+    buildIdentityFields();
+    buildSwitches();
+
+    QWidget *times = buildTimesGroup();
+    QWidget *absence = buildAbsenceGroup();
+    QWidget *display = buildDisplayGroup();
+
+    bindFields();
+    rebuildTimeInputs();
+    addChecks();
+
+    auto *pane = new FormPane({heading, m_warnings, m_scopeNotice, m_errorLine, m_codeFrame, m_nameFrame,
+                               m_categoryFrame, times, absence, display},
+                              {m_deactivate, m_saveButton}, 640, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pane);
+
+    if (m_scope) {
+        watchProvider(this, *m_scope, accountTypesProvider(m_inputs.organizationId),
+                      [this](const AsyncValue<QList<AccountTypeDto>> &value) {
+                          if (!value.hasValue())
+                              return;
+                          m_accountTypes = value.value();
+                          m_accountTypesLoaded = true;
+                          rebuildAccountChoice();
+                      });
+    }
+    refreshInputs();
+    setInputs(m_inputs);
+}
+
+// The form's error line and its two buttons, "Anlegen"/"Speichern" and "Deaktivieren".
+void ShiftTypeForm::buildActions()
+{
     m_validation = new ValidateOnSubmit(this);
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_saveButton = new BusyButton(isNew() ? u"Anlegen"_s : u"Speichern"_s, std::nullopt, this);
@@ -269,7 +306,11 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     m_deactivate->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(DesignTokens::of(this).fieldErrorText().name()));
     connect(m_deactivate, &QPushButton::clicked, this, &ShiftTypeForm::deactivate);
 
-    QWidget *heading = buildHeading();
+}
+
+// The catalogue's warnings and what a change of a stored type applies to.
+void ShiftTypeForm::buildNotices()
+{
     m_warnings = new NoticeBox(QString(), NoticeTone::Warning, u"QZW-Dienstkatalog (R21) – nur Hinweis"_s, std::nullopt, this);
     m_warnings->setObjectName(u"catalog-warnings"_s);
     m_scopeNotice = new NoticeBox(
@@ -278,7 +319,12 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
         "ändern, sobald die Dienstart in einem freigegebenen Plan steht – dann eine neue Dienstart anlegen."_s,
         NoticeTone::Info, {}, std::nullopt, this);
     m_scopeNotice->setObjectName(u"shift-type-change-scope"_s);
+}
 
+// The code (typed in capitals), the name and the category.
+void ShiftTypeForm::buildIdentityFields()
+{
+    const std::optional<ShiftTypeDto> &type = m_inputs.shiftType;
     m_code = new QLineEdit(type ? type->code : QString(), this);
     m_code->setObjectName(u"shift-type-code"_s);
     m_code->setMaxLength(kCodeMaxLength);
@@ -306,7 +352,13 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
         if (chosen != m_category)
             changeCategory(chosen);
     });
+}
 
+// The four switches; a training's defaults differ.
+void ShiftTypeForm::buildSwitches()
+{
+    const std::optional<ShiftTypeDto> &type = m_inputs.shiftType;
+    const bool training = m_category == ShiftCategory::Training;
     m_breakEntry = new SwitchRow(u"Pausendauer angeben"_s, u" "_s, type ? type->breakEntry : !training, this);
     m_breakEntry->setObjectName(u"shift-type-break-entry"_s);
     m_freeTimes = new SwitchRow(u"Uhrzeit frei eingeben"_s, u" "_s, type ? type->freeTimes : training, this);
@@ -317,11 +369,11 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     m_active = new SwitchRow(u"Aktiv"_s, u"Inaktive Dienstarten können nicht mehr eingetragen werden."_s,
                              type ? type->active : true, this);
     m_active->setObjectName(u"shift-type-active"_s);
+}
 
-    QWidget *times = buildTimesGroup();
-    QWidget *absence = buildAbsenceGroup();
-    QWidget *display = buildDisplayGroup();
-
+// The server's field errors by key.
+void ShiftTypeForm::bindFields()
+{
     m_action = new GuardedAction(this, m_saveButton, m_errorLine,
                                  {m_deactivate, m_breakEntry, m_freeTimes, m_noteEntry});
     m_action->bindField(u"code"_s, m_codeFrame);
@@ -330,8 +382,11 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     m_action->bindField(u"breakMinutes"_s, m_break->frame());
     m_action->bindField(u"accountTypeId"_s, m_accountFrame);
     m_action->bindField(u"color"_s, m_colorFrame);
-    rebuildTimeInputs();
+}
 
+// The checks before a save.
+void ShiftTypeForm::addChecks()
+{
     m_validation->addField(m_codeFrame, [this] {
         return validateShiftCode(m_code->text(), shiftCodesInUse(m_inputs.allTypes,
                                                                  m_inputs.shiftType ? std::optional(m_inputs.shiftType->id)
@@ -344,26 +399,6 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     });
     m_validation->addField(m_break->frame(), [this] { return breakMessage(); });
     m_validation->addField(m_sort->frame(), [this] { return validateIntegerInput(m_sort->text(), kSortMax); });
-
-    auto *pane = new FormPane({heading, m_warnings, m_scopeNotice, m_errorLine, m_codeFrame, m_nameFrame,
-                               m_categoryFrame, times, absence, display},
-                              {m_deactivate, m_saveButton}, 640, this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(pane);
-
-    if (m_scope) {
-        watchProvider(this, *m_scope, accountTypesProvider(m_inputs.organizationId),
-                      [this](const AsyncValue<QList<AccountTypeDto>> &value) {
-                          if (!value.hasValue())
-                              return;
-                          m_accountTypes = value.value();
-                          m_accountTypesLoaded = true;
-                          rebuildAccountChoice();
-                      });
-    }
-    refreshInputs();
-    setInputs(m_inputs);
 }
 
 QWidget *ShiftTypeForm::buildHeading()

@@ -128,7 +128,13 @@ private:
     [[nodiscard]] bool timesAllowed() const { return m_category != ShiftCategory::Free; }
     [[nodiscard]] bool timesRequired() const;
     [[nodiscard]] qint64 countedBreak() const;
+    void buildActions();
     QWidget *buildHeading();
+    void buildNotices();
+    void buildIdentityFields();
+    void buildSwitches();
+    void bindFields();
+    void addChecks();
     QWidget *buildTimesGroup();
     QWidget *buildAbsenceGroup();
     QWidget *buildDisplayGroup();

@@ -85,90 +85,49 @@ private:
     QColor m_color;
 };
 
-QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto &report, bool wide,
-                    const QDateTime &now)
+// "Weitere Aktionen": extend, declare healthy, withdraw, as far as allowed; none when nothing is.
+QToolButton *leadActionsMenu(QWidget *view, ProviderScope &scope, const SickReportDto &report, QWidget *parent)
+{
+    const SickPermissionsDto &can = report.permissions;
+    if (!can.extend && !can.end && !can.withdraw)
+        return nullptr;
+    const DesignTokens &tokens = DesignTokens::of(view);
+    auto *menuButton = new QToolButton(parent);
+    menuButton->setObjectName(u"sick-lead-menu"_s);
+    menuButton->setIcon(tintedIcon(Icon::MoreVert, tokens.textSecondary()));
+    menuButton->setToolTip(u"Weitere Aktionen"_s);
+    menuButton->setAccessibleName(u"Weitere Aktionen"_s);
+    menuButton->setAutoRaise(true);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    hideMenuArrow(menuButton);
+    auto *menu = new QMenu(menuButton);
+    menu->setObjectName(u"sick-lead-menu-list"_s);
+    QPointer<ProviderScope> guard(&scope);
+    const auto add = [&](const QString &text, auto flow) {
+        QAction *action = menu->addAction(text);
+        QObject::connect(action, &QAction::triggered, view, [view, guard, report, flow] {
+            if (guard)
+                runReported(view, [view, guard, report, flow]() -> QCoro::Task<void> {
+                    if (guard)
+                        co_await flow(view, *guard, report);
+                });
+        });
+    };
+    if (can.extend)
+        add(u"Verlängern"_s, &extendSickReport);
+    if (can.end)
+        add(u"Gesund melden"_s, &endSickReport);
+    if (can.withdraw)
+        add(u"Zurückziehen"_s, &withdrawSickReport);
+    menuButton->setMenu(menu);
+    return menuButton;
+}
+
+// Call, show in the plan and, where wide, acknowledge.
+QWidget *leadPersonButtons(QWidget *view, ProviderScope &scope, const SickReportDto &report, bool wide, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(view);
-    const SickColors &colors = sickColors();
-    auto *card = new SickSection(std::nullopt, nullptr, 10);
-    card->setObjectName(u"sick-lead-person"_s);
-
-    auto *headWidget = new QWidget(card);
-    auto *head = new QHBoxLayout(headWidget);
-    head->setContentsMargins(0, 0, 0, 0);
-    head->setSpacing(DesignTokens::kSpaceSM);
-    QLabel *name = sickPlainLabel(report.user.displayName, wide ? 20 : 17, 700, tokens.textPrimary(), headWidget);
-    name->setObjectName(u"sick-lead-name"_s);
-    name->setWordWrap(true);
-    head->addWidget(name, 0, Qt::AlignVCenter);
-    head->addWidget(leadPillOf(sickReportState(report, now.date()), u"sick-lead-state"_s, headWidget), 0,
-                    Qt::AlignVCenter);
-    head->addStretch(1);
-    const SickPermissionsDto &can = report.permissions;
-    if (can.extend || can.end || can.withdraw) {
-        auto *menuButton = new QToolButton(headWidget);
-        menuButton->setObjectName(u"sick-lead-menu"_s);
-        menuButton->setIcon(tintedIcon(Icon::MoreVert, tokens.textSecondary()));
-        menuButton->setToolTip(u"Weitere Aktionen"_s);
-        menuButton->setAccessibleName(u"Weitere Aktionen"_s);
-        menuButton->setAutoRaise(true);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        hideMenuArrow(menuButton);
-        auto *menu = new QMenu(menuButton);
-        menu->setObjectName(u"sick-lead-menu-list"_s);
-        QPointer<ProviderScope> guard(&scope);
-        const auto add = [&](const QString &text, auto flow) {
-            QAction *action = menu->addAction(text);
-            QObject::connect(action, &QAction::triggered, view, [view, guard, report, flow] {
-                if (guard)
-                    runReported(view, [view, guard, report, flow]() -> QCoro::Task<void> {
-                        if (guard)
-                            co_await flow(view, *guard, report);
-                    });
-            });
-        };
-        if (can.extend)
-            add(u"Verlängern"_s, &extendSickReport);
-        if (can.end)
-            add(u"Gesund melden"_s, &endSickReport);
-        if (can.withdraw)
-            add(u"Zurückziehen"_s, &withdrawSickReport);
-        menuButton->setMenu(menu);
-        head->addWidget(menuButton, 0, Qt::AlignTop);
-    }
-    card->addChild(headWidget);
-
-    QLabel *period = sickPlainLabel(sickPeriod(report), 14, 400, tokens.textPrimary(), card);
-    period->setObjectName(u"sick-lead-period"_s);
-    period->setWordWrap(true);
-    card->addChild(period);
-
-    QStringList meta;
-    if (report.createdAt)
-        meta.append(u"Gemeldet "_s + sick_lead::when(*report.createdAt, now));
-    if (report.reportedByAdmin && report.createdBy)
-        meta.append(u"eingetragen von "_s + report.createdBy->displayName);
-    if (!meta.isEmpty()) {
-        QLabel *line = sickPlainLabel(meta.join(u" · "_s), 12, 400, colors.hintText, card);
-        line->setObjectName(u"sick-lead-meta"_s);
-        line->setWordWrap(true);
-        card->addChild(line);
-    }
-
-    if (report.message && !report.message->isEmpty()) {
-        QLabel *message = sickPlainLabel(u"„"_s + *report.message + u"“"_s, 13, 400, tokens.textPrimary(), card);
-        message->setObjectName(u"sick-lead-message"_s);
-        message->setWordWrap(true);
-        message->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
-                                    DesignTokens::kSpaceS);
-        message->setAutoFillBackground(true);
-        QPalette palette = message->palette();
-        palette.setColor(QPalette::Window, colors.messageFill);
-        message->setPalette(palette);
-        card->addChild(message);
-    }
-
-    auto *buttonsWidget = new QWidget(card);
+    auto *buttonsWidget = new QWidget(parent);
     auto *buttons = new QHBoxLayout(buttonsWidget);
     buttons->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
     buttons->setSpacing(DesignTokens::kSpaceS);
@@ -206,7 +165,63 @@ QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto
         });
         buttons->addWidget(acknowledge);
     }
-    card->addChild(buttonsWidget);
+    return buttonsWidget;
+}
+
+QWidget *leadPersonCard(QWidget *view, ProviderScope &scope, const SickReportDto &report, bool wide,
+                    const QDateTime &now)
+{
+    const DesignTokens &tokens = DesignTokens::of(view);
+    const SickColors &colors = sickColors();
+    auto *card = new SickSection(std::nullopt, nullptr, 10);
+    card->setObjectName(u"sick-lead-person"_s);
+
+    auto *headWidget = new QWidget(card);
+    auto *head = new QHBoxLayout(headWidget);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(DesignTokens::kSpaceSM);
+    QLabel *name = sickPlainLabel(report.user.displayName, wide ? 20 : 17, 700, tokens.textPrimary(), headWidget);
+    name->setObjectName(u"sick-lead-name"_s);
+    name->setWordWrap(true);
+    head->addWidget(name, 0, Qt::AlignVCenter);
+    head->addWidget(leadPillOf(sickReportState(report, now.date()), u"sick-lead-state"_s, headWidget), 0,
+                    Qt::AlignVCenter);
+    head->addStretch(1);
+    if (QToolButton *menuButton = leadActionsMenu(view, scope, report, headWidget))
+        head->addWidget(menuButton, 0, Qt::AlignTop);
+    card->addChild(headWidget);
+
+    QLabel *period = sickPlainLabel(sickPeriod(report), 14, 400, tokens.textPrimary(), card);
+    period->setObjectName(u"sick-lead-period"_s);
+    period->setWordWrap(true);
+    card->addChild(period);
+
+    QStringList meta;
+    if (report.createdAt)
+        meta.append(u"Gemeldet "_s + sick_lead::when(*report.createdAt, now));
+    if (report.reportedByAdmin && report.createdBy)
+        meta.append(u"eingetragen von "_s + report.createdBy->displayName);
+    if (!meta.isEmpty()) {
+        QLabel *line = sickPlainLabel(meta.join(u" · "_s), 12, 400, colors.hintText, card);
+        line->setObjectName(u"sick-lead-meta"_s);
+        line->setWordWrap(true);
+        card->addChild(line);
+    }
+
+    if (report.message && !report.message->isEmpty()) {
+        QLabel *message = sickPlainLabel(u"„"_s + *report.message + u"“"_s, 13, 400, tokens.textPrimary(), card);
+        message->setObjectName(u"sick-lead-message"_s);
+        message->setWordWrap(true);
+        message->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
+                                    DesignTokens::kSpaceS);
+        message->setAutoFillBackground(true);
+        QPalette palette = message->palette();
+        palette.setColor(QPalette::Window, colors.messageFill);
+        message->setPalette(palette);
+        card->addChild(message);
+    }
+
+    card->addChild(leadPersonButtons(view, scope, report, wide, card));
     return card;
 }
 

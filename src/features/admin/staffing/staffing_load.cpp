@@ -60,6 +60,66 @@ struct LoadRequirement {
     QString conditionCode;  // normalized; empty for none
 };
 
+// Whether the day's assignments meet the requirement's condition: exactly the
+// wanted number of persons on the condition type (by id or by code).
+bool loadConditionMet(const LoadRequirement &entry, const QList<const AssignmentDto *> &assignments)
+{
+    const StaffingRuleDraft &draft = *entry.draft;
+    if (!draft.hasCondition())
+        return true;
+    const auto wanted = draft.conditionCount();
+    if (!wanted)
+        return false;
+    QSet<qint64> persons;
+    for (const AssignmentDto *assignment : assignments) {
+        const bool byId = assignment->shiftTypeId == draft.whenShiftTypeId;
+        const bool byCode = !entry.conditionCode.isEmpty() && loadCode(assignment->code) == entry.conditionCode;
+        if (byId || byCode)
+            persons.insert(assignment->userId);
+    }
+    return persons.size() == *wanted;
+}
+
+// Whether the requirement counts the assignment: by category, or by type id or code.
+bool loadCounts(const LoadRequirement &entry, const AssignmentDto &assignment)
+{
+    const StaffingRuleDraft &draft = *entry.draft;
+    if (draft.target == StaffingTarget::Category)
+        return assignment.effectiveCategory() == draft.countCategory;
+    if (assignment.shiftTypeId == draft.shiftTypeId)
+        return true;
+    const QString code = loadCode(assignment.code);
+    return !code.isEmpty() && !entry.code.isEmpty() && code == entry.code;
+}
+
+// The day's count under the requirement chosen for it. A maximum counts
+// everybody on the shift, whatever the qualification; a minimum the qualified.
+StaffingDayCount loadDayCount(const QDate &date, const LoadRequirement &chosen,
+                              const QList<const AssignmentDto *> &assignments,
+                              const QHash<qint64, std::optional<Qualification>> &qualificationOf)
+{
+    const StaffingRuleDraft &draft = *chosen.draft;
+    QSet<qint64> counted;
+    QSet<qint64> qualified;
+    for (const AssignmentDto *assignment : assignments) {
+        if (!loadCounts(chosen, *assignment))
+            continue;
+        counted.insert(assignment->userId);
+        if (loadPassesQualification(draft.qualification, qualificationOf.value(assignment->userId)))
+            qualified.insert(assignment->userId);
+    }
+    if (const auto maximum = draft.maxValue()) {
+        const qint64 n = counted.size();
+        const StaffingDayLoad state = n > *maximum ? StaffingDayLoad::Over
+                                      : n == *maximum ? StaffingDayLoad::Full
+                                                      : StaffingDayLoad::Free;
+        return {date, state, n, *maximum};
+    }
+    const qint64 n = qualified.size();
+    const qint64 need = draft.minValue().value_or(0);
+    return {date, n < need ? StaffingDayLoad::Short : StaffingDayLoad::Enough, n, need};
+}
+
 } // namespace
 
 QString StaffingDayLoad::label() const
@@ -117,38 +177,12 @@ std::optional<StaffingMonthLoad> StaffingMonthLoad::of(const MonthPlanDto &plan,
         prepared.append(entry);
     }
 
-    const auto conditionMet = [](const LoadRequirement &entry, const QList<const AssignmentDto *> &assignments) {
-        const StaffingRuleDraft &draft = *entry.draft;
-        if (!draft.hasCondition())
-            return true;
-        const auto wanted = draft.conditionCount();
-        if (!wanted)
-            return false;
-        QSet<qint64> persons;
-        for (const AssignmentDto *assignment : assignments) {
-            const bool byId = assignment->shiftTypeId == draft.whenShiftTypeId;
-            const bool byCode = !entry.conditionCode.isEmpty() && loadCode(assignment->code) == entry.conditionCode;
-            if (byId || byCode)
-                persons.insert(assignment->userId);
-        }
-        return persons.size() == *wanted;
-    };
-    const auto counts = [](const LoadRequirement &entry, const AssignmentDto &assignment) {
-        const StaffingRuleDraft &draft = *entry.draft;
-        if (draft.target == StaffingTarget::Category)
-            return assignment.effectiveCategory() == draft.countCategory;
-        if (assignment.shiftTypeId == draft.shiftTypeId)
-            return true;
-        const QString code = loadCode(assignment.code);
-        return !code.isEmpty() && !entry.code.isEmpty() && code == entry.code;
-    };
-
     const QDate last = load.month.lastDay();
     for (QDate date = load.month.firstDay(); date <= last; date = date.addDays(1)) {
         const QList<const AssignmentDto *> assignments = byDay.value(date.day());
         const LoadRequirement *chosen = nullptr;
         for (const LoadRequirement &entry : prepared) {
-            if (entry.draft->days.appliesTo(date) && conditionMet(entry, assignments)) {
+            if (entry.draft->days.appliesTo(date) && loadConditionMet(entry, assignments)) {
                 chosen = &entry;
                 break;
             }
@@ -157,28 +191,7 @@ std::optional<StaffingMonthLoad> StaffingMonthLoad::of(const MonthPlanDto &plan,
             load.days.append({date, StaffingDayLoad::Off, std::nullopt, std::nullopt});
             continue;
         }
-        const StaffingRuleDraft &draft = *chosen->draft;
-        QSet<qint64> counted;
-        QSet<qint64> qualified;
-        for (const AssignmentDto *assignment : assignments) {
-            if (!counts(*chosen, *assignment))
-                continue;
-            counted.insert(assignment->userId);
-            if (loadPassesQualification(draft.qualification, qualificationOf.value(assignment->userId)))
-                qualified.insert(assignment->userId);
-        }
-        // A maximum counts everybody on the shift, whatever the qualification.
-        if (const auto maximum = draft.maxValue()) {
-            const qint64 n = counted.size();
-            const StaffingDayLoad state = n > *maximum ? StaffingDayLoad::Over
-                                          : n == *maximum ? StaffingDayLoad::Full
-                                                          : StaffingDayLoad::Free;
-            load.days.append({date, state, n, *maximum});
-        } else {
-            const qint64 n = qualified.size();
-            const qint64 need = draft.minValue().value_or(0);
-            load.days.append({date, n < need ? StaffingDayLoad::Short : StaffingDayLoad::Enough, n, need});
-        }
+        load.days.append(loadDayCount(date, *chosen, assignments, qualificationOf));
     }
 
     load.minimumOnly = std::all_of(requirements.cbegin(), requirements.cend(), [](const auto &draft) {

@@ -141,6 +141,7 @@ private:
 
     static QCoro::Task<void> addFromTemplateFlow(QPointer<StaffingSection> self);
     static QCoro::Task<void> saveFlow(QPointer<StaffingSection> self);
+    [[nodiscard]] bool showIncomplete();
     static QCoro::Task<void> confirmPopFlow(QPointer<StaffingSection> self);
 
     // Derived values.

@@ -279,8 +279,31 @@ BalanceTakeoverView::BalanceTakeoverView(ProviderScope &scope, BalanceTakeoverIn
     hint->setWordWrap(true);
     column->addWidget(hint);
 
-    // The key date, the mode and its explanation; they wrap on narrow windows.
-    auto *controls = new QWidget(content);
+    column->addWidget(buildControls(t, content));
+
+    column->addWidget(buildGrid());
+    column->addStretch(1);
+
+    QWidget *bar = buildBar(t);
+
+    buildSideways();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(verticalScrollArea(content, this), 1);
+    layout->addWidget(m_sideways);
+    layout->addWidget(divider(Qt::Horizontal, {}, this));
+    layout->addWidget(bar);
+
+    refreshCells();
+    refreshSummary();
+}
+
+// The key date, the mode and its explanation; they wrap on narrow windows.
+QWidget *BalanceTakeoverView::buildControls(const DesignTokens &t, QWidget *parent)
+{
+    auto *controls = new QWidget(parent);
     auto *flow = new FlowLayout(DesignTokens::kSpaceXl, DesignTokens::kSpaceM, controls);
     auto group = [&](const QString &label, QWidget *control) {
         auto *box = new QWidget(controls);
@@ -312,12 +335,12 @@ BalanceTakeoverView::BalanceTakeoverView(ProviderScope &scope, BalanceTakeoverIn
     m_explanation->setMaximumWidth(kExplanationWidth);
     m_explanation->setMinimumWidth(qMin(kExplanationWidth, 260));
     flow->addWidget(m_explanation);
-    column->addWidget(controls);
+    return controls;
+}
 
-    column->addWidget(buildGrid());
-    column->addStretch(1);
-
-    // The bottom bar stays while the rest scrolls.
+// The bottom bar, which stays while the rest scrolls: the summary and the button.
+QWidget *BalanceTakeoverView::buildBar(const DesignTokens &t)
+{
     auto *bar = new QWidget(this);
     bar->setObjectName(u"takeover-bar"_s);
     auto *barRow = new QHBoxLayout(bar);
@@ -330,9 +353,13 @@ BalanceTakeoverView::BalanceTakeoverView(ProviderScope &scope, BalanceTakeoverIn
     m_submit = new BusyButton(submitLabel(0), Icon::Check, bar);
     m_submit->setObjectName(u"takeover-submit"_s);
     barRow->addWidget(m_submit);
+    return bar;
+}
 
-    // The grid's own sideways bar lies below its last person: on a narrow
-    // window a twin above the bottom bar keeps every column in reach.
+// The grid's own sideways bar lies below its last person: on a narrow
+// window a twin above the bottom bar keeps every column in reach.
+void BalanceTakeoverView::buildSideways()
+{
     QScrollBar *gridBar = m_gridArea->horizontalScrollBar();
     m_sideways = new QScrollBar(Qt::Horizontal, this);
     m_sideways->setObjectName(u"takeover-sideways"_s);
@@ -348,17 +375,6 @@ BalanceTakeoverView::BalanceTakeoverView(ProviderScope &scope, BalanceTakeoverIn
     connect(gridBar, &QScrollBar::valueChanged, m_sideways, &QScrollBar::setValue);
     connect(m_sideways, &QScrollBar::valueChanged, gridBar, &QScrollBar::setValue);
     follow();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(verticalScrollArea(content, this), 1);
-    layout->addWidget(m_sideways);
-    layout->addWidget(divider(Qt::Horizontal, {}, this));
-    layout->addWidget(bar);
-
-    refreshCells();
-    refreshSummary();
 }
 
 BalanceTakeoverView::~BalanceTakeoverView() = default;

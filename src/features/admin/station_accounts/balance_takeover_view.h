@@ -24,6 +24,7 @@
 
 #include <optional>
 
+class DesignTokens;
 class BusyButton;
 class ProviderScope;
 class QLabel;
@@ -103,6 +104,12 @@ private:
     class Cell;
 
     [[nodiscard]] QWidget *buildGrid();
+
+    [[nodiscard]] QWidget *buildControls(const DesignTokens &t, QWidget *parent);
+
+    [[nodiscard]] QWidget *buildBar(const DesignTokens &t);
+
+    void buildSideways();
     [[nodiscard]] qint64 now(int rowIndex, int columnIndex) const;
     [[nodiscard]] Cell *cellAt(int rowIndex, int columnIndex) const;
     void cellEdited(int rowIndex, int columnIndex, const QString &text);

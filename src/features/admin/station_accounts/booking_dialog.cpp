@@ -163,41 +163,8 @@ BookingDialog::BookingDialog(ProviderScope &scope, BookingDialogInputs inputs, Q
     m_errorLine->setObjectName(u"booking-error"_s);
     column->addWidget(m_errorLine);
 
-    if (m_types.isEmpty()) {
-        auto *none = new NoticeBox(u"Es gibt keine aktive Kontoart."_s, NoticeTone::Warning, {}, std::nullopt, this);
-        none->setObjectName(u"booking-no-account-type"_s);
-        column->addWidget(none);
-    } else {
-        m_typeChoice = new QComboBox(this);
-        m_typeChoice->setObjectName(u"booking-account-type"_s);
-        // One line each, cut at the end; the field never grows with a long name.
-        m_typeChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_typeChoice->setMinimumContentsLength(8);
-        m_typeChoice->view()->setTextElideMode(Qt::ElideRight);
-        for (const AccountTypeDto &type : std::as_const(m_types))
-            m_typeChoice->addItem(type.name, type.id);
-        m_typeChoice->setCurrentIndex(m_typeChoice->findData(*m_state.accountTypeId));
-        m_typeFrame = new FieldFrame(u"Konto"_s, m_typeChoice, {}, nullptr, this);
-        column->addWidget(m_typeFrame);
-        connect(m_typeChoice, &QComboBox::activated, this, &BookingDialog::chooseType);
-    }
-
-    QList<SegmentedOption> kinds;
-    for (const BookingKindRow &row : kBookingKinds)
-        kinds.append({.wire = wireValue(row.kind), .label = enumLabel(row.kind)});
-    m_kindChoice = new SegmentedChoice(
-        u"booking-kind"_s, kinds, wireValue(m_state.kind),
-        [this](const QString &wire) {
-            for (const BookingKindRow &row : kBookingKinds) {
-                if (wireValue(row.kind) == wire)
-                    chooseKind(row.kind);
-            }
-        },
-        SegmentedChoice::Width::Full, this);
-    m_kindFrame = new FieldFrame(u"Art"_s, m_kindChoice, {}, nullptr, this);
-    m_kindFrame->setObjectName(u"booking-kind-frame"_s);
-    column->addWidget(m_kindFrame);
-
+    addAccountChoice(column);
+    addKindChoice(column);
     column->addWidget(buildAmountRow());
 
     m_comment = new QLineEdit(this);
@@ -232,6 +199,49 @@ BookingDialog::BookingDialog(ProviderScope &scope, BookingDialogInputs inputs, Q
     refreshPayout();
     refreshSummary();
     refreshCommentHint();
+}
+
+// "Konto": the active account types, or a notice that there is none.
+void BookingDialog::addAccountChoice(QVBoxLayout *column)
+{
+    if (m_types.isEmpty()) {
+        auto *none = new NoticeBox(u"Es gibt keine aktive Kontoart."_s, NoticeTone::Warning, {}, std::nullopt, this);
+        none->setObjectName(u"booking-no-account-type"_s);
+        column->addWidget(none);
+    } else {
+        m_typeChoice = new QComboBox(this);
+        m_typeChoice->setObjectName(u"booking-account-type"_s);
+        // One line each, cut at the end; the field never grows with a long name.
+        m_typeChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_typeChoice->setMinimumContentsLength(8);
+        m_typeChoice->view()->setTextElideMode(Qt::ElideRight);
+        for (const AccountTypeDto &type : std::as_const(m_types))
+            m_typeChoice->addItem(type.name, type.id);
+        m_typeChoice->setCurrentIndex(m_typeChoice->findData(*m_state.accountTypeId));
+        m_typeFrame = new FieldFrame(u"Konto"_s, m_typeChoice, {}, nullptr, this);
+        column->addWidget(m_typeFrame);
+        connect(m_typeChoice, &QComboBox::activated, this, &BookingDialog::chooseType);
+    }
+}
+
+// "Art": the booking kinds side by side.
+void BookingDialog::addKindChoice(QVBoxLayout *column)
+{
+    QList<SegmentedOption> kinds;
+    for (const BookingKindRow &row : kBookingKinds)
+        kinds.append({.wire = wireValue(row.kind), .label = enumLabel(row.kind)});
+    m_kindChoice = new SegmentedChoice(
+        u"booking-kind"_s, kinds, wireValue(m_state.kind),
+        [this](const QString &wire) {
+            for (const BookingKindRow &row : kBookingKinds) {
+                if (wireValue(row.kind) == wire)
+                    chooseKind(row.kind);
+            }
+        },
+        SegmentedChoice::Width::Full, this);
+    m_kindFrame = new FieldFrame(u"Art"_s, m_kindChoice, {}, nullptr, this);
+    m_kindFrame->setObjectName(u"booking-kind-frame"_s);
+    column->addWidget(m_kindFrame);
 }
 
 QWidget *BookingDialog::buildAmountRow()

@@ -35,6 +35,7 @@ class ProviderScope;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class SegmentedChoice;
 class ValidateOnSubmit;
 
@@ -98,6 +99,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] const AccountTypeDto *chosenType() const;
+    void addAccountChoice(QVBoxLayout *column);
+    void addKindChoice(QVBoxLayout *column);
     QWidget *buildAmountRow();
     void chooseType(int index);
     void chooseKind(AccountEntryKind kind);

@@ -336,9 +336,9 @@ void CalculatorCard::resizeEvent(QResizeEvent *event)
 
 // --- ResidentsCard -------------------------------------------------------------------------------
 
-class _LevelRow final : public QWidget {
+class CalculatorLevelRow final : public QWidget {
 public:
-    _LevelRow(int level, QWidget *parent);
+    CalculatorLevelRow(int level, QWidget *parent);
     void refresh(const CalculatorInputContext &context);
     void setWide(bool wide);
 
@@ -359,7 +359,7 @@ private:
     std::optional<bool> m_wide;
 };
 
-_LevelRow::_LevelRow(int level, QWidget *parent)
+CalculatorLevelRow::CalculatorLevelRow(int level, QWidget *parent)
     : QWidget(parent), m_level(level), m_grid(new QGridLayout)
 {
     const QString number = QString::number(level);
@@ -384,7 +384,7 @@ _LevelRow::_LevelRow(int level, QWidget *parent)
     m_stepper->lineEdit()->setAlignment(Qt::AlignCenter);
     numericBold(m_stepper->lineEdit());
     m_stepper->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(m_stepper, &NumberStepper::edited, this, &_LevelRow::_step);
+    connect(m_stepper, &NumberStepper::edited, this, &CalculatorLevelRow::_step);
 
     m_ratio = new DecimalField({.key = u"calc-ratio-"_s + number, .dense = true, .alignment = Qt::AlignHCenter,
                                 .width = kRatioWidth},
@@ -418,13 +418,13 @@ _LevelRow::_LevelRow(int level, QWidget *parent)
 
 // The stepper has already kept the count within 0 and 10000 (a typed 12345
 // steps down from itself); the text goes to the draft as typing does.
-void _LevelRow::_step(const QString &text)
+void CalculatorLevelRow::_step(const QString &text)
 {
     m_context.draft->residents[m_level] = text;
     m_context.changed(CalculatorField::residents(m_level), false);
 }
 
-void _LevelRow::setWide(bool wide)
+void CalculatorLevelRow::setWide(bool wide)
 {
     if (m_wide == wide)
         return;
@@ -462,7 +462,7 @@ void _LevelRow::setWide(bool wide)
         refresh(m_context);
 }
 
-void _LevelRow::refresh(const CalculatorInputContext &context)
+void CalculatorLevelRow::refresh(const CalculatorInputContext &context)
 {
     m_context = context;
     const CalculatorDraft &draft = *context.draft;
@@ -514,7 +514,7 @@ ResidentsCard::ResidentsCard(const CalculatorInputContext &context, QWidget *par
 
     for (int level = 0; level < CalculatorDraft::levelCount; ++level) {
         body()->addWidget(divider(Qt::Horizontal));
-        m_rows[level] = new _LevelRow(level, this);
+        m_rows[level] = new CalculatorLevelRow(level, this);
         body()->addWidget(m_rows[level]);
     }
     body()->addWidget(divider(Qt::Horizontal));
@@ -539,14 +539,14 @@ void ResidentsCard::arrange(int innerWidth)
 {
     m_wide = innerWidth >= kWideResidents;
     m_header->setVisible(m_wide);
-    for (_LevelRow *row : m_rows)
+    for (CalculatorLevelRow *row : m_rows)
         row->setWide(m_wide);
 }
 
 void ResidentsCard::refresh(const CalculatorInputContext &context)
 {
     m_context = context;
-    for (_LevelRow *row : m_rows)
+    for (CalculatorLevelRow *row : m_rows)
         row->refresh(context);
     m_totalResidents->setText(formatCount(context.draft->totalResidents()) + u" Bewohner"_s);
     m_totalFte->setText(formatFte(context.draft->minFte()));

@@ -152,7 +152,7 @@ private:
     QVBoxLayout *m_body;
 };
 
-class _LevelRow;
+class CalculatorLevelRow;
 
 class ResidentsCard final : public CalculatorCard {
     Q_OBJECT
@@ -167,7 +167,7 @@ protected:
 private:
     CalculatorInputContext m_context;
     QWidget *m_header;
-    std::array<_LevelRow *, CalculatorDraft::levelCount> m_rows{};
+    std::array<CalculatorLevelRow *, CalculatorDraft::levelCount> m_rows{};
     QLabel *m_totalResidents;
     QLabel *m_totalFte;
     bool m_wide = true;

@@ -53,7 +53,8 @@ QString legalShortTitle(const LegalBasisDto &legal)
 
 // --- one address ---------------------------------------------------------------------------------
 
-_LegalLink::_LegalLink(const QString &label, const QString &address, const QString &id, QWidget *parent)
+CalculatorLegalLink::CalculatorLegalLink(const QString &label, const QString &address, const QString &id,
+                                         QWidget *parent)
     : QWidget(parent), m_address(address), m_copy(new QToolButton(this))
 {
     setObjectName(u"calc-legal-link-"_s + id);
@@ -81,7 +82,7 @@ _LegalLink::_LegalLink(const QString &label, const QString &address, const QStri
     column->addLayout(row);
     connect(m_copy, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_address);
-        const QPointer<_LegalLink> self(this);
+        const QPointer<CalculatorLegalLink> self(this);
         if (self && isVisible())
             showInfoSnackBar(this, u"Link kopiert – im Browser einfügen."_s);
     });
@@ -105,13 +106,23 @@ void CalculatorLegalCard::setLegal(const LegalBasisDto &legal, bool open, std::f
 {
     m_open = open;
     m_toggle = std::move(toggle);
-    const DesignTokens &tokens = DesignTokens::of(this);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildHeader(legal, open, content));
+    if (open) {
+        column->addWidget(divider(Qt::Horizontal, {}, content));
+        column->addWidget(buildDetails(legal, content));
+    }
+    ContentSlot(m_content).replace(content);
+}
 
-    auto *header = new ContentButton(content);
+// The button that folds the card: the gavel, "Rechtsgrundlage" with the version, the arrow.
+QWidget *CalculatorLegalCard::buildHeader(const LegalBasisDto &legal, bool open, QWidget *parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *header = new ContentButton(parent);
     header->setObjectName(u"calc-legal"_s);
     setThemeVariant(header, ThemeVariant::TextButton);
     header->setCursor(Qt::PointingHandCursor);
@@ -141,73 +152,76 @@ void CalculatorLegalCard::setLegal(const LegalBasisDto &legal, bool open, std::f
         if (m_toggle)
             m_toggle();
     });
-    column->addWidget(header);
+    return header;
+}
 
-    if (open) {
-        column->addWidget(divider(Qt::Horizontal, {}, content));
-        auto *details = new QWidget(content);
-        details->setObjectName(u"calc-legal-details"_s);
-        auto *inner = new QVBoxLayout(details);
-        inner->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
-                                  DesignTokens::kSpaceL);
-        inner->setSpacing(DesignTokens::kSpaceS);
-        inner->addWidget(legalSelectable(legal.title, u"calc-legal-title"_s, details, true));
-        QLabel *citation = legalSelectable(legal.citation, u"calc-legal-citation"_s, details);
-        citation->setFont(tokens.textStyle(TextRole::BodySmall).font(citation->font()));
-        inner->addWidget(citation);
+// The unfolded part: title, citation, the facts, the summary by section, the
+// interpretation note and the two links.
+QWidget *CalculatorLegalCard::buildDetails(const LegalBasisDto &legal, QWidget *parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *details = new QWidget(parent);
+    details->setObjectName(u"calc-legal-details"_s);
+    auto *inner = new QVBoxLayout(details);
+    inner->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
+                              DesignTokens::kSpaceL);
+    inner->setSpacing(DesignTokens::kSpaceS);
+    inner->addWidget(legalSelectable(legal.title, u"calc-legal-title"_s, details, true));
+    QLabel *citation = legalSelectable(legal.citation, u"calc-legal-citation"_s, details);
+    citation->setFont(tokens.textStyle(TextRole::BodySmall).font(citation->font()));
+    inner->addWidget(citation);
 
-        auto *facts = new QGridLayout;
-        facts->setHorizontalSpacing(DesignTokens::kSpaceM);
-        facts->setVerticalSpacing(DesignTokens::kSpaceXs);
-        const auto fact = [&](const QString &label, const QString &value, const QString &key) {
-            const int row = facts->rowCount();
-            facts->addWidget(legalGrey(label, details), row, 0, Qt::AlignTop);
-            QLabel *shown = legalSelectable(value, key, details);
-            facts->addWidget(shown, row, 1);
-        };
-        fact(u"Fassung"_s, legal.version, u"calc-legal-fact-version"_s);
-        if (legal.inForceSince)
-            fact(u"§ 4 in Kraft seit"_s, formatDate(*legal.inForceSince), u"calc-legal-in-force"_s);
-        if (legal.checkedAt)
-            fact(u"Geprüft am"_s, formatDate(*legal.checkedAt), u"calc-legal-checked"_s);
-        facts->setColumnStretch(1, 1);
-        inner->addSpacing(DesignTokens::kSpaceXs);
-        inner->addLayout(facts);
+    auto *facts = new QGridLayout;
+    facts->setHorizontalSpacing(DesignTokens::kSpaceM);
+    facts->setVerticalSpacing(DesignTokens::kSpaceXs);
+    const auto fact = [&](const QString &label, const QString &value, const QString &key) {
+        const int row = facts->rowCount();
+        facts->addWidget(legalGrey(label, details), row, 0, Qt::AlignTop);
+        QLabel *shown = legalSelectable(value, key, details);
+        facts->addWidget(shown, row, 1);
+    };
+    fact(u"Fassung"_s, legal.version, u"calc-legal-fact-version"_s);
+    if (legal.inForceSince)
+        fact(u"§ 4 in Kraft seit"_s, formatDate(*legal.inForceSince), u"calc-legal-in-force"_s);
+    if (legal.checkedAt)
+        fact(u"Geprüft am"_s, formatDate(*legal.checkedAt), u"calc-legal-checked"_s);
+    facts->setColumnStretch(1, 1);
+    inner->addSpacing(DesignTokens::kSpaceXs);
+    inner->addLayout(facts);
 
-        if (!legal.sections.isEmpty()) {
-            inner->addSpacing(DesignTokens::kSpaceS);
-            inner->addWidget(plainLabel(u"Inhalt (Zusammenfassung)"_s, details, tokens.textPrimary(), 0, true));
-            auto *sections = new QGridLayout;
-            sections->setHorizontalSpacing(DesignTokens::kSpaceM);
-            sections->setVerticalSpacing(DesignTokens::kSpaceS);
-            for (const LegalSectionDto &section : legal.sections) {
-                const int row = sections->rowCount();
-                QLabel *name = plainLabel(section.section, details, tokens.textPrimary(), 0, true);
-                name->setWordWrap(false);
-                sections->addWidget(name, row, 0, Qt::AlignTop);
-                sections->addWidget(plainLabel(section.summary, details, tokens.textPrimary()), row, 1);
-            }
-            sections->setColumnStretch(1, 1);
-            inner->addLayout(sections);
+    if (!legal.sections.isEmpty()) {
+        inner->addSpacing(DesignTokens::kSpaceS);
+        inner->addWidget(plainLabel(u"Inhalt (Zusammenfassung)"_s, details, tokens.textPrimary(), 0, true));
+        auto *sections = new QGridLayout;
+        sections->setHorizontalSpacing(DesignTokens::kSpaceM);
+        sections->setVerticalSpacing(DesignTokens::kSpaceS);
+        for (const LegalSectionDto &section : legal.sections) {
+            const int row = sections->rowCount();
+            QLabel *name = plainLabel(section.section, details, tokens.textPrimary(), 0, true);
+            name->setWordWrap(false);
+            sections->addWidget(name, row, 0, Qt::AlignTop);
+            sections->addWidget(plainLabel(section.summary, details, tokens.textPrimary()), row, 1);
         }
-        if (legal.interpretationNote && !legal.interpretationNote->isEmpty()) {
-            inner->addSpacing(DesignTokens::kSpaceS);
-            // The catalogue has no light bulb: the information mark stands for it.
-            auto *note = new NoticeBox(*legal.interpretationNote, NoticeTone::Info, u"Auslegung, kein Gesetzestext"_s,
-                                       Icon::Info, details);
-            note->setObjectName(u"calc-legal-interpretation"_s);
-            inner->addWidget(note);
-        }
-        if (legal.eli) {
-            inner->addSpacing(DesignTokens::kSpaceS);
-            inner->addWidget(new _LegalLink(u"ELI (dauerhafter Link auf § 4)"_s, *legal.eli, u"eli"_s, details));
-        }
-        if (legal.consolidatedUrl) {
-            inner->addSpacing(DesignTokens::kSpaceS);
-            inner->addWidget(
-                new _LegalLink(u"Geltende Fassung im RIS"_s, *legal.consolidatedUrl, u"consolidated"_s, details));
-        }
-        column->addWidget(details);
+        sections->setColumnStretch(1, 1);
+        inner->addLayout(sections);
     }
-    ContentSlot(m_content).replace(content);
+    if (legal.interpretationNote && !legal.interpretationNote->isEmpty()) {
+        inner->addSpacing(DesignTokens::kSpaceS);
+        // The catalogue has no light bulb: the information mark stands for it.
+        auto *note = new NoticeBox(*legal.interpretationNote, NoticeTone::Info, u"Auslegung, kein Gesetzestext"_s,
+                                   Icon::Info, details);
+        note->setObjectName(u"calc-legal-interpretation"_s);
+        inner->addWidget(note);
+    }
+    if (legal.eli) {
+        inner->addSpacing(DesignTokens::kSpaceS);
+        inner->addWidget(
+            new CalculatorLegalLink(u"ELI (dauerhafter Link auf § 4)"_s, *legal.eli, u"eli"_s, details));
+    }
+    if (legal.consolidatedUrl) {
+        inner->addSpacing(DesignTokens::kSpaceS);
+        inner->addWidget(new CalculatorLegalLink(u"Geltende Fassung im RIS"_s, *legal.consolidatedUrl,
+                                                 u"consolidated"_s, details));
+    }
+    return details;
 }

@@ -24,10 +24,10 @@ class QVBoxLayout;
 [[nodiscard]] QString legalShortTitle(const LegalBasisDto &legal);
 
 // One address: grey label, the address selectable, and a copy button.
-class _LegalLink final : public QWidget {
+class CalculatorLegalLink final : public QWidget {
     Q_OBJECT
 public:
-    _LegalLink(const QString &label, const QString &address, const QString &id, QWidget *parent = nullptr);
+    CalculatorLegalLink(const QString &label, const QString &address, const QString &id, QWidget *parent = nullptr);
     [[nodiscard]] QToolButton *copyButton() const { return m_copy; }
 
 private:
@@ -44,6 +44,9 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
 
 private:
+    [[nodiscard]] QWidget *buildHeader(const LegalBasisDto &legal, bool open, QWidget *parent);
+    [[nodiscard]] QWidget *buildDetails(const LegalBasisDto &legal, QWidget *parent);
+
     QVBoxLayout *m_content;
     std::function<void()> m_toggle;
     bool m_open = false;

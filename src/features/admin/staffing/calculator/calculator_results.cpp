@@ -418,6 +418,31 @@ void StaffMixCard::setState(const StaffingCalculatorDto &state, double dgkpMinSh
     ContentSlot(body()).replace(content);
 }
 
+namespace {
+
+// One qualification the actual figures leave out: what it is, how many, and why.
+QWidget *unmappedQualificationLine(const UnmappedQualificationDto &entry, const DesignTokens &tokens, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(u"calc-unmapped-"_s + entry.qualification.value_or(u"NONE"_s));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
+    row->setSpacing(DesignTokens::kSpaceS);
+    row->addWidget(iconLabel(Icon::Block, tokens.textSecondary(), 16, line), 0, Qt::AlignTop);
+    auto *labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    labels->addWidget(resultText(entry.label + u" · "_s + personCount(entry.members) + u" · "_s
+                               + twoDecimals(entry.fte) + u" VZÄ ("_s + formatDecimalHours(entry.weeklyHours)
+                               + u"/Woche)"_s,
+                           line));
+    if (!entry.hint.isEmpty())
+        labels->addWidget(resultGrey(entry.hint, line));
+    row->addLayout(labels, 1);
+    return line;
+}
+
+} // namespace
+
 // --- target and actual ---------------------------------------------------------------------------
 
 TargetActualCard::TargetActualCard(QWidget *parent)
@@ -505,24 +530,8 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
     if (!actual.unmapped.isEmpty()) {
         column->addSpacing(DesignTokens::kSpaceM);
         column->addWidget(resultText(u"Nicht gezählt"_s, content, true));
-        for (const UnmappedQualificationDto &entry : actual.unmapped) {
-            auto *line = new QWidget(content);
-            line->setObjectName(u"calc-unmapped-"_s + entry.qualification.value_or(u"NONE"_s));
-            auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, 0);
-            row->setSpacing(DesignTokens::kSpaceS);
-            row->addWidget(iconLabel(Icon::Block, tokens.textSecondary(), 16, line), 0, Qt::AlignTop);
-            auto *labels = new QVBoxLayout;
-            labels->setSpacing(0);
-            labels->addWidget(resultText(entry.label + u" · "_s + personCount(entry.members) + u" · "_s
-                                       + twoDecimals(entry.fte) + u" VZÄ ("_s + formatDecimalHours(entry.weeklyHours)
-                                       + u"/Woche)"_s,
-                                   line));
-            if (!entry.hint.isEmpty())
-                labels->addWidget(resultGrey(entry.hint, line));
-            row->addLayout(labels, 1);
-            column->addWidget(line);
-        }
+        for (const UnmappedQualificationDto &entry : actual.unmapped)
+            column->addWidget(unmappedQualificationLine(entry, tokens, content));
     }
 
     for (const CalculatorHintDto &hint : hints) {

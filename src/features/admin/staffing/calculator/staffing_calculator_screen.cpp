@@ -71,30 +71,30 @@ CalculatorTimings &calculatorTimings()
     return timings;
 }
 
-const QRegularExpression &_indexedField()
+const QRegularExpression &calculatorIndexedField()
 {
     static const QRegularExpression pattern(u"^(residents|ratios)\\[[0-7]\\]$"_s);
     return pattern;
 }
 
-bool _isKnownField(const QString &key)
+bool isKnownCalculatorField(const QString &key)
 {
     static const QStringList named = {
         CalculatorField::additionalFte,   CalculatorField::additionalFteNote, CalculatorField::reductionPercent,
         CalculatorField::reductionReason, CalculatorField::dgkpMinShare,      CalculatorField::supportMaxShare,
         CalculatorField::fullTimeHoursPerWeek, CalculatorField::notes,
     };
-    return _indexedField().match(key).hasMatch() || named.contains(key);
+    return calculatorIndexedField().match(key).hasMatch() || named.contains(key);
 }
 
-QString _legalReference(const LegalBasisDto &legal)
+QString calculatorLegalReference(const LegalBasisDto &legal)
 {
     return u"Rechtsgrundlage: "_s + legalShortTitle(legal) + u" § 4 · "_s + legal.version;
 }
 
 // --- bottom bar ----------------------------------------------------------------------------------
 
-_BottomBar::_BottomBar(std::function<void()> showResults, std::function<void()> save, QWidget *parent)
+CalculatorBottomBar::CalculatorBottomBar(std::function<void()> showResults, std::function<void()> save, QWidget *parent)
     : QWidget(parent),
       m_bar(new AdminSaveBar({.bar = u"calc-save-bar"_s, .state = u"calc-save-state"_s, .discard = {},
                               .save = u"calc-save"_s},
@@ -126,7 +126,7 @@ _BottomBar::_BottomBar(std::function<void()> showResults, std::function<void()> 
     m_bar->stateLabel()->installEventFilter(this);
 }
 
-void _BottomBar::setState(const State &state)
+void CalculatorBottomBar::setState(const State &state)
 {
     AdminSaveBar::State bar;
     if (state.dirty) {
@@ -154,7 +154,7 @@ void _BottomBar::setState(const State &state)
     }
 }
 
-bool _BottomBar::eventFilter(QObject *watched, QEvent *event)
+bool CalculatorBottomBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_bar->stateLabel() && event->type() == QEvent::Resize)
         elide();
@@ -162,7 +162,7 @@ bool _BottomBar::eventFilter(QObject *watched, QEvent *event)
 }
 
 // One line, cut with an ellipsis; the whole text stays its tool tip and accessible name.
-void _BottomBar::elide()
+void CalculatorBottomBar::elide()
 {
     QLabel *label = m_bar->stateLabel();
     const QString shown = label->fontMetrics().elidedText(m_stateText, Qt::ElideRight, std::max(0, label->width()));
@@ -172,7 +172,7 @@ void _BottomBar::elide()
 
 // --- the page ------------------------------------------------------------------------------------
 
-_CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::optional<QString> stationName,
+CalculatorPage::CalculatorPage(ProviderScope &scope, qint64 stationId, std::optional<QString> stationName,
                                  QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_stationId(stationId), m_stationName(std::move(stationName)),
       m_guard(scope.read(adminLeaveGuardProvider)),
@@ -197,7 +197,7 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
     m_main = new QVBoxLayout;
     m_main->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_main, 1);
-    m_bar = new _BottomBar([this] { _showResults(); }, [this] { _save(); }, body);
+    m_bar = new CalculatorBottomBar([this] { _showResults(); }, [this] { save(); }, body);
     m_bar->hide();
     column->addWidget(m_bar);
 
@@ -218,7 +218,7 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
     NavigatorStack::guardLeave(this, [this](std::function<void()> proceed) {
         if (!m_dirty)
             return false;
-        const QPointer<_CalculatorPage> self(this);
+        const QPointer<CalculatorPage> self(this);
         const std::shared_ptr<AdminLeaveGuard> guard = m_guard;
         runReported(this, [self, guard, proceed]() -> QCoro::Task<void> {
             const bool leave = co_await guard->confirmLeave(self, self.data());
@@ -233,14 +233,14 @@ _CalculatorPage::_CalculatorPage(ProviderScope &scope, qint64 stationId, std::op
     m_calculator.follow(stationId);
 }
 
-_CalculatorPage::~_CalculatorPage()
+CalculatorPage::~CalculatorPage()
 {
     retire();
     if (m_draft)
         m_draft->dispose();
 }
 
-void _CalculatorPage::retire()
+void CalculatorPage::retire()
 {
     m_timer.stop();
     ++m_counter;  // an answer still on its way changes nothing
@@ -248,7 +248,7 @@ void _CalculatorPage::retire()
         m_guard->mark(this, false);
 }
 
-void _CalculatorPage::takeValue(const AsyncValue<StaffingCalculatorDto> &value)
+void CalculatorPage::takeValue(const AsyncValue<StaffingCalculatorDto> &value)
 {
     if (value.hasValue()) {
         m_pending = value.value();
@@ -265,7 +265,7 @@ void _CalculatorPage::takeValue(const AsyncValue<StaffingCalculatorDto> &value)
     ContentSlot(m_main).replace(new LoadingView(u"Rechner wird geladen …"_s, SkeletonVariant::Form));
 }
 
-void _CalculatorPage::takePending()
+void CalculatorPage::takePending()
 {
     if (!m_pending)
         return;
@@ -274,10 +274,10 @@ void _CalculatorPage::takePending()
         return;
     m_lastTaken = print;
     const StaffingCalculatorDto state = *m_pending;
-    _sync(state);
+    sync(state);
 }
 
-void _CalculatorPage::_sync(const StaffingCalculatorDto &state)
+void CalculatorPage::sync(const StaffingCalculatorDto &state)
 {
     const bool first = !m_draft;
     if (first)
@@ -294,7 +294,7 @@ void _CalculatorPage::_sync(const StaffingCalculatorDto &state)
     redraw();
 }
 
-void _CalculatorPage::_setDirty(bool dirty)
+void CalculatorPage::_setDirty(bool dirty)
 {
     m_dirty = dirty;
     if (m_guard)
@@ -303,7 +303,7 @@ void _CalculatorPage::_setDirty(bool dirty)
         takePending();
 }
 
-void _CalculatorPage::_changed(const QString &key, bool now)
+void CalculatorPage::_changed(const QString &key, bool now)
 {
     if (!m_draft)
         return;
@@ -320,7 +320,7 @@ void _CalculatorPage::_changed(const QString &key, bool now)
     redraw();
 }
 
-void _CalculatorPage::_switch(const QString &key, bool on)
+void CalculatorPage::_switch(const QString &key, bool on)
 {
     if (!m_draft)
         return;
@@ -331,21 +331,21 @@ void _CalculatorPage::_switch(const QString &key, bool on)
     _changed(key, true);
 }
 
-void _CalculatorPage::_reset(const QString &key)
+void CalculatorPage::_reset(const QString &key)
 {
     if (m_draft)
         m_draft->reset(key);
     _changed(key, true);
 }
 
-void _CalculatorPage::_resetAll()
+void CalculatorPage::_resetAll()
 {
     if (!m_draft || m_saving)
         return;
     runReported(this, [this] { return resetAllTask(); });
 }
 
-QCoro::Task<void> _CalculatorPage::resetAllTask()
+QCoro::Task<void> CalculatorPage::resetAllTask()
 {
     const CalculatorDefaults defaults = m_draft->defaults();
     QStringList ratios;
@@ -358,7 +358,7 @@ QCoro::Task<void> _CalculatorPage::resetAllTask()
         + formatDecimalCompact(defaults.supportMaxShare, 3) + u" %) und Vollzeit ("_s
         + formatDecimalCompact(defaults.fullTimeHoursPerWeek, 3)
         + u" h) werden zurückgesetzt. Bewohner, § 5-Mehrbedarf und Notizen bleiben. Gespeichert wird erst mit „Speichern“."_s;
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     const bool confirmed = co_await awaitConfirmDialog(this, u"Auf Gesetzeswerte zurücksetzen?"_s, message,
                                                        u"Zurücksetzen"_s, {.cancelLabel = u"Abbrechen"_s});
     if (!self || !confirmed || !m_draft || m_saving)
@@ -368,7 +368,7 @@ QCoro::Task<void> _CalculatorPage::resetAllTask()
     _changed(CalculatorField::reductionPercent, true);
 }
 
-void _CalculatorPage::_schedulePreview(std::chrono::milliseconds delay)
+void CalculatorPage::_schedulePreview(std::chrono::milliseconds delay)
 {
     m_timer.stop();
     ++m_counter;
@@ -380,14 +380,14 @@ void _CalculatorPage::_schedulePreview(std::chrono::milliseconds delay)
     }
 }
 
-void _CalculatorPage::_preview()
+void CalculatorPage::_preview()
 {
     if (!m_draft)
         return;
     runReported(this, [this] { return previewTask(); });
 }
 
-QCoro::Task<void> _CalculatorPage::previewTask()
+QCoro::Task<void> CalculatorPage::previewTask()
 {
     const int number = ++m_counter;
     if (!m_scope) {
@@ -396,7 +396,7 @@ QCoro::Task<void> _CalculatorPage::previewTask()
         redraw();
         co_return;
     }
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     const std::shared_ptr<StaffingCalculatorRepository> repository =
         m_scope->read(staffingCalculatorRepositoryProvider);
     CalculatorInput input = m_draft->toInput();
@@ -416,13 +416,13 @@ QCoro::Task<void> _CalculatorPage::previewTask()
         m_serverErrors.clear();
         m_error.reset();
     } else {
-        _applyError(failure);
+        applyError(failure);
     }
     m_updating = false;
     redraw();
 }
 
-void _CalculatorPage::_save()
+void CalculatorPage::save()
 {
     if (!m_draft || m_saving)
         return;
@@ -441,9 +441,9 @@ void _CalculatorPage::_save()
     runReported(this, [this] { return saveTask(); });
 }
 
-QCoro::Task<void> _CalculatorPage::saveTask()
+QCoro::Task<void> CalculatorPage::saveTask()
 {
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     if (!m_scope) {
         m_saving = false;
         co_return;
@@ -464,16 +464,16 @@ QCoro::Task<void> _CalculatorPage::saveTask()
     // A save's answer is always taken over: nothing could be typed meanwhile.
     if (answer) {
         const StaffingCalculatorDto stored = std::move(*answer);
-        _sync(stored);
+        sync(stored);
         showInfoSnackBar(this, u"Besetzungsvorgaben-Rechner gespeichert."_s);
     } else {
-        _applyError(failure);
+        applyError(failure);
     }
     m_saving = false;
     redraw();
 }
 
-void _CalculatorPage::_applyError(std::exception_ptr failure)
+void CalculatorPage::applyError(std::exception_ptr failure)
 {
     const std::exception_ptr inner = unwrapError(failure);
     const std::optional<ApiException> api = asApiException(inner);
@@ -483,7 +483,7 @@ void _CalculatorPage::_applyError(std::exception_ptr failure)
         for (const auto &[key, message] : api->fieldErrors()) {
             if (!m_serverErrors.contains(key))
                 m_serverErrors.insert(key, message);
-            if (!_isKnownField(key))
+            if (!isKnownCalculatorField(key))
                 unplaced << message;
         }
         if (unplaced.isEmpty()) {
@@ -499,14 +499,14 @@ void _CalculatorPage::_applyError(std::exception_ptr failure)
     m_error = describeError(inner);
 }
 
-void _CalculatorPage::_leave()
+void CalculatorPage::_leave()
 {
     runReported(this, [this] { return leaveTask(); });
 }
 
-QCoro::Task<void> _CalculatorPage::leaveTask()
+QCoro::Task<void> CalculatorPage::leaveTask()
 {
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     const std::shared_ptr<AdminLeaveGuard> guard = m_guard;
     const bool leave = co_await guard->confirmLeave(this, this);
     if (!self || !leave)
@@ -515,7 +515,7 @@ QCoro::Task<void> _CalculatorPage::leaveTask()
     _close();
 }
 
-void _CalculatorPage::_close()
+void CalculatorPage::_close()
 {
     retire();
     if (!m_scope)
@@ -529,14 +529,14 @@ void _CalculatorPage::_close()
         router->go(u"/admin/staffing"_s);
 }
 
-void _CalculatorPage::_adopt()
+void CalculatorPage::_adopt()
 {
     if (!m_shown)
         return;
     runReported(this, [this] { return adoptTask(); });
 }
 
-QCoro::Task<void> _CalculatorPage::adoptTask()
+QCoro::Task<void> CalculatorPage::adoptTask()
 {
     const StaffingSuggestion suggestion = StaffingSuggestion::of(m_stationId, m_shown->result);
     if (suggestion.persons == 0) {
@@ -550,7 +550,7 @@ QCoro::Task<void> _CalculatorPage::adoptTask()
         + u" Personen pro Tag bei 8-h-Diensten, ohne Abwesenheiten) – bitte dort prüfen und anpassen; gespeichert wird erst mit „Speichern“."_s;
     if (m_dirty)
         message += u" Ungespeicherte Eingaben im Rechner gehen verloren."_s;
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     const bool confirmed = co_await awaitConfirmDialog(this, u"Als Besetzungsvorgabe übernehmen?"_s, message,
                                                        u"Übernehmen"_s, {.cancelLabel = u"Abbrechen"_s});
     if (!self || !confirmed || !m_scope)
@@ -562,12 +562,12 @@ QCoro::Task<void> _CalculatorPage::adoptTask()
 
 // --- scrolling -----------------------------------------------------------------------------------
 
-QScrollArea *_CalculatorPage::scrollController() const
+QScrollArea *CalculatorPage::scrollController() const
 {
     return m_wide ? m_resultsScroll : m_inputsScroll;
 }
 
-void _CalculatorPage::scrollTo(QScrollArea *area, int value, std::chrono::milliseconds duration)
+void CalculatorPage::scrollTo(QScrollArea *area, int value, std::chrono::milliseconds duration)
 {
     QScrollBar *bar = area->verticalScrollBar();
     const int target = std::clamp(value, bar->minimum(), bar->maximum());
@@ -579,7 +579,7 @@ void _CalculatorPage::scrollTo(QScrollArea *area, int value, std::chrono::millis
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void _CalculatorPage::_showResults()
+void CalculatorPage::_showResults()
 {
     if (!m_resultsBlock || !m_inputsScroll || m_wide)
         return;
@@ -587,13 +587,13 @@ void _CalculatorPage::_showResults()
     scrollTo(m_inputsScroll, top, calculatorTimings().showResults);
 }
 
-void _CalculatorPage::_showLegal()
+void CalculatorPage::_showLegal()
 {
     if (!m_legal)
         return;
     m_legalOpen = true;
     drawLegal();
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     // Once the unfolded card is laid out: to the end of the list, then the card into view.
     QTimer::singleShot(0, this, [self] {
         if (!self)
@@ -616,7 +616,7 @@ void _CalculatorPage::_showLegal()
 
 // --- building and drawing ------------------------------------------------------------------------
 
-void _CalculatorPage::build()
+void CalculatorPage::build()
 {
     m_editor = new QWidget;
     m_editor->setObjectName(u"calc-editor"_s);
@@ -649,7 +649,7 @@ void _CalculatorPage::build()
     m_bar->show();
 }
 
-QWidget *_CalculatorPage::_inputs()
+QWidget *CalculatorPage::_inputs()
 {
     const DesignTokens &tokens = DesignTokens::of(this);
     auto *block = new QWidget;
@@ -709,7 +709,7 @@ QWidget *_CalculatorPage::_inputs()
     return block;
 }
 
-QWidget *_CalculatorPage::_results()
+QWidget *CalculatorPage::_results()
 {
     auto *block = new QWidget;
     block->setObjectName(u"calc-results"_s);
@@ -735,14 +735,14 @@ QWidget *_CalculatorPage::_results()
     return block;
 }
 
-bool _CalculatorPage::eventFilter(QObject *watched, QEvent *event)
+bool CalculatorPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && event->type() == QEvent::Resize)
         arrange(m_editor->width() >= kCalculatorWideFrom);
     return QWidget::eventFilter(watched, event);
 }
 
-void _CalculatorPage::arrange(bool wide)
+void CalculatorPage::arrange(bool wide)
 {
     if (wide == m_wide || !m_resultsBlock)
         return;
@@ -761,7 +761,7 @@ void _CalculatorPage::arrange(bool wide)
     redraw();
 }
 
-CalculatorInputContext _CalculatorPage::context()
+CalculatorInputContext CalculatorPage::context()
 {
     CalculatorInputContext context;
     context.draft = m_draft.get();
@@ -784,7 +784,7 @@ CalculatorInputContext _CalculatorPage::context()
         }
         return found;
     };
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     context.changed = [self](const QString &key, bool now) {
         if (self)
             self->_changed(key, now);
@@ -802,11 +802,11 @@ CalculatorInputContext _CalculatorPage::context()
     return context;
 }
 
-void _CalculatorPage::drawLegal()
+void CalculatorPage::drawLegal()
 {
     if (!m_legal || !m_shown)
         return;
-    const QPointer<_CalculatorPage> self(this);
+    const QPointer<CalculatorPage> self(this);
     m_legal->setLegal(m_shown->legal, m_legalOpen, [self] {
         if (!self)
             return;
@@ -815,7 +815,7 @@ void _CalculatorPage::drawLegal()
     });
 }
 
-void _CalculatorPage::redraw()
+void CalculatorPage::redraw()
 {
     if (!m_draft || !m_editor || !m_shown)
         return;
@@ -830,7 +830,7 @@ void _CalculatorPage::redraw()
     if (m_stationName && !m_stationName->isEmpty())
         heading += u" · "_s + *m_stationName;
     m_heading->setText(heading);
-    const QString reference = _legalReference(shown.legal);
+    const QString reference = calculatorLegalReference(shown.legal);
     m_legalLinkText->setText(reference);
     m_legalLink->setAccessibleName(reference);
 
@@ -863,7 +863,7 @@ void _CalculatorPage::redraw()
                 general.append(hint);
         }
         m_actual->setState(shown, general);
-        const QPointer<_CalculatorPage> self(this);
+        const QPointer<CalculatorPage> self(this);
         std::function<void()> adopt;
         if (shown.result.totalResidents >= 1) {
             adopt = [self] {
@@ -901,7 +901,7 @@ void StaffingCalculatorScreen::follow(const std::optional<Session> &session)
         m_page->retire();  // another station, or the right is gone
     if (allowed) {
         const QString name = session->station->name;
-        auto *page = new _CalculatorPage(m_scope, session->station->id,
+        auto *page = new CalculatorPage(m_scope, session->station->id,
                                          name.isEmpty() ? std::nullopt : std::optional(name));
         m_page = page;
         ContentSlot(m_holder).replace(page);

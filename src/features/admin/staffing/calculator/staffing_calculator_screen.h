@@ -60,15 +60,15 @@ struct CalculatorTimings {
 inline constexpr int kCalculatorWideFrom = 980;
 
 // "residents[0]" … "ratios[7]".
-[[nodiscard]] const QRegularExpression &_indexedField();
+[[nodiscard]] const QRegularExpression &calculatorIndexedField();
 // The keys shown at a field; every other key goes into the error notice.
-[[nodiscard]] bool _isKnownField(const QString &key);
+[[nodiscard]] bool isKnownCalculatorField(const QString &key);
 // "Rechtsgrundlage: WWPG-DVO § 4 · <version>".
-[[nodiscard]] QString _legalReference(const LegalBasisDto &legal);
+[[nodiscard]] QString calculatorLegalReference(const LegalBasisDto &legal);
 
 // The bar below the page: the save state, "Speichern", and in the one-column
 // layout the required staff above the state, which scrolls to the results.
-class _BottomBar final : public QWidget {
+class CalculatorBottomBar final : public QWidget {
     Q_OBJECT
 public:
     struct State {
@@ -78,7 +78,7 @@ public:
         bool showResultLink = false;
     };
 
-    _BottomBar(std::function<void()> showResults, std::function<void()> save, QWidget *parent = nullptr);
+    CalculatorBottomBar(std::function<void()> showResults, std::function<void()> save, QWidget *parent = nullptr);
     void setState(const State &state);
     [[nodiscard]] AdminSaveBar *saveBar() const { return m_bar; }
 
@@ -94,12 +94,12 @@ private:
     QLabel *m_resultFigure;
 };
 
-class _CalculatorPage final : public QWidget {
+class CalculatorPage final : public QWidget {
     Q_OBJECT
 public:
-    _CalculatorPage(ProviderScope &scope, qint64 stationId, std::optional<QString> stationName,
+    CalculatorPage(ProviderScope &scope, qint64 stationId, std::optional<QString> stationName,
                     QWidget *parent = nullptr);
-    ~_CalculatorPage() override;
+    ~CalculatorPage() override;
 
     [[nodiscard]] qint64 stationId() const { return m_stationId; }
     [[nodiscard]] CalculatorDraft *draft() const { return m_draft.get(); }
@@ -111,7 +111,7 @@ public:
     [[nodiscard]] const QMap<QString, QString> &serverFieldErrors() const { return m_serverErrors; }
     [[nodiscard]] const std::optional<QString> &errorMessage() const { return m_error; }
 
-    void _sync(const StaffingCalculatorDto &state);
+    void sync(const StaffingCalculatorDto &state);
     void _setDirty(bool dirty);
     void _changed(const QString &key, bool now = false);
     void _switch(const QString &key, bool on);
@@ -119,8 +119,8 @@ public:
     void _resetAll();
     void _schedulePreview(std::chrono::milliseconds delay);
     void _preview();
-    void _save();
-    void _applyError(std::exception_ptr failure);
+    void save();
+    void applyError(std::exception_ptr failure);
     void _leave();
     void _close();
     void _adopt();
@@ -195,7 +195,7 @@ private:
     TargetActualCard *m_actual = nullptr;
     PerDayCard *m_perDay = nullptr;
     CalculatorLegalCard *m_legal = nullptr;
-    _BottomBar *m_bar = nullptr;
+    CalculatorBottomBar *m_bar = nullptr;
 
     FamilyWatch<FutureProviderFamily<StaffingCalculatorDto, qint64>> m_calculator;
 };
@@ -205,13 +205,13 @@ class StaffingCalculatorScreen final : public QWidget {
 public:
     explicit StaffingCalculatorScreen(ProviderScope &scope, QWidget *parent = nullptr);
     // The page of the selected station; null while the lock state shows.
-    [[nodiscard]] _CalculatorPage *page() const { return m_page; }
+    [[nodiscard]] CalculatorPage *page() const { return m_page; }
 
 private:
     void follow(const std::optional<Session> &session);
 
     ProviderScope &m_scope;
     QVBoxLayout *m_holder;
-    QPointer<_CalculatorPage> m_page;
+    QPointer<CalculatorPage> m_page;
     QString m_key;
 };

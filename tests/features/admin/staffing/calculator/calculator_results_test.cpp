@@ -362,7 +362,7 @@ void CalculatorResultsTest::legalHeaderAndReference()
     auto *card = place(new CalculatorLegalCard);
     card->setLegal(legal, false, {});
     QCOMPARE(labelText(card, u"calc-legal-version"_s), header);
-    QCOMPARE(_legalReference(legal), u"Rechtsgrundlage: "_s + header);
+    QCOMPARE(calculatorLegalReference(legal), u"Rechtsgrundlage: "_s + header);
     QVERIFY(!findWidget(card, u"calc-legal-details"_s));
 
     // Written for a bug: the result's heading named one regulation whatever the server's basis.

@@ -138,7 +138,7 @@ private slots:
     void theLayoutByWidthAndItsScrolling();
 
 private:
-    _CalculatorPage *open(const StaffingCalculatorDto &state = sampleCalculatorState());
+    CalculatorPage *open(const StaffingCalculatorDto &state = sampleCalculatorState());
     QLineEdit *edit(const QString &key) const { return findWidget<QLineEdit>(m_window.get(), key); }
     [[nodiscard]] int previews() const { return m_server->count("POST", kPreview); }
 
@@ -171,7 +171,7 @@ void StaffingCalculatorScreenTest::cleanup()
     calculatorTimings() = m_timings;
 }
 
-_CalculatorPage *StaffingCalculatorScreenTest::open(const StaffingCalculatorDto &state)
+CalculatorPage *StaffingCalculatorScreenTest::open(const StaffingCalculatorDto &state)
 {
     m_server->on("GET", kCalculator, Reply::json(state.toJson()));
     auto *screen = new StaffingCalculatorScreen(m_env->scope(), m_window.get());
@@ -186,7 +186,7 @@ _CalculatorPage *StaffingCalculatorScreenTest::open(const StaffingCalculatorDto 
 
 void StaffingCalculatorScreenTest::quickDigitsSendOnePreview()
 {
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(settle(m_env->scope()));
     QCOMPARE(previews(), 0);
@@ -204,7 +204,7 @@ void StaffingCalculatorScreenTest::quickDigitsSendOnePreview()
 void StaffingCalculatorScreenTest::theSwitchPreviewsAtOnce()
 {
     calculatorTimings().previewDebounce = 60s;  // only an immediate preview can arrive in time
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(settle(m_env->scope()));
     auto *toggle = findWidget<QAbstractButton>(m_window.get(), u"calc-override-limits"_s);
@@ -222,7 +222,7 @@ void StaffingCalculatorScreenTest::onlyTheLatestAnswerCounts()
         return ++answered == 1 ? Reply::json(withRequired(11).toJson()).delayed(1500)
                                : Reply::json(withRequired(22).toJson());
     });
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
     QTRY_COMPARE(previews(), 1);
@@ -238,7 +238,7 @@ void StaffingCalculatorScreenTest::onlyTheLatestAnswerCounts()
 
 void StaffingCalculatorScreenTest::invalidInputSendsNothing()
 {
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(settle(m_env->scope()));
     QVERIFY(typeInto(edit(u"calc-ratio-4"_s), u"1,2,3"_s));
@@ -261,7 +261,7 @@ void StaffingCalculatorScreenTest::invalidInputSendsNothing()
 // Written for a bug: the "updating" mark stayed on for good.
 void StaffingCalculatorScreenTest::aPreviewWithoutItsScopeEndsTheUpdate()
 {
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QTRY_VERIFY(!page->isUpdating());
     const int sent = previews();
@@ -305,7 +305,7 @@ void StaffingCalculatorScreenTest::fieldErrorsAtTheFieldOrInTheNotice()
     const std::string key = field.toStdString();
     m_server->on("POST", kPreview,
                  Reply::json(400, fieldErrorReply({{key.c_str(), "Nicht erlaubt."}}, message.toStdString())));
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
     QTRY_COMPARE(page->serverFieldErrors().value(field), u"Nicht erlaubt."_s);
@@ -354,7 +354,7 @@ void StaffingCalculatorScreenTest::editsClearTheirRelatedErrors()
                                                    {"dgkpMinShare", "Zu niedrig."},
                                                    {"supportMaxShare", "Zu hoch."},
                                                    {"notes", "Zu lang."}})));
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
     QTRY_COMPARE(page->serverFieldErrors().size(), 5);
@@ -372,7 +372,7 @@ void StaffingCalculatorScreenTest::saveStateBeforeAndAfterSaving()
     fresh.updatedBy.reset();
     const StaffingCalculatorDto stored = sampleCalculatorState();
     m_server->on("PUT", kCalculator, Reply::json(stored.toJson()));
-    _CalculatorPage *page = open(fresh);
+    CalculatorPage *page = open(fresh);
     QVERIFY(page);
     QCOMPARE(labelText(m_window.get(), u"calc-save-state"_s), u"Noch nicht gespeichert – Gesetzeswerte"_s);
     auto *save = findWidget<BusyButton>(m_window.get(), u"calc-save"_s);
@@ -394,7 +394,7 @@ void StaffingCalculatorScreenTest::saveStateBeforeAndAfterSaving()
 
 void StaffingCalculatorScreenTest::typingTheOldValueBackIsClean()
 {
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     const std::shared_ptr<AdminLeaveGuard> guard = m_env->scope().read(adminLeaveGuardProvider);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
@@ -414,7 +414,7 @@ void StaffingCalculatorScreenTest::typingTheOldValueBackIsClean()
 
 void StaffingCalculatorScreenTest::backWhileDirtyAsksAndKeepsEditing()
 {
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"12"_s));
     QVERIFY(clickNamed(m_window.get(), u"calc-back"_s));
@@ -429,7 +429,7 @@ void StaffingCalculatorScreenTest::adoptionOfferAndQuestion()
 {
     StaffingCalculatorDto empty = sampleCalculatorState();
     empty.result.totalResidents = 0;
-    _CalculatorPage *page = open(empty);
+    CalculatorPage *page = open(empty);
     QVERIFY(page);
     QVERIFY(!findWidget(m_window.get(), u"calc-adopt"_s));
 
@@ -504,7 +504,7 @@ void StaffingCalculatorScreenTest::inputsAreLockedWhileSaving()
     m_server->on("PUT", kCalculator, Reply::json(stored.toJson()).delayed(800));
     StaffingCalculatorDto state = sampleCalculatorState();
     state.input.ratios[4] = 1.8;  // an override: "Auf Gesetzeswerte zurücksetzen" is on
-    _CalculatorPage *page = open(state);
+    CalculatorPage *page = open(state);
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
     auto *resetAll = findWidget<QPushButton>(m_window.get(), u"calc-reset-all"_s);
@@ -529,7 +529,7 @@ void StaffingCalculatorScreenTest::theResetQuestionNamesTheServersReduction()
     state.input.reductionPercent = 2.5;
     state.input.reductionReason = u"Arbeitsmarkt"_s;
     state.input.ratios[4] = 1.8;
-    _CalculatorPage *page = open(state);
+    CalculatorPage *page = open(state);
     QVERIFY(page);
     QCOMPARE(labelText(m_window.get(), u"calc-override-count"_s), u"1 Wert angepasst"_s);
     QVERIFY(clickNamed(m_window.get(), u"calc-reset-all"_s));
@@ -562,7 +562,7 @@ void StaffingCalculatorScreenTest::theLayoutByWidthAndItsScrolling()
     QFETCH(int, width);
     QFETCH(bool, wide);
     m_window->resize(width, 820);
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QTRY_COMPARE(page->isWide(), wide);
     QWidget *results = findWidget(m_window.get(), u"calc-results"_s);
@@ -607,7 +607,7 @@ void StaffingCalculatorScreenTest::aFailedLoadOffersARetry()
 
 void StaffingCalculatorScreenTest::aNewServerStateWaitsUntilThePageIsClean()
 {
-    _CalculatorPage *page = open();
+    CalculatorPage *page = open();
     QVERIFY(page);
     QVERIFY(typeInto(edit(u"calc-residents-3"_s), u"9"_s));
     QVERIFY(page->isDirty());
