@@ -89,7 +89,7 @@ private:
     [[nodiscard]] QWidget *stationHint(const Session &session, bool queried);
     void toggleSetup();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     AdminMenuOptions m_options;
     QLineEdit *m_search;
     QWidget *m_list = nullptr;
