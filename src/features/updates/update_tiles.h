@@ -35,7 +35,7 @@ public:
 private:
     void refresh(const UpdateState &state);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QLabel *m_icon;
     QLabel *m_title;
     QLabel *m_subtitle;
@@ -49,7 +49,7 @@ public:
 private:
     void refresh(const UpdateState &state);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QLabel *m_subtitle;
     QWidget *m_spinner;
 };
