@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTextLayout>

@@ -15,7 +15,6 @@
 #include "core/shell/shell_session.h"
 
 #include <QList>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>

@@ -21,7 +21,6 @@
 #include "core/state/provider.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 

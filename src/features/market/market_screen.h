@@ -15,7 +15,6 @@
 #include <QCoro/QCoroTask>
 #include <QColor>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 

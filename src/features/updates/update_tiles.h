@@ -10,7 +10,6 @@
 // UpdateAvailableTile shows itself only while a release is offered.
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 

@@ -10,7 +10,6 @@
 #include "features/admin/widgets/admin_list.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 

@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QFrame>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
