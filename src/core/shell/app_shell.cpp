@@ -26,7 +26,7 @@ void returnToPreviousBranch(QWidget *context, ProviderScope &scope)
 // --- AppShell
 
 AppShell::AppShell(ProviderScope &scope, NavigatorStack::PageBuilder builder, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_router(scope.read(appRouterProvider)), m_builder(std::move(builder))
+    : QWidget(parent), m_scope(scope), m_router(scope.read(appRouterProvider)), m_builder(std::move(builder))
 {
     setObjectName(QStringLiteral("app-shell"));
     setAutoFillBackground(true);
@@ -98,8 +98,6 @@ void AppShell::syncWithRouter()
 
 void AppShell::refreshNavigation()
 {
-    if (!m_scope)
-        return;
     m_visible = visibleShellDestinations(m_admin, m_wide, kShellBranchCount);
     const int current = m_router->currentBranch();
     int selected = -1;
@@ -110,10 +108,10 @@ void AppShell::refreshNavigation()
     // Only main branches are remembered: the notification centre and the settings are never in the bar.
     for (const ShellDestination &d : m_visible) {
         if (d.branch == current && d.inBar)
-            m_scope->read(shellBranchMemoryProvider)->lastBranch = current;
+            m_scope.read(shellBranchMemoryProvider)->lastBranch = current;
     }
-    const ShellBadges badges = m_scope->read(shellBadgesProvider);
-    const ShellDots dots = m_scope->read(shellDotsProvider);
+    const ShellBadges badges = m_scope.read(shellBadgesProvider);
+    const ShellDots dots = m_scope.read(shellDotsProvider);
     m_rail->setVisible(m_wide);
     m_bar->setVisible(!m_wide);
     (m_wide ? static_cast<ShellNavigationBase *>(m_rail) : m_bar)->setDestinations(m_visible, selected, badges, dots);
@@ -126,12 +124,10 @@ void AppShell::rebuildBanner()
     m_bannerBuilt = true;
     m_bannerWide = m_wide;
     delete m_banner;
-    if (!m_scope)
-        return;
-    const ShellServices services = m_scope->read(shellServicesProvider);
+    const ShellServices services = m_scope.read(shellServicesProvider);
     if (!services.updateBanner)
         return;
-    m_banner = services.updateBanner(*m_scope, m_wide, this);
+    m_banner = services.updateBanner(m_scope, m_wide, this);
     if (m_banner)
         m_column->insertWidget(1, m_banner);
 }
@@ -182,7 +178,7 @@ void AppShell::showEvent(QShowEvent *event)
 // --- AppFrame
 
 AppFrame::AppFrame(ProviderScope &scope, RoutePages pages, QWidget *parent)
-    : QStackedWidget(parent), m_scope(&scope), m_router(scope.read(appRouterProvider)), m_pages(std::move(pages))
+    : QStackedWidget(parent), m_scope(scope), m_router(scope.read(appRouterProvider)), m_pages(std::move(pages))
 {
     setObjectName(QStringLiteral("app-frame"));
     QPointer<ProviderScope> guard(&scope);
@@ -224,13 +220,11 @@ QWidget *AppFrame::currentPage() const
 
 void AppFrame::sync()
 {
-    if (!m_scope)
-        return;
     if (m_router->isShellBase()) {
         if (!m_shell) {
-            QPointer<ProviderScope> guard = m_scope;
+            QPointer<ProviderScope> guard(&m_scope);
             const RoutePages *table = &m_pages;
-            m_shell = new AppShell(*m_scope, [guard, table](const RoutePage &page) -> QWidget * {
+            m_shell = new AppShell(m_scope, [guard, table](const RoutePage &page) -> QWidget * {
                 return guard ? table->build(page, *guard) : nullptr;
             }, this);
             addWidget(m_shell);

@@ -62,7 +62,7 @@ private:
     void rebuildBanner();
     void select(int index);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     std::shared_ptr<AppRouter> m_router;
     NavigatorStack::PageBuilder m_builder;
     AppNavigationRail *m_rail;
@@ -93,7 +93,7 @@ public:
 private:
     void sync();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     std::shared_ptr<AppRouter> m_router;
     RoutePages m_pages;
     NavigatorStack *m_root;

@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTextLayout>
@@ -222,7 +223,7 @@ QAction *addEntry(QMenu *menu, const QString &name, const QString &role, bool cu
 
 // --- NotificationBell
 
-NotificationBell::NotificationBell(ProviderScope &scope, QWidget *parent) : QToolButton(parent), m_scope(&scope)
+NotificationBell::NotificationBell(ProviderScope &scope, QWidget *parent) : QToolButton(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("notification-bell"));
     setToolTip(QStringLiteral("Benachrichtigungen"));
@@ -233,7 +234,7 @@ NotificationBell::NotificationBell(ProviderScope &scope, QWidget *parent) : QToo
     m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
     setCount(0);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (AppRouter *router = routerOf(m_scope))
+        if (AppRouter *router = routerOf(&m_scope))
             router->go(QStringLiteral("/notifications"));
     });
     watchProvider(this, scope, shellUnreadCountProvider, [this](const int &count) { setCount(count); }, true);
@@ -267,7 +268,7 @@ void NotificationBell::setCount(int count)
 // --- OrgStationSwitcher
 
 OrgStationSwitcher::OrgStationSwitcher(ProviderScope &scope, SwitcherStyle style, QWidget *parent)
-    : QPushButton(parent), m_scope(&scope), m_style(style)
+    : QPushButton(parent), m_scope(scope), m_style(style)
 {
     setObjectName(QStringLiteral("station-switcher"));
     setToolTip(QStringLiteral("Station und Organisation wechseln"));
@@ -347,7 +348,7 @@ QMenu *OrgStationSwitcher::buildMenu(QWidget *parent)
     menu->setObjectName(QStringLiteral("station-switcher-menu"));
     menu->setMinimumWidth(kMenuMinWidth);
     menu->setMaximumWidth(kMenuMaxWidth);
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     const ShellSession &session = m_session;
     if (session.organizations.size() >= 2) {
         addHeading(menu, QStringLiteral("Organisation"));
@@ -398,25 +399,21 @@ void OrgStationSwitcher::openMenu()
 // --- UserBadge
 
 UserBadge::UserBadge(ProviderScope &scope, bool compact, QWidget *parent)
-    : QPushButton(parent), m_scope(&scope), m_compact(compact)
+    : QPushButton(parent), m_scope(scope), m_compact(compact)
 {
     setObjectName(QStringLiteral("user-badge"));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     auto refresh = [this] {
-        if (!m_scope)
-            return;
-        setState(m_scope->read(shellSessionProvider), m_scope->read(storedAccountCountProvider));
+        setState(m_scope.read(shellSessionProvider), m_scope.read(storedAccountCountProvider));
     };
     watchProvider(this, scope, shellSessionProvider, [refresh](const ShellSession &) { refresh(); }, false);
     watchProvider(this, scope, storedAccountCountProvider, [refresh](const int &) { refresh(); }, false);
     refresh();
     connect(this, &QPushButton::clicked, this, [this] {
-        if (!m_scope)
-            return;
-        const ShellServices services = m_scope->read(shellServicesProvider);
+        const ShellServices services = m_scope.read(shellServicesProvider);
         if (services.showAccountSwitcher)
-            services.showAccountSwitcher(this, *m_scope);
+            services.showAccountSwitcher(this, m_scope);
     });
 }
 
@@ -712,7 +709,7 @@ protected:
 } // namespace
 
 ShellScaffold::ShellScaffold(ProviderScope &scope, ShellScaffoldOptions options, QWidget *body, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_options(std::move(options)), m_body(body)
+    : QWidget(parent), m_scope(scope), m_options(std::move(options)), m_body(body)
 {
     setObjectName(QStringLiteral("shell-scaffold"));
     auto *layout = new QVBoxLayout(this);
@@ -808,12 +805,12 @@ QWidget *ShellScaffold::buildPageHeader()
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(0);
     if (m_options.showStationSwitcher) {
-        rightRow->addWidget(new OrgStationSwitcher(*m_scope, SwitcherStyle::Outlined, right));
+        rightRow->addWidget(new OrgStationSwitcher(m_scope, SwitcherStyle::Outlined, right));
         rightRow->addSpacing(kHeaderSwitcherGap);
     }
-    rightRow->addWidget(new NotificationBell(*m_scope, right));
+    rightRow->addWidget(new NotificationBell(m_scope, right));
     rightRow->addSpacing(kHeaderBadgeGap);
-    rightRow->addWidget(new UserBadge(*m_scope, false, right));
+    rightRow->addWidget(new UserBadge(m_scope, false, right));
 
     auto *header = new WrappingHeader(left, right, this);
     header->setObjectName(QStringLiteral("page-header"));
@@ -833,14 +830,14 @@ QWidget *ShellScaffold::buildAppBar()
     auto *row = new QHBoxLayout(top);
     row->setContentsMargins(kAppBarPaddingStart, 0, kAppBarEndGap, DesignTokens::kLineWidth);
     row->setSpacing(kAvatarBadgeGap);
-    AppRouter *router = routerOf(m_scope);
+    AppRouter *router = routerOf(&m_scope);
     if (m_options.impliedBackButton && router && router->canPop()) {
         auto *back = new QToolButton(top);
         back->setObjectName(QStringLiteral("app-bar-back"));
         back->setAutoRaise(true);
         back->setToolTip(QStringLiteral("Zurück"));
         back->setIcon(tintedIcon(Icon::ChevronLeft, DesignTokens::of().textPrimary()));
-        QPointer<ProviderScope> scope = m_scope;
+        QPointer<ProviderScope> scope(&m_scope);
         connect(back, &QToolButton::clicked, back, [scope] {
             if (AppRouter *r = routerOf(scope))
                 r->pop();
@@ -855,11 +852,11 @@ QWidget *ShellScaffold::buildAppBar()
     for (QWidget *w : m_options.actions)
         row->addWidget(w);
     if (m_options.showStationSwitcher)
-        row->addWidget(new OrgStationSwitcher(*m_scope, SwitcherStyle::Compact, top));
-    row->addWidget(new NotificationBell(*m_scope, top));
+        row->addWidget(new OrgStationSwitcher(m_scope, SwitcherStyle::Compact, top));
+    row->addWidget(new NotificationBell(m_scope, top));
     // HeaderSettingsAvatar: the compact user badge, the settings' way in on narrow windows.
     row->addSpacing(kAvatarBadgeGap);
-    row->addWidget(new UserBadge(*m_scope, true, top));
+    row->addWidget(new UserBadge(m_scope, true, top));
     column->addWidget(top);
 
     if (m_options.bottom) {

@@ -15,7 +15,6 @@
 #include "core/shell/shell_session.h"
 
 #include <QList>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -40,7 +39,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 private:
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     BadgedIcon *m_icon;
     int m_count = -1;
 };
@@ -65,7 +64,7 @@ protected:
 private:
     void openMenu();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     SwitcherStyle m_style;
     ShellSession m_session;
     QString m_text;
@@ -89,7 +88,7 @@ private:
     [[nodiscard]] QFont roleFont() const;
     [[nodiscard]] int textWidth() const;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     bool m_compact;
     ShellSession m_session;
 };
@@ -128,7 +127,7 @@ private:
     [[nodiscard]] QWidget *buildPageHeader();
     [[nodiscard]] QWidget *buildAppBar();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     ShellScaffoldOptions m_options;
     QWidget *m_body;
     QWidget *m_header = nullptr;

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVariantAnimation>
@@ -404,7 +405,7 @@ int AdminMenu::countOf(AdminSection section) const
 // --- The menu ----------------------------------------------------------------
 
 AdminMenu::AdminMenu(ProviderScope &scope, AdminMenuOptions options, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_options(std::move(options))
+    : QWidget(parent), m_scope(scope), m_options(std::move(options))
 {
     setObjectName(m_options.dense ? u"admin-menu-dense"_s : u"admin-menu"_s);
     auto *outer = new QVBoxLayout(this);
@@ -506,8 +507,7 @@ QString AdminMenu::searchText() const
 
 void AdminMenu::toggleSetup()
 {
-    if (m_scope)
-        m_scope->controller(adminSetupExpandedProvider).toggle();
+    m_scope.controller(adminSetupExpandedProvider).toggle();
 }
 
 void AdminMenu::rebuild()
@@ -676,7 +676,7 @@ QWidget *AdminMenu::stationHint(const Session &session, bool queried)
     label->setObjectName(u"admin-menu-station-hint-text"_s);
     label->setWordWrap(true);
     column->addWidget(label);
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     for (const StationRoleRef *station : std::as_const(ways)) {
         auto *button = new QPushButton(u"Zu "_s + station->stationName + u" wechseln"_s, hint);
         button->setObjectName(u"admin-menu-switch-station-%1"_s.arg(station->stationId));

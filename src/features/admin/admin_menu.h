@@ -21,7 +21,6 @@
 #include "core/state/provider.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -89,7 +88,7 @@ private:
     [[nodiscard]] QWidget *stationHint(const Session &session, bool queried);
     void toggleSetup();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     AdminMenuOptions m_options;
     QLineEdit *m_search;
     QWidget *m_list = nullptr;

@@ -68,7 +68,7 @@ QCoro::Task<void> leaveAdminScreen(QPointer<AdminScreen> screen, QPointer<Provid
 
 AdminScreen::AdminScreen(ProviderScope &scope, std::optional<AdminSection> section, std::optional<QString> tab,
                          QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_section(section), m_tab(std::move(tab))
+    : QWidget(parent), m_scope(scope), m_section(section), m_tab(std::move(tab))
 {
     setObjectName(u"admin-screen"_s);
     auto *layout = new QVBoxLayout(this);
@@ -83,17 +83,17 @@ AdminScreen::AdminScreen(ProviderScope &scope, std::optional<AdminSection> secti
     layout->addWidget(m_frame);
     // The back gestures ask like the back button while an editor holds unsaved changes.
     NavigatorStack::guardBack(this, [this] {
-        if (!m_scope || !m_scope->read(adminLeaveGuardProvider)->hasUnsavedChanges())
+        if (!m_scope.read(adminLeaveGuardProvider)->hasUnsavedChanges())
             return false;
         goBack();
         return true;
     });
     // So does a move that drops the screen (the rail's "Verwaltung" chosen again).
     NavigatorStack::guardLeave(this, [this](std::function<void()> proceed) {
-        if (!m_scope || !m_scope->read(adminLeaveGuardProvider)->hasUnsavedChanges())
+        if (!m_scope.read(adminLeaveGuardProvider)->hasUnsavedChanges())
             return false;
         const QPointer<AdminScreen> self(this);
-        const std::shared_ptr<AdminLeaveGuard> guard = m_scope->read(adminLeaveGuardProvider);
+        const std::shared_ptr<AdminLeaveGuard> guard = m_scope.read(adminLeaveGuardProvider);
         runReported(this, [self, guard, proceed]() -> QCoro::Task<void> {
             const bool leave = co_await guard->confirmLeave(self);
             if (leave && self)
@@ -133,9 +133,7 @@ void AdminScreen::resizeEvent(QResizeEvent *event)
 
 void AdminScreen::decide()
 {
-    if (!m_scope)
-        return;
-    const std::optional<Session> session = m_scope->read(sessionProvider);
+    const std::optional<Session> session = m_scope.read(sessionProvider);
     const bool allowed = session && session->canAccessAdministration();
     const bool wide = isWide(this);
     if (m_wide == wide && m_allowed == allowed)
@@ -174,7 +172,7 @@ void AdminScreen::build(bool wide, bool allowed)
         return;
     }
     if (m_section && !m_body)
-        m_body = new AdminSectionBody(*m_scope, *m_section, m_tab, this);
+        m_body = new AdminSectionBody(m_scope, *m_section, m_tab, this);
     options.showStationSwitcher = true;
     if (m_section) {
         options.title = kAdminTitle + u" · "_s + m_section->label();
@@ -217,7 +215,7 @@ QWidget *AdminScreen::wideContent()
     options.dense = true;
     options.openOverview = [this] { openOverview(); };
     options.searchText = m_searchText;
-    m_menu = new AdminMenu(*m_scope, std::move(options));
+    m_menu = new AdminMenu(m_scope, std::move(options));
     auto *panel = new AdminCard(m_menu, 0, row);
     panel->setObjectName(u"admin-menu-panel"_s);
     panel->setFixedWidth(kAdminMenuPanelWidth);
@@ -225,7 +223,7 @@ QWidget *AdminScreen::wideContent()
 
     if (!m_section) {
         const QPointer<AdminScreen> self(this);
-        auto *overview = new AdminOverview(*m_scope, [self](const QString &id) {
+        auto *overview = new AdminOverview(m_scope, [self](const QString &id) {
             if (const std::optional<AdminSection> section = AdminSection::fromId(id); self && section)
                 self->openSection(*section);
         }, row);
@@ -248,11 +246,11 @@ QWidget *AdminScreen::narrowContent()
     AdminMenuOptions options;
     options.open = [this](AdminSection section) { openSection(section); };
     options.searchText = m_searchText;
-    options.first = {new AdminOverviewCompact(*m_scope, [self](const QString &id) {
+    options.first = {new AdminOverviewCompact(m_scope, [self](const QString &id) {
         if (const std::optional<AdminSection> section = AdminSection::fromId(id); self && section)
             self->openSection(*section);
     })};
-    m_menu = new AdminMenu(*m_scope, std::move(options));
+    m_menu = new AdminMenu(m_scope, std::move(options));
     return onCanvas(m_menu, nullptr);
 }
 
@@ -273,13 +271,13 @@ void AdminScreen::openOverview()
 void AdminScreen::goBack()
 {
     const QPointer<AdminScreen> self(this);
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     runReported(this, [self, scope] { return leaveAdminScreen(self, scope, u"/admin"_s, true); });
 }
 
 void AdminScreen::leaveTo(QString location)
 {
     const QPointer<AdminScreen> self(this);
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     runReported(this, [self, scope, location] { return leaveAdminScreen(self, scope, location, false); });
 }

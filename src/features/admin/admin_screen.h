@@ -56,7 +56,7 @@ private:
     [[nodiscard]] QWidget *narrowContent();
     void leaveTo(QString location);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     std::optional<AdminSection> m_section;
     std::optional<QString> m_tab;
     ShellScaffold *m_frame;

@@ -170,7 +170,7 @@ QCoro::Task<void> MarketOfferCardState::run(QCoro::Task<MarketOfferDto> action, 
 }
 
 MarketOfferCard::MarketOfferCard(ProviderScope &scope, MarketOfferDto offer, bool highlighted, QWidget *parent)
-    : QFrame(parent), m_scope(&scope), m_offer(std::move(offer)), m_highlighted(highlighted), m_state(*this)
+    : QFrame(parent), m_scope(scope), m_offer(std::move(offer)), m_highlighted(highlighted), m_state(*this)
 {
     setObjectName(key("market-offer-", m_offer.id));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -240,19 +240,19 @@ void MarketOfferCard::apply()
     showCommentDialog(this, u"Dienst übernehmen?"_s, message, u"Melden"_s,
                       u"Kommentar an die Stationsleitung (optional)"_s, {.requireComment = false},
                       [this, offer](std::optional<QString> comment) {
-                          if (!comment || isBusy() || !m_scope)
+                          if (!comment || isBusy())
                               return;
                           QCoro::Task<MarketOfferDto> action =
-                              m_scope->read(marketCommandsProvider)->apply(offer, *comment);
+                              m_scope.read(marketCommandsProvider)->apply(offer, *comment);
                           (void)m_state.run(std::move(action), u"Gemeldet – die Stationsleitung entscheidet."_s);
                       });
 }
 
 void MarketOfferCard::withdraw()
 {
-    if (isBusy() || !m_scope)
+    if (isBusy())
         return;
-    QCoro::Task<MarketOfferDto> action = m_scope->read(marketCommandsProvider)->withdraw(m_offer);
+    QCoro::Task<MarketOfferDto> action = m_scope.read(marketCommandsProvider)->withdraw(m_offer);
     (void)m_state.run(std::move(action), u"Meldung zurückgezogen."_s);
 }
 
@@ -273,9 +273,9 @@ void MarketOfferCard::cancelOffer()
     const MarketOfferDto offer = m_offer;
     showConfirmDialog(this, u"Dienst zurückziehen?"_s, message, u"Zurückziehen"_s, {.destructive = true},
                       [this, offer](bool confirmed) {
-                          if (!confirmed || isBusy() || !m_scope)
+                          if (!confirmed || isBusy())
                               return;
-                          QCoro::Task<MarketOfferDto> action = m_scope->read(marketCommandsProvider)->cancel(offer);
+                          QCoro::Task<MarketOfferDto> action = m_scope.read(marketCommandsProvider)->cancel(offer);
                           (void)m_state.run(std::move(action), u"Dienst zurückgezogen."_s);
                       });
 }
@@ -286,9 +286,9 @@ void MarketOfferCard::assign(const MarketApplicantDto &applicant)
         return;
     const MarketOfferDto offer = m_offer;
     AssignDialog::open(this, offer, applicant, [this, offer, applicant](bool confirmed) {
-        if (!confirmed || isBusy() || !m_scope)
+        if (!confirmed || isBusy())
             return;
-        QCoro::Task<MarketOfferDto> action = m_scope->read(marketCommandsProvider)->assign(offer, applicant.user.id);
+        QCoro::Task<MarketOfferDto> action = m_scope.read(marketCommandsProvider)->assign(offer, applicant.user.id);
         (void)m_state.run(std::move(action),
                           u"An "_s + applicant.user.displayName + u" vergeben – der Dienst steht im Dienstplan."_s);
     });

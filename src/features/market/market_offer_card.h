@@ -67,7 +67,7 @@ private:
     void rebuild();
     void toggleDetails(qint64 userId);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     MarketOfferDto m_offer;
     bool m_highlighted;
     MarketOfferCardState m_state;

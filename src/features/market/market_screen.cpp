@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -140,7 +141,7 @@ void ForumTile::paintEvent(QPaintEvent *)
 
 // --- ForumHub --------------------------------------------------------------
 
-ForumHub::ForumHub(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+ForumHub::ForumHub(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(u"forum-hub"_s);
     new QVBoxLayout(this);
@@ -186,8 +187,7 @@ void ForumHub::build()
         auto *tile = new ForumTile(title, icon, accent, count, area);
         tile->setObjectName(key);
         connect(tile, &QAbstractButton::clicked, this, [this, tab] {
-            if (m_scope)
-                m_scope->controller(forumTabProvider).set(tab);
+            m_scope.controller(forumTabProvider).set(tab);
         });
         tiles->addWidget(tile, 1);
     };
@@ -205,7 +205,7 @@ void ForumHub::build()
 
 // --- MarketScreen ----------------------------------------------------------
 
-MarketScreen::MarketScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+MarketScreen::MarketScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(u"market-screen"_s);
     auto *layout = new QVBoxLayout(this);
@@ -241,7 +241,7 @@ QString MarketScreen::keyFor(qint64 offerId)
 QCoro::Task<void> MarketScreen::reload(MarketOffersKey key)
 {
     try {
-        co_await refreshProvider(m_scope, &marketOffersProvider(key));
+        co_await refreshProvider(QPointer<ProviderScope>(&m_scope), &marketOffersProvider(key));
     } catch (...) {
         // The list shows the failure.
     }
@@ -260,9 +260,7 @@ void MarketScreen::resizeEvent(QResizeEvent *event)
 
 void MarketScreen::update()
 {
-    if (!m_scope)
-        return;
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const std::optional<Session> session = scope.read(sessionProvider);
     const std::optional<qint64> station = session ? scope.read(currentStationIdProvider) : std::nullopt;
     const std::optional<ForumTab> tab = scope.read(forumTabProvider);
@@ -319,8 +317,8 @@ void MarketScreen::update()
         m_switchQueued = true;
         afterFrame(this, [this] {
             m_switchQueued = false;
-            if (m_scope && m_scope->read(marketFocusProvider))
-                m_scope->controller(forumTabProvider).set(ForumTab::Market);
+            if (m_scope.read(marketFocusProvider))
+                m_scope.controller(forumTabProvider).set(ForumTab::Market);
         });
     }
 }
@@ -340,8 +338,7 @@ QWidget *MarketScreen::includeClosedChip(QWidget *parent)
     chip->setObjectName(u"market-include-closed"_s);
     chip->setChecked(m_key.includeClosed);
     connect(chip, &QAbstractButton::clicked, this, [this](bool checked) {
-        if (m_scope)
-            m_scope->controller(marketIncludeClosedProvider).set(checked);
+        m_scope.controller(marketIncludeClosedProvider).set(checked);
     });
     return chip;
 }
@@ -364,8 +361,7 @@ void MarketScreen::updateHeader()
     }
     if (m_view == View::Swaps || m_view == View::Market) {
         const auto back = [this] {
-            if (m_scope)
-                m_scope->controller(forumTabProvider).set(std::nullopt);
+            m_scope.controller(forumTabProvider).set(std::nullopt);
         };
         if (m_wide) {
             auto *button = new QPushButton(tintedIcon(Icon::ArrowBack, DesignTokens::of().scheme().primary), u"Zum Forum"_s);
@@ -426,7 +422,7 @@ QWidget *MarketScreen::buildMarketView()
     // Pull to refresh: F5 and the header's button.
     m_refresh = new RefreshAction(view, [this, key = m_key] { return reload(key); });
     m_refresh->setReportsFailure(false);
-    watchProvider(view, *m_scope, marketOffersProvider(m_key),
+    watchProvider(view, m_scope, marketOffersProvider(m_key),
                   [this, view](const AsyncValue<QList<MarketOfferDto>> &offers) {
                       if (view != m_content)
                           return;
@@ -536,7 +532,7 @@ void MarketScreen::showList()
         m_empty = empty;
         col->insertWidget(col->indexOf(m_cards), empty);
     }
-    ProviderScope *scope = m_scope;
+    ProviderScope *scope = &m_scope;
     const std::optional<qint64> highlighted = m_highlighted;
     m_cards->setItems<MarketOfferDto>(
         list, [this](const MarketOfferDto &offer) { return keyFor(offer.id); },
@@ -550,18 +546,16 @@ void MarketScreen::showList()
 
 void MarketScreen::consumeFocus(const QList<MarketOfferDto> &offers, bool reloading)
 {
-    if (!m_scope)
-        return;
-    const std::optional<qint64> focus = m_scope->read(marketFocusProvider);
+    const std::optional<qint64> focus = m_scope.read(marketFocusProvider);
     if (!focus)
         return;
     const qint64 id = *focus;
     const bool listed = std::any_of(offers.begin(), offers.end(), [id](const auto &o) { return o.id == id; });
     if (listed) {
         afterFrame(this, [this, id] {
-            if (!m_scope || m_scope->read(marketFocusProvider) != id)
+            if (m_scope.read(marketFocusProvider) != id)
                 return;
-            m_scope->controller(marketFocusProvider).clear();
+            m_scope.controller(marketFocusProvider).clear();
             m_highlighted = id;
             showList();
             afterFrame(this, [this, id] {
@@ -572,17 +566,17 @@ void MarketScreen::consumeFocus(const QList<MarketOfferDto> &offers, bool reload
         });
     } else if (!reloading) {
         afterFrame(this, [this, id] {
-            if (m_scope && m_scope->read(marketFocusProvider) == id)
-                m_scope->controller(marketFocusProvider).clear();
+            if (m_scope.read(marketFocusProvider) == id)
+                m_scope.controller(marketFocusProvider).clear();
         });
     }
 }
 
 void MarketScreen::openForm()
 {
-    if (!m_stationId || !m_scope)
+    if (!m_stationId)
         return;
-    runReported(this, [self = QPointer(this), scope = m_scope, station = *m_stationId]() -> QCoro::Task<void> {
+    runReported(this, [self = QPointer(this), scope = QPointer<ProviderScope>(&m_scope), station = *m_stationId]() -> QCoro::Task<void> {
         if (self && scope)
             co_await openMarketOfferForm(self, scope, station);
     });

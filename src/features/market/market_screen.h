@@ -15,7 +15,6 @@
 #include <QCoro/QCoroTask>
 #include <QColor>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -64,7 +63,7 @@ protected:
 private:
     void build();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     int m_swaps = 0;
     int m_market = 0;
     bool m_wide = false;
@@ -101,7 +100,7 @@ private:
     // The lead's filter "market-include-closed", selected while closed offers show.
     [[nodiscard]] QWidget *includeClosedChip(QWidget *parent);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     ShellScaffold *m_scaffold;
     QVBoxLayout *m_body;
     QWidget *m_content = nullptr;

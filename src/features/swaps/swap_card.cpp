@@ -317,7 +317,7 @@ QCoro::Task<void> runAnswer(QPointer<SwapCard> card, int answer, SwapRequestDto 
 
 SwapCard::SwapCard(ProviderScope &scope, SwapRequestDto swap, SwapCardOptions options, CardActionTracker *tracker,
                    QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_swap(std::move(swap)), m_options(std::move(options)),
+    : QWidget(parent), m_scope(scope), m_swap(std::move(swap)), m_options(std::move(options)),
       m_tracker(tracker ? tracker : new CardActionTracker(this)), m_layout(new QVBoxLayout(this))
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -382,10 +382,8 @@ void SwapCard::rebuild()
     }
     const DesignTokens &t = DesignTokens::of(this);
     std::optional<qint64> viewerId;
-    if (m_scope) {
-        if (const std::optional<Session> session = m_scope->read(sessionProvider))
-            viewerId = session->user.id;
-    }
+    if (const std::optional<Session> session = m_scope.read(sessionProvider))
+        viewerId = session->user.id;
     const SwapRequestDto &s = m_swap;
     const bool viewerIsTarget = isViewer(s.target, viewerId);
     const bool viewerIsRequester = isViewer(s.requester, viewerId);
@@ -563,7 +561,7 @@ void SwapCard::start(Answer answer)
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey());
     if (!run)
         return;  // this card runs an answer already
-    auto task = runAnswer(QPointer<SwapCard>(this), int(answer), m_swap, m_scope,
+    auto task = runAnswer(QPointer<SwapCard>(this), int(answer), m_swap, QPointer<ProviderScope>(&m_scope),
                           std::shared_ptr<CardActionTracker::Run>(std::move(run)));
     Q_UNUSED(task);  // runs to its end by itself
 }

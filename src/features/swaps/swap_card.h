@@ -98,7 +98,7 @@ private:
     void start(Answer answer);
     [[nodiscard]] QString trackerKey() const;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     SwapRequestDto m_swap;
     SwapCardOptions m_options;
     QPointer<CardActionTracker> m_tracker;

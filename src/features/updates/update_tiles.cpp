@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -100,7 +101,7 @@ QList<QWidget *> updateSettingsTiles(ProviderScope &scope, QWidget *parent)
             new UpdateAutoCheckTile(scope, parent)};
 }
 
-UpdateAvailableTile::UpdateAvailableTile(ProviderScope &scope, QWidget *parent) : ContentButton(parent), m_scope(&scope)
+UpdateAvailableTile::UpdateAvailableTile(ProviderScope &scope, QWidget *parent) : ContentButton(parent), m_scope(scope)
 {
     const TileFace face = buildFace(this, Icon::Update, QString());
     m_icon = face.icon;
@@ -109,8 +110,7 @@ UpdateAvailableTile::UpdateAvailableTile(ProviderScope &scope, QWidget *parent) 
     face.row->addWidget(iconLabel(Icon::ChevronRight, DesignTokens::of(this).textSecondary(), 20, this), 0,
                         Qt::AlignVCenter);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (m_scope)
-            showUpdateDialog(this, *m_scope);
+        showUpdateDialog(this, m_scope);
     });
     tileLook(this, QStringLiteral("update-available-tile"), std::nullopt);
     watchProvider(this, scope, updateControllerProvider, [this](const UpdateState &state) { refresh(state); });
@@ -147,14 +147,14 @@ void UpdateAvailableTile::refresh(const UpdateState &state)
     setAccessibleName(m_title->text() + QStringLiteral(", ") + subtitle);
 }
 
-UpdateCheckTile::UpdateCheckTile(ProviderScope &scope, QWidget *parent) : ContentButton(parent), m_scope(&scope)
+UpdateCheckTile::UpdateCheckTile(ProviderScope &scope, QWidget *parent) : ContentButton(parent), m_scope(scope)
 {
     const TileFace face = buildFace(this, Icon::Sync, QStringLiteral("Nach Updates suchen"));
     m_subtitle = face.subtitle;
     m_subtitle->setObjectName(QStringLiteral("update-check-subtitle"));
     m_spinner = new BusyRing({.size = 20, .inset = 3}, this);  // while the check runs
     face.row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    connect(this, &QPushButton::clicked, this, [this] { (void)checkFromTile(m_scope, QPointer<QWidget>(this)); });
+    connect(this, &QPushButton::clicked, this, [this] { (void)checkFromTile(QPointer<ProviderScope>(&m_scope), QPointer<QWidget>(this)); });
     tileLook(this, QStringLiteral("update-check-tile"), std::nullopt);
     watchProvider(this, scope, updateControllerProvider, [this](const UpdateState &state) { refresh(state); });
 }

@@ -10,7 +10,6 @@
 // UpdateAvailableTile shows itself only while a release is offered.
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,7 +34,7 @@ public:
 private:
     void refresh(const UpdateState &state);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QLabel *m_icon;
     QLabel *m_title;
     QLabel *m_subtitle;
@@ -49,7 +48,7 @@ public:
 private:
     void refresh(const UpdateState &state);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QLabel *m_subtitle;
     QWidget *m_spinner;
 };

@@ -304,7 +304,7 @@ HighlightEditor *HighlightsSection::editor() const
 }
 
 HighlightsSection::HighlightsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_stationId(stationId)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId)
 {
     setObjectName(QStringLiteral("highlights-section"));
     m_layout = new QVBoxLayout(this);
@@ -346,7 +346,7 @@ void HighlightsSection::showSection()
         m_loading = nullptr;
     }
     // Loading or failed shift types are no shift types: no exceptions to add, "HD" in the samples.
-    watchProvider(this, *m_scope, shiftTypesProvider(m_stationId), [this](const AsyncValue<QList<ShiftTypeDto>> &value) {
+    watchProvider(this, m_scope, shiftTypesProvider(m_stationId), [this](const AsyncValue<QList<ShiftTypeDto>> &value) {
         const QList<ShiftTypeDto> types = value.hasData() || value.isRefreshing() ? value.value() : QList<ShiftTypeDto>{};
         m_shiftTypes = types;
         refresh();
@@ -543,9 +543,9 @@ void HighlightsSection::save()
 
 QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
 {
-    if (!self || !self->m_scope)
+    if (!self)
         co_return;
-    QPointer<ProviderScope> scope = self->m_scope;
+    QPointer<ProviderScope> scope(&self->m_scope);
     const qint64 stationId = self->m_stationId;
     const QList<HighlightRuleDto> rules = *self->m_state.workingCopy;
     const quint64 revision = self->m_revision;

@@ -82,7 +82,7 @@ private:
     void change(const std::function<void(HighlightsSectionState &)> &step);
     static QCoro::Task<void> saveTask(QPointer<HighlightsSection> self);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_stationId;
     HighlightsSectionState m_state;
     quint64 m_revision = 0;  // changes of the working copy

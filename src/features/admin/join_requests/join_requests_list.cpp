@@ -267,7 +267,7 @@ ModalOverlay *showJoinStationSheet(QWidget *context, const MemberDto &member, co
 JoinRequestsList::JoinRequestsList(ProviderScope &scope, qint64 organizationId,
                                    std::chrono::milliseconds refreshPeriod, JoinRequestTimings timings,
                                    QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_timings(timings),
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_timings(timings),
       m_decisions(new CardActionTracker(this)), m_gate(new ForegroundGate(this)), m_refreshTimer(new QTimer(this)),
       m_highlightTimer(new QTimer(this))
 {
@@ -292,8 +292,7 @@ JoinRequestsList::JoinRequestsList(ProviderScope &scope, qint64 organizationId,
     m_view = new AsyncValueView<QList<MemberDto>>(
         [this](const QList<MemberDto> &members, QWidget *current) { return showMembers(members, current); },
         [this] {
-            if (m_scope)
-                m_scope->invalidate(orgMembersProvider(m_organizationId));
+            m_scope.invalidate(orgMembersProvider(m_organizationId));
         },
         column);
     m_view->setKeepDataOnError(true);
@@ -332,8 +331,8 @@ JoinRequestsList::JoinRequestsList(ProviderScope &scope, qint64 organizationId,
 
     // Every visit asks afresh for a list the scope already held.
     QTimer::singleShot(0, this, [this, alreadyHeld] {
-        if (alreadyHeld && m_scope && !m_scope->read(orgMembersProvider(m_organizationId)).isLoading())
-            m_scope->invalidate(orgMembersProvider(m_organizationId));
+        if (alreadyHeld && !m_scope.read(orgMembersProvider(m_organizationId)).isLoading())
+            m_scope.invalidate(orgMembersProvider(m_organizationId));
     });
     m_refreshTimer->setInterval(refreshPeriod);
     connect(m_refreshTimer, &QTimer::timeout, this, &JoinRequestsList::tick);
@@ -344,13 +343,13 @@ JoinRequestsList::~JoinRequestsList() = default;
 
 void JoinRequestsList::tick()
 {
-    if (m_scope && m_gate->isOpen())
-        m_scope->invalidate(orgMembersProvider(m_organizationId));
+    if (m_gate->isOpen())
+        m_scope.invalidate(orgMembersProvider(m_organizationId));
 }
 
 QCoro::Task<void> JoinRequestsList::refreshNow()
 {
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     if (!scope)
         co_return;
     try {
@@ -449,7 +448,7 @@ JoinRequestTileFields JoinRequestsList::fieldsFor(const MemberDto &member)
     const JoinRequestTarget target = targetOf(member);
     JoinRequestTileFields fields;
     fields.member = member;
-    fields.now = m_scope ? programNow(*m_scope) : QDateTime::currentDateTimeUtc();
+    fields.now = programNow(m_scope);
     fields.targetName = target.name;
     fields.targetDiffers = target.differs;
     const QPointer<JoinRequestsList> self(this);
@@ -475,13 +474,13 @@ JoinRequestTileFields JoinRequestsList::fieldsFor(const MemberDto &member)
 
 void JoinRequestsList::decide(const MemberDto &member, JoinDecision decision)
 {
-    if (!m_scope || !m_session)
+    if (!m_session)
         return;
     std::unique_ptr<CardActionTracker::Run> run = m_decisions->tryStart(keyOf(member.userId));
     if (!run)
         return;
     // Running at once, before any question: a second press meanwhile does nothing.
-    runReported(this, [self = QPointer<JoinRequestsList>(this), scope = m_scope, member, decision,
+    runReported(this, [self = QPointer<JoinRequestsList>(this), scope = QPointer<ProviderScope>(&m_scope), member, decision,
                        target = targetOf(member), run = std::shared_ptr<CardActionTracker::Run>(std::move(run))] {
         return runDecision(self, scope, member, decision, target, run);
     });
@@ -504,9 +503,7 @@ void JoinRequestsList::chooseStation(const MemberDto &member)
 
 void JoinRequestsList::queueFocus()
 {
-    if (!m_scope)
-        return;
-    const std::optional<JoinRequestFocus> focus = m_scope->read(joinRequestFocusProvider);
+    const std::optional<JoinRequestFocus> focus = m_scope.read(joinRequestFocusProvider);
     if (!focus || !m_members.hasValue() || m_members.isLoading())
         return;
     if (focus->organizationId && *focus->organizationId != m_organizationId)
@@ -518,9 +515,9 @@ void JoinRequestsList::queueFocus()
 void JoinRequestsList::applyFocus(const JoinRequestFocus &focus)
 {
     // This very focus: a cleared or replaced one stops here, so queued copies act once.
-    if (!m_scope || m_scope->read(joinRequestFocusProvider) != std::optional<JoinRequestFocus>(focus) || !m_session)
+    if (m_scope.read(joinRequestFocusProvider) != std::optional<JoinRequestFocus>(focus) || !m_session)
         return;
-    m_scope->controller(joinRequestFocusProvider).clear();
+    m_scope.controller(joinRequestFocusProvider).clear();
     if (!focus.userId)
         return;
     const qint64 userId = *focus.userId;

@@ -106,7 +106,7 @@ private:
     [[nodiscard]] JoinRequestTarget targetOf(const MemberDto &member) const;
     [[nodiscard]] JoinRequestTileFields fieldsFor(const MemberDto &member);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     JoinRequestTimings m_timings;
     std::optional<Session> m_session;

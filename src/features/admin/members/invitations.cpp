@@ -146,7 +146,7 @@ InvitationTile::InvitationTile(const InvitationDto &invitation, const std::optio
 // --- The form
 
 InviteForm::InviteForm(ProviderScope &scope, qint64 organizationId, std::function<void()> onDone, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_onDone(std::move(onDone))
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_onDone(std::move(onDone))
 {
     setObjectName(u"invite-form"_s);
     m_column = new QVBoxLayout(this);
@@ -299,13 +299,13 @@ void InviteForm::refreshStationRole()
 
 void InviteForm::submit()
 {
-    if (!m_scope || !m_action || m_action->isBusy() || !m_session)
+    if (!m_action || m_action->isBusy() || !m_session)
         return;
     if (!m_validation->validateForm())
         return;
     if (!m_admin && !m_station)
         return;
-    const auto commands = m_scope->read(adminCommandsProvider);
+    const auto commands = m_scope.read(adminCommandsProvider);
     const qint64 organizationId = m_organizationId;
     const QString email = m_emailEdit->text();
     // A station-only viewer invites members only: the role choice is not shown.
@@ -336,7 +336,7 @@ void InviteForm::submit()
 // --- The tab
 
 InvitationsTab::InvitationsTab(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId)
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId)
 {
     setObjectName(u"invitations-tab"_s);
     auto *column = new QVBoxLayout(this);
@@ -372,7 +372,7 @@ QWidget *InvitationsTab::build(bool wide)
         invite->setObjectName(u"open-invite-form"_s);
         invite->setIcon(tintedIcon(Icon::Inbox, DesignTokens::of().textOnAccent()));
         setThemeVariant(invite, ThemeVariant::FilledButton);
-        QPointer<ProviderScope> scope = m_scope;
+        QPointer<ProviderScope> scope(&m_scope);
         const qint64 organizationId = m_organizationId;
         connect(invite, &QPushButton::clicked, this, [this, scope, organizationId] {
             if (!scope)
@@ -401,9 +401,7 @@ QWidget *InvitationsTab::build(bool wide)
     fillList();
     if (!wide)
         return list;
-    if (!m_scope)
-        return list;
-    return new MasterDetailRow(list, new InviteForm(*m_scope, m_organizationId), kListWidth);
+    return new MasterDetailRow(list, new InviteForm(m_scope, m_organizationId), kListWidth);
 }
 
 void InvitationsTab::fillList()

@@ -74,7 +74,7 @@ private:
     void refreshStationRole();
     void resetValidation();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     std::function<void()> m_onDone;
     std::shared_ptr<Session> m_session;
@@ -108,7 +108,7 @@ private:
     QWidget *build(bool wide);
     void fillList();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     QList<InvitationDto> m_invitations;
     QList<StationDto> m_stations;

@@ -66,7 +66,7 @@ RoleChangeQuestion roleChangeQuestion(const QString &displayName, OrgRole newRol
 
 MemberDetail::MemberDetail(ProviderScope &scope, qint64 organizationId, qint64 userId,
                            std::function<void()> onRemoved, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_userId(userId),
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_userId(userId),
       m_onRemoved(std::move(onRemoved))
 {
     setObjectName(u"member-detail-"_s + QString::number(userId));
@@ -75,8 +75,7 @@ MemberDetail::MemberDetail(ProviderScope &scope, qint64 organizationId, qint64 u
     auto *view = new AsyncValueView<QList<MemberDto>>(
         [this](const QList<MemberDto> &members, QWidget *) { return showMember(members); },
         [this, organizationId] {
-            if (m_scope)
-                m_scope->invalidate(orgMembersProvider(organizationId));
+            m_scope.invalidate(orgMembersProvider(organizationId));
         },
         this);
     view->setLoadingLabel(u"Mitglied wird geladen"_s);
@@ -191,14 +190,14 @@ void MemberDetail::mirrorRole()
 
 void MemberDetail::changeRole(OrgRole role)
 {
-    if (!m_scope || !m_role)
+    if (!m_role)
         return;
     if (role == *m_role) {
         mirrorRole();
         return;
     }
     const QString name = m_name;
-    const RoleChangeQuestion question = roleChangeQuestion(name, role, isSignedInUser(*m_scope, m_userId));
+    const RoleChangeQuestion question = roleChangeQuestion(name, role, isSignedInUser(m_scope, m_userId));
     QPointer<MemberDetail> self(this);
     const qint64 organizationId = m_organizationId;
     const qint64 userId = m_userId;
@@ -207,11 +206,11 @@ void MemberDetail::changeRole(OrgRole role)
                                                            question.confirmLabel, {.destructive = question.destructive});
         if (!self)
             co_return;
-        if (!confirmed || !self->m_scope) {
+        if (!confirmed) {
             self->mirrorRole();
             co_return;
         }
-        const auto commands = self->m_scope->read(adminCommandsProvider);
+        const auto commands = self->m_scope.read(adminCommandsProvider);
         std::exception_ptr failure;
         try {
             (void)co_await commands->updateMemberRole(organizationId, userId, role);
@@ -231,7 +230,7 @@ void MemberDetail::changeRole(OrgRole role)
 
 void MemberDetail::remove()
 {
-    if (!m_scope || !m_role)
+    if (!m_role)
         return;
     const QString name = m_name;
     QPointer<MemberDetail> self(this);
@@ -243,9 +242,9 @@ void MemberDetail::remove()
             name + u" verliert den Zugang zur Organisation und wird aus allen Stationen (und deren Rad) entfernt. "
                    "Bereits geplante Dienste und Kontobuchungen bleiben erhalten."_s,
             u"Entfernen"_s, {.destructive = true});
-        if (!confirmed || !self || !self->m_scope)
+        if (!confirmed || !self)
             co_return;
-        const auto commands = self->m_scope->read(adminCommandsProvider);
+        const auto commands = self->m_scope.read(adminCommandsProvider);
         std::exception_ptr failure;
         try {
             co_await commands->removeMember(organizationId, userId);

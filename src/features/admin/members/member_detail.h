@@ -47,7 +47,7 @@ private:
     // Shows the role of the member list again (after a cancel or a failure).
     void mirrorRole();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     qint64 m_userId;
     std::function<void()> m_onRemoved;

@@ -442,7 +442,7 @@ void MemberListView::resizeEvent(QResizeEvent *event)
 // --- The members tab
 
 MembersTabView::MembersTabView(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_model(new MemberListModel(this))
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_model(new MemberListModel(this))
 {
     setObjectName(u"members-tab"_s);
     auto *column = new QVBoxLayout(this);
@@ -552,9 +552,9 @@ void MembersTabView::rowTapped(qint64 userId)
         return;
     }
     const MemberDto *member = m_model->memberById(userId);
-    if (!member || !m_scope)
+    if (!member)
         return;
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     const qint64 organizationId = m_organizationId;
     pushDetailPage(this, member->displayName, [scope, organizationId, userId](DetailPage *page) -> QWidget * {
         QPointer<DetailPage> guard(page);
@@ -567,7 +567,7 @@ void MembersTabView::rowTapped(qint64 userId)
 
 void MembersTabView::refreshDetail()
 {
-    if (!m_wide || !m_detailPane || !m_scope)
+    if (!m_wide || !m_detailPane)
         return;
     // The selected member is looked up among all listed members, not only the shown ones.
     std::optional<qint64> shownFor;
@@ -580,7 +580,7 @@ void MembersTabView::refreshDetail()
     QWidget *detail = nullptr;
     if (shownFor) {
         QPointer<MembersTabView> self(this);
-        detail = new MemberDetail(*m_scope, m_organizationId, *shownFor, [self] {
+        detail = new MemberDetail(m_scope, m_organizationId, *shownFor, [self] {
             // Later: the detail that calls this goes with the new selection.
             QTimer::singleShot(0, self, [self] {
                 if (self)
@@ -600,7 +600,7 @@ void MembersTabView::refreshDetail()
 
 MembersSection::MembersSection(ProviderScope &scope, qint64 organizationId, std::optional<QString> tab,
                                QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_tab(initialMembersTab(tab)),
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_tab(initialMembersTab(tab)),
       m_stack(new QStackedWidget(this))
 {
     setObjectName(u"members-section"_s);
@@ -700,16 +700,16 @@ void MembersSection::showTab(MembersTab tab)
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setChecked(MembersTab(i) == tab);
     QPointer<QWidget> &page = m_pages[int(tab)];
-    if (!page && m_scope) {
+    if (!page) {
         switch (tab) {
         case MembersTab::Members:
-            page = new MembersTabView(*m_scope, m_organizationId);
+            page = new MembersTabView(m_scope, m_organizationId);
             break;
         case MembersTab::Invitations:
-            page = new InvitationsTab(*m_scope, m_organizationId);
+            page = new InvitationsTab(m_scope, m_organizationId);
             break;
         case MembersTab::Organization:
-            page = new OrganizationTab(*m_scope, m_organizationId);
+            page = new OrganizationTab(m_scope, m_organizationId);
             break;
         }
         m_stack->addWidget(page);

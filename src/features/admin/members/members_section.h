@@ -190,7 +190,7 @@ private:
     void refreshDetail();
     void refreshEmpty();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     MemberListModel *m_model;
     QString m_search;
@@ -220,7 +220,7 @@ public:
 private:
     void refreshLabels();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     MembersTab m_tab;
     std::optional<qsizetype> m_memberCount;

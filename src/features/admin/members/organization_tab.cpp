@@ -185,7 +185,7 @@ QCoro::Task<bool> exportOrganizationData(QWidget *context, ProviderScope &scope,
 // --- Export card
 
 OrganizationExportCard::OrganizationExportCard(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId)
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId)
 {
     setObjectName(u"organization-export-card"_s);
     auto *inner = new QWidget;
@@ -246,11 +246,11 @@ void OrganizationExportCard::setBusy(bool busy)
 
 void OrganizationExportCard::run()
 {
-    if (m_busy || !m_scope)
+    if (m_busy)
         return;
     setBusy(true);
     QPointer<OrganizationExportCard> self(this);
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     const qint64 organizationId = m_organizationId;
     runReported(this, [self, scope, organizationId]() -> QCoro::Task<void> {
         if (scope)
@@ -464,7 +464,7 @@ OrganizationDangerZone::OrganizationDangerZone(ProviderScope &scope, Organizatio
 // --- The tab
 
 OrganizationTab::OrganizationTab(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId)
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId)
 {
     setObjectName(u"organization-tab"_s);
     auto *column = new QVBoxLayout(this);
@@ -472,8 +472,7 @@ OrganizationTab::OrganizationTab(ProviderScope &scope, qint64 organizationId, QW
     auto *view = new AsyncValueView<OrganizationDto>(
         [this](const OrganizationDto &organization, QWidget *) { return showOrganization(organization); },
         [this, organizationId] {
-            if (m_scope)
-                m_scope->invalidate(organizationDetailsProvider(organizationId));
+            m_scope.invalidate(organizationDetailsProvider(organizationId));
         },
         this);
     view->setLoadingLabel(u"Organisation wird geladen"_s);
@@ -523,10 +522,10 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
     }
     cardRow->addLayout(texts, 1);
     column->addWidget(new AdminCard(card, DesignTokens::kSpaceL));
-    if (m_admin && m_scope) {
-        column->addWidget(new OrganizationExportCard(*m_scope, organization.id));
+    if (m_admin) {
+        column->addWidget(new OrganizationExportCard(m_scope, organization.id));
         column->addSpacing(DesignTokens::kSpaceXxl - DesignTokens::kSpaceL);
-        column->addWidget(new OrganizationDangerZone(*m_scope, organization));
+        column->addWidget(new OrganizationDangerZone(m_scope, organization));
     }
     column->addStretch(1);
     return verticalScrollArea(page);
@@ -534,10 +533,10 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
 
 void OrganizationTab::rename()
 {
-    if (!m_scope || !m_organization)
+    if (!m_organization)
         return;
     QPointer<OrganizationTab> self(this);
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     const OrganizationDto organization = *m_organization;
     runReported(this, [self, scope, organization]() -> QCoro::Task<void> {
         if (!scope)

@@ -51,7 +51,7 @@ private:
     void setBusy(bool busy);
     void arrange();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     bool m_busy = false;
     std::optional<bool> m_beside;
@@ -103,7 +103,7 @@ private:
     QWidget *showOrganization(const OrganizationDto &organization);
     void rename();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     bool m_admin = false;
     std::optional<OrganizationDto> m_organization;

@@ -176,7 +176,7 @@ TodoTexts::TodoTexts(const TodoLook &look, QWidget *parent) : QWidget(parent)
 
 AdminTodoRow::AdminTodoRow(ProviderScope &scope, AdminTodo todo, QDate today, bool compact, CardActionTracker *tracker,
                            QWidget *parent)
-    : QFrame(parent), m_scope(&scope), m_todo(std::move(todo)), m_today(today), m_compact(compact), m_tracker(tracker)
+    : QFrame(parent), m_scope(scope), m_todo(std::move(todo)), m_today(today), m_compact(compact), m_tracker(tracker)
 {
     setObjectName(m_todo.id());
     setCursor(Qt::PointingHandCursor);
@@ -281,10 +281,8 @@ void AdminTodoRow::applyBusy()
 
 void AdminTodoRow::open()
 {
-    if (!m_scope)
-        return;
     const QPointer<AdminTodoRow> row(this);
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     const AdminTodo todo = m_todo;
     runReported(this, [row, scope, todo] { return openTodo(row, scope, todo); });
 }
@@ -292,21 +290,21 @@ void AdminTodoRow::open()
 void AdminTodoRow::requestCover()
 {
     const auto *sick = m_todo.as<SickTodo>();
-    if (!m_scope || !sick || sick->openDays.isEmpty())
+    if (!sick || sick->openDays.isEmpty())
         return;
-    showCoverSuggestions(this, *m_scope, sick->report, sick->openDays.first());
+    showCoverSuggestions(this, m_scope, sick->report, sick->openDays.first());
 }
 
 void AdminTodoRow::decide(Decision decision)
 {
-    if (!m_tracker || !m_scope)
+    if (!m_tracker)
         return;
     std::unique_ptr<Run> started = m_tracker->tryStart(objectName());
     if (!started)
         return;
     std::shared_ptr<Run> run(std::move(started));
     const QPointer<AdminTodoRow> row(this);
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     const bool approve = decision == Decision::Approve;
     if (const auto *swap = m_todo.as<SwapTodo>()) {
         const SwapRequestDto item = swap->swap;
@@ -349,7 +347,7 @@ void AdminTodoRow::keyPressEvent(QKeyEvent *event)
 
 AdminTodoList::AdminTodoList(ProviderScope &scope, bool compact, QWidget *parent)
     : OverviewCard(u"Zu erledigen"_s, nullptr, Options{.compact = compact, .spacing = compact ? 4 : 8}, parent),
-      m_scope(&scope), m_compact(compact), m_tracker(new CardActionTracker(this)), m_badge(countBadge(0, compact))
+      m_scope(scope), m_compact(compact), m_tracker(new CardActionTracker(this)), m_badge(countBadge(0, compact))
 {
     setObjectName(compact ? u"admin-todos-compact"_s : u"admin-todos"_s);
     m_badge->setObjectName(u"admin-todos-count"_s);
@@ -391,9 +389,7 @@ QStringList AdminTodoList::rowIds() const
 
 void AdminTodoList::show(const AdminTodos &todos)
 {
-    if (!m_scope)
-        return;
-    const QDate today = programNow(*m_scope).date();
+    const QDate today = programNow(m_scope).date();
     const qsizetype count = todos.items.size();
     setBadgeCount(m_badge, int(count));
     m_badge->setVisible(count > 0);
@@ -403,7 +399,7 @@ void AdminTodoList::show(const AdminTodos &todos)
 
     QList<KeyedCardList::Entry> entries;
     entries.reserve(count);
-    ProviderScope *scope = m_scope;
+    ProviderScope *scope = &m_scope;
     const bool compact = m_compact;
     CardActionTracker *tracker = m_tracker;
     for (const AdminTodo &todo : todos.items) {

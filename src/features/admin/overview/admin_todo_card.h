@@ -67,7 +67,7 @@ private:
     void requestCover();
     void decide(Decision decision);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     AdminTodo m_todo;
     QDate m_today;
     bool m_compact;
@@ -92,7 +92,7 @@ protected:
 private:
     void show(const AdminTodos &todos);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     bool m_compact;
     CardActionTracker *m_tracker;
     Pill *m_badge;

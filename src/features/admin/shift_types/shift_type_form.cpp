@@ -242,7 +242,7 @@ std::optional<QString> TimeFormField::validate()
 // ---------------------------------------------------------------------------
 
 ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_inputs(std::move(inputs))
+    : QWidget(parent), m_scope(scope), m_inputs(std::move(inputs))
 {
     setObjectName(m_inputs.shiftType ? u"shift-type-form-%1"_s.arg(m_inputs.shiftType->id) : u"new-shift-type-form"_s);
     const std::optional<ShiftTypeDto> &type = m_inputs.shiftType;
@@ -278,16 +278,14 @@ ShiftTypeForm::ShiftTypeForm(ProviderScope &scope, ShiftTypeFormInputs inputs, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pane);
 
-    if (m_scope) {
-        watchProvider(this, *m_scope, accountTypesProvider(m_inputs.organizationId),
-                      [this](const AsyncValue<QList<AccountTypeDto>> &value) {
-                          if (!value.hasValue())
-                              return;
-                          m_accountTypes = value.value();
-                          m_accountTypesLoaded = true;
-                          rebuildAccountChoice();
-                      });
-    }
+    watchProvider(this, m_scope, accountTypesProvider(m_inputs.organizationId),
+                  [this](const AsyncValue<QList<AccountTypeDto>> &value) {
+                      if (!value.hasValue())
+                          return;
+                      m_accountTypes = value.value();
+                      m_accountTypesLoaded = true;
+                      rebuildAccountChoice();
+                  });
     refreshInputs();
     setInputs(m_inputs);
 }
@@ -769,10 +767,10 @@ ShiftTypeUpsert ShiftTypeForm::request() const
 
 void ShiftTypeForm::save()
 {
-    if (m_action->isBusy() || !m_validation->validateForm() || !m_scope)
+    if (m_action->isBusy() || !m_validation->validateForm())
         return;
     const ShiftTypeUpsert body = request();
-    const auto commands = m_scope->read(adminCommandsProvider);
+    const auto commands = m_scope.read(adminCommandsProvider);
     const qint64 stationId = m_inputs.stationId;
     const std::optional<qint64> id = m_inputs.shiftType ? std::optional(m_inputs.shiftType->id) : std::nullopt;
     auto saved = std::make_shared<ShiftTypeDto>();
@@ -792,7 +790,7 @@ void ShiftTypeForm::save()
 
 void ShiftTypeForm::deactivate()
 {
-    if (m_action->isBusy() || isNew() || !m_scope)
+    if (m_action->isBusy() || isNew())
         return;
     const ShiftTypeDto type = *m_inputs.shiftType;
     QPointer<ShiftTypeForm> self(this);
@@ -802,9 +800,9 @@ void ShiftTypeForm::deactivate()
             u"Sie kann danach nicht mehr eingetragen werden. Bestehende Einträge in Plänen bleiben erhalten; du kannst "
             "sie jederzeit wieder aktivieren."_s,
             u"Deaktivieren"_s, {.destructive = true});
-        if (!confirmed || !self || !self->m_scope)
+        if (!confirmed || !self)
             co_return;
-        const auto commands = self->m_scope->read(adminCommandsProvider);
+        const auto commands = self->m_scope.read(adminCommandsProvider);
         const qint64 stationId = self->m_inputs.stationId;
         self->m_action->run(
             [commands, stationId, id = type.id]() -> QCoro::Task<void> {

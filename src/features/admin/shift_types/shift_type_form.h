@@ -148,7 +148,7 @@ private:
     [[nodiscard]] std::optional<QString> timeMessage(bool isStart) const;
     [[nodiscard]] std::optional<QString> breakMessage() const;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     ShiftTypeFormInputs m_inputs;
     std::function<void(const ShiftTypeDto &)> m_onSaved;
     std::function<void()> m_onDeactivated;

@@ -371,7 +371,7 @@ void CoverCandidateRow::ask()
 
 CoverSuggestionsBlock::CoverSuggestionsBlock(ProviderScope &scope, SickReportDto report, SickDayDto day,
                                              QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_report(std::move(report)), m_day(std::move(day))
+    : QWidget(parent), m_scope(scope), m_report(std::move(report)), m_day(std::move(day))
 {
     setObjectName(u"sick-lead-suggestions-%1"_s.arg(m_day.id));
     m_tracker = new CardActionTracker(this);
@@ -392,8 +392,7 @@ CoverSuggestionsBlock::CoverSuggestionsBlock(ProviderScope &scope, SickReportDto
     retry->setObjectName(u"sick-lead-retry-%1"_s.arg(m_day.id));
     setThemeVariant(retry, ThemeVariant::TextButton);
     connect(retry, &QPushButton::clicked, this, [this] {
-        if (m_scope)
-            m_scope->invalidate(coverSuggestionsProvider(coverKeyOf(m_report, m_day)));
+        m_scope.invalidate(coverSuggestionsProvider(coverKeyOf(m_report, m_day)));
     });
     failed->addWidget(retry);
     failed->addStretch(1);
@@ -418,8 +417,7 @@ CoverSuggestionsBlock::CoverSuggestionsBlock(ProviderScope &scope, SickReportDto
     m_open->setObjectName(u"sick-lead-request-%1"_s.arg(m_day.id));
     setThemeVariant(m_open, ThemeVariant::TextButton);
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_scope)
-            showCoverSuggestions(this, *m_scope, m_report, m_day);
+        showCoverSuggestions(this, m_scope, m_report, m_day);
     });
     column->addWidget(m_open, 0, Qt::AlignLeft);
 
@@ -429,9 +427,7 @@ CoverSuggestionsBlock::CoverSuggestionsBlock(ProviderScope &scope, SickReportDto
 
 void CoverSuggestionsBlock::refresh()
 {
-    if (!m_scope)
-        return;
-    const AsyncValue<CoverSuggestionsDto> value = m_scope->read(coverSuggestionsProvider(coverKeyOf(m_report, m_day)));
+    const AsyncValue<CoverSuggestionsDto> value = m_scope.read(coverSuggestionsProvider(coverKeyOf(m_report, m_day)));
     const QList<CoverCandidateDto> candidates = value.hasValue() ? value.value().candidates : QList<CoverCandidateDto>();
     const bool loading = value.isLoading() && candidates.isEmpty();
     const bool failed = !loading && value.hasError() && candidates.isEmpty();
@@ -441,7 +437,7 @@ void CoverSuggestionsBlock::refresh()
     m_failed->setVisible(failed);
     m_empty->setVisible(empty);
 
-    ProviderScope *scope = m_scope;
+    ProviderScope *scope = &m_scope;
     CardActionTracker *tracker = m_tracker;
     const SickReportDto report = m_report;
     const SickDayDto day = m_day;

@@ -69,7 +69,7 @@ public:
 private:
     void refresh();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     SickReportDto m_report;
     SickDayDto m_day;
     CardActionTracker *m_tracker;

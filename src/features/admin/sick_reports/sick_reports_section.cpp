@@ -432,7 +432,7 @@ void SickReportTile::paintEvent(QPaintEvent *)
 // --- SickReportsSection
 
 SickReportsSection::SickReportsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_stationId(stationId)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId)
 {
     setObjectName(u"sick-reports-section"_s);
     m_refresh = RefreshAction::forProvider(this, scope, stationSickReportsProvider(stationId));
@@ -478,8 +478,7 @@ QWidget *SickReportsSection::build(bool wide)
     contacts->setAccessibleName(u"Erreichbarkeit bearbeiten"_s);
     contacts->setCursor(Qt::PointingHandCursor);
     connect(contacts, &QAbstractButton::clicked, this, [this] {
-        if (m_scope)
-            m_scope->read(appRouterProvider)->go(AppRoutes::adminSection(u"contacts"_s));
+        m_scope.read(appRouterProvider)->go(AppRoutes::adminSection(u"contacts"_s));
     });
     auto *reportFor = new QPushButton(u"Krank melden für …"_s, content);
     reportFor->setObjectName(u"sick-report-for"_s);
@@ -541,12 +540,12 @@ std::optional<qint64> SickReportsSection::effectiveSelection() const
 
 void SickReportsSection::refresh()
 {
-    if (!m_bodySlot || !m_scope)
+    if (!m_bodySlot)
         return;
     const bool hasReports = m_reports && !m_reports->isEmpty();
     m_figures->setVisible(hasReports);
     if (hasReports)
-        m_figures->setFigures(sickReportFigures(*m_reports, programNow(*m_scope).date()));
+        m_figures->setFigures(sickReportFigures(*m_reports, programNow(m_scope).date()));
 
     const Body kind = !m_reports ? Body::Loading : (m_wide ? Body::Split : Body::List);
     if (kind != m_bodyKind) {
@@ -559,7 +558,7 @@ void SickReportsSection::refresh()
         m_detailShown = false;
         if (kind == Body::Loading) {
             using View = AsyncValueView<QList<SickReportDto>>;
-            const QPointer<ProviderScope> scope = m_scope;
+            const QPointer<ProviderScope> scope(&m_scope);
             const qint64 station = m_stationId;
             auto *view = new View([](const QList<SickReportDto> &, QWidget *current) { return current; },
                                   [scope, station] {
@@ -661,7 +660,7 @@ void SickReportsSection::markSelection()
 
 void SickReportsSection::updateDetail()
 {
-    if (!m_row || !m_scope)
+    if (!m_row)
         return;
     const std::optional<qint64> selection = effectiveSelection();
     if (m_detailShown && m_detailFor == selection)
@@ -672,7 +671,7 @@ void SickReportsSection::updateDetail()
         m_row->setDetail(new DetailPlaceholder(Icon::Sick, u"Keine Krankmeldung ausgewählt"_s));
         return;
     }
-    m_row->setDetail(new SickReportLeadView(*m_scope, *selection, reportById(*selection), true));
+    m_row->setDetail(new SickReportLeadView(m_scope, *selection, reportById(*selection), true));
 }
 
 void SickReportsSection::selectTab(bool done)
@@ -698,15 +697,14 @@ void SickReportsSection::open(const SickReportDto &report, bool wide)
         updateDetail();
         return;
     }
-    if (m_scope)
-        openSickReportLeadScreen(this, *m_scope, report.id, report);
+    openSickReportLeadScreen(this, m_scope, report.id, report);
 }
 
 void SickReportsSection::scheduleFocus()
 {
-    if (!m_scope || !m_reports || m_focusPending)
+    if (!m_reports || m_focusPending)
         return;
-    const std::optional<qint64> focus = m_scope->read(sickReportFocusProvider);
+    const std::optional<qint64> focus = m_scope.read(sickReportFocusProvider);
     if (!focus)
         return;
     m_focusPending = true;
@@ -724,10 +722,10 @@ void SickReportsSection::scheduleFocus()
 
 bool SickReportsSection::actOnFocus(qint64 seen)
 {
-    if (!m_scope || m_scope->read(sickReportFocusProvider) != std::optional<qint64>(seen))
+    if (m_scope.read(sickReportFocusProvider) != std::optional<qint64>(seen))
         return false;
     // Cleared first: a rebuild while the report opens must not open it again.
-    m_scope->controller(sickReportFocusProvider).clear();
+    m_scope.controller(sickReportFocusProvider).clear();
     if (const std::optional<SickReportDto> report = reportById(seen)) {
         m_done = !isCurrent(*report);
         if (m_wide) {
@@ -744,7 +742,7 @@ bool SickReportsSection::actOnFocus(qint64 seen)
         refresh();
         return true;
     }
-    openSickReportLeadScreen(this, *m_scope, seen);
+    openSickReportLeadScreen(this, m_scope, seen);
     return true;
 }
 
@@ -756,9 +754,9 @@ void SickReportsSection::reportFor()
 
 QCoro::Task<void> SickReportsSection::reportForTask(QPointer<SickReportsSection> self)
 {
-    if (!self || !self->m_scope)
+    if (!self)
         co_return;
-    const QPointer<ProviderScope> scope = self->m_scope;
+    const QPointer<ProviderScope> scope(&self->m_scope);
     const qint64 stationId = self->m_stationId;
     QList<StationMemberDto> members;
     std::exception_ptr failure;

@@ -158,7 +158,7 @@ private:
     [[nodiscard]] std::optional<SickReportDto> reportById(qint64 id) const;
     static QCoro::Task<void> reportForTask(QPointer<SickReportsSection> self);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_stationId;
     AsyncValue<QList<SickReportDto>> m_state;
     std::optional<QList<SickReportDto>> m_reports;

@@ -296,7 +296,7 @@ void StationContactCard::paintEvent(QPaintEvent *)
 // --- StationContactsSection
 
 StationContactsSection::StationContactsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_stationId(stationId)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId)
 {
     setObjectName(u"station-contacts-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -514,13 +514,13 @@ void StationContactsSection::save()
 
 QCoro::Task<void> StationContactsSection::saveTask(QPointer<StationContactsSection> self)
 {
-    if (!self || !self->m_scope)
+    if (!self)
         co_return;
     QList<StationContactUpsert> contacts;
     for (const auto &draft : std::as_const(*self->m_entries))
         if (!draft->isBlank())
             contacts.append({draft->label, draft->phoneToSend(), draft->availability});
-    const auto commands = self->m_scope->read(sickCommandsProvider);
+    const auto commands = self->m_scope.read(sickCommandsProvider);
     StationContactsDto saved;
     std::exception_ptr failure;
     try {

@@ -118,7 +118,7 @@ private:
     // Brings the cards, the add button, the switch and "Speichern" up to date.
     void refresh();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_stationId;
     std::optional<QList<std::shared_ptr<StationContactDraft>>> m_entries;
     bool m_notify = true;

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -95,7 +96,7 @@ StationTile::StationTile(const StationDto &station, std::function<void()> onTap,
 // ---------------------------------------------------------------------------
 
 StationForm::StationForm(ProviderScope &scope, qint64 organizationId, std::optional<StationDto> station, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_station(std::move(station))
+    : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_station(std::move(station))
 {
     setObjectName(m_station ? u"station-form-%1"_s.arg(m_station->id) : u"new-station-form"_s);
     const DesignTokens &t = DesignTokens::of(parent);
@@ -217,9 +218,9 @@ bool StationForm::isBusy() const
 
 void StationForm::save()
 {
-    if (m_action->isBusy() || !m_validation->validateForm() || !m_scope)
+    if (m_action->isBusy() || !m_validation->validateForm())
         return;
-    const auto commands = m_scope->read(adminCommandsProvider);
+    const auto commands = m_scope.read(adminCommandsProvider);
     const QString name = m_name->text();
     const QString description = m_description->text();
     const std::optional<qint64> id = m_station ? std::optional(m_station->id) : std::nullopt;
@@ -244,7 +245,7 @@ void StationForm::save()
 
 void StationForm::remove()
 {
-    if (m_action->isBusy() || !m_station || !m_scope)
+    if (m_action->isBusy() || !m_station)
         return;
     const StationDto station = *m_station;
     QPointer<StationForm> self(this);
@@ -254,9 +255,9 @@ void StationForm::remove()
             u"Die Station verschwindet aus allen Listen; ihre %1 Mitglieder bleiben in der Organisation. Bestehende "
             "Pläne und Kontobuchungen bleiben gespeichert."_s.arg(formatCount(station.memberCount)),
             u"Löschen"_s, {.destructive = true});
-        if (!confirmed || !self || !self->m_scope)
+        if (!confirmed || !self)
             co_return;
-        const auto commands = self->m_scope->read(adminCommandsProvider);
+        const auto commands = self->m_scope.read(adminCommandsProvider);
         self->m_action->run([commands, id = station.id]() -> QCoro::Task<void> { co_await commands->deleteStation(id); },
                             [self, name = station.name] {
                                 if (!self)
@@ -270,17 +271,17 @@ void StationForm::remove()
 
 void StationForm::manageTeam()
 {
-    if (!m_station || !m_scope)
+    if (!m_station)
         return;
     // The team section shows the selected station: select it first.
-    m_scope->controller(sessionControllerProvider).selectStation(m_station->id);
-    m_scope->read(appRouterProvider)->go(AppRoutes::adminSection(u"team"_s));
+    m_scope.controller(sessionControllerProvider).selectStation(m_station->id);
+    m_scope.read(appRouterProvider)->go(AppRoutes::adminSection(u"team"_s));
 }
 
 // ---------------------------------------------------------------------------
 
 StationsSection::StationsSection(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : AdminSplitSection(parent), m_scope(&scope), m_organizationId(organizationId)
+    : AdminSplitSection(parent), m_scope(scope), m_organizationId(organizationId)
 {
     setObjectName(u"stations-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -316,11 +317,11 @@ void StationsSection::fillList(QVBoxLayout *column, QWidget *host)
 
 QWidget *StationsSection::detailFor(const AdminSelection &selection)
 {
-    if (!m_scope || selection.kind == AdminSelection::Kind::Nothing)
+    if (selection.kind == AdminSelection::Kind::Nothing)
         return new DetailPlaceholder(Icon::Domain, u"Station auswählen"_s,
                                      u"Name und Beschreibung bearbeiten, Admins einsehen oder die Station löschen."_s);
     if (selection.kind == AdminSelection::Kind::New) {
-        auto *form = new StationForm(*m_scope, m_organizationId, std::nullopt);
+        auto *form = new StationForm(m_scope, m_organizationId, std::nullopt);
         form->setOnSaved([this](const StationDto &stored) { select(AdminSelection::existing(stored.id)); });
         return form;
     }
@@ -328,7 +329,7 @@ QWidget *StationsSection::detailFor(const AdminSelection &selection)
                                     [&](const StationDto &station) { return station.id == selection.id; });
     if (found == m_stations.cend())
         return new DetailPlaceholder(Icon::Domain, u"Station nicht gefunden"_s);
-    auto *form = new StationForm(*m_scope, m_organizationId, *found);
+    auto *form = new StationForm(m_scope, m_organizationId, *found);
     form->setOnDeleted([this] { select(AdminSelection::nothing()); });
     // What arrived while it was busy.
     connect(form, &StationForm::writeFinished, this, [this] { select(this->selection()); }, Qt::QueuedConnection);
@@ -362,7 +363,7 @@ void StationsSection::refreshDetail()
 
 void StationsSection::open(std::optional<qint64> id)
 {
-    if (openInDetail(id) || !m_scope)
+    if (openInDetail(id))
         return;
     std::optional<StationDto> station;
     if (id) {
@@ -371,7 +372,7 @@ void StationsSection::open(std::optional<qint64> id)
         if (found != m_stations.cend())
             station = *found;
     }
-    QPointer<ProviderScope> scope = m_scope;
+    QPointer<ProviderScope> scope(&m_scope);
     const qint64 organizationId = m_organizationId;
     pushDetailPage(this, station ? station->name : u"Neue Station"_s, [scope, organizationId, station](DetailPage *page) -> QWidget * {
         auto *form = new StationForm(*scope, organizationId, station);

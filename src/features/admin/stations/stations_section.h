@@ -10,7 +10,6 @@
 #include "features/admin/widgets/admin_list.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -60,7 +59,7 @@ Q_SIGNALS:
 private:
     void refreshStation();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     std::optional<StationDto> m_station;
     std::function<void(const StationDto &)> m_onSaved;
@@ -91,7 +90,7 @@ protected:
 private:
     void open(std::optional<qint64> id);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_organizationId;
     QList<StationDto> m_stations;
 };

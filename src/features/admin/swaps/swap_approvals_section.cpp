@@ -223,7 +223,7 @@ QCoro::Task<void> decideOnCard(QPointer<QWidget> card, QPointer<ProviderScope> s
 
 SwapApprovalCard::SwapApprovalCard(ProviderScope &scope, SwapRequestDto swap, CardActionTracker *tracker,
                                    QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_swap(std::move(swap)),
+    : QWidget(parent), m_scope(scope), m_swap(std::move(swap)),
       m_tracker(tracker ? tracker : new CardActionTracker(this)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
@@ -334,7 +334,7 @@ void SwapApprovalCard::rebuild()
     auto *details = new QPushButton(u"Details"_s, m_content);
     details->setObjectName(u"swap-open-%1"_s.arg(m_swap.id));
     setThemeVariant(details, ThemeVariant::TextButton);
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     const qint64 id = m_swap.id;
     connect(details, &QPushButton::clicked, this, [scope, id] {
         if (scope)
@@ -384,7 +384,7 @@ void SwapApprovalCard::start(Decision decision)
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(key());
     if (!run)
         return;
-    auto task = decideOnCard(QPointer<QWidget>(this), m_scope, m_swap, decision == Decision::Approve,
+    auto task = decideOnCard(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), m_swap, decision == Decision::Approve,
                              SwapActions::busyMark(std::move(run)));
     Q_UNUSED(task);  // runs to its end by itself
 }

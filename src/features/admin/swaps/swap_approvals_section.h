@@ -75,7 +75,7 @@ private:
     void applyBusy();
     void start(Decision decision);
     [[nodiscard]] QString key() const;
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     SwapRequestDto m_swap;
     QPointer<CardActionTracker> m_tracker;
     QVBoxLayout *m_layout;

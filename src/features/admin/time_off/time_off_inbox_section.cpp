@@ -196,7 +196,7 @@ UpcomingRow::UpcomingRow(const TimeOffGroup &group, QWidget *parent) : QWidget(p
 
 TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
                                          std::chrono::milliseconds refreshInterval, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_stationId(stationId),
+    : QWidget(parent), m_scope(scope), m_stationId(stationId),
       m_marks(new TimeOffCardMarks([this](const TimeOffGroup &group) { return fieldsFor(group); }, this)),
       m_refreshTimer(new QTimer(this))
 {
@@ -262,8 +262,8 @@ TimeOffInboxSection::TimeOffInboxSection(ProviderScope &scope, qint64 stationId,
 
     // The summary is asked again whenever the inbox opens.
     QTimer::singleShot(0, this, [this, summaryKnown] {
-        if (summaryKnown && m_scope)
-            m_scope->invalidate(timeOffApprovalsProvider);
+        if (summaryKnown)
+            m_scope.invalidate(timeOffApprovalsProvider);
     });
     m_refreshTimer->setInterval(refreshInterval);
     connect(m_refreshTimer, &QTimer::timeout, this, &TimeOffInboxSection::tick);
@@ -279,16 +279,16 @@ bool TimeOffInboxSection::isShownNow() const
 
 void TimeOffInboxSection::tick()
 {
-    if (!m_scope || !m_gate->isOpen())
+    if (!m_gate->isOpen())
         return;
     // The other tabs' lists reload by their own triggers.
-    m_scope->invalidate(stationTimeOffRequestsProvider(query()));
-    m_scope->invalidate(timeOffApprovalsProvider);
+    m_scope.invalidate(stationTimeOffRequestsProvider(query()));
+    m_scope.invalidate(timeOffApprovalsProvider);
 }
 
 QCoro::Task<void> TimeOffInboxSection::refreshNow()
 {
-    const QPointer<ProviderScope> scope = m_scope;
+    const QPointer<ProviderScope> scope(&m_scope);
     if (!scope)
         co_return;
     const auto *list = &stationTimeOffRequestsProvider(query());
@@ -318,25 +318,21 @@ void TimeOffInboxSection::setTab(TimeOffInboxTab tab)
 
 void TimeOffInboxSection::watchList()
 {
-    if (!m_scope)
-        return;
     delete m_listWatch;
     m_listWatch = new QObject(this);
-    watchProvider(m_listWatch, *m_scope, stationTimeOffRequestsProvider(query()),
+    watchProvider(m_listWatch, m_scope, stationTimeOffRequestsProvider(query()),
                   [this](const AsyncValue<QList<TimeOffRequestDto>> &) { render(); }, false);
     render();
 }
 
 void TimeOffInboxSection::render()
 {
-    if (!m_scope)
-        return;
-    const AsyncValue<QList<TimeOffRequestDto>> list = m_scope->read(stationTimeOffRequestsProvider(query()));
+    const AsyncValue<QList<TimeOffRequestDto>> list = m_scope.read(stationTimeOffRequestsProvider(query()));
     const AsyncValue<QList<TimeOffRequestDto>> approved =
-        m_scope->read(stationTimeOffRequestsProvider(StationTimeOffKey{m_stationId, TimeOffInboxTab::Approved}));
+        m_scope.read(stationTimeOffRequestsProvider(StationTimeOffKey{m_stationId, TimeOffInboxTab::Approved}));
     const AsyncValue<QList<TimeOffRequestDto>> done =
-        m_scope->read(stationTimeOffRequestsProvider(StationTimeOffKey{m_stationId, TimeOffInboxTab::Done}));
-    const AsyncValue<PendingApprovalsDto> summary = m_scope->read(timeOffApprovalsProvider);
+        m_scope.read(stationTimeOffRequestsProvider(StationTimeOffKey{m_stationId, TimeOffInboxTab::Done}));
+    const AsyncValue<PendingApprovalsDto> summary = m_scope.read(timeOffApprovalsProvider);
 
     const QList<TimeOffGroup> groups = list.hasValue()
         ? groupTimeOffRequests(list.value(), {.newestFirst = m_tab == TimeOffInboxTab::Done})
@@ -369,8 +365,8 @@ void TimeOffInboxSection::render()
 QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
 {
     const DesignTokens &t = DesignTokens::of();
-    const AsyncValue<QList<TimeOffRequestDto>> list = m_scope->read(stationTimeOffRequestsProvider(query()));
-    const AsyncValue<PendingApprovalsDto> summary = m_scope->read(timeOffApprovalsProvider);
+    const AsyncValue<QList<TimeOffRequestDto>> list = m_scope.read(stationTimeOffRequestsProvider(query()));
+    const AsyncValue<PendingApprovalsDto> summary = m_scope.read(timeOffApprovalsProvider);
     auto *box = new QWidget;
     box->setObjectName(u"time-off-inbox-state"_s);
     auto *column = new QVBoxLayout(box);
@@ -391,7 +387,7 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
                                            others);
             button->setObjectName(u"time-off-other-station-"_s + QString::number(station.stationId));
             setThemeVariant(button, ThemeVariant::TextButton);
-            const QPointer<ProviderScope> scope = m_scope;
+            const QPointer<ProviderScope> scope(&m_scope);
             const qint64 id = station.stationId;
             connect(button, &QPushButton::clicked, button, [scope, id] {
                 if (scope)
@@ -429,7 +425,7 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
         empty->setObjectName(u"time-off-inbox-empty"_s);
         column->addWidget(empty);
         const AsyncValue<QList<TimeOffRequestDto>> approved =
-            m_scope->read(stationTimeOffRequestsProvider(StationTimeOffKey{m_stationId, TimeOffInboxTab::Approved}));
+            m_scope.read(stationTimeOffRequestsProvider(StationTimeOffKey{m_stationId, TimeOffInboxTab::Approved}));
         const QList<TimeOffGroup> ahead =
             approved.hasValue() ? groupTimeOffRequests(approved.value()) : QList<TimeOffGroup>();
         if (open && !ahead.isEmpty()) {
@@ -489,9 +485,9 @@ TimeOffRequestCardFields TimeOffInboxSection::fieldsFor(const TimeOffGroup &grou
             });
     };
     fields.onRevoke = [self, group](const TimeOffRequestDto &day) {
-        if (!self || !self->m_scope)
+        if (!self)
             return;
-        const AsyncValue<QList<ShiftTypeDto>> types = self->m_scope->read(shiftTypesProvider(self->m_stationId));
+        const AsyncValue<QList<ShiftTypeDto>> types = self->m_scope.read(shiftTypesProvider(self->m_stationId));
         const QList<ShiftTypeDto> shiftTypes = types.hasValue() ? types.value() : QList<ShiftTypeDto>();
         self->act(group, TimeOffBusy::Revoke,
                   [day, shiftTypes](TimeOffActions actions, TimeOffActions::OnStart onStart) {
@@ -504,9 +500,9 @@ TimeOffRequestCardFields TimeOffInboxSection::fieldsFor(const TimeOffGroup &grou
 void TimeOffInboxSection::act(const TimeOffGroup &group, TimeOffBusy busy, Action action)
 {
     std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
-    if (!run || !m_scope)
+    if (!run)
         return;
-    auto task = runAction(QPointer<QWidget>(this), m_scope, std::move(action), int(busy),
+    auto task = runAction(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), std::move(action), int(busy),
                           std::shared_ptr<CardActionTracker::Run>(std::move(run)));
     Q_UNUSED(task);
 }
@@ -523,7 +519,7 @@ QTimer *TimeOffInboxSection::highlightTimer() const
 
 void TimeOffInboxSection::queueFocus(const QList<TimeOffGroup> &groups)
 {
-    const std::shared_ptr<const TimeOffFocus> focus = m_scope->read(timeOffFocusProvider);
+    const std::shared_ptr<const TimeOffFocus> focus = m_scope.read(timeOffFocusProvider);
     if (!focus || (focus->stationId && *focus->stationId != m_stationId))
         return;
     // After the next frame; the groups belong to the tab shown now.
@@ -535,16 +531,16 @@ void TimeOffInboxSection::queueFocus(const QList<TimeOffGroup> &groups)
 
 void TimeOffInboxSection::applyFocus(std::shared_ptr<const TimeOffFocus> focus, QList<TimeOffGroup> groups)
 {
-    if (!m_scope || !focus)
+    if (!focus)
         return;
     // This very focus: a cleared or replaced one stops here, so queued copies act once.
-    if (m_scope->read(timeOffFocusProvider) != focus)
+    if (m_scope.read(timeOffFocusProvider) != focus)
         return;
     if (focus->tab != m_tab) {
         setTab(focus->tab);
         return;
     }
-    m_scope->controller(timeOffFocusProvider).clear();
+    m_scope.controller(timeOffFocusProvider).clear();
     const auto found = std::find_if(groups.cbegin(), groups.cend(),
                                     [&focus](const TimeOffGroup &g) { return g.contains(focus->requestId); });
     if (found == groups.cend()) {

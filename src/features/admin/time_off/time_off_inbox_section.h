@@ -103,7 +103,7 @@ private:
     [[nodiscard]] TimeOffRequestCardFields fieldsFor(const TimeOffGroup &group);
     [[nodiscard]] QWidget *buildDynamic(const QList<TimeOffGroup> &groups);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     qint64 m_stationId;
     TimeOffInboxTab m_tab = TimeOffInboxTab::Open;
     TimeOffCardMarks *m_marks;

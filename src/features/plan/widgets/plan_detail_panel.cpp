@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -156,7 +157,7 @@ private:
 // The guide with nothing selected: what a click does, the keys, the plan's deadline and status.
 class PanelGuide final : public QWidget {
 public:
-    PanelGuide(ProviderScope &scope, PlanKey key, QWidget *parent) : QWidget(parent), m_scope(&scope), m_key(key)
+    PanelGuide(ProviderScope &scope, PlanKey key, QWidget *parent) : QWidget(parent), m_scope(scope), m_key(key)
     {
         setObjectName(QStringLiteral("panel-guide"));
         m_column = new QVBoxLayout(this);
@@ -169,8 +170,6 @@ public:
 private:
     void rebuild()
     {
-        if (!m_scope)
-            return;
         delete m_body;
         const DesignTokens &t = DesignTokens::of(this);
         m_body = new QWidget(this);
@@ -210,11 +209,11 @@ private:
             row->addWidget(detailText(description, 12, t.textSecondary(), m_body), 1);
             column->addLayout(row);
         }
-        if (const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
+        if (const MonthPlanPtr plan = m_scope.read(heldPlanProvider(m_key));
             plan && (plan->deadline() || plan->statusChangedAt())) {
             column->addWidget(new DetailSectionTitle(QStringLiteral("Plan"), m_body));
             if (const std::optional<QDate> &deadline = plan->deadline()) {
-                if (isDeadlineOverdue(*plan, programNow(*m_scope).date()))
+                if (isDeadlineOverdue(*plan, programNow(m_scope).date()))
                     column->addWidget(detailText(QStringLiteral("Planungsfrist (R09) überschritten: Freigabe bis ")
                                                      + formatDate(*deadline),
                                                  13, t.panels().overdueText, m_body, QStringLiteral("guide-deadline"), 600));
@@ -235,7 +234,7 @@ private:
         m_column->addWidget(m_body);
     }
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     PlanKey m_key;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
@@ -254,7 +253,7 @@ bool isDeadlineOverdue(const MonthPlanDto &plan, const QDate &today)
 PlanDetailPanel::PlanDetailPanel(ProviderScope &scope, PlanKey key, std::function<void()> onClose,
                                  EditActionFor editActionFor, OpenMonth openMonth, QWidget *parent)
     : QFrame(parent),
-      m_scope(&scope),
+      m_scope(scope),
       m_key(key),
       m_onClose(std::move(onClose)),
       m_editActionFor(std::move(editActionFor)),
@@ -345,9 +344,7 @@ void PlanDetailPanel::rebuild()
         m_content->deleteLater();
         m_content = nullptr;
     }
-    if (!m_scope)
-        return;
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     const OpenMonth openMonth = m_openMonth;
     if (!m_target) {
         m_content = scrolled(new PanelGuide(scope, m_key, nullptr));
@@ -390,7 +387,7 @@ void PlanDetailPanel::rebuild()
 CellPanel::CellPanel(ProviderScope &scope, PlanKey key, CellRef cell, std::function<void()> edit,
                      std::function<void()> openMonth, CellPanelTab tab, QWidget *parent)
     : QWidget(parent),
-      m_scope(&scope),
+      m_scope(scope),
       m_key(key),
       m_cell(cell),
       m_edit(std::move(edit)),
@@ -407,7 +404,7 @@ CellPanel::CellPanel(ProviderScope &scope, PlanKey key, CellRef cell, std::funct
 
 CellPanelTab CellPanel::shownTab() const
 {
-    return m_scope && m_scope->read(planShowsHistoryProvider) ? m_tab : CellPanelTab::Details;
+    return m_scope.read(planShowsHistoryProvider) ? m_tab : CellPanelTab::Details;
 }
 
 bool CellPanel::showCell(const PlanKey &key, CellRef cell, std::function<void()> edit, std::function<void()> openMonth)
@@ -417,9 +414,9 @@ bool CellPanel::showCell(const PlanKey &key, CellRef cell, std::function<void()>
     m_cell = cell;
     m_edit = std::move(edit);
     m_openMonth = std::move(openMonth);
-    if (!m_scope || !m_heading)
+    if (!m_heading)
         return true;  // loading: the plan's arrival builds the body for this cell
-    if (const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key))) {
+    if (const MonthPlanPtr plan = m_scope.read(heldPlanProvider(m_key))) {
         fill(*plan);
         m_scroll->verticalScrollBar()->setValue(0);
     }
@@ -428,8 +425,6 @@ bool CellPanel::showCell(const PlanKey &key, CellRef cell, std::function<void()>
 
 void CellPanel::rebuild()
 {
-    if (!m_scope)
-        return;
     retireBody(m_column, m_body);
     m_heading = nullptr;
     m_historyTab = nullptr;
@@ -438,7 +433,7 @@ void CellPanel::rebuild()
     m_holderColumn = nullptr;
     m_content = nullptr;
     m_editButton = nullptr;
-    const MonthPlanPtr plan = m_scope->read(heldPlanProvider(m_key));
+    const MonthPlanPtr plan = m_scope.read(heldPlanProvider(m_key));
     if (!plan) {
         m_body = new QWidget(this);
         auto *column = new QVBoxLayout(m_body);
@@ -448,7 +443,7 @@ void CellPanel::rebuild()
         m_column->addWidget(m_body);
         return;
     }
-    const bool history = m_scope->read(planShowsHistoryProvider);
+    const bool history = m_scope.read(planShowsHistoryProvider);
     const CellPanelTab tab = history ? m_tab : CellPanelTab::Details;
 
     m_body = new QWidget(this);
@@ -532,7 +527,7 @@ void CellPanel::rebuild()
             auto *month = new QPushButton(QStringLiteral("Ganzer Monat"), footer);
             month->setObjectName(QStringLiteral("panel-month-history"));
             month->setSizePolicy(stacked ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-            QPointer<ProviderScope> scope = m_scope;
+            QPointer<ProviderScope> scope(&m_scope);
             const PlanKey key = m_key;
             connect(month, &QPushButton::clicked, this, [scope, key] {
                 if (scope)
@@ -564,7 +559,7 @@ void CellPanel::fill(const MonthPlanDto &plan)
         m_countWatch = new QObject(m_historyTab);
         auto *historyTab = static_cast<PanelTab *>(m_historyTab);
         QPointer<PanelTab> guardTab(historyTab);
-        historyTab->setCount(watchCellHistoryCount(m_countWatch, *m_scope, plan, m_cell, [guardTab](std::optional<int> count) {
+        historyTab->setCount(watchCellHistoryCount(m_countWatch, m_scope, plan, m_cell, [guardTab](std::optional<int> count) {
             if (guardTab)
                 guardTab->setCount(count);
         }));
@@ -575,10 +570,10 @@ void CellPanel::fill(const MonthPlanDto &plan)
     } else {
         QWidget *content = nullptr;
         if (shownTab() == CellPanelTab::History) {
-            content = new EntryHistoryTimeline(*m_scope, m_key, m_cell, HistoryTimelineVariant::Panel);
+            content = new EntryHistoryTimeline(m_scope, m_key, m_cell, HistoryTimelineVariant::Panel);
             content->setObjectName(QStringLiteral("panel-history"));
         } else {
-            content = new CellDetailsView(*m_scope, m_cell, m_key.stationId, bool(m_openMonth));
+            content = new CellDetailsView(m_scope, m_cell, m_key.stationId, bool(m_openMonth));
         }
         if (m_content) {
             m_holderColumn->removeWidget(m_content);

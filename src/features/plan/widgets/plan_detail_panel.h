@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QFrame>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -59,7 +58,7 @@ private:
     [[nodiscard]] CellActions cellActions(const CellRef &ref) const;
     [[nodiscard]] QWidget *scrolled(QWidget *content);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     PlanKey m_key;
     std::function<void()> m_onClose;
     EditActionFor m_editActionFor;
@@ -96,7 +95,7 @@ private:
     // The parts that follow the cell: heading, history count, tab body, edit label.
     void fill(const MonthPlanDto &plan);
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     PlanKey m_key;
     CellRef m_cell;
     std::function<void()> m_edit;

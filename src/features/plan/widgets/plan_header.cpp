@@ -210,7 +210,7 @@ const Provider<bool> stationSwitcherShownProvider(QStringLiteral("planStationSwi
 // --- PlanMenuButton --------------------------------------------------------------
 
 PlanMenuButton::PlanMenuButton(ProviderScope &scope, bool compact, QWidget *parent)
-    : QToolButton(parent), m_scope(&scope), m_compact(compact)
+    : QToolButton(parent), m_scope(scope), m_compact(compact)
 {
     setObjectName(QStringLiteral("plan-menu"));
     setToolTip(QStringLiteral("Weitere Aktionen"));
@@ -271,9 +271,7 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
     menu->setObjectName(QStringLiteral("plan-menu-list"));
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px 14px 10px; }"
                                        "QMenu::icon { padding-left: 12px; }"));
-    if (!m_scope)
-        return menu;
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     QPointer<ProviderScope> guard(&scope);
     QPointer<QWidget> screen(window());
     const std::optional<Session> session = scope.read(sessionProvider);
@@ -382,7 +380,7 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
 
 // --- PlanHeaderRow -----------------------------------------------------------------
 
-PlanHeaderRow::PlanHeaderRow(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+PlanHeaderRow::PlanHeaderRow(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("plan-header"));
     auto *row = new QHBoxLayout(this);
@@ -424,9 +422,7 @@ void PlanHeaderRow::setPlan(MonthPlanPtr plan)
 
 void PlanHeaderRow::rebuild()
 {
-    if (!m_scope)
-        return;
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     auto *row = static_cast<QHBoxLayout *>(layout());
     retireContent(m_group);
     m_group = new QWidget(this);
@@ -464,7 +460,7 @@ void PlanHeaderRow::rebuild()
 // --- NarrowPlanHeader -------------------------------------------------------------
 
 NarrowPlanHeader::NarrowPlanHeader(ProviderScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_bar(new QWidget(this))
+    : QWidget(parent), m_scope(scope), m_bar(new QWidget(this))
 {
     setObjectName(QStringLiteral("narrow-plan-header"));
     auto *column = new QVBoxLayout(this);
@@ -501,9 +497,7 @@ void NarrowPlanHeader::setPlan(std::optional<PlanKey> key, MonthPlanPtr plan)
 
 void NarrowPlanHeader::rebuild()
 {
-    if (!m_scope)
-        return;
-    ProviderScope &scope = *m_scope;
+    ProviderScope &scope = m_scope;
     retireContent(m_barContent);
     m_barContent = new QWidget(m_bar);
     m_bar->layout()->addWidget(m_barContent);

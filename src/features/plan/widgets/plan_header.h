@@ -49,7 +49,7 @@ protected:
 private:
     void openMenu();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     bool m_compact;
     std::optional<PlanKey> m_key;
     MonthPlanPtr m_plan;
@@ -75,7 +75,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     MonthPlanPtr m_plan;
     QPointer<QWidget> m_group;
     PlanStatusSlot m_status;
@@ -92,7 +92,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     std::optional<PlanKey> m_key;
     MonthPlanPtr m_plan;
     QWidget *m_bar;

@@ -155,7 +155,7 @@ QCoro::Task<void> topRunDecline(QPointer<QWidget> card, QPointer<ProviderScope> 
 // --- SickActiveCard -------------------------------------------------------
 
 SickActiveCard::SickActiveCard(ProviderScope &scope, SickReportDto report, QWidget *parent)
-    : QFrame(parent), m_scope(&scope), m_report(std::move(report))
+    : QFrame(parent), m_scope(scope), m_report(std::move(report))
 {
     setObjectName(u"sick-active-card"_s);
     setCursor(Qt::PointingHandCursor);
@@ -214,22 +214,20 @@ void SickActiveCard::rebuild()
         if (m_report.permissions.extend) {
             QPushButton *extend = topOutlinedButton(u"Verlängern"_s, u"sick-active-extend"_s, m_content);
             connect(extend, &QPushButton::clicked, this, [this] {
-                if (m_scope)
-                    runReported(this, [this, scope = m_scope, report = m_report]() -> QCoro::Task<void> {
-                        if (scope)
-                            co_await extendSickReport(this, *scope, report);
-                    });
+                runReported(this, [this, scope = QPointer<ProviderScope>(&m_scope), report = m_report]() -> QCoro::Task<void> {
+                    if (scope)
+                        co_await extendSickReport(this, *scope, report);
+                });
             });
             buttons->addWidget(extend, 1);
         }
         if (m_report.permissions.end) {
             QPushButton *end = topOutlinedButton(u"Gesund melden"_s, u"sick-active-end"_s, m_content, colors.green.text);
             connect(end, &QPushButton::clicked, this, [this] {
-                if (m_scope)
-                    runReported(this, [this, scope = m_scope, report = m_report]() -> QCoro::Task<void> {
-                        if (scope)
-                            co_await endSickReport(this, *scope, report);
-                    });
+                runReported(this, [this, scope = QPointer<ProviderScope>(&m_scope), report = m_report]() -> QCoro::Task<void> {
+                    if (scope)
+                        co_await endSickReport(this, *scope, report);
+                });
             });
             buttons->addWidget(end, 1);
         }
@@ -241,8 +239,7 @@ void SickActiveCard::rebuild()
 
 void SickActiveCard::open()
 {
-    if (m_scope)
-        openSickReportDetail(this, *m_scope, m_report.id, m_report);
+    openSickReportDetail(this, m_scope, m_report.id, m_report);
 }
 
 void SickActiveCard::mouseReleaseEvent(QMouseEvent *event)
@@ -273,7 +270,7 @@ void SickActiveCard::paintEvent(QPaintEvent *)
 
 CoverRequestCard::CoverRequestCard(ProviderScope &scope, CardActionTracker *tracker, CoverRequestDto request,
                                    QWidget *parent)
-    : QFrame(parent), m_scope(&scope), m_tracker(tracker), m_request(std::move(request))
+    : QFrame(parent), m_scope(scope), m_tracker(tracker), m_request(std::move(request))
 {
     setObjectName(u"cover-request-%1"_s.arg(m_request.id));
     m_column = new QVBoxLayout(this);
@@ -402,24 +399,24 @@ void CoverRequestCard::applyBusy()
 
 void CoverRequestCard::accept()
 {
-    if (!m_tracker || !m_scope)
+    if (!m_tracker)
         return;
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey());
     if (!run)
         return; // this card answers already
-    auto task = topRunAccept(QPointer<QWidget>(this), m_scope, m_request,
+    auto task = topRunAccept(QPointer<QWidget>(this), &m_scope, m_request,
                           std::shared_ptr<CardActionTracker::Run>(std::move(run)));
     Q_UNUSED(task); // runs to its end by itself
 }
 
 void CoverRequestCard::decline()
 {
-    if (!m_tracker || !m_scope)
+    if (!m_tracker)
         return;
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey());
     if (!run)
         return;
-    auto task = topRunDecline(QPointer<QWidget>(this), m_scope, m_request,
+    auto task = topRunDecline(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), m_request,
                            std::shared_ptr<CardActionTracker::Run>(std::move(run)));
     Q_UNUSED(task);
 }
@@ -431,7 +428,7 @@ void CoverRequestCard::paintEvent(QPaintEvent *)
 
 // --- SickTopCards ---------------------------------------------------------
 
-SickTopCards::SickTopCards(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope)
+SickTopCards::SickTopCards(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(u"sick-top-cards"_s);
     m_tracker = new CardActionTracker(this);
@@ -488,10 +485,8 @@ void SickTopCards::fitHeight()
 
 void SickTopCards::rebuild()
 {
-    if (!m_scope)
-        return;
-    const std::optional<SickReportDto> active = m_scope->read(myActiveSickReportProvider);
-    const QList<CoverRequestDto> requests = m_scope->read(openCoverRequestsProvider);
+    const std::optional<SickReportDto> active = m_scope.read(myActiveSickReportProvider);
+    const QList<CoverRequestDto> requests = m_scope.read(openCoverRequestsProvider);
 
     if (active) {
         if (m_active && m_active->report().id == active->id) {
@@ -501,7 +496,7 @@ void SickTopCards::rebuild()
                 m_active->hide();
                 m_active->deleteLater();
             }
-            m_active = new SickActiveCard(*m_scope, *active, this);
+            m_active = new SickActiveCard(m_scope, *active, this);
             m_column->insertWidget(0, m_active);
         }
     } else if (m_active) {
@@ -512,7 +507,7 @@ void SickTopCards::rebuild()
     // The gap between the active card and the first request.
     m_column->setSpacing(active && !requests.isEmpty() ? kTopGap : 0);
 
-    ProviderScope *scope = m_scope;
+    ProviderScope *scope = &m_scope;
     CardActionTracker *tracker = m_tracker;
     m_covers->setItems<CoverRequestDto>(
         requests, [](const CoverRequestDto &r) { return QString::number(r.id); },

@@ -37,7 +37,7 @@ private:
     void rebuild();
     void open();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     SickReportDto m_report;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
@@ -65,7 +65,7 @@ private:
     void decline();
     [[nodiscard]] QString trackerKey() const;
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QPointer<CardActionTracker> m_tracker;
     CoverRequestDto m_request;
     QWidget *m_content = nullptr;
@@ -96,7 +96,7 @@ private:
 
     void rebuild();
 
-    QPointer<ProviderScope> m_scope;
+    ProviderScope &m_scope;
     QVBoxLayout *m_column = nullptr;
     QPointer<SickActiveCard> m_active;
     KeyedCardList *m_covers = nullptr;
