@@ -59,13 +59,6 @@ QLabel *greyLabel(const QString &text, QWidget *parent = nullptr)
     return label;
 }
 
-QLabel *titleLabel(const QString &text, TextRole role, QWidget *parent = nullptr)
-{
-    QLabel *label = plainLabel(text, parent);
-    label->setFont(DesignTokens::of().textStyle(role).withWeight(700).font(label->font()));
-    return label;
-}
-
 QString errorButtonStyle()
 {
     const ColorScheme &scheme = DesignTokens::of().scheme();
@@ -196,7 +189,7 @@ OrganizationExportCard::OrganizationExportCard(ProviderScope &scope, qint64 orga
     auto *texts = new QVBoxLayout(m_texts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(DesignTokens::kSpaceXs);
-    texts->addWidget(titleLabel(u"Daten exportieren"_s, TextRole::TitleSmall, m_texts));
+    texts->addWidget(textLabel(u"Daten exportieren"_s, TextRole::TitleSmall, m_texts, {.weight = 700}));
     QLabel *text = plainLabel(
         u"Alle Daten als ZIP mit CSV-Dateien für Excel: Organisation, Mitglieder, Stationsteams, Dienstarten, Dienste, "
         "Planverlauf, NG/Urlaub-Anträge, Tausch, Krankmeldungen (ohne Nachricht und Anhänge) und Stundenkonten."_s,
@@ -272,7 +265,8 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
-    QLabel *title = titleLabel(u"Organisation „"_s + m_organization.name + u"“ löschen?"_s, TextRole::TitleMedium, this);
+    QLabel *title = textLabel(u"Organisation „"_s + m_organization.name + u"“ löschen?"_s, TextRole::TitleMedium, this,
+                              {.weight = 700});
     title->setObjectName(u"delete-organization-title"_s);
     column->addWidget(title);
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
@@ -287,7 +281,7 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     hintColumn->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
                                    DesignTokens::kSpaceS);
     hintColumn->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *hintTitle = titleLabel(u"Exportiere die Daten vorher"_s, TextRole::BodyMedium, hint);
+    QLabel *hintTitle = textLabel(u"Exportiere die Daten vorher"_s, TextRole::BodyMedium, hint, {.weight = 700});
     hintTitle->setStyleSheet(u"color: %1;"_s.arg(colors.exportHintText.name()));
     hintColumn->addWidget(hintTitle);
     hintColumn->addWidget(plainLabel(u"Nach dem Löschen gibt es keine Kopie mehr. Der Export enthält alle Pläne, "
@@ -506,7 +500,7 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
     cardRow->addWidget(iconLabel(Icon::Domain, tokens.textSecondary(), 32, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *name = titleLabel(organization.name, TextRole::TitleLarge, card);
+    QLabel *name = textLabel(organization.name, TextRole::TitleLarge, card, {.weight = 700});
     name->setObjectName(u"organization-title"_s);
     texts->addWidget(name);
     QLabel *facts = greyLabel(organizationFacts(organization), card);
