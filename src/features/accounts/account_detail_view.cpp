@@ -11,7 +11,6 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/pill.h"
-#include "core/widgets/plain_controls.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/accounts/accounts_providers.h"
@@ -68,6 +67,24 @@ QString withUnit(qint64 minutes)
 QString monthKey(const YearMonth &month)
 {
     return u"%1-%2"_s.arg(month.year(), 4, 10, QChar(u'0')).arg(month.month(), 2, 10, QChar(u'0'));
+}
+
+// Plain text in a role of the theme.
+QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, int weight = 0,
+                  std::optional<qreal> pixelSize = std::nullopt)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    TextStyle style = DesignTokens::of(parent).textStyle(role);
+    if (weight > 0)
+        style = style.withWeight(weight);
+    if (pixelSize)
+        style = style.withPixelSize(*pixelSize);
+    label->setFont(style.font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
 }
 
 // A card in the shared decoration, painted behind its children.
@@ -148,14 +165,14 @@ QWidget *figureBlock(const QString &key, const QString &label, const QString &va
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceXxs);
-    auto *caption = textLabel(label, TextRole::BodySmall, block, {.color = tokens.textSecondary(), .wrap = false});
+    auto *caption = textLabel(label, TextRole::BodySmall, tokens.textSecondary(), block);
     caption->setObjectName(key + u"-label"_s);
     column->addWidget(caption);
     auto *number = new FitNumberLabel(value, color, block);
     number->setObjectName(key + u"-value"_s);
     column->addWidget(number);
     if (note) {
-        auto *line = textLabel(*note, TextRole::BodySmall, block, {.color = tokens.textSecondary(), .wrap = false});
+        auto *line = textLabel(*note, TextRole::BodySmall, tokens.textSecondary(), block);
         line->setObjectName(key + u"-note"_s);
         column->addWidget(line);
     }
@@ -197,11 +214,9 @@ QWidget *figuresRow(const FiguresData &data, bool wide, QWidget *parent)
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(0);
-        auto *label = textLabel(data.third->label + u": "_s, TextRole::BodyMedium, line,
-                                {.color = tokens.textSecondary(), .wrap = false});
+        auto *label = textLabel(data.third->label + u": "_s, TextRole::BodyMedium, tokens.textSecondary(), line);
         label->setObjectName(u"account-detail-third-label"_s);
-        auto *value = textLabel(data.third->value, TextRole::BodyMedium, line,
-                                {.color = tokens.textPrimary(), .weight = QFont::DemiBold, .wrap = false});
+        auto *value = textLabel(data.third->value, TextRole::BodyMedium, tokens.textPrimary(), line, QFont::DemiBold);
         value->setObjectName(u"account-detail-third-value"_s);
         lineRow->addWidget(label);
         lineRow->addWidget(value);
@@ -228,15 +243,12 @@ QWidget *sectionTitle(const QString &title, std::optional<QColor> color, const s
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = textLabel(title, TextRole::TitleSmall, row,
-                            {.color = color.value_or(tokens.textPrimary()),
-                             .weight = QFont::Bold,
-                             .pixelSize = kSectionTitlePixelSize,
-                             .wrap = false});
+    auto *label = textLabel(title, TextRole::TitleSmall, color.value_or(tokens.textPrimary()), row, QFont::Bold,
+                            kSectionTitlePixelSize);
     label->setAccessibleDescription(u"Überschrift"_s);
     layout->addWidget(label, 1, Qt::AlignBaseline);
     if (trailing) {
-        auto *end = textLabel(*trailing, TextRole::BodySmall, row, {.color = tokens.textSecondary(), .wrap = false});
+        auto *end = textLabel(*trailing, TextRole::BodySmall, tokens.textSecondary(), row);
         end->setObjectName(u"section-trailing"_s);
         layout->addWidget(end, 0, Qt::AlignBaseline);
     }
@@ -263,12 +275,11 @@ QWidget *expirySection(const AccountTypeDto &type, const QList<ExpiringCreditDto
             const YearMonth from = YearMonth::fromDate(credit.expiresOn).addMonths(-int(*type.expiryMonths));
             start += u" aus "_s + formatYearMonth(from);
         }
-        row->addWidget(textLabel(start, TextRole::BodyMedium, line, {.color = tokens.textPrimary(), .wrap = false}), 1);
+        row->addWidget(textLabel(start, TextRole::BodyMedium, tokens.textPrimary(), line), 1);
         // Bold within 45 calendar days.
         const bool close = wholeDaysBetween(today, credit.expiresOn) <= kBoldExpiryDays;
-        auto *end = textLabel(
-            u"verfällt "_s + formatDayMonth(credit.expiresOn), TextRole::BodyMedium, line,
-            {.color = colors.expiryTitle, .weight = close ? QFont::Bold : QFont::Normal, .wrap = false});
+        auto *end = textLabel(u"verfällt "_s + formatDayMonth(credit.expiresOn), TextRole::BodyMedium,
+                              colors.expiryTitle, line, close ? QFont::Bold : QFont::Normal);
         end->setObjectName(u"account-expiring-date"_s);
         row->addWidget(end);
         column->addWidget(line);
@@ -360,15 +371,12 @@ QWidget *plannedSection(const QList<PlannedItem> &items, QWidget *parent)
         row->addWidget(new PlannedBadge(item, rowWidget));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(DesignTokens::kSpaceXxs);
-        auto *title = textLabel(
-            item.title, TextRole::BodyMedium, rowWidget,
-            {.color = tokens.textPrimary(), .weight = QFont::DemiBold, .pixelSize = 14, .wrap = false});
+        auto *title = textLabel(item.title, TextRole::BodyMedium, tokens.textPrimary(), rowWidget, QFont::DemiBold, 14);
         title->setWordWrap(true);
         texts->addWidget(title);
-        auto *subtitle = textLabel(
-            item.subtitle, TextRole::BodySmall, rowWidget,
-            {.color = item.status == PlannedStatus::Approved ? colors.done.text : tokens.textSecondary(),
-             .wrap = false});
+        auto *subtitle = textLabel(item.subtitle, TextRole::BodySmall,
+                                   item.status == PlannedStatus::Approved ? colors.done.text : tokens.textSecondary(),
+                                   rowWidget);
         subtitle->setObjectName(u"account-planned-subtitle"_s);
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
@@ -413,8 +421,8 @@ public:
                                          this));
         m_column->addSpacing(DesignTokens::kSpaceS);
         if (!state.hasValue() && state.hasError()) {
-            auto *message = textLabel(u"Buchungen konnten nicht geladen werden."_s, TextRole::BodyMedium, this,
-                                      {.color = tokens.scheme().error, .wrap = false});
+            auto *message = textLabel(u"Buchungen konnten nicht geladen werden."_s, TextRole::BodyMedium,
+                                      tokens.scheme().error, this);
             message->setObjectName(u"account-bookings-error"_s);
             m_column->addWidget(message);
             auto *retry = new QPushButton(u"Erneut versuchen"_s, this);
@@ -431,7 +439,7 @@ public:
         if (state.value().isEmpty()) {
             auto *empty = textLabel(
                 u"Noch keine Buchungen – Kontingente, Gutschriften und Abbuchungen erscheinen hier."_s,
-                TextRole::BodyMedium, this, {.color = tokens.textSecondary(), .wrap = false});
+                TextRole::BodyMedium, tokens.textSecondary(), this);
             empty->setObjectName(u"account-bookings-empty"_s);
             empty->setWordWrap(true);
             m_column->addWidget(empty);
@@ -439,7 +447,7 @@ public:
         }
         for (const AccountEntryGroup &group : groupEntriesByMonth(state.value())) {
             auto *band = textLabel(formatMonthYear(group.month.year(), group.month.month()), TextRole::LabelMedium,
-                                   this, {.color = tokens.textSecondary(), .weight = QFont::DemiBold, .wrap = false});
+                                   tokens.textSecondary(), this, QFont::DemiBold);
             band->setObjectName(u"account-bookings-"_s + monthKey(group.month));
             band->setAutoFillBackground(true);
             QPalette palette = band->palette();
@@ -736,9 +744,7 @@ QWidget *AccountDetailView::mainCard(const QDate &today, const std::optional<QLi
 
     if (m_options.heading) {
         auto *row = new QHBoxLayout;
-        auto *name = textLabel(
-            t.name, TextRole::TitleLarge, card,
-            {.color = tokens.textPrimary(), .weight = QFont::Bold, .pixelSize = kNamePixelSize, .wrap = false});
+        auto *name = textLabel(t.name, TextRole::TitleLarge, tokens.textPrimary(), card, QFont::Bold, kNamePixelSize);
         name->setObjectName(u"account-detail-name"_s);
         name->setWordWrap(true);
         row->addWidget(name, 1);
@@ -768,7 +774,7 @@ QWidget *AccountDetailView::mainCard(const QDate &today, const std::optional<QLi
         QString legend = u"Dunkel = gebucht, hell = Prognose aus offenen Plänen."_s;
         if (expiring)
             legend += u" Orange Linie = Verfall im Monat."_s;
-        auto *line = textLabel(legend, TextRole::BodySmall, card, {.color = tokens.textSecondary(), .wrap = false});
+        auto *line = textLabel(legend, TextRole::BodySmall, tokens.textSecondary(), card);
         line->setObjectName(u"account-chart-legend"_s);
         line->setWordWrap(true);
         column->addWidget(line);
@@ -777,7 +783,7 @@ QWidget *AccountDetailView::mainCard(const QDate &today, const std::optional<QLi
         auto *row = new QHBoxLayout;
         row->setSpacing(DesignTokens::kSpaceS);
         row->addWidget(iconLabel(Icon::Info, accountColors().chartExpiry, DesignTokens::kIconM, card), 0, Qt::AlignTop);
-        auto *text = textLabel(warning, TextRole::BodySmall, card, {.color = tokens.textPrimary(), .wrap = false});
+        auto *text = textLabel(warning, TextRole::BodySmall, tokens.textPrimary(), card);
         text->setObjectName(u"account-detail-warning"_s);
         text->setWordWrap(true);
         row->addWidget(text, 1);

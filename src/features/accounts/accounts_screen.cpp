@@ -13,7 +13,6 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
-#include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
@@ -53,6 +52,20 @@ constexpr int kDot = 8;
 QString hoursWithUnit(qint64 minutes)
 {
     return formatMinutes(minutes, {.withUnit = true});
+}
+
+QLabel *lineLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, int weight = 0)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    TextStyle style = DesignTokens::of(parent).textStyle(role);
+    if (weight > 0)
+        style = style.withWeight(weight);
+    label->setFont(style.font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
 }
 
 QString openRequestsText(int n)
@@ -112,8 +125,7 @@ public:
         row->addWidget(new AccountTypeIcon(t, kTileIcon, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(DesignTokens::kSpaceXxs);
-        auto *name = textLabel(t.name, TextRole::BodyLarge, this,
-                               {.color = tokens.textPrimary(), .weight = QFont::DemiBold, .wrap = false});
+        auto *name = lineLabel(t.name, TextRole::BodyLarge, tokens.textPrimary(), this, QFont::DemiBold);
         texts->addWidget(name);
         const QStringList facts = accountListFacts(b, today, openRequests);
         const QString subtitle = facts.isEmpty() ? u"Prognose "_s + hoursWithUnit(b.projectedMinutes)
@@ -124,17 +136,16 @@ public:
         row->addLayout(texts, 1);
         auto *end = new QVBoxLayout;
         end->setSpacing(DesignTokens::kSpaceXxs);
-        auto *balance = textLabel(hoursWithUnit(b.balanceMinutes), TextRole::BodyLarge, this,
-                                  {.color = b.balanceMinutes < 0 ? tokens.scheme().error : tokens.textPrimary(),
-                                   .weight = QFont::Bold,
-                                   .wrap = false});
+        auto *balance = lineLabel(hoursWithUnit(b.balanceMinutes), TextRole::BodyLarge,
+                                  b.balanceMinutes < 0 ? tokens.scheme().error : tokens.textPrimary(), this,
+                                  QFont::Bold);
         balance->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodyLarge)).withWeight(QFont::Bold).font());
         end->addWidget(balance, 0, Qt::AlignRight);
         const QList<ExpiringCreditDto> soon = expiriesWithin(b, today, kSoonExpiryDays);
         if (!soon.isEmpty()) {
-            auto *expiry = textLabel(formatHoursShort(soon.first().minutes) + u" verfallen "_s
-                                         + formatDayMonth(soon.first().expiresOn),
-                                     TextRole::BodySmall, this, {.color = accountColors().warning.text, .wrap = false});
+            auto *expiry = lineLabel(formatHoursShort(soon.first().minutes) + u" verfallen "_s +
+                                         formatDayMonth(soon.first().expiresOn),
+                                     TextRole::BodySmall, accountColors().warning.text, this);
             expiry->setObjectName(u"account-row-expiry"_s);
             end->addWidget(expiry, 0, Qt::AlignRight);
         }
@@ -208,8 +219,7 @@ public:
         dot->setFixedSize(kDot, kDot);
         dot->setObjectName(u"accounts-attention-dot"_s);
         row->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *title = textLabel(attention.title, TextRole::LabelLarge, this,
-                                {.color = colors.warning.text, .weight = QFont::DemiBold, .wrap = false});
+        auto *title = lineLabel(attention.title, TextRole::LabelLarge, colors.warning.text, this, QFont::DemiBold);
         title->setObjectName(u"accounts-attention-title"_s);
         row->addWidget(title);
         for (QWidget *child : findChildren<QWidget *>())

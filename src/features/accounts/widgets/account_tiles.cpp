@@ -57,6 +57,24 @@ int shareOf(double fraction)
     return int(std::llround(fraction * kBarShares));
 }
 
+// A plain-text label in a text role of the theme.
+QLabel *styledLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, int weight = 0,
+                    bool numeric = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    TextStyle style = DesignTokens::of(parent).textStyle(role);
+    if (weight > 0)
+        style = style.withWeight(weight);
+    if (numeric)
+        style = DesignTokens::numeric(style);
+    label->setFont(style.font(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
 // A part of a card that assistive technology does not read on its own: the card's one label says it all.
 class SilentAccessible final : public QAccessibleWidget {
 public:
@@ -109,11 +127,9 @@ QWidget *barBlock(AccountBar *bar, const QString &left, const QString &right, co
     auto *labels = new QHBoxLayout;
     labels->setContentsMargins(0, 0, 0, 0);
     labels->setSpacing(DesignTokens::kSpaceS);
-    auto *leftLabel = textLabel(left, TextRole::BodySmall, block,
-                                {.color = tokens.textSecondary(), .wrap = false, .tabular = true});
+    auto *leftLabel = styledLabel(left, TextRole::BodySmall, tokens.textSecondary(), block, 0, true);
     leftLabel->setObjectName(u"account-bar-left-"_s + code);
-    auto *rightLabel = textLabel(right, TextRole::BodySmall, block,
-                                 {.color = tokens.textSecondary(), .wrap = false, .tabular = true});
+    auto *rightLabel = styledLabel(right, TextRole::BodySmall, tokens.textSecondary(), block, 0, true);
     rightLabel->setObjectName(u"account-bar-right-"_s + code);
     labels->addWidget(leftLabel, 1);
     labels->addWidget(rightLabel, 0, Qt::AlignRight);
@@ -371,23 +387,19 @@ AccountOverviewCard::AccountOverviewCard(AccountOverviewCardOptions options, QWi
     auto *figures = new QVBoxLayout;
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(DesignTokens::kSpaceXxs);
-    auto *balance = textLabel(withUnit(b.balanceMinutes), TextRole::TitleLarge, this,
-                              {.color = b.balanceMinutes < 0 ? widgetColors().error : tokens.textPrimary(),
-                               .weight = 700,
-                               .wrap = false,
-                               .tabular = true});
+    auto *balance = styledLabel(withUnit(b.balanceMinutes), TextRole::TitleLarge,
+                                b.balanceMinutes < 0 ? widgetColors().error : tokens.textPrimary(), this, 700, true);
     balance->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::TitleLarge).withWeight(700).withPixelSize(
                                                kBalancePixelSize))
                          .font(balance->font()));
     balance->setObjectName(u"account-balance-"_s + code);
     figures->addWidget(balance, 0, Qt::AlignRight);
-    auto *noteLabel = textLabel(note, TextRole::BodySmall, this, {.color = tokens.textSecondary(), .wrap = false});
+    auto *noteLabel = styledLabel(note, TextRole::BodySmall, tokens.textSecondary(), this);
     noteLabel->setObjectName(u"account-note-"_s + code);
     figures->addWidget(noteLabel, 0, Qt::AlignRight);
     if (holidayLike) {
-        auto *plannedLabel = textLabel(
-            u"geplant "_s + withUnit(planned), TextRole::BodySmall, this,
-            {.color = planned >= 1 ? colors.plannedText : tokens.textSecondary(), .wrap = false, .tabular = true});
+        auto *plannedLabel = styledLabel(u"geplant "_s + withUnit(planned), TextRole::BodySmall,
+                                         planned >= 1 ? colors.plannedText : tokens.textSecondary(), this, 0, true);
         plannedLabel->setObjectName(u"account-planned-"_s + code);
         figures->addWidget(plannedLabel, 0, Qt::AlignRight);
     }
@@ -420,11 +432,9 @@ AccountOverviewCard::AccountOverviewCard(AccountOverviewCardOptions options, QWi
     QString projection = u"Prognose "_s + withUnit(b.projectedMinutes);
     if (projectionDiffers)
         projection += u" ("_s + formatMinutes(b.projectedMinutes - b.balanceMinutes, {.signedValue = true}) + u')';
-    auto *projectionLabel = textLabel(projection, TextRole::BodySmall, this,
-                                      {.color = projectionDiffers ? colors.plannedText : tokens.textSecondary(),
-                                       .weight = projectionDiffers ? 600 : 0,
-                                       .wrap = false,
-                                       .tabular = true});
+    auto *projectionLabel = styledLabel(projection, TextRole::BodySmall,
+                                        projectionDiffers ? colors.plannedText : tokens.textSecondary(), this,
+                                        projectionDiffers ? 600 : 0, true);
     projectionLabel->setObjectName(u"account-projection-"_s + code);
     row->addWidget(projectionLabel);
     const auto addChip = [&](const QString &key, const QString &label, AccountChipTone tone) {
@@ -574,12 +584,11 @@ AccountAttentionCard::AccountAttentionCard(const AccountAttention &attention, co
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    auto *title = textLabel(attention.title, TextRole::TitleSmall, this,
-                            {.color = colors.attentionTitle, .weight = 700, .wrap = false});
+    auto *title = styledLabel(attention.title, TextRole::TitleSmall, colors.attentionTitle, this, 700);
     title->setWordWrap(true);
     title->setObjectName(u"account-attention-title"_s);
     texts->addWidget(title);
-    auto *hint = textLabel(attention.hint, TextRole::BodySmall, this, {.color = colors.attentionTitle, .wrap = false});
+    auto *hint = styledLabel(attention.hint, TextRole::BodySmall, colors.attentionTitle, this);
     hint->setWordWrap(true);
     hint->setObjectName(u"account-attention-hint"_s);
     texts->addWidget(hint);
@@ -656,16 +665,14 @@ AccountEntryTile::AccountEntryTile(const AccountEntryDto &entry, bool withDivide
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    auto *title = textLabel(titleOf(entry), TextRole::BodyMedium, this,
-                            {.color = tokens.textPrimary(), .weight = 600, .wrap = false});
+    auto *title = styledLabel(titleOf(entry), TextRole::BodyMedium, tokens.textPrimary(), this, 600);
     title->setWordWrap(true);
     title->setObjectName(u"account-entry-title"_s);
     texts->addWidget(title);
     if (entry.comment) {
         const QString comment = entry.ruleName ? creditText(*entry.comment, entry.ruleName) : *entry.comment;
         if (!comment.isEmpty()) {
-            auto *commentLabel = textLabel(comment, TextRole::BodySmall, this,
-                                           {.color = tokens.textPrimary(), .wrap = false});
+            auto *commentLabel = styledLabel(comment, TextRole::BodySmall, tokens.textPrimary(), this);
             commentLabel->setWordWrap(true);
             commentLabel->setObjectName(u"account-entry-comment"_s);
             texts->addWidget(commentLabel);
@@ -676,8 +683,7 @@ AccountEntryTile::AccountEntryTile(const AccountEntryDto &entry, bool withDivide
         detail.append(u"verfällt am "_s + formatDate(*entry.expiresOn));
     if (entry.createdBy)
         detail.append(u"gebucht von "_s + entry.createdBy->displayName);
-    auto *detailLabel = textLabel(detail.join(u" · "_s), TextRole::BodySmall, this,
-                                  {.color = tokens.textSecondary(), .wrap = false});
+    auto *detailLabel = styledLabel(detail.join(u" · "_s), TextRole::BodySmall, tokens.textSecondary(), this);
     detailLabel->setWordWrap(true);
     detailLabel->setObjectName(u"account-entry-detail"_s);
     texts->addWidget(detailLabel);

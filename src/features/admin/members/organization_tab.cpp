@@ -50,15 +50,6 @@ namespace {
 constexpr int kColumnWidth = 720;
 constexpr int kNameMaxLength = 120;
 
-QLabel *greyLabel(const QString &text, QWidget *parent = nullptr)
-{
-    const DesignTokens &tokens = DesignTokens::of();
-    QLabel *label = plainLabel(text, parent);
-    label->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font(label->font()));
-    label->setStyleSheet(u"color: %1;"_s.arg(tokens.textSecondary().name()));
-    return label;
-}
-
 QString errorButtonStyle()
 {
     const ColorScheme &scheme = DesignTokens::of().scheme();
@@ -304,9 +295,10 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
                                            u"Tausch- und NG/Urlaubs-Anträge, Krankmeldungen samt Anhängen, Marktplatz"_s,
                                            u"Stundenkonten, Gutschrift-Regeln, Einladungen und Login-Codes"_s},
                                           this));
-    column->addWidget(greyLabel(u"Die Konten der Mitglieder bleiben – sie können anderen Organisationen beitreten. "
+    column->addWidget(textLabel(u"Die Konten der Mitglieder bleiben – sie können anderen Organisationen beitreten. "
                                 "Personen ohne E-Mail-Adresse, die nur hier Mitglied sind, werden mitgelöscht."_s,
-                                this));
+                                TextRole::BodySmall, this,
+                                {.color = DesignTokens::of().textSecondary(), .tabular = true}));
     column->addWidget(new NoticeBox(u"Das kann nicht rückgängig gemacht werden."_s, NoticeTone::Violation, {},
                                     std::nullopt, this));
 
@@ -503,7 +495,8 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
     QLabel *name = textLabel(organization.name, TextRole::TitleLarge, card, {.weight = 700});
     name->setObjectName(u"organization-title"_s);
     texts->addWidget(name);
-    QLabel *facts = greyLabel(organizationFacts(organization), card);
+    QLabel *facts = textLabel(organizationFacts(organization), TextRole::BodySmall, card,
+                              {.color = DesignTokens::of().textSecondary(), .tabular = true});
     facts->setObjectName(u"organization-facts"_s);
     texts->addWidget(facts);
     if (m_admin) {
