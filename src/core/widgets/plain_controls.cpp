@@ -4,6 +4,7 @@
 #include "core/theme/text_color.h"
 
 #include <algorithm>
+#include <cmath>
 
 QLabel *plainLabel(const QString &text, QWidget *parent, const QColor &color, int pixelSize, bool bold)
 {
@@ -20,6 +21,30 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QColor &color, in
         label->setFont(font);
     }
     return label;
+}
+
+QLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent, const TextLabelLook &look)
+{
+    TextStyle applied = look.tabular ? DesignTokens::numeric(style) : style;
+    if (look.weight > 0)
+        applied = applied.withWeight(look.weight);
+    if (look.pixelSize > 0)
+        applied = applied.withPixelSize(look.pixelSize);
+    auto *label = plainLabel(text, parent, look.color);
+    label->setWordWrap(look.wrap);
+    if (!look.objectName.isEmpty())
+        label->setObjectName(look.objectName);
+    QFont font = applied.font(label->font());
+    // QFont keeps pixel sizes whole; a fractional size goes in as points at 96 dpi.
+    if (std::abs(look.pixelSize - std::round(look.pixelSize)) > 0.01)
+        font.setPointSizeF(look.pixelSize * 72.0 / 96.0);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *textLabel(const QString &text, TextRole role, QWidget *parent, const TextLabelLook &look)
+{
+    return textLabel(text, DesignTokens::of(parent).textStyle(role), parent, look);
 }
 
 QFrame *cardFrame(const QString &objectName, QWidget *parent, std::optional<QColor> fill, std::optional<QColor> border)

@@ -22,16 +22,6 @@ namespace {
 
 constexpr int kBrandPanelPadding = 40;
 
-QLabel *brandLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, colour);
-    return label;
-}
-
 // Moves a text link left by its own padding so its text lines up with the fields.
 QWidget *linkStart(QWidget *link, QWidget *parent)
 {
@@ -66,18 +56,19 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
                                    DesignTokens::kSpaceXsS);
     tileLayout->addWidget(new AppLogo(36, std::nullopt, appLogoPicturePath(), tile));
     nameRow->addWidget(tile);
-    nameRow->addWidget(brandLabel(QStringLiteral("Velmoranthix"), tokens.textStyle(TextRole::TitleLarge).font(font()), ink, this));
+    nameRow->addWidget(
+        textLabel(QStringLiteral("Velmoranthix"), tokens.textStyle(TextRole::TitleLarge), this, {.color = ink}));
     nameRow->addStretch(1);
     column->addLayout(nameRow);
     column->addSpacing(DesignTokens::kSpaceXl);
 
-    auto *headline = brandLabel(QStringLiteral("Dienstplanung für Pflegestationen."),
-                                tokens.textStyle(TextRole::HeadlineMedium).font(font()), ink, this);
+    auto *headline = textLabel(QStringLiteral("Dienstplanung für Pflegestationen."),
+                               tokens.textStyle(TextRole::HeadlineMedium), this, {.color = ink});
     headline->setAccessibleName(headline->text());
     column->addWidget(headline);
-    column->addWidget(brandLabel(
-        QStringLiteral("Fair nach Schreibreihenfolge, mit Regelprüfung – und ohne Zettel im Stationszimmer."),
-        tokens.textStyle(TextRole::BodyLarge).font(font()), ink, this));
+    column->addWidget(
+        textLabel(QStringLiteral("Fair nach Schreibreihenfolge, mit Regelprüfung – und ohne Zettel im Stationszimmer."),
+                  tokens.textStyle(TextRole::BodyLarge), this, {.color = ink}));
     column->addSpacing(DesignTokens::kSpaceS);
     for (const QString &line : {QStringLiteral("Dienste eintragen, wenn du an der Reihe bist"),
                                 QStringLiteral("Dienste mit Kolleginnen und Kollegen tauschen"),
@@ -90,12 +81,12 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
         mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 13px;")
                                 .arg(tokens.markGreen().name()));
         row->addWidget(mark);
-        row->addWidget(brandLabel(line, tokens.textStyle(TextRole::BodyLarge).font(font()), ink, this), 1);
+        row->addWidget(textLabel(line, tokens.textStyle(TextRole::BodyLarge), this, {.color = ink}), 1);
         column->addLayout(row);
     }
     column->addStretch(1);
-    column->addWidget(brandLabel(QStringLiteral("© Velmoranthix"), tokens.textStyle(TextRole::BodySmall).font(font()),
-                                 ink, this));
+    column->addWidget(
+        textLabel(QStringLiteral("© Velmoranthix"), tokens.textStyle(TextRole::BodySmall), this, {.color = ink}));
 }
 
 void LoginBrandPanel::paintEvent(QPaintEvent *)
@@ -114,9 +105,8 @@ LoginBrandRow::LoginBrandRow(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, DesignTokens::kSpaceXl);
     row->setSpacing(DesignTokens::kSpaceM);
     row->addWidget(new AppLogo(40, std::nullopt, appLogoPicturePath(), this));
-    row->addWidget(brandLabel(QStringLiteral("Velmoranthix"),
-                              DesignTokens::of(this).textStyle(TextRole::TitleLarge).font(font()),
-                              DesignTokens::of(this).textPrimary(), this));
+    row->addWidget(textLabel(QStringLiteral("Velmoranthix"), DesignTokens::of(this).textStyle(TextRole::TitleLarge),
+                             this, {.color = DesignTokens::of(this).textPrimary()}));
     row->addStretch(1);
 }
 
@@ -233,18 +223,19 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
                                    DesignTokens::kSpaceXl);
     cardLayout->setSpacing(DesignTokens::kSpaceS);
     cardLayout->addWidget(new AppLogo(48, std::nullopt, appLogoPicturePath(), card), 0, Qt::AlignHCenter);
-    auto *name = brandLabel(QStringLiteral("Velmoranthix"), tokens.textStyle(TextRole::TitleLarge).font(font()),
-                            tokens.textPrimary(), card);
+    auto *name = textLabel(QStringLiteral("Velmoranthix"), tokens.textStyle(TextRole::TitleLarge), card,
+                           {.color = tokens.textPrimary()});
     name->setAlignment(Qt::AlignHCenter);
     cardLayout->addWidget(name);
-    auto *tagline = brandLabel(QStringLiteral("Dienstplanung für Pflegestationen"),
-                               tokens.textStyle(TextRole::BodyMedium).font(font()), tokens.textSecondary(), card);
+    auto *tagline = textLabel(QStringLiteral("Dienstplanung für Pflegestationen"),
+                              tokens.textStyle(TextRole::BodyMedium), card, {.color = tokens.textSecondary()});
     tagline->setAlignment(Qt::AlignHCenter);
     cardLayout->addWidget(tagline);
     cardLayout->addWidget(divider(Qt::Horizontal, {}, card));
-    cardLayout->addWidget(brandLabel(title, tokens.textStyle(TextRole::TitleLarge).font(font()), tokens.textPrimary(), card));
-    cardLayout->addWidget(brandLabel(subtitle, tokens.textStyle(TextRole::BodyMedium).font(font()),
-                                     tokens.textSecondary(), card));
+    cardLayout->addWidget(
+        textLabel(title, tokens.textStyle(TextRole::TitleLarge), card, {.color = tokens.textPrimary()}));
+    cardLayout->addWidget(
+        textLabel(subtitle, tokens.textStyle(TextRole::BodyMedium), card, {.color = tokens.textSecondary()}));
     if (form)
         cardLayout->addWidget(form);
     layout->addWidget(card);

@@ -16,6 +16,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/snack_bar.h"
@@ -47,20 +48,6 @@ constexpr int kAssignDialogWidth = 480;
 QString key(const char *prefix, qint64 id)
 {
     return QString::fromLatin1(prefix) + QString::number(id);
-}
-
-QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent,
-                  std::optional<int> weight = std::nullopt, bool wrap = true)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    QFont font = DesignTokens::of().textStyle(role).font(label->font());
-    if (weight)
-        font.setWeight(QFont::Weight(*weight));
-    label->setFont(font);
-    setTextColor(label, color);
-    return label;
 }
 
 // An icon before a text that wraps.
@@ -330,9 +317,10 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     day->setMinimumWidth(kDayColumnWidth);
     day->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     QVBoxLayout *dayLayout = column(day, 0);
-    QLabel *weekday = textLabel(weekdayShortName(offer.date.dayOfWeek()), TextRole::LabelMedium, t.textSecondary(),
-                                day, 600, false);
-    QLabel *date = textLabel(formatDayMonth(offer.date), TextRole::LabelLarge, t.textPrimary(), day, 700, false);
+    QLabel *weekday = textLabel(weekdayShortName(offer.date.dayOfWeek()), TextRole::LabelMedium, day,
+                                {.color = t.textSecondary(), .weight = 600, .wrap = false});
+    QLabel *date = textLabel(formatDayMonth(offer.date), TextRole::LabelLarge, day,
+                             {.color = t.textPrimary(), .weight = 700, .wrap = false});
     weekday->setAlignment(Qt::AlignHCenter);
     date->setAlignment(Qt::AlignHCenter);
     dayLayout->addWidget(weekday);
@@ -351,7 +339,7 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     titles->addWidget(name);
     const QString times = marketShiftTimes(offer.shift);
     if (!times.isEmpty())
-        titles->addWidget(textLabel(times, TextRole::BodySmall, t.textSecondary(), this, std::nullopt, false));
+        titles->addWidget(textLabel(times, TextRole::BodySmall, this, {.color = t.textSecondary(), .wrap = false}));
     top->addLayout(titles, 1);
     if (Pill *pill = statusPill(offer, this)) {
         // The short status keeps its width; the title gives way.
@@ -363,11 +351,11 @@ OfferHeader::OfferHeader(const MarketOfferDto &offer, QWidget *parent) : QWidget
     const QString note = offer.note.value_or(QString()).trimmed();
     if (!note.isEmpty()) {
         QWidget *row = iconLine(Icon::StickyNote, t.textSecondary(),
-                                textLabel(note, TextRole::BodyMedium, t.textPrimary(), nullptr), this);
+                                textLabel(note, TextRole::BodyMedium, nullptr, {.color = t.textPrimary()}), this);
         row->setObjectName(key("market-note-", offer.id));
         layout->addWidget(row);
     }
-    layout->addWidget(textLabel(marketCreatedText(offer), TextRole::BodySmall, t.textSecondary(), this));
+    layout->addWidget(textLabel(marketCreatedText(offer), TextRole::BodySmall, this, {.color = t.textSecondary()}));
 }
 
 Pill *OfferHeader::statusPill(const MarketOfferDto &offer, QWidget *parent)
@@ -424,8 +412,8 @@ MemberSection::MemberSection(const MarketOfferDto &offer, bool busy, std::functi
 
     const std::optional<QString> applicants = marketApplicantsText(offer);
     QLabel *applicantsLabel = applicants
-        ? textLabel(*applicants, TextRole::BodyMedium, t.textPrimary(), nullptr, 600)
-        : textLabel(u"Noch hat sich niemand gemeldet."_s, TextRole::BodyMedium, t.textSecondary(), nullptr);
+        ? textLabel(*applicants, TextRole::BodyMedium, nullptr, {.color = t.textPrimary(), .weight = 600})
+        : textLabel(u"Noch hat sich niemand gemeldet."_s, TextRole::BodyMedium, nullptr, {.color = t.textSecondary()});
     QWidget *applicantsRow = iconLine(Icon::Group, t.textSecondary(), applicantsLabel, this);
     applicantsRow->setObjectName(key("market-applicants-", offer.id));
     layout->addWidget(applicantsRow);
@@ -446,7 +434,7 @@ MemberSection::MemberSection(const MarketOfferDto &offer, bool busy, std::functi
             boxLayout->setSpacing(DesignTokens::kSpaceS);
             boxLayout->addWidget(iconLabel(Icon::Hourglass, c.appliedText, kIconSize, box), 0, Qt::AlignTop);
             boxLayout->addWidget(textLabel(u"Du hast dich gemeldet – die Stationsleitung entscheidet."_s,
-                                           TextRole::BodyMedium, c.appliedText, box),
+                                           TextRole::BodyMedium, box, {.color = c.appliedText}),
                                  1);
             layout->addWidget(box);
             QPushButton *withdraw = button(u"Meldung zurückziehen"_s, key("market-withdraw-", offer.id), Icon::Undo,
@@ -461,7 +449,7 @@ MemberSection::MemberSection(const MarketOfferDto &offer, bool busy, std::functi
             const QString reason = mine.reason.value_or(QString()).trimmed();
             const bool blocked = mine.check && mine.check->result == MarketCheckResult::Blocked;
             if (!mine.canApply && !reason.isEmpty() && !blocked) {
-                QLabel *label = textLabel(reason, TextRole::BodySmall, c.dangerText, this);
+                QLabel *label = textLabel(reason, TextRole::BodySmall, this, {.color = c.dangerText});
                 label->setObjectName(key("market-reason-", offer.id));
                 layout->addWidget(label);
             }
@@ -495,17 +483,17 @@ LeadSection::LeadSection(const MarketOfferDto &offer, bool busy, const QSet<qint
             parts << u"am "_s + marketMoment(*offer.decidedAt);
         if (offer.decidedBy)
             parts << u"von "_s + offer.decidedBy->displayName;
-        QLabel *decided = textLabel(parts.join(QLatin1Char(' ')), TextRole::BodyMedium,
-                                    assigned ? c.assignedText : c.closedText, this, 600);
+        QLabel *decided = textLabel(parts.join(QLatin1Char(' ')), TextRole::BodyMedium, this,
+                                    {.color = assigned ? c.assignedText : c.closedText, .weight = 600});
         decided->setObjectName(key("market-decided-", offer.id));
         layout->addWidget(decided);
     }
 
     const QString heading = offer.applicants.isEmpty() ? u"Noch keine Meldungen."_s
                                                        : u"Meldungen (%1)"_s.arg(offer.applicants.size());
-    layout->addWidget(textLabel(heading, TextRole::TitleSmall, offer.applicants.isEmpty() ? t.textSecondary()
-                                                                                          : t.textPrimary(),
-                                this, offer.applicants.isEmpty() ? std::nullopt : std::optional<int>(600)));
+    layout->addWidget(textLabel(heading, TextRole::TitleSmall, this,
+                                {.color = offer.applicants.isEmpty() ? t.textSecondary() : t.textPrimary(),
+                                 .weight = offer.applicants.isEmpty() ? 0 : 600}));
 
     for (const MarketApplicantDto &applicant : offer.applicants) {
         const qint64 userId = applicant.user.id;
@@ -573,7 +561,8 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     nameRow->addStretch(1);
     who->addLayout(nameRow);
     if (applicant.appliedAt) {
-        QLabel *at = textLabel(marketAppliedAt(*applicant.appliedAt), TextRole::BodySmall, t.textSecondary(), this);
+        QLabel *at = textLabel(marketAppliedAt(*applicant.appliedAt), TextRole::BodySmall, this,
+                               {.color = t.textSecondary()});
         at->setObjectName(key("market-applied-at-", userId));
         who->addWidget(at);
     }
@@ -589,7 +578,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
 
     const QString comment = applicant.comment.value_or(QString()).trimmed();
     if (!comment.isEmpty()) {
-        QLabel *quote = textLabel(germanQuoted(comment), TextRole::BodyMedium, t.textPrimary(), this);
+        QLabel *quote = textLabel(germanQuoted(comment), TextRole::BodyMedium, this, {.color = t.textPrimary()});
         QFont italic = quote->font();
         italic.setItalic(true);
         quote->setFont(italic);
@@ -601,7 +590,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     if (expanded && check) {
         for (const Finding &finding : check->findings)
             layout->addWidget(new FindingCard(finding, true, this));
-        QLabel *month = textLabel(marketMonthText(*check), TextRole::BodySmall, t.textSecondary(), this);
+        QLabel *month = textLabel(marketMonthText(*check), TextRole::BodySmall, this, {.color = t.textSecondary()});
         month->setObjectName(key("market-month-", userId));
         layout->addWidget(month);
     }
@@ -644,17 +633,18 @@ MarketCheckLine::MarketCheckLine(const MarketCheckDto &check, bool listFindings,
     layout->setSpacing(DesignTokens::kSpaceS);
     layout->addWidget(iconLabel(checkIcon(check.result), colors.icon, kIconSize, this), 0, Qt::AlignTop);
     QVBoxLayout *lines = column(nullptr, 2);
-    lines->addWidget(textLabel(marketCheckText(check), TextRole::BodyMedium, colors.text, this, 600));
+    lines->addWidget(
+        textLabel(marketCheckText(check), TextRole::BodyMedium, this, {.color = colors.text, .weight = 600}));
     if (listFindings) {
         const QString summary = check.summary.trimmed();
         for (const Finding &finding : check.findings) {
             if (finding.title.trimmed() != summary)
-                lines->addWidget(textLabel(u"· "_s + finding.title, TextRole::BodySmall, colors.text, this));
+                lines->addWidget(textLabel(u"· "_s + finding.title, TextRole::BodySmall, this, {.color = colors.text}));
         }
     }
     if (!check.qualificationOk) {
-        QLabel *qualification = textLabel(u"Qualifikation passt nicht zur Dienstart"_s, TextRole::BodySmall,
-                                          marketColors().qualificationText, this, 600);
+        QLabel *qualification = textLabel(u"Qualifikation passt nicht zur Dienstart"_s, TextRole::BodySmall, this,
+                                          {.color = marketColors().qualificationText, .weight = 600});
         qualification->setObjectName(u"market-check-qualification"_s);
         lines->addWidget(qualification);
     }

@@ -11,6 +11,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -35,16 +36,6 @@
 #include <utility>
 
 namespace {
-
-QLabel *centreLabel(const QString &text, TextRole role, qreal size, int weight, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(roleFont(role, size, weight));
-    setTextColor(label, color);
-    return label;
-}
 
 void goTo(const QPointer<ProviderScope> &scope, const QString &location)
 {
@@ -157,8 +148,9 @@ private:
     void fillGroups(QVBoxLayout *content, QWidget *column, bool wide)
     {
         const DesignTokens &t = DesignTokens::of();
-        auto *hint = centreLabel(QStringLiteral("Gesehen – beim nächsten Öffnen ist die Liste wieder leer. Alles bleibt im Log."),
-                               TextRole::BodySmall, 12, 400, t.textSecondary(), column);
+        auto *hint = textLabel(
+            QStringLiteral("Gesehen – beim nächsten Öffnen ist die Liste wieder leer. Alles bleibt im Log."),
+            TextRole::BodySmall, column, {.color = t.textSecondary(), .weight = 400, .pixelSize = 12});
         hint->setObjectName(QStringLiteral("notifications-hint"));
         content->addWidget(hint);
         std::array<QList<NotificationDto>, 3> groups;
@@ -170,8 +162,8 @@ private:
             if (items.isEmpty())
                 continue;
             content->addSpacing(DesignTokens::kSpaceL);
-            auto *heading = centreLabel(notificationGroupLabel(group), TextRole::TitleSmall, 13, 600, t.textSecondary(),
-                                      column);
+            auto *heading = textLabel(notificationGroupLabel(group), TextRole::TitleSmall, column,
+                                      {.color = t.textSecondary(), .weight = 600, .pixelSize = 13});
             heading->setObjectName(QStringLiteral("notification-group"));
             content->addWidget(heading);
             content->addSpacing(DesignTokens::kSpaceS);
@@ -179,8 +171,8 @@ private:
         }
         if (!wide) {
             content->addSpacing(DesignTokens::kSpaceM);
-            auto *swipe = centreLabel(QStringLiteral("Zum Löschen nach links wischen."), TextRole::BodySmall, 12, 400,
-                                    t.textDisabled(), column);
+            auto *swipe = textLabel(QStringLiteral("Zum Löschen nach links wischen."), TextRole::BodySmall, column,
+                                    {.color = t.textDisabled(), .weight = 400, .pixelSize = 12});
             swipe->setObjectName(QStringLiteral("notifications-swipe-hint"));
             swipe->setAlignment(Qt::AlignHCenter);
             content->addWidget(swipe);

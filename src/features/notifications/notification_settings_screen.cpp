@@ -16,6 +16,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/settings_section.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/toggle_switch.h"
@@ -73,16 +74,6 @@ std::size_t groupOf(const NotificationTypeSettingDto &setting)
 QString typeLabel(const NotificationTypeSettingDto &setting)
 {
     return setting.label.isEmpty() ? enumLabel(setting.type()) : setting.label;
-}
-
-QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(DesignTokens::of().textStyle(role).font());
-    setTextColor(label, color);
-    return label;
 }
 
 // A compact selectable chip; the check mark's room stays when it is hidden,
@@ -154,7 +145,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS);
         row->setSpacing(DesignTokens::kSpaceS);
-        auto *name = textLabel(label, TextRole::BodyMedium, DesignTokens::of().textPrimary(), this);
+        auto *name = textLabel(label, TextRole::BodyMedium, this, {.color = DesignTokens::of().textPrimary()});
         name->setObjectName(QStringLiteral("notification-type-label"));
         row->addWidget(name, 1);
         push = new Toggle(QStringLiteral("Push"), label + QStringLiteral(": Push"), this);
@@ -321,8 +312,9 @@ private:
         emailSection->setObjectName(QStringLiteral("section-email"));
         if (!record.hasEmail) {
             auto *note = textLabel(
-                QStringLiteral("Für dein Konto ist keine E-Mail-Adresse hinterlegt – Benachrichtigungen gibt es nur in der App."),
-                TextRole::BodySmall, widgetColors().slate, emailSection);
+                QStringLiteral(
+                    "Für dein Konto ist keine E-Mail-Adresse hinterlegt – Benachrichtigungen gibt es nur in der App."),
+                TextRole::BodySmall, emailSection, {.color = widgetColors().slate});
             note->setObjectName(QStringLiteral("no-email-note"));
             note->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS);
             emailSection->addEntry(note);
@@ -341,10 +333,11 @@ private:
         auto *headerLayout = new QVBoxLayout(header);
         headerLayout->setContentsMargins(0, 0, 0, DesignTokens::kSpaceM);
         headerLayout->setSpacing(DesignTokens::kSpaceXs);
-        headerLayout->addWidget(textLabel(QStringLiteral("Je Art"), TextRole::TitleMedium, t.textPrimary(), header));
+        headerLayout->addWidget(
+            textLabel(QStringLiteral("Je Art"), TextRole::TitleMedium, header, {.color = t.textPrimary()}));
         headerLayout->addWidget(textLabel(
             QStringLiteral("Push = Mitteilung auf deinem Gerät. Empfohlen: Push für alles, E-Mail nur für Wichtiges."),
-            TextRole::BodySmall, widgetColors().slate, header));
+            TextRole::BodySmall, header, {.color = widgetColors().slate}));
         m_reset = new QPushButton(QStringLiteral("Auf Empfehlung zurücksetzen"), header);
         m_reset->setObjectName(QStringLiteral("reset-recommended"));
         connect(m_reset, &QPushButton::clicked, this, [this] {
@@ -418,9 +411,10 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     QVBoxLayout *content = page->columnLayout();
     content->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceXl);
 
-    auto *intro = textLabel(QStringLiteral("In der App siehst du immer alle Benachrichtigungen (Glocke). Hier legst du je "
-                                           "Art fest, was zusätzlich als Push-Mitteilung und per E-Mail kommt."),
-                            TextRole::BodyMedium, widgetColors().slate, column);
+    auto *intro = textLabel(
+        QStringLiteral("In der App siehst du immer alle Benachrichtigungen (Glocke). Hier legst du je "
+                       "Art fest, was zusätzlich als Push-Mitteilung und per E-Mail kommt."),
+        TextRole::BodyMedium, column, {.color = widgetColors().slate});
     intro->setObjectName(QStringLiteral("notification-settings-intro"));
     intro->setContentsMargins(0, 0, 0, DesignTokens::kSpaceL);
     content->addWidget(intro);
@@ -434,8 +428,8 @@ NotificationSettingsScreen::NotificationSettingsScreen(ProviderScope &scope, QWi
     deviceSwitch->setObjectName(QStringLiteral("system-notifications-enabled"));
     device->addEntry(deviceSwitch);
     // Without the desktop's notification service the switch could promise nothing: off, locked, and why.
-    auto *missing = textLabel(QStringLiteral("Kein Benachrichtigungsdienst auf diesem Computer."),
-                              TextRole::BodySmall, widgetColors().slate, device);
+    auto *missing = textLabel(QStringLiteral("Kein Benachrichtigungsdienst auf diesem Computer."), TextRole::BodySmall,
+                              device, {.color = widgetColors().slate});
     missing->setObjectName(QStringLiteral("system-notifications-unavailable"));
     missing->hide();
     device->addEntry(missing);

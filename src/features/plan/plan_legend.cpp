@@ -8,6 +8,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/sick_marks.h"
@@ -145,19 +146,6 @@ SamplePaint poolSample()
     return [](QPainter &painter, const QRectF &box) { PoolDutyChip{.text = u"ND"_s}.paint(painter, box); };
 }
 
-QLabel *legendText(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(DesignTokens::of().textStyle(role).font(label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 // The legend's content; it follows whether the staffing is shown.
 class PlanLegend final : public QWidget {
 public:
@@ -183,9 +171,10 @@ private:
         m_column->setSpacing(DesignTokens::kSpaceM);
 
         m_column->addWidget(new PanelHeading(QString(), u"Legende"_s, m_onClose, m_content));
-        m_column->addWidget(legendText(u"Die schwerste Stufe färbt die Zelle. Jeder Eintrag wird gespeichert – "
-                                       u"auch gesetzeswidrige."_s,
-                                       u"legend-intro"_s, TextRole::BodyMedium, t.textSecondary(), m_content));
+        m_column->addWidget(textLabel(u"Die schwerste Stufe färbt die Zelle. Jeder Eintrag wird gespeichert – "
+                                      u"auch gesetzeswidrige."_s,
+                                      TextRole::BodyMedium, m_content,
+                                      {.color = t.textSecondary(), .objectName = u"legend-intro"_s}));
 
         addEntry({}, severitySample(Severity::Violation), enumLabel(Severity::Violation),
                  u"gesetzeswidrig, rot – der Eintrag bleibt trotzdem gespeichert"_s);
@@ -250,8 +239,10 @@ private:
         row->addWidget(sample, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(DesignTokens::kSpaceXxs);
-        texts->addWidget(legendText(label, u"legend-label"_s, TextRole::TitleSmall, t.textPrimary(), entry));
-        texts->addWidget(legendText(description, u"legend-description"_s, TextRole::BodySmall, t.textSecondary(), entry));
+        texts->addWidget(
+            textLabel(label, TextRole::TitleSmall, entry, {.color = t.textPrimary(), .objectName = u"legend-label"_s}));
+        texts->addWidget(textLabel(description, TextRole::BodySmall, entry,
+                                   {.color = t.textSecondary(), .objectName = u"legend-description"_s}));
         row->addLayout(texts, 1);
         m_column->addWidget(entry);
     }

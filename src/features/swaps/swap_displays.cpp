@@ -14,6 +14,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "features/swaps/swap_parts.h"
 
 #include <QAccessible>
@@ -40,14 +41,6 @@ constexpr int kDayColumnWidth = 72;
 QString dayKey(const QString &prefix, const QDate &date)
 {
     return prefix + QLatin1Char('-') + date.toString(u"yyyy-MM-dd"_s);
-}
-
-QLabel *textLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, bool bold = false,
-                  bool tabular = false)
-{
-    QLabel *label = swapText(text, role, color, parent, bold, tabular);
-    label->setWordWrap(false);
-    return label;
 }
 
 // A label of one line that cuts its text with an ellipsis and keeps the whole text as tooltip.
@@ -175,16 +168,19 @@ public:
         QVBoxLayout *column = columnOf(this,
                                        QMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                                 DesignTokens::kSpaceM), 8);
-        column->addWidget(textLabel(title.toUpper(), TextRole::LabelSmall,
-                                    highlighted ? swapColors().highlightTitle : swapColors().tileTitle, this, true));
+        column->addWidget(textLabel(title.toUpper(), TextRole::LabelSmall, this,
+                                    {.color = highlighted ? swapColors().highlightTitle : swapColors().tileTitle,
+                                     .weight = 700,
+                                     .wrap = false}));
         if (gives.isEmpty())
-            column->addWidget(textLabel(u"Kein Dienst"_s, TextRole::BodyMedium, tokens.textSecondary(), this));
+            column->addWidget(textLabel(u"Kein Dienst"_s, TextRole::BodyMedium, this,
+                                        {.color = tokens.textSecondary(), .wrap = false}));
         for (const SwapGive &give : gives) {
             auto *entry = new QWidget(this);
             entry->setObjectName(dayKey(keyPrefix, give.date));
             QVBoxLayout *lines = columnOf(entry, {}, 4);
-            lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelMedium, tokens.textPrimary(), entry,
-                                       false, true));
+            lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelMedium, entry,
+                                       {.color = tokens.textPrimary(), .wrap = false, .tabular = true}));
             auto *row = new QHBoxLayout;
             row->setSpacing(DesignTokens::kSpaceXsS);
             row->addWidget(new SwapShiftChip(give.shift, ShiftChipSize::Regular, entry));
@@ -196,7 +192,8 @@ public:
             lines->addLayout(row);
             if (give.shift.workMinutes > 0)
                 lines->addWidget(textLabel(formatMinutes(give.shift.workMinutes, {.withUnit = true}),
-                                           TextRole::BodySmall, tokens.textSecondary(), entry, false, true));
+                                           TextRole::BodySmall, entry,
+                                           {.color = tokens.textSecondary(), .wrap = false, .tabular = true}));
             column->addWidget(entry);
         }
         column->addStretch(1);
@@ -269,19 +266,20 @@ QWidget *partyBox(const QString &name, const SwapGives &gives, const QString &ke
     who->setSpacing(0);
     auto *nameLabel = elidingLabel(name, TextRole::TitleSmall, tokens.textPrimary(), box);
     who->addWidget(nameLabel);
-    who->addWidget(textLabel(u"gibt ab"_s, TextRole::BodySmall, tokens.textSecondary(), box));
+    who->addWidget(textLabel(u"gibt ab"_s, TextRole::BodySmall, box, {.color = tokens.textSecondary(), .wrap = false}));
     row->addLayout(who, 1);
     if (gives.isEmpty()) {
-        row->addWidget(textLabel(u"kein Dienst"_s, TextRole::BodySmall, tokens.textSecondary(), box), 0,
-                       Qt::AlignVCenter);
+        row->addWidget(
+            textLabel(u"kein Dienst"_s, TextRole::BodySmall, box, {.color = tokens.textSecondary(), .wrap = false}), 0,
+            Qt::AlignVCenter);
         return box;
     }
     for (const SwapGive &give : gives) {
         auto *entry = new QWidget(box);
         entry->setObjectName(dayKey(keyPrefix, give.date));
         QVBoxLayout *lines = columnOf(entry, {}, 3);
-        lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelSmall, tokens.textSecondary(), entry, false,
-                                   true),
+        lines->addWidget(textLabel(formatWeekdayDayMonth(give.date), TextRole::LabelSmall, entry,
+                                   {.color = tokens.textSecondary(), .wrap = false, .tabular = true}),
                          0, Qt::AlignHCenter);
         lines->addWidget(new SwapShiftChip(give.shift, ShiftChipSize::Small, entry), 0, Qt::AlignHCenter);
         row->addWidget(entry, 0, Qt::AlignVCenter);
@@ -330,8 +328,9 @@ QWidget *afterCell(const std::optional<SwapShiftDto> &before, const std::optiona
     if (after)
         row->addWidget(new SwapShiftChip(after, ShiftChipSize::Small, cell), 0, Qt::AlignCenter);
     else
-        row->addWidget(textLabel(u"–"_s, TextRole::BodyMedium, DesignTokens::of().textSecondary(), cell), 0,
-                       Qt::AlignCenter);
+        row->addWidget(
+            textLabel(u"–"_s, TextRole::BodyMedium, cell, {.color = DesignTokens::of().textSecondary(), .wrap = false}),
+            0, Qt::AlignCenter);
     cell->setMinimumHeight(34);
     return cell;
 }
@@ -378,7 +377,8 @@ QWidget *personEntry(const SwapGive &give, const QString &key, QWidget *parent)
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DesignTokens::kSpaceS);
-    auto *day = textLabel(formatWeekdayDayMonth(give.date), TextRole::BodySmall, tokens.textPrimary(), entry, false, true);
+    auto *day = textLabel(formatWeekdayDayMonth(give.date), TextRole::BodySmall, entry,
+                          {.color = tokens.textPrimary(), .wrap = false, .tabular = true});
     day->setFixedWidth(kDayColumnWidth);
     row->addWidget(day);
     row->addWidget(new SwapShiftChip(give.shift, ShiftChipSize::Small, entry));
@@ -485,7 +485,8 @@ SwapAfterTable::SwapAfterTable(const QList<SwapItemDto> &items, const QString &r
     setObjectName(u"swap-after-table"_s);
     const DesignTokens &tokens = DesignTokens::of();
     QVBoxLayout *column = columnOf(this, {}, 6);
-    column->addWidget(textLabel(u"Nach dem Tausch im Plan"_s, TextRole::LabelMedium, tokens.textSecondary(), this));
+    column->addWidget(textLabel(u"Nach dem Tausch im Plan"_s, TextRole::LabelMedium, this,
+                                {.color = tokens.textSecondary(), .wrap = false}));
     auto *frame = new Frame(tokens.canvas(), swapColors().tileBorder, 1, this);
     auto *grid = new QGridLayout(frame);
     grid->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
@@ -499,8 +500,8 @@ SwapAfterTable::SwapAfterTable(const QList<SwapItemDto> &items, const QString &r
         auto *line = new QHBoxLayout(head);
         line->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXs,
                                  DesignTokens::kSpaceXsS);
-        line->addWidget(textLabel(formatWeekdayDayMonth(items[i].date), TextRole::LabelSmall, tokens.textSecondary(), head,
-                                  false, true),
+        line->addWidget(textLabel(formatWeekdayDayMonth(items[i].date), TextRole::LabelSmall, head,
+                                  {.color = tokens.textSecondary(), .wrap = false, .tabular = true}),
                         0, Qt::AlignCenter);
         grid->addWidget(head, 0, i + 1);
     }
@@ -535,8 +536,10 @@ SwapQuote::SwapQuote(const QString &text, const std::optional<QString> &label, Q
     QVBoxLayout *column = columnOf(this, QMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
                                                   DesignTokens::kSpaceS), 2);
     if (label)
-        column->addWidget(textLabel(*label, TextRole::LabelSmall, tokens.textSecondary(), this, true));
-    auto *quote = textLabel(germanQuoted(text), TextRole::BodyMedium, tokens.textPrimary(), this);
+        column->addWidget(textLabel(*label, TextRole::LabelSmall, this,
+                                    {.color = tokens.textSecondary(), .weight = 700, .wrap = false}));
+    auto *quote = textLabel(germanQuoted(text), TextRole::BodyMedium, this,
+                            {.color = tokens.textPrimary(), .wrap = false});
     quote->setObjectName(u"swap-quote-text"_s);
     quote->setWordWrap(true);
     column->addWidget(quote);
@@ -579,7 +582,7 @@ SwapFindings::SwapFindings(const QList<Finding> &findings, const QHash<qint64, Q
     const QColor grey = DesignTokens::of().textSecondary();
     line->addWidget(iconLabel(Icon::LockOpen, grey, 16, note), 0, Qt::AlignTop);
     auto *text = textLabel(u"Regeln sperren nicht – die Stationsleitung sieht die Markierung."_s, TextRole::BodySmall,
-                           grey, note);
+                           note, {.color = grey, .wrap = false});
     text->setWordWrap(true);
     line->addWidget(text, 1);
     column->addWidget(note);
@@ -602,9 +605,11 @@ SwapPersonTile::SwapPersonTile(const QString &name, const SwapGives &gives, cons
     column->addWidget(title);
     const auto section = [&](const QString &heading, const SwapGives &entries, bool keyed) {
         column->addSpacing(DesignTokens::kSpaceXxs);
-        column->addWidget(textLabel(heading, TextRole::LabelSmall, tokens.textSecondary(), this, true));
+        column->addWidget(textLabel(heading, TextRole::LabelSmall, this,
+                                    {.color = tokens.textSecondary(), .weight = 700, .wrap = false}));
         if (entries.isEmpty())
-            column->addWidget(textLabel(u"nichts"_s, TextRole::BodySmall, tokens.textSecondary(), this));
+            column->addWidget(
+                textLabel(u"nichts"_s, TextRole::BodySmall, this, {.color = tokens.textSecondary(), .wrap = false}));
         for (const SwapGive &give : entries)
             column->addWidget(personEntry(give, keyed ? dayKey(keyPrefix, give.date) : QString(), this));
     };
@@ -615,9 +620,12 @@ SwapPersonTile::SwapPersonTile(const QString &name, const SwapGives &gives, cons
         column->addWidget(divider(Qt::Horizontal, {.color = swapColors().tileBorder}, this));
         auto *line = new QHBoxLayout;
         line->setSpacing(DesignTokens::kSpaceS);
-        line->addWidget(textLabel(u"Stunden durch den Tausch"_s, TextRole::BodySmall, tokens.textSecondary(), this), 1);
+        line->addWidget(textLabel(u"Stunden durch den Tausch"_s, TextRole::BodySmall, this,
+                                  {.color = tokens.textSecondary(), .wrap = false}),
+                        1);
         const QColor ink = *deltaMinutes == 0 ? tokens.textSecondary() : swapColors().hoursDelta;
-        auto *value = textLabel(swapHoursText(*deltaMinutes), TextRole::BodySmall, ink, this, true, true);
+        auto *value = textLabel(swapHoursText(*deltaMinutes), TextRole::BodySmall, this,
+                                {.color = ink, .weight = 700, .wrap = false, .tabular = true});
         value->setObjectName(keyPrefix + u"-hours"_s);
         value->setProperty("ink", ink);
         line->addWidget(value);

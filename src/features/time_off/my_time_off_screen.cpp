@@ -18,6 +18,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/page_frame.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
@@ -71,23 +72,6 @@ MyTimeOffSplit splitMyTimeOff(const QList<TimeOffRequestDto> &days, const QDate 
 namespace {
 
 constexpr int kScrollMs = 300;
-
-QLabel *plainLabel(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
-                   bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = DesignTokens::of().textStyle(role).font();
-    if (bold)
-        font.setWeight(QFont::Bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A white card with the standard border.
 class PlainCard final : public QWidget {
@@ -258,17 +242,20 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     row->setSpacing(DesignTokens::kSpaceM);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    texts->addWidget(plainLabel(m_balance ? m_balance->accountType.name : u"Nachtdienst-Gutstunden"_s,
-                                u"my-time-off-caption"_s, TextRole::LabelLarge, t.textSecondary(), card));
-    QLabel *amount = plainLabel(m_balance ? formatMinutes(m_balance->balanceMinutes, {.withUnit = true}) : u"–"_s,
-                                u"my-time-off-balance"_s, TextRole::HeadlineMedium, t.textPrimary(), card);
+    texts->addWidget(textLabel(m_balance ? m_balance->accountType.name : u"Nachtdienst-Gutstunden"_s,
+                               TextRole::LabelLarge, card,
+                               {.color = t.textSecondary(), .objectName = u"my-time-off-caption"_s}));
+    QLabel *amount = textLabel(m_balance ? formatMinutes(m_balance->balanceMinutes, {.withUnit = true}) : u"–"_s,
+                               TextRole::HeadlineMedium, card,
+                               {.color = t.textPrimary(), .objectName = u"my-time-off-balance"_s});
     amount->setFont(styleFont(DesignTokens::numeric(t.textStyle(TextRole::HeadlineMedium)), 28, QFont::Bold));
     amount->setWordWrap(false);
     texts->addWidget(amount);
     if (m_balance)
-        texts->addWidget(plainLabel(u"Prognose "_s + formatMinutes(m_balance->projectedMinutes, {.withUnit = true})
-                                        + u" – inkl. genehmigter "_s + label,
-                                    u"my-time-off-forecast"_s, TextRole::BodySmall, t.textSecondary(), card));
+        texts->addWidget(textLabel(u"Prognose "_s + formatMinutes(m_balance->projectedMinutes, {.withUnit = true})
+                                       + u" – inkl. genehmigter "_s + label,
+                                   TextRole::BodySmall, card,
+                                   {.color = t.textSecondary(), .objectName = u"my-time-off-forecast"_s}));
     row->addLayout(texts, 1);
     auto *plan = new QPushButton(tintedIcon(Icon::DateRange, QColor(Qt::white)), label + u" planen"_s, card);
     plan->setObjectName(u"my-time-off-plan"_s);
@@ -285,10 +272,11 @@ QWidget *MyTimeOffScreen::balanceHeader(QWidget *parent)
     });
     row->addWidget(plan, 0, Qt::AlignTop);
     column->addLayout(row);
-    column->addWidget(plainLabel(u"Früher gehen oder einen einzelnen Tag beantragst du direkt im Dienstplan: deinen "
-                                 u"Dienst antippen › „Früher gehen“ bzw. „Ganzer Tag mit "_s
-                                     + label + u"\u201C."_s,
-                                 u"my-time-off-hint"_s, TextRole::BodySmall, t.textSecondary(), card));
+    column->addWidget(textLabel(u"Früher gehen oder einen einzelnen Tag beantragst du direkt im Dienstplan: deinen "
+                                u"Dienst antippen › „Früher gehen“ bzw. „Ganzer Tag mit "_s
+                                    + label + u"\u201C."_s,
+                                TextRole::BodySmall, card,
+                                {.color = t.textSecondary(), .objectName = u"my-time-off-hint"_s}));
     return card;
 }
 
@@ -350,7 +338,8 @@ QWidget *MyTimeOffScreen::showList(const QList<TimeOffRequestDto> &all, QWidget 
         const QColor color = t.textPrimary();
         entries.append({key,
                         [key, text, color]() -> QWidget * {
-                            QLabel *heading = plainLabel(text, key, TextRole::TitleSmall, color, nullptr, true);
+                            QLabel *heading = textLabel(text, TextRole::TitleSmall, nullptr,
+                                                        {.color = color, .weight = 700, .objectName = key});
                             heading->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
                             return heading;
                         },

@@ -14,6 +14,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "features/time_off/time_off_colors.h"
 #include "features/time_off/time_off_result_view.h"
 #include "features/time_off/time_off_texts.h"
@@ -58,20 +59,6 @@ QString dayWhat(const TimeOffRequestDto &request)
     return parts.join(u" · "_s);
 }
 
-QLabel *textLabel(const QString &text, const QString &name, QWidget *parent, int pixelSize = 13,
-                  QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
-
 QWidget *infoLine(Icon icon, const QString &text, const QString &name, QWidget *parent,
                   std::optional<QColor> color = std::nullopt)
 {
@@ -92,7 +79,8 @@ public:
                                 DesignTokens::kSpaceXs);
         row->setSpacing(DesignTokens::kSpaceXsS);
         row->addWidget(iconLabel(Icon::Warning, c.barShort, 14, this));
-        m_label = textLabel(text, name + u"-text"_s, this, 12, QFont::DemiBold);
+        m_label = textLabel(text, TextStyle {}.withPixelSize(12).withWeight(QFont::DemiBold), this,
+                            {.objectName = name + u"-text"_s});
         setTextColor(m_label, c.warningText);
         row->addWidget(m_label, 1);
         setAccessibleName(text);
@@ -201,22 +189,26 @@ public:
         row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
                                 DesignTokens::kSpaceXsS);
         row->setSpacing(DesignTokens::kSpaceS);
-        auto *day = textLabel(formatWeekdayDayMonth(request.date), objectName() + u"-date"_s, this, 13, QFont::DemiBold);
+        auto *day = textLabel(formatWeekdayDayMonth(request.date),
+                              TextStyle {}.withPixelSize(13).withWeight(QFont::DemiBold), this,
+                              {.objectName = objectName() + u"-date"_s});
         day->setWordWrap(false);
         day->setFixedWidth(76);
         const QFont tabular = styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)),
                                         13, QFont::DemiBold);
         day->setFont(tabular);
         row->addWidget(day);
-        auto *what = textLabel(timeOffWhat(request), objectName() + u"-what"_s, this);
+        auto *what = textLabel(timeOffWhat(request), TextStyle {}.withPixelSize(13).withWeight(QFont::Normal), this,
+                               {.objectName = objectName() + u"-what"_s});
         what->setWordWrap(false);
         what->setMinimumWidth(1);
         what->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(what, 1);
         if (showStatus)
             row->addWidget(timeOffStatusChip(request.status, this));
-        auto *minutes =
-            textLabel(formatMinutes(request.minutes, {.withUnit = true}), objectName() + u"-minutes"_s, this);
+        auto *minutes = textLabel(formatMinutes(request.minutes, {.withUnit = true}),
+                                  TextStyle {}.withPixelSize(13).withWeight(QFont::Normal), this,
+                                  {.objectName = objectName() + u"-minutes"_s});
         minutes->setWordWrap(false);
         minutes->setFont(tabular);
         row->addWidget(minutes);
@@ -314,15 +306,18 @@ QWidget *balanceBlock(const CardFacts &facts, qint64 before, QWidget *parent)
                                DesignTokens::kSpaceSM);
     column->setSpacing(DesignTokens::kSpaceXsS);
     auto *eyebrow = textLabel(facts.label.toUpper() + u"-GUTHABEN · AM "_s + formatDayMonth(first.date),
-                              block->objectName() + u"-caption"_s, block, 11, QFont::DemiBold);
+                              TextStyle {}.withPixelSize(11).withWeight(QFont::DemiBold), block,
+                              {.objectName = block->objectName() + u"-caption"_s});
     setTextColor(eyebrow, DesignTokens::of(parent).textSecondary());
     column->addWidget(eyebrow);
     auto *line = new QHBoxLayout;
     line->setSpacing(DesignTokens::kSpaceXsS);
-    auto *from = textLabel(formatMinutes(before) + u" →"_s, block->objectName() + u"-before"_s, block, 15);
+    auto *from = textLabel(formatMinutes(before) + u" →"_s, TextStyle {}.withPixelSize(15).withWeight(QFont::Normal),
+                           block, {.objectName = block->objectName() + u"-before"_s});
     from->setWordWrap(false);
     line->addWidget(from);
-    auto *rest = textLabel(formatMinutes(after), keyed(u"time-off-card-after-"_s, first), block, 15, QFont::Bold);
+    auto *rest = textLabel(formatMinutes(after), TextStyle {}.withPixelSize(15).withWeight(QFont::Bold), block,
+                           {.objectName = keyed(u"time-off-card-after-"_s, first)});
     rest->setWordWrap(false);
     rest->setProperty("short", shortBalance);
     setTextColor(rest, shortBalance ? c.warningText : c.strongText);
@@ -330,8 +325,9 @@ QWidget *balanceBlock(const CardFacts &facts, qint64 before, QWidget *parent)
     line->addStretch(1);
     column->addLayout(line);
     column->addWidget(new ShareBar(share, shortBalance, block));
-    auto *caption = textLabel(u"Prognose am ersten Tag, nach diesem Antrag"_s, block->objectName() + u"-note"_s,
-                              block, 12);
+    auto *caption = textLabel(u"Prognose am ersten Tag, nach diesem Antrag"_s,
+                              TextStyle {}.withPixelSize(12).withWeight(QFont::Normal), block,
+                              {.objectName = block->objectName() + u"-note"_s});
     setTextColor(caption, DesignTokens::of(parent).textSecondary());
     column->addWidget(caption);
     if (shortBalance)
@@ -349,7 +345,8 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(DesignTokens::kSpaceXsS);
-        auto *eyebrow = textLabel(u"IM DIENSTPLAN"_s, u"time-off-card-eyebrow"_s, column, 11, QFont::DemiBold);
+        auto *eyebrow = textLabel(u"IM DIENSTPLAN"_s, TextStyle {}.withPixelSize(11).withWeight(QFont::DemiBold),
+                                  column, {.objectName = u"time-off-card-eyebrow"_s});
         setTextColor(eyebrow, DesignTokens::of(parent).textSecondary());
         layout->addWidget(eyebrow);
         if (facts.range) {
@@ -362,13 +359,17 @@ QWidget *leadDetails(const CardFacts &facts, std::optional<qint64> balanceBefore
             rowLayout->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM,
                                           DesignTokens::kSpaceS);
             rowLayout->setSpacing(DesignTokens::kSpaceS);
-            auto *date = textLabel(formatWeekdayDayMonth(day.date), keyed(u"time-off-card-date-"_s, day), row, 13,
-                                   QFont::DemiBold);
+            auto *date = textLabel(formatWeekdayDayMonth(day.date),
+                                   TextStyle {}.withPixelSize(13).withWeight(QFont::DemiBold), row,
+                                   {.objectName = keyed(u"time-off-card-date-"_s, day)});
             date->setWordWrap(false);
             rowLayout->addWidget(date);
-            rowLayout->addWidget(textLabel(dayWhat(day), keyed(u"time-off-card-what-"_s, day), row), 1);
+            rowLayout->addWidget(textLabel(dayWhat(day), TextStyle {}.withPixelSize(13).withWeight(QFont::Normal), row,
+                                           {.objectName = keyed(u"time-off-card-what-"_s, day)}),
+                                 1);
             auto *minutes = textLabel(formatMinutes(day.minutes, {.withUnit = true}),
-                                      keyed(u"time-off-card-day-minutes-"_s, day), row);
+                                      TextStyle {}.withPixelSize(13).withWeight(QFont::Normal), row,
+                                      {.objectName = keyed(u"time-off-card-day-minutes-"_s, day)});
             minutes->setWordWrap(false);
             rowLayout->addWidget(minutes);
             box->layout()->addWidget(row);
@@ -568,17 +569,21 @@ void TimeOffRequestCard::build()
         header->addWidget(new AvatarInitials(first.user.displayName, 36, std::nullopt, false, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(DesignTokens::kSpaceXxs);
-    auto *title = textLabel(lead ? first.user.displayName : headline, keyed(u"time-off-card-title-"_s, first), this, 15,
-                            QFont::Bold);
+    auto *title = textLabel(lead ? first.user.displayName : headline,
+                            TextStyle {}.withPixelSize(15).withWeight(QFont::Bold), this,
+                            {.objectName = keyed(u"time-off-card-title-"_s, first)});
     titles->addWidget(title);
-    auto *subtitle = textLabel(lead ? headline : first.station.name, keyed(u"time-off-card-subtitle-"_s, first), this);
+    auto *subtitle = textLabel(lead ? headline : first.station.name,
+                               TextStyle {}.withPixelSize(13).withWeight(QFont::Normal), this,
+                               {.objectName = keyed(u"time-off-card-subtitle-"_s, first)});
     setTextColor(subtitle, t.textSecondary());
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto *trailing = new QVBoxLayout;
     trailing->setSpacing(DesignTokens::kSpaceXs);
     auto *minutes = textLabel(formatMinutes(m_group.totalMinutes(), {.withUnit = true}) + u" "_s + label,
-                              keyed(u"time-off-card-minutes-"_s, first), this, 14, QFont::DemiBold);
+                              TextStyle {}.withPixelSize(14).withWeight(QFont::DemiBold), this,
+                              {.objectName = keyed(u"time-off-card-minutes-"_s, first)});
     minutes->setWordWrap(false);
     minutes->setAlignment(Qt::AlignRight);
     trailing->addWidget(minutes, 0, Qt::AlignRight);

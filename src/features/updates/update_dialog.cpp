@@ -48,13 +48,6 @@ QPushButton *actionButton(const QString &label, const QString &name, bool filled
     return button;
 }
 
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent, DesignTokens::of(parent).textSecondary(), 12);
-    label->setWordWrap(false);
-    return label;
-}
-
 // Opens the release in the browser; a refusal or failure becomes a short message.
 QCoro::Task<void> openInBrowser(QPointer<QWidget> context, QPointer<ProviderScope> scope, QUrl url)
 {
@@ -211,7 +204,8 @@ void UpdateDialog::buildRelease(const UpdateState &state)
     const auto versionBox = [this, &tokens](const QString &label, const QString &value, const QString &name) {
         auto *box = new QVBoxLayout;
         box->setSpacing(0);
-        box->addWidget(caption(label, m_body));
+        box->addWidget(textLabel(label, TextStyle {}.withPixelSize(12).withWeight(QFont::Normal), m_body,
+                                 {.color = DesignTokens::of(m_body).textSecondary(), .wrap = false}));
         QLabel *text = plainLabel(value, m_body, tokens.textPrimary(), 16, true);
         text->setWordWrap(false);
         text->setObjectName(name);
@@ -226,11 +220,14 @@ void UpdateDialog::buildRelease(const UpdateState &state)
     versions->addStretch(1);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(0);
-    QLabel *size = caption(formatBytes(release.size), m_body);
+    QLabel *size = textLabel(formatBytes(release.size), TextStyle {}.withPixelSize(12).withWeight(QFont::Normal),
+                             m_body, {.color = DesignTokens::of(m_body).textSecondary(), .wrap = false});
     size->setAlignment(Qt::AlignRight);
     facts->addWidget(size);
     if (release.publishedAt) {
-        QLabel *date = caption(QStringLiteral("vom %1").arg(formatDate(release.publishedAt->toLocalTime().date())), m_body);
+        QLabel *date = textLabel(QStringLiteral("vom %1").arg(formatDate(release.publishedAt->toLocalTime().date())),
+                                 TextStyle {}.withPixelSize(12).withWeight(QFont::Normal), m_body,
+                                 {.color = DesignTokens::of(m_body).textSecondary(), .wrap = false});
         date->setAlignment(Qt::AlignRight);
         facts->addWidget(date);
     }
@@ -303,7 +300,9 @@ QWidget *UpdateDialog::statusPanel(const UpdateState &state)
         line->setObjectName(QStringLiteral("update-dialog-progress-text"));
         row->addWidget(line, 1);
         if (started) {
-            QLabel *percent = caption(formatPercent(state.progress->fraction()), panel);
+            QLabel *percent = textLabel(formatPercent(state.progress->fraction()),
+                                        TextStyle {}.withPixelSize(12).withWeight(QFont::Normal), panel,
+                                        {.color = DesignTokens::of(panel).textSecondary(), .wrap = false});
             percent->setObjectName(QStringLiteral("update-dialog-percent"));
             row->addWidget(percent, 0, Qt::AlignTop);
         }

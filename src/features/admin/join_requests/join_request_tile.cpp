@@ -66,13 +66,6 @@ Pill *chip(const QString &text, Icon icon, const QString &name, QWidget *parent)
     return pill;
 }
 
-QLabel *line(const QString &text, QWidget *parent, const QColor &color, int size, bool bold = false)
-{
-    QLabel *label = plainLabel(text, parent, color, size, bold);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel *elided(const QString &text, QWidget *parent, const QColor &color, int size, bool bold = false)
 {
     auto *label = new ElidedTextLabel(text, parent);
@@ -85,19 +78,6 @@ QLabel *elided(const QString &text, QWidget *parent, const QColor &color, int si
     label->setPalette(colours);
     label->setMinimumWidth(40);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-QLabel *ageLabel(const QString &text, QWidget *parent, const QColor &color)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyle style;
-    style.pixelSize = 13;
-    label->setFont(DesignTokens::numeric(style).font(label->font()));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
     return label;
 }
 
@@ -215,7 +195,8 @@ void JoinRequestTile::buildRow(QVBoxLayout *into)
 
     row->addWidget(joinViaChip(member.joinRequest ? member.joinRequest->via : JoinVia::Code, this), 0,
                    Qt::AlignVCenter);
-    QLabel *age = ageLabel(formatAgo(joinRequestTime(member), m_fields.now), this, t.textSecondary());
+    QLabel *age = textLabel(formatAgo(joinRequestTime(member), m_fields.now), TextStyle {}.withPixelSize(13), this,
+                            {.color = t.textSecondary(), .wrap = false, .tabular = true});
     age->setObjectName(keyed(u"join-request-age-"_s));
     age->setFixedWidth(kAgeSlot);
     age->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -250,15 +231,16 @@ void JoinRequestTile::buildStacked(QVBoxLayout *into, bool compact)
     head->addWidget(new AvatarInitials(member.displayName, kAvatar, std::nullopt, false, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    QLabel *name = line(member.displayName, this, t.textPrimary(), 15, true);
+    QLabel *name = plainLabel(member.displayName, this, t.textPrimary(), 15, true);
     name->setObjectName(keyed(u"join-request-name-"_s));
     name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
     texts->addWidget(name);
-    QLabel *mail = line(member.email.value_or(u"Keine E-Mail-Adresse"_s), this, t.textSecondary(), 13);
+    QLabel *mail = plainLabel(member.email.value_or(u"Keine E-Mail-Adresse"_s), this, t.textSecondary(), 13);
     mail->setObjectName(keyed(u"join-request-sub-"_s));
     texts->addWidget(mail);
     head->addLayout(texts, 1);
-    QLabel *age = ageLabel(formatAgo(joinRequestTime(member), m_fields.now), this, t.textSecondary());
+    QLabel *age = textLabel(formatAgo(joinRequestTime(member), m_fields.now), TextStyle {}.withPixelSize(13), this,
+                            {.color = t.textSecondary(), .wrap = false, .tabular = true});
     age->setObjectName(keyed(u"join-request-age-"_s));
     head->addWidget(age, 0, Qt::AlignTop);
     into->addLayout(head);
@@ -309,10 +291,10 @@ QWidget *JoinRequestTile::stationSelector()
     row->addWidget(iconLabel(Icon::Domain, t.scheme().primary, DesignTokens::kIconL, field), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    QLabel *mainLine = line(main, field, t.textPrimary(), 14, true);
+    QLabel *mainLine = plainLabel(main, field, t.textPrimary(), 14, true);
     mainLine->setObjectName(keyed(u"join-request-target-"_s));
     texts->addWidget(mainLine);
-    texts->addWidget(line(second, field, t.textSecondary(), 12));
+    texts->addWidget(plainLabel(second, field, t.textSecondary(), 12));
     row->addLayout(texts, 1);
     row->addWidget(plainLabel(u"Ändern"_s, field, t.scheme().primary, 13, true), 0, Qt::AlignVCenter);
     row->addWidget(iconLabel(Icon::ChevronRight, t.scheme().primary, DesignTokens::kIconL, field), 0, Qt::AlignVCenter);

@@ -51,16 +51,6 @@ constexpr qreal kCodePixelSize = 26;
 const QString kDocumentName = u"Velmoranthix-Login-Codes"_s;
 const QString kFileName = u"Velmoranthix-Login-Codes.pdf"_s;
 
-QLabel *textLine(const QString &text, TextRole role, const QColor &color, QWidget *parent, int weight = 0)
-{
-    auto *label = plainLabel(text, parent, color);
-    TextStyle style = DesignTokens::of(parent).textStyle(role);
-    if (weight > 0)
-        style = style.withWeight(weight);
-    label->setFont(style.font(label->font()));
-    return label;
-}
-
 QPushButton *iconButton(const QString &text, Icon icon, ThemeVariant variant, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
@@ -108,7 +98,8 @@ LoginCodeResultView::LoginCodeResultView(ProviderScope &scope, Input input, bool
     column->addWidget(notice);
     column->addWidget(single ? buildSingleCard(wide) : buildListCard());
 
-    column->addWidget(textLine(u"Weitergeben"_s, TextRole::TitleSmall, tokens.textPrimary(), content, QFont::DemiBold));
+    column->addWidget(textLabel(u"Weitergeben"_s, TextRole::TitleSmall, content,
+                                {.color = tokens.textPrimary(), .weight = QFont::DemiBold}));
     auto *share = new QWidget(content);
     auto *buttons = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, share);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -179,11 +170,12 @@ QWidget *LoginCodeResultView::buildHeader()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceXxs);
-    QLabel *title = textLine(m_title, TextRole::TitleMedium, tokens.textPrimary(), header, QFont::Bold);
+    QLabel *title = textLabel(m_title, TextRole::TitleMedium, header,
+                              {.color = tokens.textPrimary(), .weight = QFont::Bold});
     title->setObjectName(u"login-code-title"_s);
     column->addWidget(title);
     if (const std::optional<QString> &station = m_codes.first().code.stationName; station && !station->isEmpty()) {
-        QLabel *line = textLine(*station, TextRole::BodySmall, tokens.textSecondary(), header);
+        QLabel *line = textLabel(*station, TextRole::BodySmall, header, {.color = tokens.textSecondary()});
         line->setObjectName(u"login-code-station"_s);
         column->addWidget(line);
     }
@@ -219,13 +211,14 @@ QWidget *LoginCodeResultView::buildSingleCard(bool wide)
     code->setFont(codeStyle.font(code->font()));
     column->addWidget(code);
 
-    QLabel *valid = textLine(u"Gültig bis "_s + formatDateWithWeekday(localDay(created.expiresAt)) + u" · nur einmal verwendbar"_s,
-                             TextRole::BodyMedium, tokens.textPrimary(), card);
+    QLabel *valid = textLabel(u"Gültig bis "_s + formatDateWithWeekday(localDay(created.expiresAt))
+                                  + u" · nur einmal verwendbar"_s,
+                              TextRole::BodyMedium, card, {.color = tokens.textPrimary()});
     valid->setObjectName(u"login-code-valid-until"_s);
     valid->setAlignment(Qt::AlignHCenter);
     column->addWidget(valid);
-    QLabel *hint = textLine(u"Mit der Velmoranthix-App scannen: „Anmelden“ › „Mit Code“ › „Login-Code scannen“."_s,
-                            TextRole::BodySmall, tokens.textSecondary(), card);
+    QLabel *hint = textLabel(u"Mit der Velmoranthix-App scannen: „Anmelden“ › „Mit Code“ › „Login-Code scannen“."_s,
+                             TextRole::BodySmall, card, {.color = tokens.textSecondary()});
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
     if (server && isLocalOnlyServer(*server))
@@ -264,8 +257,8 @@ QWidget *LoginCodeResultView::buildListCard()
         code->setAlignment(Qt::AlignRight);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         right->addWidget(code);
-        QLabel *until = textLine(u"bis "_s + formatDayMonth(localDay(created.expiresAt)), TextRole::BodySmall,
-                                 tokens.textSecondary(), row);
+        QLabel *until = textLabel(u"bis "_s + formatDayMonth(localDay(created.expiresAt)), TextRole::BodySmall, row,
+                                  {.color = tokens.textSecondary()});
         until->setWordWrap(false);
         until->setAlignment(Qt::AlignRight);
         right->addWidget(until);

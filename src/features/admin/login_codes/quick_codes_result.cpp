@@ -38,14 +38,6 @@ constexpr qreal kResultCodeLetterSpacing = 1.5;
 constexpr qreal kResultCodeSizePage = 19;
 constexpr qreal kResultCodeSizeDialog = 22;
 
-
-QLabel *resultLabel(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = plainLabel(text, parent, color);
-    label->setFont(style.font(label->font()));
-    return label;
-}
-
 QString quickResultTitle(qsizetype codes)
 {
     return codes == 1 ? u"1 Login-Code erstellt"_s : QString::number(codes) + u" Login-Codes erstellt"_s;
@@ -172,15 +164,15 @@ QWidget *QuickCodesResultView::buildHeader()
     row->addWidget(check, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    QLabel *title = resultLabel(quickResultTitle(m_codes.size()), tokens.textStyle(TextRole::TitleLarge).withWeight(QFont::Bold),
-                                tokens.textPrimary(), header);
+    QLabel *title = textLabel(quickResultTitle(m_codes.size()),
+                              tokens.textStyle(TextRole::TitleLarge).withWeight(QFont::Bold), header,
+                              {.color = tokens.textPrimary()});
     title->setObjectName(u"quick-codes-result-title"_s);
     texts->addWidget(title);
     const std::optional<QDateTime> until = quickCodesValidUntil(m_codes);
-    QLabel *valid = resultLabel(u"Gültig bis "_s + (until ? quickCodeShortDate(*until) : QString())
-                                    + u" · jeder Code nur für eine Person"_s,
-                                DesignTokens::numeric(tokens.textStyle(TextRole::BodyMedium)), tokens.textSecondary(),
-                                header);
+    QLabel *valid = textLabel(
+        u"Gültig bis "_s + (until ? quickCodeShortDate(*until) : QString()) + u" · jeder Code nur für eine Person"_s,
+        DesignTokens::numeric(tokens.textStyle(TextRole::BodyMedium)), header, {.color = tokens.textSecondary()});
     valid->setObjectName(u"quick-codes-result-valid"_s);
     texts->addWidget(valid);
     row->addLayout(texts, 1);
@@ -208,15 +200,16 @@ QWidget *QuickCodesResultView::buildCard(qsizetype index)
     name->setFont(tokens.textStyle(TextRole::BodyLarge).withWeight(QFont::Bold).font(name->font()));
     name->setFullText(quickCodeName(code.draft));
     texts->addWidget(name);
-    QLabel *details = resultLabel(quickCodeDetails(code.draft, m_stationName),
-                                  DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)), tokens.textSecondary(), card);
+    QLabel *details = textLabel(quickCodeDetails(code.draft, m_stationName),
+                                DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)), card,
+                                {.color = tokens.textSecondary()});
     details->setObjectName(u"quick-codes-result-details-"_s + suffix);
     texts->addWidget(details);
     TextStyle codeStyle = DesignTokens::numeric(tokens.textStyle(TextRole::TitleLarge));
     codeStyle.pixelSize = m_page ? kResultCodeSizePage : kResultCodeSizeDialog;
     codeStyle.weight = QFont::Bold;
     codeStyle.letterSpacing = kResultCodeLetterSpacing;
-    QLabel *display = resultLabel(code.created.displayCode, codeStyle, tokens.textPrimary(), card);
+    QLabel *display = textLabel(code.created.displayCode, codeStyle, card, {.color = tokens.textPrimary()});
     display->setObjectName(u"quick-codes-result-code-"_s + suffix);
     display->setWordWrap(false);
     display->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

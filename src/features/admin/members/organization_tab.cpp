@@ -50,22 +50,6 @@ namespace {
 constexpr int kColumnWidth = 720;
 constexpr int kNameMaxLength = 120;
 
-QLabel *greyLabel(const QString &text, QWidget *parent = nullptr)
-{
-    const DesignTokens &tokens = DesignTokens::of();
-    QLabel *label = plainLabel(text, parent);
-    label->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font(label->font()));
-    label->setStyleSheet(u"color: %1;"_s.arg(tokens.textSecondary().name()));
-    return label;
-}
-
-QLabel *titleLabel(const QString &text, TextRole role, QWidget *parent = nullptr)
-{
-    QLabel *label = plainLabel(text, parent);
-    label->setFont(DesignTokens::of().textStyle(role).withWeight(700).font(label->font()));
-    return label;
-}
-
 QString errorButtonStyle()
 {
     const ColorScheme &scheme = DesignTokens::of().scheme();
@@ -196,7 +180,7 @@ OrganizationExportCard::OrganizationExportCard(ProviderScope &scope, qint64 orga
     auto *texts = new QVBoxLayout(m_texts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(DesignTokens::kSpaceXs);
-    texts->addWidget(titleLabel(u"Daten exportieren"_s, TextRole::TitleSmall, m_texts));
+    texts->addWidget(textLabel(u"Daten exportieren"_s, TextRole::TitleSmall, m_texts, {.weight = 700}));
     QLabel *text = plainLabel(
         u"Alle Daten als ZIP mit CSV-Dateien für Excel: Organisation, Mitglieder, Stationsteams, Dienstarten, Dienste, "
         "Planverlauf, NG/Urlaub-Anträge, Tausch, Krankmeldungen (ohne Nachricht und Anhänge) und Stundenkonten."_s,
@@ -272,7 +256,8 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
-    QLabel *title = titleLabel(u"Organisation „"_s + m_organization.name + u"“ löschen?"_s, TextRole::TitleMedium, this);
+    QLabel *title = textLabel(u"Organisation „"_s + m_organization.name + u"“ löschen?"_s, TextRole::TitleMedium, this,
+                              {.weight = 700});
     title->setObjectName(u"delete-organization-title"_s);
     column->addWidget(title);
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
@@ -287,7 +272,7 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     hintColumn->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
                                    DesignTokens::kSpaceS);
     hintColumn->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *hintTitle = titleLabel(u"Exportiere die Daten vorher"_s, TextRole::BodyMedium, hint);
+    QLabel *hintTitle = textLabel(u"Exportiere die Daten vorher"_s, TextRole::BodyMedium, hint, {.weight = 700});
     hintTitle->setStyleSheet(u"color: %1;"_s.arg(colors.exportHintText.name()));
     hintColumn->addWidget(hintTitle);
     hintColumn->addWidget(plainLabel(u"Nach dem Löschen gibt es keine Kopie mehr. Der Export enthält alle Pläne, "
@@ -310,9 +295,10 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
                                            u"Tausch- und NG/Urlaubs-Anträge, Krankmeldungen samt Anhängen, Marktplatz"_s,
                                            u"Stundenkonten, Gutschrift-Regeln, Einladungen und Login-Codes"_s},
                                           this));
-    column->addWidget(greyLabel(u"Die Konten der Mitglieder bleiben – sie können anderen Organisationen beitreten. "
+    column->addWidget(textLabel(u"Die Konten der Mitglieder bleiben – sie können anderen Organisationen beitreten. "
                                 "Personen ohne E-Mail-Adresse, die nur hier Mitglied sind, werden mitgelöscht."_s,
-                                this));
+                                TextRole::BodySmall, this,
+                                {.color = DesignTokens::of().textSecondary(), .tabular = true}));
     column->addWidget(new NoticeBox(u"Das kann nicht rückgängig gemacht werden."_s, NoticeTone::Violation, {},
                                     std::nullopt, this));
 
@@ -505,10 +491,11 @@ QWidget *OrganizationTab::showOrganization(const OrganizationDto &organization)
     cardRow->addWidget(iconLabel(Icon::Domain, tokens.textSecondary(), 32, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *name = titleLabel(organization.name, TextRole::TitleLarge, card);
+    QLabel *name = textLabel(organization.name, TextRole::TitleLarge, card, {.weight = 700});
     name->setObjectName(u"organization-title"_s);
     texts->addWidget(name);
-    QLabel *facts = greyLabel(organizationFacts(organization), card);
+    QLabel *facts = textLabel(organizationFacts(organization), TextRole::BodySmall, card,
+                              {.color = DesignTokens::of().textSecondary(), .tabular = true});
     facts->setObjectName(u"organization-facts"_s);
     texts->addWidget(facts);
     if (m_admin) {

@@ -31,14 +31,6 @@ namespace {
 constexpr int kReasonMinLines = 3;
 constexpr int kReasonMaxLines = 5;
 
-QLabel *relaxText(const QString &text, const QString &name, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent, color);
-    label->setObjectName(name);
-    label->setFont(style.font());
-    return label;
-}
-
 // The text of a check box that wraps; a click on it ticks the box like a click on the box.
 class CheckBoxText final : public QLabel {
 public:
@@ -83,14 +75,14 @@ RelaxStateBox::RelaxStateBox(const QString &caption, const RuleConfigDto &rule, 
     column->setSpacing(DesignTokens::kSpaceS);
     column->addWidget(new RuleCapsLabel(caption, {}, this));
     if (!rule.params.isEmpty())
-        column->addWidget(relaxText(ruleValueSummary(rule), u"relax-state-values"_s,
-                                    DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)).withWeight(600),
-                                    t.textPrimary(), this));
+        column->addWidget(textLabel(ruleValueSummary(rule),
+                                    DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)).withWeight(600), this,
+                                    {.color = t.textPrimary(), .objectName = u"relax-state-values"_s}));
     if (rule.enabled)
         column->addWidget(new RuleSeverityTag(rule.severity, true, this), 0, Qt::AlignLeft);
     else
-        column->addWidget(relaxText(u"ausgeschaltet"_s, u"relax-state-off"_s, t.textStyle(TextRole::BodySmall),
-                                    c.offLabel, this));
+        column->addWidget(textLabel(u"ausgeschaltet"_s, t.textStyle(TextRole::BodySmall), this,
+                                    {.color = c.offLabel, .objectName = u"relax-state-off"_s}));
     column->addStretch(1);
 }
 
@@ -108,8 +100,8 @@ RelaxLegalRuleDialog::RelaxLegalRuleDialog(const RuleConfigDto &before, const Ru
     QLabel *gavel = iconLabel(Icon::Gavel, t.severityRing(Severity::Violation), DesignTokens::kIconXxl, this);
     gavel->setObjectName(u"relax-icon"_s);
     title->addWidget(gavel, 0, Qt::AlignVCenter);
-    QLabel *heading = relaxText(u"Gesetzliche Regel lockern?"_s, u"relax-title"_s, t.textStyle(TextRole::TitleLarge),
-                                t.textPrimary(), this);
+    QLabel *heading = textLabel(u"Gesetzliche Regel lockern?"_s, t.textStyle(TextRole::TitleLarge), this,
+                                {.color = t.textPrimary(), .objectName = u"relax-title"_s});
     setThemeVariant(heading, ThemeVariant::DialogTitle);
     title->addWidget(heading, 1);
     column->addLayout(title);
@@ -117,9 +109,9 @@ RelaxLegalRuleDialog::RelaxLegalRuleDialog(const RuleConfigDto &before, const Ru
     QStringList identity{before.ruleId, before.name};
     if (before.source && !before.source->isEmpty())
         identity.append(*before.source);
-    column->addWidget(relaxText(identity.join(u" · "_s), u"relax-rule"_s,
-                                DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)).withWeight(600), t.textPrimary(),
-                                this));
+    column->addWidget(textLabel(identity.join(u" · "_s),
+                                DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)).withWeight(600), this,
+                                {.color = t.textPrimary(), .objectName = u"relax-rule"_s}));
 
     auto *states = new QHBoxLayout;
     states->setSpacing(DesignTokens::kSpaceM);
@@ -127,14 +119,15 @@ RelaxLegalRuleDialog::RelaxLegalRuleDialog(const RuleConfigDto &before, const Ru
     states->addWidget(new RelaxStateBox(u"Neu"_s, after, true, this), 1);
     column->addLayout(states);
 
-    column->addWidget(relaxText(u"Pläne werden danach weniger streng geprüft. Die Änderung steht mit deinem Namen und "
+    column->addWidget(textLabel(u"Pläne werden danach weniger streng geprüft. Die Änderung steht mit deinem Namen und "
                                 u"der Begründung im Verlauf der Regel."_s,
-                                u"relax-explanation"_s, t.textStyle(TextRole::BodyMedium), t.dialogContentText(), this));
+                                t.textStyle(TextRole::BodyMedium), this,
+                                {.color = t.dialogContentText(), .objectName = u"relax-explanation"_s}));
 
     auto *reasonColumn = new QVBoxLayout;
     reasonColumn->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *reasonLabel = relaxText(u"Begründung *"_s, u"relax-reason-label"_s, t.textStyle(TextRole::LabelLarge),
-                                    t.textSecondary(), this);
+    QLabel *reasonLabel = textLabel(u"Begründung *"_s, t.textStyle(TextRole::LabelLarge), this,
+                                    {.color = t.textSecondary(), .objectName = u"relax-reason-label"_s});
     reasonColumn->addWidget(reasonLabel);
     m_reason = new LimitedTextEdit(kReasonLimit, kReasonMinLines, kReasonMaxLines, this);
     m_reason->setObjectName(u"relax-reason"_s);

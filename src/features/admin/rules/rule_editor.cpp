@@ -85,14 +85,6 @@ QString ruleSeverityExplanation(RuleSeverity severity)
 
 namespace {
 
-QLabel *editorText(const QString &text, const QString &name, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent, color);
-    label->setObjectName(name);
-    label->setFont(style.font());
-    return label;
-}
-
 QColor segmentFill(RuleSeverity severity)
 {
     if (severity == RuleSeverity::Unclear)
@@ -207,13 +199,13 @@ RuleCapsLabel::RuleCapsLabel(const QString &text, const QString &note, QWidget *
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_text = editorText(text.toUpper(), u"rule-caps-text"_s, t.textStyle(TextRole::LabelSmall).withWeight(700), c.ruleId,
-                        this);
+    m_text = textLabel(text.toUpper(), t.textStyle(TextRole::LabelSmall).withWeight(700), this,
+                       {.color = c.ruleId, .objectName = u"rule-caps-text"_s});
     m_text->setWordWrap(false);
     row->addWidget(m_text);
     if (!note.isEmpty()) {
-        QLabel *trailing = editorText(u"   "_s + note, u"rule-caps-note"_s, t.textStyle(TextRole::LabelSmall), c.offLabel,
-                                      this);
+        QLabel *trailing = textLabel(u"   "_s + note, t.textStyle(TextRole::LabelSmall), this,
+                                     {.color = c.offLabel, .objectName = u"rule-caps-note"_s});
         trailing->setWordWrap(false);
         row->addWidget(trailing);
     }
@@ -321,8 +313,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(DesignTokens::kSpaceM);
-        QLabel *label = editorText(param.label, u"param-label"_s, t.textStyle(TextRole::BodyMedium), t.textPrimary(),
-                                   this);
+        QLabel *label = textLabel(param.label, t.textStyle(TextRole::BodyMedium), this,
+                                  {.color = t.textPrimary(), .objectName = u"param-label"_s});
         row->addWidget(label, 1, Qt::AlignTop);
 
         auto *column = new QVBoxLayout;
@@ -425,8 +417,8 @@ public:
         m_layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceS,
                                      DesignTokens::kSpaceS);
         m_layout->setSpacing(DesignTokens::kSpaceS);
-        m_message = editorText({}, key + u"-text"_s, DesignTokens::numeric(DesignTokens::of(parent).textStyle(TextRole::BodySmall)),
-                               c.text, this);
+        m_message = textLabel({}, DesignTokens::numeric(DesignTokens::of(parent).textStyle(TextRole::BodySmall)), this,
+                              {.color = c.text, .objectName = key + u"-text"_s});
         m_layout->addWidget(m_message, 1);
         m_button = linkButton({}, this);
         m_button->setObjectName(buttonKey);
@@ -478,14 +470,15 @@ RuleEditor::RuleEditor(RuleDraft &draft, RuleEditorOptions options, QWidget *par
     header->setSpacing(DesignTokens::kSpaceM);
     auto *identity = new QVBoxLayout;
     identity->setSpacing(DesignTokens::kSpaceXs);
-    m_meta = editorText({}, u"rule-editor-meta"_s,
-                        DesignTokens::numeric(t.textStyle(TextRole::LabelSmall)).withWeight(600), t.textSecondary(), this);
+    m_meta = textLabel({}, DesignTokens::numeric(t.textStyle(TextRole::LabelSmall)).withWeight(600), this,
+                       {.color = t.textSecondary(), .objectName = u"rule-editor-meta"_s});
     identity->addWidget(m_meta);
-    m_name = editorText({}, u"rule-editor-name"_s, t.textStyle(TextRole::TitleLarge).withWeight(700), t.textPrimary(), this);
+    m_name = textLabel({}, t.textStyle(TextRole::TitleLarge).withWeight(700), this,
+                       {.color = t.textPrimary(), .objectName = u"rule-editor-name"_s});
     identity->addWidget(m_name);
     header->addLayout(identity, 1);
-    QLabel *active = editorText(u"Aktiv"_s, u"rule-enabled-label"_s, t.textStyle(TextRole::BodyMedium), t.textPrimary(),
-                                this);
+    QLabel *active = textLabel(u"Aktiv"_s, t.textStyle(TextRole::BodyMedium), this,
+                               {.color = t.textPrimary(), .objectName = u"rule-enabled-label"_s});
     active->setWordWrap(false);
     header->addWidget(active, 0, Qt::AlignTop);
     m_switch = new ToggleSwitch(this);
@@ -497,7 +490,8 @@ RuleEditor::RuleEditor(RuleDraft &draft, RuleEditorOptions options, QWidget *par
     column->addLayout(header);
 
     // 2. What the rule is about.
-    m_about = editorText({}, u"rule-editor-description"_s, t.textStyle(TextRole::BodyMedium), t.textSecondary(), this);
+    m_about = textLabel({}, t.textStyle(TextRole::BodyMedium), this,
+                        {.color = t.textSecondary(), .objectName = u"rule-editor-description"_s});
     column->addWidget(m_about);
 
     // 3. The failure of the last save.
@@ -525,8 +519,8 @@ RuleEditor::RuleEditor(RuleDraft &draft, RuleEditorOptions options, QWidget *par
     severityColumn->addWidget(new RuleCapsLabel(u"Wenn verletzt"_s, {}, severityBody));
     m_segments = new RuleSeveritySegments(rule.ruleId, offeredRuleSeverities(m_draft), std::nullopt, {}, severityBody);
     severityColumn->addWidget(m_segments);
-    m_explanation = editorText({}, u"rule-severity-explanation"_s, t.textStyle(TextRole::BodySmall), t.textSecondary(),
-                               severityBody);
+    m_explanation = textLabel({}, t.textStyle(TextRole::BodySmall), severityBody,
+                              {.color = t.textSecondary(), .objectName = u"rule-severity-explanation"_s});
     severityColumn->addWidget(m_explanation);
     m_severityHint = new DefaultHint(u"rule-severity-hint"_s, u"rule-severity-reset"_s, [this] {
         change([](RuleDraft &d) { d.severity = d.rule.defaultSeverity; });
@@ -558,8 +552,8 @@ void RuleEditor::buildParams(QVBoxLayout *column)
     const RuleConfigDto &rule = m_draft.rule;
     if (rule.params.isEmpty()) {
         const DesignTokens &t = DesignTokens::of(this);
-        m_noParams = editorText(u"Diese Regel hat keine einstellbaren Werte."_s, u"rule-no-params"_s,
-                                t.textStyle(TextRole::BodyMedium), t.textSecondary(), this);
+        m_noParams = textLabel(u"Diese Regel hat keine einstellbaren Werte."_s, t.textStyle(TextRole::BodyMedium), this,
+                               {.color = t.textSecondary(), .objectName = u"rule-no-params"_s});
         column->addWidget(m_noParams);
         return;
     }
@@ -585,12 +579,14 @@ void RuleEditor::buildCustomView(QVBoxLayout *column)
 {
     const DesignTokens &t = DesignTokens::of(this);
     const QString id = m_draft.rule.ruleId;
-    m_sentence = editorText({}, u"custom-sentence-"_s + id, t.textStyle(TextRole::BodyLarge).withWeight(700),
-                            t.textPrimary(), this);
+    m_sentence = textLabel({}, t.textStyle(TextRole::BodyLarge).withWeight(700), this,
+                           {.color = t.textPrimary(), .objectName = u"custom-sentence-"_s + id});
     column->addWidget(m_sentence);
-    m_who = editorText({}, u"custom-who-"_s + id, t.textStyle(TextRole::BodyMedium), t.textSecondary(), this);
+    m_who = textLabel({}, t.textStyle(TextRole::BodyMedium), this,
+                      {.color = t.textSecondary(), .objectName = u"custom-who-"_s + id});
     column->addWidget(m_who);
-    m_where = editorText({}, u"custom-where-"_s + id, t.textStyle(TextRole::BodyMedium), t.textSecondary(), this);
+    m_where = textLabel({}, t.textStyle(TextRole::BodyMedium), this,
+                        {.color = t.textSecondary(), .objectName = u"custom-where-"_s + id});
     column->addWidget(m_where);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(DesignTokens::kSpaceS);
@@ -740,10 +736,12 @@ void RuleEditor::refreshHistory()
     const QList<RuleChangeDto> &history = m_draft.rule.history;
     const TextStyle style = DesignTokens::numeric(t.textStyle(TextRole::BodySmall));
     if (history.isEmpty()) {
-        m_history->addWidget(editorText(u"Noch keine Änderungen"_s, u"rule-history-empty"_s, style, t.textSecondary(), this));
+        m_history->addWidget(textLabel(u"Noch keine Änderungen"_s, style, this,
+                                       {.color = t.textSecondary(), .objectName = u"rule-history-empty"_s}));
         return;
     }
     for (qsizetype i = 0; i < history.size(); ++i)
-        m_history->addWidget(editorText(ruleChangeLine(history.at(i)), u"rule-history-"_s + QString::number(i), style,
-                                        t.textSecondary(), this));
+        m_history->addWidget(
+            textLabel(ruleChangeLine(history.at(i)), style, this,
+                      {.color = t.textSecondary(), .objectName = u"rule-history-"_s + QString::number(i)}));
 }

@@ -24,6 +24,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -93,18 +94,6 @@ protected:
 private:
     bool m_shown;
 };
-
-QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // "Wer ist krank?": the active members; the chosen one's index, or nothing.
 QCoro::Task<std::optional<StationMemberDto>> pickSickMember(QWidget *context, QList<StationMemberDto> members)
@@ -393,8 +382,8 @@ SickReportTile::SickReportTile(const SickReportDto &report, bool selected, bool 
     QString subtitle = sickPeriod(report);
     if (shortOfStaff)
         subtitle += u" · "_s + sickOpenShiftsText(report.understaffedShifts);
-    auto *line = wrappingLabel(subtitle, DesignTokens::of().textStyle(TextRole::BodySmall).font(),
-                               shortOfStaff ? sickColors().red.text : sickColors().hintText, this);
+    auto *line = textLabel(subtitle, DesignTokens::of().textStyle(TextRole::BodySmall), this,
+                           {.color = shortOfStaff ? sickColors().red.text : sickColors().hintText});
     line->setObjectName(u"sick-report-subtitle"_s);
     line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(line);
@@ -621,10 +610,9 @@ void SickReportsSection::fillList()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     if (shown.isEmpty()) {
-        auto *text = wrappingLabel(m_done ? u"Noch keine erledigte Krankmeldung."_s
-                                          : u"Derzeit ist niemand krank gemeldet."_s,
-                                   DesignTokens::of().textStyle(TextRole::BodyMedium).font(), sickColors().hintText,
-                                   list);
+        auto *text = textLabel(
+            m_done ? u"Noch keine erledigte Krankmeldung."_s : u"Derzeit ist niemand krank gemeldet."_s,
+            DesignTokens::of().textStyle(TextRole::BodyMedium), list, {.color = sickColors().hintText});
         text->setObjectName(u"sick-list-empty"_s);
         text->setAlignment(Qt::AlignCenter);
         rows->addSpacing(DesignTokens::kSpaceXxl);

@@ -57,21 +57,6 @@ std::optional<QString> messageOf(const StaffingFieldErrors &errors, const QStrin
     return std::nullopt;
 }
 
-QLabel *greyText(const QString &text, QWidget *parent)
-{
-    auto *label = plainLabel(text, parent, staffingListColors().heading);
-    label->setFont(DesignTokens::of(parent).textStyle(TextRole::BodySmall).font(label->font()));
-    return label;
-}
-
-QLabel *cardTitle(const QString &text, QWidget *parent)
-{
-    const DesignTokens &t = DesignTokens::of(parent);
-    auto *label = plainLabel(text, parent, t.textPrimary());
-    label->setFont(t.textStyle(TextRole::TitleSmall).withWeight(600).font(label->font()));
-    return label;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -387,8 +372,10 @@ void StaffingSettingsEditor::build()
     const QFont figures = DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)).font(font());
 
     if (m_input.setting == StaffingSetting::MinDuty) {
-        column->addWidget(cardTitle(u"Mindestdauer je Dienst"_s, card));
-        column->addWidget(greyText(u"Beginn bis Ende, Tag- und Nachtdienste inkl. Eigene Zeit."_s, card));
+        column->addWidget(textLabel(u"Mindestdauer je Dienst"_s, TextRole::TitleSmall, card,
+                                    {.color = DesignTokens::of(card).textPrimary(), .weight = 600}));
+        column->addWidget(textLabel(u"Beginn bis Ende, Tag- und Nachtdienste inkl. Eigene Zeit."_s, TextRole::BodySmall,
+                                    card, {.color = staffingListColors().heading}));
         m_switch = new SwitchRow(u"Mindestdauer prüfen"_s, {}, m_input.minDutyActive, card);
         m_switch->setObjectName(u"staffing-min-duty-switch"_s);
         connect(m_switch->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
@@ -415,10 +402,14 @@ void StaffingSettingsEditor::build()
                 report(minDutyKey(), text);
         });
         column->addWidget(m_minDutyFrame);
-        column->addWidget(greyText(u"Kürzere Dienste können Mitarbeiter nicht eintragen; im Plan heißen sie „Dienst zu kurz“."_s, card));
+        column->addWidget(
+            textLabel(u"Kürzere Dienste können Mitarbeiter nicht eintragen; im Plan heißen sie „Dienst zu kurz“."_s,
+                      TextRole::BodySmall, card, {.color = staffingListColors().heading}));
     } else {
-        column->addWidget(cardTitle(u"Wunschfrei pro Monat"_s, card));
-        column->addWidget(greyText(u"Wie oft Mitarbeiter Wunschfrei eintragen können – die Leitung darf mehr."_s, card));
+        column->addWidget(textLabel(u"Wunschfrei pro Monat"_s, TextRole::TitleSmall, card,
+                                    {.color = DesignTokens::of(card).textPrimary(), .weight = 600}));
+        column->addWidget(textLabel(u"Wie oft Mitarbeiter Wunschfrei eintragen können – die Leitung darf mehr."_s,
+                                    TextRole::BodySmall, card, {.color = staffingListColors().heading}));
         m_wishFree = new IntegerFormField(
             {.label = u"Höchstens"_s, .required = false, .suffix = u"× pro Monat"_s, .hint = u"leer = unbegrenzt"_s}, card);
         QLineEdit *edit = m_wishFree->lineEdit();

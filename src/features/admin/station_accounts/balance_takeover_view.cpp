@@ -85,16 +85,6 @@ void takeoverRefresh(ProviderScope &scope, qint64 stationId)
     scope.invalidateFamily(accountEntriesProvider);
 }
 
-QLabel *takeoverText(const QString &text, TextRole role, const QColor &color, QWidget *parent, bool bold = false)
-{
-    QLabel *label = plainLabel(text, parent, color);
-    QFont font = DesignTokens::of(parent).textStyle(role).font(label->font());
-    if (bold)
-        font.setWeight(QFont::Bold);
-    label->setFont(font);
-    return label;
-}
-
 // Plain text of at most lines lines in font and color, cut with an ellipsis.
 ClampedLabel *clampedText(const QString &text, int lines, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -272,9 +262,9 @@ BalanceTakeoverView::BalanceTakeoverView(ProviderScope &scope, BalanceTakeoverIn
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceL);
 
-    QLabel *hint = takeoverText(u"Für den Start unter dem Jahr: trag die aktuellen Guthaben aller Personen ein – "
-                                u"Velmoranthix bucht die Differenz als Korrektur „Übernahme“."_s,
-                                TextRole::BodyMedium, t.textPrimary(), content);
+    QLabel *hint = textLabel(u"Für den Start unter dem Jahr: trag die aktuellen Guthaben aller Personen ein – "
+                             u"Velmoranthix bucht die Differenz als Korrektur „Übernahme“."_s,
+                             TextRole::BodyMedium, content, {.color = t.textPrimary()});
     hint->setObjectName(u"takeover-hint"_s);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -310,7 +300,7 @@ QWidget *BalanceTakeoverView::buildControls(const DesignTokens &t, QWidget *pare
         auto *stack = new QVBoxLayout(box);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(DesignTokens::kSpaceXs);
-        stack->addWidget(takeoverText(label, TextRole::LabelMedium, t.textSecondary(), box));
+        stack->addWidget(textLabel(label, TextRole::LabelMedium, box, {.color = t.textSecondary()}));
         control->setParent(box);
         stack->addWidget(control, 0, Qt::AlignLeft);
         flow->addWidget(box);
@@ -329,7 +319,7 @@ QWidget *BalanceTakeoverView::buildControls(const DesignTokens &t, QWidget *pare
         [this](const QString &wire) { setMode(wire == u"ADD"_s ? BalanceTakeoverMode::Add : BalanceTakeoverMode::Set); });
     m_modeChoice->setAccessibleName(u"Eingabe als"_s);
     group(u"Eingabe als"_s, m_modeChoice);
-    m_explanation = takeoverText(explanation(m_mode), TextRole::BodySmall, t.textSecondary(), controls);
+    m_explanation = textLabel(explanation(m_mode), TextRole::BodySmall, controls, {.color = t.textSecondary()});
     m_explanation->setObjectName(u"takeover-explanation"_s);
     m_explanation->setWordWrap(true);
     m_explanation->setMaximumWidth(kExplanationWidth);
@@ -346,7 +336,7 @@ QWidget *BalanceTakeoverView::buildBar(const DesignTokens &t)
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
     barRow->setSpacing(DesignTokens::kSpaceM);
-    m_summary = takeoverText(QString(), TextRole::BodyMedium, t.textPrimary(), bar);
+    m_summary = textLabel(QString(), TextRole::BodyMedium, bar, {.color = t.textPrimary()});
     m_summary->setObjectName(u"takeover-summary"_s);
     m_summary->setWordWrap(true);
     barRow->addWidget(m_summary, 1);
@@ -675,16 +665,17 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(DesignTokens::kSpaceM);
-        QLabel *title = takeoverText(counted(changes.size(), u"Stand"_s, u"Stände"_s) + u" übernehmen?"_s,
-                                     TextRole::TitleLarge, t.textPrimary(), this);
+        QLabel *title = textLabel(counted(changes.size(), u"Stand"_s, u"Stände"_s) + u" übernehmen?"_s,
+                                  TextRole::TitleLarge, this, {.color = t.textPrimary()});
         title->setObjectName(u"takeover-confirm-title"_s);
         setThemeVariant(title, ThemeVariant::DialogTitle);
         column->addWidget(title);
-        QLabel *message = takeoverText(u"Zum "_s + formatDate(date)
-                                           + u" wird je geändertem Wert eine Korrektur „Übernahme“ mit der Differenz zum "
-                                             u"bisherigen Stand gebucht. Vorhandene Buchungen bleiben; jede Übernahme kannst "
-                                             u"du einzeln löschen."_s,
-                                       TextRole::BodyMedium, t.dialogContentText(), this);
+        QLabel *message = textLabel(
+            u"Zum "_s + formatDate(date)
+                + u" wird je geändertem Wert eine Korrektur „Übernahme“ mit der Differenz zum "
+                  u"bisherigen Stand gebucht. Vorhandene Buchungen bleiben; jede Übernahme kannst "
+                  u"du einzeln löschen."_s,
+            TextRole::BodyMedium, this, {.color = t.dialogContentText()});
         message->setObjectName(u"takeover-confirm-message"_s);
         message->setWordWrap(true);
         column->addWidget(message);
@@ -702,14 +693,15 @@ public:
                                             t.textStyle(TextRole::BodyMedium).font(font()), t.textPrimary(), line);
             who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(who, 3);
-            QLabel *fromTo = takeoverText(formatMinutes(change.before, {.withUnit = true}) + u" → "_s
-                                              + formatMinutes(change.after, {.withUnit = true}),
-                                          TextRole::BodyMedium, t.textSecondary(), line);
+            QLabel *fromTo = textLabel(formatMinutes(change.before, {.withUnit = true}) + u" → "_s
+                                           + formatMinutes(change.after, {.withUnit = true}),
+                                       TextRole::BodyMedium, line, {.color = t.textSecondary()});
             fromTo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(fromTo, 2);
-            QLabel *difference = takeoverText(
-                formatMinutes(change.after - change.before, {.signedValue = true, .withUnit = true}), TextRole::BodyMedium,
-                change.after < change.before ? colors.loss : colors.gain, line, true);
+            QLabel *difference = textLabel(
+                formatMinutes(change.after - change.before, {.signedValue = true, .withUnit = true}),
+                TextRole::BodyMedium, line,
+                {.color = change.after < change.before ? colors.loss : colors.gain, .weight = 700});
             difference->setObjectName(u"takeover-confirm-difference"_s);
             difference->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             difference->setFixedWidth(kDifferenceWidth);

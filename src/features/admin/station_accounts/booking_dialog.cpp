@@ -82,15 +82,6 @@ DurationFieldOptions amountOptions(AccountEntryKind kind)
     return options;
 }
 
-QLabel *bookingText(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent, color);
-    label->setObjectName(name);
-    label->setFont(DesignTokens::of(parent).textStyle(role).font(label->font()));
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 std::optional<QString> validateBookingMinutes(const QString &text, AccountEntryKind kind)
@@ -152,11 +143,12 @@ BookingDialog::BookingDialog(ProviderScope &scope, BookingDialogInputs inputs, Q
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *title = bookingText(several ? u"Sammelbuchung"_s : u"Buchung hinzufügen"_s, u"booking-title"_s,
-                                TextRole::TitleLarge, t.textPrimary(), this);
+    QLabel *title = textLabel(several ? u"Sammelbuchung"_s : u"Buchung hinzufügen"_s, TextRole::TitleLarge, this,
+                              {.color = t.textPrimary(), .objectName = u"booking-title"_s});
     setThemeVariant(title, ThemeVariant::DialogTitle);
     heading->addWidget(title);
-    heading->addWidget(bookingText(m_inputs.people.label, u"booking-people"_s, TextRole::BodyMedium, t.textSecondary(), this));
+    heading->addWidget(textLabel(m_inputs.people.label, TextRole::BodyMedium, this,
+                                 {.color = t.textSecondary(), .objectName = u"booking-people"_s}));
     column->addLayout(heading);
 
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);

@@ -50,18 +50,6 @@ constexpr int kPersonAvatarSide = 40;
 constexpr int kEntriesSkeletonRows = 4;
 constexpr int kEntryActionSide = 32;  // the delete button, and the lock in its place
 
-QLabel *personText(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
-                   int weight = QFont::Normal)
-{
-    QLabel *label = plainLabel(text, parent, color);
-    label->setObjectName(name);
-    QFont font = DesignTokens::of(parent).textStyle(role).font(label->font());
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The texts of the coroutines, made outside them.
 QString bookedMessage(const QString &name)
 {
@@ -146,7 +134,11 @@ private:
             auto *row = new QHBoxLayout;
             row->setSpacing(DesignTokens::kSpaceS);
             row->addWidget(iconLabel(Icon::Info, accountColors().chartExpiry, DesignTokens::kIconM, this), 0, Qt::AlignTop);
-            row->addWidget(personText(warning, u"person-account-warning"_s, TextRole::BodySmall, t.textPrimary(), this), 1);
+            row->addWidget(
+                textLabel(
+                    warning, TextRole::BodySmall, this,
+                    {.color = t.textPrimary(), .weight = QFont::Normal, .objectName = u"person-account-warning"_s}),
+                1);
             m_column->addLayout(row);
         }
     }
@@ -193,13 +185,15 @@ private:
     void showEntries(const QList<AccountEntryDto> &list)
     {
         const DesignTokens &t = DesignTokens::of(this);
-        QLabel *heading = personText(u"Buchungen (%1)"_s.arg(list.size()), u"person-entries-heading"_s,
-                                     TextRole::TitleSmall, t.textPrimary(), this, QFont::DemiBold);
+        QLabel *heading = textLabel(
+            u"Buchungen (%1)"_s.arg(list.size()), TextRole::TitleSmall, this,
+            {.color = t.textPrimary(), .weight = QFont::DemiBold, .objectName = u"person-entries-heading"_s});
         heading->setContentsMargins(0, DesignTokens::kSpaceM, 0, DesignTokens::kSpaceS);
         m_column->addWidget(heading);
         if (list.isEmpty()) {
-            m_column->addWidget(personText(u"Noch keine Buchungen auf diesem Konto."_s, u"person-entries-empty"_s,
-                                           TextRole::BodyMedium, t.textSecondary(), this));
+            m_column->addWidget(textLabel(
+                u"Noch keine Buchungen auf diesem Konto."_s, TextRole::BodyMedium, this,
+                {.color = t.textSecondary(), .weight = QFont::Normal, .objectName = u"person-entries-empty"_s}));
             return;
         }
         for (int i = 0; i < list.size(); ++i) {
@@ -343,8 +337,8 @@ PersonAccountsView::PersonAccountsView(ProviderScope &scope, PersonAccountsInput
     auto *header = new QHBoxLayout;
     header->setSpacing(DesignTokens::kSpaceM);
     header->addWidget(new AvatarInitials(m_inputs.displayName, kPersonAvatarSide, std::nullopt, false, content));
-    header->addWidget(personText(m_inputs.displayName, u"person-name"_s, TextRole::TitleMedium, t.textPrimary(), content,
-                                 QFont::Bold),
+    header->addWidget(textLabel(m_inputs.displayName, TextRole::TitleMedium, content,
+                                {.color = t.textPrimary(), .weight = QFont::Bold, .objectName = u"person-name"_s}),
                       1);
     m_book = new QPushButton(u"Buchung"_s, content);
     m_book->setObjectName(u"add-booking"_s);

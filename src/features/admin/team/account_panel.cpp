@@ -83,13 +83,6 @@ Icon accountIcon(AccountStatus status)
     return Icon::PersonOff;
 }
 
-QLabel *accountGreyLabel(const QString &text, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent);
-    setTextColor(label, teamColors().phoneMissing);
-    return label;
-}
-
 QLabel *accountDialogLabel(const QString &text, ThemeVariant variant, QWidget *parent)
 {
     QLabel *label = plainLabel(text, parent);
@@ -405,7 +398,7 @@ void AccountPanel::rebuild()
 
     const bool withEmail = memberHasEmail(m_member);
     QLabel *email = withEmail ? plainLabel(*m_member.email, card, tokens.textPrimary())
-                              : accountGreyLabel(u"Keine E-Mail-Adresse hinterlegt"_s, card);
+                              : plainLabel(u"Keine E-Mail-Adresse hinterlegt"_s, card, teamColors().phoneMissing);
     email->setObjectName(u"account-email"_s);
     column->addLayout(accountIconLine(withEmail ? Icon::AlternateEmail : Icon::MailLock, email, card));
     QLabel *activity = plainLabel(accountActivity(m_member), card, tokens.textSecondary());
@@ -414,8 +407,9 @@ void AccountPanel::rebuild()
     column->addWidget(accountIndented(activity, card));
 
     const std::optional<QString> phone = shownPhoneOf(m_member);
-    QLabel *phoneText = phone ? plainLabel(*phone, card, tokens.textPrimary())
-                              : accountGreyLabel(u"Keine Telefonnummer (für Rückrufe bei Krankmeldung)"_s, card);
+    QLabel *phoneText = phone
+        ? plainLabel(*phone, card, tokens.textPrimary())
+        : plainLabel(u"Keine Telefonnummer (für Rückrufe bei Krankmeldung)"_s, card, teamColors().phoneMissing);
     phoneText->setObjectName(u"account-phone"_s);
     QHBoxLayout *phoneLine = accountIconLine(Icon::Call, phoneText, card);
     QPushButton *phoneButton = linkButton(phone ? u"Ändern"_s : u"Hinterlegen"_s, card);
@@ -426,7 +420,9 @@ void AccountPanel::rebuild()
 
     const bool emailEditable = m_member.emailEditable.value_or(false);
     if (!emailEditable && *status == AccountStatus::Active) {
-        QLabel *note = accountGreyLabel(u"Die E-Mail-Adresse verwaltet die Person selbst – sie hat sich bereits angemeldet."_s, card);
+        QLabel *note = plainLabel(
+            u"Die E-Mail-Adresse verwaltet die Person selbst – sie hat sich bereits angemeldet."_s, card,
+            teamColors().phoneMissing);
         note->setObjectName(u"account-email-note"_s);
         column->addWidget(accountIndented(note, card));
     }

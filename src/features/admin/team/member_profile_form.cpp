@@ -130,13 +130,6 @@ std::optional<qint64> typedProfileMinutes(const QString &text)
     return minutes ? std::optional<qint64>(*minutes) : std::nullopt;
 }
 
-QLabel *profileSecondaryLabel(const QString &text, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent);
-    setTextColor(label, DesignTokens::of(parent).textSecondary());
-    return label;
-}
-
 QString wheelPositionText(const StationMemberDto &member)
 {
     if (!member.rotationPosition)
@@ -559,7 +552,7 @@ QWidget *MemberProfileForm::buildHeader()
     m_name->setObjectName(u"member-form-name"_s);
     m_name->setFont(tokens.textStyle(TextRole::TitleMedium).withWeight(QFont::Bold).font(m_name->font()));
     texts->addWidget(m_name);
-    m_subline = profileSecondaryLabel(QString(), box);
+    m_subline = plainLabel(QString(), box, DesignTokens::of(box).textSecondary());
     m_subline->setObjectName(u"member-form-subline"_s);
     texts->addWidget(m_subline);
     row->addLayout(texts, 1);

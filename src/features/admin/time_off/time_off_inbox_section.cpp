@@ -13,7 +13,6 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/count_tab.h"
-#include "features/time_off/time_off_card_marks.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/foreground_gate.h"
 #include "core/widgets/icons.h"
@@ -21,8 +20,10 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
+#include "features/time_off/time_off_card_marks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,20 +69,6 @@ constexpr auto kAllTabs = {TimeOffInboxTab::Open, TimeOffInboxTab::Approved, Tim
 QFont tabFont(bool bold)
 {
     return roleFont(TextRole::LabelLarge, 14, bold ? QFont::Bold : QFont::Medium);
-}
-
-QLabel *plainLabel(const QString &text, const QString &name, int pixelSize, QFont::Weight weight, const QColor &color,
-                   QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(roleFont(TextRole::BodyMedium, pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 QString emptyText(TimeOffInboxTab tab)
@@ -182,12 +169,18 @@ UpcomingRow::UpcomingRow(const TimeOffGroup &group, QWidget *parent) : QWidget(p
     row->addWidget(new AvatarInitials(group.user().displayName, 32, std::nullopt, false, this), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    texts->addWidget(plainLabel(group.user().displayName, objectName() + u"-name"_s, 14, QFont::Bold, t.textPrimary(), this));
-    texts->addWidget(plainLabel(timeOffGroupHeadline(group), objectName() + u"-what"_s, 13, QFont::Normal,
-                                t.textSecondary(), this));
+    texts->addWidget(textLabel(
+        group.user().displayName, TextRole::BodyMedium, this,
+        {.color = t.textPrimary(), .weight = QFont::Bold, .pixelSize = 14, .objectName = objectName() + u"-name"_s}));
+    texts->addWidget(textLabel(timeOffGroupHeadline(group), TextRole::BodyMedium, this,
+                               {.color = t.textSecondary(),
+                                .weight = QFont::Normal,
+                                .pixelSize = 13,
+                                .objectName = objectName() + u"-what"_s}));
     row->addLayout(texts, 1);
-    QLabel *minutes = plainLabel(formatMinutes(group.totalMinutes(), {.withUnit = true}), objectName() + u"-minutes"_s,
-                                 14, QFont::Bold, t.textPrimary(), this);
+    QLabel *minutes = textLabel(
+        formatMinutes(group.totalMinutes(), {.withUnit = true}), TextRole::BodyMedium, this,
+        {.color = t.textPrimary(), .weight = QFont::Bold, .pixelSize = 14, .objectName = objectName() + u"-minutes"_s});
     minutes->setWordWrap(false);
     row->addWidget(minutes, 0, Qt::AlignVCenter);
 }
@@ -431,8 +424,11 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
         if (open && !ahead.isEmpty()) {
             auto *head = new QHBoxLayout;
             head->setSpacing(DesignTokens::kSpaceS);
-            head->addWidget(plainLabel(u"Als Nächstes genehmigt"_s, u"time-off-upcoming-heading"_s, 14, QFont::Bold,
-                                       t.textPrimary(), box),
+            head->addWidget(textLabel(u"Als Nächstes genehmigt"_s, TextRole::BodyMedium, box,
+                                      {.color = t.textPrimary(),
+                                       .weight = QFont::Bold,
+                                       .pixelSize = 14,
+                                       .objectName = u"time-off-upcoming-heading"_s}),
                             1);
             auto *all = new QPushButton(u"Alle genehmigten ansehen"_s, box);
             all->setObjectName(u"time-off-show-approved"_s);
@@ -445,8 +441,11 @@ QWidget *TimeOffInboxSection::buildDynamic(const QList<TimeOffGroup> &groups)
                 column->addWidget(new UpcomingRow(ahead.at(i), box));
         }
     } else if (m_tab == TimeOffInboxTab::Open) {
-        column->addWidget(plainLabel(summaryText(groups.size(), list.value().size()), u"time-off-inbox-summary"_s, 14,
-                                     QFont::DemiBold, t.textPrimary(), box));
+        column->addWidget(textLabel(summaryText(groups.size(), list.value().size()), TextRole::BodyMedium, box,
+                                    {.color = t.textPrimary(),
+                                     .weight = QFont::DemiBold,
+                                     .pixelSize = 14,
+                                     .objectName = u"time-off-inbox-summary"_s}));
     }
     return box;
 }

@@ -19,6 +19,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -57,18 +58,6 @@ QString timeRange(const std::optional<LocalTime> &start, const std::optional<Loc
     return start->toString() + QStringLiteral("–") + end->toString();
 }
 
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    setTextColor(label, DesignTokens::of(parent).textSecondary());
-    return label;
-}
-
 QLabel *errorLine(const QString &key, const std::optional<QString> &message, QWidget *parent)
 {
     auto *label = new QLabel(message.value_or(QString()), parent);
@@ -77,14 +66,6 @@ QLabel *errorLine(const QString &key, const std::optional<QString> &message, QWi
     label->setWordWrap(true);
     setTextColor(label, DesignTokens::of(parent).fieldErrorText());
     label->setVisible(message.has_value());
-    return label;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -597,7 +578,8 @@ QWidget *PoolDutyEditor::searchPanel(QWidget *parent)
                                                    : QString::number(shown.size()) + QStringLiteral(" TREFFER"))
                               : QStringLiteral("ZULETZT EINGESETZT · ") + QString::number(all.size()) +
                                     QStringLiteral(" GESPEICHERT");
-    auto *titleLabel = caption(title, panel);
+    auto *titleLabel = textLabel(title, TextStyle {}.withPixelSize(12).withWeight(QFont::DemiBold), panel,
+                                 {.color = DesignTokens::of(panel).textSecondary(), .wrap = false});
     titleLabel->setObjectName(QStringLiteral("pool-list-title"));
     column->addWidget(titleLabel);
     if (!people.hasValue() && people.isLoading()) {
@@ -655,7 +637,8 @@ QWidget *PoolDutyEditor::createForm(QWidget *parent)
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 0, 0, 0);
         boxColumn->setSpacing(DesignTokens::kSpaceXxs);
-        auto *title = caption(label, box);
+        auto *title = textLabel(label, TextStyle {}.withPixelSize(12).withWeight(QFont::DemiBold), box,
+                                {.color = DesignTokens::of(box).textSecondary(), .wrap = false});
         title->setBuddy(input);
         boxColumn->addWidget(title);
         boxColumn->addWidget(input);
@@ -740,7 +723,8 @@ void PoolDutyEditor::rebuild()
     column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceS);
     column->setSpacing(DesignTokens::kSpaceS);
 
-    column->addWidget(caption(QStringLiteral("Poolkraft"), body));
+    column->addWidget(textLabel(QStringLiteral("Poolkraft"), TextStyle {}.withPixelSize(12).withWeight(QFont::DemiBold),
+                                body, {.color = DesignTokens::of(body).textSecondary(), .wrap = false}));
     if (m_picked && !m_creating)
         column->addWidget(new PickedPerson(*m_picked, [this] { unpick(); }, m_busy, body));
     else if (m_creating)
@@ -750,7 +734,9 @@ void PoolDutyEditor::rebuild()
     column->addWidget(errorLine(QStringLiteral("pool-person-error"), error(QStringLiteral("poolPersonId")), body));
 
     column->addSpacing(DesignTokens::kSpaceXs);
-    column->addWidget(caption(QStringLiteral("Dienst am ") + shortDay(), body));
+    column->addWidget(textLabel(QStringLiteral("Dienst am ") + shortDay(),
+                                TextStyle {}.withPixelSize(12).withWeight(QFont::DemiBold), body,
+                                {.color = DesignTokens::of(body).textSecondary(), .wrap = false}));
     auto *chips = new QWidget(body);
     auto *flow = new FlowLayout(8, 8, chips);
     flow->setContentsMargins(0, 0, 0, 0);

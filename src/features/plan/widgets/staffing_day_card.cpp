@@ -9,6 +9,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/widget_palette.h"
 #include "features/plan/held_plan.h"
@@ -71,15 +72,6 @@ Tone toneColors(StaffingTone tone)
         break;
     }
     return {c.fulfilledText, c.fulfilledFill, c.fulfilledMark};
-}
-
-QLabel *textLabel(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    setTextColor(label, color);
-    return label;
 }
 
 QLabel *pill(const QString &text, const Tone &tone, QWidget *parent)
@@ -179,7 +171,7 @@ QWidget *windowLabels(const QStringList &labels, QWidget *parent)
     for (int i = 0; i < labels.size(); ++i) {
         if (i > 0)
             layout->addStretch(1);
-        layout->addWidget(textLabel(labels.at(i), small, widgetColors().slate, row));
+        layout->addWidget(textLabel(labels.at(i), small, row, {.color = widgetColors().slate, .wrap = false}));
     }
     return row;
 }
@@ -191,7 +183,7 @@ QWidget *section(const QString &title, const QColor &color, int spacing, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     const TextStyle label = DesignTokens::of().textStyle(TextRole::LabelSmall).withWeight(700);
-    column->addWidget(textLabel(title, label, color, box));
+    column->addWidget(textLabel(title, label, box, {.color = color, .wrap = false}));
     *rows = column;
     return box;
 }
@@ -215,20 +207,21 @@ QWidget *problemRow(const StaffingStatusDto &status, const StaffingDayPeople &pe
     auto *first = new QHBoxLayout;
     first->setSpacing(DesignTokens::kSpaceS);
     if (!isWindowRequirement(status)) {
-        auto *name = textLabel(staffingRuleName(status), strong, widgetColors().ink, row);
+        auto *name = textLabel(staffingRuleName(status), strong, row, {.color = widgetColors().ink, .wrap = false});
         first->addWidget(name, 1);
         first->addWidget(new Dots(over ? status.actual : countedStaff(status),
                                   over ? status.maximum.value_or(0) : status.required, tone.dot, tone.dot, row));
         const QString count = QString::number(over ? status.actual : countedStaff(status)) + u" · "_s
             + (over ? u"max. "_s + QString::number(status.maximum.value_or(0)) : staffingRuleBound(status));
-        auto *countLabel = textLabel(count, DesignTokens::numeric(muted), widgetColors().inkSoft, row);
+        auto *countLabel = textLabel(count, DesignTokens::numeric(muted), row,
+                                     {.color = widgetColors().inkSoft, .wrap = false});
         countLabel->setObjectName(u"staffing-card-count"_s);
         countLabel->setMinimumWidth(74);
         countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         first->addWidget(countLabel);
         first->addWidget(pill(delta, tone, row));
         column->addLayout(first);
-        auto *reason = textLabel(staffingRuleReason(status), muted, slate, row);
+        auto *reason = textLabel(staffingRuleReason(status), muted, row, {.color = slate, .wrap = false});
         reason->setObjectName(u"staffing-card-reason"_s);
         reason->setWordWrap(true);
         column->addWidget(reason);
@@ -236,17 +229,18 @@ QWidget *problemRow(const StaffingStatusDto &status, const StaffingDayPeople &pe
             column->addWidget(textLabel(u"davon "_s + enumLabel(*status.qualification) + u": "_s
                                             + QString::number(status.qualifiedActual) + u" (gesamt "_s
                                             + QString::number(status.actual) + u')',
-                                        muted, slate, row));
+                                        muted, row, {.color = slate, .wrap = false}));
         }
         if (!over && !people.free.isEmpty()) {
-            auto *free = textLabel(u"Frei: "_s + staffingNames(people.free), muted, slate, row);
+            auto *free = textLabel(u"Frei: "_s + staffingNames(people.free), muted, row,
+                                   {.color = slate, .wrap = false});
             free->setObjectName(u"staffing-card-free-"_s + status.label);
             free->setWordWrap(true);
             column->addWidget(free);
         }
         return row;
     }
-    auto *label = textLabel(status.label, strong, widgetColors().ink, row);
+    auto *label = textLabel(status.label, strong, row, {.color = widgetColors().ink, .wrap = false});
     label->setWordWrap(true);
     first->addWidget(label, 1);
     first->addWidget(pill(delta, tone, row), 0, Qt::AlignTop);
@@ -259,9 +253,9 @@ QWidget *problemRow(const StaffingStatusDto &status, const StaffingDayPeople &pe
     column->addWidget(barView);
     column->addWidget(windowLabels(bar.labels, row));
     for (const StaffingGapDto &gap : status.gaps) {
-        column->addWidget(textLabel(gap.from.toString() + u"\u2013"_s + gap.to.toString() + u": "_s
-                                        + staffingGapCount(status, gap),
-                                    DesignTokens::numeric(muted), slate, row));
+        column->addWidget(
+            textLabel(gap.from.toString() + u"\u2013"_s + gap.to.toString() + u": "_s + staffingGapCount(status, gap),
+                      DesignTokens::numeric(muted), row, {.color = slate, .wrap = false}));
     }
     return row;
 }
@@ -277,11 +271,12 @@ QWidget *okRow(const StaffingStatusDto &status, QWidget *parent)
     layout->addWidget(iconLabel(Icon::Check, t.review().fulfilledMark, 14, row));
     const QString text = isWindowRequirement(status) ? status.label
                                                      : staffingRuleName(status) + u' ' + staffingRuleBound(status);
-    auto *label = textLabel(text, t.textStyle(TextRole::BodySmall), widgetColors().ink, row);
+    auto *label = textLabel(text, t.textStyle(TextRole::BodySmall), row, {.color = widgetColors().ink, .wrap = false});
     label->setWordWrap(true);
     layout->addWidget(label, 1);
-    layout->addWidget(textLabel(QString::number(countedStaff(status)), DesignTokens::numeric(t.textStyle(TextRole::BodySmall)),
-                                widgetColors().inkSoft, row));
+    layout->addWidget(textLabel(QString::number(countedStaff(status)),
+                                DesignTokens::numeric(t.textStyle(TextRole::BodySmall)), row,
+                                {.color = widgetColors().inkSoft, .wrap = false}));
     return row;
 }
 
@@ -300,7 +295,7 @@ QWidget *dutyBox(const StaffingDayPeople &people, QWidget *parent)
         const StaffingDayPeople::Group &group = people.groups.at(i);
         grid->addWidget(ShiftChip::hex(group.code, group.color, ShiftChipSize::Dense, {}, box), i, 0,
                         Qt::AlignLeft | Qt::AlignTop);
-        auto *names = textLabel(group.names.join(u", "_s), small, widgetColors().ink, box);
+        auto *names = textLabel(group.names.join(u", "_s), small, box, {.color = widgetColors().ink, .wrap = false});
         names->setWordWrap(true);
         grid->addWidget(names, i, 1);
     }
@@ -474,15 +469,16 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
     header->setSpacing(DesignTokens::kSpaceS);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(DesignTokens::kSpaceXxs);
-    titles->addWidget(textLabel(formatDateWithWeekday(date), t.textStyle(TextRole::TitleSmall).withWeight(700),
-                                widgetColors().ink, this));
+    titles->addWidget(textLabel(formatDateWithWeekday(date), t.textStyle(TextRole::TitleSmall).withWeight(700), this,
+                                {.color = widgetColors().ink, .wrap = false}));
     QStringList subtitle;
     if (std::ranges::any_of(statuses, [](const StaffingStatusDto &s) { return s.label.contains(u"gerade Tage"_s); }))
         subtitle << (date.day() % 2 == 1 ? u"Ungerader Tag"_s : u"Gerader Tag"_s);
     for (const StaffingDayPeople::Group &group : people.groups)
         subtitle << QString::number(group.names.size()) + u' ' + group.code;
     if (!subtitle.isEmpty()) {
-        auto *line = textLabel(subtitle.join(u" · "_s), t.textStyle(TextRole::BodySmall), widgetColors().slate, this);
+        auto *line = textLabel(subtitle.join(u" · "_s), t.textStyle(TextRole::BodySmall), this,
+                               {.color = widgetColors().slate, .wrap = false});
         line->setObjectName(u"staffing-card-subtitle"_s);
         line->setWordWrap(true);
         titles->addWidget(line);
@@ -496,8 +492,8 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
     column->addLayout(header);
 
     if (statuses.isEmpty()) {
-        auto *none = textLabel(u"Für diesen Tag gilt keine Besetzungsregel."_s, t.textStyle(TextRole::BodySmall),
-                               widgetColors().slate, this);
+        auto *none = textLabel(u"Für diesen Tag gilt keine Besetzungsregel."_s, t.textStyle(TextRole::BodySmall), this,
+                               {.color = widgetColors().slate, .wrap = false});
         none->setObjectName(u"staffing-card-none"_s);
         column->addWidget(none);
     }
@@ -526,8 +522,8 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
         auto *footer = new QHBoxLayout;
         footer->setSpacing(DesignTokens::kSpaceXsS);
         footer->addWidget(iconLabel(Icon::Mouse, widgetColors().slate, 14, this));
-        auto *hint = textLabel(u"Klicken öffnet den Tag mit allen Befunden"_s, t.textStyle(TextRole::LabelSmall),
-                               widgetColors().slate, this);
+        auto *hint = textLabel(u"Klicken öffnet den Tag mit allen Befunden"_s, t.textStyle(TextRole::LabelSmall), this,
+                               {.color = widgetColors().slate, .wrap = false});
         hint->setObjectName(u"staffing-card-hint"_s);
         footer->addWidget(hint, 1);
         column->addLayout(footer);

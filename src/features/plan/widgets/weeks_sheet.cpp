@@ -9,6 +9,7 @@
 #include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/held_plan.h"
@@ -23,19 +24,6 @@ namespace {
 
 constexpr int kWeeksSheetWidth = 520;
 const QString kAverageRuleId = QStringLiteral("R28D");
-
-QLabel *weeksLabel(const QString &text, const QString &name, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(DesignTokens::of().textStyle(TextRole::BodySmall).font(label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 QFrame *weeksCard(const QList<WeekSummaryDto> &weeks, QWidget *parent)
 {
@@ -120,7 +108,8 @@ void WeeksSheet::rebuild()
     const EmployeeSummaryDto *summary = plan->validation().summaryFor(m_userId);
     const QList<WeekSummaryDto> weeks = summary ? summary->weeks : QList<WeekSummaryDto>();
     column->addSpacing(DesignTokens::kSpaceXs);
-    column->addWidget(weeksLabel(weekLimitSentence(weeks), QStringLiteral("weeks-limit"), c.weekOkText, m_content));
+    column->addWidget(textLabel(weekLimitSentence(weeks), TextRole::BodySmall, m_content,
+                                {.color = c.weekOkText, .objectName = QStringLiteral("weeks-limit")}));
     if (summary && summary->targetMinutes > 0) {
         column->addSpacing(DesignTokens::kSpaceM);
         column->addWidget(new WritingHoursLine(*summary, m_content));
@@ -129,8 +118,9 @@ void WeeksSheet::rebuild()
     if (!weeks.isEmpty()) {
         column->addWidget(weeksCard(weeks, m_content));
     } else {
-        column->addWidget(weeksLabel(QStringLiteral("Für diesen Monat liegen noch keine Wochenwerte vor."),
-                                     QStringLiteral("weeks-empty"), t.textSecondary(), m_content));
+        column->addWidget(textLabel(QStringLiteral("Für diesen Monat liegen noch keine Wochenwerte vor."),
+                                    TextRole::BodySmall, m_content,
+                                    {.color = t.textSecondary(), .objectName = QStringLiteral("weeks-empty")}));
     }
 
     QList<Finding> average;
@@ -143,11 +133,11 @@ void WeeksSheet::rebuild()
         column->addWidget(new FindingCardList(average, QStringLiteral("Keine Auffälligkeiten."), m_content));
     }
     column->addSpacing(DesignTokens::kSpaceM);
-    column->addWidget(weeksLabel(
+    column->addWidget(textLabel(
         QStringLiteral("Gezählt wird die Arbeit nach tatsächlicher Zeit – ein Nachtdienst von Sonntag auf Montag "
                        "zählt anteilig in beiden Wochen –, auch aus dem Nachbarmonat und von anderen Stationen. "
                        "Urlaub, Krankenstand und Zeitausgleich zählen nicht als Arbeit. Es wird nie gesperrt."),
-        QStringLiteral("weeks-counting"), c.quietText, m_content));
+        TextRole::BodySmall, m_content, {.color = c.quietText, .objectName = QStringLiteral("weeks-counting")}));
 }
 
 ModalOverlay *showWeeksSheet(QWidget *screen, ProviderScope &scope, PlanKey key, qint64 userId)

@@ -44,19 +44,6 @@ constexpr qint64 kMixMaxWeight = qint64(1) << 30;
 
 const QChar kMinusSign(0x2212);
 
-QLabel *resultGrey(const QString &text, QWidget *parent)
-{
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    QLabel *label = plainLabel(text, parent, tokens.textSecondary());
-    label->setFont(tokens.textStyle(TextRole::BodySmall).font(label->font()));
-    return label;
-}
-
-QLabel *resultText(const QString &value, QWidget *parent, bool bold = false, int pixelSize = 0)
-{
-    return plainLabel(value, parent, DesignTokens::of(parent).textPrimary(), pixelSize, bold);
-}
-
 QLabel *keyedResult(QLabel *label, const QString &key)
 {
     label->setObjectName(key);
@@ -98,7 +85,7 @@ QWidget *resultLine(const QString &label, const QString &detail, const QString &
     labels->setSpacing(0);
     labels->addWidget(plainLabel(label, line, color, 0, bold));
     if (!detail.isEmpty()) {
-        QLabel *small = resultGrey(detail, line);
+        QLabel *small = textLabel(detail, TextRole::BodySmall, line, {.color = DesignTokens::of(line).textSecondary()});
         if (muted)
             setTextColor(small, tokens.textDisabled());
         labels->addWidget(small);
@@ -150,7 +137,8 @@ QWidget *targetActualRow(const QString &key, const QString &label, const QString
     labels->setSpacing(0);
     labels->addWidget(plainLabel(label, row, tokens.textPrimary(), 0, bold));
     if (!detail.isEmpty())
-        labels->addWidget(resultGrey(detail, row));
+        labels->addWidget(
+            textLabel(detail, TextRole::BodySmall, row, {.color = DesignTokens::of(row).textSecondary()}));
     line->addLayout(labels, 1);
     QLabel *targetLabel = resultNumber(target, row, tokens.textPrimary(), bold);
     targetLabel->setObjectName(key + u"-target"_s);
@@ -189,15 +177,16 @@ QWidget *staffMixRow(const QColor &swatchColor, const QString &title, const QStr
     line->addWidget(swatch, 0, Qt::AlignTop);
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
-    labels->addWidget(resultText(title, row, true));
-    labels->addWidget(resultGrey(detail, row));
+    labels->addWidget(plainLabel(title, row, DesignTokens::of(row).textPrimary(), 0, true));
+    labels->addWidget(textLabel(detail, TextRole::BodySmall, row, {.color = DesignTokens::of(row).textSecondary()}));
     line->addLayout(labels, 1);
     auto *figures = new QVBoxLayout;
     figures->setSpacing(0);
     QLabel *amount = resultNumber(bound + u" "_s + formatFte(fte), row, tokens.textPrimary(), true);
     amount->setObjectName(key);
     figures->addWidget(amount);
-    QLabel *hours = resultGrey(formatDecimalHours(weeklyHours) + u"/Woche"_s, row);
+    QLabel *hours = textLabel(formatDecimalHours(weeklyHours) + u"/Woche"_s, TextRole::BodySmall, row,
+                              {.color = DesignTokens::of(row).textSecondary()});
     hours->setWordWrap(false);
     hours->setAlignment(Qt::AlignRight);
     figures->addWidget(hours);
@@ -216,7 +205,7 @@ QWidget *perDayFigure(const QString &figure, const QString &caption, const QStri
     number->setObjectName(key);
     number->setWordWrap(false);
     column->addWidget(number);
-    column->addWidget(resultGrey(caption, box));
+    column->addWidget(textLabel(caption, TextRole::BodySmall, box, {.color = DesignTokens::of(box).textSecondary()}));
     column->addStretch(1);
     return box;
 }
@@ -297,7 +286,8 @@ RequiredStaffCard::RequiredStaffCard(QWidget *parent) : QWidget(parent)
 
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceS);
-    m_heading = resultText(u"Personalbedarf nach § 4 WWPG-DVO"_s, content, true, 15);
+    m_heading = plainLabel(u"Personalbedarf nach § 4 WWPG-DVO"_s, content, DesignTokens::of(content).textPrimary(), 15,
+                           true);
     m_heading->setObjectName(u"calc-required-heading"_s);
     head->addWidget(m_heading, 1);
     m_updating = new BusyRing({}, content);
@@ -335,19 +325,22 @@ void RequiredStaffCard::setState(const StaffingCalculatorDto &state, double full
     figureColumn->setSpacing(2);
     auto *required = new QHBoxLayout;
     required->setSpacing(DesignTokens::kSpaceS);
-    QLabel *lead = resultText(u"Mindestens "_s, figures);
+    QLabel *lead = plainLabel(u"Mindestens "_s, figures, DesignTokens::of(figures).textPrimary());
     lead->setWordWrap(false);
     required->addWidget(lead, 0, Qt::AlignBottom);
-    QLabel *amount = keyedResult(resultText(formatFte(result.requiredFte), figures, true, 28), u"calc-required-fte"_s);
+    QLabel *amount = keyedResult(
+        plainLabel(formatFte(result.requiredFte), figures, DesignTokens::of(figures).textPrimary(), 28, true),
+        u"calc-required-fte"_s);
     amount->setWordWrap(false);
     required->addWidget(amount, 0, Qt::AlignBottom);
     required->addStretch(1);
     figureColumn->addLayout(required);
-    figureColumn->addWidget(keyedResult(resultGrey(formatDecimalHours(result.weeklyHours) + u" pro Woche · Vollzeit "_s
-                                           + formatDecimalCompact(fullTimeHours, 3) + u" h · "_s
-                                           + formatCount(result.totalResidents) + u" Bewohner"_s,
-                                       figures),
-                                  u"calc-weekly-hours"_s));
+    figureColumn->addWidget(
+        keyedResult(textLabel(formatDecimalHours(result.weeklyHours) + u" pro Woche · Vollzeit "_s
+                                  + formatDecimalCompact(fullTimeHours, 3) + u" h · "_s
+                                  + formatCount(result.totalResidents) + u" Bewohner"_s,
+                              TextRole::BodySmall, figures, {.color = DesignTokens::of(figures).textSecondary()}),
+                    u"calc-weekly-hours"_s));
     ContentSlot(m_figures).replace(figures);
 
     auto *lines = new QWidget;
@@ -431,12 +424,12 @@ QWidget *unmappedQualificationLine(const UnmappedQualificationDto &entry, const 
     row->addWidget(iconLabel(Icon::Block, tokens.textSecondary(), 16, line), 0, Qt::AlignTop);
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
-    labels->addWidget(resultText(entry.label + u" · "_s + personCount(entry.members) + u" · "_s
-                               + twoDecimals(entry.fte) + u" VZÄ ("_s + formatDecimalHours(entry.weeklyHours)
-                               + u"/Woche)"_s,
-                           line));
+    labels->addWidget(plainLabel(entry.label + u" · "_s + personCount(entry.members) + u" · "_s
+                                     + twoDecimals(entry.fte) + u" VZÄ ("_s + formatDecimalHours(entry.weeklyHours)
+                                     + u"/Woche)"_s,
+                                 line, tokens.textPrimary()));
     if (!entry.hint.isEmpty())
-        labels->addWidget(resultGrey(entry.hint, line));
+        labels->addWidget(textLabel(entry.hint, TextRole::BodySmall, line, {.color = tokens.textSecondary()}));
     row->addLayout(labels, 1);
     return line;
 }
@@ -465,9 +458,11 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
 
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceS);
-    head->addWidget(resultGrey(u"Gruppe"_s, content), 1);
+    head->addWidget(
+        textLabel(u"Gruppe"_s, TextRole::BodySmall, content, {.color = DesignTokens::of(content).textSecondary()}), 1);
     for (const auto &[caption, width] : {std::pair{u"Soll"_s, kTableTargetWidth}, std::pair{u"Ist"_s, kTableActualWidth}}) {
-        QLabel *label = resultGrey(caption, content);
+        QLabel *label = textLabel(caption, TextRole::BodySmall, content,
+                                  {.color = DesignTokens::of(content).textSecondary()});
         label->setAlignment(Qt::AlignRight);
         label->setFixedWidth(width);
         head->addWidget(label);
@@ -516,7 +511,9 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
         ? u"DGKP-Anteil: "_s + formatDecimal(*actual.dgkpSharePercent, 1) + u" % des Bedarfs (Soll mind. "_s
             + _percent(dgkpShare) + u")"_s
         : u"DGKP-Anteil: – (kein Bedarf berechnet)"_s;
-    column->addWidget(keyedResult(resultGrey(share, content), u"calc-dgkp-share-actual"_s));
+    column->addWidget(keyedResult(
+        textLabel(share, TextRole::BodySmall, content, {.color = DesignTokens::of(content).textSecondary()}),
+        u"calc-dgkp-share-actual"_s));
 
     for (const CalculatorCheckDto &check : state.checks) {
         if (check.ok)
@@ -529,7 +526,7 @@ void TargetActualCard::setState(const StaffingCalculatorDto &state, const QList<
 
     if (!actual.unmapped.isEmpty()) {
         column->addSpacing(DesignTokens::kSpaceM);
-        column->addWidget(resultText(u"Nicht gezählt"_s, content, true));
+        column->addWidget(plainLabel(u"Nicht gezählt"_s, content, DesignTokens::of(content).textPrimary(), 0, true));
         for (const UnmappedQualificationDto &entry : actual.unmapped)
             column->addWidget(unmappedQualificationLine(entry, tokens, content));
     }
@@ -573,7 +570,10 @@ void PerDayCard::setResult(const CalculatorResultDto &result, std::function<void
         auto *note = new QHBoxLayout;
         note->setSpacing(DesignTokens::kSpaceS);
         note->addWidget(iconLabel(Icon::Info, tokens.textSecondary(), 16, content), 0, Qt::AlignTop);
-        note->addWidget(keyedResult(resultGrey(result.perDayNote, content), u"calc-per-day-note"_s), 1);
+        note->addWidget(keyedResult(textLabel(result.perDayNote, TextRole::BodySmall, content,
+                                              {.color = DesignTokens::of(content).textSecondary()}),
+                                    u"calc-per-day-note"_s),
+                        1);
         column->addLayout(note);
     }
     if (adopt) {
@@ -582,8 +582,9 @@ void PerDayCard::setResult(const CalculatorResultDto &result, std::function<void
         button->setAccessibleName(button->text());
         connect(button, &QPushButton::clicked, content, [adopt = std::move(adopt)] { adopt(); });
         column->addWidget(button, 0, Qt::AlignLeft);
-        column->addWidget(resultGrey(u"Fügt in „Besetzung“ einen Vorschlag zum Bearbeiten ein – gespeichert wird erst dort."_s,
-                               content));
+        column->addWidget(
+            textLabel(u"Fügt in „Besetzung“ einen Vorschlag zum Bearbeiten ein – gespeichert wird erst dort."_s,
+                      TextRole::BodySmall, content, {.color = DesignTokens::of(content).textSecondary()}));
     }
     ContentSlot(body()).replace(content);
 }

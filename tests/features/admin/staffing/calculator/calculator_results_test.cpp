@@ -97,9 +97,13 @@ private:
     template <typename Card>
     Card *place(Card *card)
     {
-        auto *column = new QVBoxLayout(m_window.get());
-        column->addWidget(card);
-        column->addStretch(1);
+        // A second card joins the first one's column: a window takes one layout.
+        auto *column = qobject_cast<QVBoxLayout *>(m_window->layout());
+        if (!column) {
+            column = new QVBoxLayout(m_window.get());
+            column->addStretch(1);
+        }
+        column->insertWidget(column->count() - 1, card);
         m_window->show();
         return card;
     }
