@@ -514,7 +514,8 @@ void QuickLoginCodesTest::hoursBeyond80BlockCreating()
     QVERIFY(clickNamed(m_window.get(), u"quick-codes-create"_s));
     QVERIFY(waitUntil([&] { return view->showsResult(); }));
     QCOMPARE(createBodies().value(0), Json::parse(R"({"kind":"PERSONAL_INVITE","stationId":7,"validDays":14})"));
-    QVERIFY(clickNamed(m_window.get(), u"quick-codes-done"_s));
+    // The result is laid out a turn after it is made.
+    QVERIFY(click(waitForWidget(m_window.get(), u"quick-codes-done"_s)));
 }
 
 void QuickLoginCodesTest::aRefusedRowStaysTheOthersGoOn()
@@ -554,7 +555,7 @@ void QuickLoginCodesTest::aRefusedRowStaysTheOthersGoOn()
     QCOMPARE(named<QLabel>(u"quick-codes-result-title"_s)->text(), u"2 Login-Codes erstellt"_s);
     QCOMPARE(named<QLabel>(u"quick-codes-result-details-0"_s)->text(), u"DGKP · 38:30 h · Interne 3"_s);
     QCOMPARE(named<QLabel>(u"quick-codes-result-code-1"_s)->text(), u"ABCD-EFGH-1103"_s);
-    QVERIFY(clickNamed(m_window.get(), u"quick-codes-done"_s));
+    QVERIFY(click(waitForWidget(m_window.get(), u"quick-codes-done"_s)));
     QVERIFY(waitForWidgetGone(m_window.get(), u"quick-login-codes"_s));
 }
 
@@ -584,7 +585,7 @@ void QuickLoginCodesTest::allRowsCreatedShowTheResult()
     QVERIFY(clickNamed(m_window.get(), u"quick-codes-copy-all"_s));
     QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n').size(), 5);
     QVERIFY(waitForText(m_window.get(), u"Alle Codes kopiert."_s));
-    QVERIFY(clickNamed(m_window.get(), u"quick-codes-done"_s));
+    QVERIFY(click(waitForWidget(m_window.get(), u"quick-codes-done"_s)));
 }
 
 void QuickLoginCodesTest::twoRunsStateTheEarlierExpiry()
@@ -607,7 +608,7 @@ void QuickLoginCodesTest::twoRunsStateTheEarlierExpiry()
     QVERIFY(clickNamed(m_window.get(), u"quick-codes-copy-all"_s));
     QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n').last(),
              u"Gültig bis 8.3.2026 – jeder Code nur für eine Person."_s);
-    QVERIFY(clickNamed(m_window.get(), u"quick-codes-done"_s));
+    QVERIFY(click(waitForWidget(m_window.get(), u"quick-codes-done"_s)));
 }
 
 void QuickLoginCodesTest::aResultPictureDecodes()
@@ -681,7 +682,7 @@ void QuickLoginCodesTest::fertigReloadsTheListsAndLeavesNoCode()
     // The creation itself reloaded them once.
     QVERIFY(settle(scope()));
     const int afterCreation = lists();
-    QVERIFY(clickNamed(m_window.get(), u"quick-codes-done"_s));
+    QVERIFY(click(waitForWidget(m_window.get(), u"quick-codes-done"_s)));
     // Gone at once: no code waits for the frame to go.
     QCOMPARE(view ? view->heldCodes() : 0, 0);
     QVERIFY(waitUntil([&] { return lists() == afterCreation + 1; }));
