@@ -10,6 +10,7 @@
 #include "core/repositories/rotation_repository.h"
 #include "core/repositories/rule_repository.h"
 #include "core/repositories/shift_type_repository.h"
+#include "core/repositories/staffing_calculator_repository.h"
 #include "core/repositories/station_repository.h"
 #include "core/session/session_controller.h"
 #include "features/admin/admin_providers.h"
@@ -447,3 +448,16 @@ QCoro::Task<StaffingSettingsDto> AdminCommands::updateStaffingSettings(qint64 st
 
 const Provider<std::shared_ptr<AdminCommands>> adminCommandsProvider(
     QStringLiteral("adminCommands"), [](Ref &ref) { return std::make_shared<AdminCommands>(ref.scope()); });
+
+QCoro::Task<StaffingCalculatorDto> AdminCommands::saveStaffingCalculator(qint64 stationId, CalculatorInput input) const
+{
+    const auto repository = live(m_scope).read(staffingCalculatorRepositoryProvider);
+    QCoro::Task<StaffingCalculatorDto> work = repository->save(stationId, std::move(input));
+    co_return co_await adminWrite(m_scope, std::move(work), [](ProviderScope &) {});
+}
+
+QCoro::Task<StaffingCalculatorDto> AdminCommands::previewStaffingCalculator(qint64 stationId, CalculatorInput input) const
+{
+    const auto repository = live(m_scope).read(staffingCalculatorRepositoryProvider);
+    co_return co_await repository->preview(stationId, std::move(input));
+}

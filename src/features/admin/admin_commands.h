@@ -21,6 +21,7 @@
 #include "core/models/rule_models.h"
 #include "core/models/shift_type_models.h"
 #include "core/models/station_models.h"
+#include "core/models/staffing_calculator_models.h"
 #include "core/state/provider.h"
 
 #include <QCoro/QCoroTask>
@@ -100,6 +101,13 @@ public:
                                                                              QList<StaffingRequirementDto> requirements) const;
     [[nodiscard]] QCoro::Task<StaffingSettingsDto> updateStaffingSettings(qint64 stationId,
                                                                           StaffingSettingsDto settings) const;
+
+    // --- The staffing calculator: the input stored, the server's result with it. Nothing else
+    // shows the stored input, and the calculator takes the answer over itself: nothing reloads.
+    [[nodiscard]] QCoro::Task<StaffingCalculatorDto> saveStaffingCalculator(qint64 stationId, CalculatorInput input) const;
+    // Reads only: the result of an input not stored.
+    [[nodiscard]] QCoro::Task<StaffingCalculatorDto> previewStaffingCalculator(qint64 stationId,
+                                                                               CalculatorInput input) const;
 
 private:
     // Null once the scope is gone: then nothing is refreshed.

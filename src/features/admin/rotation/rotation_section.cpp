@@ -24,6 +24,7 @@
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_kit.h"
@@ -309,7 +310,8 @@ struct RotationSection::PreviewWatch {
 };
 
 RotationSection::RotationSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_stationId(stationId), m_groups(RotationGroupDto::of(WritingGroups::defaults()))
+    : QWidget(parent), m_scope(scope), m_stationId(stationId), m_groups(RotationGroupDto::of(WritingGroups::defaults())),
+      m_save(new DraftSave(this, [this] { redraw(); }))
 {
     setObjectName(u"rotation-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -336,6 +338,11 @@ RotationSection::RotationSection(ProviderScope &scope, qint64 stationId, QWidget
 }
 
 RotationSection::~RotationSection() = default;
+
+bool RotationSection::isSaving() const
+{
+    return m_save->isSaving();
+}
 
 void RotationSection::watched(const AsyncValue<RotationDto> &value)
 {
@@ -486,7 +493,7 @@ void RotationSection::discard()
 
 void RotationSection::editGroups()
 {
-    if (m_saving)
+    if (m_save->isSaving())
         return;
     runReported(this, [self = QPointer<RotationSection>(this)] { return editGroupsFlow(self); });
 }
@@ -523,81 +530,69 @@ QCoro::Task<void> RotationSection::editGroupsFlow(QPointer<RotationSection> self
     };
     // A save that started while the members loaded would take over its answer
     // after the regrouping and drop it: the regrouping follows the save.
-    if (self->m_saving)
-        self->m_afterSave.append(std::move(regroup));
-    else
-        regroup();
+    self->m_save->afterSave(std::move(regroup));
 }
 
 void RotationSection::save()
 {
-    if (m_saving || !m_anchor)
-        return;
-    runReported(this, [self = QPointer<RotationSection>(this)] { return saveFlow(self); });
-}
-
-QCoro::Task<void> RotationSection::saveFlow(QPointer<RotationSection> self)
-{
-    QList<YearMonth> fixed;
-    if (self->m_taken) {
-        for (const RotationWritingMonthDto &month : self->m_taken->writingMonths) {
-            if (month.fixed)
-                fixed.append(YearMonth(int(month.year), int(month.month)));
-        }
-    }
-    std::optional<YearMonth> from;
-    if (!fixed.isEmpty()) {
-        QCoro::Task<RotationApplyFrom> asking = askRotationApplyFrom(self, fixed);
-        const RotationApplyFrom answer = co_await std::move(asking);
-        if (!answer || !self)
-            co_return;
-        from = *answer;
-    }
-    if (self->m_saving || !self->m_anchor)
-        co_return;
-    // Read before the section turns busy: a failure here leaves it usable (and is reported).
-    const std::shared_ptr<AdminCommands> commands = self->m_scope.read(adminCommandsProvider);
-    self->m_saving = true;
-    self->m_error.reset();
-    self->redraw();
-
-    std::optional<QualificationGroups> groups;
-    if (self->m_groupsEdited) {
-        QualificationGroups lists;
-        for (const RotationGroupDto &group : self->m_groups)
-            lists.append(group.qualifications);
-        groups = lists;
-    }
-    QList<qint64> userIds;
-    for (const RotationMemberDto &member : self->wheel())
-        userIds.append(member.userId);
-    const qint64 station = self->m_stationId;
-    const YearMonth anchor = *self->m_anchor;
-    const bool enabled = self->m_groupsEnabled;
-    std::exception_ptr failure;
-    std::optional<RotationDto> saved;
-    try {
-        QCoro::Task<RotationDto> work = commands->saveRotation(station, anchor, from, groups, enabled, userIds);
-        saved = co_await std::move(work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    self->m_saving = false;
-    if (saved) {
-        // What the provider holds now counts as taken: only its reload replaces the answer.
-        self->m_takenStamp = self->m_latestStamp;
-        self->sync(*saved);
-        showInfoSnackBar(self, from ? u"Schreibreihenfolge gespeichert – gilt ab "_s + rotationMonthText(*from) + u'.'
-                                    : u"Schreibreihenfolge gespeichert. Monate, deren Schreibphase begonnen hat, "
-                                      u"behalten ihre Reihenfolge."_s);
-    } else {
-        self->m_error = describeError(failure, summaryAndFieldErrorTexts);
-    }
-    self->redraw();
-    for (const std::function<void()> &waiting : std::exchange(self->m_afterSave, {}))
-        waiting();
+    // What the questions and the write share: the month the order applies from, the answer.
+    struct Pending {
+        std::optional<YearMonth> from;
+        std::shared_ptr<AdminCommands> commands;
+        std::optional<RotationDto> saved;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const QPointer<RotationSection> self(this);
+    m_save->run({
+        .check = [this] { return m_anchor.has_value(); },
+        .ask = [this, self, pending]() -> QCoro::Task<bool> {
+            QList<YearMonth> fixed;
+            if (m_taken) {
+                for (const RotationWritingMonthDto &month : m_taken->writingMonths) {
+                    if (month.fixed)
+                        fixed.append(YearMonth(int(month.year), int(month.month)));
+                }
+            }
+            if (fixed.isEmpty())
+                co_return true;
+            QCoro::Task<RotationApplyFrom> asking = askRotationApplyFrom(this, fixed);
+            const RotationApplyFrom answer = co_await std::move(asking);
+            if (!answer || !self || !self->m_anchor)
+                co_return false;
+            pending->from = *answer;
+            co_return true;
+        },
+        .begin = [this, pending] {
+            pending->commands = m_scope.read(adminCommandsProvider);
+            m_error.reset();
+        },
+        .write = [this, pending]() -> QCoro::Task<bool> {
+            std::optional<QualificationGroups> groups;
+            if (m_groupsEdited) {
+                QualificationGroups lists;
+                for (const RotationGroupDto &group : std::as_const(m_groups))
+                    lists.append(group.qualifications);
+                groups = lists;
+            }
+            QList<qint64> userIds;
+            for (const RotationMemberDto &member : wheel())
+                userIds.append(member.userId);
+            QCoro::Task<RotationDto> work =
+                pending->commands->saveRotation(m_stationId, *m_anchor, pending->from, groups, m_groupsEnabled, userIds);
+            pending->saved = co_await std::move(work);
+            co_return true;
+        },
+        .saved = [this, pending] {
+            // What the provider holds now counts as taken: only its reload replaces the answer.
+            m_takenStamp = m_latestStamp;
+            sync(*pending->saved);
+            const std::optional<YearMonth> &from = pending->from;
+            return from ? u"Schreibreihenfolge gespeichert – gilt ab "_s + rotationMonthText(*from) + u'.'
+                        : u"Schreibreihenfolge gespeichert. Monate, deren Schreibphase begonnen hat, "
+                          u"behalten ihre Reihenfolge."_s;
+        },
+        .failed = [this](std::exception_ptr failure) { m_error = describeError(failure, summaryAndFieldErrorTexts); },
+    });
 }
 
 // ---------------------------------------------------------------- the section's widgets
@@ -678,9 +673,9 @@ void RotationSection::redraw()
         return;
     m_saveBar->setState({.text = m_dirty ? u"Ungespeicherte Änderungen"_s : u"Gespeichert"_s,
                          .tone = m_dirty ? AdminSaveBar::Tone::Amber : AdminSaveBar::Tone::Quiet,
-                         .canDiscard = m_dirty && !m_saving,
+                         .canDiscard = m_dirty && !m_save->isSaving(),
                          .canSave = m_dirty,
-                         .saving = m_saving});
+                         .saving = m_save->isSaving()});
     const YearMonth current = currentMonth();
     m_previewWatch->months.follow(RotationPreviewKey{m_stationId, current, kRotationPreviewMonths});
     if (m_preview) {
@@ -767,7 +762,7 @@ QWidget *RotationSection::groupsSwitch()
     toggle->setObjectName(u"rotation-groups-switch"_s);
     toggle->setAccessibleName(u"Nach Gruppen getrennt"_s);
     toggle->setChecked(m_groupsEnabled);
-    toggle->setEnabled(!m_saving);
+    toggle->setEnabled(!m_save->isSaving());
     connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { edit([this, on] { m_groupsEnabled = on; }); });
     top->addWidget(toggle, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -790,7 +785,7 @@ QWidget *RotationSection::groupsSwitch()
         auto *editButton = new QPushButton(tintedIcon(Icon::Tune, t.scheme().primary), u"Gruppen bearbeiten"_s, line);
         editButton->setObjectName(u"rotation-edit-groups"_s);
         setThemeVariant(editButton, ThemeVariant::TextButton);
-        editButton->setEnabled(!m_saving);
+        editButton->setEnabled(!m_save->isSaving());
         connect(editButton, &QPushButton::clicked, this, &RotationSection::editGroups);
         flow->addWidget(editButton);
         column->addWidget(line);
@@ -813,7 +808,7 @@ QWidget *RotationSection::anchorLine()
     const YearMonth anchor = m_anchor.value_or(currentMonth());
     auto *switcher = new MonthSwitcher(anchor, {}, {}, row);
     switcher->setObjectName(u"rotation-anchor"_s);
-    if (!m_saving && m_anchor) {
+    if (!m_save->isSaving() && m_anchor) {
         switcher->setActions([this] { edit([this] { m_anchor = m_anchor->previous(); }); },
                              [this] { edit([this] { m_anchor = m_anchor->next(); }); });
     }
@@ -830,7 +825,7 @@ QWidget *RotationSection::rowList(const QList<RotationMemberDto> &members, std::
     const YearMonth anchor = m_anchor.value_or(current);
     for (int i = 0; i < members.size(); ++i) {
         const RotationRowInput in{.member = members.at(i), .index = i, .count = int(members.size()), .anchor = anchor,
-                                  .current = current, .editable = !m_saving};
+                                  .current = current, .editable = !m_save->isSaving()};
         list->addRow(rotationRow(in, [this, group, i](RotationMoveTarget target) { move(group, i, target); }, list));
     }
     return list;

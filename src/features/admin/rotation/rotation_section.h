@@ -27,6 +27,7 @@
 #include <optional>
 
 class AdminSaveBar;
+class DraftSave;
 class ModalOverlay;
 class ProviderScope;
 class QLabel;
@@ -179,7 +180,7 @@ public:
     [[nodiscard]] bool groupsEnabled() const { return m_groupsEnabled; }
     [[nodiscard]] const QList<RotationGroupDto> &groups() const { return m_groups; }
     [[nodiscard]] bool isDirty() const { return m_dirty; }
-    [[nodiscard]] bool isSaving() const { return m_saving; }
+    [[nodiscard]] bool isSaving() const;
     [[nodiscard]] std::optional<QString> error() const { return m_error; }
     [[nodiscard]] bool isWide() const { return m_wide; }
 
@@ -216,7 +217,6 @@ private:
     QWidget *groupBlock(const RotationGroupDto &group);
 
     static QCoro::Task<void> editGroupsFlow(QPointer<RotationSection> self);
-    static QCoro::Task<void> saveFlow(QPointer<RotationSection> self);
 
     ProviderScope &m_scope;
     qint64 m_stationId;
@@ -234,9 +234,7 @@ private:
     QList<RotationGroupDto> m_groups;
     bool m_groupsEdited = false;
     bool m_dirty = false;
-    bool m_saving = false;
-    // Edits that arrived while a save ran, applied once it has answered.
-    QList<std::function<void()>> m_afterSave;
+    DraftSave *m_save;
     std::optional<QString> m_error;
     bool m_wide = false;
     int m_narrowTab = 0;

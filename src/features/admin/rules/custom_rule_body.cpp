@@ -13,6 +13,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -173,7 +174,7 @@ void CustomRuleBuilder::RuleBody::amountField(const QString &key, const QString 
     field->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodyLarge)).font());
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), field));
     field->setMaxLength(3);
-    field->setEnabled(!b->m_saving);
+    field->setEnabled(!b->m_save->isSaving());
     CustomRuleBuilder *builder = b;
     connect(field, &QLineEdit::textEdited, builder, [builder, member](const QString &typed) {
         builder->changed([member, typed](CustomRuleValues &values) { values.*member = typed; });
@@ -200,7 +201,7 @@ void CustomRuleBuilder::RuleBody::shiftBox(const QString &key, const ShiftMatch 
         box->setItemData(box->count() - 1, key + u"-"_s + shiftKey(entry), Qt::UserRole);
     }
     box->setCurrentIndex(int(unique.indexOf(current)));
-    box->setEnabled(!b->m_saving);
+    box->setEnabled(!b->m_save->isSaving());
     CustomRuleBuilder *builder = b;
     connect(box, &QComboBox::activated, builder, [builder, unique, isNext](int index) {
         if (index < 0 || index >= unique.size())
@@ -222,7 +223,7 @@ void CustomRuleBuilder::RuleBody::periodBox()
         box->setItemData(box->count() - 1, u"custom-period-"_s + enumWire(period), Qt::UserRole);
     }
     box->setCurrentIndex(v.period == CustomRulePeriod::Week ? 0 : 1);
-    box->setEnabled(!b->m_saving);
+    box->setEnabled(!b->m_save->isSaving());
     CustomRuleBuilder *builder = b;
     connect(box, &QComboBox::activated, builder, [builder, periods](int index) {
         if (index < 0 || index >= periods.size())
@@ -240,10 +241,10 @@ ChoiceChip *CustomRuleBuilder::RuleBody::chip(QWidget *owner, QLayout *row, cons
     c->setObjectName(key);
     c->setAccessibleName(label);
     c->setChecked(selected);
-    c->setEnabled(!b->m_saving && toggle != nullptr);
+    c->setEnabled(!b->m_save->isSaving() && toggle != nullptr);
     CustomRuleBuilder *builder = b;
     connect(c, &QAbstractButton::clicked, builder, [builder, toggle] {
-        if (builder->m_saving || !toggle)
+        if (builder->m_save->isSaving() || !toggle)
             return;
         toggle();
     });

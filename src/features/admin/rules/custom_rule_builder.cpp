@@ -13,6 +13,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/form_kit.h"
@@ -201,7 +202,11 @@ QDate CustomRuleBuilder::previewMonth(const QDateTime &now)
 }
 
 CustomRuleBuilder::CustomRuleBuilder(ProviderScope &scope, CustomRuleBuilderInputs inputs, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_inputs(std::move(inputs))
+    : QWidget(parent), m_scope(&scope), m_inputs(std::move(inputs)),
+      m_save(new DraftSave(this, [this] {
+          rebuildRule();
+          refresh();
+      }))
 {
     setObjectName(u"custom-rule-builder"_s);
     m_values = CustomRuleValues::start(m_inputs.rule ? &*m_inputs.rule : nullptr);
@@ -350,9 +355,9 @@ QWidget *CustomRuleBuilder::buildTiles(bool wide)
                 continue;
             auto *tile = new TemplateTile(member.value, content);
             tile->setChecked(member.value == m_values.ruleTemplate);
-            tile->setEnabled(!m_saving);
+            tile->setEnabled(!m_save->isSaving());
             connect(tile, &QAbstractButton::clicked, this, [this, value = member.value] {
-                if (m_saving || value == m_values.ruleTemplate) {
+                if (m_save->isSaving() || value == m_values.ruleTemplate) {
                     refresh();
                     return;
                 }
@@ -427,10 +432,10 @@ void CustomRuleBuilder::refresh()
 {
     for (TemplateTile *tile : std::as_const(m_tiles)) {
         tile->setChecked(tile->value() == m_values.ruleTemplate);
-        tile->setEnabled(!m_saving);
+        tile->setEnabled(!m_save->isSaving());
     }
     std::function<void(RuleSeverity)> onSeverity;
-    if (!m_saving)
+    if (!m_save->isSaving())
         onSeverity = [this](RuleSeverity severity) {
             m_values.severity = severity;
             refresh();
@@ -445,14 +450,14 @@ void CustomRuleBuilder::refresh()
     m_nameFrame->setError(nameMessage.isEmpty() ? std::nullopt : std::optional<QString>(nameMessage));
     const QString sourceMessage = serverError(u"source"_s);
     m_sourceFrame->setError(sourceMessage.isEmpty() ? std::nullopt : std::optional<QString>(sourceMessage));
-    m_name->setEnabled(!m_saving);
-    m_source->setEnabled(!m_saving);
+    m_name->setEnabled(!m_save->isSaving());
+    m_source->setEnabled(!m_save->isSaving());
 
     m_error->setVisible(m_saveError.has_value());
     if (m_saveError)
         m_error->setMessage(*m_saveError);
-    m_cancel->setEnabled(!m_saving);
-    m_saveButton->setBusy(m_saving);
+    m_cancel->setEnabled(!m_save->isSaving());
+    m_saveButton->setBusy(m_save->isSaving());
     refreshPreviewBox();
 }
 
@@ -569,55 +574,47 @@ QCoro::Task<void> CustomRuleBuilder::sendPreview(QPointer<CustomRuleBuilder> sel
 
 void CustomRuleBuilder::save()
 {
-    if (m_saving || !m_scope)
-        return;
-    if (!m_values.ruleValid() || !m_values.nameError().isEmpty()) {
-        m_submitted = true;
-        rebuildRule();
-        refresh();
-        return;
-    }
-    m_saving = true;
-    m_saveError.reset();
-    m_serverErrors.clear();
-    rebuildRule();
-    refresh();
-    const std::optional<QString> ruleId =
-        m_inputs.rule ? std::optional<QString>(m_inputs.rule->ruleId) : std::nullopt;
-    runReported(this, [self = QPointer<CustomRuleBuilder>(this), ruleId, request = m_values.request()] {
-        return sendSave(self, ruleId, request);
+    const auto saved = std::make_shared<RuleConfigDto>();
+    const auto commands = std::make_shared<std::shared_ptr<AdminCommands>>();
+    const QPointer<CustomRuleBuilder> self(this);
+    m_save->run({
+        .check = [this] {
+            if (!m_scope)
+                return false;
+            if (m_values.ruleValid() && m_values.nameError().isEmpty())
+                return true;
+            m_submitted = true;
+            rebuildRule();
+            refresh();
+            return false;
+        },
+        .begin = [this, commands] {
+            *commands = m_scope->read(adminCommandsProvider);
+            m_saveError.reset();
+            m_serverErrors.clear();
+        },
+        .write = [this, saved, commands]() -> QCoro::Task<bool> {
+            std::optional<QString> ruleId = m_inputs.rule ? std::optional<QString>(m_inputs.rule->ruleId) : std::nullopt;
+            QCoro::Task<RuleConfigDto> work =
+                (*commands)->saveCustomRule(m_inputs.organizationId, std::move(ruleId), m_values.request());
+            *saved = co_await std::move(work);
+            co_return true;
+        },
+        .saved = [this, saved] {
+            rebuildRule();
+            refresh();
+            // The section closes the builder and says so.
+            if (m_inputs.onSaved)
+                m_inputs.onSaved(*saved);
+            return QString();
+        },
+        .failed = [this](std::exception_ptr failure) {
+            const std::exception_ptr cause = unwrapError(failure);
+            m_saveError = describeError(cause);
+            if (const std::optional<ApiException> api = asApiException(cause))
+                for (const auto &[key, message] : api->fieldErrors())
+                    if (!m_serverErrors.contains(key))
+                        m_serverErrors.insert(key, message);
+        },
     });
-}
-
-QCoro::Task<void> CustomRuleBuilder::sendSave(QPointer<CustomRuleBuilder> self, std::optional<QString> ruleId,
-                                              CustomRuleRequest request)
-{
-    const auto commands = self->m_scope->read(adminCommandsProvider);
-    const qint64 organizationId = self->m_inputs.organizationId;
-    std::exception_ptr failure;
-    RuleConfigDto saved;
-    try {
-        saved = co_await commands->saveCustomRule(organizationId, std::move(ruleId), std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    self->m_saving = false;
-    if (!failure) {
-        self->rebuildRule();
-        self->refresh();
-        if (self->m_inputs.onSaved)
-            self->m_inputs.onSaved(saved);
-        co_return;
-    }
-    const std::exception_ptr cause = unwrapError(failure);
-    self->m_saveError = describeError(cause);
-    self->m_serverErrors.clear();
-    if (const std::optional<ApiException> api = asApiException(cause))
-        for (const auto &[key, message] : api->fieldErrors())
-            if (!self->m_serverErrors.contains(key))
-                self->m_serverErrors.insert(key, message);
-    self->rebuildRule();
-    self->refresh();
 }

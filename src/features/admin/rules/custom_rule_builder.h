@@ -25,6 +25,7 @@
 
 class BusyButton;
 class BusyRing;
+class DraftSave;
 class ErrorLine;
 class FieldFrame;
 class NoticeBox;
@@ -76,14 +77,12 @@ private:
 
     static QCoro::Task<void> sendPreview(QPointer<CustomRuleBuilder> self, CustomRuleRequest request, QDate month,
                                          qint64 stationId, int run);
-    static QCoro::Task<void> sendSave(QPointer<CustomRuleBuilder> self, std::optional<QString> ruleId,
-                                      CustomRuleRequest request);
 
     QPointer<ProviderScope> m_scope;
     CustomRuleBuilderInputs m_inputs;
+    DraftSave *m_save;
     CustomRuleValues m_values;
     bool m_submitted = false;
-    bool m_saving = false;
     std::optional<QString> m_saveError;
     QHash<QString, QString> m_serverErrors;
     std::optional<CustomRulePreviewDto> m_previewResult;

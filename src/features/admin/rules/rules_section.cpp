@@ -28,6 +28,7 @@
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
@@ -111,7 +112,8 @@ struct RulesSection::ShiftCodesWatch {
 };
 
 RulesSection::RulesSection(ProviderScope &scope, qint64 organizationId, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_guard(scope.read(adminLeaveGuardProvider))
+    : QWidget(parent), m_scope(&scope), m_organizationId(organizationId), m_guard(scope.read(adminLeaveGuardProvider)),
+      m_save(new DraftSave(this, [this] { stateChanged(); }))
 {
     setObjectName(u"rules-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -165,6 +167,11 @@ RulesSection::~RulesSection()
     m_guard->mark(this, false);
     for (const Draft &draft : std::as_const(m_drafts))
         draft->dispose();
+}
+
+bool RulesSection::isSaving() const
+{
+    return m_save->isSaving();
 }
 
 // --- derived values
@@ -345,13 +352,6 @@ void RulesSection::edited()
     stateChanged();
 }
 
-void RulesSection::save()
-{
-    if (m_saving)
-        return;
-    runReported(this, [self = QPointer<RulesSection>(this)] { return saveFlow(self); });
-}
-
 bool RulesSection::stopAtInvalid(const QList<Draft> &drafts)
 {
     for (const Draft &draft : drafts) {
@@ -366,20 +366,96 @@ bool RulesSection::stopAtInvalid(const QList<Draft> &drafts)
     return false;
 }
 
-QCoro::Task<void> RulesSection::saveFlow(QPointer<RulesSection> self)
+void RulesSection::save()
 {
-    if (!self || self->m_saving)
-        co_return;
-    QList<Draft> collected;
-    for (const RuleConfigDto &rule : std::as_const(self->m_rules)) {
-        if (const Draft draft = self->m_drafts.value(rule.ruleId); draft && draft->dirty())
-            collected.append(draft);
-    }
-    if (collected.isEmpty())
-        co_return;
-    if (self->stopAtInvalid(collected))
-        co_return;
+    // The dirty drafts in list order, what goes out for each, and how it went.
+    struct Pending {
+        std::shared_ptr<AdminCommands> commands;
+        QList<Draft> collected;
+        QList<RuleConfigUpdate> updates;
+        QList<RuleConfigDto> savedRules;
+        std::optional<QString> firstFailed;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const QPointer<RulesSection> self(this);
+    m_save->run({
+        .check = [this, pending] {
+            for (const RuleConfigDto &rule : std::as_const(m_rules)) {
+                if (const Draft draft = m_drafts.value(rule.ruleId); draft && draft->dirty())
+                    pending->collected.append(draft);
+            }
+            return m_scope && !pending->collected.isEmpty() && !stopAtInvalid(pending->collected);
+        },
+        .ask = [self, pending]() -> QCoro::Task<bool> { return askReasons(self, pending->collected, pending->updates); },
+        .begin = [this, pending] {
+            pending->commands = m_scope->read(adminCommandsProvider);
+            for (const Draft &draft : std::as_const(pending->collected)) {
+                draft->error.reset();
+                draft->fieldErrors.clear();
+            }
+        },
+        .write = [this, self, pending]() -> QCoro::Task<bool> {
+            const qint64 organizationId = m_organizationId;
+            const std::shared_ptr<AdminCommands> commands = pending->commands;
+            std::exception_ptr firstFailure;
+            for (qsizetype i = 0; i < pending->collected.size(); ++i) {
+                const Draft &draft = pending->collected.at(i);
+                const QString ruleId = draft->rule.ruleId;
+                // Only the update and the reason go out: the server detects a weakening and records the author itself.
+                std::exception_ptr failure;
+                std::optional<RuleConfigDto> answer;
+                try {
+                    answer = co_await commands->updateRule(organizationId, ruleId, pending->updates.at(i));
+                } catch (...) {
+                    failure = unwrapError(std::current_exception());
+                }
+                if (!self)
+                    co_return false;  // gone: nothing further is sent or shown
+                if (answer) {
+                    draft->rule = *answer;
+                    draft->reset();
+                    pending->savedRules.append(*answer);
+                } else {
+                    draft->error = describeError(failure, summaryAndFieldErrorTexts);
+                    draft->fieldErrors.clear();
+                    if (const std::optional<ApiException> api = asApiException(failure)) {
+                        for (const auto &[key, message] : api->fieldErrors())
+                            draft->fieldErrors.insert(key, message);
+                    }
+                    if (!pending->firstFailed) {
+                        pending->firstFailed = ruleId;
+                        firstFailure = failure;
+                    }
+                }
+                stateChanged();
+            }
+            if (firstFailure)
+                std::rethrow_exception(firstFailure);
+            co_return true;
+        },
+        .saved = [this, pending] {
+            m_showErrors = false;
+            stateChanged();
+            if (m_page && m_page->page())
+                m_page->page()->dismiss();
+            const QList<RuleConfigDto> &saved = pending->savedRules;
+            return saved.size() == 1 ? quotedRule(saved.constFirst()) + u" gespeichert."_s
+                                     : QString::number(saved.size()) + u" Regeln gespeichert."_s;
+        },
+        .failed = [this, pending](std::exception_ptr) {
+            // Each draft holds its own message; the first one that failed is shown.
+            const QString ruleId = *pending->firstFailed;
+            select(ruleId);
+            const Draft failed = m_drafts.value(ruleId);
+            showErrorMessage(this, ruleId + u" wurde nicht gespeichert: "_s
+                                       + (failed ? failed->error.value_or(QString()) : QString()));
+        },
+    });
+}
 
+QCoro::Task<bool> RulesSection::askReasons(QPointer<RulesSection> self, QList<Draft> collected,
+                                           QList<RuleConfigUpdate> &updates)
+{
     // Every weakened legal rule asks for its reason, one after the other, before anything is sent.
     // A reload while a question is open may give a rule new parameters: every draft is checked again after it.
     QList<std::optional<QString>> reasons;
@@ -387,7 +463,7 @@ QCoro::Task<void> RulesSection::saveFlow(QPointer<RulesSection> self)
         const std::optional<RuleConfigUpdate> update = draft->toUpdate();
         if (!update) {
             self->stopAtInvalid(collected);
-            co_return;
+            co_return false;
         }
         std::optional<QString> reason;
         if (draft->rule.category == RuleCategory::Legal && !describeWeakening(draft->rule, *update).isEmpty()) {
@@ -395,75 +471,17 @@ QCoro::Task<void> RulesSection::saveFlow(QPointer<RulesSection> self)
                 self->select(draft->rule.ruleId);
             reason = co_await showRelaxLegalRuleDialog(self, draft->rule, draft->effective());
             if (!reason || !self || self->stopAtInvalid(collected))
-                co_return;
+                co_return false;
         }
         reasons.append(reason);
     }
     // Nothing waited since the last check: every draft reads.
-    QList<RuleConfigUpdate> updates;
     for (qsizetype i = 0; i < collected.size(); ++i) {
         RuleConfigUpdate update = *collected.at(i)->toUpdate();
         update.reason = reasons.at(i);
         updates.append(std::move(update));
     }
-
-    if (!self->m_scope)
-        co_return;
-    self->m_saving = true;
-    for (const Draft &draft : std::as_const(collected)) {
-        draft->error.reset();
-        draft->fieldErrors.clear();
-    }
-    self->stateChanged();
-
-    const qint64 organizationId = self->m_organizationId;
-    const std::shared_ptr<AdminCommands> commands = self->m_scope->read(adminCommandsProvider);
-    std::optional<QString> firstFailed;
-    QList<RuleConfigDto> savedRules;
-    for (qsizetype i = 0; i < collected.size(); ++i) {
-        const Draft &draft = collected.at(i);
-        const QString ruleId = draft->rule.ruleId;
-        // Only the update and the reason go out: the server detects a weakening and records the author itself.
-        std::exception_ptr failure;
-        std::optional<RuleConfigDto> answer;
-        try {
-            answer = co_await commands->updateRule(organizationId, ruleId, updates.at(i));
-        } catch (...) {
-            failure = unwrapError(std::current_exception());
-        }
-        if (!self)
-            co_return;  // gone: nothing further is sent or shown
-        if (answer) {
-            draft->rule = *answer;
-            draft->reset();
-            savedRules.append(*answer);
-        } else {
-            draft->error = describeError(failure, summaryAndFieldErrorTexts);
-            draft->fieldErrors.clear();
-            if (const std::optional<ApiException> api = asApiException(failure)) {
-                for (const auto &[key, message] : api->fieldErrors())
-                    draft->fieldErrors.insert(key, message);
-            }
-            if (!firstFailed)
-                firstFailed = ruleId;
-        }
-        self->stateChanged();
-    }
-
-    self->m_saving = false;
-    if (!firstFailed) {
-        self->m_showErrors = false;
-        self->stateChanged();
-        if (self->m_page && self->m_page->page())
-            self->m_page->page()->dismiss();
-        showInfoSnackBar(self, savedRules.size() == 1 ? quotedRule(savedRules.constFirst()) + u" gespeichert."_s
-                                                      : QString::number(savedRules.size()) + u" Regeln gespeichert."_s);
-        co_return;
-    }
-    self->select(*firstFailed);
-    const Draft failed = self->m_drafts.value(*firstFailed);
-    showErrorMessage(self, *firstFailed + u" wurde nicht gespeichert: "_s + (failed ? failed->error.value_or(QString())
-                                                                                     : QString()));
+    co_return self->m_scope != nullptr;
 }
 
 void RulesSection::discard()
@@ -476,7 +494,7 @@ void RulesSection::discard()
 
 void RulesSection::resetAll()
 {
-    if (m_resetting || m_saving)
+    if (m_resetting || m_save->isSaving())
         return;
     runReported(this, [self = QPointer<RulesSection>(this)] { return resetFlow(self); });
 }
@@ -488,7 +506,7 @@ QCoro::Task<void> RulesSection::resetFlow(QPointer<RulesSection> self)
         u"Alle Regeln werden wieder aktiviert und erhalten die Standard-Schweregrade und -Grenzwerte des Katalogs. "
         u"Alle Pläne werden danach neu geprüft."_s,
         u"Zurücksetzen"_s, {.destructive = true});
-    if (!confirmed || !self || !self->m_scope || !self->isVisible() || self->m_resetting || self->m_saving)
+    if (!confirmed || !self || !self->m_scope || !self->isVisible() || self->m_resetting || self->m_save->isSaving())
         co_return;
     // The drafts go before the request; a failed reset leaves them gone.
     self->discard();
@@ -555,7 +573,7 @@ QCoro::Task<void> RulesSection::deleteFlow(QPointer<RulesSection> self, RuleConf
 
 void RulesSection::openBuilder(const std::optional<RuleConfigDto> &rule)
 {
-    if (m_saving)
+    if (m_save->isSaving())
         return;
     closeBuilder(false);
     m_builderOpen = true;

@@ -34,6 +34,7 @@ class AdminLeaveGuard;
 class AdminSaveBar;
 class CustomRuleBuilder;
 class DetailPage;
+class DraftSave;
 class EmptyState;
 class LiveDetailPage;
 class ProviderScope;
@@ -71,7 +72,7 @@ public:
     [[nodiscard]] std::optional<RuleConfigDto> selectedRule() const;
     [[nodiscard]] const RuleFilters &filters() const { return m_filters; }
     [[nodiscard]] QString searchText() const { return m_search; }
-    [[nodiscard]] bool isSaving() const { return m_saving; }
+    [[nodiscard]] bool isSaving() const;
     [[nodiscard]] bool isWide() const { return m_wide; }
     [[nodiscard]] bool isPageOpen() const { return m_pageOpen; }
     // The rule's draft when it has one.
@@ -121,7 +122,9 @@ private:
 
     // Selects the first draft that does not read and says so; false when all read.
     bool stopAtInvalid(const QList<Draft> &drafts);
-    static QCoro::Task<void> saveFlow(QPointer<RulesSection> self);
+    // The reasons of weakened legal rules, asked one after the other; the updates to send.
+    static QCoro::Task<bool> askReasons(QPointer<RulesSection> self, QList<Draft> collected,
+                                        QList<RuleConfigUpdate> &updates);
     static QCoro::Task<void> resetFlow(QPointer<RulesSection> self);
     static QCoro::Task<void> deleteFlow(QPointer<RulesSection> self, RuleConfigDto rule);
     static QCoro::Task<void> confirmPopFlow(QPointer<RulesSection> self);
@@ -174,6 +177,7 @@ private:
     QPointer<ProviderScope> m_scope;
     qint64 m_organizationId;
     std::shared_ptr<AdminLeaveGuard> m_guard;
+    DraftSave *m_save;
 
     QList<RuleConfigDto> m_rules;
     QHash<QString, Draft> m_drafts;
@@ -183,7 +187,6 @@ private:
     bool m_builderOpen = false;
     std::optional<QString> m_builderRuleId;
     bool m_searchOpen = false;
-    bool m_saving = false;
     bool m_resetting = false;
     bool m_showErrors = false;
     bool m_wide = false;

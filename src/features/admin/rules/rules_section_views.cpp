@@ -28,6 +28,7 @@
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
@@ -183,13 +184,13 @@ QWidget *RulesSection::wideHeader()
     reset->setObjectName(u"rules-reset"_s);
     reset->setIcon(tintedIcon(Icon::RestartAlt, t.textPrimary()));
     connect(reset, &QPushButton::clicked, this, [this] { resetAll(); });
-    onRefresh(reset, [this, reset] { reset->setEnabled(!m_resetting && !m_saving); });
+    onRefresh(reset, [this, reset] { reset->setEnabled(!m_resetting && !m_save->isSaving()); });
     row->addWidget(reset, 0, Qt::AlignVCenter);
 
     QPushButton *custom = filledButton(u"Eigene Regel"_s, u"rules-new-custom"_s, Icon::Add, header);
     custom->setMinimumHeight(DesignTokens::kControlHeight);
     connect(custom, &QPushButton::clicked, this, [this] { openBuilder(std::nullopt); });
-    onRefresh(custom, [this, custom] { custom->setEnabled(!m_saving); });
+    onRefresh(custom, [this, custom] { custom->setEnabled(!m_save->isSaving()); });
     row->addWidget(custom, 0, Qt::AlignVCenter);
     return header;
 }
@@ -299,7 +300,7 @@ QWidget *RulesSection::narrowTitleRow()
     line->addWidget(toggle);
     QToolButton *reset = iconButton(Icon::RestartAlt, u"rules-reset"_s, u"Alle auf Standard …"_s, row);
     connect(reset, &QToolButton::clicked, this, [this] { resetAll(); });
-    onRefresh(reset, [this, reset] { reset->setEnabled(!m_resetting && !m_saving); });
+    onRefresh(reset, [this, reset] { reset->setEnabled(!m_resetting && !m_save->isSaving()); });
     line->addWidget(reset);
     return row;
 }
@@ -571,7 +572,7 @@ void RulesSection::openFilterSheet()
 QWidget *RulesSection::editorFor(const RuleConfigDto &rule)
 {
     RuleDraft &draft = draftOf(rule);
-    RuleEditorOptions options{.onChange = [this] { edited(); }, .enabled = !m_saving, .showAllErrors = m_showErrors};
+    RuleEditorOptions options{.onChange = [this] { edited(); }, .enabled = !m_save->isSaving(), .showAllErrors = m_showErrors};
     if (rule.isCustom()) {
         const QString id = rule.ruleId;
         options.onEdit = [this, id] {
@@ -612,7 +613,7 @@ AdminSaveBar *RulesSection::saveBar(const QString &prefix)
                        .tone = dirty.isEmpty() ? AdminSaveBar::Tone::Quiet : AdminSaveBar::Tone::Emphasised,
                        .canDiscard = !dirty.isEmpty(),
                        .canSave = !dirty.isEmpty(),
-                       .saving = m_saving});
+                       .saving = m_save->isSaving()});
     });
     return bar;
 }
@@ -625,7 +626,7 @@ QWidget *RulesSection::pageContent(QWidget *current)
     const QString identity = u"rule-page-"_s + rule->ruleId;
     if (current && current->objectName() == identity) {
         if (auto *editor = current->findChild<RuleEditor *>()) {
-            editor->setEditable(!m_saving);
+            editor->setEditable(!m_save->isSaving());
             editor->setShowAllErrors(m_showErrors);
             editor->refresh();
         }
@@ -670,7 +671,7 @@ void RulesSection::refreshView()
             updater.update();
     }
     if (m_view->floating) {
-        m_view->floating->setVisible(dirtyIds().isEmpty() && !m_saving);
+        m_view->floating->setVisible(dirtyIds().isEmpty() && !m_save->isSaving());
         m_view->saveBar->setVisible(!m_view->floating->isVisibleTo(m_view->root));
         placeFloatingButton();
     }
@@ -720,7 +721,7 @@ void RulesSection::refreshRows()
                                .selected = view.wide && !m_builderOpen && m_selectedRuleId == id,
                                .compact = !view.wide,
                                .onTap = [this, id] { select(id); }};
-        if (!m_saving) {
+        if (!m_save->isSaving()) {
             input.onToggle = [this, id](bool on) {
                 if (const std::optional<RuleConfigDto> loaded = loadedRule(id)) {
                     draftOf(*loaded).enabled = on;
@@ -769,7 +770,7 @@ void RulesSection::refreshDetail()
     view.saveBar->setVisible(!m_builderOpen);
     if (identity == view.detailIdentity && view.detail) {
         if (auto *editor = view.detail->findChild<RuleEditor *>()) {
-            editor->setEditable(!m_saving);
+            editor->setEditable(!m_save->isSaving());
             editor->setShowAllErrors(m_showErrors);
             editor->refresh();
         }

@@ -22,6 +22,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
@@ -79,7 +80,7 @@ std::optional<QString> sectionMessageOf(const StaffingFieldErrors &errors, const
 
 StaffingSection::StaffingSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_stationId(stationId), m_guard(scope.read(adminLeaveGuardProvider)),
-      m_month(YearMonth::fromDate(QDate::currentDate()))
+      m_month(YearMonth::fromDate(QDate::currentDate())), m_save(new DraftSave(this, [this] { stateChanged(); }))
 {
     setObjectName(u"staffing-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -160,6 +161,11 @@ StaffingSection::StaffingSection(ProviderScope &scope, qint64 stationId, QWidget
 }
 
 StaffingSection::~StaffingSection() = default;
+
+bool StaffingSection::isSaving() const
+{
+    return m_save->isSaving();
+}
 
 LiveDetailPage *StaffingSection::page() const
 {
@@ -286,9 +292,9 @@ StaffingRuleEditorInputs StaffingSection::editorInputs(const Row &row, bool narr
         .dependency = row.group == StaffingRuleGroup::Dependency,
         .narrow = narrow,
         // Nothing typed while a save runs could survive the sync from its answer.
-        .enabled = !m_saving,
+        .enabled = !m_save->isSaving(),
     };
-    if (!m_saving) {
+    if (!m_save->isSaving()) {
         inputs.addLine = [target, rowKey] {
             if (target)
                 target->addDependencyRow(rowKey);
@@ -442,7 +448,7 @@ void StaffingSection::openPage()
 
 void StaffingSection::addFromTemplate()
 {
-    if (m_saving)
+    if (m_save->isSaving())
         return;
     runReported(this, [self = QPointer<StaffingSection>(this)] { return addFromTemplateFlow(self); });
 }
@@ -451,7 +457,7 @@ QCoro::Task<void> StaffingSection::addFromTemplateFlow(QPointer<StaffingSection>
 {
     QCoro::Task<std::optional<StaffingTemplate>> asking = showStaffingTemplateDialog(self);
     const std::optional<StaffingTemplate> chosen = co_await std::move(asking);
-    if (!chosen || !self || self->m_saving)
+    if (!chosen || !self || self->m_save->isSaving())
         co_return;
     // Only a chosen template takes a key.
     const StaffingRuleDraftPtr draft = chosen->create(self->takeKey(), self->m_workTypes);
@@ -462,7 +468,7 @@ QCoro::Task<void> StaffingSection::addFromTemplateFlow(QPointer<StaffingSection>
 void StaffingSection::duplicate(qint64 rowKey)
 {
     const std::optional<Row> row = rowWith(rowKey);
-    if (!row || m_saving)
+    if (!row || m_save->isSaving())
         return;
     const StaffingRuleDraftPtr first = row->first();
     const StaffingRuleDraftPtr copy = first->duplicate(takeKey());
@@ -474,7 +480,7 @@ void StaffingSection::duplicate(qint64 rowKey)
 
 void StaffingSection::remove(qint64 rowKey)
 {
-    if (m_saving)
+    if (m_save->isSaving())
         return;
     const QList<Row> all = rows();
     const auto at = std::find_if(all.cbegin(), all.cend(), [rowKey](const Row &row) { return row.contains(rowKey); });
@@ -497,7 +503,7 @@ void StaffingSection::remove(qint64 rowKey)
 void StaffingSection::addDependencyRow(qint64 rowKey)
 {
     const std::optional<Row> row = rowWith(rowKey);
-    if (!row || m_saving)
+    if (!row || m_save->isSaving())
         return;
     const StaffingRuleDraftPtr last = row->drafts.last();
     const StaffingRuleDraftPtr copy = last->duplicate(takeKey());
@@ -510,7 +516,7 @@ void StaffingSection::addDependencyRow(qint64 rowKey)
 void StaffingSection::removeDependencyRow(qint64 rowKey, const StaffingRuleDraftPtr &draft)
 {
     const std::optional<Row> row = rowWith(rowKey);
-    if (!row || m_saving || !row->drafts.contains(draft))
+    if (!row || m_save->isSaving() || !row->drafts.contains(draft))
         return;
     edit([&] {
         m_drafts.removeAll(draft);
@@ -522,13 +528,6 @@ void StaffingSection::removeDependencyRow(qint64 rowKey, const StaffingRuleDraft
         }
     });
     retire({draft});
-}
-
-void StaffingSection::save()
-{
-    if (m_saving)
-        return;
-    runReported(this, [self = QPointer<StaffingSection>(this)] { return saveFlow(self); });
 }
 
 // Selects the first incomplete entry (a rule, else a setting) and shows the
@@ -560,88 +559,75 @@ bool StaffingSection::showIncomplete()
     return false;
 }
 
-QCoro::Task<void> StaffingSection::saveFlow(QPointer<StaffingSection> self)
+void StaffingSection::save()
 {
-    if (!self || self->m_saving || !self->m_scope)
-        co_return;
-    StaffingSettingsState *settings = self->m_settings;
-
-    // Nothing goes out while an entry is incomplete.
-    if (self->showIncomplete())
-        co_return;
-
-    const QList<StaffingRuleDraftPtr> snapshot = self->m_drafts;
-    const bool rulesEdited = self->m_rulesEdited;
-    const std::optional<StaffingSettingsDto> settingsDraft =
-        settings->isLoaded() ? std::optional(settings->draft()) : std::nullopt;
-    const bool settingsChanged = settingsDraft && settings->differsFromSynced();
-
-    self->m_saving = true;
-    self->m_errorText.reset();
-    settings->clearFieldErrors();
-    for (const StaffingRuleDraftPtr &draft : snapshot)
-        draft->serverErrors.clear();
-    self->stateChanged();
-
-    const std::shared_ptr<AdminCommands> commands = self->m_scope->read(adminCommandsProvider);
-    std::optional<qsizetype> savedCount;
-    if (rulesEdited) {
-        QList<StaffingRequirementDto> requirements;
-        for (const StaffingRuleDraftPtr &draft : snapshot)
-            requirements.append(draft->toDto());
-        const qint64 stationId = self->m_stationId;
-        std::optional<QList<StaffingRequirementDto>> saved;
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<QList<StaffingRequirementDto>> work = commands->replaceStaffing(stationId, std::move(requirements));
-            saved = co_await std::move(work);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (!saved) {
-            const bool marked = self->applySaveFailure(failure, snapshot);
-            self->m_saving = false;
-            self->stateChanged();
-            if (marked && !self->m_wide)
-                self->openPage();
-            co_return;
-        }
-        self->sync(*saved);
-        // The provider was refreshed by the command: until its new list arrives it still holds
-        // the old one, which counts as synced; the new one is synced when it comes.
-        self->m_syncedDelivery = self->m_deliveries;
-        if (settingsChanged)
-            self->setDirty(true);
-        savedCount = saved->size();
-        self->stateChanged();
-    }
-
-    if (settingsChanged) {
-        const StaffingSettingsDto draft = *settingsDraft;
-        QCoro::Task<bool> work = settings->save(commands, draft);
-        const bool ok = co_await std::move(work);
-        if (!self)
-            co_return;
-        if (!ok) {
-            // Its own message stands.
-            self->m_saving = false;
-            self->stateChanged();
-            co_return;
-        }
-    }
-    if (!self)
-        co_return;
-    if (!rulesEdited && !settingsChanged)
-        self->setDirty(false);  // changes undone by hand: nothing was sent
-    self->m_saving = false;
-    // A refreshed list that came while the settings were on their way is taken now.
-    self->reconsider();
-    if (self->m_pageOpen && self->m_page && self->m_page->page())
-        self->m_page->page()->dismiss();
-    showInfoSnackBar(self, savedCount ? u"Regeln gespeichert ("_s + QString::number(*savedCount) + u")."_s
-                                      : u"Besetzung gespeichert."_s);
+    // What the save sends and what it tells afterwards.
+    struct Pending {
+        std::shared_ptr<AdminCommands> commands;
+        QList<StaffingRuleDraftPtr> snapshot;
+        bool rulesEdited = false;
+        std::optional<StaffingSettingsDto> settingsDraft;
+        std::optional<qsizetype> savedCount;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const QPointer<StaffingSection> self(this);
+    m_save->run({
+        // Nothing goes out while an entry is incomplete.
+        .check = [this] { return m_scope && !showIncomplete(); },
+        .begin = [this, pending] {
+            pending->commands = m_scope->read(adminCommandsProvider);
+            pending->snapshot = m_drafts;
+            pending->rulesEdited = m_rulesEdited;
+            if (m_settings->isLoaded() && m_settings->differsFromSynced())
+                pending->settingsDraft = m_settings->draft();
+            m_errorText.reset();
+            m_settings->clearFieldErrors();
+            for (const StaffingRuleDraftPtr &draft : std::as_const(pending->snapshot))
+                draft->serverErrors.clear();
+        },
+        .write = [this, self, pending]() -> QCoro::Task<bool> {
+            const std::shared_ptr<AdminCommands> commands = pending->commands;
+            if (pending->rulesEdited) {
+                QList<StaffingRequirementDto> requirements;
+                for (const StaffingRuleDraftPtr &draft : std::as_const(pending->snapshot))
+                    requirements.append(draft->toDto());
+                QCoro::Task<QList<StaffingRequirementDto>> work =
+                    commands->replaceStaffing(m_stationId, std::move(requirements));
+                const QList<StaffingRequirementDto> saved = co_await std::move(work);
+                if (!self)
+                    co_return false;
+                sync(saved);
+                // The provider was refreshed by the command: until its new list arrives it still holds
+                // the old one, which counts as synced; the new one is synced when it comes.
+                m_syncedDelivery = m_deliveries;
+                if (pending->settingsDraft)
+                    setDirty(true);
+                pending->savedCount = saved.size();
+                stateChanged();
+            }
+            if (!pending->settingsDraft)
+                co_return true;
+            // A refusal of the settings words itself on their fields.
+            QCoro::Task<bool> work = m_settings->save(commands, *pending->settingsDraft);
+            co_return co_await std::move(work);
+        },
+        .saved = [this, pending] {
+            if (!pending->rulesEdited && !pending->settingsDraft)
+                setDirty(false);  // changes undone by hand: nothing was sent
+            // A refreshed list that came while the settings were on their way is taken now.
+            reconsider();
+            if (m_pageOpen && m_page && m_page->page())
+                m_page->page()->dismiss();
+            return pending->savedCount ? u"Regeln gespeichert ("_s + QString::number(*pending->savedCount) + u")."_s
+                                       : u"Besetzung gespeichert."_s;
+        },
+        .failed = [this, pending](std::exception_ptr failure) {
+            if (applySaveFailure(failure, pending->snapshot) && !m_wide) {
+                stateChanged();
+                openPage();
+            }
+        },
+    });
 }
 
 bool StaffingSection::applySaveFailure(std::exception_ptr error, const QList<StaffingRuleDraftPtr> &snapshot)
@@ -677,7 +663,7 @@ bool StaffingSection::applySaveFailure(std::exception_ptr error, const QList<Sta
 
 void StaffingSection::discard()
 {
-    if (m_saving)
+    if (m_save->isSaving())
         return;
     if (m_requirements.hasValue())
         sync(m_requirements.value());

@@ -37,6 +37,7 @@
 
 class AdminLeaveGuard;
 class AdminSaveBar;
+class DraftSave;
 class LiveDetailPage;
 class ProviderScope;
 class QVBoxLayout;
@@ -78,7 +79,7 @@ public:
     [[nodiscard]] std::optional<qint64> selectedKey() const;
     [[nodiscard]] bool isDirty() const { return m_dirty; }
     [[nodiscard]] bool rulesEdited() const { return m_rulesEdited; }
-    [[nodiscard]] bool isSaving() const { return m_saving; }
+    [[nodiscard]] bool isSaving() const;
     [[nodiscard]] bool validationShown() const { return m_validationShown; }
     [[nodiscard]] const std::optional<QString> &errorText() const { return m_errorText; }
     [[nodiscard]] bool isWide() const { return m_wide; }
@@ -140,7 +141,6 @@ private:
     bool applySaveFailure(std::exception_ptr error, const QList<StaffingRuleDraftPtr> &snapshot);
 
     static QCoro::Task<void> addFromTemplateFlow(QPointer<StaffingSection> self);
-    static QCoro::Task<void> saveFlow(QPointer<StaffingSection> self);
     [[nodiscard]] bool showIncomplete();
     static QCoro::Task<void> confirmPopFlow(QPointer<StaffingSection> self);
 
@@ -183,7 +183,6 @@ private:
     qint64 m_firstNewKey = 0;  // keys from here on were given after the last sync
     bool m_dirty = false;
     bool m_rulesEdited = false;
-    bool m_saving = false;
     bool m_validationShown = false;
     std::optional<QString> m_errorText;
     std::optional<StaffingSuggestion> m_appliedSuggestion;
@@ -196,6 +195,7 @@ private:
     QList<ShiftTypeDto> m_workTypes;
     YearMonth m_month;
     StaffingSettingsState *m_settings;
+    DraftSave *m_save;
 
     AsyncValueView<bool> *m_loading = nullptr;
     std::unique_ptr<View> m_view;

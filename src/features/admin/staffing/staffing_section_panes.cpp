@@ -19,6 +19,7 @@
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/admin_save_bar.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
@@ -131,7 +132,7 @@ QWidget *StaffingSection::listPane()
     m_view->list = list;
     connect(list, &StaffingRuleList::rowTapped, this, [this](qint64 key) { select(RuleSelection{key}); });
     connect(list, &StaffingRuleList::activeToggled, this, [this](qint64 key, bool active) {
-        if (const std::optional<Row> row = rowWith(key); row && !m_saving)
+        if (const std::optional<Row> row = rowWith(key); row && !m_save->isSaving())
             edit([&] { row->setActive(active); });
     });
     connect(list, &StaffingRuleList::addRequested, this, [this] { addFromTemplate(); });
@@ -143,7 +144,7 @@ QWidget *StaffingSection::listPane()
                         .shiftTypes = m_allTypes,
                         .selectedKey = m_wide ? selectedKey() : std::nullopt,
                         .wide = m_wide,
-                        .saving = m_saving,
+                        .saving = m_save->isSaving(),
                         .validationShown = m_validationShown,
                         .appliedSuggestion = m_appliedSuggestion,
                         .appliedCount = m_appliedCount,
@@ -164,11 +165,11 @@ AdminSaveBar *StaffingSection::saveBar()
     onRefresh(bar, [this, bar] {
         bar->setState({.text = m_dirty ? u"Ungespeicherte Änderung"_s : u"Gespeichert"_s,
                        .tone = m_dirty ? AdminSaveBar::Tone::Amber : AdminSaveBar::Tone::Quiet,
-                       .canDiscard = m_dirty && !m_saving,
+                       .canDiscard = m_dirty && !m_save->isSaving(),
                        .canSave = m_dirty,
-                       .saving = m_saving});
+                       .saving = m_save->isSaving()});
         // Narrow: only while there is something to save.
-        bar->setVisible(m_wide || m_dirty || m_saving);
+        bar->setVisible(m_wide || m_dirty || m_save->isSaving());
     });
     return bar;
 }
@@ -252,14 +253,14 @@ QWidget *StaffingSection::ruleActions(bool page)
         if (heading)
             heading->setText(unsaved ? u"Neue Regel"_s : u"Regel bearbeiten"_s);
         const QString tip = dependency ? u"Abhängigkeiten über „+ Zeile“ erweitern"_s : u"Duplizieren"_s;
-        copy->setEnabled(!m_saving && !dependency);
+        copy->setEnabled(!m_save->isSaving() && !dependency);
         setPlainToolTip(copy, tip);
         // The page shows no copy for a dependency row.
         copy->setVisible(!unsaved && (!page || !dependency));
         const QString removeTip = unsaved ? u"Neue Regel verwerfen"_s : u"Löschen"_s;
         setPlainToolTip(removeButton, removeTip);
         removeButton->setAccessibleName(removeTip);
-        removeButton->setEnabled(!m_saving);
+        removeButton->setEnabled(!m_save->isSaving());
     });
     return row;
 }
@@ -381,7 +382,7 @@ QWidget *StaffingSection::pageContent(QWidget *current)
     column->addWidget(divider(Qt::Horizontal, {}, page));
     column->addWidget(bottom);
     onRefresh(saveButton, [this, saveButton] {
-        saveButton->setBusy(m_saving);
+        saveButton->setBusy(m_save->isSaving());
         if (m_dirty)
             saveButton->setAction([this] { save(); });
         else
@@ -404,7 +405,7 @@ void StaffingSection::refreshView()
     if (!m_view || m_refreshing)
         return;
     m_refreshing = true;
-    m_settings->setView({.wide = m_wide, .saving = m_saving, .validationShown = m_validationShown,
+    m_settings->setView({.wide = m_wide, .saving = m_save->isSaving(), .validationShown = m_validationShown,
                          .selected = selectedSetting()});
     // Only once the wide layout is shown: a first build before the width is known never selects.
     if (m_wide && m_view->root && m_view->root->isVisible() && std::holds_alternative<std::monostate>(m_selection)

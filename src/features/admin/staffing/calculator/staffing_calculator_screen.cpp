@@ -1,6 +1,7 @@
 #include "features/admin/staffing/calculator/staffing_calculator_screen.h"
 
 #include "core/widgets/paint_helpers.h"
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_leave_guard.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/calculator/staffing_suggestion.h"
@@ -9,7 +10,6 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/formatters.h"
-#include "core/repositories/staffing_calculator_repository.h"
 #include "core/router/app_router.h"
 #include "core/router/navigator_stack.h"
 #include "core/session/session_controller.h"
@@ -20,6 +20,7 @@
 #include "core/widgets/admin_save_bar.h"
 #include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
@@ -175,7 +176,7 @@ void CalculatorBottomBar::elide()
 CalculatorPage::CalculatorPage(ProviderScope &scope, qint64 stationId, std::optional<QString> stationName,
                                  QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_stationId(stationId), m_stationName(std::move(stationName)),
-      m_guard(scope.read(adminLeaveGuardProvider)),
+      m_guard(scope.read(adminLeaveGuardProvider)), m_save(new DraftSave(this, [this] { redraw(); })),
       m_calculator(scope, staffingCalculatorProvider,
                    [this](const AsyncValue<StaffingCalculatorDto> &value) { takeValue(value); })
 {
@@ -238,6 +239,11 @@ CalculatorPage::~CalculatorPage()
     retire();
     if (m_draft)
         m_draft->dispose();
+}
+
+bool CalculatorPage::isSaving() const
+{
+    return m_save->isSaving();
 }
 
 void CalculatorPage::retire()
@@ -340,7 +346,7 @@ void CalculatorPage::_reset(const QString &key)
 
 void CalculatorPage::_resetAll()
 {
-    if (!m_draft || m_saving)
+    if (!m_draft || m_save->isSaving())
         return;
     runReported(this, [this] { return resetAllTask(); });
 }
@@ -361,7 +367,7 @@ QCoro::Task<void> CalculatorPage::resetAllTask()
     const QPointer<CalculatorPage> self(this);
     const bool confirmed = co_await awaitConfirmDialog(this, u"Auf Gesetzeswerte zurücksetzen?"_s, message,
                                                        u"Zurücksetzen"_s, {.cancelLabel = u"Abbrechen"_s});
-    if (!self || !confirmed || !m_draft || m_saving)
+    if (!self || !confirmed || !m_draft || m_save->isSaving())
         co_return;
     m_draft->resetAll();
     m_serverErrors.clear();
@@ -397,13 +403,12 @@ QCoro::Task<void> CalculatorPage::previewTask()
         co_return;
     }
     const QPointer<CalculatorPage> self(this);
-    const std::shared_ptr<StaffingCalculatorRepository> repository =
-        m_scope->read(staffingCalculatorRepositoryProvider);
+    const std::shared_ptr<AdminCommands> commands = m_scope->read(adminCommandsProvider);
     CalculatorInput input = m_draft->toInput();
     std::optional<StaffingCalculatorDto> answer;
     std::exception_ptr failure;
     try {
-        QCoro::Task<StaffingCalculatorDto> request = repository->preview(m_stationId, std::move(input));
+        QCoro::Task<StaffingCalculatorDto> request = commands->previewStaffingCalculator(m_stationId, std::move(input));
         answer = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
@@ -424,53 +429,38 @@ QCoro::Task<void> CalculatorPage::previewTask()
 
 void CalculatorPage::save()
 {
-    if (!m_draft || m_saving)
-        return;
-    m_timer.stop();
-    ++m_counter;
-    if (!m_draft->validate().isEmpty()) {
-        m_updating = false;
-        m_error = u"Bitte die markierten Felder prüfen."_s;
-        redraw();
-        return;
-    }
-    m_saving = true;
-    m_updating = false;
-    m_error.reset();
-    redraw();
-    runReported(this, [this] { return saveTask(); });
-}
-
-QCoro::Task<void> CalculatorPage::saveTask()
-{
-    const QPointer<CalculatorPage> self(this);
-    if (!m_scope) {
-        m_saving = false;
-        co_return;
-    }
-    const std::shared_ptr<StaffingCalculatorRepository> repository =
-        m_scope->read(staffingCalculatorRepositoryProvider);
-    CalculatorInput input = m_draft->toInput();
-    std::optional<StaffingCalculatorDto> answer;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<StaffingCalculatorDto> request = repository->save(m_stationId, std::move(input));
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    // A save's answer is always taken over: nothing could be typed meanwhile.
-    if (answer) {
-        const StaffingCalculatorDto stored = std::move(*answer);
-        sync(stored);
-        showInfoSnackBar(this, u"Besetzungsvorgaben-Rechner gespeichert."_s);
-    } else {
-        applyError(failure);
-    }
-    m_saving = false;
-    redraw();
+    const auto stored = std::make_shared<StaffingCalculatorDto>();
+    const auto commands = std::make_shared<std::shared_ptr<AdminCommands>>();
+    m_save->run({
+        .check = [this] {
+            if (!m_draft || !m_scope)
+                return false;
+            // A preview on its way or waiting is dropped: the save's answer is the newest.
+            m_timer.stop();
+            ++m_counter;
+            m_updating = false;
+            if (m_draft->validate().isEmpty())
+                return true;
+            m_error = u"Bitte die markierten Felder prüfen."_s;
+            redraw();
+            return false;
+        },
+        .begin = [this, commands] {
+            *commands = m_scope->read(adminCommandsProvider);
+            m_error.reset();
+        },
+        .write = [this, stored, commands]() -> QCoro::Task<bool> {
+            QCoro::Task<StaffingCalculatorDto> request = (*commands)->saveStaffingCalculator(m_stationId, m_draft->toInput());
+            *stored = co_await std::move(request);
+            co_return true;
+        },
+        // A save's answer is always taken over: nothing could be typed meanwhile.
+        .saved = [this, stored] {
+            sync(*stored);
+            return u"Besetzungsvorgaben-Rechner gespeichert."_s;
+        },
+        .failed = [this](std::exception_ptr failure) { applyError(failure); },
+    });
 }
 
 void CalculatorPage::applyError(std::exception_ptr failure)
@@ -798,7 +788,7 @@ CalculatorInputContext CalculatorPage::context()
             self->_switch(key, on);
     };
     // Nothing is typed while a save runs: its answer replaces the draft.
-    context.enabled = !m_saving;
+    context.enabled = !m_save->isSaving();
     return context;
 }
 
@@ -835,7 +825,7 @@ void CalculatorPage::redraw()
     m_legalLink->setAccessibleName(reference);
 
     const qsizetype overridden = cards.overrides.size();
-    m_resetAll->setEnabled(!m_saving && (overridden > 0 || m_draft->overrideLimits));
+    m_resetAll->setEnabled(!m_save->isSaving() && (overridden > 0 || m_draft->overrideLimits));
     m_overrideCount->setVisible(overridden > 0);
     m_overrideCount->setText(overridden == 1 ? u"1 Wert angepasst"_s
                                              : QString::number(overridden) + u" Werte angepasst"_s);
@@ -878,7 +868,7 @@ void CalculatorPage::redraw()
     const bool stale = !m_draft->validate().isEmpty() || !m_serverErrors.isEmpty();
     m_required->setStale(stale ? std::optional(kStaleNotice) : std::nullopt);
 
-    m_bar->setState({.dirty = m_dirty, .saving = m_saving, .shown = &shown, .showResultLink = !m_wide});
+    m_bar->setState({.dirty = m_dirty, .saving = m_save->isSaving(), .shown = &shown, .showResultLink = !m_wide});
 }
 
 // --- the screen ----------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ class AdminLeaveGuard;
 class AdminSaveBar;
 class AdjustmentsCard;
 class CalculatorLegalCard;
+class DraftSave;
 class NotesCard;
 class PerDayCard;
 class QLabel;
@@ -106,7 +107,7 @@ public:
     [[nodiscard]] const std::optional<StaffingCalculatorDto> &shownState() const { return m_shown; }
     [[nodiscard]] bool isDirty() const { return m_dirty; }
     [[nodiscard]] bool isUpdating() const { return m_updating; }
-    [[nodiscard]] bool isSaving() const { return m_saving; }
+    [[nodiscard]] bool isSaving() const;
     [[nodiscard]] bool isWide() const { return m_wide; }
     [[nodiscard]] const QMap<QString, QString> &serverFieldErrors() const { return m_serverErrors; }
     [[nodiscard]] const std::optional<QString> &errorMessage() const { return m_error; }
@@ -146,7 +147,6 @@ private:
     void scrollTo(QScrollArea *area, int value, std::chrono::milliseconds duration);
     QCoro::Task<void> resetAllTask();
     QCoro::Task<void> previewTask();
-    QCoro::Task<void> saveTask();
     QCoro::Task<void> leaveTask();
     QCoro::Task<void> adoptTask();
 
@@ -155,6 +155,7 @@ private:
     std::optional<QString> m_stationName;
     std::shared_ptr<AdminLeaveGuard> m_guard;
     std::unique_ptr<CalculatorDraft> m_draft;
+    DraftSave *m_save;
     std::optional<StaffingCalculatorDto> m_pending;  // the provider's newest value
     std::optional<QByteArray> m_lastTaken;           // of the provider's value last taken over
     std::optional<StaffingCalculatorDto> m_shown;
@@ -165,7 +166,6 @@ private:
     QTimer m_timer;
     int m_counter = 0;
     bool m_updating = false;
-    bool m_saving = false;
     bool m_legalOpen = false;
     bool m_wide = false;
     int m_shownVersion = 0;
