@@ -7,6 +7,7 @@
 
 #include "features/admin/staffing/staffing_section.h"
 
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_leave_guard.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/calculator/staffing_suggestion.h"
@@ -173,6 +174,7 @@ private slots:
     void refusedFieldsByPosition_data();
     void refusedFieldsByPosition();
     void aNetworkFailureKeepsTheDrafts();
+    void aFailureBeforeTheRequestLeavesTheSectionUsable();
     void settingsStepAfterTheList_data();
     void settingsStepAfterTheList();
     void aNewerListWhileDirtyWaitsForDiscard();
@@ -574,6 +576,24 @@ void StaffingSectionTest::aNetworkFailureKeepsTheDrafts()
     QVERIFY(click(shown(window(), u"save-staffing"_s)));
     QTRY_COMPARE(snackText(), u"Regeln gespeichert (3)."_s);
     QVERIFY(!section->errorText());
+}
+
+void StaffingSectionTest::aFailureBeforeTheRequestLeavesTheSectionUsable()
+{
+    StaffingSection *section = open();
+    QVERIFY(section);
+    QVERIFY(toggleActive(section, 0));
+    QTRY_VERIFY(section->isDirty());
+    // The write facade cannot be had: the save fails before any request.
+    scope().overrideWith(adminCommandsProvider, [](Ref &) -> std::shared_ptr<AdminCommands> {
+        throw std::runtime_error("no commands");
+    });
+    QVERIFY(click(shown(window(), u"save-staffing"_s)));
+    QTRY_VERIFY(!snackText().isEmpty());
+    QVERIFY(!section->isSaving());
+    QVERIFY(section->isDirty());
+    QVERIFY(puts().isEmpty());
+    QVERIFY(shown(window(), u"save-staffing"_s)->isEnabled());
 }
 
 void StaffingSectionTest::settingsStepAfterTheList_data()
