@@ -195,9 +195,13 @@ CalculatorPage::CalculatorPage(ProviderScope &scope, qint64 stationId, std::opti
 
     auto *body = new QWidget;
     auto *column = calculatorColumn(body, 0);
-    m_main = new QVBoxLayout;
-    m_main->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_main, 1);
+    // Loading and a failed first load; once the editor stands, the page keeps what it took over.
+    m_view = new AsyncValueView<StaffingCalculatorDto>(
+        [this](const StaffingCalculatorDto &, QWidget *) { return m_editor; }, [this] { m_calculator.invalidate(); },
+        body);
+    m_view->setLoadingLabel(u"Rechner wird geladen …"_s);
+    m_view->setSkeleton(SkeletonVariant::Form);
+    column->addWidget(m_view, 1);
     m_bar = new CalculatorBottomBar([this] { _showResults(); }, [this] { save(); }, body);
     m_bar->hide();
     column->addWidget(m_bar);
@@ -262,13 +266,8 @@ void CalculatorPage::takeValue(const AsyncValue<StaffingCalculatorDto> &value)
             takePending();
         return;
     }
-    if (m_draft)
-        return;  // the page keeps what it took over
-    if (value.hasError()) {
-        ContentSlot(m_main).replace(new ErrorView(value.error(), [this] { m_calculator.invalidate(); }));
-        return;
-    }
-    ContentSlot(m_main).replace(new LoadingView(u"Rechner wird geladen …"_s, SkeletonVariant::Form));
+    if (!m_draft)
+        m_view->setValue(value);
 }
 
 void CalculatorPage::takePending()
@@ -633,7 +632,7 @@ void CalculatorPage::build()
     m_inputsColumn->addWidget(m_inputsBlock);
     m_inputsColumn->addStretch(1);
     m_resultsColumn->addStretch(1);
-    ContentSlot(m_main).replace(m_editor);
+    m_view->setValue(AsyncValue<StaffingCalculatorDto>::data(*m_shown));
     m_wide = true;  // so that the first arrange moves the results
     arrange(false);
     m_bar->show();

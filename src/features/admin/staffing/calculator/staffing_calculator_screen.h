@@ -48,6 +48,8 @@ class SharesCard;
 class StaffMixCard;
 class TargetActualCard;
 struct Session;
+template<typename T>
+class AsyncValueView;
 
 // How long a typed change waits before its preview; tests shorten it.
 struct CalculatorTimings {
@@ -172,7 +174,7 @@ private:
     int m_drawnVersion = -1;
     std::optional<QString> m_drawnError;
 
-    QVBoxLayout *m_main = nullptr;
+    AsyncValueView<StaffingCalculatorDto> *m_view = nullptr;
     QWidget *m_editor = nullptr;
     QScrollArea *m_inputsScroll = nullptr;
     QScrollArea *m_resultsScroll = nullptr;
