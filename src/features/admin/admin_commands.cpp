@@ -6,6 +6,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/repositories/account_providers.h"
 #include "core/repositories/account_repository.h"
+#include "core/repositories/highlight_repository.h"
 #include "core/repositories/organization_repository.h"
 #include "core/repositories/rotation_repository.h"
 #include "core/repositories/rule_repository.h"
@@ -94,6 +95,14 @@ void rulesRefresh(ProviderScope &scope, qint64 organizationId)
 void balanceRefresh(ProviderScope &scope)
 {
     scope.invalidateFamily(stationAccountsProvider);
+    scope.invalidateFamily(userAccountsProvider);
+    scope.invalidateFamily(accountEntriesProvider);
+}
+
+// A takeover books into one station's accounts only.
+void takeoverRefresh(ProviderScope &scope, qint64 stationId)
+{
+    scope.invalidate(stationAccountsProvider(stationId));
     scope.invalidateFamily(userAccountsProvider);
     scope.invalidateFamily(accountEntriesProvider);
 }
@@ -283,6 +292,16 @@ QCoro::Task<StationMemberDto> AdminCommands::updateContact(qint64 stationId, qin
     });
 }
 
+QCoro::Task<StationMemberDto> AdminCommands::updateMemberPhone(qint64 stationId, qint64 userId,
+                                                               std::optional<QString> phone) const
+{
+    const auto repository = live(m_scope).read(stationRepositoryProvider);
+    QCoro::Task<StationMemberDto> work = repository->updateMemberPhone(stationId, userId, std::move(phone));
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId](ProviderScope &scope) {
+        scope.invalidate(stationMembersProvider(stationId));
+    });
+}
+
 QCoro::Task<LoginLinkResponse> AdminCommands::sendLoginLink(qint64 stationId, qint64 userId) const
 {
     const auto repository = live(m_scope).read(stationRepositoryProvider);
@@ -405,6 +424,24 @@ QCoro::Task<void> AdminCommands::deleteAccountEntry(qint64 entryId) const
     const auto repository = live(m_scope).read(accountRepositoryProvider);
     QCoro::Task<void> work = repository->deleteAccountEntry(entryId);
     co_await adminWrite(m_scope, std::move(work), &balanceRefresh);
+}
+
+QCoro::Task<QList<AccountEntryDto>> AdminCommands::takeOverBalances(qint64 stationId, BalanceTakeover takeover) const
+{
+    const auto repository = live(m_scope).read(accountRepositoryProvider);
+    QCoro::Task<QList<AccountEntryDto>> work = repository->takeOverBalances(stationId, std::move(takeover));
+    co_return co_await adminWrite(m_scope, std::move(work),
+                                  [stationId](ProviderScope &scope) { takeoverRefresh(scope, stationId); });
+}
+
+QCoro::Task<HighlightRules> AdminCommands::saveHighlights(qint64 stationId, QList<HighlightRuleDto> rules) const
+{
+    const auto repository = live(m_scope).read(highlightRepositoryProvider);
+    QCoro::Task<HighlightRules> work = repository->saveHighlights(stationId, std::move(rules));
+    co_return co_await adminWrite(m_scope, std::move(work), [stationId](ProviderScope &scope) {
+        scope.invalidate(stationHighlightsProvider(stationId));
+        scope.invalidate(adminHighlightsProvider(stationId));
+    });
 }
 
 QCoro::Task<ShiftTypeDto> AdminCommands::saveShiftType(qint64 stationId, std::optional<qint64> shiftTypeId,

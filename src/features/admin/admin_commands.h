@@ -16,6 +16,7 @@
 #include "core/models/accrual_models.h"
 #include "core/models/auth_models.h"
 #include "core/models/calendar_types.h"
+#include "core/models/highlight_models.h"
 #include "core/models/organization_models.h"
 #include "core/models/rotation_models.h"
 #include "core/models/rule_models.h"
@@ -63,6 +64,9 @@ public:
     [[nodiscard]] QCoro::Task<void> removeStationMember(qint64 stationId, qint64 userId) const;
     [[nodiscard]] QCoro::Task<StationMemberDto> createEmployee(qint64 stationId, EmployeeCreate employee) const;
     [[nodiscard]] QCoro::Task<StationMemberDto> updateContact(qint64 stationId, qint64 userId, ContactUpdate contact) const;
+    // None removes the number; only the station's member list reloads.
+    [[nodiscard]] QCoro::Task<StationMemberDto> updateMemberPhone(qint64 stationId, qint64 userId,
+                                                                  std::optional<QString> phone) const;
     [[nodiscard]] QCoro::Task<LoginLinkResponse> sendLoginLink(qint64 stationId, qint64 userId) const;
     // userIds in wheel order.
     [[nodiscard]] QCoro::Task<RotationDto> saveRotation(qint64 stationId, YearMonth anchor, std::optional<YearMonth> applyFrom,
@@ -92,6 +96,11 @@ public:
     [[nodiscard]] QCoro::Task<QList<AccountEntryDto>> createBulkAccountEntries(qint64 organizationId,
                                                                                BulkAccountEntryCreate entries) const;
     [[nodiscard]] QCoro::Task<void> deleteAccountEntry(qint64 entryId) const;
+    // The created "Übernahme" entries; the station's table and every open balance reload.
+    [[nodiscard]] QCoro::Task<QList<AccountEntryDto>> takeOverBalances(qint64 stationId, BalanceTakeover takeover) const;
+
+    // --- Highlights: the station's whole rule set at once; the plan and the section reload.
+    [[nodiscard]] QCoro::Task<HighlightRules> saveHighlights(qint64 stationId, QList<HighlightRuleDto> rules) const;
 
     // --- Shift types and staffing
     [[nodiscard]] QCoro::Task<ShiftTypeDto> saveShiftType(qint64 stationId, std::optional<qint64> shiftTypeId,

@@ -2,6 +2,7 @@
 
 #include "core/notifications/notifications_revision.h"
 #include "core/repositories/account_repository.h"
+#include "core/repositories/highlight_repository.h"
 #include "core/repositories/organization_repository.h"
 #include "core/repositories/rotation_repository.h"
 #include "core/repositories/rule_repository.h"
@@ -165,6 +166,12 @@ QCoro::Task<StaffingCalculatorDto> loadStaffingCalculator(Ref ref, qint64 statio
     co_return co_await repository->get(stationId);
 }
 
+QCoro::Task<HighlightRules> loadAdminHighlights(Ref ref, qint64 stationId)
+{
+    const auto repository = ref.watch(highlightRepositoryProvider);
+    co_return co_await repository->getHighlights(stationId);
+}
+
 const FutureProviderFamily<QList<StationMemberDto>, qint64> stationMembersProvider(
     QStringLiteral("stationMembers"), loadStationMembers);
 
@@ -203,3 +210,6 @@ const FutureProviderFamily<StaffingSettingsDto, qint64> staffingSettingsProvider
 
 const FutureProviderFamily<StaffingCalculatorDto, qint64> staffingCalculatorProvider(
     QStringLiteral("staffingCalculator"), loadStaffingCalculator);
+
+const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider(QStringLiteral("adminHighlights"),
+                                                                          loadAdminHighlights);

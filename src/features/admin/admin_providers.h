@@ -11,6 +11,7 @@
 #include "core/models/account_models.h"
 #include "core/models/accrual_models.h"
 #include "core/models/calendar_types.h"
+#include "core/models/highlight_models.h"
 #include "core/models/organization_models.h"
 #include "core/models/rotation_models.h"
 #include "core/models/rule_models.h"
@@ -63,6 +64,8 @@ struct RotationPreviewKey {
 [[nodiscard]] QCoro::Task<QList<StaffingRequirementDto>> loadStaffing(Ref ref, qint64 stationId);
 [[nodiscard]] QCoro::Task<StaffingSettingsDto> loadStaffingSettings(Ref ref, qint64 stationId);
 [[nodiscard]] QCoro::Task<StaffingCalculatorDto> loadStaffingCalculator(Ref ref, qint64 stationId);
+// The station's highlighting rules as stored; unlike the plan's, a failure stays a failure.
+[[nodiscard]] QCoro::Task<HighlightRules> loadAdminHighlights(Ref ref, qint64 stationId);
 
 extern const FutureProviderFamily<QList<StationMemberDto>, qint64> stationMembersProvider;
 // Also fetched again on every notification revision and every return to the
@@ -80,3 +83,4 @@ extern const FutureProviderFamily<QList<ShiftTypeDto>, qint64> shiftTypesProvide
 extern const FutureProviderFamily<QList<StaffingRequirementDto>, qint64> staffingProvider;
 extern const FutureProviderFamily<StaffingSettingsDto, qint64> staffingSettingsProvider;
 extern const FutureProviderFamily<StaffingCalculatorDto, qint64> staffingCalculatorProvider;
+extern const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider;

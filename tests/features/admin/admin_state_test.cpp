@@ -11,6 +11,7 @@
 #include "core/auth/session_providers.h"
 #include "core/notifications/notifications_revision.h"
 #include "core/repositories/account_providers.h"
+#include "core/repositories/highlight_repository.h"
 #include "core/session/session_controller.h"
 #include "core/settings/preference_keys.h"
 #include "core/widgets/modal_overlay.h"
@@ -111,6 +112,7 @@ const QString kStaffingSettings = u"/api/stations/4/staffing/settings"_s;
 const QString kStations = u"/api/organizations/3/stations"_s;
 const QString kUserAccounts = u"/api/organizations/3/users/9/accounts"_s;
 const QString kEntries = u"/api/organizations/3/users/9/accounts/2/entries"_s;
+const QString kHighlights = u"/api/stations/4/highlights"_s;
 
 using Operation = std::function<QCoro::Task<void>(const AdminCommands &)>;
 
@@ -136,6 +138,7 @@ private slots:
 
     void operationsSendAndRefresh_data();
     void operationsSendAndRefresh();
+    void savedHighlightsReachThePlanToo();
     void aFailureRefreshesNothing();
     void aStaleRefusalRefreshesNothing_data();
     void aStaleRefusalRefreshesNothing();
@@ -215,6 +218,7 @@ void AdminStateTest::serveReads()
     m_server->on("GET", kStations, Reply::json(Json::array({station("Chirurgie")})));
     m_server->on("GET", kUserAccounts, Reply::json(Json::array()));
     m_server->on("GET", kEntries, Reply::json(Json::array()));
+    m_server->on("GET", kHighlights, Reply::json({{"rules", Json::array()}}));
     m_server->on("GET", u"/api/me"_s, Reply::json(me()));
 }
 
@@ -239,6 +243,8 @@ void AdminStateTest::watchEverything()
     hold(organizationStationsProvider);
     hold(userAccountsProvider(owner));
     hold(accountEntriesProvider(AccountRef{owner, 2}));
+    hold(stationHighlightsProvider(kStation));
+    hold(adminHighlightsProvider(kStation));
     m_allLoaded = [this, preview, owner] {
         auto &s = scope();
         return !s.read(stationMembersProvider(kStation)).isLoading() && !s.read(orgMembersProvider(kOrg)).isLoading()
@@ -249,7 +255,9 @@ void AdminStateTest::watchEverything()
             && !s.read(shiftTypesProvider(kStation)).isLoading() && !s.read(staffingProvider(kStation)).isLoading()
             && !s.read(staffingSettingsProvider(kStation)).isLoading() && !s.read(organizationStationsProvider).isLoading()
             && !s.read(userAccountsProvider(owner)).isLoading()
-            && !s.read(accountEntriesProvider(AccountRef{owner, 2})).isLoading();
+            && !s.read(accountEntriesProvider(AccountRef{owner, 2})).isLoading()
+            && !s.read(stationHighlightsProvider(kStation)).isLoading()
+            && !s.read(adminHighlightsProvider(kStation)).isLoading();
     };
 }
 
@@ -440,6 +448,18 @@ void AdminStateTest::operationsSendAndRefresh_data()
         << Operation([](const AdminCommands &c) -> QCoro::Task<void> { (void)co_await c.sendLoginLink(kStation, kOther); })
         << Expected{"POST", u"/api/stations/4/members/12/login-link"_s, nullptr} << Reply::json({{"sentTo", "b@example.at"}})
         << QStringList{kStationMembers} << 0;
+    QTest::newRow("updateMemberPhone: the station's list only")
+        << Operation([](const AdminCommands &c) -> QCoro::Task<void> {
+               (void)co_await c.updateMemberPhone(kStation, kOther, u"0664 123 4567"_s);
+           })
+        << Expected{"PUT", u"/api/stations/4/members/12/phone"_s, Json{{"phone", "0664 123 4567"}}}
+        << Reply::json(stationMember(kOther, "Berta")) << QStringList{kStationMembers} << 0;
+    QTest::newRow("updateMemberPhone, none removes the number")
+        << Operation([](const AdminCommands &c) -> QCoro::Task<void> {
+               (void)co_await c.updateMemberPhone(kStation, kOther, std::nullopt);
+           })
+        << Expected{"PUT", u"/api/stations/4/members/12/phone"_s, Json{{"phone", nullptr}}}
+        << Reply::json(stationMember(kOther, "Berta")) << QStringList{kStationMembers} << 0;
     QTest::newRow("deleteCustomRule")
         << Operation([](const AdminCommands &c) { return c.deleteCustomRule(kOrg, u"C 1"_s); })
         << Expected{"DELETE", u"/api/organizations/3/rules/custom/C 1"_s, nullptr} << none << QStringList{kRules} << 0;
@@ -450,6 +470,19 @@ void AdminStateTest::operationsSendAndRefresh_data()
     QTest::newRow("deleteAccountEntry")
         << Operation([](const AdminCommands &c) { return c.deleteAccountEntry(77); })
         << Expected{"DELETE", u"/api/account-entries/77"_s, nullptr} << none << balances << 0;
+    QTest::newRow("takeOverBalances")
+        << Operation([](const AdminCommands &c) -> QCoro::Task<void> {
+               BalanceTakeover takeover;
+               takeover.date = QDate(2025, 3, 31);
+               (void)co_await c.takeOverBalances(kStation, takeover);
+           })
+        << Expected{"POST", u"/api/stations/4/account-balances"_s, nullptr} << Reply::json(Json::array()) << balances << 0;
+    QTest::newRow("saveHighlights: the plan's and the section's copy")
+        << Operation([](const AdminCommands &c) -> QCoro::Task<void> {
+               (void)co_await c.saveHighlights(kStation, {});
+           })
+        << Expected{"PUT", kHighlights, Json{{"rules", Json::array()}}} << Reply::json({{"rules", Json::array()}})
+        << QStringList{kHighlights} << 0;
     QTest::newRow("deactivateShiftType")
         << Operation([](const AdminCommands &c) { return c.deactivateShiftType(kStation, 5); })
         << Expected{"DELETE", u"/api/shift-types/5"_s, nullptr} << none << QStringList{kShiftTypes, kStaffing} << 0;
@@ -488,6 +521,20 @@ void AdminStateTest::operationsSendAndRefresh()
         QCOMPARE(m_server->last(request.method, request.path)->json(), request.body);
     refetched.sort();
     QCOMPARE(fetchedPaths(), refetched);
+}
+
+// The plan's copy and the section's ask for the same rules: both fetch again.
+void AdminStateTest::savedHighlightsReachThePlanToo()
+{
+    m_server->on("PUT", kHighlights, Reply::json({{"rules", Json::array()}}));
+    watchEverything();
+    QVERIFY(settled());
+    m_server->clearLog();
+
+    const auto commands = scope().read(adminCommandsProvider);
+    QVERIFY(task_runner::run(commands->saveHighlights(kStation, {})).ok());
+    QVERIFY(settled());
+    QCOMPARE(count("GET", kHighlights), 2);
 }
 
 void AdminStateTest::aFailureRefreshesNothing()

@@ -2,7 +2,6 @@
 
 #include "core/api/error_texts.h"
 #include "core/models/wire_enum.h"
-#include "core/repositories/highlight_repository.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/choice_chip.h"
@@ -12,6 +11,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/highlights/highlight_editor.h"
 #include "features/admin/highlights/highlight_preview.h"
@@ -137,12 +137,6 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_detail = nullptr;
 };
-
-QCoro::Task<HighlightRules> loadAdminHighlights(Ref ref, qint64 stationId)
-{
-    const auto repository = ref.watch(highlightRepositoryProvider);
-    co_return co_await repository->getHighlights(stationId);
-}
 
 // --- The state
 
@@ -545,21 +539,16 @@ QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
 {
     if (!self)
         co_return;
-    QPointer<ProviderScope> scope(&self->m_scope);
+    const auto commands = self->m_scope.read(adminCommandsProvider);
     const qint64 stationId = self->m_stationId;
-    const QList<HighlightRuleDto> rules = *self->m_state.workingCopy;
+    QList<HighlightRuleDto> rules = *self->m_state.workingCopy;
     const quint64 revision = self->m_revision;
     HighlightRules reply;
     std::exception_ptr failure;
     try {
-        const auto repository = scope->read(highlightRepositoryProvider);
-        reply = co_await repository->saveHighlights(stationId, rules);
+        reply = co_await commands->saveHighlights(stationId, std::move(rules));
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!failure && scope) {
-        scope->invalidate(stationHighlightsProvider(stationId));
-        scope->invalidate(adminHighlightsProvider(stationId));
     }
     if (!self)
         co_return;
@@ -577,6 +566,3 @@ QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
     });
     showInfoSnackBar(self, QStringLiteral("Hervorhebungen gespeichert."));
 }
-
-const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider(QStringLiteral("adminHighlights"),
-                                                                          loadAdminHighlights);

@@ -27,10 +27,6 @@ class HighlightKindTile;
 class QScrollArea;
 class QVBoxLayout;
 
-// The station's rules for the administration; a failure stays a failure.
-[[nodiscard]] QCoro::Task<HighlightRules> loadAdminHighlights(Ref ref, qint64 stationId);
-extern const FutureProviderFamily<HighlightRules, qint64> adminHighlightsProvider;
-
 // The section's state and its operations, without widgets.
 struct HighlightsSectionState {
     std::optional<QList<HighlightRuleDto>> workingCopy;  // none until the first load

@@ -1,9 +1,6 @@
 #include "features/admin/station_accounts/balance_takeover_view.h"
 
-#include "core/api/write_frame.h"
 #include "core/format/formatters.h"
-#include "core/repositories/account_providers.h"
-#include "core/repositories/account_repository.h"
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
@@ -22,6 +19,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/accounts/widgets/account_tiles.h"
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/overview/clamped_label.h"
 #include "features/admin/station_accounts/station_account_colors.h"
@@ -74,15 +72,6 @@ QString doneMessage(qsizetype changes, QDate date)
 {
     return u"Übernommen – "_s + counted(changes, u"Buchung"_s, u"Buchungen"_s) + u" „Übernahme“ zum "_s + formatDate(date)
         + u" angelegt."_s;
-}
-
-// After a takeover the station's table, every person's balances and every
-// open list of bookings show the new "Übernahme" entries.
-void takeoverRefresh(ProviderScope &scope, qint64 stationId)
-{
-    scope.invalidate(stationAccountsProvider(stationId));
-    scope.invalidateFamily(userAccountsProvider);
-    scope.invalidateFamily(accountEntriesProvider);
 }
 
 // Plain text of at most lines lines in font and color, cut with an ellipsis.
@@ -624,14 +613,11 @@ QCoro::Task<void> BalanceTakeoverView::submit(QList<TakeoverChange> changes)
     takeover.items = takeoverItems(changes, m_mode);
     const qint64 stationId = m_inputs.stationId;
     const QString done = doneMessage(changes.size(), date);
-    const std::shared_ptr<AccountRepository> repository = m_scope.read(accountRepositoryProvider);
-    QCoro::Task<QList<AccountEntryDto>> work = repository->takeOverBalances(stationId, std::move(takeover));
+    const auto commands = m_scope.read(adminCommandsProvider);
     std::exception_ptr failure;
     try {
         // The created entries are not shown; the reloads bring them.
-        const QList<AccountEntryDto> created = co_await runWrite(
-            QPointer<ProviderScope>(&m_scope), std::move(work),
-            [stationId](ProviderScope &scope) { takeoverRefresh(scope, stationId); }, kNoStaleReload);
+        const QList<AccountEntryDto> created = co_await commands->takeOverBalances(stationId, std::move(takeover));
         Q_UNUSED(created);
     } catch (...) {
         failure = std::current_exception();

@@ -397,8 +397,25 @@ StationAccountsSection::StationAccountsSection(ProviderScope &scope, qint64 orga
     : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_stationId(stationId)
 {
     setObjectName(u"station-accounts-section"_s);
-    m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
+    auto *body = new QVBoxLayout(this);
+    body->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
+    // Shows the lists once both came; a later failed reload keeps them.
+    m_view = new AsyncValueView<bool>(
+        [this](const bool &, QWidget *current) -> QWidget * {
+            if (current) {
+                refresh();
+                return current;
+            }
+            return new SplitBuilder([this](bool wide) { return build(wide); });
+        },
+        [this] {
+            m_scope.invalidate(stationAccountsProvider(m_stationId));
+            m_scope.invalidate(accountTypesProvider(m_organizationId));
+        },
+        this);
+    m_view->setObjectName(u"station-accounts-lists"_s);
+    m_view->setLoadingLabel(u"Konten werden geladen …"_s);
+    body->addWidget(m_view);
 
     watchProvider(this, scope, stationAccountsProvider(stationId),
                   [this](const AsyncValue<QList<StationAccountRowDto>> &value) {
@@ -431,31 +448,12 @@ StationAccountsSection::~StationAccountsSection() = default;
 
 void StationAccountsSection::take()
 {
-    if (m_rows && m_types) {
-        showLists();
-        return;
-    }
-    m_split.clear();
-    if (m_rowsError || m_typesError) {
-        ContentSlot(m_body).replace(new ErrorView(m_rowsError ? m_rowsError : m_typesError, [this] {
-            m_scope.invalidate(stationAccountsProvider(m_stationId));
-            m_scope.invalidate(accountTypesProvider(m_organizationId));
-        }));
-        return;
-    }
-    auto *loading = new LoadingView(u"Konten werden geladen …"_s, SkeletonVariant::List);
-    loading->setObjectName(u"station-accounts-loading"_s);
-    ContentSlot(m_body).replace(loading);
-}
-
-void StationAccountsSection::showLists()
-{
-    if (!m_split) {
-        m_split = ContentSlot(m_body).replace(new SplitBuilder([this](bool wide) { return build(wide); }));
-        m_split->decide();
-        return;
-    }
-    refresh();
+    if (m_rows && m_types)
+        m_view->setValue(AsyncValue<bool>::data(true));
+    else if (m_rowsError || m_typesError)
+        m_view->setValue(AsyncValue<bool>::error(m_rowsError ? m_rowsError : m_typesError));
+    else
+        m_view->setValue(AsyncValue<bool>::loading());
 }
 
 QWidget *StationAccountsSection::build(bool wide)

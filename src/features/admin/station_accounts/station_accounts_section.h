@@ -32,7 +32,8 @@ class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 class SectionHeader;
-class SplitBuilder;
+template<typename T>
+class AsyncValueView;
 
 // The table's columns: the types in their order, the active ones and an
 // inactive one only while somebody holds a balance of it.
@@ -136,7 +137,6 @@ public:
 
 private:
     void take();
-    void showLists();
     [[nodiscard]] QWidget *build(bool wide);
     void refresh();
     void refreshPanel(const std::optional<StationAccountRowDto> &open);
@@ -158,8 +158,7 @@ private:
     int m_scrollY = 0;
     bool m_wide = true;
 
-    QVBoxLayout *m_body = nullptr;
-    QPointer<SplitBuilder> m_split;
+    AsyncValueView<bool> *m_view = nullptr;
     QPointer<SectionHeader> m_header;
     QPointer<QPushButton> m_takeover;
     QPointer<QPushButton> m_bulk;

@@ -1,11 +1,8 @@
 #include "features/admin/team/account_panel.h"
 
-#include "core/api/api_exception.h"
 #include "core/api/error_texts.h"
-#include "core/api/write_frame.h"
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
-#include "core/repositories/station_repository.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
@@ -283,17 +280,6 @@ Pill *accountStatusPill(AccountStatus status, QWidget *parent)
     return pill;
 }
 
-QCoro::Task<StationMemberDto> saveMemberPhone(QPointer<ProviderScope> scope, qint64 stationId, qint64 userId,
-                                              std::optional<QString> phone)
-{
-    if (!scope)
-        throw ApiException::accountChanged();
-    const auto repository = scope->read(stationRepositoryProvider);
-    QCoro::Task<StationMemberDto> work = repository->updateMemberPhone(stationId, userId, std::move(phone));
-    const auto reloadMembers = [stationId](ProviderScope &s) { s.invalidate(stationMembersProvider(stationId)); };
-    co_return co_await runWrite(scope, std::move(work), reloadMembers, kNoStaleReload);
-}
-
 QCoro::Task<std::optional<StationMemberDto>> showContactDialog(QWidget *context, ProviderScope &scope,
                                                                StationMemberDto member, qint64 stationId)
 {
@@ -554,8 +540,8 @@ void AccountPanel::editContact()
 void AccountPanel::editPhone()
 {
     QPointer<AccountPanel> self(this);
-    QPointer<ProviderScope> scope(&m_scope);
-    runReported(this, [self, scope, member = m_member, stationId = m_stationId]() -> QCoro::Task<void> {
+    const auto commands = m_scope.read(adminCommandsProvider);
+    runReported(this, [self, commands, member = m_member, stationId = m_stationId]() -> QCoro::Task<void> {
         const std::optional<QString> typed = co_await showPhoneDialog(self, member);
         if (!typed || !self)
             co_return;
@@ -565,7 +551,7 @@ void AccountPanel::editPhone()
         if (!typed->isEmpty())
             phone = *typed;
         try {
-            (void)co_await saveMemberPhone(scope, stationId, member.userId, std::move(phone));
+            (void)co_await commands->updateMemberPhone(stationId, member.userId, std::move(phone));
             if (self)
                 showInfoSnackBar(self, u"Telefonnummer gespeichert."_s);
         } catch (...) {

@@ -46,12 +46,6 @@ extern const ErrorTexts accountErrorTexts;
 // the status's wire value; read as "Konto: " and the label.
 [[nodiscard]] Pill *accountStatusPill(AccountStatus status, QWidget *parent = nullptr);
 
-// Stores the member's phone number (none removes it) straight through the
-// repository in the write frame; after a success only the station's member
-// list reloads.
-[[nodiscard]] QCoro::Task<StationMemberDto> saveMemberPhone(QPointer<ProviderScope> scope, qint64 stationId,
-                                                            qint64 userId, std::optional<QString> phone);
-
 // Name and e-mail of an account that has never signed in; the saved member,
 // or none when cancelled.
 [[nodiscard]] QCoro::Task<std::optional<StationMemberDto>> showContactDialog(QWidget *context, ProviderScope &scope,

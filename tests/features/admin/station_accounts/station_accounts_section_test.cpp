@@ -1,7 +1,8 @@
 // The station's accounts section against the loopback server: the columns,
 // the cells with their warnings and hints, taps through the grid's keys, the
 // selection with its corner box and the bulk booking's labels, a member who
-// leaves, and where a person opens on wide and narrow windows.
+// leaves, where a person opens on wide and narrow windows, and the failed
+// loads of either list.
 
 #include "core/widgets/detail_page.h"
 #include "core/widgets/state_views.h"
@@ -302,6 +303,52 @@ private slots:
         QVERIFY(!page->findChild<QWidget *>(u"person-accounts-close"_s));
         QVERIFY(!table->content().openUserId);
         QVERIFY(!m_section->panel());
+    }
+
+    // Either list failing shows the error; its retry asks for both, and the table follows.
+    void aFailedListOffersARetry_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("the rows") << kRowsPath;
+        QTest::newRow("the account types") << kTypesPath;
+    }
+    void aFailedListOffersARetry()
+    {
+        QFETCH(QString, failing);
+        m_env->server().on("GET", kRowsPath, Reply::json(rowsJson(threeMembers())));
+        const Reply failure = Reply::json(500, {{"code", "INTERNAL"}, {"message", "Kaputt."}});
+        const Reply types = Reply::json(typesJson({cappedOvertime(), negativeHoliday()}));
+        const Reply rows = Reply::json(rowsJson(threeMembers()));
+        m_env->server().onSequence("GET", failing, {failure, failing == kRowsPath ? rows : types});
+        showSection();
+        QVERIFY(waitForWidget(m_section, u"error-view"_s));
+        QVERIFY(!findWidget(m_section, u"station-accounts-table"_s));
+        const int rowsAsked = m_env->server().count("GET", kRowsPath);
+        const int typesAsked = m_env->server().count("GET", kTypesPath);
+        QVERIFY(clickNamed(m_section, u"error-retry"_s));
+        auto *table = qobject_cast<AccountsTable *>(waitForWidget(m_section, u"station-accounts-table"_s));
+        QVERIFY(table);
+        QVERIFY(waitUntil([&] { return table->content().rows.size() == 3; }));
+        QVERIFY(m_env->server().count("GET", kRowsPath) > rowsAsked);
+        QVERIFY(m_env->server().count("GET", kTypesPath) > typesAsked);
+        QVERIFY(!findWidget(m_section, u"error-view"_s));
+    }
+
+    // The table stays through a reload that fails.
+    void aFailedReloadKeepsTheTable()
+    {
+        m_env->server().onSequence("GET", kRowsPath,
+                                   {Reply::json(rowsJson(threeMembers())),
+                                    Reply::json(500, {{"code", "INTERNAL"}, {"message", "Kaputt."}})});
+        QPointer<AccountsTable> table = shownTable();
+        QVERIFY(table);
+        m_env->scope().invalidate(stationAccountsProvider(7));
+        QVERIFY(waitUntil([&] { return m_env->server().count("GET", kRowsPath) == 2; }));
+        QVERIFY(waitUntil([&] { return m_env->scope().read(stationAccountsProvider(7)).hasError(); }));
+        QVERIFY(table);
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->content().rows.size(), 3);
+        QVERIFY(!findWidget(m_section, u"error-view"_s));
     }
 
 private:
