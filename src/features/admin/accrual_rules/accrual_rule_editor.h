@@ -4,7 +4,9 @@
 // server preview of what the rule would credit in the plan's month. From 900
 // px a dialog with the preview in a right column, below that a full-window
 // page with the preview inside the form. Saving goes through AdminCommands;
-// the server's field messages show at their fields.
+// the server's field messages show at their fields. The form's fields are
+// built in accrual_rule_editor_form.cpp, the folding conditions in
+// accrual_rule_editor_conditions.cpp.
 //
 //   const std::optional<AccrualRuleDto> saved =
 //       co_await showAccrualRuleEditor(this, scope, orgId, {.rule = rule, .copy = true});

@@ -14,6 +14,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"

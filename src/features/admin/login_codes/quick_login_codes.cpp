@@ -1,41 +1,31 @@
 #include "features/admin/login_codes/quick_login_codes.h"
 
-#include "core/format/formatters.h"
 #include "core/models/rotation_models.h"
 #include "core/shell/shell_destinations.h"
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/text_color.h"
-#include "core/widgets/accessibility.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/flow_layout.h"
-#include "core/widgets/form_errors.h"
-#include "core/widgets/form_kit.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
-#include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
-#include "core/widgets/raw_paste_line_edit.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/login_codes/login_code_actions.h"
+#include "features/admin/login_codes/quick_codes_parts.h"
 #include "features/admin/login_codes/quick_codes_result.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMap>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -43,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -51,42 +40,12 @@ namespace {
 
 constexpr int kQuickDialogMaxWidth = 820;
 constexpr int kQuickDialogMaxHeight = 780;
-constexpr int kQualificationBoxWidth = 150;
-constexpr int kHoursFieldWidth = 92;
 
 const QString kQuickCodesTitle = u"Login-Codes erstellen"_s;
-
-// The qualifications offered, in the order of the known list.
-QList<Qualification> quickCodeQualifications()
-{
-    return WritingGroups::groupable();
-}
-
-// The page's chips; the others are in the menu beside them.
-bool hasOwnChip(Qualification qualification)
-{
-    return qualification == Qualification::Dgkp || qualification == Qualification::Pfa
-        || qualification == Qualification::Pa;
-}
-
-QString quickCountText(qsizetype n, const QString &one, const QString &many)
-{
-    return n == 1 ? one : QString::number(n) + many;
-}
 
 QString quickCreateLabel(qsizetype rows)
 {
     return rows == 1 ? u"1 Login-Code erstellen"_s : QString::number(rows) + u" Login-Codes erstellen"_s;
-}
-
-QLabel *quickLabel(const QString &text, TextRole role, const QColor &color, QWidget *parent, int weight = 0)
-{
-    auto *label = plainLabel(text, parent, color);
-    TextStyle style = DesignTokens::of(parent).textStyle(role);
-    if (weight > 0)
-        style = style.withWeight(weight);
-    label->setFont(style.font(label->font()));
-    return label;
 }
 
 // The theme's plain button is the outlined one, as high as the filled one beside it.
@@ -97,403 +56,7 @@ QPushButton *quickOutlinedButton(const QString &text, QWidget *parent)
     return button;
 }
 
-QToolButton *quickIconButton(Icon icon, const QString &tip, QWidget *parent)
-{
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    auto *button = new QToolButton(parent);
-    button->setIcon(tintedIcon(icon, tokens.textSecondary(), tokens.textDisabled()));
-    button->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
-    setPlainToolTip(button, tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
-
-// --- The values and their texts
-
-QuickCodeDraft QuickCodeDraft::defaultValue()
-{
-    QuickCodeDraft value;
-    value.weeklyMinutes = kDefaultWeeklyMinutes;
-    return value;
-}
-
-LoginCodePrefill QuickCodeDraft::prefill() const
-{
-    LoginCodePrefill out;
-    out.firstName = firstName;
-    out.lastName = lastName;
-    out.qualification = qualification;
-    out.weeklyMinutes = weeklyMinutes;
-    return out;
-}
-
-std::optional<qint64> parseQuickCodeHours(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const std::optional<int> minutes = parseDurationInput(trimmed);
-    if (!minutes || *minutes < 0)
-        return std::nullopt;
-    return *minutes;
-}
-
-QString quickCodeHoursText(std::optional<qint64> minutes)
-{
-    if (!minutes)
-        return {};
-    if (*minutes % 60 == 0)
-        return QString::number(*minutes / 60);
-    return formatMinutes(*minutes);
-}
-
-bool quickCodeHoursValid(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return true;
-    const std::optional<qint64> minutes = parseQuickCodeHours(text);
-    return minutes && *minutes <= kQuickCodeMaxWeeklyMinutes;
-}
-
-std::optional<Qualification> parseQuickCodeQualification(const QString &text)
-{
-    const QString wanted = text.trimmed().toLower();
-    if (wanted.isEmpty())
-        return std::nullopt;
-    for (const Qualification qualification : quickCodeQualifications()) {
-        if (enumWire(qualification).toLower() == wanted || enumLabel(qualification).toLower() == wanted)
-            return qualification;
-    }
-    if (wanted.startsWith(u"auszubild"_s) || wanted.startsWith(u"schül"_s) || wanted.startsWith(u"student"_s))
-        return Qualification::Student;
-    if (wanted.startsWith(u"sonst"_s))
-        return Qualification::Other;
-    return std::nullopt;
-}
-
-QList<QuickCodeDraft> parseQuickCodePaste(const QString &text)
-{
-    QString plain = text;
-    plain.remove(u'\r');
-    QList<QuickCodeDraft> out;
-    for (const QString &line : plain.split(u'\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        QuickCodeDraft value;
-        if (line.contains(u'\t')) {
-            const QStringList cells = line.split(u'\t');
-            const auto cell = [&cells](qsizetype index) { return cells.value(index).trimmed(); };
-            value.firstName = cell(0);
-            value.lastName = cell(1);
-            value.qualification = parseQuickCodeQualification(cell(2));
-            // Beyond 80 hours is taken as pasted and then shown as "prüfen".
-            value.weeklyMinutes = parseQuickCodeHours(cell(3));
-        } else {
-            const QString words = line.simplified();
-            const qsizetype blank = words.lastIndexOf(u' ');
-            if (blank < 0) {
-                value.firstName = words;
-            } else {
-                value.firstName = words.left(blank);
-                value.lastName = words.mid(blank + 1);
-            }
-        }
-        out.append(value);
-    }
-    return out;
-}
-
-QString quickCodeSummary(const QList<std::optional<Qualification>> &qualifications, const RotationDto *rotation)
-{
-    if (qualifications.isEmpty())
-        return u"Keine Personen"_s;
-    const QString head = quickCountText(qualifications.size(), u"1 Person"_s, u" Personen"_s);
-
-    QList<RotationGroupDto> groups;
-    if (rotation && rotation->groupsEnabled && rotation->groups.size() >= 2) {
-        groups = rotation->groups;
-        std::stable_sort(groups.begin(), groups.end(),
-                         [](const RotationGroupDto &a, const RotationGroupDto &b) { return a.group < b.group; });
-    }
-    QualificationGroups lists;
-    for (const RotationGroupDto &group : std::as_const(groups))
-        lists.append(group.qualifications);
-
-    // Names in the order they first occur; counts beside them.
-    QStringList names;
-    QList<int> counts;
-    for (const std::optional<Qualification> &qualification : qualifications) {
-        QString name;
-        if (!groups.isEmpty())
-            name = groups.value(WritingGroups::groupOf(lists, qualification) - 1, groups.last()).name;
-        else
-            name = qualification ? enumLabel(*qualification) : u"ohne Qualifikation"_s;
-        const qsizetype at = names.indexOf(name);
-        if (at < 0) {
-            names.append(name);
-            counts.append(1);
-        } else {
-            ++counts[at];
-        }
-    }
-    QList<qsizetype> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&counts](qsizetype a, qsizetype b) { return counts[a] > counts[b]; });
-    QStringList entries;
-    for (const qsizetype index : std::as_const(order))
-        entries.append(QString::number(counts[index]) + u' ' + names[index]);
-    return head + u" · "_s + entries.join(u", "_s);
-}
-
-// --- One row of the form
-
-// The controls of one person: a line in the dialog, a card on the page. It
-// writes every change into the view's row and shows what the view says.
-class QuickCodeRowEditor final : public QWidget {
-public:
-    QuickCodeRowEditor(QuickLoginCodesView *view, int id, bool page)
-        : m_view(view), m_id(id), m_page(page)
-    {
-        const DesignTokens &tokens = DesignTokens::of(view);
-        const QString suffix = QString::number(id);
-        setObjectName(u"quick-code-row-"_s + suffix);
-
-        const auto field = [&](QLineEdit *edit, const QString &key, const QString &name, const QString &hint) {
-            edit->setObjectName(u"quick-code-"_s + key + u'-' + suffix);
-            edit->setAccessibleName(name);
-            edit->setPlaceholderText(hint);
-            edit->setMinimumHeight(DesignTokens::kControlHeight);
-            return edit;
-        };
-        m_first = static_cast<RawPasteLineEdit *>(
-            field(new RawPasteLineEdit(this), u"first"_s, u"Vorname"_s, page ? u"Vorname (optional)"_s : u"Vorname"_s));
-        connect(m_first, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (!m_updating)
-                m_view->firstNameEdited(m_id, text);
-        });
-        m_last = field(new QLineEdit(this), u"last"_s, u"Nachname"_s, page ? u"Nachname (optional)"_s : u"Nachname"_s);
-        connect(m_last, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (m_updating)
-                return;
-            if (auto *row = m_view->rowOf(m_id))
-                row->lastName = text;
-        });
-        m_hours = field(new QLineEdit(this), u"hours"_s, u"Wochenstunden"_s, page ? u"Wochenstunden"_s : QString());
-        m_hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        connect(m_hours, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (m_updating)
-                return;
-            if (auto *row = m_view->rowOf(m_id))
-                row->hoursText = text;
-            m_view->rowChanged(m_id);
-        });
-        auto *unit = plainLabel(u"h"_s, this, tokens.textSecondary());
-        unit->setWordWrap(false);
-        m_hoursFrame = new FieldFrame({}, m_hours, {}, unit, this);
-        m_hours->setAccessibleName(u"Wochenstunden"_s);
-
-        m_remove = quickIconButton(Icon::PersonRemove, u"Person entfernen"_s, this);
-        m_remove->setObjectName(u"quick-code-remove-"_s + suffix);
-        connect(m_remove, &QToolButton::clicked, this, [this] { m_view->removeRow(m_id); });
-
-        m_error = new ErrorLine(ErrorLine::Look::Field, this);
-        m_error->setObjectName(u"quick-code-error-"_s + suffix);
-
-        if (page)
-            buildCard(tokens);
-        else
-            buildLine();
-    }
-
-    // Shows the row; texts only where they differ, so a field being typed into keeps its cursor.
-    void showRow(const QuickLoginCodesView::Row &row, qsizetype position, bool busy)
-    {
-        m_updating = true;
-        setText(m_first, row.firstName);
-        setText(m_last, row.lastName);
-        setText(m_hours, row.hoursText);
-        if (m_box) {
-            const int index = row.qualification ? int(quickCodeQualifications().indexOf(*row.qualification)) + 1 : 0;
-            if (m_box->currentIndex() != index)
-                m_box->setCurrentIndex(index);
-        }
-        for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it)
-            it.value()->setChecked(row.qualification == it.key());
-        if (m_more) {
-            const bool other = row.qualification && !hasOwnChip(*row.qualification);
-            m_more->setText(other ? enumLabel(*row.qualification) : u"mehr …"_s);
-            m_more->setChecked(other);
-            m_more->updateGeometry();
-        }
-        m_updating = false;
-
-        if (m_position)
-            m_position->setText(u"Person "_s + QString::number(position + 1));
-        m_hoursFrame->setError(quickCodeHoursValid(row.hoursText) ? std::nullopt : std::optional<QString>(u"prüfen"_s));
-        m_error->setText(row.error.value_or(QString()));
-        for (QWidget *control : controls())
-            control->setEnabled(!busy);
-    }
-
-    // In reading order, for the Tab chain.
-    [[nodiscard]] QList<QWidget *> controls() const
-    {
-        QList<QWidget *> out;
-        if (m_page)
-            out.append(m_remove);
-        out << m_first << m_last;
-        if (m_box)
-            out.append(m_box);
-        for (const Qualification qualification : quickCodeQualifications()) {
-            if (auto *chip = m_chips.value(qualification))
-                out.append(chip);
-        }
-        if (m_more)
-            out.append(m_more);
-        out.append(m_hours);
-        if (!m_page)
-            out.append(m_remove);
-        return out;
-    }
-
-    // Releases the typed texts.
-    void clearTexts()
-    {
-        m_updating = true;
-        m_first->clear();
-        m_last->clear();
-        m_hours->clear();
-        m_updating = false;
-    }
-
-private:
-    static void setText(QLineEdit *edit, const QString &text)
-    {
-        if (edit->text() != text)
-            edit->setText(text);
-    }
-
-    void choose(std::optional<Qualification> qualification)
-    {
-        if (auto *row = m_view->rowOf(m_id))
-            row->qualification = qualification;
-        m_view->rowChanged(m_id);
-    }
-
-    void buildLine()
-    {
-        m_box = new QComboBox(this);
-        m_box->setObjectName(u"quick-code-qualification-"_s + QString::number(m_id));
-        m_box->setAccessibleName(u"Qualifikation"_s);
-        m_box->setFixedWidth(kQualificationBoxWidth);
-        m_box->setMinimumHeight(DesignTokens::kControlHeight);
-        m_box->addItem(u"Keine Angabe"_s);
-        for (const Qualification qualification : quickCodeQualifications())
-            m_box->addItem(enumLabel(qualification), enumWire(qualification));
-        connect(m_box, &QComboBox::activated, this, [this](int index) {
-            const QList<Qualification> known = quickCodeQualifications();
-            choose(index > 0 ? std::optional<Qualification>(known.value(index - 1)) : std::nullopt);
-        });
-        m_hoursFrame->setFixedWidth(kHoursFieldWidth);
-        m_remove->setFixedHeight(DesignTokens::kControlHeight);
-
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(DesignTokens::kSpaceXxs);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(DesignTokens::kSpaceS);
-        line->addWidget(m_first, 1, Qt::AlignTop);
-        line->addWidget(m_last, 1, Qt::AlignTop);
-        line->addWidget(m_box, 0, Qt::AlignTop);
-        line->addWidget(m_hoursFrame, 0, Qt::AlignTop);
-        line->addWidget(m_remove, 0, Qt::AlignTop);
-        column->addLayout(line);
-        column->addWidget(m_error);
-    }
-
-    void buildCard(const DesignTokens &tokens)
-    {
-        QFrame *card = cardFrame(u"quick-code-card-"_s + QString::number(m_id), this);
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(card);
-        auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceS,
-                                   DesignTokens::kSpaceM);
-        column->setSpacing(DesignTokens::kSpaceS);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(DesignTokens::kSpaceS);
-        m_position = quickLabel({}, TextRole::TitleSmall, tokens.textPrimary(), card, QFont::DemiBold);
-        top->addWidget(m_position, 1);
-        top->addWidget(m_remove);
-        column->addLayout(top);
-        column->addWidget(m_first);
-        column->addWidget(m_last);
-
-        auto *chipHost = new QWidget(card);
-        auto *chips = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceS, chipHost);
-        chips->setContentsMargins(0, 0, 0, 0);
-        QMenu *menu = nullptr;
-        for (const Qualification qualification : quickCodeQualifications()) {
-            if (!hasOwnChip(qualification))
-                continue;
-            auto *chip = new ChoiceChip(enumLabel(qualification), chipHost);
-            chip->setObjectName(u"quick-code-qualification-"_s + QString::number(m_id) + u'-' + enumWire(qualification));
-            connect(chip, &QAbstractButton::clicked, this, [this, qualification] {
-                const QuickLoginCodesView::Row *row = m_view->rowOf(m_id);
-                const bool chosen = row && row->qualification == qualification;
-                choose(chosen ? std::nullopt : std::optional<Qualification>(qualification));
-            });
-            chips->addWidget(chip);
-            m_chips.insert(qualification, chip);
-        }
-        m_more = new ChoiceChip(u"mehr …"_s, chipHost);
-        m_more->setObjectName(u"quick-code-qualification-"_s + QString::number(m_id) + u"-more"_s);
-        m_more->setToolTip(u"Weitere Qualifikationen"_s);
-        m_more->setAccessibleName(u"Weitere Qualifikationen"_s);
-        menu = new QMenu(m_more);
-        menu->setObjectName(u"quick-code-qualification-menu-"_s + QString::number(m_id));
-        for (const Qualification qualification : quickCodeQualifications()) {
-            if (hasOwnChip(qualification))
-                continue;
-            connect(menu->addAction(enumLabel(qualification)), &QAction::triggered, this,
-                    [this, qualification] { choose(qualification); });
-        }
-        connect(menu->addAction(u"Keine Angabe"_s), &QAction::triggered, this, [this] { choose(std::nullopt); });
-        connect(m_more, &QAbstractButton::clicked, this, [this, menu] {
-            // The chip only opens the menu; its look follows the row.
-            m_more->setChecked(!m_more->isChecked());
-            menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
-        });
-        chips->addWidget(m_more);
-        column->addWidget(chipHost);
-
-        column->addWidget(quickLabel(u"Wochenstunden"_s, TextRole::LabelMedium, tokens.textSecondary(), card));
-        column->addWidget(m_hoursFrame);
-        column->addWidget(m_error);
-    }
-
-    QuickLoginCodesView *m_view;
-    int m_id;
-    bool m_page;
-    bool m_updating = false;
-    RawPasteLineEdit *m_first = nullptr;
-    QLineEdit *m_last = nullptr;
-    QLineEdit *m_hours = nullptr;
-    FieldFrame *m_hoursFrame = nullptr;
-    QComboBox *m_box = nullptr;
-    QMap<Qualification, ChoiceChip *> m_chips;
-    ChoiceChip *m_more = nullptr;
-    QLabel *m_position = nullptr;
-    QToolButton *m_remove = nullptr;
-    ErrorLine *m_error = nullptr;
-};
-
-// --- The view
 
 QuickLoginCodesView::QuickLoginCodesView(ProviderScope &scope, Input input, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_input(std::move(input))
@@ -538,8 +101,8 @@ QWidget *QuickLoginCodesView::buildHeader()
     if (!m_input.page) {
         auto *top = new QHBoxLayout;
         top->setSpacing(DesignTokens::kSpaceS);
-        QLabel *title = quickLabel(kQuickCodesTitle, TextRole::TitleLarge, tokens.textPrimary(), header, QFont::Bold);
-        title->setObjectName(u"quick-codes-title"_s);
+        QLabel *title = textLabel(kQuickCodesTitle, TextRole::TitleLarge, header,
+                                  {.color = tokens.textPrimary(), .weight = QFont::Bold, .objectName = u"quick-codes-title"_s});
         top->addWidget(title, 1);
         m_closeIcon = quickIconButton(Icon::Close, u"Schließen"_s, header);
         m_closeIcon->setObjectName(u"quick-codes-close"_s);
@@ -547,10 +110,10 @@ QWidget *QuickLoginCodesView::buildHeader()
         top->addWidget(m_closeIcon, 0, Qt::AlignTop);
         column->addLayout(top);
     }
-    QLabel *subtitle = quickLabel(shortStationName(m_input.stationName)
-                                       + u" · Namen sind optional – die Person ergänzt sie bei der ersten Anmeldung."_s,
-                                   TextRole::BodyMedium, tokens.textSecondary(), header);
-    subtitle->setObjectName(u"quick-codes-subtitle"_s);
+    QLabel *subtitle = textLabel(shortStationName(m_input.stationName)
+                                     + u" · Namen sind optional – die Person ergänzt sie bei der ersten Anmeldung."_s,
+                                 TextRole::BodyMedium, header,
+                                 {.color = tokens.textSecondary(), .objectName = u"quick-codes-subtitle"_s});
     column->addWidget(subtitle);
     return header;
 }
@@ -577,17 +140,16 @@ QWidget *QuickLoginCodesView::buildForm()
         titles->setContentsMargins(0, 0, 0, 0);
         titles->setSpacing(DesignTokens::kSpaceS);
         const auto title = [&](const QString &text) {
-            QLabel *label = quickLabel(text, TextRole::LabelMedium, tokens.textSecondary(), m_columnTitles, QFont::DemiBold);
-            label->setWordWrap(false);
-            return label;
+            return textLabel(text, TextRole::LabelMedium, m_columnTitles,
+                             {.color = tokens.textSecondary(), .weight = QFont::DemiBold, .wrap = false});
         };
         titles->addWidget(title(u"Vorname (optional)"_s), 1);
         titles->addWidget(title(u"Nachname (optional)"_s), 1);
         QLabel *qualification = title(u"Qualifikation"_s);
-        qualification->setFixedWidth(kQualificationBoxWidth);
+        qualification->setFixedWidth(kQuickQualificationBoxWidth);
         titles->addWidget(qualification);
         QLabel *hours = title(u"Wochenstunden"_s);
-        hours->setFixedWidth(kHoursFieldWidth);
+        hours->setFixedWidth(kQuickHoursFieldWidth);
         titles->addWidget(hours);
         // Above the remove icons.
         titles->addSpacing(DesignTokens::kIconL + DesignTokens::kSpaceS + DesignTokens::kSpaceXsS);
@@ -613,10 +175,10 @@ QWidget *QuickLoginCodesView::buildForm()
     column->addWidget(m_addRow, 0, Qt::AlignLeft);
 
     if (!m_input.page) {
-        QLabel *tip = quickLabel(u"Tipp: Mehrere Namen (eine Zeile pro Person, auch Spalten aus Excel) in ein "
-                                  u"Vorname-Feld einfügen."_s,
-                                  TextRole::BodySmall, tokens.textSecondary(), content);
-        tip->setObjectName(u"quick-codes-tip"_s);
+        QLabel *tip = textLabel(u"Tipp: Mehrere Namen (eine Zeile pro Person, auch Spalten aus Excel) in ein "
+                                u"Vorname-Feld einfügen."_s,
+                                TextRole::BodySmall, content,
+                                {.color = tokens.textSecondary(), .objectName = u"quick-codes-tip"_s});
         column->addWidget(tip);
     }
     column->addStretch(1);
@@ -638,8 +200,8 @@ QWidget *QuickLoginCodesView::buildFooter()
     choiceColumn->setSpacing(DesignTokens::kSpaceXs);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(DesignTokens::kSpaceS);
-    QLabel *valid = quickLabel(u"Gültig"_s, TextRole::LabelLarge, tokens.textPrimary(), choice, QFont::DemiBold);
-    valid->setWordWrap(false);
+    QLabel *valid = textLabel(u"Gültig"_s, TextRole::LabelLarge, choice,
+                              {.color = tokens.textPrimary(), .weight = QFont::DemiBold, .wrap = false});
     chips->addWidget(valid);
     for (const int days : kValidities) {
         auto *chip = new ChoiceChip(QString::number(days) + u" Tage"_s, choice);
@@ -650,9 +212,8 @@ QWidget *QuickLoginCodesView::buildFooter()
     }
     chips->addStretch(1);
     choiceColumn->addLayout(chips);
-    m_summary = quickLabel({}, TextRole::BodySmall, tokens.textSecondary(), choice);
-    m_summary->setObjectName(u"quick-codes-summary"_s);
-    m_summary->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font(m_summary->font()));
+    m_summary = textLabel({}, TextRole::BodySmall, choice,
+                          {.color = tokens.textSecondary(), .tabular = true, .objectName = u"quick-codes-summary"_s});
     choiceColumn->addWidget(m_summary);
     m_footerLine->addWidget(choice, 1);
 

@@ -6,7 +6,8 @@
 // lines, also cells copied from a spreadsheet, into one first-name field.
 // The codes are made one after another; once every row became a code the
 // view shows them (quick_codes_result.h). Closing forgets every code and
-// its secret and makes the code lists reload.
+// its secret and makes the code lists reload. The values and their texts are
+// in quick_code_values.cpp, the editor of one row in quick_code_row_editor.cpp.
 //
 //   showQuickLoginCodes(this, scope, orgId, stationId, station.name);
 //

@@ -2,6 +2,9 @@
 // The finished swaps of a station: searchable, filtered by result and
 // period, grouped by the local day of the request, with the history of the
 // chosen swap beside the list (wide) or in a sheet (narrow). Only shows.
+// The painted row and its result icon are in swap_done_row.cpp, the chosen
+// swap's history in swap_done_detail.cpp, the list and its filters in
+// swap_done_view.cpp.
 //
 //   auto *done = new SwapDoneView(scope, finishedSwaps);
 //   done->setSwaps(reloaded);   // keeps search, filters and the chosen swap
