@@ -7,6 +7,7 @@
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/limited_text_edit.h"
+#include "core/widgets/pill.h"
 #include "features/swaps/swap_option_views.h"
 
 #include <QBoxLayout>
@@ -109,9 +110,9 @@ QWidget *buildPage(int width)
 
     layout->addWidget(gallerySection(
         QStringLiteral("Regel-Tags und Auswahl"),
-        flowOf({new SwapRuleTag(QList<Finding>(), true), new SwapRuleTag(QList<Finding>(), false),
-                new SwapRuleTag(three, true), new SwapRuleTag(three, false),
-                new SwapRuleTag(QList<Finding>{three[0]}, false), new SwapRuleTag(QList<Finding>{three[2]}, false),
+        flowOf({swapRuleTag(QList<Finding>(), true), swapRuleTag(QList<Finding>(), false),
+                swapRuleTag(three, true), swapRuleTag(three, false),
+                swapRuleTag(QList<Finding>{three[0]}, false), swapRuleTag(QList<Finding>{three[2]}, false),
                 new SwapRadio(false), new SwapRadio(true), new SwapCapsLabel(QStringLiteral("Am selben Tag")),
                 new SwapAvatarPair(QStringLiteral("Anna Huber"), QStringLiteral("Bernd Maier"), Qt::white)})));
 

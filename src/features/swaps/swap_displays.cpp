@@ -7,7 +7,6 @@
 #include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/breakpoint_box.h"
-#include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
@@ -122,39 +121,26 @@ QVBoxLayout *columnOf(QWidget *widget, QMargins margins, int spacing)
     return column;
 }
 
-// The dashed grey chip of a side without a duty.
-class EmptySwapChip final : public QWidget {
-public:
-    EmptySwapChip(ShiftChipSize size, QWidget *parent) : QWidget(parent), m_size(size)
-    {
-        const ShiftChipSizeMetrics metrics = shiftChipSizeMetrics(size);
-        m_font = roleFont(TextRole::LabelLarge, metrics.fontSize - 2, QFont::Normal);
-        setObjectName(u"swap-empty-chip"_s);
-        setAccessibleName(u"leer"_s);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        const QMarginsF padding = shiftChipSizeMetrics(m_size).padding;
-        const QFontMetricsF metrics(m_font);
-        const qreal width = qMax(kEmptyChipMinWidth, metrics.horizontalAdvance(u"leer"_s) + padding.left() + padding.right());
-        return QSizeF(width, metrics.height() + padding.top() + padding.bottom()).toSize();
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DashedRRectPainter::make(swapColors().tileBorder, DesignTokens::kRadiusSmall, 1, 3, 2).paint(painter, QRectF(rect()));
-        drawCentredLine(painter, QRectF(rect()), u"leer"_s, m_font, DesignTokens::of().textSecondary());
-    }
-
-private:
-    ShiftChipSize m_size;
-    QFont m_font;
-};
+// The dashed grey chip of a side without a duty, as large as the duty chips beside it.
+Pill *emptySwapChip(ShiftChipSize size, QWidget *parent)
+{
+    const ShiftChipSizeMetrics chip = shiftChipSizeMetrics(size);
+    auto *pill = new Pill({.text = u"leer"_s,
+                           .tone = {QColor(), DesignTokens::of().textSecondary(), swapColors().tileBorder},
+                           .outline = PillOutline::Dashed,
+                           .metrics = PillMetrics{.role = TextRole::LabelLarge,
+                                                  .fontSize = chip.fontSize - 2,
+                                                  .weight = QFont::Normal,
+                                                  .padX = chip.padding.left(),
+                                                  .padY = chip.padding.top(),
+                                                  .radius = DesignTokens::kRadiusSmall,
+                                                  .minWidth = kEmptyChipMinWidth},
+                           .dash = PillDash{.dash = 3, .gap = 2}},
+                          parent);
+    pill->setObjectName(u"swap-empty-chip"_s);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return pill;
+}
 
 // "Kein Dienst" or one entry per given duty: the day, the chip with the time, the hours.
 class SwapSideTile final : public Frame {
@@ -427,7 +413,7 @@ SwapShiftChip::SwapShiftChip(const std::optional<SwapShiftDto> &shift, ShiftChip
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     if (!shift) {
-        row->addWidget(new EmptySwapChip(size, this));
+        row->addWidget(emptySwapChip(size, this));
         setAccessibleName(u"leer"_s);
         return;
     }

@@ -11,6 +11,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/shift_chips.h"
 #include "features/swaps/swap_display_rules.h"
 #include "features/swaps/swap_displays.h"
@@ -195,65 +196,37 @@ SwapDutyLine::SwapDutyLine(const QDate &day, const std::optional<SwapShiftDto> &
         row->addStretch(1);
 }
 
-SwapRuleTag::SwapRuleTag(const std::optional<QList<Finding>> &findings, bool compact, QWidget *parent)
-    : QWidget(parent)
+Pill *swapRuleTag(const std::optional<QList<Finding>> &findings, bool compact, QWidget *parent)
 {
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setFont(viewFont(font(), kTagSize, QFont::Medium));
-    if (!findings) {
-        hide();
-        return;
-    }
+    if (!findings)
+        return nullptr;
     const std::optional<Finding> worst = worstSwapFinding(*findings);
-    m_colors = tagColors(worst ? std::optional<Severity>(worst->severity) : std::nullopt);
+    const SwapTagColors colors = tagColors(worst ? std::optional<Severity>(worst->severity) : std::nullopt);
+    PillData data{.tone = {colors.fill, colors.text, QColor()}};
     if (!worst) {
-        m_text = compact ? u"passt"_s : u"Keine Auffälligkeiten"_s;
-        m_check = !compact;
+        data.text = compact ? u"passt"_s : u"Keine Auffälligkeiten"_s;
+        if (!compact)
+            data.icon = Icon::Check;
     } else {
         const QString label = enumLabel(worst->severity);
-        m_text = compact ? label : label + u" · "_s + worst->ruleId;
+        data.text = compact ? label : label + u" · "_s + worst->ruleId;
     }
-    setAccessibleName(m_text);
-    setPlainToolTip(this, m_text);
-}
-
-QSize SwapRuleTag::sizeHint() const
-{
-    if (m_text.isEmpty())
-        return {0, 0};
-    const QFontMetrics metrics(font());
-    const int icon = m_check ? metrics.height() + 2 : 0;
-    return {metrics.horizontalAdvance(m_text) + icon + 2 * kTagPaddingX + 1, metrics.height() + 2 * kTagPaddingY};
-}
-
-QSize SwapRuleTag::minimumSizeHint() const
-{
-    if (m_text.isEmpty())
-        return {0, 0};
-    const QFontMetrics metrics(font());
-    return {qMin(sizeHint().width(), 40), metrics.height() + 2 * kTagPaddingY};
-}
-
-void SwapRuleTag::paintEvent(QPaintEvent *)
-{
-    if (m_text.isEmpty())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_colors.fill);
-    painter.drawRoundedRect(QRectF(rect()), DesignTokens::kRadiusSmall, DesignTokens::kRadiusSmall);
-    const QFontMetrics metrics(font());
-    qreal x = kTagPaddingX;
-    if (m_check) {
-        const qreal side = metrics.height();
-        paintIcon(painter, QRectF(x, (height() - side) / 2, side, side), Icon::Check, m_colors.text);
-        x += side + 2;
-    }
-    painter.setPen(m_colors.text);
-    const QRectF textBox(x, 0, width() - x - kTagPaddingX, height());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(m_text, Qt::ElideRight, int(textBox.width())));
+    // The tag's own figures: the body face at 12 px, the check mark as tall as the line.
+    PillMetrics metrics{.role = TextRole::BodyMedium,
+                        .fontSize = kTagSize,
+                        .weight = QFont::Medium,
+                        .padX = kTagPaddingX,
+                        .padY = kTagPaddingY,
+                        .radius = DesignTokens::kRadiusSmall,
+                        .gap = 2};
+    data.metrics = metrics;
+    const int line = QFontMetrics(data.font()).height();
+    metrics.iconSize = line;
+    metrics.height = line + 2 * kTagPaddingY;  // the whole line, not rounded up from a fraction
+    data.metrics = metrics;
+    auto *tag = new Pill(data, parent);
+    tag->setObjectName(u"swap-rule-tag"_s);
+    return tag;
 }
 
 SwapRadio::SwapRadio(bool selected, QWidget *parent) : QWidget(parent), m_selected(selected)
@@ -336,7 +309,7 @@ SwapOptionCard::SwapOptionCard(const SwapOptionDto &option, SwapOptionView view,
 
     if (option.findings) {
         auto *tagRow = new QHBoxLayout;
-        tagRow->addWidget(new SwapRuleTag(option.findings, false, this));
+        tagRow->addWidget(swapRuleTag(option.findings, false, this));
         tagRow->addStretch(1);
         column->addLayout(tagRow);
     }

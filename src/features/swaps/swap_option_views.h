@@ -8,7 +8,7 @@
 // names, person lines, reasons and finding titles are plain text.
 //
 //   auto *card = new SwapOptionCard(option, SwapOptionView::Both, u"Bernd M."_s, [this, option] { choose(option); });
-//   auto *tag = new SwapRuleTag(option.findings, /*compact=*/true);
+//   Pill *tag = swapRuleTag(option.findings, /*compact=*/true);
 
 #include "core/models/common_models.h"
 #include "core/models/swap_option_models.h"
@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class Pill;
 class QLabel;
 
 // What the member picks in the option step: the day to take (own day
@@ -73,28 +74,9 @@ private:
 };
 
 // The worst finding as a small tag: compact "passt" or the severity's
-// label; full "Keine Auffälligkeiten" or the label with the rule. Without
-// a list it takes no room and shows nothing.
-class SwapRuleTag final : public QWidget {
-    Q_OBJECT
-public:
-    SwapRuleTag(const std::optional<QList<Finding>> &findings, bool compact, QWidget *parent = nullptr);
-
-    [[nodiscard]] QString text() const { return m_text; }
-    [[nodiscard]] SwapTagColors colors() const { return m_colors; }
-    [[nodiscard]] bool checkMark() const { return m_check; }
-
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    SwapTagColors m_colors;
-    bool m_check = false;
-};
+// label; full "Keine Auffälligkeiten" behind a check mark, or the label with
+// the rule. Without a list there is no tag (null). Named "swap-rule-tag".
+[[nodiscard]] Pill *swapRuleTag(const std::optional<QList<Finding>> &findings, bool compact, QWidget *parent = nullptr);
 
 // The round choice mark: a thick blue ring when selected, else a thin grey one.
 class SwapRadio final : public QWidget {

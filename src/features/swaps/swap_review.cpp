@@ -44,9 +44,11 @@ public:
         m_column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
                                      DesignTokens::kSpaceL);
         m_column->setSpacing(DesignTokens::kSpaceSM);
-        m_column->addWidget(swapText(title, TextRole::TitleSmall, DesignTokens::of().textPrimary(), this, true));
+        m_title = swapText(title, TextRole::TitleSmall, DesignTokens::of().textPrimary(), this, true);
+        m_column->addWidget(m_title);
     }
     [[nodiscard]] QVBoxLayout *column() const { return m_column; }
+    [[nodiscard]] QWidget *title() const { return m_title; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -58,6 +60,7 @@ protected:
 
 private:
     QVBoxLayout *m_column;
+    QWidget *m_title;
 };
 
 // The small circle of one step, drawn by its tone.
@@ -100,13 +103,11 @@ QWidget *reviewMain(const SwapRequestDto &swap, QWidget *parent)
     card->setObjectName(u"swap-card-%1"_s.arg(swap.id));
     QVBoxLayout *column = card->column();
     // The panel's title is the pair; put avatars and pill on its line.
-    QLayoutItem *titleItem = column->takeAt(0);
+    column->removeWidget(card->title());
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceSM);
     head->addWidget(new SwapAvatarPair(swap.requester.displayName, swap.target.displayName, Qt::white, card), 0, Qt::AlignVCenter);
-    if (titleItem->widget())
-        head->addWidget(titleItem->widget(), 1, Qt::AlignVCenter);
-    delete titleItem;
+    head->addWidget(card->title(), 1, Qt::AlignVCenter);
     auto *pill = swapStatusPill(swap.status, std::nullopt,
                                     swap.status == SwapStatus::Applied || swap.status == SwapStatus::AwaitingApproval, card);
     pill->setMaximumWidth(160);

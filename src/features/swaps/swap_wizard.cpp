@@ -19,6 +19,7 @@
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
@@ -264,7 +265,8 @@ public:
         line->addWidget(new SwapDutyLine(giveVaries ? q.myDate : q.theirDate, giveVaries ? q.myShift : q.theirShift,
                                          std::nullopt, 14, false, this),
                         1);
-        line->addWidget(new SwapRuleTag(q.findings, true, this));
+        if (Pill *tag = swapRuleTag(q.findings, true, this))
+            line->addWidget(tag);
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (onTap)

@@ -206,6 +206,31 @@ private slots:
         QCOMPARE(m_app->location(), AppRoutes::planHistory(7, 2025, 3));
     }
 
+    void planFailureOffersRetry()
+    {
+        m_plan = historyFixturePlan(rosterFixturePlan({.people = 4, .groups = 0, .poolPeople = 0}));
+        m_app->signIn(lead());
+        m_app->server().on("GET", u"/api/stations/7/plans/2025/3"_s,
+                           Reply::json(500, Json{{"code", "INTERNAL_ERROR"}, {"message", "kaputt"}}));
+        m_app->server().on("GET", u"/api/stations/7/plans"_s, Reply::json(Json::array()));
+        m_app->server().on("GET", u"/api/plans/:id/history"_s, Reply::json(listJson(smallHistory())));
+        QVERIFY(m_app->start(AppRoutes::planHistory(7, 2025, 3), QSize(1280, 820)));
+        ErrorView *error = nullptr;
+        QVERIFY(waitUntil([&] {
+            auto *screen = findWidget<PlanHistoryScreen>(m_app->window(), u"plan-history"_s);
+            error = screen ? screen->findChild<ErrorView *>() : nullptr;
+            return error && error->isVisible() && error->emptyState() && error->emptyState()->actionButton();
+        }, 10000));
+        QCOMPARE(m_app->server().count("GET", u"/api/plans/:id/history"_s), 0);
+
+        // "Erneut versuchen" loads the plan again, and then its history.
+        m_app->server().on("GET", u"/api/stations/7/plans/2025/3"_s, Reply::json(m_plan->toJson()));
+        QTest::mouseClick(error->emptyState()->actionButton(), Qt::LeftButton);
+        QVERIFY(waitForList());
+        QVERIFY(!m_screen->findChild<ErrorView *>());
+        QCOMPARE(findWidget<QLabel>(m_app->window(), u"history-title-text"_s)->text(), u"Verlauf · März 2025"_s);
+    }
+
     void filtersNarrowTheListButNotTheSummary()
     {
         QVERIFY(open(lead(), Reply::json(listJson(smallHistory()))));

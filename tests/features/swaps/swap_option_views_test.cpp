@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/pill.h"
 #include "features/swaps/swap_displays.h"
 
 #include "support/test_main.h"
@@ -123,17 +124,20 @@ void SwapOptionViewsTest::ruleTag()
     QFETCH(bool, check);
 
     QWidget host;
-    auto *tag = new SwapRuleTag(findings, compact, &host);
-    host.show();
-    QCOMPARE(tag->text(), text);
+    Pill *tag = swapRuleTag(findings, compact, &host);
     if (text.isEmpty()) {
-        QVERIFY(!tag->isVisible());
-        QCOMPARE(tag->sizeHint(), QSize(0, 0));
+        // No list from the server: no tag at all.
+        QVERIFY(!tag);
+        QVERIFY(!host.findChild<Pill *>());
         return;
     }
+    QVERIFY(tag);
+    host.show();
     QVERIFY(tag->isVisible());
-    QCOMPARE(tag->colors().fill.rgba(), fill);
-    QCOMPARE(tag->checkMark(), check);
+    QCOMPARE(tag->text(), text);
+    QCOMPARE(tag->accessibleName(), text);
+    QCOMPARE(tag->tone().fill.rgba(), fill);
+    QCOMPARE(tag->data().icon == Icon::Check, check);
 }
 
 void SwapOptionViewsTest::optionCardNote_data()
@@ -164,8 +168,8 @@ void SwapOptionViewsTest::optionCardNote()
     QCOMPARE(card.note(), note);
     QCOMPARE(shownTexts(&card).contains(note), !note.isEmpty());
     // The full tag only where the server gave a list.
-    QCOMPARE(card.findChild<SwapRuleTag *>() != nullptr && !card.findChild<SwapRuleTag *>()->text().isEmpty(),
-             findings.has_value());
+    const auto *tag = card.findChild<Pill *>(u"swap-rule-tag"_s);
+    QCOMPARE(tag != nullptr && !tag->text().isEmpty(), findings.has_value());
 }
 
 void SwapOptionViewsTest::optionCardDutiesFollowTheView_data()

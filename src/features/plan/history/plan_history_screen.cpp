@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -259,17 +258,16 @@ PlanHistoryScreen::PlanHistoryScreen(ProviderScope &scope, PlanKey key, QWidget 
     barRow->addWidget(m_refresh->button(), 0, Qt::AlignVCenter);
     column->addWidget(bar);
 
-    auto *bodyHost = new QWidget(this);
-    m_body = new QStackedLayout(bodyHost);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(bodyHost, 1);
-
     // Narrow until a width says otherwise: the wide bar would stretch a narrow window.
     m_wide = parent && isWideWidth(parent->window()->width());
     updateTitles();
-    watchProvider(this, scope, planControllerProvider(key), [this](const AsyncValue<MonthPlanPtr> &) { followPlan(); },
-                  false);
-    followPlan();
+    // The plan first, then its history inside; a failed reload of the plan keeps what is shown.
+    auto *planView = AsyncValueView<MonthPlanPtr>::watching(
+        scope, planControllerProvider(key),
+        [this](const MonthPlanPtr &plan, QWidget *current) { return showPlan(plan, current); }, this,
+        u"Verlauf wird geladen …"_s);
+    planView->setKeepDataOnError(true);
+    column->addWidget(planView, 1);
 }
 
 PlanHistoryScreen::~PlanHistoryScreen() = default;
@@ -310,35 +308,17 @@ void PlanHistoryScreen::updateTitles()
     m_subtitle->setVisible(!m_subtitle->text().isEmpty());
 }
 
-void PlanHistoryScreen::followPlan()
+QWidget *PlanHistoryScreen::showPlan(const MonthPlanPtr &plan, QWidget *current)
 {
-    const AsyncValue<MonthPlanPtr> state = m_scope.read(planControllerProvider(m_key));
-    const MonthPlanPtr plan = state.hasValue() ? state.value() : MonthPlanPtr();
-    if (!plan) {
-        delete m_state;
-        if (state.hasError()) {
-            QPointer<ProviderScope> scope(&m_scope);
-            const PlanKey key = m_key;
-            m_state = new ErrorView(state.error(), [scope, key] {
-                if (scope)
-                    scope->invalidate(planControllerProvider(key));
-            });
-        } else {
-            m_state = new LoadingView(u"Verlauf wird geladen …"_s, SkeletonVariant::List);
-        }
-        m_body->addWidget(m_state);
-        m_body->setCurrentWidget(m_state);
-        return;
-    }
-    retireContent(m_state);
-    const bool samePlan = m_plan && m_plan->id() == plan->id();
+    if (!plan)
+        return new LoadingView(u"Verlauf wird geladen …"_s, SkeletonVariant::List);
+    const bool samePlan = current && m_plan && m_plan->id() == plan->id();
     m_plan = plan;
     updateTitles();
-    if (samePlan && m_historyView) {
+    if (samePlan) {
         applyFilters();
-        return;
+        return current;
     }
-    delete m_historyView;
     m_historyPlanId = plan->id();
     QPointer<PlanHistoryScreen> self(this);
     auto *view = AsyncValueView<QList<PlanHistoryEntryDto>>::watching(
@@ -361,9 +341,7 @@ void PlanHistoryScreen::followPlan()
         nullptr, u"Verlauf wird geladen …"_s);
     // A failed refresh keeps the list, the filters and the typed search.
     view->setKeepDataOnError(true);
-    m_historyView = view;
-    m_body->addWidget(view);
-    m_body->setCurrentWidget(view);
+    return view;
 }
 
 void PlanHistoryScreen::showHistory(const QList<PlanHistoryEntryDto> &entries)

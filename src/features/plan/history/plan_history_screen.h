@@ -19,7 +19,6 @@ class HistoryList;
 class ProviderScope;
 class QLabel;
 class QLineEdit;
-class QStackedLayout;
 class RefreshAction;
 
 // "Chirurgie 2 · Plan freigegeben am 28.02. von Lena Berg", or the status label without release.
@@ -46,7 +45,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void followPlan();
+    // The plan as the view shows it: the history of a new plan, the same one filtered again.
+    [[nodiscard]] QWidget *showPlan(const MonthPlanPtr &plan, QWidget *current);
     void showHistory(const QList<PlanHistoryEntryDto> &entries);
     void rebuildContent();
     void rebuildFilters();
@@ -73,10 +73,7 @@ private:
     QLabel *m_subtitle = nullptr;
     QLineEdit *m_search = nullptr;
     RefreshAction *m_refresh = nullptr;
-    QStackedLayout *m_body = nullptr;
-    // Owned by the body's stack and the history view, which replace them.
-    QPointer<QWidget> m_state;       // loading or error of the plan
-    QPointer<QWidget> m_historyView;
+    // Owned by the plan's view and the history view, which replace them.
     QPointer<QWidget> m_content;     // filters and list
     QPointer<QWidget> m_filterHost;
     QPointer<HistoryList> m_list;

@@ -8,6 +8,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
@@ -214,16 +215,10 @@ QWidget *detailSlot(QWidget *parent)
 // Puts part (or nothing) into slot; the old part goes later, as a tap inside it may be what refreshes.
 void fillSlot(QWidget *slot, QWidget *part)
 {
-    QLayout *column = slot->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
     if (part)
-        column->addWidget(part);
+        ContentSlot(slot->layout()).replace(part);
+    else
+        ContentSlot(slot->layout()).clear();
     slot->setVisible(part != nullptr);
 }
 

@@ -536,7 +536,60 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
     column->addWidget(m_controls);
     column->addWidget(divider(Qt::Horizontal, {}, this));
 
-    auto *stackHolder = new QWidget(this);
+    // The plan's loading and error views in place of the list; a failed reload keeps the findings.
+    QPointer<ProviderScope> scopeGuard(&scope);
+    m_view = new AsyncValueView<MonthPlanPtr>(
+        [this](const MonthPlanPtr &plan, QWidget *current) { return showFindings(*plan, current); },
+        [scopeGuard, key] {
+            if (scopeGuard)
+                scopeGuard->invalidate(planControllerProvider(key));
+        },
+        this);
+    m_view->setLoadingLabel(u"Befunde werden geladen"_s);
+    m_view->setSkeleton(SkeletonVariant::Cards);
+    m_view->setKeepDataOnError(true);
+    connect(m_view, &AsyncValueViewBase::stateShown, this, [this](AsyncValueViewBase::Shown shown) {
+        if (shown == AsyncValueViewBase::Shown::Data)
+            return;
+        m_controls->setVisible(false);
+        m_groups.clear();
+    });
+    column->addWidget(m_view, 1);
+
+    watchProvider(this, scope, planControllerProvider(key), [this](const AsyncValue<MonthPlanPtr> &) { rebuild(); },
+                  false);
+    watchProvider(this, scope, planShowsStaffingProvider, [this](const bool &) { rebuild(); }, false);
+    rebuild();
+}
+
+PlanFindingsView::~PlanFindingsView() = default;
+
+void PlanFindingsView::toggle(Severity severity)
+{
+    if (m_filter.contains(severity))
+        m_filter.remove(severity);
+    else
+        m_filter.insert(severity);
+    rebuild();
+}
+
+void PlanFindingsView::setGrouping(FindingGrouping grouping)
+{
+    if (grouping == m_grouping)
+        return;
+    m_grouping = grouping;
+    m_groupingChoice->setSelected(grouping == FindingGrouping::Day ? u"day"_s : u"person"_s);
+    rebuild();
+}
+
+QListView *PlanFindingsView::list() const
+{
+    return m_list;
+}
+
+QWidget *PlanFindingsView::buildList()
+{
+    auto *stackHolder = new QWidget;
     m_stack = new QStackedLayout(stackHolder);
     m_list = new FindingsList(stackHolder);
     m_list->setObjectName(u"findings-list"_s);
@@ -572,37 +625,24 @@ PlanFindingsView::PlanFindingsView(ProviderScope &scope, PlanKey key, std::optio
             choose(index);
     });
     m_stack->addWidget(m_list);
-    column->addWidget(stackHolder, 1);
+    m_state = nullptr;
+    return stackHolder;
 
-    watchProvider(this, scope, planControllerProvider(key), [this](const AsyncValue<MonthPlanPtr> &) { rebuild(); },
-                  false);
-    watchProvider(this, scope, planShowsStaffingProvider, [this](const bool &) { rebuild(); }, false);
-    rebuild();
-}
-
-PlanFindingsView::~PlanFindingsView() = default;
-
-void PlanFindingsView::toggle(Severity severity)
-{
-    if (m_filter.contains(severity))
-        m_filter.remove(severity);
-    else
-        m_filter.insert(severity);
-    rebuild();
-}
-
-void PlanFindingsView::setGrouping(FindingGrouping grouping)
-{
-    if (grouping == m_grouping)
-        return;
-    m_grouping = grouping;
-    m_groupingChoice->setSelected(grouping == FindingGrouping::Day ? u"day"_s : u"person"_s);
-    rebuild();
 }
 
 void PlanFindingsView::rebuild()
 {
-    const AsyncValue<MonthPlanPtr> held = m_scope.read(planControllerProvider(m_key));
+    AsyncValue<MonthPlanPtr> held = m_scope.read(planControllerProvider(m_key));
+    // A plan not there yet, even as an empty pointer, is still loading.
+    if (held.hasValue() && !held.value())
+        held = held.hasError() ? AsyncValue<MonthPlanPtr>::error(held.error()) : AsyncValue<MonthPlanPtr>::loading();
+    m_view->setValue(held);
+}
+
+QWidget *PlanFindingsView::showFindings(const MonthPlanDto &plan, QWidget *current)
+{
+    if (!current)
+        current = buildList();
     auto showState = [this](QWidget *state) {
         if (m_state) {
             m_stack->removeWidget(m_state);
@@ -617,23 +657,6 @@ void PlanFindingsView::rebuild()
             m_stack->setCurrentWidget(m_list);
         }
     };
-    if (!held.hasValue() || !held.value()) {
-        m_controls->setVisible(false);
-        m_model->setRows({}, {});
-        m_groups.clear();
-        if (held.hasError()) {
-            QPointer<ProviderScope> scope(&m_scope);
-            const PlanKey key = m_key;
-            showState(new ErrorView(held.error(), [scope, key] {
-                if (scope)
-                    scope->invalidate(planControllerProvider(key));
-            }));
-        } else {
-            showState(new LoadingView(u"Befunde werden geladen"_s, SkeletonVariant::Cards));
-        }
-        return;
-    }
-    const MonthPlanDto &plan = *held.value();
     const QList<Finding> base = visibleFindings(plan.validation(), m_scope.read(planShowsStaffingProvider));
     QList<Finding> shown;
     for (const Finding &finding : base) {
@@ -678,6 +701,7 @@ void PlanFindingsView::rebuild()
     } else {
         showState(nullptr);
     }
+    return current;
 }
 
 // --- Opening

@@ -18,8 +18,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+template<typename T>
+class AsyncValueView;
 class FlowLayout;
 class MonthPlanDto;
 class ProviderScope;
@@ -27,6 +30,7 @@ class QListView;
 class QStackedLayout;
 class SegmentedChoice;
 enum class Severity;
+using MonthPlanPtr = std::shared_ptr<const MonthPlanDto>;
 
 namespace QCoro {
 template<typename T>
@@ -87,7 +91,8 @@ public:
     [[nodiscard]] static bool byDateThenSeverity(const Finding &a, const Finding &b);
 
     [[nodiscard]] const QList<FindingGroup> &groups() const { return m_groups; }
-    [[nodiscard]] QListView *list() const { return m_list; }
+    // Null while the plan loads or failed.
+    [[nodiscard]] QListView *list() const;
     [[nodiscard]] FindingGrouping grouping() const { return m_grouping; }
     [[nodiscard]] bool isShown(Severity severity) const { return m_filter.contains(severity); }
 
@@ -96,7 +101,11 @@ public:
 
 
 private:
+    // Reads the plan again and shows it through the view.
     void rebuild();
+    // The list in a stack with its empty view, built each time the plan is back after loading or an error.
+    [[nodiscard]] QWidget *buildList();
+    [[nodiscard]] QWidget *showFindings(const MonthPlanDto &plan, QWidget *current);
 
     ProviderScope &m_scope;
     PlanKey m_key;
@@ -108,10 +117,12 @@ private:
     QWidget *m_controls;
     FlowLayout *m_chips;
     SegmentedChoice *m_groupingChoice;
-    QStackedLayout *m_stack;
-    QListView *m_list;
-    FindingRowsModel *m_model;
-    QPointer<QWidget> m_state;  // the empty, loading or error view shown instead of the list
+    AsyncValueView<MonthPlanPtr> *m_view;
+    // Inside the view's data widget, which goes while the plan loads or failed.
+    QPointer<QStackedLayout> m_stack;
+    QPointer<QListView> m_list;
+    QPointer<FindingRowsModel> m_model;
+    QPointer<QWidget> m_state;  // the empty view shown instead of the list
 };
 
 // A dialog of at most 760 px and 85 % of the height on wide windows, a page
