@@ -4,8 +4,9 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/avatar_initials.h"
-#include "core/widgets/paint_helpers.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kOrderEntryBottomPadding = 7;
+constexpr qreal kCurrentTagRadius = 9;  // the "schreibt" tag, round at its height
 constexpr qreal kWheelMinSide = 160;
 
 qreal badgeDiameter(qreal avatar)
@@ -126,10 +128,14 @@ QWidget *writingStateTag(WritingOrderState state, QWidget *parent)
     switch (state) {
     case WritingOrderState::Waiting: return nullptr;
     case WritingOrderState::Current: {
-        auto *pill = orderLabel(QStringLiteral("schreibt"), font, c.white, parent);
-        pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 6px;")
-                                .arg(c.white.name(), c.primaryDark.name()));
-        return pill;
+        PillMetrics metrics = pillMetrics(PillStyle::Badge);
+        metrics.padY = 2;
+        metrics.radius = kCurrentTagRadius;
+        return new Pill({.text = QStringLiteral("schreibt"),
+                         .tone = {.fill = c.primaryDark, .text = c.white},
+                         .style = PillStyle::Badge,
+                         .metrics = metrics},
+                        parent);
     }
     case WritingOrderState::Done: return orderLabel(QStringLiteral("fertig"), font, c.greenText, parent);
     case WritingOrderState::Skipped: return orderLabel(QStringLiteral("übersprungen"), font, c.grey, parent);

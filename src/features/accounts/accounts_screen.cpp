@@ -13,6 +13,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
@@ -48,6 +49,8 @@ constexpr int kNarrowAttentions = 2;
 constexpr int kSoonExpiryDays = 45;
 constexpr int kTileIcon = 36;
 constexpr int kDot = 8;
+// The dot icon's circle fills 20 of its 24 units: this size draws it kDot wide.
+constexpr qreal kDotIcon = kDot * 24.0 / 20.0;
 
 QString hoursWithUnit(qint64 minutes)
 {
@@ -199,10 +202,11 @@ private:
     };
 };
 
-// The first attention in the wide header: an amber dot and its title; a click selects its account.
-class AttentionPill final : public ContentButton {
+// The first attention in the wide header: an amber pill with a dot and its
+// title in the page's text colour; a click selects its account. The button paints only its focus ring.
+class AttentionButton final : public ContentButton {
 public:
-    AttentionPill(const AccountAttention &attention, QWidget *parent = nullptr) : ContentButton(parent)
+    AttentionButton(const AccountAttention &attention, QWidget *parent = nullptr) : ContentButton(parent)
     {
         const AccountColors &colors = accountColors();
         setObjectName(u"accounts-attention-pill"_s);
@@ -211,36 +215,36 @@ public:
         setPlainToolTip(this, attention.hint);
         setAccessibleName(attention.title);
         setAccessibleDescription(attention.hint);
+        PillMetrics metrics = pillMetrics(PillStyle::Chip);
+        metrics.role = TextRole::LabelLarge;
+        metrics.fontSize = DesignTokens::of(this).textStyle(TextRole::LabelLarge).pixelSize.value_or(metrics.fontSize);
+        metrics.padX = DesignTokens::kSpaceM;
+        metrics.padY = DesignTokens::kSpaceXs;
+        metrics.iconSize = kDotIcon;
+        metrics.gap = DesignTokens::kSpaceS - (kDotIcon - kDot) / 2;
+        metrics.padStart = DesignTokens::kSpaceM - (kDotIcon - kDot) / 2;
+        auto *pill = new Pill({.text = attention.title,
+                               .tone = {.fill = colors.warning.fill,
+                                        .text = DesignTokens::of(this).textPrimary(),
+                                        .border = colors.warning.border,
+                                        .icon = colors.chartExpiry},
+                               .style = PillStyle::Chip,
+                               .icon = Icon::Dot,
+                               .metrics = metrics},
+                              this);
+        pill->setObjectName(u"accounts-attention-title"_s);
+        pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // as high as the header's buttons
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceXs, DesignTokens::kSpaceM,
-                                DesignTokens::kSpaceXs);
-        row->setSpacing(DesignTokens::kSpaceS);
-        auto *dot = new QWidget(this);
-        dot->setFixedSize(kDot, kDot);
-        dot->setObjectName(u"accounts-attention-dot"_s);
-        row->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *title = lineLabel(attention.title, TextRole::LabelLarge, colors.warning.text, this, QFont::DemiBold);
-        title->setObjectName(u"accounts-attention-title"_s);
-        row->addWidget(title);
-        for (QWidget *child : findChildren<QWidget *>())
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(pill);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const AccountColors &colors = accountColors();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(colors.warning.border, 1));
-        painter.setBrush(colors.warning.fill);
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        if (const auto *dot = findChild<QWidget *>(u"accounts-attention-dot"_s)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colors.chartExpiry);
-            painter.drawEllipse(QRectF(dot->geometry()));
-        }
         paintFocusRing(painter, *this, height() / 2.0);
     }
 };
@@ -473,7 +477,7 @@ void AccountsScreen::updateHeader()
     const QList<AccountAttention> items = attentions();
     if (m_wideHeader && !items.isEmpty()) {
         const AccountAttention first = items.first();
-        auto *pill = new AttentionPill(first);
+        auto *pill = new AttentionButton(first);
         connect(pill, &QPushButton::clicked, this,
                 [this, id = first.balance.accountType.id] { select(id); });
         options.actions << pill;

@@ -14,6 +14,7 @@
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/login_flow.h"
 #include "features/auth/server_switcher.h"
@@ -26,6 +27,15 @@
 namespace {
 
 constexpr int kAccountActionRowHeight = 44;
+constexpr qreal kLeadBadgePadX = 9;
+
+// The lead's mark beside a name: a badge with the room of a name's tag.
+PillMetrics leadBadgeMetrics()
+{
+    PillMetrics metrics = pillMetrics(PillStyle::Badge);
+    metrics.padX = kLeadBadgePadX;
+    return metrics;
+}
 
 QLabel *switcherText(const QString &text, QWidget *parent, bool wrap = false)
 {
@@ -266,11 +276,13 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
     name->setFont(nameFont);
     nameRow->addWidget(name, 0);
     if (account.stationLead) {
-        auto *badge = switcherText(enumLabel(StationRole::StationAdmin), this);
-        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;"
-                                            " font-size: 11px; font-weight: 600;")
-                                 .arg(tokens.scheme().onSecondaryContainer.name(),
-                                      tokens.scheme().secondaryContainer.name()));
+        auto *badge = new Pill({.text = enumLabel(StationRole::StationAdmin),
+                                .tone = {.fill = tokens.scheme().secondaryContainer,
+                                         .text = tokens.scheme().onSecondaryContainer},
+                                .style = PillStyle::Badge,
+                                .metrics = leadBadgeMetrics()},
+                               this);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         nameRow->addWidget(badge, 0, Qt::AlignVCenter);
     }
     nameRow->addStretch(1);

@@ -1,6 +1,7 @@
 #include "features/auth/login_controls.h"
 
 #include "core/auth/stored_accounts.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
@@ -34,6 +35,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     return label;
 }
+
+constexpr int kRowMenuDotsSize = 18;  // the "⋮" of a row's menu button
 
 QString colourCss(const QColor &colour)
 {
@@ -165,11 +168,9 @@ QToolButton *rowMenuButton(const QString &name, QMenu *menu, QWidget *parent)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(DesignTokens::kControlHeightM, DesignTokens::kControlHeightM);
+    setTextPixelSize(button, kRowMenuDotsSize);
     // The dots say it opens a menu; the style's arrow beside them would only crowd them.
-    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; border: none; }"
-                                         " QToolButton:focus { border: 2px solid %1; }"
-                                         " QToolButton::menu-indicator { image: none; width: 0; }")
-                              .arg(DesignTokens::of().scheme().primary.name()));
+    hideMenuArrow(button);
     if (menu) {
         menu->setParent(button, menu->windowFlags());
         button->setMenu(menu);

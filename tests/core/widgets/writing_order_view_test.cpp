@@ -1,5 +1,6 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/writing_order_view.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
@@ -172,7 +173,9 @@ void WritingOrderViewTest::listRows()
 
     QWidget *current = findWidget(&view, QStringLiteral("order-entry-101"));
     QVERIFY(current);
-    QCOMPARE(visibleText(findWidget(current, QStringLiteral("order-entry-state"))), QStringLiteral("schreibt"));
+    auto *writing = findWidget<Pill>(current, QStringLiteral("order-entry-state"));
+    QVERIFY(writing);
+    QCOMPARE(writing->text(), QStringLiteral("schreibt"));
     QWidget *viewer = findWidget(&view, QStringLiteral("order-entry-102"));
     QCOMPARE(visibleText(findWidget(viewer, QStringLiteral("order-entry-name"))), QStringLiteral("Person 3 Muster (du)"));
     QCOMPARE(visibleText(findWidget(viewer, QStringLiteral("order-entry-state"))), QStringLiteral("fertig"));

@@ -56,7 +56,8 @@ void openSickReportOf(QWidget *context, ProviderScope &scope, qint64 reportId, b
 }
 
 SickCellNote::SickCellNote(ProviderScope &scope, qint64 reportId, qint64 userId, bool work, QWidget *parent)
-    : QFrame(parent), m_scope(scope), m_reportId(reportId), m_userId(userId)
+    : QFrame(parent), m_scope(scope), m_reportId(reportId), m_userId(userId),
+      m_report(scope, sickReportProvider, [this](const AsyncValue<SickReportDto> &) { refresh(); })
 {
     setObjectName(u"sick-cell-note"_s);
     const SickColors &colors = sickColors();
@@ -97,12 +98,8 @@ void SickCellNote::followSession()
     const std::optional<Session> session = m_scope.read(sessionProvider);
     m_own = session && session->user.id == m_userId;
     const bool canOpen = session && (m_own || session->canAdministerStation());
-    if (canOpen != m_canOpen || (canOpen && !m_report.isActive())) {
-        m_canOpen = canOpen;
-        m_report = canOpen ? m_scope.listen(sickReportProvider(m_reportId),
-                                             [this](const AsyncValue<SickReportDto> &) { refresh(); })
-                           : ProviderSubscription();
-    }
+    m_canOpen = canOpen;
+    m_report.follow(canOpen ? std::optional<qint64>(m_reportId) : std::nullopt);
     m_chevron->setVisible(m_canOpen);
     setCursor(m_canOpen ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_canOpen ? Qt::TabFocus : Qt::NoFocus);

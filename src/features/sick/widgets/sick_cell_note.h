@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 
 class ProviderScope;
@@ -51,7 +52,8 @@ private:
     qint64 m_userId;
     bool m_own = false;
     bool m_canOpen = false;
-    ProviderSubscription m_report;
+    // The report while the viewer may open it.
+    FamilyWatch<FutureProviderFamily<SickReportDto, qint64>> m_report;
     QLabel *m_title = nullptr;
     QLabel *m_chevron = nullptr;
 };
