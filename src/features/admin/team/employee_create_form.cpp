@@ -13,6 +13,7 @@
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/toggle_switch.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_commands.h"
 #include "features/admin/login_codes/member_login_code_actions.h"
 #include "features/admin/team/account_panel.h"
@@ -268,8 +269,9 @@ void EmployeeCreateForm::save()
                 return;
             showInfoSnackBar(self, employeeCreatedMessage(*created, gender, linkSentTo));
             // Busy is over already: the button is usable while the code's sheet is open.
-            auto finishing = finishEmployeeCreation(self, QPointer<ProviderScope>(&self->m_scope), *created, codeOrganizationId,
-                                            self->m_stationId, self->m_onCreated);
-            Q_UNUSED(finishing);
+            runReported(self, [self, scope = QPointer<ProviderScope>(&self->m_scope), member = *created,
+                               codeOrganizationId, stationId = self->m_stationId, onCreated = self->m_onCreated] {
+                return finishEmployeeCreation(self, scope, member, codeOrganizationId, stationId, onCreated);
+            });
         });
 }
