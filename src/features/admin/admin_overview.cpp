@@ -9,6 +9,7 @@
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/plain_controls.h"
 #include "features/admin/overview/admin_todo_card.h"
 #include "features/admin/overview/overview_cards.h"
 #include "features/admin/overview/overview_data.h"
@@ -27,23 +28,6 @@ namespace {
 const OverviewColors &pageTones()
 {
     return DesignTokens::of().overview();
-}
-
-QFont pageFont(qreal pixelSize, int weight)
-{
-    return DesignTokens::of().textStyle(TextRole::BodyMedium).withPixelSize(pixelSize).withWeight(weight).font();
-}
-
-QLabel *pageText(const QString &text, const QColor &color, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 QVBoxLayout *pageColumn(QWidget *widget, int spacing = 0)
@@ -80,10 +64,12 @@ OverviewGreeting::OverviewGreeting(const Session &session, const QDateTime &now,
 {
     setObjectName(u"overview-greeting"_s);
     QVBoxLayout *column = pageColumn(this, 2);
-    auto *title = pageText(greetingText(session, now), pageTones().ink, pageFont(compact ? 18 : 24, 700), this);
+    auto *title = textLabel(greetingText(session, now), TextRole::BodyMedium, this,
+                            {.color = pageTones().ink, .weight = 700, .pixelSize = compact ? 18.0 : 24.0});
     title->setObjectName(u"overview-greeting-title"_s);
     column->addWidget(title);
-    auto *date = pageText(dateText(now), pageTones().quietText, pageFont(compact ? 13 : 14, 400), this);
+    auto *date = textLabel(dateText(now), TextRole::BodyMedium, this,
+                           {.color = pageTones().quietText, .weight = 400, .pixelSize = compact ? 13.0 : 14.0});
     date->setObjectName(u"overview-greeting-date"_s);
     column->addWidget(date);
 }
@@ -149,7 +135,8 @@ OverviewStationNotice::OverviewStationNotice(ProviderScope &scope, const Session
     QVBoxLayout *column = pageColumn(this, DesignTokens::kSpaceS);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
                                DesignTokens::kSpaceML);
-    auto *text = pageText(noticeText(session), pageTones().ink, pageFont(14, 400), this);
+    auto *text = textLabel(noticeText(session), TextRole::BodyMedium, this,
+                           {.color = pageTones().ink, .weight = 400, .pixelSize = 14});
     text->setObjectName(u"overview-station-notice-text"_s);
     column->addWidget(text);
     if (!session.organization)
@@ -263,7 +250,8 @@ QWidget *AdminOverview::build(const std::optional<Session> &session)
         }
     } else {
         column->addSpacing(DesignTokens::kSpaceXl);
-        auto *heading = pageText(u"Dienstpläne"_s, pageTones().ink, pageFont(17, 700), content);
+        auto *heading = textLabel(u"Dienstpläne"_s, TextRole::BodyMedium, content,
+                                  {.color = pageTones().ink, .weight = 700, .pixelSize = 17});
         heading->setObjectName(u"overview-plans-heading"_s);
         column->addWidget(heading);
         column->addSpacing(DesignTokens::kSpaceM);

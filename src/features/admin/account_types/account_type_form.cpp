@@ -3,6 +3,7 @@
 #include "features/accounts/widgets/account_tiles.h"
 #include "features/admin/accrual_rules/account_type_rules_block.h"
 #include "features/admin/admin_commands.h"
+#include "features/admin/widgets/code_field.h"
 #include "features/admin/widgets/color_palette_picker.h"
 
 #include "core/format/formatters.h"
@@ -50,16 +51,6 @@ constexpr int kAccountDateWidth = 240;
 constexpr int kAccountSortWidth = 200;
 constexpr int kAccountHeadingIcon = 44;
 constexpr int kAccountFormWidth = 640;
-
-// Letters upper-cased one by one, so that a letter without a single upper
-// form (ß) stays what it is and the code check refuses it.
-QString upperLetters(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result)
-        c = c.toUpper();
-    return result;
-}
 
 QString sentCode(const QString &text)
 {
@@ -184,15 +175,7 @@ QWidget *AccountTypeForm::buildNameRow(const AccountTypeUpsert &start)
     };
     countCode();
     connect(m_code, &QLineEdit::textChanged, codeCounter, countCode);
-    connect(m_code, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString upper = upperLetters(text);
-        if (upper != text) {
-            const int cursor = m_code->cursorPosition();
-            m_code->setText(upper);
-            m_code->setCursorPosition(cursor);
-        }
-        refreshHeading();
-    });
+    typeInCapitals(m_code, [this] { refreshHeading(); });
     auto *codeBox = new QWidget(this);
     auto *codeColumn = new QVBoxLayout(codeBox);
     codeColumn->setContentsMargins(0, 0, 0, 0);

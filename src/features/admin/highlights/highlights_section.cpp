@@ -382,9 +382,10 @@ QWidget *HighlightsSection::buildKindList()
     // Rule violations always look the same; shown for comparison, not chosen.
     auto *violation = new QWidget(list);
     violation->setObjectName(QStringLiteral("highlight-violation-tile"));
-    violation->setAttribute(Qt::WA_StyledBackground);
-    violation->setStyleSheet(QStringLiteral("#highlight-violation-tile { background: %1; }")
-                                 .arg(t.scheme().surfaceContainerLow.name()));
+    violation->setAutoFillBackground(true);
+    QPalette fill = violation->palette();
+    fill.setColor(QPalette::Window, t.scheme().surfaceContainerLow);
+    violation->setPalette(fill);
     auto *lock = iconLabel(Icon::Lock, t.textSecondary(), 14, violation);
     lock->setAccessibleName(QStringLiteral("fest"));
     QLabel *title = nullptr;

@@ -23,6 +23,7 @@
 #include "core/widgets/form_kit.h"
 #include "core/widgets/form_pane.h"
 #include "core/widgets/icons.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/snack_bar.h"
@@ -133,7 +134,7 @@ InvitationTile::InvitationTile(const InvitationDto &invitation, const std::optio
     QLabel *created = plainLabel(when, this);
     created->setObjectName(u"invitation-created"_s);
     created->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font(created->font()));
-    created->setStyleSheet(u"color: %1;"_s.arg(tokens.textSecondary().name()));
+    setTextColor(created, tokens.textSecondary());
     texts->addWidget(created);
     row->addLayout(texts, 1);
     auto *status = tagChip(enumLabel(invitation.status), accepted ? memberColors().accepted : memberColors().open,

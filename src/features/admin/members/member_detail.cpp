@@ -18,6 +18,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/notice_box.h"
+#include "core/theme/text_color.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/segmented_choice.h"
 #include "core/widgets/snack_bar.h"
@@ -123,7 +124,7 @@ QWidget *MemberDetail::showMember(const QList<MemberDto> &members)
     QLabel *since = plainLabel(u"Mitglied seit "_s + formatDate(member.joinedAt.toLocalTime().date()), content);
     since->setObjectName(u"member-since"_s);
     since->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodySmall)).font(since->font()));
-    since->setStyleSheet(u"color: %1;"_s.arg(tokens.textSecondary().name()));
+    setTextColor(since, tokens.textSecondary());
     texts->addWidget(since);
     header->addLayout(texts, 1);
     column->addLayout(header);

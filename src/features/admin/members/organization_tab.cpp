@@ -184,8 +184,7 @@ OrganizationExportCard::OrganizationExportCard(ProviderScope &scope, qint64 orga
     QLabel *text = plainLabel(
         u"Alle Daten als ZIP mit CSV-Dateien für Excel: Organisation, Mitglieder, Stationsteams, Dienstarten, Dienste, "
         "Planverlauf, NG/Urlaub-Anträge, Tausch, Krankmeldungen (ohne Nachricht und Anhänge) und Stundenkonten."_s,
-        m_texts);
-    text->setStyleSheet(u"color: %1;"_s.arg(DesignTokens::of().textSecondary().name()));
+        m_texts, DesignTokens::of().textSecondary());
     texts->addWidget(text);
     layout->addWidget(m_texts, 1);
     m_button = new QPushButton(u"Exportieren"_s, inner);
@@ -263,17 +262,13 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     column->addWidget(m_errorLine);
 
-    auto *hint = new QFrame(this);
-    hint->setObjectName(u"delete-organization-hint"_s);
-    hint->setStyleSheet(u"QFrame#delete-organization-hint { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
-                            .arg(colors.exportHintFill.name(), colors.exportHintBorder.name())
-                            .arg(DesignTokens::kRadius));
+    QFrame *hint = cardFrame(u"delete-organization-hint"_s, this, colors.exportHintFill, colors.exportHintBorder);
     auto *hintColumn = new QVBoxLayout(hint);
     hintColumn->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
                                    DesignTokens::kSpaceS);
     hintColumn->setSpacing(DesignTokens::kSpaceXs);
-    QLabel *hintTitle = textLabel(u"Exportiere die Daten vorher"_s, TextRole::BodyMedium, hint, {.weight = 700});
-    hintTitle->setStyleSheet(u"color: %1;"_s.arg(colors.exportHintText.name()));
+    QLabel *hintTitle = textLabel(u"Exportiere die Daten vorher"_s, TextRole::BodyMedium, hint,
+                                  {.color = colors.exportHintText, .weight = 700});
     hintColumn->addWidget(hintTitle);
     hintColumn->addWidget(plainLabel(u"Nach dem Löschen gibt es keine Kopie mehr. Der Export enthält alle Pläne, "
                                      "Anträge und Stundenkonten als CSV-Dateien."_s,

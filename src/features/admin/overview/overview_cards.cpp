@@ -19,6 +19,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/skeletons.h"
@@ -53,22 +54,18 @@ const OverviewColors &colors()
     return DesignTokens::of().overview();
 }
 
-QFont styled(qreal pixelSize, int weight, bool numeric = false, qreal letterSpacing = 0)
+// The cards' own scale: body text at a size and weight, numbers in tabular figures.
+TextStyle cardText(qreal pixelSize, int weight, bool numeric = false, qreal letterSpacing = 0)
 {
     TextStyle style = DesignTokens::of().textStyle(TextRole::BodyMedium).withPixelSize(pixelSize).withWeight(weight);
     if (letterSpacing > 0)
         style.letterSpacing = letterSpacing;
-    return numeric ? DesignTokens::numeric(style).font() : style.font();
+    return numeric ? DesignTokens::numeric(style) : style;
 }
 
-QLabel *textLabel(const QString &text, const QColor &color, const QFont &font, QWidget *parent = nullptr)
+QFont styled(qreal pixelSize, int weight, bool numeric = false, qreal letterSpacing = 0)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    setTextColor(label, color);
-    return label;
+    return cardText(pixelSize, weight, numeric, letterSpacing).font();
 }
 
 QDate todayOf(ProviderScope &scope)
@@ -129,7 +126,7 @@ QFrame *toneBox(const QString &objectName, const QString &text, const QColor &fi
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceSM,
                                DesignTokens::kSpaceXsS);
-    auto *label = textLabel(text, ink, styled(12, 500), box);
+    auto *label = textLabel(text, cardText(12, 500), box, {.color = ink});
     label->setObjectName(objectName + u"-text"_s);
     box->setAccessibleName(text);
     layout->addWidget(label);
@@ -336,7 +333,8 @@ QWidget *staffingBody(const QList<DayStaffing> &days, bool compact)
 {
     QWidget *body = column(compact ? 6 : 10);
     columnLayout(body)->addWidget(staffingRow(days, compact));
-    auto *sentence = textLabel(staffingSentence(days), colors().ink, styled(compact ? 12 : 13, 400, true), body);
+    auto *sentence =
+        textLabel(staffingSentence(days), cardText(compact ? 12 : 13, 400, true), body, {.color = colors().ink});
     sentence->setObjectName(u"staffing-sentence"_s);
     columnLayout(body)->addWidget(sentence);
     return body;
@@ -378,7 +376,7 @@ QWidget *dutyRow(const DutyLine &line, bool compact, int index)
     setTextColor(names, colors().ink);
     layout->addWidget(names, 1);
     const QString count = line.required ? u"%1/%2"_s.arg(line.actual).arg(*line.required) : QString::number(line.actual);
-    auto *figure = textLabel(count, dutyCountColor(line), styled(13, 700, true), row);
+    auto *figure = textLabel(count, cardText(13, 700, true), row, {.color = dutyCountColor(line)});
     figure->setObjectName(u"duty-count"_s);
     figure->setWordWrap(false);
     layout->addWidget(figure, 0, Qt::AlignTop);
@@ -422,7 +420,7 @@ QWidget *findingCounts(const OverviewPlanMonth &month)
     const QColor color = violations == 0 && warnings == 0 ? colors().fineText
                          : violations > 0                 ? colors().excessText
                                                           : colors().attentionText;
-    auto *label = textLabel(findingCountsText(violations, warnings), color, styled(13, 600, true));
+    auto *label = textLabel(findingCountsText(violations, warnings), cardText(13, 600, true), nullptr, {.color = color});
     label->setObjectName(u"plan-month-findings"_s);
     return label;
 }
@@ -572,7 +570,7 @@ OverviewNote::OverviewNote(const QString &text, QWidget *parent) : QWidget(paren
     setObjectName(u"overview-note"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_label = textLabel(text, colors().quietText, styled(12, 400), this);
+    m_label = textLabel(text, cardText(12, 400), this, {.color = colors().quietText});
     layout->addWidget(m_label);
 }
 
@@ -702,7 +700,7 @@ QWidget *PlanMonthCard::content()
         row->setSpacing(DesignTokens::kSpaceXs);
         row->addWidget(iconLabel(Icon::Schedule, colors().attentionText, 14, line), 0, Qt::AlignTop);
         auto *text = textLabel(u"Planungsfrist (R09) seit "_s + formatDayMonth(*m_month.plan->deadline()) + u" überschritten"_s,
-                               colors().attentionText, styled(12, 500), line);
+                               cardText(12, 500), line, {.color = colors().attentionText});
         text->setObjectName(u"plan-month-overdue-text"_s);
         row->addWidget(text, 1);
         columnLayout(body)->addWidget(line);
@@ -752,10 +750,11 @@ QWidget *PlanMonthCard::firstWriters()
                       }
                       if (writers.isEmpty())
                           return;
-                      auto *heading = textLabel(u"Beginnt zu schreiben:"_s, colors().quietText, styled(12, 400), lines);
+                      auto *heading = textLabel(u"Beginnt zu schreiben:"_s, cardText(12, 400), lines,
+                                                {.color = colors().quietText});
                       linesLayout->addWidget(heading);
                       for (const QString &writer : writers) {
-                          auto *label = textLabel(writer, colors().ink, styled(13, 600), lines);
+                          auto *label = textLabel(writer, cardText(13, 600), lines, {.color = colors().ink});
                           label->setObjectName(u"first-writer"_s);
                           linesLayout->addWidget(label);
                       }
@@ -874,7 +873,8 @@ QWidget *NewColleaguesCard::buildBody()
     tilePalette.setColor(QPalette::Window, colors().tileFill);
     tile->setPalette(tilePalette);
     introRow->addWidget(tile, 0, Qt::AlignTop);
-    introRow->addWidget(textLabel(u"Login-Code als Brief, PDF oder QR"_s, colors().ink, styled(13, 400), intro), 1);
+    introRow->addWidget(
+        textLabel(u"Login-Code als Brief, PDF oder QR"_s, cardText(13, 400), intro, {.color = colors().ink}), 1);
     columnLayout(body)->addWidget(intro);
 
     auto *create = new QPushButton(u"Login-Codes erstellen"_s, body);
@@ -886,7 +886,8 @@ QWidget *NewColleaguesCard::buildBody()
     });
     columnLayout(body)->addWidget(create, 0, Qt::AlignLeft);
 
-    columnLayout(body)->addWidget(textLabel(u"Offene Codes"_s, colors().quietText, styled(12, 600), body));
+    columnLayout(body)->addWidget(
+        textLabel(u"Offene Codes"_s, cardText(12, 600), body, {.color = colors().quietText}));
     auto *codes = new QWidget(body);
     codes->setObjectName(u"new-colleagues-codes"_s);
     m_codes = new QVBoxLayout(codes);

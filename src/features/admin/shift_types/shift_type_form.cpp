@@ -2,6 +2,7 @@
 
 #include "core/theme/text_color.h"
 #include "features/admin/admin_commands.h"
+#include "features/admin/widgets/code_field.h"
 #include "features/admin/admin_providers.h"
 #include "core/widgets/form_fields.h"
 #include "core/widgets/form_kit.h"
@@ -46,16 +47,6 @@ QString timeText(const std::optional<LocalTime> &time)
 {
     return time ? u"%1:%2"_s.arg(time->hour(), 2, 10, QLatin1Char('0')).arg(time->minute(), 2, 10, QLatin1Char('0'))
                 : QString();
-}
-
-// Letters upper-cased one by one, so that a letter without a single upper
-// form (ß) stays what it is and the code rule sees it.
-QString upperLetters(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result)
-        c = c.toUpper();
-    return result;
 }
 
 QComboBox *choice(const QString &key, QWidget *parent)
@@ -327,15 +318,7 @@ void ShiftTypeForm::buildIdentityFields()
     m_code->setObjectName(u"shift-type-code"_s);
     m_code->setMaxLength(kCodeMaxLength);
     m_codeFrame = new FieldFrame(u"Kürzel"_s, m_code, {}, nullptr, this);
-    connect(m_code, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString upper = upperLetters(text);
-        if (upper != text) {
-            const int cursor = m_code->cursorPosition();
-            m_code->setText(upper);
-            m_code->setCursorPosition(cursor);
-        }
-        refreshHeading();
-    });
+    typeInCapitals(m_code, [this] { refreshHeading(); });
     m_name = new QLineEdit(type ? type->name : QString(), this);
     m_name->setObjectName(u"shift-type-name"_s);
     m_name->setMaxLength(kNameMaxLength);

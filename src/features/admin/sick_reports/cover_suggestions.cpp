@@ -19,6 +19,7 @@
 #include "core/widgets/skeletons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/sick/sick_commands.h"
 #include "features/sick/sick_providers.h"
 #include "features/sick/sick_texts.h"
@@ -362,9 +363,10 @@ void CoverCandidateRow::ask()
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(QString::number(m_candidate.user.id));
     if (!run)
         return; // this row asks already
-    auto task = coverRunAsk(QPointer<QWidget>(this), m_scope, m_report, m_day, m_candidate,
-                       std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, [row = QPointer<QWidget>(this), scope = m_scope, report = m_report, day = m_day,
+                       candidate = m_candidate, shared = std::shared_ptr<CardActionTracker::Run>(std::move(run))] {
+        return coverRunAsk(row, scope, report, day, candidate, shared);
+    });
 }
 
 // --- the inline block ----------------------------------------------------------

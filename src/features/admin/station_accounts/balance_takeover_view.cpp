@@ -298,10 +298,7 @@ QWidget *BalanceTakeoverView::buildControls(const DesignTokens &t, QWidget *pare
     m_dateButton->setObjectName(u"takeover-date"_s);
     m_dateButton->setAccessibleName(u"Stand am"_s);
     m_dateButton->setIcon(tintedIcon(Icon::CalendarMonth, t.scheme().primary, t.textDisabled()));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        auto picking = pickDate();
-        Q_UNUSED(picking);
-    });
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { runReported(this, [this] { return pickDate(); }); });
     group(u"Stand am"_s, m_dateButton);
     m_modeChoice = new SegmentedChoice(
         u"takeover-mode"_s, {{u"SET"_s, u"Neuer Stand"_s}, {u"ADD"_s, u"Veränderung (+/−)"_s}}, modeWire(m_mode),
@@ -552,8 +549,7 @@ void BalanceTakeoverView::refreshSummary()
         return;
     }
     m_submit->setAction([this] {
-        auto sending = submit(evaluate().changes);
-        Q_UNUSED(sending);
+        runReported(this, [this, changes = evaluate().changes] { return submit(changes); });
     });
 }
 
@@ -625,9 +621,9 @@ QCoro::Task<void> BalanceTakeoverView::submit(QList<TakeoverChange> changes)
     if (!self)
         co_return;
     if (failure) {
+        // The typed values stay for another try; the press that started this reports the failure.
         setBusy(false);
-        showErrorSnackBar(this, failure);
-        co_return;
+        std::rethrow_exception(failure);
     }
     DetailPage *page = nullptr;
     for (QWidget *w = parentWidget(); w && !page; w = w->parentWidget())

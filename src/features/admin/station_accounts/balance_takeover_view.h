@@ -94,7 +94,7 @@ public:
     // Spreads a text with TABs or line feeds over the grid from the cell at
     // (rowIndex, columnIndex); false for ordinary typing.
     bool paste(int rowIndex, int columnIndex, const QString &text);
-    // Confirms, then sends the changes.
+    // Confirms, then sends the changes; a refusal keeps the values and passes on.
     QCoro::Task<void> submit(QList<TakeoverChange> changes);
     QCoro::Task<void> pickDate();
     // The field of the cell; null for a person or type not on the page.

@@ -375,8 +375,7 @@ void BookingDialog::submit()
         return;
     if (!m_validation->validateForm())
         return;
-    auto sending = send();
-    Q_UNUSED(sending);
+    runReported(this, [this] { return send(); });
 }
 
 QCoro::Task<void> BookingDialog::send()

@@ -225,10 +225,8 @@ private:
             remove->setEnabled(!m_view->m_deleting.contains(entry.id));
             QPointer<PersonAccountsView> view(m_view);
             connect(remove, &QToolButton::clicked, this, [view, entry] {
-                if (!view)
-                    return;
-                auto deleting = view->deleteEntry(entry);
-                Q_UNUSED(deleting);
+                if (view)
+                    runReported(view, [view, entry] { return view->deleteEntry(entry); });
             });
             layout->addWidget(remove, 0, Qt::AlignVCenter);
         } else {
@@ -345,10 +343,7 @@ PersonAccountsView::PersonAccountsView(ProviderScope &scope, PersonAccountsInput
     setThemeVariant(m_book, ThemeVariant::FilledButton);
     m_book->setIcon(tintedIcon(Icon::Add, t.scheme().onPrimary, t.textDisabled()));
     m_book->setCursor(Qt::PointingHandCursor);
-    connect(m_book, &QPushButton::clicked, this, [this] {
-        auto booking = book();
-        Q_UNUSED(booking);
-    });
+    connect(m_book, &QPushButton::clicked, this, [this] { runReported(this, [this] { return book(); }); });
     header->addWidget(m_book);
     if (m_inputs.onClose)
         header->addWidget(panelCloseButton(u"person-accounts-close"_s, m_inputs.onClose, content));

@@ -12,6 +12,7 @@
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/accounts/widgets/account_tiles.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/station_accounts/balance_takeover_view.h"
@@ -488,10 +489,7 @@ QWidget *StationAccountsSection::build(bool wide)
     setThemeVariant(m_bulk, ThemeVariant::FilledButton);
     m_bulk->setIcon(tintedIcon(Icon::Add, t.scheme().onPrimary, t.textDisabled()));
     m_bulk->setCursor(Qt::PointingHandCursor);
-    connect(m_bulk, &QPushButton::clicked, this, [this] {
-        auto booking = bulkBooking();
-        Q_UNUSED(booking);
-    });
+    connect(m_bulk, &QPushButton::clicked, this, [this] { runReported(this, [this] { return bulkBooking(); }); });
     m_header = new SectionHeader(u"Konten der Station"_s,
                                  u"Saldo und Prognose (inkl. noch nicht abgeschlossener Pläne). Person antippen für "
                                  u"Buchungen; mehrere auswählen für eine Sammelbuchung."_s,

@@ -16,6 +16,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/toggle_switch.h"
@@ -42,23 +43,26 @@ constexpr int kPageSideSpace = 12;
 constexpr int kAddHeight = 48;
 constexpr int kSaveHeight = 52;
 constexpr int kIconCircle = 36;
+constexpr int kIconInset = 9;
 
-// The phone in its light-blue circle.
-class PhoneBadge final : public QWidget {
-public:
-    explicit PhoneBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kIconCircle, kIconCircle); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(sickColors().contactIconFill);
-        painter.drawEllipse(QRectF(rect()));
-        paintIcon(painter, QRectF(rect()).adjusted(9, 9, -9, -9), Icon::Call, sickColors().contactIcon);
-    }
-};
+// The phone in its light-blue circle: a pill of the icon alone.
+Pill *phoneBadge(QWidget *parent)
+{
+    PillMetrics metrics = pillMetrics(PillStyle::Chip);
+    metrics.height = kIconCircle;
+    metrics.iconSize = kIconCircle - 2 * kIconInset;
+    metrics.padX = kIconInset;
+    metrics.padStart = kIconInset;
+    metrics.gap = 0;
+    auto *badge = new Pill({.tone = {.fill = sickColors().contactIconFill, .icon = sickColors().contactIcon},
+                            .style = PillStyle::Chip,
+                            .icon = Icon::Call,
+                            .metrics = metrics},
+                           parent);
+    badge->setObjectName(u"contact-phone-badge"_s);
+    badge->setFixedSize(kIconCircle, kIconCircle);
+    return badge;
+}
 
 // The light-blue dashed frame around "Nummer hinzufügen".
 class DashedFrame final : public QWidget {
@@ -159,7 +163,7 @@ void StationContactCard::buildCollapsed(QVBoxLayout *column)
                                DesignTokens::kSpaceM);
     auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceM);
-    row->addWidget(new PhoneBadge(m_content), 0, Qt::AlignVCenter);
+    row->addWidget(phoneBadge(m_content), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
     auto *title = new ElidedTextLabel(trimmedOr(m_draft->label, u"(ohne Bezeichnung)"_s), m_content);

@@ -13,6 +13,7 @@
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/toggle_switch.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_commands.h"
 #include "features/admin/login_codes/member_login_code_actions.h"
 #include "features/admin/team/account_panel.h"
@@ -81,26 +82,72 @@ EmployeeCreateForm::EmployeeCreateForm(ProviderScope &scope, qint64 stationId,
     m_errorLine = new ErrorLine(ErrorLine::Look::Form, this);
     m_errorLine->setObjectName(u"employee-form-error"_s);
 
-    m_firstName = new QLineEdit(this);
-    m_firstName->setObjectName(u"employee-first-name"_s);
-    m_lastName = new QLineEdit(this);
-    m_lastName->setObjectName(u"employee-last-name"_s);
-    auto *firstFrame = new FieldFrame(u"Vorname"_s, m_firstName, {}, nullptr, this);
-    auto *lastFrame = new FieldFrame(u"Nachname"_s, m_lastName, {}, nullptr, this);
-    connect(m_firstName, &QLineEdit::returnPressed, m_lastName, [this] { m_lastName->setFocus(Qt::TabFocusReason); });
-    connect(m_lastName, &QLineEdit::returnPressed, this, [this] { m_email->setFocus(Qt::TabFocusReason); });
-    auto *names = new QWidget(this);
-    auto *nameRow = new QHBoxLayout(names);
-    nameRow->setContentsMargins(0, 0, 0, 0);
-    nameRow->setSpacing(DesignTokens::kSpaceM);
-    nameRow->addWidget(firstFrame, 1);
-    nameRow->addWidget(lastFrame, 1);
+    QWidget *names = buildNames();
 
     m_gender = new GenderSelector(
         std::nullopt, [this](std::optional<Gender> gender) { changeProfile(m_profile.copyWith({.gender = gender})); },
         u"Optional – bestimmt nur die Anrede in Texten über die Person."_s, this);
     m_gender->setObjectName(u"employee-gender"_s);
 
+    FieldFrame *emailFrame = buildEmail();
+
+    QWidget *codeBox = buildLoginCode(tokens);
+
+    auto *roleTitle = new FormGroupTitle(u"Rolle auf der Station"_s, {}, this);
+    m_role = new StationRoleChoice(u"employee-station-role"_s, m_profile.role, m_profile.gender,
+                                   [this](StationRole role) { changeProfile(m_profile.copyWith({.role = role})); }, this);
+    // The group title names the choice already.
+    if (auto *label = m_role->findChild<QLabel *>())
+        label->hide();
+
+    m_fields = memberProfileFields(
+        m_profile, [this](const StationMemberUpsert &changed) { changeProfile(changed); }, {}, this);
+
+    m_saveButton = new BusyButton(u"Mitarbeiter anlegen"_s, Icon::PersonAdd, this);
+    m_saveButton->setObjectName(u"save-employee"_s);
+    m_saveButton->setAction([this] { save(); });
+
+    bindChecks(emailFrame);
+
+    auto *pane = new FormPane({heading, m_errorLine, names, m_gender, emailFrame, m_sendLink, codeBox, roleTitle, m_role,
+                               m_fields},
+                              {m_saveButton}, kEmployeeFormWidth, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pane);
+
+    watchProvider(this, m_scope, sessionProvider, [this](const std::optional<Session> &session) {
+        m_orgAdmin = session && session->isOrgAdmin();
+        m_organizationId = session && session->organization ? std::optional(session->organization->organizationId)
+                                                            : std::nullopt;
+        refreshConditions();
+    });
+    refreshConditions();
+}
+
+// First and last name side by side; Return moves on to the next field.
+QWidget *EmployeeCreateForm::buildNames()
+{
+    m_firstName = new QLineEdit(this);
+    m_firstName->setObjectName(u"employee-first-name"_s);
+    m_lastName = new QLineEdit(this);
+    m_lastName->setObjectName(u"employee-last-name"_s);
+    m_firstFrame = new FieldFrame(u"Vorname"_s, m_firstName, {}, nullptr, this);
+    m_lastFrame = new FieldFrame(u"Nachname"_s, m_lastName, {}, nullptr, this);
+    connect(m_firstName, &QLineEdit::returnPressed, m_lastName, [this] { m_lastName->setFocus(Qt::TabFocusReason); });
+    connect(m_lastName, &QLineEdit::returnPressed, this, [this] { m_email->setFocus(Qt::TabFocusReason); });
+    auto *names = new QWidget(this);
+    auto *nameRow = new QHBoxLayout(names);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(DesignTokens::kSpaceM);
+    nameRow->addWidget(m_firstFrame, 1);
+    nameRow->addWidget(m_lastFrame, 1);
+    return names;
+}
+
+// The optional address and the switch that sends the sign-in link at once.
+FieldFrame *EmployeeCreateForm::buildEmail()
+{
     m_email = new QLineEdit(this);
     m_email->setObjectName(u"employee-email"_s);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -115,7 +162,12 @@ EmployeeCreateForm::EmployeeCreateForm(ProviderScope &scope, qint64 stationId,
         if (hasEmail())
             m_sendLoginLink = on;
     });
+    return emailFrame;
+}
 
+// The check box for a login code, its explanation set under the box's text.
+QWidget *EmployeeCreateForm::buildLoginCode(const DesignTokens &tokens)
+{
     auto *codeBox = new QWidget(this);
     auto *codeColumn = new QVBoxLayout(codeBox);
     codeColumn->setContentsMargins(0, 0, 0, 0);
@@ -139,27 +191,18 @@ EmployeeCreateForm::EmployeeCreateForm(ProviderScope &scope, qint64 stationId,
                                     0, 0, 0);
     codeTextRow->addWidget(m_loginCodeText);
     codeColumn->addLayout(codeTextRow);
+    return codeBox;
+}
 
-    auto *roleTitle = new FormGroupTitle(u"Rolle auf der Station"_s, {}, this);
-    m_role = new StationRoleChoice(u"employee-station-role"_s, m_profile.role, m_profile.gender,
-                                   [this](StationRole role) { changeProfile(m_profile.copyWith({.role = role})); }, this);
-    // The group title names the choice already.
-    if (auto *label = m_role->findChild<QLabel *>())
-        label->hide();
-
-    m_fields = memberProfileFields(
-        m_profile, [this](const StationMemberUpsert &changed) { changeProfile(changed); }, {}, this);
-
-    m_saveButton = new BusyButton(u"Mitarbeiter anlegen"_s, Icon::PersonAdd, this);
-    m_saveButton->setObjectName(u"save-employee"_s);
-    m_saveButton->setAction([this] { save(); });
-
-    m_validation->addField(firstFrame, [this]() -> std::optional<QString> {
+// What the form checks before it sends, and where the server's messages go.
+void EmployeeCreateForm::bindChecks(FieldFrame *emailFrame)
+{
+    m_validation->addField(m_firstFrame, [this]() -> std::optional<QString> {
         if (m_firstName->text().trimmed().isEmpty())
             return u"Bitte Vorname eingeben."_s;
         return std::nullopt;
     });
-    m_validation->addField(lastFrame, [this]() -> std::optional<QString> {
+    m_validation->addField(m_lastFrame, [this]() -> std::optional<QString> {
         if (m_lastName->text().trimmed().isEmpty())
             return u"Bitte Nachname eingeben."_s;
         return std::nullopt;
@@ -172,25 +215,10 @@ EmployeeCreateForm::EmployeeCreateForm(ProviderScope &scope, qint64 stationId,
     m_fields->addChecks(m_validation);
     m_action = new GuardedAction(this, m_saveButton, m_errorLine);
     m_action->setDescribe(&describeAccountError);
-    m_action->bindField(u"firstName"_s, firstFrame);
-    m_action->bindField(u"lastName"_s, lastFrame);
+    m_action->bindField(u"firstName"_s, m_firstFrame);
+    m_action->bindField(u"lastName"_s, m_lastFrame);
     m_action->bindField(u"email"_s, emailFrame);
     m_fields->bindFieldErrors(m_action);
-
-    auto *pane = new FormPane({heading, m_errorLine, names, m_gender, emailFrame, m_sendLink, codeBox, roleTitle, m_role,
-                               m_fields},
-                              {m_saveButton}, kEmployeeFormWidth, this);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(pane);
-
-    watchProvider(this, m_scope, sessionProvider, [this](const std::optional<Session> &session) {
-        m_orgAdmin = session && session->isOrgAdmin();
-        m_organizationId = session && session->organization ? std::optional(session->organization->organizationId)
-                                                            : std::nullopt;
-        refreshConditions();
-    });
-    refreshConditions();
 }
 
 bool EmployeeCreateForm::hasEmail() const
@@ -268,8 +296,9 @@ void EmployeeCreateForm::save()
                 return;
             showInfoSnackBar(self, employeeCreatedMessage(*created, gender, linkSentTo));
             // Busy is over already: the button is usable while the code's sheet is open.
-            auto finishing = finishEmployeeCreation(self, QPointer<ProviderScope>(&self->m_scope), *created, codeOrganizationId,
-                                            self->m_stationId, self->m_onCreated);
-            Q_UNUSED(finishing);
+            runReported(self, [self, scope = QPointer<ProviderScope>(&self->m_scope), member = *created,
+                               codeOrganizationId, stationId = self->m_stationId, onCreated = self->m_onCreated] {
+                return finishEmployeeCreation(self, scope, member, codeOrganizationId, stationId, onCreated);
+            });
         });
 }

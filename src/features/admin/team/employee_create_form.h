@@ -17,6 +17,7 @@
 #include <optional>
 
 class BusyButton;
+class DesignTokens;
 class ErrorLine;
 class FieldFrame;
 class GenderSelector;
@@ -47,6 +48,10 @@ public:
     void save();
 
 private:
+    [[nodiscard]] QWidget *buildNames();
+    [[nodiscard]] FieldFrame *buildEmail();
+    [[nodiscard]] QWidget *buildLoginCode(const DesignTokens &tokens);
+    void bindChecks(FieldFrame *emailFrame);
     void changeProfile(const StationMemberUpsert &profile);
     void refreshConditions();
 
@@ -65,6 +70,8 @@ private:
     ErrorLine *m_errorLine = nullptr;
     QLineEdit *m_firstName = nullptr;
     QLineEdit *m_lastName = nullptr;
+    FieldFrame *m_firstFrame = nullptr;
+    FieldFrame *m_lastFrame = nullptr;
     QLineEdit *m_email = nullptr;
     GenderSelector *m_gender = nullptr;
     SwitchRow *m_sendLink = nullptr;

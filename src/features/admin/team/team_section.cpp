@@ -715,16 +715,18 @@ void TeamSection::createBatch()
     m_batchBusy = true;
     refresh();
     QPointer<TeamSection> self(this);
-    auto task = runBatch(self, QPointer<ProviderScope>(&m_scope), m_organizationId, m_stationId, chosen,
-                         [self](bool succeeded) {
-                             if (!self)
-                                 return;
-                             self->m_batchBusy = false;
-                             if (succeeded)
-                                 self->m_batch.reset();
-                             self->refresh();
-                         });
-    Q_UNUSED(task);
+    const auto finished = [self](bool succeeded) {
+        if (!self)
+            return;
+        self->m_batchBusy = false;
+        if (succeeded)
+            self->m_batch.reset();
+        self->refresh();
+    };
+    runReported(this, [self, scope = QPointer<ProviderScope>(&m_scope), organizationId = m_organizationId,
+                       stationId = m_stationId, chosen, finished] {
+        return runBatch(self, scope, organizationId, stationId, chosen, finished);
+    });
 }
 
 void TeamSection::takeFocus()

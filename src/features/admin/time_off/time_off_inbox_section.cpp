@@ -23,6 +23,7 @@
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/time_off/time_off_card_marks.h"
 
 #include <QHBoxLayout>
@@ -501,9 +502,11 @@ void TimeOffInboxSection::act(const TimeOffGroup &group, TimeOffBusy busy, Actio
     std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
     if (!run)
         return;
-    auto task = runAction(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), std::move(action), int(busy),
-                          std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task);
+    runReported(this, [section = QPointer<QWidget>(this), scope = QPointer<ProviderScope>(&m_scope),
+                       action = std::move(action), busy = int(busy),
+                       shared = std::shared_ptr<CardActionTracker::Run>(std::move(run))] {
+        return runAction(section, scope, action, busy, shared);
+    });
 }
 
 std::optional<qint64> TimeOffInboxSection::highlightedId() const

@@ -1,7 +1,7 @@
 // The station's accounts in the whole signed-in program: a lead of the
 // selected station reaches the section at "/admin/accounts", opens the
 // takeover, takes over one balance, and is back at the table with the new
-// balance.
+// balance; a refused takeover says why and keeps the page with its values.
 
 #include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
@@ -71,6 +71,7 @@ class StationAccountsAppTest final : public QObject {
 private slots:
     void initTestCase() { AppFixture::prepareLook(); }
     void aLeadTakesOverABalance();
+    void aRefusedTakeoverSaysWhyAndStays();
     void aBulkBookingStaysOpenUntilItsAnswer_data();
     void aBulkBookingStaysOpenUntilItsAnswer();
     void headersTakeTheRoomAndNamesStayApart();
@@ -136,6 +137,27 @@ void StationAccountsAppTest::aLeadTakesOverABalance()
         return balance && balance->balanceMinutes == 600;
     }));
     QCOMPARE(app.location(), u"/admin/accounts"_s);
+}
+
+void StationAccountsAppTest::aRefusedTakeoverSaysWhyAndStays()
+{
+    AppFixture app;
+    StationAccountsSection *section = openSection(app, rowsJson(480), QSize(1280, 820));
+    QVERIFY(section);
+    app.server().on("POST", u"/api/stations/7/account-balances"_s,
+                    Reply::json(422, {{"code", "VALIDATION"}, {"message", "Der Stichtag liegt in einem gesperrten Monat."}}));
+    QVERIFY(waitUntil([&] { return clickNamed(section, u"balance-takeover-open"_s); }));
+    auto *view = qobject_cast<BalanceTakeoverView *>(app.waitForScreen(u"balance-takeover"_s));
+    QVERIFY(view);
+    QVERIFY(typeInto(view->cell(4, 2), u"10"_s));
+    QVERIFY(clickNamed(view, u"takeover-submit"_s));
+    QWidget *confirm = waitForWidget(app.window(), u"takeover-confirm"_s);
+    QVERIFY(confirm && clickNamed(confirm, u"takeover-confirm-submit"_s));
+    QVERIFY(waitUntil([&] { return app.snackText().contains(u"Der Stichtag liegt in einem gesperrten Monat."_s); }));
+    QVERIFY(waitUntil([&] { return !view->isBusy(); }));
+    QVERIFY(findWidget(app.window(), u"balance-takeover"_s));
+    QCOMPARE(view->cell(4, 2)->text(), u"10"_s);
+    QCOMPARE(app.server().count("GET", u"/api/stations/7/accounts"_s), 1);
 }
 
 // Neither Escape nor a tap on the dim layer closes the running bulk booking;
