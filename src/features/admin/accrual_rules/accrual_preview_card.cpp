@@ -11,7 +11,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -94,7 +98,9 @@ AccrualPreviewCard::AccrualPreviewCard(QWidget *parent) : QFrame(parent)
 {
     setObjectName(u"accrual-preview"_s);
     const DesignTokens &tokens = DesignTokens::of(parent);
-    setStyleSheet(u"AccrualPreviewCard { %1 }"_s.arg(tokens.cardDecoration().styleSheet()));
+    // The painted border lies inside the frame, as a style sheet's would.
+    const int border = int(std::ceil(tokens.cardDecoration().borderWidth));
+    setContentsMargins(border, border, border, border);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceM);
@@ -117,6 +123,12 @@ AccrualPreviewCard::AccrualPreviewCard(QWidget *parent) : QFrame(parent)
     column->addLayout(m_body);
     column->addStretch(1);
     setPreview(std::nullopt, false, std::nullopt);
+}
+
+void AccrualPreviewCard::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    DesignTokens::of(this).cardDecoration().paint(painter, QRectF(rect()), event->region());
 }
 
 void AccrualPreviewCard::setPreview(const std::optional<AccrualPreviewDto> &preview, bool loading,

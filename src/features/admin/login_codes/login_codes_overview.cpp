@@ -42,6 +42,7 @@ constexpr QRgb kInviteBadgeFill = 0xFFE6F0FC;
 constexpr QRgb kLoginBadgeIcon = 0xFF5B6B7B;
 constexpr QRgb kLoginBadgeFill = 0xFFEEF1F4;
 constexpr int kBadgeSize = 36;
+constexpr int kBadgeIconSize = 20;
 
 struct StatusFilter {
     QString label;
@@ -63,16 +64,22 @@ QString localDayMonth(const QDateTime &instant)
     return formatDayMonth(instant.toLocalTime().date());
 }
 
+// The kind's icon on a round badge.
 QWidget *codeBadge(const LoginCodeDto &code, QWidget *parent)
 {
     const bool invite = code.kind == LoginCodeKind::PersonalInvite;
-    QLabel *badge = iconLabel(invite ? Icon::MarkEmailRead : Icon::QrCode,
-                              QColor::fromRgba(invite ? kInviteBadgeIcon : kLoginBadgeIcon), 20, parent);
+    const PillMetrics round{.padX = (kBadgeSize - kBadgeIconSize) / 2.0,
+                            .height = kBadgeSize,
+                            .iconSize = kBadgeIconSize,
+                            .gap = 0,
+                            .minWidth = kBadgeSize};
+    auto *badge = new Pill({.tone = {.fill = QColor::fromRgba(invite ? kInviteBadgeFill : kLoginBadgeFill),
+                                     .text = QColor::fromRgba(invite ? kInviteBadgeIcon : kLoginBadgeIcon)},
+                            .style = PillStyle::Badge,
+                            .icon = invite ? Icon::MarkEmailRead : Icon::QrCode,
+                            .metrics = round},
+                           parent);
     badge->setFixedSize(kBadgeSize, kBadgeSize);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; border-radius: %2px;"_s
-                             .arg(QColor::fromRgba(invite ? kInviteBadgeFill : kLoginBadgeFill).name())
-                             .arg(kBadgeSize / 2));
     return badge;
 }
 
