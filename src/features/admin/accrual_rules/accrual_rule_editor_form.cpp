@@ -64,7 +64,8 @@ protected:
 
 QLabel *accrualSectionTitle(const QString &text, QWidget *parent)
 {
-    return plainLabel(text, parent, DesignTokens::of(parent).textSecondary(), 12, true);
+    return textLabel(text, TextRole::LabelMedium, parent,
+                     {.color = DesignTokens::of(parent).textSecondary(), .weight = QFont::Bold});
 }
 
 std::optional<QString> accrualNoCheck(const QString &)

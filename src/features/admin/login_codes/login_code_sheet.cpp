@@ -250,10 +250,9 @@ QWidget *LoginCodeResultView::buildListCard()
         line->addWidget(nameLabel, 1);
         auto *right = new QVBoxLayout;
         right->setSpacing(0);
-        QLabel *code = plainLabel(created.displayCode, row, tokens.textPrimary());
-        code->setWordWrap(false);
+        QLabel *code = textLabel(created.displayCode, TextRole::BodyMedium, row,
+                                 {.color = tokens.textPrimary(), .weight = QFont::Bold, .wrap = false, .tabular = true});
         code->setAccessibleName(loginCodeAccessibleName(created.displayCode));
-        code->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodyMedium).withWeight(QFont::Bold)).font(code->font()));
         code->setAlignment(Qt::AlignRight);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         right->addWidget(code);

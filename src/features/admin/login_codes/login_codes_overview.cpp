@@ -5,7 +5,6 @@
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/text_color.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/detail_page.h"
@@ -268,13 +267,10 @@ void LoginCodesOverview::rebuildList()
                 titleRow->addWidget(name);
                 titleRow->addWidget(chip);
                 text->addWidget(title);
-                QLabel *details = plainLabel(loginCodeDetails(code), row);
-                details->setObjectName(u"login-code-details-"_s + QString::number(code.id));
-                TextStyle small = tokens.textStyle(TextRole::BodySmall);
-                small.tabularFigures = true;
-                details->setFont(small.font(details->font()));
-                setTextColor(details, tokens.textSecondary());
-                text->addWidget(details);
+                text->addWidget(textLabel(loginCodeDetails(code), TextRole::BodySmall, row,
+                                          {.color = tokens.textSecondary(),
+                                           .tabular = true,
+                                           .objectName = u"login-code-details-"_s + QString::number(code.id)}));
                 line->addLayout(text, 1);
                 if (code.status == LoginCodeStatus::Active) {
                     auto *revoke = new QToolButton(row);
