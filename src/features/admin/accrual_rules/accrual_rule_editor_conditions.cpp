@@ -92,7 +92,7 @@ QWidget *AccrualRuleEditor::buildConditions()
                                   DesignTokens::kSpaceS);
     headerRow->setSpacing(DesignTokens::kSpaceM);
     auto *headerTexts = new QVBoxLayout;
-    headerTexts->setSpacing(2);
+    headerTexts->setSpacing(DesignTokens::kSpaceXxs);
     headerTexts->addWidget(plainLabel(u"Bedingungen"_s, m_conditionsHeader, tokens.textPrimary(), 14, true));
     m_conditionsSummary = plainLabel(QString(), m_conditionsHeader, tokens.textSecondary(), 12);
     m_conditionsSummary->setObjectName(u"accrual-conditions-summary"_s);

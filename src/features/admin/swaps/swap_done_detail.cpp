@@ -179,7 +179,7 @@ SwapDoneDetail::SwapDoneDetail(ProviderScope &scope, SwapRequestDto swap, std::f
 
     // The two buttons wrap in a narrow sheet.
     auto *buttonRow = new QWidget(this);
-    auto *buttons = new FlowLayout(10, 8, buttonRow);
+    auto *buttons = new FlowLayout(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
     QPushButton *plan = outlinedButton(u"Im Dienstplan zeigen"_s, 36, buttonRow);
     plan->setObjectName(u"swap-show-plan-%1"_s.arg(m_swap.id));
