@@ -69,10 +69,10 @@ QString swapTabName(SwapTab tab)
 
 namespace {
 
-constexpr int kTabHeight = 44;
+constexpr int kSwapTabHeight = 44;
 constexpr int kSectionMaxWidth = 1320;
 
-QFont tabFont(bool bold, bool narrow = false)
+QFont swapTabFont(bool bold, bool narrow = false)
 {
     QFont font = DesignTokens::of().textStyle(narrow ? TextRole::LabelMedium : TextRole::LabelLarge).font();
     font.setWeight(bold ? QFont::Bold : QFont::Medium);
@@ -92,10 +92,10 @@ SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<v
     m_row->setSpacing(0);
     const DesignTokens &tokens = DesignTokens::of();
     const SwapColors &colors = swapColors();
-    const CountTabLook look{.font = tabFont(false),
-                            .selectedFont = tabFont(true),
-                            .narrowFont = tabFont(false, true),
-                            .narrowSelectedFont = tabFont(true, true),
+    const CountTabLook look{.font = swapTabFont(false),
+                            .selectedFont = swapTabFont(true),
+                            .narrowFont = swapTabFont(false, true),
+                            .narrowSelectedFont = swapTabFont(true, true),
                             .text = tokens.textSecondary(),
                             .selectedText = tokens.textPrimary(),
                             .underline = colors.tabUnderline,
@@ -103,7 +103,7 @@ SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<v
                             .badgeText = colors.tabBadgeText,
                             .alertFill = colors.tabBadgeAlertFill,
                             .alertText = colors.tabBadgeAlertText,
-                            .height = kTabHeight};
+                            .height = kSwapTabHeight};
     for (const SwapTab tab : {SwapTab::Review, SwapTab::Waiting, SwapTab::Done}) {
         auto *button = new CountTab(look, this);
         button->setObjectName(u"swap-tab-"_s + swapTabName(tab));
