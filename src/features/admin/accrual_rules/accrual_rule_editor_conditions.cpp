@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Messages on these keys belong to the conditions section.
-const QStringList kConditionKeys{u"minMinutes"_s, u"weekdays"_s, u"monthlyCapMinutes"_s};
+const QStringList kAccrualConditionKeys{u"minMinutes"_s, u"weekdays"_s, u"monthlyCapMinutes"_s};
 
 std::optional<qint64> typedConditionMinutes(const QString &text)
 {
@@ -230,6 +230,6 @@ void AccrualRuleEditor::setConditionsOpen(bool open)
 
 void AccrualRuleEditor::openConditionsFor(const QStringList &keys)
 {
-    if (std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return kConditionKeys.contains(key); }))
+    if (std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return kAccrualConditionKeys.contains(key); }))
         setConditionsOpen(true);
 }
