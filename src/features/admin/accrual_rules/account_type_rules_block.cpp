@@ -83,9 +83,8 @@ void AccountTypeRulesBlock::showRules(const QList<AccrualRuleDto> &rules)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(plainLabel(rule.active ? rule.name : rule.name + u" (aus)"_s, row, tokens.textPrimary(), 13, true));
-        QLabel *summary = plainLabel(rule.summary, row, tokens.textSecondary());
-        summary->setFont(styleFont(DesignTokens::numeric(), 12, 400));
-        texts->addWidget(summary);
+        texts->addWidget(textLabel(rule.summary, DesignTokens::numeric(), row,
+                                   {.color = tokens.textSecondary(), .weight = 400, .pixelSize = 12}));
         line->addLayout(texts, 1);
         row->setMinimumHeight(line->sizeHint().height());
         const AccrualRuleDto shown = rule;

@@ -11,7 +11,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -25,15 +29,6 @@ const QColor kTotalFill(0xE8, 0xF0, 0xFB);
 const QColor kWarningIcon(0xEF, 0x6C, 0x00);   // orange
 
 constexpr int kPeopleListed = 4;
-
-QFont tabular(const QFont &base, qreal pixelSize, int weight)
-{
-    TextStyle style;
-    style.tabularFigures = true;
-    style.pixelSize = pixelSize;
-    style.weight = weight;
-    return style.font(base);
-}
 
 QString signedHours(qint64 minutes)
 {
@@ -94,7 +89,9 @@ AccrualPreviewCard::AccrualPreviewCard(QWidget *parent) : QFrame(parent)
 {
     setObjectName(u"accrual-preview"_s);
     const DesignTokens &tokens = DesignTokens::of(parent);
-    setStyleSheet(u"AccrualPreviewCard { %1 }"_s.arg(tokens.cardDecoration().styleSheet()));
+    // The painted border lies inside the frame, as a style sheet's would.
+    const int border = int(std::ceil(tokens.cardDecoration().borderWidth));
+    setContentsMargins(border, border, border, border);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceM);
@@ -119,6 +116,12 @@ AccrualPreviewCard::AccrualPreviewCard(QWidget *parent) : QFrame(parent)
     setPreview(std::nullopt, false, std::nullopt);
 }
 
+void AccrualPreviewCard::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    DesignTokens::of(this).cardDecoration().paint(painter, QRectF(rect()), event->region());
+}
+
 void AccrualPreviewCard::setPreview(const std::optional<AccrualPreviewDto> &preview, bool loading,
                                     const std::optional<QString> &message)
 {
@@ -131,10 +134,11 @@ void AccrualPreviewCard::setPreview(const std::optional<AccrualPreviewDto> &prev
         m_body->addWidget(text);
     }
     if (preview) {
-        auto *summary = plainLabel(preview->summary, this, tokens.textPrimary());
-        summary->setFont(tabular(summary->font(), 13, 600));
-        summary->setObjectName(u"accrual-preview-summary"_s);
-        m_body->addWidget(summary);
+        m_body->addWidget(textLabel(preview->summary, DesignTokens::numeric(), this,
+                                    {.color = tokens.textPrimary(),
+                                     .weight = 600,
+                                     .pixelSize = 13,
+                                     .objectName = u"accrual-preview-summary"_s}));
         for (const AccrualPreviewExampleDto &example : preview->examples)
             m_body->addWidget(exampleLine(example, this));
         if (const std::optional<QString> total = accrualPreviewTotalLine(*preview)) {
@@ -142,10 +146,11 @@ void AccrualPreviewCard::setPreview(const std::optional<AccrualPreviewDto> &prev
             auto *lines = new QVBoxLayout(box);
             lines->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
             lines->setSpacing(DesignTokens::kSpaceXxs);
-            auto *totalLabel = plainLabel(*total, box, kTotalText);
-            totalLabel->setFont(tabular(totalLabel->font(), 13, 600));
-            totalLabel->setObjectName(u"accrual-preview-total-line"_s);
-            lines->addWidget(totalLabel);
+            lines->addWidget(textLabel(*total, DesignTokens::numeric(), box,
+                                       {.color = kTotalText,
+                                        .weight = 600,
+                                        .pixelSize = 13,
+                                        .objectName = u"accrual-preview-total-line"_s}));
             if (!preview->monthTotals->isEmpty()) {
                 auto *people = plainLabel(accrualPreviewPeopleLine(*preview->monthTotals), box, tokens.textSecondary(), 12);
                 people->setObjectName(u"accrual-preview-people"_s);

@@ -25,6 +25,9 @@ public:
     // A message says why the preview is missing or outdated; both may show.
     void setPreview(const std::optional<AccrualPreviewDto> &preview, bool loading, const std::optional<QString> &message);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QVBoxLayout *m_body = nullptr;
     BusyRing *m_ring = nullptr;

@@ -50,10 +50,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPreviewIncomplete = u"Vorschau nach vollständiger Eingabe – "_s;
-constexpr int kDialogMaxWidth = 1040;
-constexpr int kDialogMaxHeight = 820;
-constexpr int kDialogMargin = 24;
+const QString kAccrualPreviewIncomplete = u"Vorschau nach vollständiger Eingabe – "_s;
+constexpr int kAccrualDialogMaxWidth = 1040;
+constexpr int kAccrualDialogMaxHeight = 820;
+constexpr int kAccrualDialogMargin = 24;
 
 // The account type's icon for the choice's entries.
 QIcon accountTypeImage(const AccountTypeDto &type, qreal ratio)
@@ -172,7 +172,7 @@ QString AccrualRuleEditor::title() const
 
 QSize AccrualRuleEditor::sizeHint() const
 {
-    return m_wide ? QSize(kDialogMaxWidth, kDialogMaxHeight) : QWidget::sizeHint();
+    return m_wide ? QSize(kAccrualDialogMaxWidth, kAccrualDialogMaxHeight) : QWidget::sizeHint();
 }
 
 bool AccrualRuleEditor::hasHeightForWidth() const
@@ -182,7 +182,7 @@ bool AccrualRuleEditor::hasHeightForWidth() const
 
 int AccrualRuleEditor::heightForWidth(int width) const
 {
-    return m_wide ? kDialogMaxHeight : QWidget::heightForWidth(width);
+    return m_wide ? kAccrualDialogMaxHeight : QWidget::heightForWidth(width);
 }
 
 QWidget *AccrualRuleEditor::buildHeader()
@@ -324,7 +324,7 @@ QCoro::Task<void> AccrualRuleEditor::loadPreview()
     if (!problems.isEmpty()) {
         ++m_state.previewSeq; // no answer before this one speaks for the input now
         m_state.previewLoading = false;
-        m_state.previewMessage = kPreviewIncomplete + problems.first().second;
+        m_state.previewMessage = kAccrualPreviewIncomplete + problems.first().second;
         showPreview();
         co_return;
     }
@@ -362,7 +362,7 @@ QCoro::Task<void> AccrualRuleEditor::loadPreview()
         const std::exception_ptr inner = unwrapError(failure);
         const std::optional<ApiException> api = asApiException(inner);
         if (api && !api->fieldErrors().isEmpty())
-            m_state.previewMessage = kPreviewIncomplete + api->fieldErrors().first().second;
+            m_state.previewMessage = kAccrualPreviewIncomplete + api->fieldErrors().first().second;
         else
             m_state.previewMessage = u"Vorschau nicht verfügbar: "_s + describeError(inner);
     }
@@ -505,8 +505,8 @@ ModalOverlay *openAccrualRuleEditor(QWidget *context, ProviderScope &scope, qint
     look.dismissible = false;  // a tap outside does nothing; Escape goes through the editor
     look.padding = {0, 0, 0, 0};
     if (wide) {
-        look.maxWidth = std::min(kDialogMaxWidth, window->width() - 2 * kDialogMargin);
-        look.maxHeight = std::min(kDialogMaxHeight, window->height() - 2 * kDialogMargin);
+        look.maxWidth = std::min(kAccrualDialogMaxWidth, window->width() - 2 * kAccrualDialogMargin);
+        look.maxHeight = std::min(kAccrualDialogMaxHeight, window->height() - 2 * kAccrualDialogMargin);
         look.maxHeightFraction = 1.0;
     }
     auto *overlay = new ModalOverlay(context, look);

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Messages on these keys belong to the conditions section.
-const QStringList kConditionKeys{u"minMinutes"_s, u"weekdays"_s, u"monthlyCapMinutes"_s};
+const QStringList kAccrualConditionKeys{u"minMinutes"_s, u"weekdays"_s, u"monthlyCapMinutes"_s};
 
 std::optional<qint64> typedConditionMinutes(const QString &text)
 {
@@ -92,7 +92,7 @@ QWidget *AccrualRuleEditor::buildConditions()
                                   DesignTokens::kSpaceS);
     headerRow->setSpacing(DesignTokens::kSpaceM);
     auto *headerTexts = new QVBoxLayout;
-    headerTexts->setSpacing(2);
+    headerTexts->setSpacing(DesignTokens::kSpaceXxs);
     headerTexts->addWidget(plainLabel(u"Bedingungen"_s, m_conditionsHeader, tokens.textPrimary(), 14, true));
     m_conditionsSummary = plainLabel(QString(), m_conditionsHeader, tokens.textSecondary(), 12);
     m_conditionsSummary->setObjectName(u"accrual-conditions-summary"_s);
@@ -230,6 +230,6 @@ void AccrualRuleEditor::setConditionsOpen(bool open)
 
 void AccrualRuleEditor::openConditionsFor(const QStringList &keys)
 {
-    if (std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return kConditionKeys.contains(key); }))
+    if (std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) { return kAccrualConditionKeys.contains(key); }))
         setConditionsOpen(true);
 }

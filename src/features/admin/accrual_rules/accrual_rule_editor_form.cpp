@@ -38,8 +38,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDateFieldWidth = 220;
-constexpr int kRemoveMarkSide = 14;
+constexpr int kAccrualDateFieldWidth = 220;
+constexpr int kAccrualRemoveMarkSide = 14;
 
 // The chosen entry ends in an ellipsis where its name is too long for the box.
 class ElidingComboBox final : public QComboBox {
@@ -64,7 +64,8 @@ protected:
 
 QLabel *accrualSectionTitle(const QString &text, QWidget *parent)
 {
-    return plainLabel(text, parent, DesignTokens::of(parent).textSecondary(), 12, true);
+    return textLabel(text, TextRole::LabelMedium, parent,
+                     {.color = DesignTokens::of(parent).textSecondary(), .weight = QFont::Bold});
 }
 
 std::optional<QString> accrualNoCheck(const QString &)
@@ -247,7 +248,7 @@ void AccrualRuleEditor::addValidity(QWidget *form, QVBoxLayout *column)
                                      form);
     for (DateFormField *field : {m_validFrom, m_validUntil}) {
         if (m_wide)
-            field->setFixedWidth(kDateFieldWidth);
+            field->setFixedWidth(kAccrualDateFieldWidth);
         dates->addWidget(field);
     }
     if (m_wide)
@@ -378,7 +379,7 @@ QString AccrualRuleEditor::addCodeChips(FlowLayout *chips, QWidget *form)
         chip->setToolTip(u"Kürzel entfernen"_s);
         chip->setChecked(true);
         const QColor ink = tokens.panels().optionCheck;
-        chip->setLeadingMark(kRemoveMarkSide, [ink](QPainter &painter, const QRectF &square) {
+        chip->setLeadingMark(kAccrualRemoveMarkSide, [ink](QPainter &painter, const QRectF &square) {
             paintIcon(painter, square, Icon::Close, ink);
         });
         connect(chip, &QAbstractButton::clicked, this, [this, code] {

@@ -12,7 +12,6 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/text_color.h"
 #include "core/widgets/card_action_tracker.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/dialogs.h"
@@ -143,13 +142,8 @@ AccrualRuleTile::AccrualRuleTile(ProviderScope &scope, qint64 organizationId, co
         titleRow->addWidget(tagChip(u"aus"_s, std::nullopt, std::nullopt, texts));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    auto *summary = new QLabel(rule.summary, texts);
-    summary->setObjectName(key + u"-summary"_s);
-    summary->setTextFormat(Qt::PlainText);
-    summary->setWordWrap(true);
-    summary->setFont(DesignTokens::numeric(t.textStyle(TextRole::BodySmall)).font(summary->font()));
-    setTextColor(summary, t.textSecondary());
-    column->addWidget(summary);
+    column->addWidget(textLabel(rule.summary, TextRole::BodySmall, texts,
+                                {.color = t.textSecondary(), .tabular = true, .objectName = key + u"-summary"_s}));
     if (!rule.active) {
         auto *effect = new QGraphicsOpacityEffect(this);
         effect->setOpacity(kAccrualInactiveOpacity);

@@ -44,14 +44,14 @@ constexpr int kSheetMaxHeight = 760;
 constexpr int kQrSideWide = 196;
 constexpr int kQrSideNarrow = 168;
 constexpr int kQrMargin = 12;
-constexpr int kAvatarSize = 30;
+constexpr int kSheetAvatarSize = 30;
 constexpr qreal kCodeLetterSpacing = 2;
 constexpr qreal kCodePixelSize = 26;
 
 const QString kDocumentName = u"Velmoranthix-Login-Codes"_s;
 const QString kFileName = u"Velmoranthix-Login-Codes.pdf"_s;
 
-QPushButton *iconButton(const QString &text, Icon icon, ThemeVariant variant, QWidget *parent)
+QPushButton *sheetIconButton(const QString &text, Icon icon, ThemeVariant variant, QWidget *parent)
 {
     const DesignTokens &tokens = DesignTokens::of(parent);
     auto *button = new QPushButton(text, parent);
@@ -107,12 +107,12 @@ LoginCodeResultView::LoginCodeResultView(ProviderScope &scope, Input input, bool
     m_print->setObjectName(u"login-code-print"_s);
     m_print->setAction([this] { handOnPdf(false); });
     buttons->addWidget(m_print);
-    m_share = iconButton(u"PDF öffnen / speichern"_s, Icon::PictureAsPdf, ThemeVariant::None, share);
+    m_share = sheetIconButton(u"PDF öffnen / speichern"_s, Icon::PictureAsPdf, ThemeVariant::None, share);
     m_share->setObjectName(u"login-code-share"_s);
     connect(m_share, &QPushButton::clicked, this, [this] { handOnPdf(true); });
     buttons->addWidget(m_share);
     if (single) {
-        m_openMail = iconButton(u"Per E-Mail senden"_s, Icon::ForwardToInbox, ThemeVariant::None, share);
+        m_openMail = sheetIconButton(u"Per E-Mail senden"_s, Icon::ForwardToInbox, ThemeVariant::None, share);
         m_openMail->setObjectName(u"login-code-open-mail"_s);
         connect(m_openMail, &QPushButton::clicked, this, [this] { openMailForm(); });
         buttons->addWidget(m_openMail);
@@ -243,17 +243,16 @@ QWidget *LoginCodeResultView::buildListCard()
         line->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS);
         line->setSpacing(DesignTokens::kSpaceM);
         const QString name = loginCodeName(created.code);
-        line->addWidget(new AvatarInitials(name, kAvatarSize, std::nullopt, false, row));
+        line->addWidget(new AvatarInitials(name, kSheetAvatarSize, std::nullopt, false, row));
         auto *nameLabel = new ElidedTextLabel({}, row);
         nameLabel->setFont(tokens.textStyle(TextRole::BodyMedium).withWeight(QFont::DemiBold).font(nameLabel->font()));
         nameLabel->setFullText(name);
         line->addWidget(nameLabel, 1);
         auto *right = new QVBoxLayout;
         right->setSpacing(0);
-        QLabel *code = plainLabel(created.displayCode, row, tokens.textPrimary());
-        code->setWordWrap(false);
+        QLabel *code = textLabel(created.displayCode, TextRole::BodyMedium, row,
+                                 {.color = tokens.textPrimary(), .weight = QFont::Bold, .wrap = false, .tabular = true});
         code->setAccessibleName(loginCodeAccessibleName(created.displayCode));
-        code->setFont(DesignTokens::numeric(tokens.textStyle(TextRole::BodyMedium).withWeight(QFont::Bold)).font(code->font()));
         code->setAlignment(Qt::AlignRight);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         right->addWidget(code);

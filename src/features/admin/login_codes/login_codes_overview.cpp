@@ -5,7 +5,6 @@
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
-#include "core/theme/text_color.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/detail_page.h"
@@ -42,6 +41,7 @@ constexpr QRgb kInviteBadgeFill = 0xFFE6F0FC;
 constexpr QRgb kLoginBadgeIcon = 0xFF5B6B7B;
 constexpr QRgb kLoginBadgeFill = 0xFFEEF1F4;
 constexpr int kBadgeSize = 36;
+constexpr int kBadgeIconSize = 20;
 
 struct StatusFilter {
     QString label;
@@ -63,16 +63,22 @@ QString localDayMonth(const QDateTime &instant)
     return formatDayMonth(instant.toLocalTime().date());
 }
 
+// The kind's icon on a round badge.
 QWidget *codeBadge(const LoginCodeDto &code, QWidget *parent)
 {
     const bool invite = code.kind == LoginCodeKind::PersonalInvite;
-    QLabel *badge = iconLabel(invite ? Icon::MarkEmailRead : Icon::QrCode,
-                              QColor::fromRgba(invite ? kInviteBadgeIcon : kLoginBadgeIcon), 20, parent);
+    const PillMetrics round{.padX = (kBadgeSize - kBadgeIconSize) / 2.0,
+                            .height = kBadgeSize,
+                            .iconSize = kBadgeIconSize,
+                            .gap = 0,
+                            .minWidth = kBadgeSize};
+    auto *badge = new Pill({.tone = {.fill = QColor::fromRgba(invite ? kInviteBadgeFill : kLoginBadgeFill),
+                                     .text = QColor::fromRgba(invite ? kInviteBadgeIcon : kLoginBadgeIcon)},
+                            .style = PillStyle::Badge,
+                            .icon = invite ? Icon::MarkEmailRead : Icon::QrCode,
+                            .metrics = round},
+                           parent);
     badge->setFixedSize(kBadgeSize, kBadgeSize);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; border-radius: %2px;"_s
-                             .arg(QColor::fromRgba(invite ? kInviteBadgeFill : kLoginBadgeFill).name())
-                             .arg(kBadgeSize / 2));
     return badge;
 }
 
@@ -261,13 +267,10 @@ void LoginCodesOverview::rebuildList()
                 titleRow->addWidget(name);
                 titleRow->addWidget(chip);
                 text->addWidget(title);
-                QLabel *details = plainLabel(loginCodeDetails(code), row);
-                details->setObjectName(u"login-code-details-"_s + QString::number(code.id));
-                TextStyle small = tokens.textStyle(TextRole::BodySmall);
-                small.tabularFigures = true;
-                details->setFont(small.font(details->font()));
-                setTextColor(details, tokens.textSecondary());
-                text->addWidget(details);
+                text->addWidget(textLabel(loginCodeDetails(code), TextRole::BodySmall, row,
+                                          {.color = tokens.textSecondary(),
+                                           .tabular = true,
+                                           .objectName = u"login-code-details-"_s + QString::number(code.id)}));
                 line->addLayout(text, 1);
                 if (code.status == LoginCodeStatus::Active) {
                     auto *revoke = new QToolButton(row);

@@ -354,10 +354,8 @@ void LoginCodeMemberPanel::rebuild(bool canIssue)
     column->setSpacing(DesignTokens::kSpaceSM);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(DesignTokens::kSpaceS);
-    QLabel *title = plainLabel(u"Login-Code"_s, card, tokens.textPrimary());
-    title->setFont(tokens.textStyle(TextRole::TitleSmall).withWeight(QFont::Bold).font(title->font()));
-    title->setWordWrap(false);
-    heading->addWidget(title);
+    heading->addWidget(textLabel(u"Login-Code"_s, TextRole::TitleSmall, card,
+                                 {.color = tokens.textPrimary(), .weight = QFont::Bold, .wrap = false}));
     if (const std::optional<LoginCodeSummary> &summary = m_member.loginCode)
         heading->addWidget(loginCodeStatusChip(summary->status, summary->expiresAt, summary->redeemedAt, card));
     heading->addStretch(1);

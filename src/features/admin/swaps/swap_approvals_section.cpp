@@ -69,10 +69,10 @@ QString swapTabName(SwapTab tab)
 
 namespace {
 
-constexpr int kTabHeight = 44;
+constexpr int kSwapTabHeight = 44;
 constexpr int kSectionMaxWidth = 1320;
 
-QFont tabFont(bool bold, bool narrow = false)
+QFont swapTabFont(bool bold, bool narrow = false)
 {
     QFont font = DesignTokens::of().textStyle(narrow ? TextRole::LabelMedium : TextRole::LabelLarge).font();
     font.setWeight(bold ? QFont::Bold : QFont::Medium);
@@ -92,10 +92,10 @@ SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<v
     m_row->setSpacing(0);
     const DesignTokens &tokens = DesignTokens::of();
     const SwapColors &colors = swapColors();
-    const CountTabLook look{.font = tabFont(false),
-                            .selectedFont = tabFont(true),
-                            .narrowFont = tabFont(false, true),
-                            .narrowSelectedFont = tabFont(true, true),
+    const CountTabLook look{.font = swapTabFont(false),
+                            .selectedFont = swapTabFont(true),
+                            .narrowFont = swapTabFont(false, true),
+                            .narrowSelectedFont = swapTabFont(true, true),
                             .text = tokens.textSecondary(),
                             .selectedText = tokens.textPrimary(),
                             .underline = colors.tabUnderline,
@@ -103,7 +103,7 @@ SwapTabs::SwapTabs(SwapTab selected, QHash<SwapTab, int> counts, std::function<v
                             .badgeText = colors.tabBadgeText,
                             .alertFill = colors.tabBadgeAlertFill,
                             .alertText = colors.tabBadgeAlertText,
-                            .height = kTabHeight};
+                            .height = kSwapTabHeight};
     for (const SwapTab tab : {SwapTab::Review, SwapTab::Waiting, SwapTab::Done}) {
         auto *button = new CountTab(look, this);
         button->setObjectName(u"swap-tab-"_s + swapTabName(tab));
@@ -259,8 +259,6 @@ void SwapApprovalCard::setSwap(const SwapRequestDto &swap)
 
 void SwapApprovalCard::rebuild()
 {
-    const DesignTokens &tokens = DesignTokens::of();
-    const SwapColors &colors = swapColors();
     setObjectName(u"swap-card-%1"_s.arg(m_swap.id));
     if (m_content) {
         m_layout->removeWidget(m_content);
@@ -272,11 +270,29 @@ void SwapApprovalCard::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
 
-    // 1. Who asks whom, when.
+    column->addLayout(buildHead());
+    column->addWidget(swapPeopleTiles(m_swap, u"swap"_s, 600, m_content));
+    if (const std::optional<QString> hint = unevenHint(m_swap)) {
+        auto *note = new UnevenNote(*hint, m_content);
+        note->setObjectName(u"swap-uneven-%1"_s.arg(m_swap.id));
+        column->addWidget(note);
+    }
+    addWords(column);
+    column->addWidget(buildRules());
+    column->addLayout(buildActions());
+    m_layout->addWidget(m_content);
+    applyBusy();
+    update();
+}
+
+// Who asks whom, when, and the status.
+QLayout *SwapApprovalCard::buildHead()
+{
+    const DesignTokens &tokens = DesignTokens::of();
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceM);
-    head->addWidget(new SwapAvatarPair(m_swap.requester.displayName, m_swap.target.displayName, colors.cardAwaitingFill,
-                                       m_content),
+    head->addWidget(new SwapAvatarPair(m_swap.requester.displayName, m_swap.target.displayName,
+                                       swapColors().cardAwaitingFill, m_content),
                     0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(DesignTokens::kSpaceXxs);
@@ -286,49 +302,42 @@ void SwapApprovalCard::rebuild()
     titles->addWidget(line);
     head->addLayout(titles, 1);
     head->addWidget(swapStatusPill(m_swap.status, std::nullopt, true, m_content), 0, Qt::AlignTop);
-    column->addLayout(head);
+    return head;
+}
 
-    // 2. What each gives and gets.
-    const SwapGives mine = requesterGives(m_swap.items);
-    const SwapGives theirs = targetGives(m_swap.items);
-    const qint64 r = swapGiveMinutes(mine);
-    const qint64 t = swapGiveMinutes(theirs);
-    column->addWidget(new SwapPeople(
-        new SwapPersonTile(m_swap.requester.displayName, mine, theirs, u"swap-requester-gives"_s, t - r),
-        new SwapPersonTile(m_swap.target.displayName, theirs, mine, u"swap-target-gives"_s, r - t), 600, m_content));
-
-    // 3. Uneven.
-    if (const std::optional<QString> hint = unevenHint(m_swap)) {
-        auto *note = new UnevenNote(*hint, m_content);
-        note->setObjectName(u"swap-uneven-%1"_s.arg(m_swap.id));
-        column->addWidget(note);
-    }
-
-    // 4. The two people's words.
+// The two people's words: the request's message and the colleague's answer.
+void SwapApprovalCard::addWords(QVBoxLayout *column)
+{
     if (m_swap.message && !m_swap.message->trimmed().isEmpty())
         column->addWidget(new SwapQuote(*m_swap.message, shortNameOf(m_swap.requester.displayName), m_content));
     if (m_swap.responseComment && !m_swap.responseComment->trimmed().isEmpty())
         column->addWidget(new SwapQuote(*m_swap.responseComment,
                                         u"Antwort von "_s + shortNameOf(m_swap.target.displayName), m_content));
+}
 
-    // 5. The rules.
+// The rules the swap would break, or that it breaks none.
+QWidget *SwapApprovalCard::buildRules()
+{
     if (!m_swap.previewFindings.isEmpty()) {
         QHash<qint64, QString> names;
         names.insert(m_swap.requester.id, m_swap.requester.displayName);
         names.insert(m_swap.target.id, m_swap.target.displayName);
-        column->addWidget(new SwapFindings(m_swap.previewFindings, names, m_content));
-    } else {
-        auto *ok = new QWidget(m_content);
-        ok->setObjectName(u"swap-rules-ok"_s);
-        auto *okRow = new QHBoxLayout(ok);
-        okRow->setContentsMargins(0, 0, 0, 0);
-        okRow->setSpacing(DesignTokens::kSpaceXsS);
-        okRow->addWidget(iconLabel(Icon::CheckCircle, colors.confirmedText, 18, ok));
-        okRow->addWidget(swapText(u"Keine neuen Regelverstöße für beide"_s, TextRole::BodySmall, colors.confirmedText, ok), 1);
-        column->addWidget(ok);
+        return new SwapFindings(m_swap.previewFindings, names, m_content);
     }
+    const SwapColors &colors = swapColors();
+    auto *ok = new QWidget(m_content);
+    ok->setObjectName(u"swap-rules-ok"_s);
+    auto *okRow = new QHBoxLayout(ok);
+    okRow->setContentsMargins(0, 0, 0, 0);
+    okRow->setSpacing(DesignTokens::kSpaceXsS);
+    okRow->addWidget(iconLabel(Icon::CheckCircle, colors.confirmedText, 18, ok));
+    okRow->addWidget(swapText(u"Keine neuen Regelverstöße für beide"_s, TextRole::BodySmall, colors.confirmedText, ok), 1);
+    return ok;
+}
 
-    // 6. The actions.
+// The way to the swap's page, the progress ring, and the decisions the lead may take.
+QLayout *SwapApprovalCard::buildActions()
+{
     auto *actions = new QHBoxLayout;
     actions->setSpacing(DesignTokens::kSpaceS);
     auto *details = new QPushButton(u"Details"_s, m_content);
@@ -361,10 +370,7 @@ void SwapApprovalCard::rebuild()
         actions->addWidget(approve);
         m_buttons.append(approve);
     }
-    column->addLayout(actions);
-    m_layout->addWidget(m_content);
-    applyBusy();
-    update();
+    return actions;
 }
 
 void SwapApprovalCard::applyBusy()

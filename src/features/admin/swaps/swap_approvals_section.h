@@ -72,6 +72,10 @@ protected:
 private:
     enum class Decision { Approve, Reject };
     void rebuild();
+    [[nodiscard]] QLayout *buildHead();
+    void addWords(QVBoxLayout *column);
+    [[nodiscard]] QWidget *buildRules();
+    [[nodiscard]] QLayout *buildActions();
     void applyBusy();
     void start(Decision decision);
     [[nodiscard]] QString key() const;

@@ -24,6 +24,18 @@
 
 using namespace Qt::StringLiterals;
 
+QWidget *swapPeopleTiles(const SwapRequestDto &swap, const QString &keyPrefix, int sideBySideFrom, QWidget *parent)
+{
+    const SwapGives mine = requesterGives(swap.items);
+    const SwapGives theirs = targetGives(swap.items);
+    const qint64 r = swapGiveMinutes(mine);
+    const qint64 t = swapGiveMinutes(theirs);
+    return new SwapPeople(
+        new SwapPersonTile(swap.requester.displayName, mine, theirs, keyPrefix + u"-requester-gives"_s, t - r),
+        new SwapPersonTile(swap.target.displayName, theirs, mine, keyPrefix + u"-target-gives"_s, r - t),
+        sideBySideFrom, parent);
+}
+
 // --- SwapDoneDetail
 
 QList<SwapDoneDetail::Step> SwapDoneDetail::steps(const SwapRequestDto &swap)
@@ -152,13 +164,7 @@ SwapDoneDetail::SwapDoneDetail(ProviderScope &scope, SwapRequestDto swap, std::f
                     0, Qt::AlignTop);
     column->addLayout(head);
 
-    const SwapGives mine = requesterGives(m_swap.items);
-    const SwapGives theirs = targetGives(m_swap.items);
-    const qint64 r = swapGiveMinutes(mine);
-    const qint64 t = swapGiveMinutes(theirs);
-    column->addWidget(new SwapPeople(
-        new SwapPersonTile(m_swap.requester.displayName, mine, theirs, u"swap-done-requester-gives"_s, t - r),
-        new SwapPersonTile(m_swap.target.displayName, theirs, mine, u"swap-done-target-gives"_s, r - t), 520, this));
+    column->addWidget(swapPeopleTiles(m_swap, u"swap-done"_s, 520, this));
 
     QLabel *history = swapText(u"VERLAUF"_s, TextRole::LabelSmall, colors.capsLabel, this, true);
     column->addWidget(history);
@@ -173,7 +179,7 @@ SwapDoneDetail::SwapDoneDetail(ProviderScope &scope, SwapRequestDto swap, std::f
 
     // The two buttons wrap in a narrow sheet.
     auto *buttonRow = new QWidget(this);
-    auto *buttons = new FlowLayout(10, 8, buttonRow);
+    auto *buttons = new FlowLayout(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
     QPushButton *plan = outlinedButton(u"Im Dienstplan zeigen"_s, 36, buttonRow);
     plan->setObjectName(u"swap-show-plan-%1"_s.arg(m_swap.id));

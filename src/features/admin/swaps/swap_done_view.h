@@ -92,6 +92,12 @@ private:
     bool m_chevron;
 };
 
+// The two people of a swap, what each gives and gets and the balance, side
+// by side from sideBySideFrom pixels; keys "<keyPrefix>-requester-gives" and
+// "<keyPrefix>-target-gives". The approval cards show them too.
+[[nodiscard]] QWidget *swapPeopleTiles(const SwapRequestDto &swap, const QString &keyPrefix, int sideBySideFrom,
+                                       QWidget *parent);
+
 // The chosen swap's result and history, with the ways to the plan and to the
 // swap's page. close is the holding sheet's, none in the side pane.
 class SwapDoneDetail final : public QWidget {
