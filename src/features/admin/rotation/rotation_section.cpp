@@ -266,7 +266,7 @@ QWidget *rotationRow(const RotationRowInput &in, const std::function<void(Rotati
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setFixedSize(DesignTokens::kControlHeightS, DesignTokens::kControlHeightS);
     // The three dots say that a menu opens; no arrow beside them.
-    menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    hideMenuArrow(menuButton);
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(u"rotation-move-menu-"_s + id);
     const struct {

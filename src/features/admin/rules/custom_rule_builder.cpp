@@ -13,6 +13,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/draft_save.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
@@ -503,10 +504,7 @@ void CustomRuleBuilder::refreshPreviewBox()
     titlePalette.setColor(QPalette::WindowText, tone.text);
     m_previewTitle->setPalette(titlePalette);
     m_previewRing->setVisible(m_previewBusy);
-    while (QLayoutItem *item = m_previewLines->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ContentSlot(m_previewLines).clear();
     const QFont small = DesignTokens::numeric(DesignTokens::of(this).textStyle(TextRole::BodySmall)).font();
     for (int i = 0; i < lines.size(); ++i) {
         QLabel *line = plainLabel(lines.at(i), m_preview, tone.text);
