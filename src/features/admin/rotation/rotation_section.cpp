@@ -312,7 +312,8 @@ struct RotationSection::PreviewWatch {
 };
 
 RotationSection::RotationSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_stationId(stationId), m_groups(RotationGroupDto::of(WritingGroups::defaults())),
+    : QWidget(parent), m_scope(scope), m_stationId(stationId),
+      m_groups(RotationGroupDto::of(WritingGroups::defaults())),
       m_save(new DraftSave(this, [this] { redraw(); }))
 {
     setObjectName(u"rotation-section"_s);
@@ -580,7 +581,8 @@ void RotationSection::save()
             for (const RotationMemberDto &member : wheel())
                 userIds.append(member.userId);
             QCoro::Task<RotationDto> work =
-                pending->commands->saveRotation(m_stationId, *m_anchor, pending->from, groups, m_groupsEnabled, userIds);
+                pending->commands->saveRotation(m_stationId, *m_anchor, pending->from, groups, m_groupsEnabled,
+                                                userIds);
             pending->saved = co_await std::move(work);
             co_return true;
         },

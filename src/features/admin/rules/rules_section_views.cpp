@@ -567,7 +567,8 @@ void RulesSection::openFilterSheet()
 QWidget *RulesSection::editorFor(const RuleConfigDto &rule)
 {
     RuleDraft &draft = draftOf(rule);
-    RuleEditorOptions options{.onChange = [this] { edited(); }, .enabled = !m_save->isSaving(), .showAllErrors = m_showErrors};
+    RuleEditorOptions options{
+        .onChange = [this] { edited(); }, .enabled = !m_save->isSaving(), .showAllErrors = m_showErrors};
     if (rule.isCustom()) {
         const QString id = rule.ruleId;
         options.onEdit = [this, id] {

@@ -221,7 +221,8 @@ void StaffingRowChip::paintEvent(QPaintEvent *)
     metrics.padStart = (kChipMinWidth - DesignTokens::kIconS) / 2.0;
     const PillData pill{.text = boxText(), .tone = {.fill = c.chipFill, .text = c.chipText}, .style = PillStyle::Chip,
                         .icon = m_data.icon, .metrics = metrics};
-    const qreal boxWidth = m_data.icon ? kChipMinWidth : std::clamp<qreal>(pill.measure().width(), kChipMinWidth, kSlotWidth);
+    const qreal boxWidth =
+        m_data.icon ? kChipMinWidth : std::clamp<qreal>(pill.measure().width(), kChipMinWidth, kSlotWidth);
     const qreal boxHeight = *metrics.height;
     QPainter painter(this);
     pill.paint(painter, QRectF(0, (height() - boxHeight) / 2.0, boxWidth, boxHeight));
