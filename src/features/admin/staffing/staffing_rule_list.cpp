@@ -567,13 +567,12 @@ StaffingRuleList::StaffingRuleList(QWidget *parent) : QWidget(parent)
     titles->addWidget(m_summary);
     header->addLayout(titles, 1);
 
-    m_calculator = new QPushButton(this);
+    m_calculator = outlinedButton(QString(), DesignTokens::kControlHeight, this);
     m_calculator->setObjectName(u"open-staffing-calculator"_s);
     m_calculator->setIcon(tintedIcon(Icon::Calculate, t.scheme().primary));
     m_calculator->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
     m_calculator->setToolTip(u"Besetzungsvorgaben-Rechner"_s);
     m_calculator->setAccessibleName(u"Besetzungsvorgaben-Rechner"_s);
-    m_calculator->setStyleSheet(outlinedButtonStyle(this, DesignTokens::kControlHeight));
     m_calculator->setFixedWidth(DesignTokens::kControlHeight);
     connect(m_calculator, &QPushButton::clicked, this, &StaffingRuleList::calculatorRequested);
     header->addWidget(m_calculator, 0, Qt::AlignTop);

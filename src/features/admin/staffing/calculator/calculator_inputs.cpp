@@ -47,11 +47,6 @@ QString compactNumber(double value)
     return formatDecimalCompact(value, 3);
 }
 
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    return plainLabel(text, parent, DesignTokens::of(parent).textPrimary(), 0, true);
-}
-
 void numericBold(QWidget *widget)
 {
     const DesignTokens &tokens = DesignTokens::of(widget);
@@ -516,7 +511,7 @@ ResidentsCard::ResidentsCard(const CalculatorInputContext &context, QWidget *par
     }
     body()->addWidget(divider(Qt::Horizontal));
     auto *sum = new QHBoxLayout;
-    sum->addWidget(boldLabel(u"Summe"_s, this));
+    sum->addWidget(plainLabel(u"Summe"_s, this, DesignTokens::of(this).textPrimary(), 0, true));
     sum->addStretch(1);
     m_totalResidents = new QLabel(this);
     m_totalResidents->setObjectName(u"calc-total-residents"_s);
@@ -557,7 +552,7 @@ AdjustmentsCard::AdjustmentsCard(const CalculatorInputContext &context, QWidget 
                      Icon::Tune, parent),
       m_context(context)
 {
-    body()->addWidget(boldLabel(u"§ 5 Mehrbedarf"_s, this));
+    body()->addWidget(plainLabel(u"§ 5 Mehrbedarf"_s, this, DesignTokens::of(this).textPrimary(), 0, true));
 
     m_additional = new DecimalField({.key = u"calc-additional-fte"_s, .label = u"Zusätzliches Personal"_s,
                                      .suffix = u"VZÄ"_s, .hint = u"0"_s},
@@ -589,7 +584,8 @@ AdjustmentsCard::AdjustmentsCard(const CalculatorInputContext &context, QWidget 
     body()->addWidget(m_additionalMessages);
 
     auto *reductionHead = new QHBoxLayout;
-    reductionHead->addWidget(boldLabel(u"§ 4 Abs. 2 Unterschreitung"_s, this), 1);
+    reductionHead->addWidget(
+        plainLabel(u"§ 4 Abs. 2 Unterschreitung"_s, this, DesignTokens::of(this).textPrimary(), 0, true), 1);
     m_reductionMarker = new OverrideMarker(CalculatorField::reductionPercent, this);
     reductionHead->addWidget(m_reductionMarker);
     body()->addLayout(reductionHead);
