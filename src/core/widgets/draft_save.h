@@ -11,11 +11,13 @@
 //   m_save = new DraftSave(this, [this] { redraw(); });
 //   m_save->run({
 //       .check = [this] { return m_anchor.has_value(); },
-//       .write = [this, answer]() -> QCoro::Task<bool> {
-//           *answer = co_await commands->saveRotation(…);   // throws on a refusal
+//       // Read before the editor turns busy: a failure here is reported and leaves it usable.
+//       .begin = [this, pending] { pending->commands = m_scope.read(adminCommandsProvider); },
+//       .write = [pending]() -> QCoro::Task<bool> {
+//           pending->saved = co_await pending->commands->saveRotation(…);   // throws on a refusal
 //           co_return true;
 //       },
-//       .saved = [this, answer] { sync(*answer); return u"Schreibreihenfolge gespeichert."_s; },
+//       .saved = [this, pending] { sync(*pending->saved); return u"Schreibreihenfolge gespeichert."_s; },
 //       .failed = [this](std::exception_ptr failure) { m_error = describeError(failure, texts); },
 //   });
 //

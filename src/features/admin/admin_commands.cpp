@@ -486,14 +486,16 @@ QCoro::Task<StaffingSettingsDto> AdminCommands::updateStaffingSettings(qint64 st
 const Provider<std::shared_ptr<AdminCommands>> adminCommandsProvider(
     QStringLiteral("adminCommands"), [](Ref &ref) { return std::make_shared<AdminCommands>(ref.scope()); });
 
-QCoro::Task<StaffingCalculatorDto> AdminCommands::saveStaffingCalculator(qint64 stationId, CalculatorInput input) const
+QCoro::Task<StaffingCalculatorDto> AdminCommands::saveStaffingCalculator(qint64 stationId,
+                                                                       CalculatorInput input) const
 {
     const auto repository = live(m_scope).read(staffingCalculatorRepositoryProvider);
     QCoro::Task<StaffingCalculatorDto> work = repository->save(stationId, std::move(input));
     co_return co_await adminWrite(m_scope, std::move(work), [](ProviderScope &) {});
 }
 
-QCoro::Task<StaffingCalculatorDto> AdminCommands::previewStaffingCalculator(qint64 stationId, CalculatorInput input) const
+QCoro::Task<StaffingCalculatorDto> AdminCommands::previewStaffingCalculator(qint64 stationId,
+                                                                          CalculatorInput input) const
 {
     const auto repository = live(m_scope).read(staffingCalculatorRepositoryProvider);
     co_return co_await repository->preview(stationId, std::move(input));

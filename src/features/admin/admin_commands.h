@@ -113,7 +113,8 @@ public:
 
     // --- The staffing calculator: the input stored, the server's result with it. Nothing else
     // shows the stored input, and the calculator takes the answer over itself: nothing reloads.
-    [[nodiscard]] QCoro::Task<StaffingCalculatorDto> saveStaffingCalculator(qint64 stationId, CalculatorInput input) const;
+    [[nodiscard]] QCoro::Task<StaffingCalculatorDto> saveStaffingCalculator(qint64 stationId,
+                                                                            CalculatorInput input) const;
     // Reads only: the result of an input not stored.
     [[nodiscard]] QCoro::Task<StaffingCalculatorDto> previewStaffingCalculator(qint64 stationId,
                                                                                CalculatorInput input) const;

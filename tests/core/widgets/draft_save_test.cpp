@@ -102,20 +102,21 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("snackBar");
         const int none = -1;
-        QTest::newRow("saved") << int(Outcome::Saved) << true << none
-                               << QStringList{"check", "begin", "busy", "write", "answered", "saved", "idle"} << u"Gespeichert."_s;
-        QTest::newRow("refused") << int(Outcome::Refused) << true << none
-                                 << QStringList{"check", "begin", "busy", "write", "answered", "failed", "idle"} << QString();
+        const QStringList sent{"check", "begin", "busy", "write", "answered"};
+        QTest::newRow("saved") << int(Outcome::Saved) << true << none << sent + QStringList{"saved", "idle"}
+                               << u"Gespeichert."_s;
+        QTest::newRow("refused") << int(Outcome::Refused) << true << none << sent + QStringList{"failed", "idle"}
+                                 << QString();
         QTest::newRow("a part worded its own refusal")
-            << int(Outcome::PartRefusedItself) << true << none << QStringList{"check", "begin", "busy", "write", "answered", "idle"}
-            << QString();
+            << int(Outcome::PartRefusedItself) << true << none << sent + QStringList{"idle"} << QString();
         QTest::newRow("the drafts do not read") << int(Outcome::Saved) << false << none << QStringList{"check"}
                                                 << QString();
         QTest::newRow("asked and confirmed")
-            << int(Outcome::Saved) << true << 1 << QStringList{"check", "ask", "answered", "begin", "busy", "write", "answered", "saved", "idle"}
+            << int(Outcome::Saved) << true << 1
+            << QStringList{"check", "ask", "answered", "begin", "busy", "write", "answered", "saved", "idle"}
             << u"Gespeichert."_s;
-        QTest::newRow("asked and declined") << int(Outcome::Saved) << true << 0 << QStringList{"check", "ask", "answered"}
-                                            << QString();
+        QTest::newRow("asked and declined") << int(Outcome::Saved) << true << 0
+                                            << QStringList{"check", "ask", "answered"} << QString();
     }
 
     void aSaveRunsItsStepsInOrder()
@@ -198,7 +199,8 @@ private slots:
         editor.save->afterSave([&editor] { editor.steps << u"regrouped"_s; });
         QCOMPARE(editor.steps.constLast(), u"write"_s);
         // The answer is taken and drawn first, so it cannot replace the later edit.
-        QTRY_COMPARE(editor.steps, (QStringList{"check", "begin", "busy", "write", "answered", "failed", "idle", "regrouped"}));
+        QTRY_COMPARE(editor.steps,
+                     (QStringList{"check", "begin", "busy", "write", "answered", "failed", "idle", "regrouped"}));
     }
 };
 

@@ -117,7 +117,8 @@ QCoro::Task<std::optional<T>> rotationAwait(ModalOverlay *overlay)
 QLabel *rotationDialogTitle(const QString &text, const QString &name, QWidget *parent)
 {
     const DesignTokens &t = DesignTokens::of(parent);
-    QLabel *title = rotationText(text, name, t.textStyle(TextRole::TitleLarge), t.textPrimary(), parent);
+    QLabel *title =
+        textLabel(text, t.textStyle(TextRole::TitleLarge), parent, {.color = t.textPrimary(), .objectName = name});
     setThemeVariant(title, ThemeVariant::DialogTitle);
     return title;
 }
@@ -147,8 +148,9 @@ RotationGroupEditor::RotationGroupEditor(const QualificationGroups &groups, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceL);
     column->addWidget(rotationDialogTitle(u"Gruppen bearbeiten"_s, u"rotation-groups-title"_s, this));
-    QLabel *intro = rotationText(u"Jede Gruppe hat ihr eigenes Rad; alle Gruppen schreiben gleichzeitig."_s,
-                                 u"rotation-groups-intro"_s, t.textStyle(TextRole::BodyMedium), t.textSecondary(), this);
+    QLabel *intro = textLabel(u"Jede Gruppe hat ihr eigenes Rad; alle Gruppen schreiben gleichzeitig."_s,
+                              t.textStyle(TextRole::BodyMedium), this,
+                              {.color = t.textSecondary(), .objectName = u"rotation-groups-intro"_s});
     column->addWidget(intro);
 
     auto *presets = new QHBoxLayout;
@@ -180,9 +182,9 @@ RotationGroupEditor::RotationGroupEditor(const QualificationGroups &groups, QWid
     for (const Qualification qualification : WritingGroups::groupable()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(DesignTokens::kSpaceM);
-        QLabel *label = rotationText(rotationQualificationLabel(qualification),
-                                     u"rotation-groups-label-"_s + enumWire(qualification).toLower(),
-                                     t.textStyle(TextRole::BodyMedium), t.textPrimary(), this);
+        QLabel *label = textLabel(rotationQualificationLabel(qualification), t.textStyle(TextRole::BodyMedium), this,
+                                  {.color = t.textPrimary(),
+                                   .objectName = u"rotation-groups-label-"_s + enumWire(qualification).toLower()});
         line->addWidget(label, 1);
         auto *segments = new SegmentedChoice(
             u"rotation-groups-"_s + enumWire(qualification).toLower(), numbers, QString::number(1),
@@ -283,10 +285,10 @@ RotationApplyFromDialog::RotationApplyFromDialog(QList<YearMonth> fixedMonths, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
     column->addWidget(rotationDialogTitle(u"Ab wann gilt die neue Reihenfolge?"_s, u"rotation-apply-from-title"_s, this));
-    column->addWidget(rotationText(u"In diesen Monaten wird schon geschrieben. Wer dort fertig ist, bleibt fertig; "
-                                   u"Einträge bleiben."_s,
-                                   u"rotation-apply-from-text"_s, t.textStyle(TextRole::BodyMedium),
-                                   t.dialogContentText(), this));
+    column->addWidget(textLabel(u"In diesen Monaten wird schon geschrieben. Wer dort fertig ist, bleibt fertig; "
+                                u"Einträge bleiben."_s,
+                                t.textStyle(TextRole::BodyMedium), this,
+                                {.color = t.dialogContentText(), .objectName = u"rotation-apply-from-text"_s}));
     auto *options = new QVBoxLayout;
     options->setSpacing(DesignTokens::kSpaceXs);
     const auto addOption = [&](const YearMonth &month, const QString &hint, const QString &key) {
@@ -301,9 +303,10 @@ RotationApplyFromDialog::RotationApplyFromDialog(QList<YearMonth> fixedMonths, Q
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         const QString title = u"Ab "_s + rotationMonthText(month);
-        texts->addWidget(rotationText(title, key + u"-title"_s, t.textStyle(TextRole::BodyLarge).withWeight(600),
-                                      t.textPrimary(), option));
-        texts->addWidget(rotationText(hint, key + u"-hint"_s, t.textStyle(TextRole::BodySmall), t.textSecondary(), option));
+        texts->addWidget(textLabel(title, t.textStyle(TextRole::BodyLarge).withWeight(600), option,
+                                   {.color = t.textPrimary(), .objectName = key + u"-title"_s}));
+        texts->addWidget(textLabel(hint, t.textStyle(TextRole::BodySmall), option,
+                                   {.color = t.textSecondary(), .objectName = key + u"-hint"_s}));
         row->addLayout(texts, 1);
         rotationLetClicksThrough(option);
         option->setAccessibleName(title + u", "_s + hint);

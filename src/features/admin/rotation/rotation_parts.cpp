@@ -59,16 +59,6 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
-QLabel *rotationText(const QString &text, const QString &name, const TextStyle &style, const QColor &color,
-                     QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent);
-    label->setObjectName(name);
-    label->setFont(style.font());
-    setTextColor(label, color);
-    return label;
-}
-
 QString rotationMonthText(const YearMonth &month)
 {
     return formatYearMonth(month);

@@ -17,8 +17,6 @@ struct TextStyle;
 
 inline constexpr int kRotationPreviewMonths = 12;
 
-QLabel *rotationText(const QString &text, const QString &name, const TextStyle &style, const QColor &color,
-                     QWidget *parent);
 QString rotationMonthText(const YearMonth &month);
 // Selected or not: the light blue fill of a chosen row, else a hover tint.
 void rotationSetChosen(QAbstractButton *button, bool selected);

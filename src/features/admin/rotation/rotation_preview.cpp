@@ -223,8 +223,8 @@ QWidget *previewGroupHeadings(const QList<RotationPreview::GroupColumn> &columns
     auto *line = new QHBoxLayout(headings);
     line->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceM, 0);
     line->setSpacing(DesignTokens::kSpaceS);
-    QLabel *month = rotationText(u"Monat"_s, u"rotation-preview-heading-month"_s, t.textStyle(TextRole::LabelSmall),
-                                 t.textSecondary(), headings);
+    QLabel *month = textLabel(u"Monat"_s, t.textStyle(TextRole::LabelSmall), headings,
+                              {.color = t.textSecondary(), .objectName = u"rotation-preview-heading-month"_s});
     month->setFixedWidth(kRotationMonthColumn);
     line->addWidget(month);
     for (const RotationPreview::GroupColumn &group : columns) {
@@ -320,8 +320,8 @@ QWidget *RotationPreview::monthRow(const RotationMonthDto &month, int index, boo
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
     line->setSpacing(DesignTokens::kSpaceS);
-    QLabel *name = rotationText(rotationMonthText(ym), u"rotation-preview-month"_s,
-                                DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)), t.textSecondary(), row);
+    QLabel *name = textLabel(rotationMonthText(ym), DesignTokens::numeric(t.textStyle(TextRole::BodyMedium)), row,
+                             {.color = t.textSecondary(), .objectName = u"rotation-preview-month"_s});
     name->setFixedWidth(kRotationMonthColumn);
     line->addWidget(name, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -330,8 +330,8 @@ QWidget *RotationPreview::monthRow(const RotationMonthDto &month, int index, boo
     addFirstWriters(texts, month, columns, spoken, row);
     const QString marks = marksOf(month, index == 0, grouped);
     if (!marks.isEmpty()) {
-        texts->addWidget(rotationText(marks, u"rotation-preview-marks"_s, t.textStyle(TextRole::BodySmall),
-                                      t.textSecondary(), row));
+        texts->addWidget(textLabel(marks, t.textStyle(TextRole::BodySmall), row,
+                                   {.color = t.textSecondary(), .objectName = u"rotation-preview-marks"_s}));
         spoken.append(marks);
     }
     line->addLayout(texts, 1);
@@ -370,8 +370,9 @@ void RotationPreview::addOrder(QVBoxLayout *column, const RotationMonthDto &mont
         return;
     }
     for (const RotationMonthGroupDto &group : month.groups) {
-        QLabel *name = rotationText(group.name, u"rotation-preview-group-"_s + QString::number(group.group),
-                                    t.textStyle(TextRole::TitleSmall).withWeight(700), t.textPrimary(), page);
+        QLabel *name = textLabel(group.name, t.textStyle(TextRole::TitleSmall).withWeight(700), page,
+                                 {.color = t.textPrimary(),
+                                  .objectName = u"rotation-preview-group-"_s + QString::number(group.group)});
         column->addWidget(name);
         auto *view = new WritingOrderView(previewEntriesOf(group.order), m_viewerId, monthText, m_wheel, wheelSize, page);
         view->setObjectName(u"rotation-preview-order-"_s + QString::number(group.group));

@@ -234,9 +234,10 @@ QWidget *rotationRow(const RotationRowInput &in, const std::function<void(Rotati
     line->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
     line->setSpacing(DesignTokens::kSpaceSM);
 
-    QLabel *position = rotationText(QString::number(in.index + 1) + u'.', u"rotation-position-"_s + id,
-                                    DesignTokens::numeric(t.textStyle(TextRole::TitleSmall)).withWeight(700),
-                                    in.index == 0 ? t.scheme().primary : t.textSecondary(), row);
+    QLabel *position = textLabel(QString::number(in.index + 1) + u'.',
+                                 DesignTokens::numeric(t.textStyle(TextRole::TitleSmall)).withWeight(700), row,
+                                 {.color = in.index == 0 ? t.scheme().primary : t.textSecondary(),
+                                  .objectName = u"rotation-position-"_s + id});
     position->setWordWrap(false);
     position->setFixedWidth(kRotationPositionWidth);
     line->addWidget(position);
@@ -251,9 +252,10 @@ QWidget *rotationRow(const RotationRowInput &in, const std::function<void(Rotati
     texts->addWidget(name);
     const YearMonth next = nextFirstWriterMonth(in.index, std::max(1, in.count), in.anchor, in.current);
     const bool now = next == in.current;
-    QLabel *when = rotationText(now ? u"schreibt diesen Monat zuerst"_s : u"zuerst im "_s + rotationMonthText(next),
-                                u"rotation-next-"_s + id, t.textStyle(TextRole::BodySmall),
-                                now ? t.scheme().primary : t.textSecondary(), row);
+    QLabel *when =
+        textLabel(now ? u"schreibt diesen Monat zuerst"_s : u"zuerst im "_s + rotationMonthText(next),
+                  t.textStyle(TextRole::BodySmall), row,
+                  {.color = now ? t.scheme().primary : t.textSecondary(), .objectName = u"rotation-next-"_s + id});
     texts->addWidget(when);
     line->addLayout(texts, 1);
 
@@ -266,7 +268,7 @@ QWidget *rotationRow(const RotationRowInput &in, const std::function<void(Rotati
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setFixedSize(DesignTokens::kControlHeightS, DesignTokens::kControlHeightS);
     // The three dots say that a menu opens; no arrow beside them.
-    menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    hideMenuArrow(menuButton);
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(u"rotation-move-menu-"_s + id);
     const struct {
@@ -310,7 +312,8 @@ struct RotationSection::PreviewWatch {
 };
 
 RotationSection::RotationSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_stationId(stationId), m_groups(RotationGroupDto::of(WritingGroups::defaults())),
+    : QWidget(parent), m_scope(scope), m_stationId(stationId),
+      m_groups(RotationGroupDto::of(WritingGroups::defaults())),
       m_save(new DraftSave(this, [this] { redraw(); }))
 {
     setObjectName(u"rotation-section"_s);
@@ -578,7 +581,8 @@ void RotationSection::save()
             for (const RotationMemberDto &member : wheel())
                 userIds.append(member.userId);
             QCoro::Task<RotationDto> work =
-                pending->commands->saveRotation(m_stationId, *m_anchor, pending->from, groups, m_groupsEnabled, userIds);
+                pending->commands->saveRotation(m_stationId, *m_anchor, pending->from, groups, m_groupsEnabled,
+                                                userIds);
             pending->saved = co_await std::move(work);
             co_return true;
         },
@@ -746,17 +750,17 @@ QWidget *RotationSection::groupsSwitch()
     texts->setSpacing(DesignTokens::kSpaceXs);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(DesignTokens::kSpaceS);
-    QLabel *title = rotationText(u"Nach Gruppen getrennt"_s, u"rotation-groups-switch-title"_s,
-                                 t.textStyle(TextRole::TitleSmall).withWeight(600), t.textPrimary(), card);
+    QLabel *title = textLabel(u"Nach Gruppen getrennt"_s, t.textStyle(TextRole::TitleSmall).withWeight(600), card,
+                              {.color = t.textPrimary(), .objectName = u"rotation-groups-switch-title"_s});
     title->setWordWrap(false);
     titleLine->addWidget(title);
     titleLine->addWidget(rotationBlueChip(u"Standard"_s, u"rotation-groups-standard"_s, card));
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
-    texts->addWidget(rotationText(u"Jede Gruppe hat ihr eigenes Rad und schreibt gleichzeitig. Ausgeschaltet: ein Rad "
-                                  u"für alle."_s,
-                                  u"rotation-groups-switch-text"_s, t.textStyle(TextRole::BodySmall), t.textSecondary(),
-                                  card));
+    texts->addWidget(textLabel(u"Jede Gruppe hat ihr eigenes Rad und schreibt gleichzeitig. Ausgeschaltet: ein Rad "
+                               u"für alle."_s,
+                               t.textStyle(TextRole::BodySmall), card,
+                               {.color = t.textSecondary(), .objectName = u"rotation-groups-switch-text"_s}));
     top->addLayout(texts, 1);
     auto *toggle = new ToggleSwitch(card);
     toggle->setObjectName(u"rotation-groups-switch"_s);
@@ -771,8 +775,8 @@ QWidget *RotationSection::groupsSwitch()
         line->setObjectName(u"rotation-groups-line"_s);
         auto *flow = new FlowLayout(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, line);
         flow->setContentsMargins(0, 0, 0, 0);
-        QLabel *label = rotationText(u"Gruppen:"_s, u"rotation-groups-label"_s, t.textStyle(TextRole::BodySmall),
-                                     t.textSecondary(), line);
+        QLabel *label = textLabel(u"Gruppen:"_s, t.textStyle(TextRole::BodySmall), line,
+                                  {.color = t.textSecondary(), .objectName = u"rotation-groups-label"_s});
         label->setWordWrap(false);
         flow->addWidget(label);
         for (const RotationGroupDto &group : std::as_const(m_groups)) {
@@ -802,8 +806,8 @@ QWidget *RotationSection::anchorLine()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(DesignTokens::kSpaceS);
-    QLabel *label = rotationText(u"Position 1 schreibt zuerst im"_s, u"rotation-anchor-label"_s,
-                                 t.textStyle(TextRole::BodyMedium), t.textPrimary(), row);
+    QLabel *label = textLabel(u"Position 1 schreibt zuerst im"_s, t.textStyle(TextRole::BodyMedium), row,
+                              {.color = t.textPrimary(), .objectName = u"rotation-anchor-label"_s});
     line->addWidget(label, 1);
     const YearMonth anchor = m_anchor.value_or(currentMonth());
     auto *switcher = new MonthSwitcher(anchor, {}, {}, row);
@@ -846,18 +850,20 @@ QWidget *RotationSection::groupBlock(const RotationGroupDto &group)
         heading += u" · Position 1 schreibt zuerst im "_s + rotationMonthText(*m_anchor);
     auto *headingLine = new QHBoxLayout;
     headingLine->setSpacing(0);
-    QLabel *name = rotationText(group.name, u"rotation-group-name-"_s + QString::number(group.group),
-                                t.textStyle(TextRole::TitleSmall).withWeight(700), t.textPrimary(), block);
+    QLabel *name =
+        textLabel(group.name, t.textStyle(TextRole::TitleSmall).withWeight(700), block,
+                  {.color = t.textPrimary(), .objectName = u"rotation-group-name-"_s + QString::number(group.group)});
     name->setWordWrap(false);
     headingLine->addWidget(name, 0, Qt::AlignTop);
-    QLabel *rest = rotationText(heading, u"rotation-group-heading-"_s + QString::number(group.group),
-                                t.textStyle(TextRole::BodyMedium), t.textSecondary(), block);
+    QLabel *rest = textLabel(heading, t.textStyle(TextRole::BodyMedium), block,
+                             {.color = t.textSecondary(),
+                              .objectName = u"rotation-group-heading-"_s + QString::number(group.group)});
     headingLine->addWidget(rest, 1);
     column->addLayout(headingLine);
     if (members.isEmpty()) {
-        column->addWidget(rotationText(u"Niemand in dieser Gruppe."_s,
-                                       u"rotation-group-empty-"_s + QString::number(group.group),
-                                       t.textStyle(TextRole::BodyMedium), t.textSecondary(), block));
+        column->addWidget(textLabel(u"Niemand in dieser Gruppe."_s, t.textStyle(TextRole::BodyMedium), block,
+                                    {.color = t.textSecondary(),
+                                     .objectName = u"rotation-group-empty-"_s + QString::number(group.group)}));
     } else {
         column->addWidget(rowList(members, group.group));
     }

@@ -13,6 +13,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/busy_ring.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/draft_save.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/form_errors.h"
@@ -49,18 +50,6 @@ namespace {
 constexpr int kTwoColumnsFrom = 420;
 constexpr int kStepCircle = 20;
 constexpr int kShownHits = 3;
-
-QLabel *styledLabel(const QString &text, const QString &name, TextRole role, const QColor &color, QWidget *parent,
-                    int weight = 0)
-{
-    QLabel *label = plainLabel(text, parent, color);
-    label->setObjectName(name);
-    TextStyle style = DesignTokens::of(parent).textStyle(role);
-    if (weight > 0)
-        style = style.withWeight(weight);
-    label->setFont(style.font());
-    return label;
-}
 
 // The filled blue circle with the step's number.
 class StepCircle final : public QWidget {
@@ -161,9 +150,10 @@ public:
                                    DesignTokens::kSpaceSM);
         column->setSpacing(DesignTokens::kSpaceXxs);
         const DesignTokens &t = DesignTokens::of(parent);
-        auto *title = styledLabel(customRuleTemplateTitle(value), {}, TextRole::BodyMedium, t.textPrimary(), this, 600);
-        auto *about = styledLabel(customRuleTemplateExample(value), {}, TextRole::BodySmall,
-                                  ruleColors().tileDescription, this);
+        auto *title = textLabel(customRuleTemplateTitle(value), TextRole::BodyMedium, this,
+                                {.color = t.textPrimary(), .weight = 600});
+        auto *about = textLabel(customRuleTemplateExample(value), TextRole::BodySmall, this,
+                                {.color = ruleColors().tileDescription});
         for (QLabel *label : {title, about}) {
             label->setWordWrap(true);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -210,22 +200,12 @@ CustomRuleBuilder::CustomRuleBuilder(ProviderScope &scope, CustomRuleBuilderInpu
 {
     setObjectName(u"custom-rule-builder"_s);
     m_values = CustomRuleValues::start(m_inputs.rule ? &*m_inputs.rule : nullptr);
-    const DesignTokens &t = DesignTokens::of(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceL);
 
-    const QString title = m_inputs.rule ? m_inputs.rule->ruleId + u" bearbeiten"_s : u"Eigene Regel anlegen"_s;
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(DesignTokens::kSpaceXs);
-    heading->addWidget(styledLabel(title, u"custom-title"_s, TextRole::TitleLarge, t.textPrimary(), this, 700));
-    auto *intro = styledLabel(
-        u"Wähle eine Vorlage und passe die Werte an – die Regel prüft jeden Plan wie die anderen Regeln."_s,
-        u"custom-intro"_s, TextRole::BodyMedium, t.textSecondary(), this);
-    intro->setWordWrap(true);
-    heading->addWidget(intro);
-    column->addLayout(heading);
+    column->addLayout(buildHeading());
 
     // Step 1: the tiles, in one or two columns by the width.
     auto *tiles = new BreakpointBox(kTwoColumnsFrom, [this](bool wide) { return buildTiles(wide); }, this);
@@ -238,17 +218,57 @@ CustomRuleBuilder::CustomRuleBuilder(ProviderScope &scope, CustomRuleBuilderInpu
     column->addWidget(stepCard(2, u"Regel"_s, ruleHolder, this));
 
     // Step 3: the severity, which neither renames nor previews.
+    column->addWidget(stepCard(3, u"Wenn verletzt"_s, buildSeverity(), this));
+
+    buildNameAndSource(column);
+    if (m_inputs.stationId)
+        column->addWidget(buildPreviewBox());
+
+    m_error = new NoticeBox({}, NoticeTone::Violation, {}, std::nullopt, this);
+    m_error->setObjectName(u"custom-error"_s);
+    column->addWidget(m_error);
+
+    column->addLayout(buildActions());
+    column->addStretch();
+
+    rebuildRule();
+    refresh();
+}
+
+QVBoxLayout *CustomRuleBuilder::buildHeading()
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const QString title = m_inputs.rule ? m_inputs.rule->ruleId + u" bearbeiten"_s : u"Eigene Regel anlegen"_s;
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(DesignTokens::kSpaceXs);
+    heading->addWidget(textLabel(title, TextRole::TitleLarge, this,
+                                 {.color = t.textPrimary(), .weight = 700, .objectName = u"custom-title"_s}));
+    auto *intro = textLabel(
+        u"Wähle eine Vorlage und passe die Werte an – die Regel prüft jeden Plan wie die anderen Regeln."_s,
+        TextRole::BodyMedium, this, {.color = t.textSecondary(), .objectName = u"custom-intro"_s});
+    intro->setWordWrap(true);
+    heading->addWidget(intro);
+    return heading;
+}
+
+QWidget *CustomRuleBuilder::buildSeverity()
+{
+    const DesignTokens &t = DesignTokens::of(this);
     auto *severity = new QWidget(this);
     auto *severityColumn = new QVBoxLayout(severity);
     severityColumn->setContentsMargins(0, 0, 0, 0);
     severityColumn->setSpacing(DesignTokens::kSpaceS);
     m_segments = new RuleSeveritySegments(u"new"_s, m_values.severities(), m_values.severity, {}, severity);
     severityColumn->addWidget(m_segments);
-    m_explanation = styledLabel({}, u"custom-severity-explanation"_s, TextRole::BodySmall, t.textSecondary(), severity);
+    m_explanation = textLabel({}, TextRole::BodySmall, severity,
+                              {.color = t.textSecondary(), .objectName = u"custom-severity-explanation"_s});
     m_explanation->setWordWrap(true);
     severityColumn->addWidget(m_explanation);
-    column->addWidget(stepCard(3, u"Wenn verletzt"_s, severity, this));
+    return severity;
+}
 
+void CustomRuleBuilder::buildNameAndSource(QVBoxLayout *column)
+{
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"custom-name"_s);
     m_name->setAccessibleName(u"Name"_s);
@@ -271,33 +291,35 @@ CustomRuleBuilder::CustomRuleBuilder(ProviderScope &scope, CustomRuleBuilderInpu
     m_sourceFrame = new FieldFrame(u"Quelle (optional)"_s, m_source, {}, nullptr, this);
     connect(m_source, &QLineEdit::textEdited, this, [this](const QString &text) { m_values.sourceText = text; });
     column->addWidget(m_sourceFrame);
+}
 
-    if (m_inputs.stationId) {
-        auto *box = new PreviewBox(this);
-        m_preview = box;
-        auto *previewColumn = new QVBoxLayout(box);
-        previewColumn->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
-                                          DesignTokens::kSpaceSM);
-        previewColumn->setSpacing(DesignTokens::kSpaceXs);
-        auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(DesignTokens::kSpaceS);
-        m_previewTitle = styledLabel({}, u"custom-preview-title"_s, TextRole::BodyMedium, t.textPrimary(), box, 700);
-        m_previewTitle->setWordWrap(true);
-        m_previewRing = new BusyRing({.size = 14, .inset = 2}, box);
-        m_previewRing->setObjectName(u"custom-preview-busy"_s);
-        titleRow->addWidget(m_previewTitle, 1);
-        titleRow->addWidget(m_previewRing, 0, Qt::AlignVCenter);
-        previewColumn->addLayout(titleRow);
-        m_previewLines = new QVBoxLayout;
-        m_previewLines->setSpacing(DesignTokens::kSpaceXxs);
-        previewColumn->addLayout(m_previewLines);
-        column->addWidget(box);
-    }
+QWidget *CustomRuleBuilder::buildPreviewBox()
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    auto *box = new PreviewBox(this);
+    m_preview = box;
+    auto *previewColumn = new QVBoxLayout(box);
+    previewColumn->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
+                                      DesignTokens::kSpaceSM);
+    previewColumn->setSpacing(DesignTokens::kSpaceXs);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(DesignTokens::kSpaceS);
+    m_previewTitle = textLabel({}, TextRole::BodyMedium, box,
+                               {.color = t.textPrimary(), .weight = 700, .objectName = u"custom-preview-title"_s});
+    m_previewTitle->setWordWrap(true);
+    m_previewRing = new BusyRing({.size = 14, .inset = 2}, box);
+    m_previewRing->setObjectName(u"custom-preview-busy"_s);
+    titleRow->addWidget(m_previewTitle, 1);
+    titleRow->addWidget(m_previewRing, 0, Qt::AlignVCenter);
+    previewColumn->addLayout(titleRow);
+    m_previewLines = new QVBoxLayout;
+    m_previewLines->setSpacing(DesignTokens::kSpaceXxs);
+    previewColumn->addLayout(m_previewLines);
+    return box;
+}
 
-    m_error = new NoticeBox({}, NoticeTone::Violation, {}, std::nullopt, this);
-    m_error->setObjectName(u"custom-error"_s);
-    column->addWidget(m_error);
-
+QHBoxLayout *CustomRuleBuilder::buildActions()
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(u"Abbrechen"_s, this);
@@ -314,11 +336,7 @@ CustomRuleBuilder::CustomRuleBuilder(ProviderScope &scope, CustomRuleBuilderInpu
     m_saveButton->setAction([this] { save(); });
     buttons->addWidget(cancel);
     buttons->addWidget(m_saveButton);
-    column->addLayout(buttons);
-    column->addStretch();
-
-    rebuildRule();
-    refresh();
+    return buttons;
 }
 
 void CustomRuleBuilder::showEvent(QShowEvent *event)
@@ -503,10 +521,7 @@ void CustomRuleBuilder::refreshPreviewBox()
     titlePalette.setColor(QPalette::WindowText, tone.text);
     m_previewTitle->setPalette(titlePalette);
     m_previewRing->setVisible(m_previewBusy);
-    while (QLayoutItem *item = m_previewLines->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ContentSlot(m_previewLines).clear();
     const QFont small = DesignTokens::numeric(DesignTokens::of(this).textStyle(TextRole::BodySmall)).font();
     for (int i = 0; i < lines.size(); ++i) {
         QLabel *line = plainLabel(lines.at(i), m_preview, tone.text);
@@ -594,7 +609,8 @@ void CustomRuleBuilder::save()
             m_serverErrors.clear();
         },
         .write = [this, saved, commands]() -> QCoro::Task<bool> {
-            std::optional<QString> ruleId = m_inputs.rule ? std::optional<QString>(m_inputs.rule->ruleId) : std::nullopt;
+            std::optional<QString> ruleId =
+                m_inputs.rule ? std::optional<QString>(m_inputs.rule->ruleId) : std::nullopt;
             QCoro::Task<RuleConfigDto> work =
                 (*commands)->saveCustomRule(m_inputs.organizationId, std::move(ruleId), m_values.request());
             *saved = co_await std::move(work);

@@ -28,6 +28,7 @@ class BusyRing;
 class DraftSave;
 class ErrorLine;
 class FieldFrame;
+class QHBoxLayout;
 class NoticeBox;
 class ProviderScope;
 class QAbstractButton;
@@ -70,7 +71,13 @@ private:
     void refreshPreviewBox();
     // Rebuilt parts join the focus chain at its end; this puts them back in reading order.
     void fixTabOrder();
+    // The parts of the builder, top to bottom.
+    [[nodiscard]] QVBoxLayout *buildHeading();
     [[nodiscard]] QWidget *buildTiles(bool wide);
+    [[nodiscard]] QWidget *buildSeverity();
+    void buildNameAndSource(QVBoxLayout *column);
+    [[nodiscard]] QWidget *buildPreviewBox();
+    [[nodiscard]] QHBoxLayout *buildActions();
     [[nodiscard]] QWidget *buildRuleBody();
     [[nodiscard]] QString fieldMessage(const QString &local, bool showLocal, const QString &key) const;
     [[nodiscard]] QString serverError(const QString &key) const { return m_serverErrors.value(key); }

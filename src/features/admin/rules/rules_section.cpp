@@ -386,7 +386,9 @@ void RulesSection::save()
             }
             return m_scope && !pending->collected.isEmpty() && !stopAtInvalid(pending->collected);
         },
-        .ask = [self, pending]() -> QCoro::Task<bool> { return askReasons(self, pending->collected, pending->updates); },
+        .ask = [self, pending]() -> QCoro::Task<bool> {
+            return askReasons(self, pending->collected, pending->updates);
+        },
         .begin = [this, pending] {
             pending->commands = m_scope->read(adminCommandsProvider);
             for (const Draft &draft : std::as_const(pending->collected)) {

@@ -26,6 +26,7 @@
 #include "core/theme/text_color.h"
 #include "core/widgets/admin_save_bar.h"
 #include "core/widgets/choice_chip.h"
+#include "core/widgets/content_slot.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/draft_save.h"
@@ -335,13 +336,7 @@ void RulesSection::rebuildRows()
         return;
     view.builtIds = ids;
     m_tabOrderStale = true;
-    while (QLayoutItem *item = view.groups->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ContentSlot(view.groups).clear();
     view.rows.clear();
     view.headings.clear();
     QWidget *host = view.groups->parentWidget();
@@ -572,7 +567,8 @@ void RulesSection::openFilterSheet()
 QWidget *RulesSection::editorFor(const RuleConfigDto &rule)
 {
     RuleDraft &draft = draftOf(rule);
-    RuleEditorOptions options{.onChange = [this] { edited(); }, .enabled = !m_save->isSaving(), .showAllErrors = m_showErrors};
+    RuleEditorOptions options{
+        .onChange = [this] { edited(); }, .enabled = !m_save->isSaving(), .showAllErrors = m_showErrors};
     if (rule.isCustom()) {
         const QString id = rule.ruleId;
         options.onEdit = [this, id] {
@@ -741,11 +737,7 @@ void RulesSection::refreshRows()
     const bool withMessage = m_filters.narrowed() || !m_search.isEmpty();
     if (empty && view.emptyWithMessage != withMessage) {
         view.emptyWithMessage = withMessage;
-        while (QLayoutItem *item = view.emptyColumn->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
+        ContentSlot(view.emptyColumn).clear();
         auto *state = new EmptyState(Icon::Search, u"Keine Regel gefunden"_s,
                                      withMessage ? u"Ändere die Filter oder setze sie zurück."_s : QString(), std::nullopt,
                                      view.emptyHolder);

@@ -51,14 +51,6 @@ QLabel *staffingWord(const QString &text, QWidget *parent, bool tall, bool bold)
     return label;
 }
 
-QLabel *staffingHeading(const QString &text, qreal size, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(roleFont(TextRole::TitleSmall, size, 600));
-    return label;
-}
-
 ErrorLine *staffingErrorLine(const QString &key, QWidget *parent)
 {
     auto *line = new ErrorLine(ErrorLine::Look::Field, parent);
@@ -284,7 +276,8 @@ void StaffingRuleEditor::build()
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceM);
 
-    column->addWidget(staffingHeading(u"Die Regel"_s, kStaffingEditorTitleSize, this));
+    column->addWidget(textLabel(u"Die Regel"_s, TextRole::TitleSmall, this,
+                                {.weight = 600, .pixelSize = kStaffingEditorTitleSize, .wrap = false}));
     m_sentenceSlot = new QVBoxLayout;
     m_sentenceSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_sentenceSlot);
@@ -302,7 +295,8 @@ void StaffingRuleEditor::build()
     column->addLayout(m_generalErrors);
 
     column->addWidget(divider(Qt::Horizontal));
-    column->addWidget(staffingHeading(u"Wenn die Grenze erreicht ist"_s, kStaffingHeadingSize, this));
+    column->addWidget(textLabel(u"Wenn die Grenze erreicht ist"_s, TextRole::TitleSmall, this,
+                                {.weight = 600, .pixelSize = kStaffingHeadingSize, .wrap = false}));
     m_effectNote = plainLabel(QString(), this, DesignTokens::of(this).textSecondary());
     m_effectNote->setObjectName(u"staffing-effect-note"_s);
     column->addWidget(m_effectNote);

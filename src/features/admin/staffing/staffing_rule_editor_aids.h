@@ -25,7 +25,6 @@ inline constexpr qreal kStaffingHeadingSize = 13;
 [[nodiscard]] QString staffingMemberName(const QString &debugText);
 // A fixed word of the sentence, as high as the chips beside it so that it reads on their middle.
 [[nodiscard]] QLabel *staffingWord(const QString &text, QWidget *parent, bool tall, bool bold = false);
-[[nodiscard]] QLabel *staffingHeading(const QString &text, qreal size, QWidget *parent);
 [[nodiscard]] ErrorLine *staffingErrorLine(const QString &key, QWidget *parent);
 [[nodiscard]] bool isStaffingWindowRule(const StaffingRuleDraft &draft);
 // The bound menu's entries: "range" only where the draft offers it; keys are keyPrefix and the member name.

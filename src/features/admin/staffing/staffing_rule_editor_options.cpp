@@ -4,6 +4,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/form_kit.h"
+#include "core/widgets/plain_controls.h"
 #include "features/admin/staffing/day_filter_editor.h"
 #include "features/admin/staffing/staffing_preview.h"
 #include "features/admin/staffing/staffing_rule_editor_aids.h"
@@ -82,7 +83,8 @@ void StaffingRuleEditor::buildOptions()
     auto *conditionColumn = new QVBoxLayout(options->conditionPart);
     conditionColumn->setContentsMargins(0, 0, 0, 0);
     conditionColumn->setSpacing(DesignTokens::kSpaceS);
-    conditionColumn->addWidget(staffingHeading(u"Bedingung"_s, kStaffingHeadingSize, options->conditionPart));
+    conditionColumn->addWidget(textLabel(u"Bedingung"_s, TextRole::TitleSmall, options->conditionPart,
+                                         {.weight = 600, .pixelSize = kStaffingHeadingSize, .wrap = false}));
     options->condition = new QComboBox;
     options->condition->setObjectName(u"staffing-condition"_s);
     options->conditionField =

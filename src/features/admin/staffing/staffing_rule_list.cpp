@@ -211,28 +211,21 @@ void StaffingRowChip::paintEvent(QPaintEvent *)
 {
     if (m_data.shiftType)
         return;
+    // A small grey pill: a short text, or an icon in the middle of the narrowest box.
     const StaffingListColors &c = staffingListColors();
+    PillMetrics metrics = pillMetrics(PillStyle::Chip);
+    metrics.padX = DesignTokens::kSpaceXsS;
+    metrics.height = DesignTokens::kControlHeightS - DesignTokens::kSpaceXs;
+    metrics.radius = DesignTokens::kRadiusSmall;
+    metrics.iconSize = DesignTokens::kIconS;
+    metrics.padStart = (kChipMinWidth - DesignTokens::kIconS) / 2.0;
+    const PillData pill{.text = boxText(), .tone = {.fill = c.chipFill, .text = c.chipText}, .style = PillStyle::Chip,
+                        .icon = m_data.icon, .metrics = metrics};
+    const qreal boxWidth =
+        m_data.icon ? kChipMinWidth : std::clamp<qreal>(pill.measure().width(), kChipMinWidth, kSlotWidth);
+    const qreal boxHeight = *metrics.height;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = DesignTokens::of(this).textStyle(TextRole::LabelMedium).withWeight(600).font(this->font());
-    font.setPixelSize(12);
-    const QString text = boxText();
-    const int textWidth = QFontMetrics(font).horizontalAdvance(text) + 2 * DesignTokens::kSpaceXsS;
-    const int boxWidth = std::clamp(m_data.icon ? kChipMinWidth : textWidth, kChipMinWidth, kSlotWidth);
-    const int boxHeight = DesignTokens::kControlHeightS - DesignTokens::kSpaceXs;
-    const QRectF box(0, (height() - boxHeight) / 2.0, boxWidth, boxHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c.chipFill);
-    painter.drawRoundedRect(box, DesignTokens::kRadiusSmall, DesignTokens::kRadiusSmall);
-    if (m_data.icon) {
-        const qreal side = DesignTokens::kIconS;
-        paintIcon(painter, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), *m_data.icon,
-                  c.chipText);
-        return;
-    }
-    painter.setFont(font);
-    painter.setPen(c.chipText);
-    painter.drawText(box, Qt::AlignCenter, text);
+    pill.paint(painter, QRectF(0, (height() - boxHeight) / 2.0, boxWidth, boxHeight));
 }
 
 // ---------------------------------------------------------------------------
@@ -574,13 +567,12 @@ StaffingRuleList::StaffingRuleList(QWidget *parent) : QWidget(parent)
     titles->addWidget(m_summary);
     header->addLayout(titles, 1);
 
-    m_calculator = new QPushButton(this);
+    m_calculator = outlinedButton(QString(), DesignTokens::kControlHeight, this);
     m_calculator->setObjectName(u"open-staffing-calculator"_s);
     m_calculator->setIcon(tintedIcon(Icon::Calculate, t.scheme().primary));
     m_calculator->setIconSize(QSize(DesignTokens::kIconL, DesignTokens::kIconL));
     m_calculator->setToolTip(u"Besetzungsvorgaben-Rechner"_s);
     m_calculator->setAccessibleName(u"Besetzungsvorgaben-Rechner"_s);
-    m_calculator->setStyleSheet(outlinedButtonStyle(this, DesignTokens::kControlHeight));
     m_calculator->setFixedWidth(DesignTokens::kControlHeight);
     connect(m_calculator, &QPushButton::clicked, this, &StaffingRuleList::calculatorRequested);
     header->addWidget(m_calculator, 0, Qt::AlignTop);

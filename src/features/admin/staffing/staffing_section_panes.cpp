@@ -67,14 +67,6 @@ QToolButton *sectionIconButton(Icon icon, const QString &key, const QString &tip
     return button;
 }
 
-QLabel *sectionHeading(const QString &text, QWidget *parent)
-{
-    const DesignTokens &t = DesignTokens::of(parent);
-    QLabel *label = plainLabel(text, parent, t.textPrimary());
-    label->setFont(t.textStyle(TextRole::TitleMedium).withWeight(600).font(label->font()));
-    return label;
-}
-
 bool sameSectionNotices(const QList<StaffingListNotice> &a, const QList<StaffingListNotice> &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StaffingListNotice &x, const StaffingListNotice &y) {
@@ -224,7 +216,8 @@ QWidget *StaffingSection::ruleActions(bool page)
     line->setSpacing(DesignTokens::kSpaceXs);
     QLabel *heading = nullptr;
     if (!page) {
-        heading = sectionHeading(u"Regel bearbeiten"_s, row);
+        heading = textLabel(u"Regel bearbeiten"_s, TextRole::TitleMedium, row,
+                            {.color = DesignTokens::of(row).textPrimary(), .weight = 600});
         line->addWidget(heading, 1);
     } else {
         line->addStretch(1);
@@ -328,7 +321,8 @@ QWidget *StaffingSection::detailContent(QWidget *current, bool narrow)
     column->setSpacing(DesignTokens::kSpaceM);
     if (setting) {
         if (!narrow)
-            column->addWidget(sectionHeading(u"Einstellung bearbeiten"_s, content));
+            column->addWidget(textLabel(u"Einstellung bearbeiten"_s, TextRole::TitleMedium, content,
+                                        {.color = DesignTokens::of(content).textPrimary(), .weight = 600}));
         const StaffingSetting which = *setting;
         auto *editor = new StaffingSettingsEditor(m_settings->editorInput(which), content);
         column->addWidget(editor);

@@ -3,6 +3,7 @@
 // loopback server that keeps the rule set (updates, resets and deletions
 // change what the next GET delivers).
 
+#include "features/admin/admin_commands.h"
 #include "features/admin/admin_leave_guard.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/rules/rule_book_section.h"
@@ -198,6 +199,7 @@ private slots:
     void aStricterLegalRuleSavesWithoutAReason_data();
     void aStricterLegalRuleSavesWithoutAReason();
     void aFailedUpdateKeepsItsDraftAndTheOthersAreSent();
+    void aFailureBeforeTheRequestsLeavesTheSectionUsable();
     void anInvalidDraftSendsNothing();
     void anEditedRuleStaysListedUntilSaved();
     void newerDataKeepsTheEdits();
@@ -440,6 +442,25 @@ void RulesSectionAppTest::aFailedUpdateKeepsItsDraftAndTheOthersAreSent()
     QWidget *editor = shown(m_app->window(), u"rule-editor-DG-02"_s);
     QVERIFY(editor && containsText(editor, *failed->error));
     QVERIFY(!m_backend->rules[2].enabled && m_backend->rules[3].enabled && !m_backend->rules[4].enabled);
+}
+
+void RulesSectionAppTest::aFailureBeforeTheRequestsLeavesTheSectionUsable()
+{
+    RulesSection *section = open();
+    QVERIFY(section);
+    QVERIFY(toggleRow(u"DG-01"_s));
+    // The write facade cannot be had: the save fails before any request.
+    m_app->scope().overrideWith(adminCommandsProvider, [](Ref &) -> std::shared_ptr<AdminCommands> {
+        throw std::runtime_error("no commands");
+    });
+    QVERIFY(saveAll());
+    QTRY_VERIFY(!m_app->snackText().isEmpty());
+    QVERIFY(!section->isSaving());
+    QCOMPARE(puts(m_app->server()).size(), 0);
+    QCOMPARE(section->dirtyIds(), QStringList{u"DG-01"_s});
+    // "Speichern" takes the next try.
+    QWidget *save = shown(m_app->window(), u"rules-save"_s);
+    QVERIFY(save && save->isEnabled());
 }
 
 void RulesSectionAppTest::anInvalidDraftSendsNothing()

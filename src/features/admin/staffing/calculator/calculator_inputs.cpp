@@ -47,21 +47,6 @@ QString compactNumber(double value)
     return formatDecimalCompact(value, 3);
 }
 
-QLabel *smallGrey(const QString &text, QWidget *parent, bool bold = false)
-{
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    QLabel *label = plainLabel(text, parent, tokens.textSecondary());
-    QFont font = tokens.textStyle(TextRole::BodySmall).font(label->font());
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
-
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    return plainLabel(text, parent, DesignTokens::of(parent).textPrimary(), 0, true);
-}
-
 void numericBold(QWidget *widget)
 {
     const DesignTokens &tokens = DesignTokens::of(widget);
@@ -90,7 +75,8 @@ QWidget *labelled(const QString &label, QWidget *input, ErrorLine *error, QWidge
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS / 2);
-    column->addWidget(smallGrey(label, box, true));
+    column->addWidget(textLabel(label, TextRole::BodySmall, box,
+                                {.color = DesignTokens::of(box).textSecondary(), .weight = 700}));
     column->addWidget(input);
     column->addWidget(error);
     return box;
@@ -143,7 +129,8 @@ DecimalField::DecimalField(DecimalFieldOptions options, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS / 2);
     if (!m_options.label.isEmpty())
-        column->addWidget(smallGrey(m_options.label, this, true));
+        column->addWidget(textLabel(m_options.label, TextRole::BodySmall, this,
+                                    {.color = DesignTokens::of(this).textSecondary(), .weight = 700}));
 
     m_edit->setObjectName(m_options.key);
     m_edit->setAccessibleName(m_options.label.isEmpty() ? m_options.hint : m_options.label);
@@ -162,11 +149,12 @@ DecimalField::DecimalField(DecimalFieldOptions options, QWidget *parent)
     line->setSpacing(DesignTokens::kSpaceS);
     line->addWidget(m_edit, m_options.width > 0 ? 0 : 1);
     if (!m_options.suffix.isEmpty())
-        line->addWidget(smallGrey(m_options.suffix, this));
+        line->addWidget(textLabel(m_options.suffix, TextRole::BodySmall, this,
+                                  {.color = DesignTokens::of(this).textSecondary()}));
     if (m_options.width > 0)
         line->addStretch(1);
     column->addLayout(line);
-    m_help = smallGrey(m_options.help, this);
+    m_help = textLabel(m_options.help, TextRole::BodySmall, this, {.color = DesignTokens::of(this).textSecondary()});
     m_help->setMaximumHeight(2 * m_help->fontMetrics().lineSpacing() + 2);
     m_help->setVisible(!m_options.help.isEmpty());
     column->addWidget(m_help);
@@ -302,7 +290,8 @@ CalculatorCard::CalculatorCard(const QString &title, const QString &subtitle, Ic
     titles->setSpacing(2);
     titles->addWidget(plainLabel(title, content, tokens.textPrimary(), 15, true));
     if (!subtitle.isEmpty())
-        titles->addWidget(smallGrey(subtitle, content));
+        titles->addWidget(textLabel(subtitle, TextRole::BodySmall, content,
+                                    {.color = DesignTokens::of(content).textSecondary()}));
     head->addLayout(titles, 1);
     column->addLayout(head);
 
@@ -400,7 +389,8 @@ CalculatorLevelRow::CalculatorLevelRow(int level, QWidget *parent)
     m_fte->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_fte->setMinimumWidth(64);
     numericBold(m_fte);
-    m_ratioCaption = smallGrey(u"1 VZ je"_s, this);
+    m_ratioCaption = textLabel(u"1 VZ je"_s, TextRole::BodySmall, this,
+                               {.color = DesignTokens::of(this).textSecondary()});
     m_residentsMessages = new FieldMessages(CalculatorField::residents(level), true, this);
     m_ratioMessages = new FieldMessages(CalculatorField::ratios(level), true, this);
 
@@ -499,16 +489,18 @@ ResidentsCard::ResidentsCard(const CalculatorInputContext &context, QWidget *par
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    QLabel *levelHead = smallGrey(u"Pflegegeldstufe"_s, m_header, true);
+    const TextLabelLook head{.color = DesignTokens::of(m_header).textSecondary(), .weight = 700};
+    QLabel *levelHead = textLabel(u"Pflegegeldstufe"_s, TextRole::BodySmall, m_header, head);
     levelHead->setFixedWidth(132);
-    QLabel *residentsHead = smallGrey(u"Bewohner"_s, m_header, true);
+    QLabel *residentsHead = textLabel(u"Bewohner"_s, TextRole::BodySmall, m_header, head);
     residentsHead->setFixedWidth(160);
-    QLabel *fteHead = smallGrey(u"VZÄ"_s, m_header, true);
+    QLabel *fteHead = textLabel(u"VZÄ"_s, TextRole::BodySmall, m_header, head);
     fteHead->setFixedWidth(64);
     fteHead->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header->addWidget(levelHead);
     header->addWidget(residentsHead);
-    header->addWidget(smallGrey(u"1 VZ je … Bewohner"_s, m_header, true), 1);
+    header->addWidget(textLabel(u"1 VZ je … Bewohner"_s, TextRole::BodySmall, m_header,
+                                {.color = DesignTokens::of(m_header).textSecondary(), .weight = 700}), 1);
     header->addWidget(fteHead);
     body()->addWidget(m_header);
 
@@ -519,7 +511,7 @@ ResidentsCard::ResidentsCard(const CalculatorInputContext &context, QWidget *par
     }
     body()->addWidget(divider(Qt::Horizontal));
     auto *sum = new QHBoxLayout;
-    sum->addWidget(boldLabel(u"Summe"_s, this));
+    sum->addWidget(plainLabel(u"Summe"_s, this, DesignTokens::of(this).textPrimary(), 0, true));
     sum->addStretch(1);
     m_totalResidents = new QLabel(this);
     m_totalResidents->setObjectName(u"calc-total-residents"_s);
@@ -560,7 +552,7 @@ AdjustmentsCard::AdjustmentsCard(const CalculatorInputContext &context, QWidget 
                      Icon::Tune, parent),
       m_context(context)
 {
-    body()->addWidget(boldLabel(u"§ 5 Mehrbedarf"_s, this));
+    body()->addWidget(plainLabel(u"§ 5 Mehrbedarf"_s, this, DesignTokens::of(this).textPrimary(), 0, true));
 
     m_additional = new DecimalField({.key = u"calc-additional-fte"_s, .label = u"Zusätzliches Personal"_s,
                                      .suffix = u"VZÄ"_s, .hint = u"0"_s},
@@ -592,11 +584,12 @@ AdjustmentsCard::AdjustmentsCard(const CalculatorInputContext &context, QWidget 
     body()->addWidget(m_additionalMessages);
 
     auto *reductionHead = new QHBoxLayout;
-    reductionHead->addWidget(boldLabel(u"§ 4 Abs. 2 Unterschreitung"_s, this), 1);
+    reductionHead->addWidget(
+        plainLabel(u"§ 4 Abs. 2 Unterschreitung"_s, this, DesignTokens::of(this).textPrimary(), 0, true), 1);
     m_reductionMarker = new OverrideMarker(CalculatorField::reductionPercent, this);
     reductionHead->addWidget(m_reductionMarker);
     body()->addLayout(reductionHead);
-    m_maximumText = smallGrey({}, this);
+    m_maximumText = textLabel({}, TextRole::BodySmall, this, {.color = DesignTokens::of(this).textSecondary()});
     body()->addWidget(m_maximumText);
 
     auto *sliderLine = new QHBoxLayout;
@@ -605,7 +598,8 @@ AdjustmentsCard::AdjustmentsCard(const CalculatorInputContext &context, QWidget 
     m_slider->setObjectName(u"calc-reduction-slider"_s);
     m_slider->setAccessibleName(u"Unterschreitung"_s);
     connect(m_slider, &QSlider::valueChanged, this, &AdjustmentsCard::sliderMoved);
-    m_sliderLabel = smallGrey({}, this, true);
+    m_sliderLabel = textLabel({}, TextRole::BodySmall, this,
+                              {.color = DesignTokens::of(this).textSecondary(), .weight = 700});
     m_sliderLabel->setMinimumWidth(48);
     m_reduction = new DecimalField({.key = u"calc-reduction"_s, .suffix = u"%"_s, .hint = u"0"_s, .dense = true,
                                     .width = kReductionWidth - 24},

@@ -26,14 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *legalGrey(const QString &text, QWidget *parent)
-{
-    const DesignTokens &tokens = DesignTokens::of(parent);
-    QLabel *label = plainLabel(text, parent, tokens.textSecondary());
-    label->setFont(tokens.textStyle(TextRole::BodySmall).font(label->font()));
-    return label;
-}
-
 // Plain text the user may select and copy; never a link.
 QLabel *legalSelectable(const QString &text, const QString &key, QWidget *parent, bool bold = false)
 {
@@ -62,7 +54,7 @@ CalculatorLegalLink::CalculatorLegalLink(const QString &label, const QString &ad
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(legalGrey(label, this));
+    column->addWidget(textLabel(label, TextRole::BodySmall, this, {.color = DesignTokens::of(this).textSecondary()}));
     auto *row = new QHBoxLayout;
     row->setSpacing(DesignTokens::kSpaceXs);
     QLabel *shown = legalSelectable(address, u"calc-legal-"_s + id, this);
@@ -140,7 +132,8 @@ QWidget *CalculatorLegalCard::buildHeader(const LegalBasisDto &legal, bool open,
     QLabel *title = plainLabel(u"Rechtsgrundlage"_s, header, tokens.textPrimary(), 15, true);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     titles->addWidget(title);
-    QLabel *version = legalGrey(legalShortTitle(legal) + u" § 4 · "_s + legal.version, header);
+    QLabel *version = textLabel(legalShortTitle(legal) + u" § 4 · "_s + legal.version, TextRole::BodySmall, header,
+                                {.color = DesignTokens::of(header).textSecondary()});
     version->setObjectName(u"calc-legal-version"_s);
     version->setAttribute(Qt::WA_TransparentForMouseEvents);
     titles->addWidget(version);
@@ -176,7 +169,8 @@ QWidget *CalculatorLegalCard::buildDetails(const LegalBasisDto &legal, QWidget *
     facts->setVerticalSpacing(DesignTokens::kSpaceXs);
     const auto fact = [&](const QString &label, const QString &value, const QString &key) {
         const int row = facts->rowCount();
-        facts->addWidget(legalGrey(label, details), row, 0, Qt::AlignTop);
+        facts->addWidget(textLabel(label, TextRole::BodySmall, details,
+                                   {.color = DesignTokens::of(details).textSecondary()}), row, 0, Qt::AlignTop);
         QLabel *shown = legalSelectable(value, key, details);
         facts->addWidget(shown, row, 1);
     };

@@ -449,7 +449,8 @@ void CalculatorPage::save()
             m_error.reset();
         },
         .write = [this, stored, commands]() -> QCoro::Task<bool> {
-            QCoro::Task<StaffingCalculatorDto> request = (*commands)->saveStaffingCalculator(m_stationId, m_draft->toInput());
+            QCoro::Task<StaffingCalculatorDto> request =
+                (*commands)->saveStaffingCalculator(m_stationId, m_draft->toInput());
             *stored = co_await std::move(request);
             co_return true;
         },
