@@ -15,11 +15,14 @@
 #include <QCoro/QCoroTask>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+template<typename T>
+class AsyncValueView;
 class KeyedCardList;
 class ProviderScope;
 class QLabel;
@@ -93,6 +96,8 @@ private:
     void update();
     void updateHeader();
     void showList();
+    // The offers as cards, built on the first data and updated in place after it.
+    [[nodiscard]] QWidget *showOffers(const QList<MarketOfferDto> &offers, QWidget *current);
     void consumeFocus(const QList<MarketOfferDto> &offers, bool reloading);
     void openForm();
     [[nodiscard]] QWidget *buildMarketView();
@@ -113,13 +118,12 @@ private:
     bool m_switchQueued = false;
 
     // The market view's parts.
-    QVBoxLayout *m_listBox = nullptr;
-    QWidget *m_listState = nullptr;
     QWidget *m_reloadBar = nullptr;
-    QWidget *m_refreshError = nullptr;
-    QWidget *m_empty = nullptr;
-    KeyedCardList *m_cards = nullptr;
-    QWidget *m_listPage = nullptr;
+    AsyncValueView<QList<MarketOfferDto>> *m_list = nullptr;
+    // Inside the list's page, which goes while the offers load or failed.
+    QPointer<QWidget> m_refreshError;
+    QPointer<QWidget> m_empty;
+    QPointer<KeyedCardList> m_cards;
     RefreshAction *m_refresh = nullptr; // a child of the market view
     std::optional<AsyncValue<QList<MarketOfferDto>>> m_offers;
 
