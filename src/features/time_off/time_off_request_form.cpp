@@ -164,6 +164,17 @@ TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, Ce
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
 
+    // While the plan loads or failed to load, in place of the form; the form's parts stand beside it.
+    QPointer<ProviderScope> planScope = m_scope;
+    m_planState = new AsyncValueView<MonthPlanPtr>(
+        [](const MonthPlanPtr &, QWidget *current) { return current ? current : new QWidget; },
+        [planScope, key = m_key] {
+            if (planScope)
+                planScope->invalidate(planControllerProvider(key));
+        },
+        this);
+    m_planState->setSkeleton(SkeletonVariant::Form);
+    m_planState->hide();
     m_state = new TimeOffSlot(this);
     m_top = new TimeOffSlot(this);
 
@@ -215,7 +226,8 @@ TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, Ce
     connect(m_comment->edit(), &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     m_bottom = new TimeOffSlot(this);
 
-    for (QWidget *part : {static_cast<QWidget *>(m_state), static_cast<QWidget *>(m_top), m_timeSection,
+    for (QWidget *part : {static_cast<QWidget *>(m_planState), static_cast<QWidget *>(m_state),
+                          static_cast<QWidget *>(m_top), m_timeSection,
                           static_cast<QWidget *>(m_middle), static_cast<QWidget *>(m_comment),
                           static_cast<QWidget *>(m_bottom)})
         column->addWidget(part);
@@ -277,20 +289,15 @@ void TimeOffRequestForm::refresh()
     const MonthPlanPtr plan = planState.hasValue() ? planState.value() : nullptr;
     if (!plan || !session) {
         hideForm();
-        m_state->show();
-        if (!plan && planState.hasError()) {
-            // A plan that could not be loaded says so and offers to try again.
-            QPointer<ProviderScope> scope = m_scope;
-            const PlanKey key = m_key;
-            m_state->setContent(new ErrorView(planState.error(), [scope, key] {
-                if (scope)
-                    scope->invalidate(planControllerProvider(key));
-            }, QString(), this));
-        } else if (!qobject_cast<LoadingView *>(m_state->content())) {
-            m_state->setContent(new LoadingView(QString(), SkeletonVariant::Form, std::nullopt, this));
-        }
+        m_state->clear();
+        m_state->hide();
+        // A plan that could not be loaded says so and offers to try again.
+        m_planState->setValue(!plan && planState.hasError() ? AsyncValue<MonthPlanPtr>::error(planState.error())
+                                                            : AsyncValue<MonthPlanPtr>::loading());
+        m_planState->show();
         return;
     }
+    m_planState->hide();
 
     View v;
     v.plan = plan;

@@ -19,14 +19,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+template<typename T>
+class AsyncValueView;
 class ClockTimeField;
+class MonthPlanDto;
 class ProviderScope;
 class QAbstractButton;
 class QVBoxLayout;
 class TimeOffCommentBox;
 class TimeOffSlot;
+using MonthPlanPtr = std::shared_ptr<const MonthPlanDto>;
 
 class TimeOffRequestForm final : public QWidget {
     Q_OBJECT
@@ -66,7 +71,8 @@ private:
     QObject *m_ownerWatch = nullptr;
     std::optional<qint64> m_watchedOrganization;
 
-    TimeOffSlot *m_state;   // loading, failure or result
+    AsyncValueView<MonthPlanPtr> *m_planState;  // the plan loading or failed
+    TimeOffSlot *m_state;   // the result
     TimeOffSlot *m_top;     // header, duty line, notice or tabs
     QWidget *m_timeSection; // the new end: title, field and quick chips
     ClockTimeField *m_newEnd;
