@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -406,14 +405,6 @@ QWidget *MarketScreen::buildMarketView()
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QProgressBar(view);
-    bar->setObjectName(u"market-reloading"_s);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(3);
-    bar->hide();
-    m_reloadBar = bar;
-    layout->addWidget(bar);
     // A failed reload keeps the list under a notice; a failed first load offers to try again.
     m_list = new AsyncValueView<QList<MarketOfferDto>>(
         [this](const QList<MarketOfferDto> &offers, QWidget *current) { return showOffers(offers, current); },
@@ -426,7 +417,9 @@ QWidget *MarketScreen::buildMarketView()
         view);
     m_list->setLoadingLabel(u"Marktplatz wird geladen …"_s);
     m_list->setStateNames(u"market-loading"_s, u"market-error"_s);
+    m_list->setObjectName(u"market-offers"_s);
     m_list->setKeepDataOnError(true);
+    m_list->setShowsRefreshLine(true);
     layout->addWidget(m_list, 1);
     // Pull to refresh: F5 and the header's button.
     m_refresh = new RefreshAction(view, [this, key = m_key] { return reload(key); });
@@ -447,7 +440,6 @@ void MarketScreen::showList()
 {
     if (!m_offers || !m_content || m_view != View::Market)
         return;
-    m_reloadBar->setVisible(m_offers->isLoading() && m_offers->hasValue());
     m_list->setValue(*m_offers);
 }
 

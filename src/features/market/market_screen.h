@@ -118,7 +118,6 @@ private:
     bool m_switchQueued = false;
 
     // The market view's parts.
-    QWidget *m_reloadBar = nullptr;
     AsyncValueView<QList<MarketOfferDto>> *m_list = nullptr;
     // Inside the list's page, which goes while the offers load or failed.
     QPointer<QWidget> m_refreshError;

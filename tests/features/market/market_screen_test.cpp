@@ -313,10 +313,16 @@ private slots:
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-offer-2"_s) != nullptr; }));
         QWidget *card = findWidget(screen, u"market-offer-2"_s);
 
+        // The refresh runs the line over the list until its reply, which fails.
+        auto *list = findWidget<AsyncValueViewBase>(screen, u"market-offers"_s);
+        QVERIFY(list && !list->isRefreshLineShown());
+        app.server().on("GET", kMarket, Reply::json(403, {{"error", "FORBIDDEN"}, {"message", "Kein Zugriff."}}).delayed(300));
         const QPointer<QAbstractButton> refresh = findWidget<QAbstractButton>(screen->scaffold(), u"refresh-button"_s);
         QVERIFY(refresh);
         refresh->click();
+        QVERIFY(waitUntil([&] { return list->isRefreshLineShown(); }));
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-refresh-error"_s) != nullptr; }));
+        QVERIFY(!list->isRefreshLineShown());
         QVERIFY(findWidget<NoticeBox>(screen, u"market-refresh-error"_s)->message().startsWith(u"Nicht aktualisiert – "_s));
         QCOMPARE(findWidget(screen, u"market-offer-2"_s), card);
         // The failed refresh has ended: the button takes the next one.
