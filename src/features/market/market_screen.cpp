@@ -13,6 +13,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
 #include "core/api/api_exception.h"
@@ -75,16 +76,17 @@ ForumTile::ForumTile(const QString &title, Icon icon, QColor accent, int count, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(accessibleLabel(title, count));
     if (count > 0) {
-        m_badge = new QLabel(QString::number(count), this);
-        m_badge->setObjectName(u"forum-badge-"_s + title);
-        m_badge->setTextFormat(Qt::PlainText);
-        m_badge->setAlignment(Qt::AlignCenter);
         const MarketColors &c = marketColors();
-        m_badge->setStyleSheet(u"background: %1; color: %2; border-radius: %3px; font-weight: 600; padding: 0 6px;"_s
-                                   .arg(c.tileBadgeFill.name(), c.tileBadgeText.name())
-                                   .arg(kBadge / 2));
-        m_badge->setMinimumSize(kBadge, kBadge);
-        m_badge->setFixedHeight(kBadge);
+        m_badge = new Pill({.text = QString::number(count),
+                            .tone = {c.tileBadgeFill, c.tileBadgeText, QColor()},
+                            .metrics = PillMetrics{.role = TextRole::LabelLarge,
+                                                   .fontSize = 14,
+                                                   .weight = 600,
+                                                   .padX = 6,
+                                                   .height = kBadge,
+                                                   .minWidth = kBadge}},
+                           this);
+        m_badge->setObjectName(u"forum-badge-"_s + title);
         m_badge->adjustSize();
     }
 }

@@ -24,6 +24,7 @@
 template<typename T>
 class AsyncValueView;
 class KeyedCardList;
+class Pill;
 class ProviderScope;
 class QLabel;
 class RefreshAction;
@@ -51,7 +52,7 @@ private:
     Icon m_icon;
     QColor m_accent;
     int m_count;
-    QLabel *m_badge = nullptr;
+    Pill *m_badge = nullptr;
 };
 
 // The two tiles: side by side from 840 px on in at most 760 × 280, else stacked.

@@ -10,6 +10,7 @@
 #include "core/state/provider.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 #include "features/market/market_offer_card.h"
 #include "features/market/market_providers.h"
@@ -118,8 +119,8 @@ private slots:
             return market && swaps && market->accessibleName() == u"Marktplatz, 2 neu"_s
                 && swaps->accessibleName() == u"Tauschanfrage, 1 neu"_s;
         }));
-        QCOMPARE(findWidget<QLabel>(market, u"forum-badge-Marktplatz"_s)->text(), u"2"_s);
-        QCOMPARE(findWidget<QLabel>(swaps, u"forum-badge-Tauschanfrage"_s)->text(), u"1"_s);
+        QCOMPARE(findWidget<Pill>(market, u"forum-badge-Marktplatz"_s)->text(), u"2"_s);
+        QCOMPARE(findWidget<Pill>(swaps, u"forum-badge-Tauschanfrage"_s)->text(), u"1"_s);
         QCOMPARE(swaps->mapTo(screen, QPoint()).y(), market->mapTo(screen, QPoint()).y());
         QVERIFY(swaps->mapTo(screen, QPoint()).x() < market->mapTo(screen, QPoint()).x());
         // Side by side the tiles fill an area of at most 760 x 280.
