@@ -151,6 +151,7 @@ struct TimeOffRequestForm::View {
     Preview preview;
     std::optional<qint64> credited;
     std::optional<TimeOffCreate> body;
+    std::optional<qint64> weeklyMinutes;  // the person's, for a free day's daily target
 };
 
 TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, CellRef cell,
@@ -273,17 +274,6 @@ void TimeOffRequestForm::refresh()
 {
     if (!m_scope)
         return;
-    const auto hideForm = [this] {
-        m_top->clear();
-        m_middle->clear();
-        m_bottom->clear();
-        m_top->hide();
-        m_timeSection->hide();
-        m_middle->hide();
-        m_comment->hide();
-        m_bottom->hide();
-        m_body.reset();
-    };
     const AsyncValue<MonthPlanPtr> planState = m_scope->read(planControllerProvider(m_key));
     const std::optional<Session> session = m_scope->read(sessionProvider);
     const MonthPlanPtr plan = planState.hasValue() ? planState.value() : nullptr;
@@ -299,10 +289,40 @@ void TimeOffRequestForm::refresh()
     }
     m_planState->hide();
 
+    View v = cellView(plan, *session);
+    readBalance(v, *session);
+    previewChoice(v);
+    m_body = v.body;
+    m_entryEnd = v.entry ? v.entry->endTime : std::nullopt;
+
+    if (m_result) {
+        showResult(v);
+        return;
+    }
+    m_state->clear();
+    m_state->hide();
+    showForm(v);
+}
+
+void TimeOffRequestForm::hideForm()
+{
+    m_top->clear();
+    m_middle->clear();
+    m_bottom->clear();
+    m_top->hide();
+    m_timeSection->hide();
+    m_middle->hide();
+    m_comment->hide();
+    m_bottom->hide();
+    m_body.reset();
+}
+
+TimeOffRequestForm::View TimeOffRequestForm::cellView(const MonthPlanPtr &plan, const Session &session) const
+{
     View v;
     v.plan = plan;
-    v.user = *session;
-    v.own = m_cell.userId == session->user.id;
+    v.user = session;
+    v.own = m_cell.userId == session.user.id;
     const PlanEmployeeDto *employee = plan->employeeById(m_cell.userId);
     v.name = employee ? employee->displayName : u"Mitarbeiter"_s;
     v.day = planDay(plan.get(), m_cell.date);
@@ -312,17 +332,22 @@ void TimeOffRequestForm::refresh()
         v.category = v.type->category;
     if (!v.category && v.entry)
         v.category = v.entry->effectiveCategory();
-    const std::optional<qint64> weekly = employee ? employee->weeklyMinutes : std::nullopt;
-    v.options = timeOffOptionsFor(v.entry, v.category, v.day, weekly);
+    v.weeklyMinutes = employee ? employee->weeklyMinutes : std::nullopt;
+    v.options = timeOffOptionsFor(v.entry, v.category, v.day, v.weeklyMinutes);
     if (m_vacation)
         v.options.removeAll(TimeOffCellOption::EarlyEnd);
     if (m_selected && v.options.contains(*m_selected))
         v.chosen = m_selected;
     else if (!v.options.isEmpty())
         v.chosen = v.options.first();
+    return v;
+}
 
-    if (session->organization)
-        v.owner = AccountOwner{session->organization->organizationId, m_cell.userId};
+// The account the request pays from and the words that name it.
+void TimeOffRequestForm::readBalance(View &v, const Session &session) const
+{
+    if (session.organization)
+        v.owner = AccountOwner{session.organization->organizationId, m_cell.userId};
     if (v.owner) {
         const AsyncValue<QList<AccountBalanceDto>> accounts = m_scope->read(userAccountsProvider(*v.owner));
         v.accountsLoading = accounts.isLoading();
@@ -343,40 +368,14 @@ void TimeOffRequestForm::refresh()
     v.dayWord = m_vacation ? u"Urlaubstag"_s : v.label + u"-Tag"_s;
     v.balanceWord = m_vacation ? u"Urlaubsguthaben"_s : v.label + u"-Guthaben"_s;
     v.actionText = v.label + (v.own ? u" beantragen"_s : u" eintragen (gilt sofort)"_s);
+}
 
-    // The body and the preview of the chosen option.
+// The preview of the chosen option and the body it sends, when it can be sent.
+void TimeOffRequestForm::previewChoice(View &v) const
+{
     std::optional<TimeOffCreate> body;
     if (v.chosen == TimeOffCellOption::EarlyEnd && v.entry) {
-        const QString typed = m_newEnd->text();
-        const std::optional<LocalTime> newEnd = CustomTime::parseTime(typed);
-        std::optional<QString> error;
-        std::optional<EarlyEndPreview> preview;
-        if (!newEnd) {
-            if (!typed.trimmed().isEmpty())
-                error = u"Bitte als HH:mm angeben."_s;
-        } else if (v.entry->startTime && v.entry->endTime) {
-            const EarlyEndCheck check = checkEarlyEnd(*v.entry->startTime, *v.entry->endTime, v.entry->breakMinutes,
-                                                      v.entry->workMinutes, *newEnd);
-            error = check.error;
-            preview = check.preview;
-        }
-        if (preview) {
-            v.preview.headline = timeOffMinutesText(preview->creditMinutes) + u' ' + v.label + u" · Dienst bis "_s
-                + newEnd->toString() + (preview->nextDay ? u" (Folgetag)"_s : QString());
-            QStringList parts{u"statt "_s + formatShiftTimes(v.entry->startTime, v.entry->endTime),
-                              u"Arbeitszeit "_s + timeOffMinutesText(preview->workedMinutes)};
-            if (preview->breakMinutes == 0 && v.entry->breakMinutes > 0)
-                parts.append(u"ohne Pause"_s);
-            v.preview.detail = parts.join(u" · "_s);
-            v.credited = preview->creditMinutes;
-            body = TimeOffCreate();
-            body->kind = TimeOffKind::EarlyEnd;
-            body->newEnd = newEnd;
-        } else {
-            v.preview.headline = u"Neues Dienstende eintragen."_s;
-            v.preview.detail = error.value_or(QString());
-            v.preview.error = error.has_value();
-        }
+        body = previewEarlyEnd(v);
     } else if (v.chosen == TimeOffCellOption::FullDay && v.entry) {
         v.credited = v.entry->workMinutes;
         v.preview.headline = timeOffMinutesText(v.entry->workMinutes) + u' ' + v.label + u" · ganzer Dienst frei"_s;
@@ -384,7 +383,7 @@ void TimeOffRequestForm::refresh()
         body = TimeOffCreate();
         body->kind = TimeOffKind::FullDay;
     } else if (v.chosen == TimeOffCellOption::FreeDay) {
-        const qint64 target = dailyTargetMinutes(v.day, weekly).value_or(0);
+        const qint64 target = dailyTargetMinutes(v.day, v.weeklyMinutes).value_or(0);
         v.credited = target;
         v.preview.headline = timeOffMinutesText(target) + u' ' + v.label + u" · "_s + v.dayWord;
         v.preview.detail = u"Kein Dienst eingetragen – angerechnet wird das Tagessoll (Wochenstunden / 5)."_s;
@@ -402,28 +401,58 @@ void TimeOffRequestForm::refresh()
             body->userId = m_cell.userId;
     }
     v.body = body;
-    m_body = body;
-    m_entryEnd = v.entry ? v.entry->endTime : std::nullopt;
+}
 
-    if (m_result) {
-        hideForm();
-        m_state->show();
-        const bool own = v.own;
-        const bool offerMine = own && !m_vacation;
-        QPointer<ProviderScope> scope = m_scope;
-        m_state->setContent(timeOffResultPanel(header(v, nullptr), *m_result,
-                                               {.own = own, .personName = v.name, .offerMine = offerMine,
-                                                .label = v.label},
-                                               m_onClose, [scope] {
-                                                   if (scope)
-                                                       openMyTimeOffRequests(*scope);
-                                               },
-                                               this));
-        return;
+// The typed new end checked against the duty; a body only for an end that fits.
+std::optional<TimeOffCreate> TimeOffRequestForm::previewEarlyEnd(View &v) const
+{
+    const QString typed = m_newEnd->text();
+    const std::optional<LocalTime> newEnd = CustomTime::parseTime(typed);
+    std::optional<QString> error;
+    std::optional<EarlyEndPreview> preview;
+    if (!newEnd) {
+        if (!typed.trimmed().isEmpty())
+            error = u"Bitte als HH:mm angeben."_s;
+    } else if (v.entry->startTime && v.entry->endTime) {
+        const EarlyEndCheck check = checkEarlyEnd(*v.entry->startTime, *v.entry->endTime, v.entry->breakMinutes,
+                                                  v.entry->workMinutes, *newEnd);
+        error = check.error;
+        preview = check.preview;
     }
-    m_state->clear();
-    m_state->hide();
-    showForm(v);
+    if (!preview) {
+        v.preview.headline = u"Neues Dienstende eintragen."_s;
+        v.preview.detail = error.value_or(QString());
+        v.preview.error = error.has_value();
+        return std::nullopt;
+    }
+    v.preview.headline = timeOffMinutesText(preview->creditMinutes) + u' ' + v.label + u" · Dienst bis "_s
+        + newEnd->toString() + (preview->nextDay ? u" (Folgetag)"_s : QString());
+    QStringList parts{u"statt "_s + formatShiftTimes(v.entry->startTime, v.entry->endTime),
+                      u"Arbeitszeit "_s + timeOffMinutesText(preview->workedMinutes)};
+    if (preview->breakMinutes == 0 && v.entry->breakMinutes > 0)
+        parts.append(u"ohne Pause"_s);
+    v.preview.detail = parts.join(u" · "_s);
+    v.credited = preview->creditMinutes;
+    TimeOffCreate body;
+    body.kind = TimeOffKind::EarlyEnd;
+    body.newEnd = newEnd;
+    return body;
+}
+
+void TimeOffRequestForm::showResult(const View &v)
+{
+    hideForm();
+    m_state->show();
+    const bool own = v.own;
+    const bool offerMine = own && !m_vacation;
+    QPointer<ProviderScope> scope = m_scope;
+    m_state->setContent(timeOffResultPanel(header(v, nullptr), *m_result,
+                                           {.own = own, .personName = v.name, .offerMine = offerMine, .label = v.label},
+                                           m_onClose, [scope] {
+                                               if (scope)
+                                                   openMyTimeOffRequests(*scope);
+                                           },
+                                           this));
 }
 
 QWidget *TimeOffRequestForm::header(const View &view, QWidget *parent) const

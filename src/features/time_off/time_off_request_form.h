@@ -31,6 +31,7 @@ class QAbstractButton;
 class QVBoxLayout;
 class TimeOffCommentBox;
 class TimeOffSlot;
+struct Session;
 using MonthPlanPtr = std::shared_ptr<const MonthPlanDto>;
 
 class TimeOffRequestForm final : public QWidget {
@@ -49,6 +50,12 @@ private:
 
     void watchOwner();
     void refresh();
+    void hideForm();
+    [[nodiscard]] View cellView(const MonthPlanPtr &plan, const Session &session) const;
+    void readBalance(View &view, const Session &session) const;
+    void previewChoice(View &view) const;
+    [[nodiscard]] std::optional<TimeOffCreate> previewEarlyEnd(View &view) const;
+    void showResult(const View &view);
     void showForm(const View &view);
     void setQuickTime(int hours);
     void submit(TimeOffCreate body);
