@@ -489,32 +489,8 @@ void TimeOffRequestForm::showForm(const View &v)
         return;
     }
 
-    if (v.options.size() >= 2) {
-        QList<PillTab> tabs;
-        for (const TimeOffCellOption option : v.options) {
-            if (option == TimeOffCellOption::EarlyEnd)
-                tabs.append({int(option), u"Früher gehen"_s, Icon::Logout, u"time-off-option-early"_s});
-            else
-                tabs.append({int(option), u"Ganzer Tag mit "_s + v.label, Icon::EventBusy, u"time-off-option-full"_s});
-        }
-        auto *bar = new PillTabs(tabs, int(*v.chosen), [this](const QVariant &value) {
-            m_selected = TimeOffCellOption(value.toInt());
-            m_error.reset();
-            refresh();
-        });
-        bar->setObjectName(u"time-off-options"_s);
-        auto *scroller = new QScrollArea(top);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setWidgetResizable(true);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroller->setFocusPolicy(Qt::NoFocus);
-        scroller->setWidget(bar);
-        scroller->setFixedHeight(bar->sizeHint().height());
-        scroller->viewport()->setAutoFillBackground(false);
-        bar->setAutoFillBackground(false);
-        topColumn->addWidget(scroller);
-    }
+    if (v.options.size() >= 2)
+        topColumn->addWidget(optionTabs(v, top));
     m_top->setContent(top);
     m_top->show();
 
@@ -525,6 +501,49 @@ void TimeOffRequestForm::showForm(const View &v)
     for (QAbstractButton *chip : std::as_const(m_quick))
         chip->setEnabled(!m_busy && m_entryEnd.has_value());
 
+    m_middle->setContent(middlePart(v));
+    m_middle->show();
+
+    m_comment->edit()->setPlaceholderText(v.own && !m_vacation ? u"z. B. Arzttermin"_s : QString());
+    m_comment->edit()->setEnabled(!m_busy);
+    m_comment->show();
+
+    m_bottom->setContent(bottomPart(v));
+    m_bottom->show();
+}
+
+// "Früher gehen" and the whole day as tabs, scrolling sideways when narrow.
+QWidget *TimeOffRequestForm::optionTabs(const View &v, QWidget *parent)
+{
+    QList<PillTab> tabs;
+    for (const TimeOffCellOption option : v.options) {
+        if (option == TimeOffCellOption::EarlyEnd)
+            tabs.append({int(option), u"Früher gehen"_s, Icon::Logout, u"time-off-option-early"_s});
+        else
+            tabs.append({int(option), u"Ganzer Tag mit "_s + v.label, Icon::EventBusy, u"time-off-option-full"_s});
+    }
+    auto *bar = new PillTabs(tabs, int(*v.chosen), [this](const QVariant &value) {
+        m_selected = TimeOffCellOption(value.toInt());
+        m_error.reset();
+        refresh();
+    });
+    bar->setObjectName(u"time-off-options"_s);
+    auto *scroller = new QScrollArea(parent);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidget(bar);
+    scroller->setFixedHeight(bar->sizeHint().height());
+    scroller->viewport()->setAutoFillBackground(false);
+    bar->setAutoFillBackground(false);
+    return scroller;
+}
+
+// The preview, the balance on the day and, when it falls short, the warning.
+QWidget *TimeOffRequestForm::middlePart(const View &v) const
+{
     auto *middle = new QWidget;
     auto *middleColumn = new QVBoxLayout(middle);
     middleColumn->setContentsMargins(0, 0, 0, 0);
@@ -552,13 +571,12 @@ void TimeOffRequestForm::showForm(const View &v)
         warning->setObjectName(u"time-off-balance-warning"_s);
         middleColumn->addWidget(warning);
     }
-    m_middle->setContent(middle);
-    m_middle->show();
+    return middle;
+}
 
-    m_comment->edit()->setPlaceholderText(v.own && !m_vacation ? u"z. B. Arzttermin"_s : QString());
-    m_comment->edit()->setEnabled(!m_busy);
-    m_comment->show();
-
+// The note on who decides, the error of a refused send and the send button.
+QWidget *TimeOffRequestForm::bottomPart(const View &v)
+{
     auto *bottom = new QWidget;
     auto *bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(0, 0, 0, 0);
@@ -577,8 +595,7 @@ void TimeOffRequestForm::showForm(const View &v)
         action = [this, body] { submit(body); };
     }
     bottomColumn->addWidget(timeOffSubmitButton(v.actionText, m_busy, std::move(action), bottom));
-    m_bottom->setContent(bottom);
-    m_bottom->show();
+    return bottom;
 }
 
 void TimeOffRequestForm::setQuickTime(int hours)

@@ -57,6 +57,9 @@ private:
     [[nodiscard]] std::optional<TimeOffCreate> previewEarlyEnd(View &view) const;
     void showResult(const View &view);
     void showForm(const View &view);
+    [[nodiscard]] QWidget *optionTabs(const View &view, QWidget *parent);
+    [[nodiscard]] QWidget *middlePart(const View &view) const;
+    [[nodiscard]] QWidget *bottomPart(const View &view);
     void setQuickTime(int hours);
     void submit(TimeOffCreate body);
     QCoro::Task<void> send(TimeOffCreate body);
