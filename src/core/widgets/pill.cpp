@@ -52,7 +52,8 @@ PillMetrics PillData::effectiveMetrics() const
 QFont PillData::font() const
 {
     const PillMetrics m = effectiveMetrics();
-    return roleFont(m.role, m.fontSize, m.weight);
+    const TextStyle style = DesignTokens::of().textStyle(m.role);
+    return styleFont(m.tabular ? DesignTokens::numeric(style) : style, m.fontSize, m.weight);
 }
 
 namespace {

@@ -76,6 +76,7 @@ struct PillMetrics {
     std::optional<qreal> padStart{};
     qreal borderWidth = 1;         // the border runs inside the box
     std::optional<qreal> minWidth{};  // never narrower (a count badge is at least round)
+    bool tabular = false;          // digits of one width: a count keeps its width as it changes
 
     bool operator==(const PillMetrics &) const = default;
 };

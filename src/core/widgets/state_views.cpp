@@ -220,19 +220,24 @@ void AsyncValueViewBase::showLoading()
 {
     if (m_shown == Shown::Loading && m_current)
         return;
-    replaceWith(new LoadingView(m_loadingLabel, m_skeleton, m_skeletonCount), Shown::Loading);
+    auto *loading = new LoadingView(m_loadingLabel, m_skeleton, m_skeletonCount);
+    if (!m_loadingName.isEmpty())
+        loading->setObjectName(m_loadingName);
+    replaceWith(loading, Shown::Loading);
 }
 
 void AsyncValueViewBase::showError(std::exception_ptr error)
 {
-    replaceWith(new ErrorView(
-                    error,
-                    [self = QPointer<AsyncValueViewBase>(this)] {
-                        if (self)
-                            self->retry();
-                    },
-                    m_errorTitle),
-                Shown::Error);
+    auto *view = new ErrorView(
+        error,
+        [self = QPointer<AsyncValueViewBase>(this)] {
+            if (self)
+                self->retry();
+        },
+        m_errorTitle);
+    if (!m_errorName.isEmpty())
+        view->setObjectName(m_errorName);
+    replaceWith(view, Shown::Error);
 }
 
 void AsyncValueViewBase::showEmpty(QWidget *content)

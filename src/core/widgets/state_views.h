@@ -123,6 +123,13 @@ public:
     }
     // The error view's heading; its own by the kind of failure unless set.
     void setErrorTitle(const QString &title) { m_errorTitle = title; }
+    // The object names of the loading and the error view, for a screen whose
+    // callers find them by name.
+    void setStateNames(const QString &loading, const QString &error)
+    {
+        m_loadingName = loading;
+        m_errorName = error;
+    }
     void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
     // A 2 px running line over the top of the data while it reloads.
     void setShowsRefreshLine(bool shows);
@@ -160,6 +167,8 @@ private:
     SkeletonVariant m_skeleton = SkeletonVariant::List;
     std::optional<int> m_skeletonCount;
     QString m_errorTitle;
+    QString m_loadingName;
+    QString m_errorName;
     QWidget *m_refreshLine = nullptr;
     std::function<void()> m_retry;
     bool m_keepDataOnError = false;

@@ -13,6 +13,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/refresh_action.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
 #include "core/api/api_exception.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -76,16 +76,17 @@ ForumTile::ForumTile(const QString &title, Icon icon, QColor accent, int count, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(accessibleLabel(title, count));
     if (count > 0) {
-        m_badge = new QLabel(QString::number(count), this);
-        m_badge->setObjectName(u"forum-badge-"_s + title);
-        m_badge->setTextFormat(Qt::PlainText);
-        m_badge->setAlignment(Qt::AlignCenter);
         const MarketColors &c = marketColors();
-        m_badge->setStyleSheet(u"background: %1; color: %2; border-radius: %3px; font-weight: 600; padding: 0 6px;"_s
-                                   .arg(c.tileBadgeFill.name(), c.tileBadgeText.name())
-                                   .arg(kBadge / 2));
-        m_badge->setMinimumSize(kBadge, kBadge);
-        m_badge->setFixedHeight(kBadge);
+        m_badge = new Pill({.text = QString::number(count),
+                            .tone = {c.tileBadgeFill, c.tileBadgeText, QColor()},
+                            .metrics = PillMetrics{.role = TextRole::LabelLarge,
+                                                   .fontSize = 14,
+                                                   .weight = 600,
+                                                   .padX = 6,
+                                                   .height = kBadge,
+                                                   .minWidth = kBadge}},
+                           this);
+        m_badge->setObjectName(u"forum-badge-"_s + title);
         m_badge->adjustSize();
     }
 }
@@ -280,9 +281,8 @@ void MarketScreen::update()
         if (m_content)
             retireContent(m_content);
         m_content = nullptr;
+        m_list = nullptr;
         m_cards = nullptr;
-        m_listPage = nullptr;
-        m_listState = nullptr;
         m_refreshError = nullptr;
         m_empty = nullptr;
         m_refresh = nullptr;
@@ -407,18 +407,22 @@ QWidget *MarketScreen::buildMarketView()
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QProgressBar(view);
-    bar->setObjectName(u"market-reloading"_s);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(3);
-    bar->hide();
-    m_reloadBar = bar;
-    layout->addWidget(bar);
-    m_listBox = new QVBoxLayout;
-    m_listBox->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_listBox, 1);
-    m_listState = nullptr;
+    // A failed reload keeps the list under a notice; a failed first load offers to try again.
+    m_list = new AsyncValueView<QList<MarketOfferDto>>(
+        [this](const QList<MarketOfferDto> &offers, QWidget *current) { return showOffers(offers, current); },
+        [this, key = m_key] {
+            runReported(this, [self = QPointer(this), key]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->reload(key);
+            });
+        },
+        view);
+    m_list->setLoadingLabel(u"Marktplatz wird geladen …"_s);
+    m_list->setStateNames(u"market-loading"_s, u"market-error"_s);
+    m_list->setObjectName(u"market-offers"_s);
+    m_list->setKeepDataOnError(true);
+    m_list->setShowsRefreshLine(true);
+    layout->addWidget(m_list, 1);
     // Pull to refresh: F5 and the header's button.
     m_refresh = new RefreshAction(view, [this, key = m_key] { return reload(key); });
     m_refresh->setReportsFailure(false);
@@ -438,33 +442,12 @@ void MarketScreen::showList()
 {
     if (!m_offers || !m_content || m_view != View::Market)
         return;
-    const AsyncValue<QList<MarketOfferDto>> &offers = *m_offers;
-    m_reloadBar->setVisible(offers.isLoading() && offers.hasValue());
-    if (!offers.hasValue()) {
-        if (m_listState)
-            retireContent(m_listState);
-        m_listPage = nullptr;
-        m_cards = nullptr;
-        if (offers.hasError()) {
-            m_listState = new ErrorView(offers.error(), [this, key = m_key] {
-                runReported(this, [self = QPointer(this), key]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->reload(key);
-                });
-            });
-            m_listState->setObjectName(u"market-error"_s);
-        } else {
-            m_listState = new LoadingView(u"Marktplatz wird geladen …"_s, SkeletonVariant::List);
-            m_listState->setObjectName(u"market-loading"_s);
-        }
-        m_listBox->addWidget(m_listState, 1);
-        m_listState->show();
-        return;
-    }
+    m_list->setValue(*m_offers);
+}
 
-    if (!m_listPage) {
-        if (m_listState)
-            retireContent(m_listState);
+QWidget *MarketScreen::showOffers(const QList<MarketOfferDto> &list, QWidget *current)
+{
+    if (!current) {
         auto *page = new QWidget;
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
@@ -481,12 +464,10 @@ void MarketScreen::showList()
         m_cards->setObjectName(u"market-cards"_s);
         col->addWidget(m_cards);
         col->addStretch(1);
-        auto *area = verticalScrollArea(page);
-        area->setObjectName(u"market-list"_s);
-        m_listPage = area;
-        m_listState = area;
-        m_listBox->addWidget(area, 1);
-        area->show();
+        m_refreshError = nullptr;
+        m_empty = nullptr;
+        current = verticalScrollArea(page);
+        current->setObjectName(u"market-list"_s);
     }
     auto *column = m_cards->parentWidget();
     auto *col = static_cast<QVBoxLayout *>(column->layout());
@@ -504,8 +485,8 @@ void MarketScreen::showList()
         retireContent(m_refreshError);
         m_refreshError = nullptr;
     }
-    if (offers.hasError()) {
-        m_refreshError = new NoticeBox(u"Nicht aktualisiert – "_s + describeError(offers.error()), NoticeTone::Warning,
+    if (m_offers->hasError()) {
+        m_refreshError = new NoticeBox(u"Nicht aktualisiert – "_s + describeError(m_offers->error()), NoticeTone::Warning,
                                        {}, Icon::CloudOff, column);
         m_refreshError->setObjectName(u"market-refresh-error"_s);
         col->insertWidget(m_lead && m_wide ? 1 : 0, m_refreshError);
@@ -514,7 +495,6 @@ void MarketScreen::showList()
         retireContent(m_empty);
         m_empty = nullptr;
     }
-    const QList<MarketOfferDto> &list = offers.value();
     if (list.isEmpty()) {
         std::optional<EmptyState::Action> action;
         if (m_lead)
@@ -542,6 +522,7 @@ void MarketScreen::showList()
         [highlighted](QWidget *card, const MarketOfferDto &offer) {
             static_cast<MarketOfferCard *>(card)->setOffer(offer, offer.id == highlighted);
         });
+    return current;
 }
 
 void MarketScreen::consumeFocus(const QList<MarketOfferDto> &offers, bool reloading)

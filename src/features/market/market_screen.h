@@ -15,12 +15,16 @@
 #include <QCoro/QCoroTask>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+template<typename T>
+class AsyncValueView;
 class KeyedCardList;
+class Pill;
 class ProviderScope;
 class QLabel;
 class RefreshAction;
@@ -48,7 +52,7 @@ private:
     Icon m_icon;
     QColor m_accent;
     int m_count;
-    QLabel *m_badge = nullptr;
+    Pill *m_badge = nullptr;
 };
 
 // The two tiles: side by side from 840 px on in at most 760 × 280, else stacked.
@@ -93,6 +97,8 @@ private:
     void update();
     void updateHeader();
     void showList();
+    // The offers as cards, built on the first data and updated in place after it.
+    [[nodiscard]] QWidget *showOffers(const QList<MarketOfferDto> &offers, QWidget *current);
     void consumeFocus(const QList<MarketOfferDto> &offers, bool reloading);
     void openForm();
     [[nodiscard]] QWidget *buildMarketView();
@@ -113,13 +119,11 @@ private:
     bool m_switchQueued = false;
 
     // The market view's parts.
-    QVBoxLayout *m_listBox = nullptr;
-    QWidget *m_listState = nullptr;
-    QWidget *m_reloadBar = nullptr;
-    QWidget *m_refreshError = nullptr;
-    QWidget *m_empty = nullptr;
-    KeyedCardList *m_cards = nullptr;
-    QWidget *m_listPage = nullptr;
+    AsyncValueView<QList<MarketOfferDto>> *m_list = nullptr;
+    // Inside the list's page, which goes while the offers load or failed.
+    QPointer<QWidget> m_refreshError;
+    QPointer<QWidget> m_empty;
+    QPointer<KeyedCardList> m_cards;
     RefreshAction *m_refresh = nullptr; // a child of the market view
     std::optional<AsyncValue<QList<MarketOfferDto>>> m_offers;
 

@@ -527,33 +527,9 @@ void TimeOffRequestCard::paintEvent(QPaintEvent *)
 
 void TimeOffRequestCard::build()
 {
-    const DesignTokens &t = DesignTokens::of(this);
     const TimeOffRequestDto &first = m_group.first();
-    const QList<TimeOffRequestDto> &requests = m_group.requests();
-    const bool lead = m_fields.forLead;
     const QString label = first.accountType.label.isEmpty() ? u"NG"_s : first.accountType.label;
-    const TimeOffStatus shown = shownStatus(m_group);
-    QSet<TimeOffStatus> statuses;
-    for (const TimeOffRequestDto &request : requests)
-        statuses.insert(request.status);
-    const bool mixed = statuses.size() > 1;
-    const bool range = m_group.isRange();
     const QString headline = timeOffGroupHeadline(m_group);
-    const QList<TimeOffRequestDto> open = m_group.open();
-    QList<TimeOffRequestDto> revocable;
-    for (const TimeOffRequestDto &request : requests) {
-        if (request.permissions.revoke)
-            revocable.append(request);
-    }
-    const bool decisionAllowed = lead && std::any_of(open.cbegin(), open.cend(), [](const TimeOffRequestDto &r) {
-        return r.permissions.approve || r.permissions.reject;
-    });
-    const bool withdrawAllowed = !lead && std::any_of(requests.cbegin(), requests.cend(), [](const TimeOffRequestDto &r) {
-        return r.permissions.withdraw;
-    });
-    const bool firstInForce = inForce(first.status);
-    const std::optional<TimeOffBusy> busy = m_fields.busy;
-    const CardFacts facts{m_group, label, range, mixed, lead, busy.has_value(), m_fields.onRevoke};
 
     // The days tell one person's cards apart.
     setAccessibleName(label + u"-Antrag von "_s + m_group.user().displayName + u", "_s + headline);
@@ -561,8 +537,17 @@ void TimeOffRequestCard::build()
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
                                DesignTokens::kSpaceML);
     column->setSpacing(DesignTokens::kSpaceSM);
+    column->addLayout(buildHeader(label, headline));
+    addDetails(column, label);
+    addActions(column);
+}
 
-    // 1. Header.
+// 1. Who or what, the station or the days, the minutes and the status.
+QLayout *TimeOffRequestCard::buildHeader(const QString &label, const QString &headline)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const TimeOffRequestDto &first = m_group.first();
+    const bool lead = m_fields.forLead;
     auto *header = new QHBoxLayout;
     header->setSpacing(DesignTokens::kSpaceM);
     if (lead)
@@ -587,9 +572,26 @@ void TimeOffRequestCard::build()
     minutes->setWordWrap(false);
     minutes->setAlignment(Qt::AlignRight);
     trailing->addWidget(minutes, 0, Qt::AlignRight);
-    trailing->addWidget(timeOffStatusChip(shown, this), 0, Qt::AlignRight);
+    trailing->addWidget(timeOffStatusChip(shownStatus(m_group), this), 0, Qt::AlignRight);
     header->addLayout(trailing);
-    column->addLayout(header);
+    return header;
+
+}
+
+// 2.–10. What is asked for, the forecast, the warning and the notes of the request.
+void TimeOffRequestCard::addDetails(QVBoxLayout *column, const QString &label)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const TimeOffRequestDto &first = m_group.first();
+    const bool lead = m_fields.forLead;
+    const bool range = m_group.isRange();
+    const TimeOffStatus shown = shownStatus(m_group);
+    QSet<TimeOffStatus> statuses;
+    for (const TimeOffRequestDto &request : m_group.requests())
+        statuses.insert(request.status);
+    const bool firstInForce = inForce(first.status);
+    const CardFacts facts{m_group, label, range, statuses.size() > 1, lead, m_fields.busy.has_value(),
+                          m_fields.onRevoke};
 
     // 2.–4. What is asked for.
     if (lead) {
@@ -630,6 +632,31 @@ void TimeOffRequestCard::build()
     if (lead && first.decidedBy && first.status == TimeOffStatus::Approved && !range)
         column->addWidget(infoLine(Icon::Verified, u"Genehmigt von "_s + first.decidedBy->displayName,
                                    keyed(u"time-off-card-decided-"_s, first), this));
+
+}
+
+// 11.–14. The decision, revoking, withdrawing and the way to the plan, as far as allowed.
+void TimeOffRequestCard::addActions(QVBoxLayout *column)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    const TimeOffRequestDto &first = m_group.first();
+    const QList<TimeOffRequestDto> &requests = m_group.requests();
+    const bool lead = m_fields.forLead;
+    const bool range = m_group.isRange();
+    const QList<TimeOffRequestDto> open = m_group.open();
+    QList<TimeOffRequestDto> revocable;
+    for (const TimeOffRequestDto &request : requests) {
+        if (request.permissions.revoke)
+            revocable.append(request);
+    }
+    const bool decisionAllowed = lead && std::any_of(open.cbegin(), open.cend(), [](const TimeOffRequestDto &r) {
+        return r.permissions.approve || r.permissions.reject;
+    });
+    const bool withdrawAllowed = !lead && std::any_of(requests.cbegin(), requests.cend(), [](const TimeOffRequestDto &r) {
+        return r.permissions.withdraw;
+    });
+    const bool firstInForce = inForce(first.status);
+    const std::optional<TimeOffBusy> busy = m_fields.busy;
 
     const auto unlessBusy = [&busy](const std::function<void()> &action) {
         return busy ? std::function<void()>() : action;

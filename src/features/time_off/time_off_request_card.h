@@ -24,6 +24,8 @@ class ColorTransition;
 enum class TimeOffBusy { Approve, Reject, Revoke, Withdraw };
 
 class Pill;
+class QLayout;
+class QVBoxLayout;
 
 // The status's label in a pill coloured by status, dashed while requested
 // ("time-off-status-<WIRE>").
@@ -64,6 +66,9 @@ protected:
 
 private:
     void build();
+    [[nodiscard]] QLayout *buildHeader(const QString &label, const QString &headline);
+    void addDetails(QVBoxLayout *column, const QString &label);
+    void addActions(QVBoxLayout *column);
     void updateFrame();
 
     TimeOffGroup m_group;

@@ -151,6 +151,7 @@ struct TimeOffRequestForm::View {
     Preview preview;
     std::optional<qint64> credited;
     std::optional<TimeOffCreate> body;
+    std::optional<qint64> weeklyMinutes;  // the person's, for a free day's daily target
 };
 
 TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, CellRef cell,
@@ -164,6 +165,17 @@ TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, Ce
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
 
+    // While the plan loads or failed to load, in place of the form; the form's parts stand beside it.
+    QPointer<ProviderScope> planScope = m_scope;
+    m_planState = new AsyncValueView<MonthPlanPtr>(
+        [](const MonthPlanPtr &, QWidget *current) { return current ? current : new QWidget; },
+        [planScope, key = m_key] {
+            if (planScope)
+                planScope->invalidate(planControllerProvider(key));
+        },
+        this);
+    m_planState->setSkeleton(SkeletonVariant::Form);
+    m_planState->hide();
     m_state = new TimeOffSlot(this);
     m_top = new TimeOffSlot(this);
 
@@ -215,7 +227,8 @@ TimeOffRequestForm::TimeOffRequestForm(ProviderScope &scope, PlanKey planKey, Ce
     connect(m_comment->edit(), &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     m_bottom = new TimeOffSlot(this);
 
-    for (QWidget *part : {static_cast<QWidget *>(m_state), static_cast<QWidget *>(m_top), m_timeSection,
+    for (QWidget *part : {static_cast<QWidget *>(m_planState), static_cast<QWidget *>(m_state),
+                          static_cast<QWidget *>(m_top), m_timeSection,
                           static_cast<QWidget *>(m_middle), static_cast<QWidget *>(m_comment),
                           static_cast<QWidget *>(m_bottom)})
         column->addWidget(part);
@@ -261,41 +274,55 @@ void TimeOffRequestForm::refresh()
 {
     if (!m_scope)
         return;
-    const auto hideForm = [this] {
-        m_top->clear();
-        m_middle->clear();
-        m_bottom->clear();
-        m_top->hide();
-        m_timeSection->hide();
-        m_middle->hide();
-        m_comment->hide();
-        m_bottom->hide();
-        m_body.reset();
-    };
     const AsyncValue<MonthPlanPtr> planState = m_scope->read(planControllerProvider(m_key));
     const std::optional<Session> session = m_scope->read(sessionProvider);
     const MonthPlanPtr plan = planState.hasValue() ? planState.value() : nullptr;
     if (!plan || !session) {
         hideForm();
-        m_state->show();
-        if (!plan && planState.hasError()) {
-            // A plan that could not be loaded says so and offers to try again.
-            QPointer<ProviderScope> scope = m_scope;
-            const PlanKey key = m_key;
-            m_state->setContent(new ErrorView(planState.error(), [scope, key] {
-                if (scope)
-                    scope->invalidate(planControllerProvider(key));
-            }, QString(), this));
-        } else if (!qobject_cast<LoadingView *>(m_state->content())) {
-            m_state->setContent(new LoadingView(QString(), SkeletonVariant::Form, std::nullopt, this));
-        }
+        m_state->clear();
+        m_state->hide();
+        // A plan that could not be loaded says so and offers to try again.
+        m_planState->setValue(!plan && planState.hasError() ? AsyncValue<MonthPlanPtr>::error(planState.error())
+                                                            : AsyncValue<MonthPlanPtr>::loading());
+        m_planState->show();
         return;
     }
+    m_planState->hide();
 
+    View v = cellView(plan, *session);
+    readBalance(v, *session);
+    previewChoice(v);
+    m_body = v.body;
+    m_entryEnd = v.entry ? v.entry->endTime : std::nullopt;
+
+    if (m_result) {
+        showResult(v);
+        return;
+    }
+    m_state->clear();
+    m_state->hide();
+    showForm(v);
+}
+
+void TimeOffRequestForm::hideForm()
+{
+    m_top->clear();
+    m_middle->clear();
+    m_bottom->clear();
+    m_top->hide();
+    m_timeSection->hide();
+    m_middle->hide();
+    m_comment->hide();
+    m_bottom->hide();
+    m_body.reset();
+}
+
+TimeOffRequestForm::View TimeOffRequestForm::cellView(const MonthPlanPtr &plan, const Session &session) const
+{
     View v;
     v.plan = plan;
-    v.user = *session;
-    v.own = m_cell.userId == session->user.id;
+    v.user = session;
+    v.own = m_cell.userId == session.user.id;
     const PlanEmployeeDto *employee = plan->employeeById(m_cell.userId);
     v.name = employee ? employee->displayName : u"Mitarbeiter"_s;
     v.day = planDay(plan.get(), m_cell.date);
@@ -305,17 +332,22 @@ void TimeOffRequestForm::refresh()
         v.category = v.type->category;
     if (!v.category && v.entry)
         v.category = v.entry->effectiveCategory();
-    const std::optional<qint64> weekly = employee ? employee->weeklyMinutes : std::nullopt;
-    v.options = timeOffOptionsFor(v.entry, v.category, v.day, weekly);
+    v.weeklyMinutes = employee ? employee->weeklyMinutes : std::nullopt;
+    v.options = timeOffOptionsFor(v.entry, v.category, v.day, v.weeklyMinutes);
     if (m_vacation)
         v.options.removeAll(TimeOffCellOption::EarlyEnd);
     if (m_selected && v.options.contains(*m_selected))
         v.chosen = m_selected;
     else if (!v.options.isEmpty())
         v.chosen = v.options.first();
+    return v;
+}
 
-    if (session->organization)
-        v.owner = AccountOwner{session->organization->organizationId, m_cell.userId};
+// The account the request pays from and the words that name it.
+void TimeOffRequestForm::readBalance(View &v, const Session &session) const
+{
+    if (session.organization)
+        v.owner = AccountOwner{session.organization->organizationId, m_cell.userId};
     if (v.owner) {
         const AsyncValue<QList<AccountBalanceDto>> accounts = m_scope->read(userAccountsProvider(*v.owner));
         v.accountsLoading = accounts.isLoading();
@@ -336,40 +368,14 @@ void TimeOffRequestForm::refresh()
     v.dayWord = m_vacation ? u"Urlaubstag"_s : v.label + u"-Tag"_s;
     v.balanceWord = m_vacation ? u"Urlaubsguthaben"_s : v.label + u"-Guthaben"_s;
     v.actionText = v.label + (v.own ? u" beantragen"_s : u" eintragen (gilt sofort)"_s);
+}
 
-    // The body and the preview of the chosen option.
+// The preview of the chosen option and the body it sends, when it can be sent.
+void TimeOffRequestForm::previewChoice(View &v) const
+{
     std::optional<TimeOffCreate> body;
     if (v.chosen == TimeOffCellOption::EarlyEnd && v.entry) {
-        const QString typed = m_newEnd->text();
-        const std::optional<LocalTime> newEnd = CustomTime::parseTime(typed);
-        std::optional<QString> error;
-        std::optional<EarlyEndPreview> preview;
-        if (!newEnd) {
-            if (!typed.trimmed().isEmpty())
-                error = u"Bitte als HH:mm angeben."_s;
-        } else if (v.entry->startTime && v.entry->endTime) {
-            const EarlyEndCheck check = checkEarlyEnd(*v.entry->startTime, *v.entry->endTime, v.entry->breakMinutes,
-                                                      v.entry->workMinutes, *newEnd);
-            error = check.error;
-            preview = check.preview;
-        }
-        if (preview) {
-            v.preview.headline = timeOffMinutesText(preview->creditMinutes) + u' ' + v.label + u" · Dienst bis "_s
-                + newEnd->toString() + (preview->nextDay ? u" (Folgetag)"_s : QString());
-            QStringList parts{u"statt "_s + formatShiftTimes(v.entry->startTime, v.entry->endTime),
-                              u"Arbeitszeit "_s + timeOffMinutesText(preview->workedMinutes)};
-            if (preview->breakMinutes == 0 && v.entry->breakMinutes > 0)
-                parts.append(u"ohne Pause"_s);
-            v.preview.detail = parts.join(u" · "_s);
-            v.credited = preview->creditMinutes;
-            body = TimeOffCreate();
-            body->kind = TimeOffKind::EarlyEnd;
-            body->newEnd = newEnd;
-        } else {
-            v.preview.headline = u"Neues Dienstende eintragen."_s;
-            v.preview.detail = error.value_or(QString());
-            v.preview.error = error.has_value();
-        }
+        body = previewEarlyEnd(v);
     } else if (v.chosen == TimeOffCellOption::FullDay && v.entry) {
         v.credited = v.entry->workMinutes;
         v.preview.headline = timeOffMinutesText(v.entry->workMinutes) + u' ' + v.label + u" · ganzer Dienst frei"_s;
@@ -377,7 +383,7 @@ void TimeOffRequestForm::refresh()
         body = TimeOffCreate();
         body->kind = TimeOffKind::FullDay;
     } else if (v.chosen == TimeOffCellOption::FreeDay) {
-        const qint64 target = dailyTargetMinutes(v.day, weekly).value_or(0);
+        const qint64 target = dailyTargetMinutes(v.day, v.weeklyMinutes).value_or(0);
         v.credited = target;
         v.preview.headline = timeOffMinutesText(target) + u' ' + v.label + u" · "_s + v.dayWord;
         v.preview.detail = u"Kein Dienst eingetragen – angerechnet wird das Tagessoll (Wochenstunden / 5)."_s;
@@ -395,28 +401,58 @@ void TimeOffRequestForm::refresh()
             body->userId = m_cell.userId;
     }
     v.body = body;
-    m_body = body;
-    m_entryEnd = v.entry ? v.entry->endTime : std::nullopt;
+}
 
-    if (m_result) {
-        hideForm();
-        m_state->show();
-        const bool own = v.own;
-        const bool offerMine = own && !m_vacation;
-        QPointer<ProviderScope> scope = m_scope;
-        m_state->setContent(timeOffResultPanel(header(v, nullptr), *m_result,
-                                               {.own = own, .personName = v.name, .offerMine = offerMine,
-                                                .label = v.label},
-                                               m_onClose, [scope] {
-                                                   if (scope)
-                                                       openMyTimeOffRequests(*scope);
-                                               },
-                                               this));
-        return;
+// The typed new end checked against the duty; a body only for an end that fits.
+std::optional<TimeOffCreate> TimeOffRequestForm::previewEarlyEnd(View &v) const
+{
+    const QString typed = m_newEnd->text();
+    const std::optional<LocalTime> newEnd = CustomTime::parseTime(typed);
+    std::optional<QString> error;
+    std::optional<EarlyEndPreview> preview;
+    if (!newEnd) {
+        if (!typed.trimmed().isEmpty())
+            error = u"Bitte als HH:mm angeben."_s;
+    } else if (v.entry->startTime && v.entry->endTime) {
+        const EarlyEndCheck check = checkEarlyEnd(*v.entry->startTime, *v.entry->endTime, v.entry->breakMinutes,
+                                                  v.entry->workMinutes, *newEnd);
+        error = check.error;
+        preview = check.preview;
     }
-    m_state->clear();
-    m_state->hide();
-    showForm(v);
+    if (!preview) {
+        v.preview.headline = u"Neues Dienstende eintragen."_s;
+        v.preview.detail = error.value_or(QString());
+        v.preview.error = error.has_value();
+        return std::nullopt;
+    }
+    v.preview.headline = timeOffMinutesText(preview->creditMinutes) + u' ' + v.label + u" · Dienst bis "_s
+        + newEnd->toString() + (preview->nextDay ? u" (Folgetag)"_s : QString());
+    QStringList parts{u"statt "_s + formatShiftTimes(v.entry->startTime, v.entry->endTime),
+                      u"Arbeitszeit "_s + timeOffMinutesText(preview->workedMinutes)};
+    if (preview->breakMinutes == 0 && v.entry->breakMinutes > 0)
+        parts.append(u"ohne Pause"_s);
+    v.preview.detail = parts.join(u" · "_s);
+    v.credited = preview->creditMinutes;
+    TimeOffCreate body;
+    body.kind = TimeOffKind::EarlyEnd;
+    body.newEnd = newEnd;
+    return body;
+}
+
+void TimeOffRequestForm::showResult(const View &v)
+{
+    hideForm();
+    m_state->show();
+    const bool own = v.own;
+    const bool offerMine = own && !m_vacation;
+    QPointer<ProviderScope> scope = m_scope;
+    m_state->setContent(timeOffResultPanel(header(v, nullptr), *m_result,
+                                           {.own = own, .personName = v.name, .offerMine = offerMine, .label = v.label},
+                                           m_onClose, [scope] {
+                                               if (scope)
+                                                   openMyTimeOffRequests(*scope);
+                                           },
+                                           this));
 }
 
 QWidget *TimeOffRequestForm::header(const View &view, QWidget *parent) const
@@ -453,32 +489,8 @@ void TimeOffRequestForm::showForm(const View &v)
         return;
     }
 
-    if (v.options.size() >= 2) {
-        QList<PillTab> tabs;
-        for (const TimeOffCellOption option : v.options) {
-            if (option == TimeOffCellOption::EarlyEnd)
-                tabs.append({int(option), u"Früher gehen"_s, Icon::Logout, u"time-off-option-early"_s});
-            else
-                tabs.append({int(option), u"Ganzer Tag mit "_s + v.label, Icon::EventBusy, u"time-off-option-full"_s});
-        }
-        auto *bar = new PillTabs(tabs, int(*v.chosen), [this](const QVariant &value) {
-            m_selected = TimeOffCellOption(value.toInt());
-            m_error.reset();
-            refresh();
-        });
-        bar->setObjectName(u"time-off-options"_s);
-        auto *scroller = new QScrollArea(top);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setWidgetResizable(true);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroller->setFocusPolicy(Qt::NoFocus);
-        scroller->setWidget(bar);
-        scroller->setFixedHeight(bar->sizeHint().height());
-        scroller->viewport()->setAutoFillBackground(false);
-        bar->setAutoFillBackground(false);
-        topColumn->addWidget(scroller);
-    }
+    if (v.options.size() >= 2)
+        topColumn->addWidget(optionTabs(v, top));
     m_top->setContent(top);
     m_top->show();
 
@@ -489,6 +501,49 @@ void TimeOffRequestForm::showForm(const View &v)
     for (QAbstractButton *chip : std::as_const(m_quick))
         chip->setEnabled(!m_busy && m_entryEnd.has_value());
 
+    m_middle->setContent(middlePart(v));
+    m_middle->show();
+
+    m_comment->edit()->setPlaceholderText(v.own && !m_vacation ? u"z. B. Arzttermin"_s : QString());
+    m_comment->edit()->setEnabled(!m_busy);
+    m_comment->show();
+
+    m_bottom->setContent(bottomPart(v));
+    m_bottom->show();
+}
+
+// "Früher gehen" and the whole day as tabs, scrolling sideways when narrow.
+QWidget *TimeOffRequestForm::optionTabs(const View &v, QWidget *parent)
+{
+    QList<PillTab> tabs;
+    for (const TimeOffCellOption option : v.options) {
+        if (option == TimeOffCellOption::EarlyEnd)
+            tabs.append({int(option), u"Früher gehen"_s, Icon::Logout, u"time-off-option-early"_s});
+        else
+            tabs.append({int(option), u"Ganzer Tag mit "_s + v.label, Icon::EventBusy, u"time-off-option-full"_s});
+    }
+    auto *bar = new PillTabs(tabs, int(*v.chosen), [this](const QVariant &value) {
+        m_selected = TimeOffCellOption(value.toInt());
+        m_error.reset();
+        refresh();
+    });
+    bar->setObjectName(u"time-off-options"_s);
+    auto *scroller = new QScrollArea(parent);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidget(bar);
+    scroller->setFixedHeight(bar->sizeHint().height());
+    scroller->viewport()->setAutoFillBackground(false);
+    bar->setAutoFillBackground(false);
+    return scroller;
+}
+
+// The preview, the balance on the day and, when it falls short, the warning.
+QWidget *TimeOffRequestForm::middlePart(const View &v) const
+{
     auto *middle = new QWidget;
     auto *middleColumn = new QVBoxLayout(middle);
     middleColumn->setContentsMargins(0, 0, 0, 0);
@@ -516,13 +571,12 @@ void TimeOffRequestForm::showForm(const View &v)
         warning->setObjectName(u"time-off-balance-warning"_s);
         middleColumn->addWidget(warning);
     }
-    m_middle->setContent(middle);
-    m_middle->show();
+    return middle;
+}
 
-    m_comment->edit()->setPlaceholderText(v.own && !m_vacation ? u"z. B. Arzttermin"_s : QString());
-    m_comment->edit()->setEnabled(!m_busy);
-    m_comment->show();
-
+// The note on who decides, the error of a refused send and the send button.
+QWidget *TimeOffRequestForm::bottomPart(const View &v)
+{
     auto *bottom = new QWidget;
     auto *bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(0, 0, 0, 0);
@@ -541,8 +595,7 @@ void TimeOffRequestForm::showForm(const View &v)
         action = [this, body] { submit(body); };
     }
     bottomColumn->addWidget(timeOffSubmitButton(v.actionText, m_busy, std::move(action), bottom));
-    m_bottom->setContent(bottom);
-    m_bottom->show();
+    return bottom;
 }
 
 void TimeOffRequestForm::setQuickTime(int hours)

@@ -19,14 +19,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+template<typename T>
+class AsyncValueView;
 class ClockTimeField;
+class MonthPlanDto;
 class ProviderScope;
 class QAbstractButton;
 class QVBoxLayout;
 class TimeOffCommentBox;
 class TimeOffSlot;
+struct Session;
+using MonthPlanPtr = std::shared_ptr<const MonthPlanDto>;
 
 class TimeOffRequestForm final : public QWidget {
     Q_OBJECT
@@ -44,7 +50,16 @@ private:
 
     void watchOwner();
     void refresh();
+    void hideForm();
+    [[nodiscard]] View cellView(const MonthPlanPtr &plan, const Session &session) const;
+    void readBalance(View &view, const Session &session) const;
+    void previewChoice(View &view) const;
+    [[nodiscard]] std::optional<TimeOffCreate> previewEarlyEnd(View &view) const;
+    void showResult(const View &view);
     void showForm(const View &view);
+    [[nodiscard]] QWidget *optionTabs(const View &view, QWidget *parent);
+    [[nodiscard]] QWidget *middlePart(const View &view) const;
+    [[nodiscard]] QWidget *bottomPart(const View &view);
     void setQuickTime(int hours);
     void submit(TimeOffCreate body);
     QCoro::Task<void> send(TimeOffCreate body);
@@ -66,7 +81,8 @@ private:
     QObject *m_ownerWatch = nullptr;
     std::optional<qint64> m_watchedOrganization;
 
-    TimeOffSlot *m_state;   // loading, failure or result
+    AsyncValueView<MonthPlanPtr> *m_planState;  // the plan loading or failed
+    TimeOffSlot *m_state;   // the result
     TimeOffSlot *m_top;     // header, duty line, notice or tabs
     QWidget *m_timeSection; // the new end: title, field and quick chips
     ClockTimeField *m_newEnd;

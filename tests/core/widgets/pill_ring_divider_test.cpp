@@ -78,6 +78,7 @@ private slots:
     void pillTextInsetWidensOnlyACutText();
     void pillTextIsPlain();
     void pillAccessibleName();
+    void tabularPillKeepsItsWidthAsTheCountChanges();
     void pillOutlines_data();
     void pillOutlines();
     void pillWidgetPaintsLikeItsData();
@@ -250,6 +251,18 @@ void PillRingDividerTest::pillAccessibleName()
     pill.setText(u"Zurückgezogen"_s);
     QCOMPARE(accessibleName(&pill), u"Status: Abgelehnt"_s);
     QCOMPARE(pill.text(), u"Zurückgezogen"_s);
+}
+
+void PillRingDividerTest::tabularPillKeepsItsWidthAsTheCountChanges()
+{
+    // A count badge must not jump in width while its number changes.
+    PillMetrics metrics = pillMetrics(PillStyle::Badge);
+    metrics.tabular = true;
+    const PillData ones{.text = u"111"_s, .tone = kTone, .style = PillStyle::Badge, .metrics = metrics};
+    PillData eights = ones;
+    eights.text = u"888"_s;
+    QCOMPARE(ones.measure(), eights.measure());
+    QCOMPARE(ones.font().family(), DesignTokens::numeric(DesignTokens::of().textStyle(metrics.role)).font().family());
 }
 
 void PillRingDividerTest::pillOutlines_data()

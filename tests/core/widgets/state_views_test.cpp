@@ -377,6 +377,7 @@ void StateViewsTest::asyncValueViewFollowsItsStates()
         [] {}, m_window.get());
     view->setSkeleton(SkeletonVariant::Roster);
     view->setErrorTitle(QStringLiteral("Plan nicht geladen"));
+    view->setStateNames(QStringLiteral("plan-loading"), QStringLiteral("plan-error"));
     view->setKeepDataOnError(keepDataOnError);
     view->setShowsRefreshLine(true);
     m_window->layout()->addWidget(view);
@@ -400,6 +401,7 @@ void StateViewsTest::asyncValueViewFollowsItsStates()
         auto *loading = qobject_cast<LoadingView *>(view->currentWidget());
         QVERIFY(loading);
         QCOMPARE(loading->variant(), SkeletonVariant::Roster);
+        QCOMPARE(loading->objectName(), QStringLiteral("plan-loading"));
         break;
     }
     case Shown::Data:
@@ -409,6 +411,7 @@ void StateViewsTest::asyncValueViewFollowsItsStates()
     case Shown::Error: {
         auto *error = qobject_cast<ErrorView *>(view->currentWidget());
         QVERIFY(error);
+        QCOMPARE(error->objectName(), QStringLiteral("plan-error"));
         // The account change shows the reload holder, never a heading.
         QCOMPARE(error->emptyState() ? error->emptyState()->title() : QString(), text);
         break;

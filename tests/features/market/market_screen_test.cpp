@@ -10,6 +10,7 @@
 #include "core/state/provider.h"
 #include "core/widgets/keyed_card_list.h"
 #include "core/widgets/notice_box.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 #include "features/market/market_offer_card.h"
 #include "features/market/market_providers.h"
@@ -118,8 +119,8 @@ private slots:
             return market && swaps && market->accessibleName() == u"Marktplatz, 2 neu"_s
                 && swaps->accessibleName() == u"Tauschanfrage, 1 neu"_s;
         }));
-        QCOMPARE(findWidget<QLabel>(market, u"forum-badge-Marktplatz"_s)->text(), u"2"_s);
-        QCOMPARE(findWidget<QLabel>(swaps, u"forum-badge-Tauschanfrage"_s)->text(), u"1"_s);
+        QCOMPARE(findWidget<Pill>(market, u"forum-badge-Marktplatz"_s)->text(), u"2"_s);
+        QCOMPARE(findWidget<Pill>(swaps, u"forum-badge-Tauschanfrage"_s)->text(), u"1"_s);
         QCOMPARE(swaps->mapTo(screen, QPoint()).y(), market->mapTo(screen, QPoint()).y());
         QVERIFY(swaps->mapTo(screen, QPoint()).x() < market->mapTo(screen, QPoint()).x());
         // Side by side the tiles fill an area of at most 760 x 280.
@@ -313,10 +314,16 @@ private slots:
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-offer-2"_s) != nullptr; }));
         QWidget *card = findWidget(screen, u"market-offer-2"_s);
 
+        // The refresh runs the line over the list until its reply, which fails.
+        auto *list = findWidget<AsyncValueViewBase>(screen, u"market-offers"_s);
+        QVERIFY(list && !list->isRefreshLineShown());
+        app.server().on("GET", kMarket, Reply::json(403, {{"error", "FORBIDDEN"}, {"message", "Kein Zugriff."}}).delayed(300));
         const QPointer<QAbstractButton> refresh = findWidget<QAbstractButton>(screen->scaffold(), u"refresh-button"_s);
         QVERIFY(refresh);
         refresh->click();
+        QVERIFY(waitUntil([&] { return list->isRefreshLineShown(); }));
         QVERIFY(waitUntil([&] { return findWidget(screen, u"market-refresh-error"_s) != nullptr; }));
+        QVERIFY(!list->isRefreshLineShown());
         QVERIFY(findWidget<NoticeBox>(screen, u"market-refresh-error"_s)->message().startsWith(u"Nicht aktualisiert – "_s));
         QCOMPARE(findWidget(screen, u"market-offer-2"_s), card);
         // The failed refresh has ended: the button takes the next one.

@@ -12,6 +12,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/clock_time_field.h"
 #include "features/market/market_offer_form.h"
@@ -1007,7 +1008,7 @@ private Q_SLOTS:
         QWidget *tab = nullptr;
         QVERIFY(waitUntil([&] {
             tab = shownWidget(panel(), u"panel-tab-history"_s);
-            auto *pill = tab ? shownWidget<QLabel>(tab, u"panel-history-count"_s) : nullptr;
+            auto *pill = tab ? shownWidget<Pill>(tab, u"panel-history-count"_s) : nullptr;
             return pill && pill->text() == QString::number(changes);
         }));
         QCOMPARE(tab->accessibleName(), u"Verlauf, %1 Änderungen"_s.arg(changes));

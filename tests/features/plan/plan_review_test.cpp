@@ -6,6 +6,7 @@
 #include "core/models/common_enums.h"
 #include "core/models/validation_models.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 #include "features/plan/widgets/plan_export.h"
 #include "features/plan/widgets/plan_findings.h"
@@ -781,7 +782,7 @@ private Q_SLOTS:
         StaffingDayCard card(march(2), {okAbove}, {}, false);
         QVERIFY(findWidget(&card, u"staffing-card-problem-Früh: 2 bis 3"_s));
         QVERIFY(findWidget(&card, u"staffing-card-ok-Früh: 2 bis 3"_s));
-        QCOMPARE(findWidget<QLabel>(&card, u"staffing-card-badge"_s)->text(), u"1 Regel verletzt"_s);
+        QCOMPARE(findWidget<Pill>(&card, u"staffing-card-badge"_s)->text(), u"1 Regel verletzt"_s);
         QCOMPARE(findWidget<QLabel>(&card, u"staffing-card-reason"_s)->text(), u"Erlaubt: 2 bis 3."_s);
 
         StaffingDayCard empty(march(2), {}, {}, false);

@@ -318,6 +318,30 @@ void MyShiftDayActions::follow()
     rebuild();
 }
 
+namespace {
+
+// What may be asked for on a day from today on without a sick report or time off yet.
+QList<TimeOffCellOption> dayTimeOffOptions(const MonthPlanDto *plan, const QList<MyShiftDto> &shifts, qint64 userId,
+                                           const QDate &date, const QDate &today)
+{
+    const bool anySick =
+        std::any_of(shifts.begin(), shifts.end(), [](const MyShiftDto &shift) { return shift.sick.has_value(); });
+    if (!plan || date < today || anySick || plan->timeOffFor(userId, date))
+        return {};
+    const AssignmentDto *assignment = plan->assignmentFor(userId, date);
+    std::optional<ShiftCategory> category;
+    if (assignment) {
+        if (const ShiftTypeDto *type = plan->shiftTypeById(assignment->shiftTypeId))
+            category = type->category;
+        else
+            category = assignment->effectiveCategory();
+    }
+    const PlanEmployeeDto *employee = plan->employeeById(userId);
+    return timeOffOptionsFor(assignment, category, planDay(plan, date), employee ? employee->weeklyMinutes : std::nullopt);
+}
+
+} // namespace
+
 void MyShiftDayActions::rebuild()
 {
     if (m_cards) {
@@ -344,28 +368,11 @@ void MyShiftDayActions::rebuild()
     const MonthPlanDto *plan = m_heldPlan.get();
 
     std::optional<MyShiftDto> swappable;
-    for (const MyShiftDto &shift : m_shifts) {
-        if (canOfferSwap(shift, now)) {
-            swappable = shift;
-            break;
-        }
-    }
-    QList<TimeOffCellOption> options;
-    const bool anySick =
-        std::any_of(m_shifts.begin(), m_shifts.end(), [](const MyShiftDto &shift) { return shift.sick.has_value(); });
-    if (plan && m_date >= today && !anySick && !plan->timeOffFor(userId, m_date)) {
-        const AssignmentDto *assignment = plan->assignmentFor(userId, m_date);
-        std::optional<ShiftCategory> category;
-        if (assignment) {
-            if (const ShiftTypeDto *type = plan->shiftTypeById(assignment->shiftTypeId))
-                category = type->category;
-            else
-                category = assignment->effectiveCategory();
-        }
-        const PlanEmployeeDto *employee = plan->employeeById(userId);
-        options = timeOffOptionsFor(assignment, category, planDay(plan, m_date),
-                                    employee ? employee->weeklyMinutes : std::nullopt);
-    }
+    if (const auto it = std::find_if(m_shifts.begin(), m_shifts.end(),
+                                     [&now](const MyShiftDto &shift) { return canOfferSwap(shift, now); });
+        it != m_shifts.end())
+        swappable = *it;
+    const QList<TimeOffCellOption> options = dayTimeOffOptions(plan, m_shifts, userId, m_date, today);
     const bool historyAllowed = !m_shifts.isEmpty() && canSeePlanHistory(session, *stationId);
 
     const MyShiftsColors &c = myShiftColors();

@@ -383,6 +383,101 @@ MyShiftCard::MyShiftCard(const MyShiftDto &shift, MyShiftCardOptions options, st
 
 // --- MyNextShiftCard
 
+namespace {
+
+// A section of the card's body: named, its own column without margins.
+QVBoxLayout *namedColumn(QWidget *section, const QString &name, int spacing)
+{
+    section->setObjectName(name);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+// The band on top: "Nächster Dienst" or the running duty with the time it has left.
+QWidget *nextShiftBand(const QString &caption, bool running, const std::optional<QDateTime> &end, const QDateTime &now,
+                       QWidget *parent)
+{
+    const MyShiftsColors &c = myShiftColors();
+    auto *band = new QWidget(parent);
+    band->setObjectName(running ? u"my-next-shift-running"_s : u"my-next-shift-band"_s);
+    band->setAutoFillBackground(true);
+    QPalette bandPalette = band->palette();
+    bandPalette.setColor(QPalette::Window, running ? c.accent : c.nextBandFill);
+    band->setPalette(bandPalette);
+    auto *bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceS, DesignTokens::kSpaceML,
+                                DesignTokens::kSpaceS);
+    bandRow->setSpacing(DesignTokens::kSpaceS);
+    const QColor bandText = running ? QColor(Qt::white) : c.nextBandText;
+    auto *dot = new QLabel(u"●"_s, band);
+    dot->setFont(styleFont(DesignTokens::of().textStyle(TextRole::LabelSmall), 9, QFont::Normal));
+    QPalette dotPalette = dot->palette();
+    dotPalette.setColor(QPalette::WindowText, running ? QColor(Qt::white) : c.nextDot);
+    dot->setPalette(dotPalette);
+    bandRow->addWidget(dot);
+    auto *captionLabel = lookLabel(caption, 13, QFont::Bold, bandText, band);
+    captionLabel->setObjectName(u"my-next-shift-caption"_s);
+    bandRow->addWidget(captionLabel, 1);
+    if (end) {
+        const qint64 left = now.secsTo(*end) / 60;
+        auto *leftLabel = lookLabel(u"noch "_s + formatMinutes(left, {.withUnit = true}), 13, QFont::DemiBold, bandText,
+                                    band, true);
+        leftLabel->setObjectName(u"my-next-shift-left"_s);
+        bandRow->addWidget(leftLabel);
+    }
+    return band;
+}
+
+// The running duty's progress from its start to its end, with "jetzt" between.
+QWidget *progressSection(const MyShiftDto &shift, double progress, const QDateTime &now, QWidget *parent)
+{
+    const MyShiftsColors &c = myShiftColors();
+    auto *section = new QWidget(parent);
+    QVBoxLayout *sectionColumn = namedColumn(section, u"my-next-shift-progress"_s, DesignTokens::kSpaceXs);
+    auto *bar = new QProgressBar(section);
+    bar->setRange(0, 1000);
+    bar->setValue(int(std::lround(progress * 1000)));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setAccessibleName(u"Dienstfortschritt"_s);
+    bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                       " QProgressBar::chunk { background: %2; border-radius: 3px; }"_s.arg(c.progressTrack.name(),
+                                                                                           c.progressBar.name()));
+    sectionColumn->addWidget(bar);
+    auto *times = new QHBoxLayout;
+    auto *from = lookLabel(shift.start->toString(), 12, QFont::Normal, c.muted, section, true);
+    auto *nowLabel = lookLabel(u"jetzt "_s + LocalTime(now.time().hour(), now.time().minute()).toString(), 12,
+                               QFont::DemiBold, c.accent, section, true);
+    nowLabel->setObjectName(u"my-next-shift-now"_s);
+    auto *to = lookLabel(shift.end->toString(), 12, QFont::Normal, c.muted, section, true);
+    times->addWidget(from);
+    times->addStretch(1);
+    times->addWidget(nowLabel);
+    times->addStretch(1);
+    times->addWidget(to);
+    sectionColumn->addLayout(times);
+    return section;
+}
+
+// The colleagues on duty at the same time, as chips under a hairline.
+QWidget *colleaguesSection(const MyShiftDto &shift, const QList<ColleagueDto> &alongside, QWidget *parent)
+{
+    const MyShiftsColors &c = myShiftColors();
+    auto *section = new QWidget(parent);
+    QVBoxLayout *sectionColumn = namedColumn(section, u"my-next-shift-colleagues"_s, DesignTokens::kSpaceS);
+    sectionColumn->addWidget(divider(Qt::Horizontal, {.color = c.pastBorder}, section));
+    sectionColumn->addWidget(lookLabel(u"Mit dir im Dienst"_s, 12, QFont::DemiBold, c.muted, section));
+    auto *chips = new FlowLayout(6, 6);
+    for (const ColleagueDto &colleague : alongside)
+        chips->addWidget(new ColleagueChip(shift, colleague, section));
+    sectionColumn->addLayout(chips);
+    return section;
+}
+
+} // namespace
+
 MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption, const QDateTime &now,
                                  std::function<void()> onTap, QWidget *parent)
     : CardButton(parent), m_running(isRunningShift(shift, now))
@@ -397,34 +492,7 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
 
     const std::optional<QDateTime> start = shiftStartsAt(shift);
     const std::optional<QDateTime> end = shiftEndsAt(shift);
-    auto *band = new QWidget(this);
-    band->setObjectName(m_running ? u"my-next-shift-running"_s : u"my-next-shift-band"_s);
-    band->setAutoFillBackground(true);
-    QPalette bandPalette = band->palette();
-    bandPalette.setColor(QPalette::Window, m_running ? c.accent : c.nextBandFill);
-    band->setPalette(bandPalette);
-    auto *bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceS, DesignTokens::kSpaceML,
-                                DesignTokens::kSpaceS);
-    bandRow->setSpacing(DesignTokens::kSpaceS);
-    const QColor bandText = m_running ? QColor(Qt::white) : c.nextBandText;
-    auto *dot = new QLabel(u"●"_s, band);
-    dot->setFont(styleFont(DesignTokens::of().textStyle(TextRole::LabelSmall), 9, QFont::Normal));
-    QPalette dotPalette = dot->palette();
-    dotPalette.setColor(QPalette::WindowText, m_running ? QColor(Qt::white) : c.nextDot);
-    dot->setPalette(dotPalette);
-    bandRow->addWidget(dot);
-    auto *captionLabel = lookLabel(caption, 13, QFont::Bold, bandText, band);
-    captionLabel->setObjectName(u"my-next-shift-caption"_s);
-    bandRow->addWidget(captionLabel, 1);
-    if (m_running && end) {
-        const qint64 left = now.secsTo(*end) / 60;
-        auto *leftLabel = lookLabel(u"noch "_s + formatMinutes(left, {.withUnit = true}), 13, QFont::DemiBold, bandText,
-                                    band, true);
-        leftLabel->setObjectName(u"my-next-shift-left"_s);
-        bandRow->addWidget(leftLabel);
-    }
-    column->addWidget(band);
+    column->addWidget(nextShiftBand(caption, m_running, m_running ? end : std::nullopt, now, this));
 
     auto *body = new QWidget(this);
     auto *bodyColumn = new QVBoxLayout(body);
@@ -459,49 +527,11 @@ MyNextShiftCard::MyNextShiftCard(const MyShiftDto &shift, const QString &caption
         const qint64 total = start->secsTo(*end) / 60;
         const qint64 done = start->secsTo(now) / 60;
         m_progress = total > 0 ? double(done) / double(total) : 0.0;
-        auto *section = new QWidget(body);
-        section->setObjectName(u"my-next-shift-progress"_s);
-        auto *sectionColumn = new QVBoxLayout(section);
-        sectionColumn->setContentsMargins(0, 0, 0, 0);
-        sectionColumn->setSpacing(DesignTokens::kSpaceXs);
-        auto *bar = new QProgressBar(section);
-        bar->setRange(0, 1000);
-        bar->setValue(int(std::lround(*m_progress * 1000)));
-        bar->setTextVisible(false);
-        bar->setFixedHeight(6);
-        bar->setAccessibleName(u"Dienstfortschritt"_s);
-        bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                           " QProgressBar::chunk { background: %2; border-radius: 3px; }"_s.arg(c.progressTrack.name(),
-                                                                                               c.progressBar.name()));
-        sectionColumn->addWidget(bar);
-        auto *times = new QHBoxLayout;
-        auto *from = lookLabel(shift.start->toString(), 12, QFont::Normal, c.muted, section, true);
-        auto *nowLabel = lookLabel(u"jetzt "_s + LocalTime(now.time().hour(), now.time().minute()).toString(), 12,
-                                   QFont::DemiBold, c.accent, section, true);
-        nowLabel->setObjectName(u"my-next-shift-now"_s);
-        auto *to = lookLabel(shift.end->toString(), 12, QFont::Normal, c.muted, section, true);
-        times->addWidget(from);
-        times->addStretch(1);
-        times->addWidget(nowLabel);
-        times->addStretch(1);
-        times->addWidget(to);
-        sectionColumn->addLayout(times);
-        bodyColumn->addWidget(section);
+        bodyColumn->addWidget(progressSection(shift, *m_progress, now, body));
     }
 
     if (const QList<ColleagueDto> alongside = workingAlongside(shift); !alongside.isEmpty()) {
-        auto *section = new QWidget(body);
-        section->setObjectName(u"my-next-shift-colleagues"_s);
-        auto *sectionColumn = new QVBoxLayout(section);
-        sectionColumn->setContentsMargins(0, 0, 0, 0);
-        sectionColumn->setSpacing(DesignTokens::kSpaceS);
-        sectionColumn->addWidget(divider(Qt::Horizontal, {.color = c.pastBorder}, section));
-        sectionColumn->addWidget(lookLabel(u"Mit dir im Dienst"_s, 12, QFont::DemiBold, c.muted, section));
-        auto *chips = new FlowLayout(6, 6);
-        for (const ColleagueDto &colleague : alongside)
-            chips->addWidget(new ColleagueChip(shift, colleague, section));
-        sectionColumn->addLayout(chips);
-        bodyColumn->addWidget(section);
+        bodyColumn->addWidget(colleaguesSection(shift, alongside, body));
     }
     column->addWidget(body);
     setAccessibleName(caption + u", "_s + (range.isEmpty() ? shift.name : range));

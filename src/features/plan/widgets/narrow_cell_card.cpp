@@ -61,6 +61,50 @@ QString dutyLine(const AssignmentDto &entry)
     return line;
 }
 
+// The duty's chip: its own times, an unknown type in grey, or the type's chip.
+QWidget *entryChip(const AssignmentDto &entry, const ShiftTypeDto *type, QWidget *parent)
+{
+    if (entry.custom) {
+        CustomTimeChipData data;
+        data.start = entry.startTime;
+        data.end = entry.endTime;
+        data.night = entry.effectiveCategory() == ShiftCategory::Night;
+        data.additional = entry.additional;
+        data.layout = CustomTimeLayout::Inline;
+        return new CustomTimeChip(data, parent);
+    }
+    if (!type)
+        return ShiftChip::hex(entry.label(), QStringLiteral("#7C8FA3"), ShiftChipSize::Regular, {}, parent);
+    return ShiftChip::forType(*type, {.code = entry.label(), .additional = entry.additional, .bold = true}, parent);
+}
+
+// One finding: its title (with the severity when there are several) and, unless collapsed, its text.
+QWidget *findingBlock(const Finding &finding, qsizetype index, bool many, bool expanded, const QFont &bold,
+                      QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("card-finding-") + QString::number(index));
+    auto *blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(DesignTokens::kSpaceXxs);
+    auto *titleRow = new QHBoxLayout;
+    if (many)
+        titleRow->addWidget(severityPill(finding.severity, finding.ruleId, block));
+    auto *findingTitle = textLine(finding.title, QStringLiteral("card-finding-title"), block);
+    findingTitle->setFont(bold);
+    if (many && !expanded) {
+        findingTitle->setWordWrap(false);
+        findingTitle->setMinimumWidth(1);
+        findingTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    titleRow->addWidget(findingTitle, 1);
+    blockColumn->addLayout(titleRow);
+    const QString text = findingText(finding);
+    if ((!many || expanded) && !text.isEmpty())
+        blockColumn->addWidget(textLine(text, QStringLiteral("card-finding-text"), block));
+    return block;
+}
+
 } // namespace
 
 NarrowCellCard::NarrowCellCard(ProviderScope &scope, CellRef cell, qint64 stationId, std::function<void()> onOpenMonth,
@@ -135,21 +179,7 @@ void NarrowCellCard::rebuild()
     auto *header = new QHBoxLayout;
     header->setSpacing(DesignTokens::kSpaceS);
     if (entry) {
-        QWidget *chip = nullptr;
-        if (entry->custom) {
-            CustomTimeChipData data;
-            data.start = entry->startTime;
-            data.end = entry->endTime;
-            data.night = entry->effectiveCategory() == ShiftCategory::Night;
-            data.additional = entry->additional;
-            data.layout = CustomTimeLayout::Inline;
-            chip = new CustomTimeChip(data, body);
-        } else if (!type) {
-            chip = ShiftChip::hex(entry->label(), QStringLiteral("#7C8FA3"), ShiftChipSize::Regular, {}, body);
-        } else {
-            chip = ShiftChip::forType(*type, {.code = entry->label(), .additional = entry->additional, .bold = true},
-                                      body);
-        }
+        QWidget *chip = entryChip(*entry, type, body);
         chip->setObjectName(QStringLiteral("card-chip"));
         header->addWidget(chip, 0, Qt::AlignVCenter);
     }
@@ -184,30 +214,8 @@ void NarrowCellCard::rebuild()
     if (entry && entry->changedAfterRelease)
         column->addWidget(new AfterReleaseNote(m_scope, plan, m_cell, key, body));
 
-    for (qsizetype i = 0; i < findings.size(); ++i) {
-        const Finding &finding = findings.at(i);
-        auto *block = new QWidget(body);
-        block->setObjectName(QStringLiteral("card-finding-") + QString::number(i));
-        auto *blockColumn = new QVBoxLayout(block);
-        blockColumn->setContentsMargins(0, 0, 0, 0);
-        blockColumn->setSpacing(DesignTokens::kSpaceXxs);
-        auto *titleRow = new QHBoxLayout;
-        if (many)
-            titleRow->addWidget(severityPill(finding.severity, finding.ruleId, block));
-        auto *findingTitle = textLine(finding.title, QStringLiteral("card-finding-title"), block);
-        findingTitle->setFont(bold);
-        if (many && !m_expanded) {
-            findingTitle->setWordWrap(false);
-            findingTitle->setMinimumWidth(1);
-            findingTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        }
-        titleRow->addWidget(findingTitle, 1);
-        blockColumn->addLayout(titleRow);
-        const QString text = findingText(finding);
-        if ((!many || m_expanded) && !text.isEmpty())
-            blockColumn->addWidget(textLine(text, QStringLiteral("card-finding-text"), block));
-        column->addWidget(block);
-    }
+    for (qsizetype i = 0; i < findings.size(); ++i)
+        column->addWidget(findingBlock(findings.at(i), i, many, m_expanded, bold, body));
 
     column->addWidget(new TimeOffCellSection(
         m_scope, PlanKey(m_stationId, YearMonth(m_cell.date.year(), m_cell.date.month())), m_cell,
@@ -225,28 +233,34 @@ void NarrowCellCard::rebuild()
         column->addWidget(note);
     }
 
-    if (neighbour || many) {
-        auto *actions = new QHBoxLayout;
-        if (many) {
-            auto *details = new QPushButton(m_expanded ? QStringLiteral("Weniger") : QStringLiteral("Details"), body);
-            details->setObjectName(QStringLiteral("card-details"));
-            setThemeVariant(details, ThemeVariant::TextButton);
-            details->setIcon(tintedIcon(m_expanded ? Icon::ChevronLeft : Icon::ChevronRight, t.primaryButton()));
-            connect(details, &QPushButton::clicked, this, [this] {
-                m_expanded = !m_expanded;
-                rebuild();
-            });
-            actions->addWidget(details);
-        }
-        actions->addStretch(1);
-        if (neighbour) {
-            auto *open = new OpenMonthButton(m_cell.date, m_onOpenMonth, true, body);
-            open->setObjectName(QStringLiteral("card-open-month"));
-            actions->addWidget(open);
-        }
-        column->addLayout(actions);
-    }
+    if (neighbour || many)
+        column->addLayout(cardActions(many, body));
     column->addStretch(1);
     outer->addWidget(verticalScrollArea(body, m_content));
     m_content->show();
+}
+
+// "Details" or "Weniger" for several findings; a neighbour month's day opens its month.
+QLayout *NarrowCellCard::cardActions(bool many, QWidget *body)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    auto *actions = new QHBoxLayout;
+    if (many) {
+        auto *details = new QPushButton(m_expanded ? QStringLiteral("Weniger") : QStringLiteral("Details"), body);
+        details->setObjectName(QStringLiteral("card-details"));
+        setThemeVariant(details, ThemeVariant::TextButton);
+        details->setIcon(tintedIcon(m_expanded ? Icon::ChevronLeft : Icon::ChevronRight, t.primaryButton()));
+        connect(details, &QPushButton::clicked, this, [this] {
+            m_expanded = !m_expanded;
+            rebuild();
+        });
+        actions->addWidget(details);
+    }
+    actions->addStretch(1);
+    if (m_onOpenMonth) {
+        auto *open = new OpenMonthButton(m_cell.date, m_onOpenMonth, true, body);
+        open->setObjectName(QStringLiteral("card-open-month"));
+        actions->addWidget(open);
+    }
+    return actions;
 }

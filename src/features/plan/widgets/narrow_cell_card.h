@@ -12,6 +12,7 @@
 #include <functional>
 
 class ProviderScope;
+class QLayout;
 class QVBoxLayout;
 
 // Keyed "cell-card".
@@ -29,6 +30,7 @@ public:
 private:
     void watchPlan();
     void rebuild();
+    [[nodiscard]] QLayout *cardActions(bool many, QWidget *body);
 
     ProviderScope &m_scope;
     CellRef m_cell;

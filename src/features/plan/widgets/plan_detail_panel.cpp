@@ -72,13 +72,18 @@ public:
         text->setWordWrap(false);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text);
-        m_pill = new QLabel(this);
+        m_pill = new Pill({.tone = {t.panels().tabCountFill, t.panels().tabCountText, QColor()},
+                           .metrics = PillMetrics{.role = TextRole::LabelMedium,
+                                                  .fontSize = 12,
+                                                  .weight = 600,
+                                                  .padX = 6,
+                                                  .padY = 0,
+                                                  .radius = 8,
+                                                  .tabular = true}},
+                          this);
         m_pill->setObjectName(QStringLiteral("panel-history-count"));
         m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_pill->setFont(DesignTokens::numeric(t.textStyle(TextRole::LabelMedium).withPixelSize(12)).font(m_pill->font()));
-        m_pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 6px; }")
-                                  .arg(t.panels().tabCountFill.name(), t.panels().tabCountText.name()));
-        row->addWidget(m_pill);
+        row->addWidget(m_pill, 0, Qt::AlignVCenter);
         row->addStretch(1);
         setCount(count);
         connect(this, &QPushButton::clicked, this, [this, onTap = std::move(onTap)] {
@@ -92,7 +97,7 @@ public:
     void setCount(std::optional<int> count)
     {
         m_pill->setVisible(count.has_value());
-        setLabelText(m_pill, count ? QString::number(*count) : QString());
+        m_pill->setText(count ? QString::number(*count) : QString());
         const QString name = count ? QStringLiteral("%1, %2 Änderungen").arg(m_label, QString::number(*count)) : m_label;
         if (accessibleName() != name)
             setAccessibleName(name);
@@ -110,7 +115,7 @@ protected:
 private:
     QString m_label;
     bool m_selected;
-    QLabel *m_pill = nullptr;
+    Pill *m_pill = nullptr;
 };
 
 // A button whose one-line text is cut with an ellipsis when it gets less than its width.

@@ -683,6 +683,75 @@ QWidget *PoolDutyEditor::createForm(QWidget *parent)
     return form;
 }
 
+// The plan's pool duty types as chips (an inactive type the duty still has first), then "Zeit frei".
+QWidget *PoolDutyEditor::kindChips(const MonthPlanDto &plan, const QList<ShiftTypeDto> &types, QWidget *body)
+{
+    auto *chips = new QWidget(body);
+    auto *flow = new FlowLayout(8, 8, chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (m_existing && !m_existing->custom && m_existing->shiftTypeId) {
+        const qint64 typeId = *m_existing->shiftTypeId;
+        const bool active = std::any_of(types.begin(), types.end(), [typeId](const ShiftTypeDto &type) {
+            return type.id == typeId;
+        });
+        if (!active) {
+            const ShiftTypeDto *type = plan.shiftTypeById(typeId);
+            const QString code = m_existing->code.value_or(type ? type->code : m_existing->label());
+            const ShiftChipData chip = ShiftChipData::hex(code, type ? std::optional(type->color) : std::nullopt,
+                                                          ShiftChipSize::Small);
+            const QString text = timeRange(m_existing->startTime ? m_existing->startTime : (type ? type->startTime : std::nullopt),
+                                           m_existing->endTime ? m_existing->endTime : (type ? type->endTime : std::nullopt));
+            auto *inactive = new KindChip(!m_ownTime && m_selectedType == typeId, chip, text,
+                                          [this, typeId] { chooseType(typeId); }, chips);
+            inactive->setObjectName(QStringLiteral("pool-kind-inactive"));
+            inactive->setEnabled(!m_busy);
+            flow->addWidget(inactive);
+        }
+    }
+    for (const ShiftTypeDto &type : types) {
+        auto *chip = new KindChip(!m_ownTime && m_selectedType == type.id,
+                                  ShiftChipData::hex(type.code, type.color, ShiftChipSize::Small),
+                                  timeRange(type.startTime, type.endTime),
+                                  [this, id = type.id] { chooseType(id); }, chips);
+        chip->setObjectName(QStringLiteral("pool-kind-") + type.code);
+        chip->setEnabled(!m_busy);
+        flow->addWidget(chip);
+    }
+    auto *free = new KindChip(m_ownTime, std::nullopt, QStringLiteral("Zeit frei"), [this] { chooseFree(); }, chips);
+    free->setObjectName(QStringLiteral("pool-kind-free"));
+    free->setEnabled(!m_busy);
+    flow->addWidget(free);
+    return chips;
+}
+
+// "Entfernen" for a duty there is, "Abbrechen" and "Eintragen".
+void PoolDutyEditor::addActions(QHBoxLayout *row)
+{
+    const DesignTokens &t = DesignTokens::of(this);
+    QWidget *footer = row->parentWidget();
+    if (m_existing) {
+        auto *remove = new QPushButton(QStringLiteral("Entfernen"), footer);
+        remove->setObjectName(QStringLiteral("pool-delete"));
+        remove->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(t.scheme().error.name()));
+        remove->setEnabled(!m_busy);
+        connect(remove, &QPushButton::clicked, this, [this] { this->remove(); });
+        row->addWidget(remove);
+    }
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), footer);
+    cancel->setObjectName(QStringLiteral("pool-cancel"));
+    cancel->setEnabled(!m_busy);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_onClose(); });
+    row->addWidget(cancel);
+    auto *save = new QPushButton(m_busy ? QStringLiteral("Eintragen …") : QStringLiteral("Eintragen"), footer);
+    save->setObjectName(QStringLiteral("pool-save"));
+    setThemeVariant(save, ThemeVariant::FilledButton);
+    save->setEnabled(canSave());
+    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
+    row->addWidget(save);
+
+}
+
 void PoolDutyEditor::rebuild()
 {
     QWidget *focused = QApplication::focusWidget();
@@ -737,43 +806,8 @@ void PoolDutyEditor::rebuild()
     column->addWidget(textLabel(QStringLiteral("Dienst am ") + shortDay(),
                                 TextStyle {}.withPixelSize(12).withWeight(QFont::DemiBold), body,
                                 {.color = DesignTokens::of(body).textSecondary(), .wrap = false}));
-    auto *chips = new QWidget(body);
-    auto *flow = new FlowLayout(8, 8, chips);
-    flow->setContentsMargins(0, 0, 0, 0);
     const QList<ShiftTypeDto> types = poolShiftTypes(*plan);
-    if (m_existing && !m_existing->custom && m_existing->shiftTypeId) {
-        const qint64 typeId = *m_existing->shiftTypeId;
-        const bool active = std::any_of(types.begin(), types.end(), [typeId](const ShiftTypeDto &type) {
-            return type.id == typeId;
-        });
-        if (!active) {
-            const ShiftTypeDto *type = plan->shiftTypeById(typeId);
-            const QString code = m_existing->code.value_or(type ? type->code : m_existing->label());
-            const ShiftChipData chip = ShiftChipData::hex(code, type ? std::optional(type->color) : std::nullopt,
-                                                          ShiftChipSize::Small);
-            const QString text = timeRange(m_existing->startTime ? m_existing->startTime : (type ? type->startTime : std::nullopt),
-                                           m_existing->endTime ? m_existing->endTime : (type ? type->endTime : std::nullopt));
-            auto *inactive = new KindChip(!m_ownTime && m_selectedType == typeId, chip, text,
-                                          [this, typeId] { chooseType(typeId); }, chips);
-            inactive->setObjectName(QStringLiteral("pool-kind-inactive"));
-            inactive->setEnabled(!m_busy);
-            flow->addWidget(inactive);
-        }
-    }
-    for (const ShiftTypeDto &type : types) {
-        auto *chip = new KindChip(!m_ownTime && m_selectedType == type.id,
-                                  ShiftChipData::hex(type.code, type.color, ShiftChipSize::Small),
-                                  timeRange(type.startTime, type.endTime),
-                                  [this, id = type.id] { chooseType(id); }, chips);
-        chip->setObjectName(QStringLiteral("pool-kind-") + type.code);
-        chip->setEnabled(!m_busy);
-        flow->addWidget(chip);
-    }
-    auto *free = new KindChip(m_ownTime, std::nullopt, QStringLiteral("Zeit frei"), [this] { chooseFree(); }, chips);
-    free->setObjectName(QStringLiteral("pool-kind-free"));
-    free->setEnabled(!m_busy);
-    flow->addWidget(free);
-    column->addWidget(chips);
+    column->addWidget(kindChips(*plan, types, body));
     if (!m_ownTime)
         column->addWidget(errorLine(QStringLiteral("pool-kind-error"), error(QStringLiteral("shiftTypeId")), body));
     if (m_ownTime) {
@@ -796,27 +830,7 @@ void PoolDutyEditor::rebuild()
     column->addStretch(1);
     QHBoxLayout *row = addBodyAndFooter(outer, body, QStringLiteral("pool-editor-scroll"),
                                         QStringLiteral("pool-actions"), m_content);
-    QWidget *footer = row->parentWidget();
-    if (m_existing) {
-        auto *remove = new QPushButton(QStringLiteral("Entfernen"), footer);
-        remove->setObjectName(QStringLiteral("pool-delete"));
-        remove->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(t.scheme().error.name()));
-        remove->setEnabled(!m_busy);
-        connect(remove, &QPushButton::clicked, this, [this] { this->remove(); });
-        row->addWidget(remove);
-    }
-    row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), footer);
-    cancel->setObjectName(QStringLiteral("pool-cancel"));
-    cancel->setEnabled(!m_busy);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_onClose(); });
-    row->addWidget(cancel);
-    auto *save = new QPushButton(m_busy ? QStringLiteral("Eintragen …") : QStringLiteral("Eintragen"), footer);
-    save->setObjectName(QStringLiteral("pool-save"));
-    setThemeVariant(save, ThemeVariant::FilledButton);
-    save->setEnabled(canSave());
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
-    row->addWidget(save);
+    addActions(row);
 
     m_content->show();
     if (!restoreFieldFocus(focused, kept) && !focused && !m_picked && !m_creating && isWide(this) &&

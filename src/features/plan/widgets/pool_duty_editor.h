@@ -22,6 +22,7 @@ class CustomTimeSection;
 class ModalOverlay;
 class ProviderScope;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -121,6 +122,8 @@ private:
     void chooseFree();
     void clearErrors(const QStringList &names);
     void rebuild();
+    [[nodiscard]] QWidget *kindChips(const MonthPlanDto &plan, const QList<ShiftTypeDto> &types, QWidget *body);
+    void addActions(QHBoxLayout *row);
     [[nodiscard]] QWidget *searchPanel(QWidget *parent);
     [[nodiscard]] QWidget *createForm(QWidget *parent);
     [[nodiscard]] QString shortDay() const;

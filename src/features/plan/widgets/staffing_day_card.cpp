@@ -9,6 +9,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/shift_chips.h"
 #include "core/widgets/widget_palette.h"
@@ -74,14 +75,17 @@ Tone toneColors(StaffingTone tone)
     return {c.fulfilledText, c.fulfilledFill, c.fulfilledMark};
 }
 
-QLabel *pill(const QString &text, const Tone &tone, QWidget *parent)
+Pill *pill(const QString &text, const Tone &tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::LabelMedium)).withWeight(700).font());
-    label->setStyleSheet(u"color: %1; background: %2; border-radius: 9px; padding: 1px 8px;"_s.arg(
-        tone.text.name(QColor::HexArgb), tone.fill.name(QColor::HexArgb)));
-    return label;
+    return new Pill({.text = text,
+                      .tone = {tone.fill, tone.text, QColor()},
+                      .metrics = PillMetrics{.role = TextRole::LabelMedium,
+                                             .fontSize = 12,
+                                             .weight = 700,
+                                             .padX = 11,
+                                             .padY = 1,
+                                             .tabular = true}},
+                     parent);
 }
 
 // Staff against a bound as dots: filled for those there (grey within the
@@ -485,7 +489,7 @@ StaffingDayCard::StaffingDayCard(const QDate &date, const QList<StaffingStatusDt
     }
     header->addLayout(titles, 1);
     if (const std::optional<StaffingBadgeText> badge = staffingCardBadge(statuses, severe)) {
-        QLabel *badgeLabel = pill(badge->text, toneColors(badge->tone), this);
+        Pill *badgeLabel = pill(badge->text, toneColors(badge->tone), this);
         badgeLabel->setObjectName(u"staffing-card-badge"_s);
         header->addWidget(badgeLabel, 0, Qt::AlignTop);
     }
