@@ -109,6 +109,38 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(DesignTokens::kSpaceM);
+    buildIntro(column, layout);
+    layout->addWidget(buildStatusCard(column));
+    layout->addLayout(buildActions(column));
+    layout->addWidget(buildChecklist(column));
+
+    scrolledLayout->addStretch(1);
+    auto *centre = new QHBoxLayout();
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    scrolledLayout->addLayout(centre);
+    scrolledLayout->addStretch(1);
+    outer->addWidget(verticalScrollArea(scrolled, this), 1);
+
+    outer->addWidget(buildFooter());
+
+    connect(m_retryButton, &QPushButton::clicked, this, &UnreachableScreen::retry);
+    connect(m_serverButton, &QPushButton::clicked, this, [this] {
+        if (const auto router = m_scope.read(appRouterProvider))
+            router->push(QStringLiteral("/server"));
+    });
+    m_ticker.setInterval(scope.read(authTimingsProvider).unreachableTick);
+    connect(&m_ticker, &QTimer::timeout, this, &UnreachableScreen::tick);
+    m_ticker.start();
+    watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { refresh(); });
+    watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
+    watchProvider(this, scope, serverBaseUrlProvider, [this](const QString &) { refresh(); });}
+
+// The badge, the title and what happens next.
+void UnreachableScreen::buildIntro(QWidget *column, QVBoxLayout *layout)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_badge = new QLabel(column);
     m_badge->setObjectName(QStringLiteral("unreachableBadge"));
     m_badge->setFixedSize(72, 72);
@@ -126,6 +158,12 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     layout->addWidget(m_explanation);
     layout->addSpacing(DesignTokens::kSpaceXs);
 
+}
+
+// The server, the countdown or the running attempt, its progress and the failure's detail.
+QFrame *UnreachableScreen::buildStatusCard(QWidget *column)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_card = new QFrame(column);
     m_card->setObjectName(QStringLiteral("unreachableStatus"));
     auto *cardLayout = new QVBoxLayout(m_card);
@@ -170,8 +208,11 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     setTextColor(m_detail, tokens.textSecondary());
     setTextPixelSize(m_detail, 12);
     cardLayout->addWidget(m_detail);
-    layout->addWidget(m_card);
+    return m_card;
+}
 
+QBoxLayout *UnreachableScreen::buildActions(QWidget *column)
+{
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
     m_actions = actions;
     actions->setSpacing(DesignTokens::kSpaceS);
@@ -185,8 +226,12 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_serverButton->setMinimumHeight(DesignTokens::kControlHeight);
     actions->addWidget(m_serverButton, 0, Qt::AlignHCenter);
     actions->addStretch(1);
-    layout->addLayout(actions);
+    return actions;
+}
 
+QWidget *UnreachableScreen::buildChecklist(QWidget *column)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_checklist = new QWidget(column);
     m_checklist->setObjectName(QStringLiteral("unreachableChecklist"));
     auto *checks = new QVBoxLayout(m_checklist);
@@ -208,17 +253,13 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
         row->addWidget(offlineLabel(m_checklist, rows[i]), 1);
         checks->addLayout(row);
     }
-    layout->addWidget(m_checklist);
+    return m_checklist;
+}
 
-    scrolledLayout->addStretch(1);
-    auto *centre = new QHBoxLayout();
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    scrolledLayout->addLayout(centre);
-    scrolledLayout->addStretch(1);
-    outer->addWidget(verticalScrollArea(scrolled, this), 1);
-
+// The signed-in account and "Abmelden".
+QFrame *UnreachableScreen::buildFooter()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     auto *footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("unreachableFooter"));
     footer->setStyleSheet(QStringLiteral("#unreachableFooter { background: %1; border-top: 1px solid %2; }")
@@ -231,25 +272,14 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     logout->setObjectName(QStringLiteral("unreachableLogout"));
     setThemeVariant(logout, ThemeVariant::TextButton);
     footerRow->addWidget(logout);
-    outer->addWidget(footer);
 
-    connect(m_retryButton, &QPushButton::clicked, this, &UnreachableScreen::retry);
-    connect(m_serverButton, &QPushButton::clicked, this, [this] {
-        if (const auto router = m_scope.read(appRouterProvider))
-            router->push(QStringLiteral("/server"));
-    });
     connect(logout, &QPushButton::clicked, this, [this] {
         ProviderScope *scopePtr = &m_scope;
         runReported(this, [scopePtr]() -> QCoro::Task<void> {
             co_await scopePtr->controller(authControllerProvider).logout();
         });
     });
-    m_ticker.setInterval(scope.read(authTimingsProvider).unreachableTick);
-    connect(&m_ticker, &QTimer::timeout, this, &UnreachableScreen::tick);
-    m_ticker.start();
-    watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { refresh(); });
-    watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
-    watchProvider(this, scope, serverBaseUrlProvider, [this](const QString &) { refresh(); });
+    return footer;
 }
 
 void UnreachableScreen::resizeEvent(QResizeEvent *event)
