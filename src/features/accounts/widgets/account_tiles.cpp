@@ -137,6 +137,32 @@ QWidget *barBlock(AccountBar *bar, const QString &left, const QString &right, co
     return block;
 }
 
+// The chips after the projection: a soon expiry, the cap, open requests, the next expiry.
+void addOverviewChips(FlowLayout *row, const AccountBalanceDto &b, const QList<ExpiringCreditDto> &soon,
+                      const std::optional<ExpiringCreditDto> &next, int openRequests, QWidget *parent)
+{
+    const auto addChip = [&](const QString &key, const QString &label, AccountChipTone tone) {
+        Pill *chip = accountChip(label, tone, false, parent);
+        chip->setObjectName(key + b.accountType.code);
+        row->addWidget(chip);
+    };
+    if (!soon.isEmpty()) {
+        addChip(u"account-chip-expiry-"_s,
+                withUnit(soon.first().minutes) + u" verfallen "_s + formatDayMonth(soon.first().expiresOn),
+                AccountChipTone::Warning);
+    }
+    if (b.capExceeded)
+        addChip(u"account-chip-cap-"_s, u"Obergrenze überschritten"_s, AccountChipTone::Warning);
+    if (openRequests > 0) {
+        addChip(u"account-chip-requests-"_s,
+                openRequests == 1 ? u"1 Antrag offen"_s : QString::number(openRequests) + u" Anträge offen"_s,
+                AccountChipTone::Info);
+    }
+    if (next)
+        addChip(u"account-chip-next-"_s, u"nächster Verfall "_s + formatMonthNumeric(next->expiresOn),
+                AccountChipTone::Neutral);
+}
+
 // The account's name over its rule text.
 QVBoxLayout *overviewNames(const AccountTypeDto &t, const QString &ruleText, QWidget *parent)
 {
@@ -451,27 +477,7 @@ AccountOverviewCard::AccountOverviewCard(AccountOverviewCardOptions options, QWi
                                         projectionDiffers ? 600 : 0, true);
     projectionLabel->setObjectName(u"account-projection-"_s + code);
     row->addWidget(projectionLabel);
-    const auto addChip = [&](const QString &key, const QString &label, AccountChipTone tone) {
-        Pill *chip = accountChip(label, tone, false, this);
-        chip->setObjectName(key + code);
-        row->addWidget(chip);
-    };
-    if (!soon.isEmpty()) {
-        addChip(u"account-chip-expiry-"_s,
-                withUnit(soon.first().minutes) + u" verfallen "_s + formatDayMonth(soon.first().expiresOn),
-                AccountChipTone::Warning);
-    }
-    if (b.capExceeded)
-        addChip(u"account-chip-cap-"_s, u"Obergrenze überschritten"_s, AccountChipTone::Warning);
-    if (options.openRequests > 0) {
-        addChip(u"account-chip-requests-"_s,
-                options.openRequests == 1 ? u"1 Antrag offen"_s
-                                          : QString::number(options.openRequests) + u" Anträge offen"_s,
-                AccountChipTone::Info);
-    }
-    if (next)
-        addChip(u"account-chip-next-"_s, u"nächster Verfall "_s + formatMonthNumeric(next->expiresOn),
-                AccountChipTone::Neutral);
+    addOverviewChips(row, b, soon, next, options.openRequests, this);
     column->addLayout(row);
 
     QStringList spoken{t.name, withUnit(b.balanceMinutes) + u' ' + note};
