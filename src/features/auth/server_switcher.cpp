@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr int kServerMarkSize = 18;  // the "◉" of the current server
+
 std::optional<QString> sheetlessResult(const std::any &result)
 {
     if (const QString *text = std::any_cast<QString>(&result))
@@ -52,7 +54,8 @@ void styleBadge(QLabel *badge, std::optional<Reachability> state)
     else if (state == Reachability::Unreachable)
         colour = tokens.scheme().error;
     badge->setText(reachabilityText(state));
-    badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colour.name()));
+    setTextColor(badge, colour);
+    setTextWeight(badge, QFont::DemiBold);
 }
 
 } // namespace
@@ -328,11 +331,12 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM);
     auto *mark = new QLabel(entry.current ? QStringLiteral("◉") : QStringLiteral("○"), row);
-    mark->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(tokens.scheme().primary.name()));
+    setTextColor(mark, tokens.scheme().primary);
+    setTextPixelSize(mark, kServerMarkSize);
     layout->addWidget(mark);
     auto *texts = new QVBoxLayout();
     auto *name = switcherLabel(entry.displayName, row);
-    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    setTextWeight(name, QFont::DemiBold);
     texts->addWidget(name);
     QStringList spoken{entry.displayName};
     if (entry.hostLabel != entry.displayName) {
