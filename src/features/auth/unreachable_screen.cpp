@@ -14,6 +14,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/widget_tasks.h"
 
 #include <QHBoxLayout>
@@ -30,14 +31,6 @@ namespace {
 
 constexpr int kUnreachableMaxWidth = 420;
 constexpr int kUnreachableStackBelow = 480;
-
-QLabel *offlineLabel(QWidget *parent, const QString &text = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QIcon unreachableSpinnerIcon(const QColor &colour)
 {
@@ -146,12 +139,12 @@ void UnreachableScreen::buildIntro(QWidget *column, QVBoxLayout *layout)
     m_badge->setFixedSize(72, 72);
     m_badge->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_badge, 0, Qt::AlignHCenter);
-    m_title = offlineLabel(column);
+    m_title = plainLabel(QString(), column);
     m_title->setObjectName(QStringLiteral("unreachableTitle"));
     m_title->setFont(tokens.textStyle(TextRole::HeadlineSmall).font(font()));
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
-    m_explanation = offlineLabel(column);
+    m_explanation = plainLabel(QString(), column);
     m_explanation->setObjectName(QStringLiteral("unreachableExplanation"));
     m_explanation->setAlignment(Qt::AlignHCenter);
     setTextColor(m_explanation, tokens.textSecondary());
@@ -174,7 +167,7 @@ QFrame *UnreachableScreen::buildStatusCard(QWidget *column)
     m_dot = new QLabel(m_card);
     m_dot->setFixedSize(10, 10);
     header->addWidget(m_dot);
-    auto *serverWord = offlineLabel(m_card, QStringLiteral("Server"));
+    auto *serverWord = plainLabel(QStringLiteral("Server"), m_card);
     serverWord->setWordWrap(false);
     setTextWeight(serverWord, QFont::DemiBold);
     header->addWidget(serverWord);
@@ -188,10 +181,10 @@ QFrame *UnreachableScreen::buildStatusCard(QWidget *column)
     statusRow->setSpacing(DesignTokens::kSpaceS);
     m_spinner = new BusyRing({.size = 16, .inset = 2}, m_card);  // while a restore runs
     statusRow->addWidget(m_spinner);
-    m_status = offlineLabel(m_card);
+    m_status = plainLabel(QString(), m_card);
     m_status->setObjectName(QStringLiteral("unreachableCountdown"));
     statusRow->addWidget(m_status, 1);
-    m_attemptLabel = offlineLabel(m_card);
+    m_attemptLabel = plainLabel(QString(), m_card);
     m_attemptLabel->setObjectName(QStringLiteral("unreachableAttempt"));
     m_attemptLabel->setWordWrap(false);
     setTextColor(m_attemptLabel, tokens.textSecondary());
@@ -203,7 +196,7 @@ QFrame *UnreachableScreen::buildStatusCard(QWidget *column)
     m_progress->setRange(0, 1000);
     m_progress->setFixedHeight(6);
     cardLayout->addWidget(m_progress);
-    m_detail = offlineLabel(m_card);
+    m_detail = plainLabel(QString(), m_card);
     m_detail->setObjectName(QStringLiteral("unreachableDetail"));
     setTextColor(m_detail, tokens.textSecondary());
     setTextPixelSize(m_detail, 12);
@@ -237,7 +230,7 @@ QWidget *UnreachableScreen::buildChecklist(QWidget *column)
     auto *checks = new QVBoxLayout(m_checklist);
     checks->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     checks->setSpacing(DesignTokens::kSpaceS);
-    auto *checkTitle = offlineLabel(m_checklist, QStringLiteral("Was du prüfen kannst"));
+    auto *checkTitle = plainLabel(QStringLiteral("Was du prüfen kannst"), m_checklist);
     setTextWeight(checkTitle, QFont::DemiBold);
     checks->addWidget(checkTitle);
     const QStringList rows = {QStringLiteral("WLAN oder mobile Daten eingeschaltet?"),
@@ -245,12 +238,12 @@ QWidget *UnreachableScreen::buildChecklist(QWidget *column)
                               QStringLiteral("Stimmt die Server-Adresse? Sonst „Server wechseln“.")};
     for (int i = 0; i < rows.size(); ++i) {
         auto *row = new QHBoxLayout();
-        auto *number = offlineLabel(m_checklist, QString::number(i + 1));
+        auto *number = plainLabel(QString::number(i + 1), m_checklist);
         number->setFixedWidth(20);
         setTextColor(number, tokens.textSecondary());
         setTextWeight(number, QFont::DemiBold);
         row->addWidget(number, 0, Qt::AlignTop);
-        row->addWidget(offlineLabel(m_checklist, rows[i]), 1);
+        row->addWidget(plainLabel(rows[i], m_checklist), 1);
         checks->addLayout(row);
     }
     return m_checklist;
@@ -400,7 +393,7 @@ void UnreachableScreen::refreshFooter()
     row->addWidget(new AvatarInitials(*label, 32, std::nullopt, false, m_footerAccountBox));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    auto *caption = offlineLabel(m_footerAccountBox, QStringLiteral("Angemeldet als"));
+    auto *caption = plainLabel(QStringLiteral("Angemeldet als"), m_footerAccountBox);
     setTextColor(caption, DesignTokens::of(this).textSecondary());
     setTextPixelSize(caption, 11);
     texts->addWidget(caption);
