@@ -166,7 +166,10 @@ QWidget *SplashScreen::buildBrandPage()
     scroll->setWidgetResizable(true);
     auto *content = new QWidget();
     content->setObjectName(QStringLiteral("splashBrandContent"));
-    content->setStyleSheet(QStringLiteral("#splashBrandContent { background: %1; }").arg(tokens.pageBackground().name()));
+    content->setAutoFillBackground(true);
+    QPalette contentPage = content->palette();
+    contentPage.setColor(QPalette::Window, tokens.pageBackground());
+    content->setPalette(contentPage);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
     column->setSpacing(DesignTokens::kSpaceL);

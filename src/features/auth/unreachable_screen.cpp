@@ -92,7 +92,10 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     outer->setSpacing(0);
     auto *scrolled = new QWidget();
     scrolled->setObjectName(QStringLiteral("unreachableContent"));
-    scrolled->setStyleSheet(QStringLiteral("#unreachableContent { background: %1; }").arg(tokens.pageBackground().name()));
+    scrolled->setAutoFillBackground(true);
+    QPalette scrolledPage = scrolled->palette();
+    scrolledPage.setColor(QPalette::Window, tokens.pageBackground());
+    scrolled->setPalette(scrolledPage);
     auto *scrolledLayout = new QVBoxLayout(scrolled);
     scrolledLayout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
                                        DesignTokens::kSpaceXl);
