@@ -24,6 +24,8 @@ Q_LOGGING_CATEGORY(lcUpdates, "velmoranthix.updates")
 const QString kUnknownInstalled =
     QStringLiteral("Die installierte Version ist nicht bekannt – bitte Velmoranthix neu starten.");
 const QString kNoConnection = QStringLiteral("Keine Verbindung zum Update-Server – bitte später erneut versuchen.");
+const QString kInsecureConnection =
+    QStringLiteral("Die sichere Verbindung zum Update-Server konnte nicht geprüft werden.");
 const QString kCheckFailed = QStringLiteral("Die Update-Prüfung ist fehlgeschlagen – bitte später erneut versuchen.");
 const QString kDownloadFailed = QStringLiteral("Der Download ist fehlgeschlagen – bitte erneut versuchen.");
 constexpr qint64 kSnoozeSeconds = 86'400;
@@ -317,14 +319,16 @@ QCoro::Task<void> UpdateController::check(bool manual)
         co_return;
     UpdateStateChange change{.checking = false};
     if (manual) {
-        bool network = false;
+        change.checkError = kCheckFailed;
         try {
             std::rethrow_exception(failure);
         } catch (const UpdateCheckException &e) {
-            network = e.network();
+            if (e.isInsecure())
+                change.checkError = kInsecureConnection;
+            else if (e.network())
+                change.checkError = kNoConnection;
         } catch (...) {
         }
-        change.checkError = network ? kNoConnection : kCheckFailed;
     }
     setState(state().copyWith(change));
 }

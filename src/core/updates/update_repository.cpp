@@ -1,6 +1,7 @@
 #include "core/updates/update_repository.h"
 
 #include "core/api/api_client.h"
+#include "core/api/http_client.h"
 #include "core/models/json_utils.h"
 #include "core/settings/settings_controller.h"
 #include "core/updates/update_transfer_p.h"
@@ -171,6 +172,13 @@ UpdateCheckException::UpdateCheckException(QString message, bool network)
 {
 }
 
+UpdateCheckException UpdateCheckException::insecure(QString message)
+{
+    UpdateCheckException failure(std::move(message), false);
+    failure.m_insecure = true;
+    return failure;
+}
+
 QString UpdateCheckException::toString() const
 {
     return QStringLiteral("UpdateCheckException(") + m_message + u')';
@@ -231,6 +239,8 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateRepository::checkWindows(App
 
     const std::optional<int> statusValue = reply->status();
     const int error = reply->error();
+    if (error == kHttpTlsHandshakeFailed)
+        throw UpdateCheckException::insecure(reply->failureText());
     if (!statusValue || (error != 0 && error < 200))
         throw UpdateCheckException(reply->failureText(), true);
     const int status = *statusValue;

@@ -78,16 +78,21 @@ struct UpdateCheckResult {
 class UpdateCheckException final : public std::exception {
 public:
     UpdateCheckException(QString message, bool network);
+    // The service's certificate or the TLS handshake failed the check: a
+    // connection was made, to a server that may not be the service.
+    [[nodiscard]] static UpdateCheckException insecure(QString message);
 
     [[nodiscard]] const QString &message() const { return m_message; }
-    // True when no reply arrived.
+    // True when no reply arrived (and no TLS check failed).
     [[nodiscard]] bool network() const { return m_network; }
+    [[nodiscard]] bool isInsecure() const { return m_insecure; }
     [[nodiscard]] QString toString() const;
     [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
     bool m_network;
+    bool m_insecure = false;
     QByteArray m_what;
 };
 

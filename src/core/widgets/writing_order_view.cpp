@@ -20,7 +20,10 @@
 namespace {
 
 constexpr int kOrderEntryBottomPadding = 7;
-constexpr qreal kCurrentTagRadius = 9;  // the "schreibt" tag, round at its height
+// The "schreibt" tag: round at its height, with the room of a row's tag.
+constexpr qreal kCurrentTagRadius = 9;
+constexpr qreal kCurrentTagPadX = 9;
+constexpr qreal kCurrentTagPadY = 2;
 constexpr qreal kWheelMinSide = 160;
 
 qreal badgeDiameter(qreal avatar)
@@ -129,7 +132,8 @@ QWidget *writingStateTag(WritingOrderState state, QWidget *parent)
     case WritingOrderState::Waiting: return nullptr;
     case WritingOrderState::Current: {
         PillMetrics metrics = pillMetrics(PillStyle::Badge);
-        metrics.padY = 2;
+        metrics.padX = kCurrentTagPadX;
+        metrics.padY = kCurrentTagPadY;
         metrics.radius = kCurrentTagRadius;
         return new Pill({.text = QStringLiteral("schreibt"),
                          .tone = {.fill = c.primaryDark, .text = c.white},

@@ -9,6 +9,7 @@
 #include "core/widgets/divider.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/account_switcher.h"
 #include "features/auth/login_controls.h"
@@ -26,14 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *chooserText(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // Follows the window's width: the register prompt's divider and the height
 // of the full-width button differ between wide and narrow windows.
@@ -143,7 +136,7 @@ void LoginAccountsView::rebuildList()
             chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(chevron);
         } else {
-            auto *word = chooserText(QStringLiteral("Anmelden"), trailing);
+            auto *word = plainLabel(QStringLiteral("Anmelden"), trailing);
             word->setObjectName(QStringLiteral("accountSignInWord"));
             word->setWordWrap(false);
             setTextColor(word, tokens.scheme().primary);
@@ -221,12 +214,12 @@ NoAccountOnServerHint::NoAccountOnServerHint(ProviderScope &scope, QWidget *pare
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(DesignTokens::kSpaceXs);
-    m_text = chooserText(QString(), card);
+    m_text = plainLabel(QString(), card);
     m_text->setObjectName(QStringLiteral("noAccountOnServerText"));
     setTextWeight(m_text, QFont::Bold);
     texts->addWidget(m_text);
     texts->addWidget(
-        chooserText(QStringLiteral("Melde dich hier an – deine Konten auf anderen Servern bleiben gespeichert."), card));
+        plainLabel(QStringLiteral("Melde dich hier an – deine Konten auf anderen Servern bleiben gespeichert."), card));
     QPointer<QWidget> self(this);
     ProviderScope *scopePtr = &scope;
     auto *link = new LoginTextLink(QStringLiteral("Anderen Server wählen"), [self, scopePtr] {

@@ -76,6 +76,69 @@ QString accountsSummary(int shown, int others, bool advanced)
     return text;
 }
 
+// "Alle abmelden": how many accounts go, and from which servers when there are several.
+QString logoutAllMessage(int count, const QList<ServerEntry> &known)
+{
+    QStringList servers;
+    for (const ServerEntry &entry : known) {
+        if (!entry.accounts.isEmpty())
+            servers << entry.displayName;
+    }
+    return servers.size() < 2
+        ? QStringLiteral("Alle ") + QString::number(count)
+            + QStringLiteral(" Konten werden von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden.")
+        : QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" Konten auf allen Servern (")
+            + servers.join(QStringLiteral(", "))
+            + QStringLiteral(") werden von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden.");
+}
+
+// The server named, else the current one.
+std::optional<ServerEntry> serverToLogOut(const QList<ServerEntry> &known, const std::optional<QString> &baseUrl)
+{
+    for (const ServerEntry &candidate : known) {
+        if (baseUrl && sameServer(candidate.baseUrl, *baseUrl))
+            return candidate;
+    }
+    std::optional<ServerEntry> current;
+    for (const ServerEntry &candidate : known) {
+        if (candidate.current)
+            current = candidate;
+    }
+    return current;
+}
+
+QString logoutServerMessage(int count, const ServerEntry &entry)
+{
+    return (count == 1 ? QStringLiteral("Das Konto")
+                       : QStringLiteral("Die ") + QString::number(count) + QStringLiteral(" Konten"))
+        + QStringLiteral(" auf ") + entry.displayName + QStringLiteral(" (") + entry.hostLabel + QStringLiteral(") ")
+        + (count == 1 ? QStringLiteral("wird") : QStringLiteral("werden"))
+        + QStringLiteral(" von diesem Gerät entfernt. Deine Konten auf anderen Servern bleiben angemeldet.");
+}
+
+// The heading of one server's accounts when they come from several servers.
+QWidget *serverGroupHeading(const ServerEntry &entry, QWidget *parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    auto *group = new QWidget(parent);
+    group->setObjectName(QStringLiteral("accountSwitcherGroup"));
+    auto *groupRow = new QHBoxLayout(group);
+    groupRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
+                                 DesignTokens::kSpaceXs);
+    groupRow->setSpacing(DesignTokens::kSpaceS);
+    auto *icon = new QLabel(group);
+    icon->setPixmap(iconPixmap(Icon::Dns, tokens.textSecondary(), 16, icon->devicePixelRatioF()));
+    groupRow->addWidget(icon);
+    QString text = entry.displayName;
+    if (entry.hostLabel != entry.displayName)
+        text += QStringLiteral(" · ") + entry.hostLabel;
+    auto *label = switcherText(text, group);
+    setTextColor(label, tokens.textSecondary());
+    setTextWeight(label, QFont::DemiBold);
+    groupRow->addWidget(label, 1);
+    return group;
+}
+
 } // namespace
 
 QList<StoredAccount> orderedAccounts(const AccountsState &accounts, const std::optional<QString> &serverBaseUrl)
@@ -132,18 +195,8 @@ QCoro::Task<void> AccountActionRunner::run(QWidget *context, AccountAction actio
         co_await logout(page);
         co_return;
     case AccountActionKind::LogoutAll: {
-        const int count = int(accounts.accounts.size());
-        QStringList servers;
-        for (const ServerEntry &entry : scope->read(knownServersProvider)) {
-            if (!entry.accounts.isEmpty())
-                servers << entry.displayName;
-        }
-        const QString message = servers.size() < 2
-            ? QStringLiteral("Alle ") + QString::number(count)
-                + QStringLiteral(" Konten werden von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden.")
-            : QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" Konten auf allen Servern (")
-                + servers.join(QStringLiteral(", "))
-                + QStringLiteral(") werden von diesem Gerät entfernt. Du kannst dich jederzeit wieder anmelden.");
+        const QString message =
+            logoutAllMessage(int(accounts.accounts.size()), scope->read(knownServersProvider));
         if (co_await awaitConfirmDialog(page, QStringLiteral("Alle Konten abmelden?"), message,
                                         QStringLiteral("Alle abmelden"), {.destructive = true}))
             co_await auth.logoutAll();
@@ -176,28 +229,11 @@ QCoro::Task<void> AccountActionRunner::run(QWidget *context, AccountAction actio
         co_return;
     }
     case AccountActionKind::LogoutServer: {
-        const QList<ServerEntry> known = scope->read(knownServersProvider);
-        std::optional<ServerEntry> entry;
-        for (const ServerEntry &candidate : known) {
-            if (action.serverBaseUrl && sameServer(candidate.baseUrl, *action.serverBaseUrl)) {
-                entry = candidate;
-                break;
-            }
-        }
-        if (!entry) {
-            for (const ServerEntry &candidate : known) {
-                if (candidate.current)
-                    entry = candidate;
-            }
-        }
+        const std::optional<ServerEntry> entry =
+            serverToLogOut(scope->read(knownServersProvider), action.serverBaseUrl);
         if (!entry)
             co_return;
-        const int count = int(accounts.onServer(entry->baseUrl).size());
-        const QString message = (count == 1 ? QStringLiteral("Das Konto")
-                                             : QStringLiteral("Die ") + QString::number(count) + QStringLiteral(" Konten"))
-            + QStringLiteral(" auf ") + entry->displayName + QStringLiteral(" (") + entry->hostLabel + QStringLiteral(") ")
-            + (count == 1 ? QStringLiteral("wird") : QStringLiteral("werden"))
-            + QStringLiteral(" von diesem Gerät entfernt. Deine Konten auf anderen Servern bleiben angemeldet.");
+        const QString message = logoutServerMessage(int(accounts.onServer(entry->baseUrl).size()), *entry);
         if (co_await awaitConfirmDialog(page, QStringLiteral("Alle Konten auf ") + entry->displayName
                                                   + QStringLiteral(" abmelden?"),
                                         message, QStringLiteral("Abmelden"), {.destructive = true}))
@@ -418,23 +454,7 @@ void AccountSwitcherPanel::rebuild()
     }
     if (groups.size() >= 2) {
         for (const ServerEntry &entry : std::as_const(groups)) {
-            auto *group = new QWidget(m_body);
-            group->setObjectName(QStringLiteral("accountSwitcherGroup"));
-            auto *groupRow = new QHBoxLayout(group);
-            groupRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL,
-                                         DesignTokens::kSpaceXs);
-            groupRow->setSpacing(DesignTokens::kSpaceS);
-            auto *icon = new QLabel(group);
-            icon->setPixmap(iconPixmap(Icon::Dns, tokens.textSecondary(), 16, icon->devicePixelRatioF()));
-            groupRow->addWidget(icon);
-            QString text = entry.displayName;
-            if (entry.hostLabel != entry.displayName)
-                text += QStringLiteral(" · ") + entry.hostLabel;
-            auto *label = switcherText(text, group);
-            setTextColor(label, tokens.textSecondary());
-            setTextWeight(label, QFont::DemiBold);
-            groupRow->addWidget(label, 1);
-            column->addWidget(group);
+            column->addWidget(serverGroupHeading(entry, m_body));
             for (const StoredAccount &account : orderedAccounts(accounts, entry.baseUrl))
                 addTile(account);
         }

@@ -70,6 +70,54 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
     m_errorText = new ErrorLine(ErrorLine::Look::Form, this);
     column->addWidget(m_errorText);
 
+    addQuestionCards(column);
+
+    // No camera scanning on this platform: the scan button and its divider never appear.
+    const bool cameraScan = scope.read(joinCapabilitiesProvider).cameraScan;
+
+    column->addSpacing(DesignTokens::kSpaceXs);
+    addCodeField(column);
+
+    column->addWidget(buildStationHint());
+
+    column->addSpacing(DesignTokens::kSpaceXs);
+    m_submit = new LoginPrimaryButton(QStringLiteral("Mit Code anmelden"), this);
+    m_submit->setObjectName(QStringLiteral("loginCodeSubmit"));
+    connect(m_submit, &QPushButton::clicked, this, &LoginCodeForm::submit);
+    column->addWidget(m_submit);
+
+    m_openImage = new LoginTextLink(QStringLiteral("Bild mit QR-Code öffnen …"), [this] { openImage(); }, this);
+    m_openImage->setObjectName(QStringLiteral("loginCodeOpenImage"));
+    m_openImage->setIcon(tintedIcon(Icon::Image, tokens.scheme().primary));
+    m_openImage->setVisible(!cameraScan);
+    auto *linkRow = new QHBoxLayout();
+    alignLinkStart(m_openImage);
+    linkRow->addWidget(m_openImage);
+    linkRow->addStretch(1);
+    column->addLayout(linkRow);
+
+    if (initialCode)
+        setFieldText(formatLoginCode(*initialCode));
+
+    // A code that arrived by link, now or while the form is shown.
+    QPointer<LoginCodeForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->applyExternal();
+    });
+    watchProvider(this, scope, pendingLoginCodeProvider,
+                  [this](const std::optional<ExternalLoginCode> &code) {
+                      if (code)
+                          applyExternal();
+                  },
+                  false);
+    refresh();
+}
+
+// The questions before a code is used: another server it names, a code that came by link.
+void LoginCodeForm::addQuestionCards(QVBoxLayout *column)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     const QColor cardFill = tokens.severityFill(Severity::Info);
     const QColor cardBorder = tokens.severityRing(Severity::Info);
 
@@ -109,11 +157,11 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
     connect(confirmSignIn, &QPushButton::clicked, this, &LoginCodeForm::confirmExternalCode);
     column->addWidget(m_confirmCard);
     m_cardButtons = {otherCancel, otherConnect, confirmCancel, confirmSignIn};
+}
 
-    // No camera scanning on this platform: the scan button and its divider never appear.
-    const bool cameraScan = scope.read(joinCapabilitiesProvider).cameraScan;
-
-    column->addSpacing(DesignTokens::kSpaceXs);
+void LoginCodeForm::addCodeField(QVBoxLayout *column)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     auto *fieldLabel = new LoginFieldLabel(QStringLiteral("Login-Code"), this);
     column->addWidget(fieldLabel);
     m_field = new QLineEdit(this);
@@ -132,7 +180,12 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
     column->addWidget(m_field);
     column->addWidget(signInLabel(QStringLiteral("12 Zeichen, Bindestriche kommen von selbst."), this,
                                   tokens.textSecondary(), 12));
+}
 
+// A station's code is no login code: the hint says where it belongs.
+QWidget *LoginCodeForm::buildStationHint()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_stationHint = signInCard(QStringLiteral("stationCodeHint"), tokens.severityFill(Severity::Warning),
                                tokens.severityRing(Severity::Warning), this);
     auto *hintRow = new QHBoxLayout(m_stationHint);
@@ -143,40 +196,7 @@ LoginCodeForm::LoginCodeForm(ProviderScope &scope, std::optional<QString> initia
     m_stationHintText = signInLabel(QString(), m_stationHint, tokens.textPrimary());
     m_stationHintText->setObjectName(QStringLiteral("stationCodeHintText"));
     hintRow->addWidget(m_stationHintText, 1);
-    column->addWidget(m_stationHint);
-
-    column->addSpacing(DesignTokens::kSpaceXs);
-    m_submit = new LoginPrimaryButton(QStringLiteral("Mit Code anmelden"), this);
-    m_submit->setObjectName(QStringLiteral("loginCodeSubmit"));
-    connect(m_submit, &QPushButton::clicked, this, &LoginCodeForm::submit);
-    column->addWidget(m_submit);
-
-    m_openImage = new LoginTextLink(QStringLiteral("Bild mit QR-Code öffnen …"), [this] { openImage(); }, this);
-    m_openImage->setObjectName(QStringLiteral("loginCodeOpenImage"));
-    m_openImage->setIcon(tintedIcon(Icon::Image, tokens.scheme().primary));
-    m_openImage->setVisible(!cameraScan);
-    auto *linkRow = new QHBoxLayout();
-    alignLinkStart(m_openImage);
-    linkRow->addWidget(m_openImage);
-    linkRow->addStretch(1);
-    column->addLayout(linkRow);
-
-    if (initialCode)
-        setFieldText(formatLoginCode(*initialCode));
-
-    // A code that arrived by link, now or while the form is shown.
-    QPointer<LoginCodeForm> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->applyExternal();
-    });
-    watchProvider(this, scope, pendingLoginCodeProvider,
-                  [this](const std::optional<ExternalLoginCode> &code) {
-                      if (code)
-                          applyExternal();
-                  },
-                  false);
-    refresh();
+    return m_stationHint;
 }
 
 void LoginCodeForm::setFieldText(const QString &text)

@@ -19,6 +19,7 @@ class ProviderScope;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class LoginPrimaryButton;
 struct JoinLink;
@@ -39,6 +40,9 @@ public:
     void focusCodeField();
 
 private:
+    void addQuestionCards(QVBoxLayout *column);
+    void addCodeField(QVBoxLayout *column);
+    QWidget *buildStationHint();
     void clearMessages();
     void refresh();
     void submit();

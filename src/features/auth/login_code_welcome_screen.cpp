@@ -50,6 +50,27 @@ QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool
     return field;
 }
 
+// "Persönliche Einladung" and where it leads.
+QWidget *welcomeInviteBadge(const LoginCodeRedeemResponse &response, QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(body);
+    const QString stationName = response.stationName.value_or(QString());
+    auto *badge = signInCard(QStringLiteral("inviteBadge"), tokens.severityFill(Severity::Info),
+                             tokens.severityRing(Severity::Info), body);
+    auto *badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
+    badgeRow->setSpacing(DesignTokens::kSpaceM);
+    badgeRow->addWidget(iconLabel(Icon::Drafts, tokens.scheme().primary, 24, badge), 0, Qt::AlignTop);
+    auto *badgeText = new QVBoxLayout();
+    badgeText->setSpacing(DesignTokens::kSpaceXxs);
+    badgeText->addWidget(signInLabel(QStringLiteral("Persönliche Einladung"), badge, tokens.textPrimary(), 0, true));
+    badgeText->addWidget(signInLabel(stationName.isEmpty() ? response.organizationName
+                                                           : stationName + QStringLiteral(" · ") + response.organizationName,
+                                     badge, tokens.textSecondary()));
+    badgeRow->addLayout(badgeText, 1);
+    return badge;
+}
+
 } // namespace
 
 LoginCodeWelcomeScreen::LoginCodeWelcomeScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
@@ -91,20 +112,7 @@ void LoginCodeWelcomeScreen::buildForm()
     column->setSpacing(DesignTokens::kSpaceS);
 
     const QString stationName = response.stationName.value_or(QString());
-    auto *badge = signInCard(QStringLiteral("inviteBadge"), tokens.severityFill(Severity::Info),
-                             tokens.severityRing(Severity::Info), body);
-    auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
-    badgeRow->setSpacing(DesignTokens::kSpaceM);
-    badgeRow->addWidget(iconLabel(Icon::Drafts, tokens.scheme().primary, 24, badge), 0, Qt::AlignTop);
-    auto *badgeText = new QVBoxLayout();
-    badgeText->setSpacing(DesignTokens::kSpaceXxs);
-    badgeText->addWidget(signInLabel(QStringLiteral("Persönliche Einladung"), badge, tokens.textPrimary(), 0, true));
-    badgeText->addWidget(signInLabel(stationName.isEmpty() ? response.organizationName
-                                                           : stationName + QStringLiteral(" · ") + response.organizationName,
-                                     badge, tokens.textSecondary()));
-    badgeRow->addLayout(badgeText, 1);
-    column->addWidget(badge);
+    column->addWidget(welcomeInviteBadge(response, body));
     column->addSpacing(DesignTokens::kSpaceM);
 
     const QString greeting = stationName.isEmpty() ? response.organizationName : shortStationName(stationName);
@@ -117,6 +125,34 @@ void LoginCodeWelcomeScreen::buildForm()
     m_errorText = new ErrorLine(ErrorLine::Look::Form, body);
     column->addWidget(m_errorText);
 
+    addNameFields(column, body, firstName, lastName);
+
+    column->addSpacing(DesignTokens::kSpaceXs);
+    addGender(column, body);
+
+    column->addSpacing(DesignTokens::kSpaceXs);
+    addEmailField(column, body);
+    column->addSpacing(DesignTokens::kSpaceM);
+
+    m_startButton = new LoginPrimaryButton(QStringLiteral("Loslegen"));
+    m_startButton->setObjectName(QStringLiteral("welcomeStart"));
+    m_startButton->setIcon(tintedIcon(Icon::ArrowForward, tokens.textOnAccent()));
+    m_startButton->setLayoutDirection(Qt::RightToLeft);
+    connect(m_startButton, &QPushButton::clicked, this, &LoginCodeWelcomeScreen::start);
+
+    m_backLink = new LoginTextLink(QStringLiteral("Anderen Code eingeben"), [this] { back(); });
+    m_backLink->setIcon(tintedIcon(Icon::ArrowBack, tokens.scheme().primary));
+
+    auto *layout = new LoginLayout(LoginLayoutParts{.topLink = m_backLink, .body = body, .primaryAction = m_startButton},
+                                   this);
+    static_cast<QVBoxLayout *>(this->layout())->addWidget(layout);
+}
+
+// The names, locked where the lead entered them.
+void LoginCodeWelcomeScreen::addNameFields(QVBoxLayout *column, QWidget *body, const QString &firstName,
+                                          const QString &lastName)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     auto *firstNameLabel = new LoginFieldLabel(QStringLiteral("Vorname"), body);
     column->addWidget(firstNameLabel);
     m_firstName = welcomeNameField(QStringLiteral("welcomeFirstName"), firstName, m_firstLocked, body);
@@ -134,8 +170,12 @@ void LoginCodeWelcomeScreen::buildForm()
     connect(m_firstName, &QLineEdit::returnPressed, m_lastName, [this] { m_lastName->setFocus(); });
     if (m_firstLocked || m_lastLocked)
         column->addWidget(signInLabel(kLockedByLeadText, body, tokens.textSecondary(), 12));
+}
 
-    column->addSpacing(DesignTokens::kSpaceXs);
+// The gender as the lead entered it, or the choice of it.
+void LoginCodeWelcomeScreen::addGender(QVBoxLayout *column, QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     if (m_genderLocked) {
         auto *locked = new QWidget(body);
         locked->setObjectName(QStringLiteral("welcomeLockedGender"));
@@ -166,8 +206,12 @@ void LoginCodeWelcomeScreen::buildForm()
         m_genderSelector->setObjectName(QStringLiteral("welcomeGender"));
         column->addWidget(m_genderSelector);
     }
+}
 
-    column->addSpacing(DesignTokens::kSpaceXs);
+// The optional address for signing in without a code later.
+void LoginCodeWelcomeScreen::addEmailField(QVBoxLayout *column, QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     auto *emailLabel = new LoginFieldLabel(QStringLiteral("E-Mail-Adresse (optional)"), body);
     column->addWidget(emailLabel);
     m_email = new QLineEdit(body);
@@ -190,20 +234,6 @@ void LoginCodeWelcomeScreen::buildForm()
     column->addWidget(signInLabel(QStringLiteral("Damit kannst du dich später auch ohne Code anmelden. Wir schicken dir "
                                                  "einen Link zur Bestätigung."),
                                   body, tokens.textSecondary(), 12));
-    column->addSpacing(DesignTokens::kSpaceM);
-
-    m_startButton = new LoginPrimaryButton(QStringLiteral("Loslegen"));
-    m_startButton->setObjectName(QStringLiteral("welcomeStart"));
-    m_startButton->setIcon(tintedIcon(Icon::ArrowForward, tokens.textOnAccent()));
-    m_startButton->setLayoutDirection(Qt::RightToLeft);
-    connect(m_startButton, &QPushButton::clicked, this, &LoginCodeWelcomeScreen::start);
-
-    m_backLink = new LoginTextLink(QStringLiteral("Anderen Code eingeben"), [this] { back(); });
-    m_backLink->setIcon(tintedIcon(Icon::ArrowBack, tokens.scheme().primary));
-
-    auto *layout = new LoginLayout(LoginLayoutParts{.topLink = m_backLink, .body = body, .primaryAction = m_startButton},
-                                   this);
-    static_cast<QVBoxLayout *>(this->layout())->addWidget(layout);
 }
 
 bool LoginCodeWelcomeScreen::validate()

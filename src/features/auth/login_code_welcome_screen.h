@@ -19,6 +19,7 @@ class ProviderScope;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class LoginCodeWelcomeScreen final : public QWidget {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
 private:
     void buildForm();
+    void addNameFields(QVBoxLayout *column, QWidget *body, const QString &firstName, const QString &lastName);
+    void addGender(QVBoxLayout *column, QWidget *body);
+    void addEmailField(QVBoxLayout *column, QWidget *body);
     void start();
     QCoro::Task<void> startTask();
     void back();

@@ -10,6 +10,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/plain_controls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -27,14 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 constexpr int kRowMenuDotsSize = 18;  // the "⋮" of a row's menu button
 
@@ -59,15 +52,11 @@ LoginHeading::LoginHeading(const QString &title, const std::optional<QString> &s
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, DesignTokens::kSpaceL);
     column->setSpacing(DesignTokens::kSpaceXs);
-    auto *titleLabel = plainLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("loginHeadingTitle"));
-    titleLabel->setFont(tokens.textStyle(TextRole::HeadlineSmall).font(font()));
+    auto *titleLabel = textLabel(title, TextRole::HeadlineSmall, this, {.objectName = QStringLiteral("loginHeadingTitle")});
     titleLabel->setAccessibleName(title);
     column->addWidget(titleLabel);
     if (subtitle) {
-        auto *sub = plainLabel(*subtitle, this);
-        sub->setFont(tokens.textStyle(TextRole::BodyMedium).font(font()));
-        setTextColor(sub, tokens.textSecondary());
+        auto *sub = textLabel(*subtitle, TextRole::BodyMedium, this, {.color = tokens.textSecondary()});
         column->addWidget(sub);
     }
 }

@@ -195,6 +195,29 @@ QWidget *MagicLoginScreen::buildFormView()
     auto *fields = new QVBoxLayout(m_credentials);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(DesignTokens::kSpaceXs);
+    addEmailField(fields);
+    fields->addWidget(buildPasswordBlock());
+    fields->addWidget(buildLinkHint());
+    column->addWidget(m_credentials);
+
+    QWidget *primarySlot = buildPrimarySlot();
+
+    m_registerPrompt = new LoginRegisterPrompt([this] { m_scope.read(appRouterProvider)->go(QStringLiteral("/register")); },
+                                               isWide(this));
+
+    QWidget *top = buildTopLinks();
+
+    return new LoginLayout(LoginLayoutParts{.topLink = top,
+                                            .body = body,
+                                            .primaryAction = primarySlot,
+                                            .registerPrompt = m_registerPrompt,
+                                            .serverPill = new ServerPill(m_scope)},
+                           m_views);
+}
+
+// The address with its label and error line.
+void MagicLoginScreen::addEmailField(QVBoxLayout *fields)
+{
     auto *emailLabel = new LoginFieldLabel(QStringLiteral("E-Mail-Adresse"), m_credentials);
     fields->addWidget(emailLabel);
     m_email = magicField(QStringLiteral("loginEmailField"), m_credentials);
@@ -212,6 +235,11 @@ QWidget *MagicLoginScreen::buildFormView()
     m_emailError = magicFieldError(m_credentials, QStringLiteral("loginEmailError"));
     fields->addWidget(m_emailError);
 
+}
+
+// The password with its visibility toggle, its errors and the two links below it.
+QWidget *MagicLoginScreen::buildPasswordBlock()
+{
     m_passwordBlock = new QWidget(m_credentials);
     auto *passwordColumn = new QVBoxLayout(m_passwordBlock);
     passwordColumn->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
@@ -230,8 +258,6 @@ QWidget *MagicLoginScreen::buildFormView()
     m_passwordToggle->setAutoRaise(true);
     m_passwordToggle->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_passwordToggle->setIconSize(QSize(20, 20));
-    m_passwordToggle->setStyleSheet(
-        QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(tokens.scheme().primary.name()));
     auto *toggleRow = new QHBoxLayout(m_password);
     toggleRow->setContentsMargins(0, 0, DesignTokens::kSpaceXs, 0);
     toggleRow->addStretch(1);
@@ -267,8 +293,13 @@ QWidget *MagicLoginScreen::buildFormView()
         row->addStretch(1);
         passwordColumn->addLayout(row);
     }
-    fields->addWidget(m_passwordBlock);
+    return m_passwordBlock;
+}
 
+// The link mode's note that no password is needed.
+QWidget *MagicLoginScreen::buildLinkHint()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_linkHint = new QWidget(m_credentials);
     auto *hintRow = new QHBoxLayout(m_linkHint);
     hintRow->setContentsMargins(0, DesignTokens::kSpaceS, 0, DesignTokens::kSpaceXs);
@@ -278,9 +309,12 @@ QWidget *MagicLoginScreen::buildFormView()
                                                   "Handy öffnen."),
                                    m_linkHint, tokens.textSecondary()),
                        1);
-    fields->addWidget(m_linkHint);
-    column->addWidget(m_credentials);
+    return m_linkHint;
+}
 
+// "Anmelden" or "Anmeldelink senden", and the note on the stored sign-in below them.
+QWidget *MagicLoginScreen::buildPrimarySlot()
+{
     m_primaryHolder = new QWidget();
     auto *primary = new QVBoxLayout(m_primaryHolder);
     primary->setContentsMargins(0, DesignTokens::kSpaceM, 0, 0);
@@ -299,10 +333,12 @@ QWidget *MagicLoginScreen::buildFormView()
     slot->setSpacing(DesignTokens::kSpaceS);
     slot->addWidget(m_primaryHolder);
     slot->addWidget(new LoginStorageNote(m_scope, primarySlot));
+    return primarySlot;
+}
 
-    m_registerPrompt = new LoginRegisterPrompt([this] { m_scope.read(appRouterProvider)->go(QStringLiteral("/register")); },
-                                               isWide(this));
-
+// Back to the account that was signed in, or to the list of accounts.
+QWidget *MagicLoginScreen::buildTopLinks()
+{
     auto *top = new QWidget();
     auto *topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(0, 0, 0, 0);
@@ -310,14 +346,9 @@ QWidget *MagicLoginScreen::buildFormView()
     m_backToAccounts = new BackToAccountsButton(m_scope, top);
     topColumn->addWidget(m_returnToAccount);
     topColumn->addWidget(m_backToAccounts);
-
-    return new LoginLayout(LoginLayoutParts{.topLink = top,
-                                            .body = body,
-                                            .primaryAction = primarySlot,
-                                            .registerPrompt = m_registerPrompt,
-                                            .serverPill = new ServerPill(m_scope)},
-                           m_views);
+    return top;
 }
+
 
 // --- Waiting view
 
@@ -346,6 +377,43 @@ QWidget *MagicLoginScreen::buildWaitingView()
     exposeAsAlert(m_waitingMessage);
     column->addWidget(m_waitingMessage);
 
+    column->addWidget(buildWaitingCard(body));
+
+    m_waitingError = new ErrorLine(ErrorLine::Look::Form, body);
+    m_waitingError->setObjectName(QStringLiteral("magicWaitingError"));
+    column->addWidget(m_waitingError);
+
+    column->addWidget(buildDevHint(body));
+
+    column->addWidget(buildCodeEntry(body));
+
+    m_showCodeLink = new LoginTextLink(QStringLiteral("Code aus der E-Mail eingeben"), [this] {
+        m_codeEntryShown = true;
+        refresh();
+        m_codeField->setFocus(Qt::OtherFocusReason);
+    }, body);
+    m_showCodeLink->setIcon(tintedIcon(Icon::Pin, tokens.scheme().primary));
+    auto *codeLinkRow = new QHBoxLayout();
+    alignLinkStart(m_showCodeLink);
+    codeLinkRow->addWidget(m_showCodeLink);
+    codeLinkRow->addStretch(1);
+    column->addLayout(codeLinkRow);
+
+    buildWaitingActions();
+
+    auto *top = new QWidget();
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    m_waitingTopLink = new ReturnToAccountButton(m_scope, top);
+    topColumn->addWidget(m_waitingTopLink);
+
+    return new LoginLayout(LoginLayoutParts{.topLink = top, .body = body, .primaryAction = m_waitingActions}, m_views);
+}
+
+// "Warte auf Bestätigung …": the link may be opened on another device.
+QWidget *MagicLoginScreen::buildWaitingCard(QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_waitingCard = signInCard(QStringLiteral("magicWaitingCard"), tokens.canvas(), tokens.border(), body);
     auto *cardRow = new QHBoxLayout(m_waitingCard);
     cardRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceL, DesignTokens::kSpaceM);
@@ -364,12 +432,12 @@ QWidget *MagicLoginScreen::buildWaitingView()
     cardText->addWidget(signInLabel(QStringLiteral("Öffnest du den Link am Handy, geht es hier automatisch weiter."),
                                     m_waitingCard, tokens.textSecondary()));
     cardRow->addLayout(cardText, 1);
-    column->addWidget(m_waitingCard);
+    return m_waitingCard;
+}
 
-    m_waitingError = new ErrorLine(ErrorLine::Look::Form, body);
-    m_waitingError->setObjectName(QStringLiteral("magicWaitingError"));
-    column->addWidget(m_waitingError);
-
+QWidget *MagicLoginScreen::buildDevHint(QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     // Only a development server sends a code or link along; nothing of it is stored.
     m_devHint = signInCard(QStringLiteral("magicDevHint"), tokens.severityFill(Severity::Info),
                            tokens.severityRing(Severity::Info), body);
@@ -404,8 +472,12 @@ QWidget *MagicLoginScreen::buildWaitingView()
         submitCode();
     });
     devRow->addWidget(m_devApply, 0, Qt::AlignTop);
-    column->addWidget(m_devHint);
+    return m_devHint;
+}
 
+// The code from the mail, typed in place of opening the link.
+QWidget *MagicLoginScreen::buildCodeEntry(QWidget *body)
+{
     m_codeEntry = new QWidget(body);
     auto *codeColumn = new QVBoxLayout(m_codeEntry);
     codeColumn->setContentsMargins(0, 0, 0, 0);
@@ -421,20 +493,12 @@ QWidget *MagicLoginScreen::buildWaitingView()
     m_codeSubmit->setObjectName(QStringLiteral("magicCodeSubmit"));
     connect(m_codeSubmit, &QPushButton::clicked, this, &MagicLoginScreen::submitCode);
     codeColumn->addWidget(m_codeSubmit);
-    column->addWidget(m_codeEntry);
+    return m_codeEntry;
+}
 
-    m_showCodeLink = new LoginTextLink(QStringLiteral("Code aus der E-Mail eingeben"), [this] {
-        m_codeEntryShown = true;
-        refresh();
-        m_codeField->setFocus(Qt::OtherFocusReason);
-    }, body);
-    m_showCodeLink->setIcon(tintedIcon(Icon::Pin, tokens.scheme().primary));
-    auto *codeLinkRow = new QHBoxLayout();
-    alignLinkStart(m_showCodeLink);
-    codeLinkRow->addWidget(m_showCodeLink);
-    codeLinkRow->addStretch(1);
-    column->addLayout(codeLinkRow);
-
+void MagicLoginScreen::buildWaitingActions()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     // Primary slot: resend and change of address, or a new link once expired.
     m_waitingActions = new QWidget();
     auto *actions = new QVBoxLayout(m_waitingActions);
@@ -476,14 +540,6 @@ QWidget *MagicLoginScreen::buildWaitingView()
     spamRow->addWidget(m_spamText);
     spamRow->addWidget(m_spamLink, 0, Qt::AlignLeft);
     actions->addWidget(m_spamLine);
-
-    auto *top = new QWidget();
-    auto *topColumn = new QVBoxLayout(top);
-    topColumn->setContentsMargins(0, 0, 0, 0);
-    m_waitingTopLink = new ReturnToAccountButton(m_scope, top);
-    topColumn->addWidget(m_waitingTopLink);
-
-    return new LoginLayout(LoginLayoutParts{.topLink = top, .body = body, .primaryAction = m_waitingActions}, m_views);
 }
 
 // --- Drawing

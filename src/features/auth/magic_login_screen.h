@@ -32,6 +32,7 @@ class ProviderScope;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -74,7 +75,16 @@ protected:
 
 private:
     QWidget *buildFormView();
+    void addEmailField(QVBoxLayout *fields);
+    QWidget *buildPasswordBlock();
+    QWidget *buildLinkHint();
+    QWidget *buildPrimarySlot();
+    QWidget *buildTopLinks();
     QWidget *buildWaitingView();
+    QWidget *buildWaitingCard(QWidget *body);
+    QWidget *buildDevHint(QWidget *body);
+    QWidget *buildCodeEntry(QWidget *body);
+    void buildWaitingActions();
     void refresh();
     void refreshForm();
     void refreshWaiting();

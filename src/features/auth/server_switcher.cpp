@@ -15,6 +15,7 @@
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/modal_overlay.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_flow.h"
@@ -28,19 +29,13 @@
 
 namespace {
 
+constexpr int kServerMarkSize = 18;  // the "◉" of the current server
+
 std::optional<QString> sheetlessResult(const std::any &result)
 {
     if (const QString *text = std::any_cast<QString>(&result))
         return *text;
     return std::nullopt;
-}
-
-QLabel *switcherLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 void styleBadge(QLabel *badge, std::optional<Reachability> state)
@@ -52,7 +47,8 @@ void styleBadge(QLabel *badge, std::optional<Reachability> state)
     else if (state == Reachability::Unreachable)
         colour = tokens.scheme().error;
     badge->setText(reachabilityText(state));
-    badge->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colour.name()));
+    setTextColor(badge, colour);
+    setTextWeight(badge, QFont::DemiBold);
 }
 
 } // namespace
@@ -67,20 +63,20 @@ ModalOverlay *showServerRenameDialog(QWidget *context, const ServerEntry &entry,
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
-    auto *title = switcherLabel(QStringLiteral("Server umbenennen"), content);
+    auto *title = plainLabel(QStringLiteral("Server umbenennen"), content);
     setThemeVariant(title, ThemeVariant::DialogTitle);
     column->addWidget(title);
-    auto *host = switcherLabel(entry.hostLabel, content);
+    auto *host = plainLabel(entry.hostLabel, content);
     setThemeVariant(host, ThemeVariant::DialogContent);
     column->addWidget(host);
-    column->addWidget(switcherLabel(QStringLiteral("Name"), content));
+    column->addWidget(plainLabel(QStringLiteral("Name"), content));
     auto *field = new QLineEdit(entry.label.value_or(QString()), content);
     field->setObjectName(QStringLiteral("serverRenameField"));
     field->setMaxLength(40);
     const QString defaultName = serverDisplayName(entry.baseUrl);
     field->setPlaceholderText(defaultName);
     column->addWidget(field);
-    auto *help = switcherLabel(QStringLiteral("Leer = „") + defaultName + QStringLiteral("“"), content);
+    auto *help = plainLabel(QStringLiteral("Leer = „") + defaultName + QStringLiteral("“"), content);
     setThemeVariant(help, ThemeVariant::FieldHelp);
     column->addWidget(help);
     auto *buttons = new QHBoxLayout();
@@ -141,11 +137,11 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
                                DesignTokens::kSpaceXl);
     column->setSpacing(DesignTokens::kSpaceM);
-    auto *title = switcherLabel(QStringLiteral("Server"), this);
+    auto *title = plainLabel(QStringLiteral("Server"), this);
     title->setFont(tokens.textStyle(TextRole::TitleLarge).font(font()));
     column->addWidget(title);
     const AccountsState accounts = scope.read(accountsControllerProvider);
-    column->addWidget(switcherLabel(
+    column->addWidget(plainLabel(
         (!accounts.active() && accounts.adding)
             ? QStringLiteral("Auf welchem Server möchtest du das Konto hinzufügen?")
             : QStringLiteral("Deine Konten sind je Server gespeichert – beim Wechsel siehst du nur die Konten dieses Servers."),
@@ -171,7 +167,7 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     m_form = new QWidget(this);
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addWidget(switcherLabel(QStringLiteral("Anderen Server hinzufügen"), m_form));
+    form->addWidget(plainLabel(QStringLiteral("Anderen Server hinzufügen"), m_form));
     auto *fieldRow = new QHBoxLayout();
     m_address = new QLineEdit(m_form);
     m_address->setObjectName(QStringLiteral("serverAddressField"));
@@ -184,7 +180,7 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     m_addressBadge->hide();
     fieldRow->addWidget(m_addressBadge);
     form->addLayout(fieldRow);
-    m_addressError = switcherLabel(QString(), m_form);
+    m_addressError = plainLabel(QString(), m_form);
     m_addressError->setObjectName(QStringLiteral("serverAddressError"));
     setTextColor(m_addressError, tokens.fieldErrorText());
     m_addressError->hide();
@@ -328,11 +324,12 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM);
     auto *mark = new QLabel(entry.current ? QStringLiteral("◉") : QStringLiteral("○"), row);
-    mark->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(tokens.scheme().primary.name()));
+    setTextColor(mark, tokens.scheme().primary);
+    setTextPixelSize(mark, kServerMarkSize);
     layout->addWidget(mark);
     auto *texts = new QVBoxLayout();
-    auto *name = switcherLabel(entry.displayName, row);
-    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto *name = plainLabel(entry.displayName, row);
+    setTextWeight(name, QFont::DemiBold);
     texts->addWidget(name);
     QStringList spoken{entry.displayName};
     if (entry.hostLabel != entry.displayName) {
@@ -343,13 +340,13 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
         spoken << entry.hostLabel;
     }
     const QString count = accountCountLabel(int(entry.accounts.size()));
-    auto *countLabel = switcherLabel(count, row);
+    auto *countLabel = plainLabel(count, row);
     setTextColor(countLabel, tokens.textSecondary());
     texts->addWidget(countLabel);
     spoken << count;
     const bool insecure = isInsecureServer(entry.baseUrl);
     if (insecure) {
-        auto *fault = switcherLabel(httpsRequiredMessage(), row);
+        auto *fault = plainLabel(httpsRequiredMessage(), row);
         fault->setObjectName(QStringLiteral("serverInsecure"));
         setTextColor(fault, tokens.fieldErrorText());
         texts->addWidget(fault);

@@ -15,6 +15,7 @@
 #include "core/widgets/avatar_initials.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
@@ -28,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *splashText(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 constexpr int kSlowHintMaxWidth = 340;
 
@@ -62,12 +55,12 @@ SlowStartHint::SlowStartHint(ProviderScope &scope, std::function<void()> retry, 
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(DesignTokens::kSpaceXs);
-    auto *title = splashText(QStringLiteral("Das dauert länger als sonst"), this);
+    auto *title = plainLabel(QStringLiteral("Das dauert länger als sonst"), this);
     setTextWeight(title, QFont::Bold);
     setTextColor(title, tone);
     texts->addWidget(title);
-    texts->addWidget(splashText(QStringLiteral("Der Server antwortet langsam. Wir versuchen es weiter."), this));
-    m_server = splashText(QString(), this);
+    texts->addWidget(plainLabel(QStringLiteral("Der Server antwortet langsam. Wir versuchen es weiter."), this));
+    m_server = plainLabel(QString(), this);
     m_server->setObjectName(QStringLiteral("slowStartServer"));
     setTextColor(m_server, tokens.textSecondary());
     texts->addWidget(m_server);
@@ -173,13 +166,16 @@ QWidget *SplashScreen::buildBrandPage()
     scroll->setWidgetResizable(true);
     auto *content = new QWidget();
     content->setObjectName(QStringLiteral("splashBrandContent"));
-    content->setStyleSheet(QStringLiteral("#splashBrandContent { background: %1; }").arg(tokens.pageBackground().name()));
+    content->setAutoFillBackground(true);
+    QPalette contentPage = content->palette();
+    contentPage.setColor(QPalette::Window, tokens.pageBackground());
+    content->setPalette(contentPage);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
     column->setSpacing(DesignTokens::kSpaceL);
     column->addStretch(1);
     column->addWidget(new LoadingMark(96, content), 0, Qt::AlignHCenter);
-    auto *name = splashText(QStringLiteral("Velmoranthix"), content);
+    auto *name = plainLabel(QStringLiteral("Velmoranthix"), content);
     name->setFont(tokens.textStyle(TextRole::HeadlineMedium).font(font()));
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
@@ -189,7 +185,7 @@ QWidget *SplashScreen::buildBrandPage()
     progress->setTextVisible(false);
     progress->setFixedSize(180, 4);
     column->addWidget(progress, 0, Qt::AlignHCenter);
-    auto *checking = splashText(QStringLiteral("Anmeldung wird geprüft …"), content);
+    auto *checking = plainLabel(QStringLiteral("Anmeldung wird geprüft …"), content);
     checking->setAlignment(Qt::AlignHCenter);
     setTextColor(checking, tokens.textSecondary());
     column->addWidget(checking);
@@ -225,7 +221,7 @@ QWidget *SplashScreen::buildPlanSkeleton(const StoredAccount &account)
     bar->setAttribute(Qt::WA_StyledBackground);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
-    auto *title = splashText(QStringLiteral("Dienstplan"), bar);
+    auto *title = plainLabel(QStringLiteral("Dienstplan"), bar);
     setThemeVariant(title, ThemeVariant::AppBarTitle);
     barRow->addWidget(title, 1);
     auto *bell = new QLabel(bar);

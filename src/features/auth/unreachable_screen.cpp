@@ -14,6 +14,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/widget_tasks.h"
 
 #include <QHBoxLayout>
@@ -30,14 +31,6 @@ namespace {
 
 constexpr int kUnreachableMaxWidth = 420;
 constexpr int kUnreachableStackBelow = 480;
-
-QLabel *offlineLabel(QWidget *parent, const QString &text = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QIcon unreachableSpinnerIcon(const QColor &colour)
 {
@@ -99,7 +92,10 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     outer->setSpacing(0);
     auto *scrolled = new QWidget();
     scrolled->setObjectName(QStringLiteral("unreachableContent"));
-    scrolled->setStyleSheet(QStringLiteral("#unreachableContent { background: %1; }").arg(tokens.pageBackground().name()));
+    scrolled->setAutoFillBackground(true);
+    QPalette scrolledPage = scrolled->palette();
+    scrolledPage.setColor(QPalette::Window, tokens.pageBackground());
+    scrolled->setPalette(scrolledPage);
     auto *scrolledLayout = new QVBoxLayout(scrolled);
     scrolledLayout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl,
                                        DesignTokens::kSpaceXl);
@@ -109,23 +105,61 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(DesignTokens::kSpaceM);
+    buildIntro(column, layout);
+    layout->addWidget(buildStatusCard(column));
+    layout->addLayout(buildActions(column));
+    layout->addWidget(buildChecklist(column));
+
+    scrolledLayout->addStretch(1);
+    auto *centre = new QHBoxLayout();
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    scrolledLayout->addLayout(centre);
+    scrolledLayout->addStretch(1);
+    outer->addWidget(verticalScrollArea(scrolled, this), 1);
+
+    outer->addWidget(buildFooter());
+
+    connect(m_retryButton, &QPushButton::clicked, this, &UnreachableScreen::retry);
+    connect(m_serverButton, &QPushButton::clicked, this, [this] {
+        if (const auto router = m_scope.read(appRouterProvider))
+            router->push(QStringLiteral("/server"));
+    });
+    m_ticker.setInterval(scope.read(authTimingsProvider).unreachableTick);
+    connect(&m_ticker, &QTimer::timeout, this, &UnreachableScreen::tick);
+    m_ticker.start();
+    watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { refresh(); });
+    watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
+    watchProvider(this, scope, serverBaseUrlProvider, [this](const QString &) { refresh(); });}
+
+// The badge, the title and what happens next.
+void UnreachableScreen::buildIntro(QWidget *column, QVBoxLayout *layout)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_badge = new QLabel(column);
     m_badge->setObjectName(QStringLiteral("unreachableBadge"));
     m_badge->setFixedSize(72, 72);
     m_badge->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_badge, 0, Qt::AlignHCenter);
-    m_title = offlineLabel(column);
+    m_title = plainLabel(QString(), column);
     m_title->setObjectName(QStringLiteral("unreachableTitle"));
     m_title->setFont(tokens.textStyle(TextRole::HeadlineSmall).font(font()));
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
-    m_explanation = offlineLabel(column);
+    m_explanation = plainLabel(QString(), column);
     m_explanation->setObjectName(QStringLiteral("unreachableExplanation"));
     m_explanation->setAlignment(Qt::AlignHCenter);
     setTextColor(m_explanation, tokens.textSecondary());
     layout->addWidget(m_explanation);
     layout->addSpacing(DesignTokens::kSpaceXs);
 
+}
+
+// The server, the countdown or the running attempt, its progress and the failure's detail.
+QFrame *UnreachableScreen::buildStatusCard(QWidget *column)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_card = new QFrame(column);
     m_card->setObjectName(QStringLiteral("unreachableStatus"));
     auto *cardLayout = new QVBoxLayout(m_card);
@@ -136,7 +170,7 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_dot = new QLabel(m_card);
     m_dot->setFixedSize(10, 10);
     header->addWidget(m_dot);
-    auto *serverWord = offlineLabel(m_card, QStringLiteral("Server"));
+    auto *serverWord = plainLabel(QStringLiteral("Server"), m_card);
     serverWord->setWordWrap(false);
     setTextWeight(serverWord, QFont::DemiBold);
     header->addWidget(serverWord);
@@ -150,10 +184,10 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     statusRow->setSpacing(DesignTokens::kSpaceS);
     m_spinner = new BusyRing({.size = 16, .inset = 2}, m_card);  // while a restore runs
     statusRow->addWidget(m_spinner);
-    m_status = offlineLabel(m_card);
+    m_status = plainLabel(QString(), m_card);
     m_status->setObjectName(QStringLiteral("unreachableCountdown"));
     statusRow->addWidget(m_status, 1);
-    m_attemptLabel = offlineLabel(m_card);
+    m_attemptLabel = plainLabel(QString(), m_card);
     m_attemptLabel->setObjectName(QStringLiteral("unreachableAttempt"));
     m_attemptLabel->setWordWrap(false);
     setTextColor(m_attemptLabel, tokens.textSecondary());
@@ -165,13 +199,16 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_progress->setRange(0, 1000);
     m_progress->setFixedHeight(6);
     cardLayout->addWidget(m_progress);
-    m_detail = offlineLabel(m_card);
+    m_detail = plainLabel(QString(), m_card);
     m_detail->setObjectName(QStringLiteral("unreachableDetail"));
     setTextColor(m_detail, tokens.textSecondary());
     setTextPixelSize(m_detail, 12);
     cardLayout->addWidget(m_detail);
-    layout->addWidget(m_card);
+    return m_card;
+}
 
+QBoxLayout *UnreachableScreen::buildActions(QWidget *column)
+{
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
     m_actions = actions;
     actions->setSpacing(DesignTokens::kSpaceS);
@@ -185,14 +222,18 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     m_serverButton->setMinimumHeight(DesignTokens::kControlHeight);
     actions->addWidget(m_serverButton, 0, Qt::AlignHCenter);
     actions->addStretch(1);
-    layout->addLayout(actions);
+    return actions;
+}
 
+QWidget *UnreachableScreen::buildChecklist(QWidget *column)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     m_checklist = new QWidget(column);
     m_checklist->setObjectName(QStringLiteral("unreachableChecklist"));
     auto *checks = new QVBoxLayout(m_checklist);
     checks->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     checks->setSpacing(DesignTokens::kSpaceS);
-    auto *checkTitle = offlineLabel(m_checklist, QStringLiteral("Was du prüfen kannst"));
+    auto *checkTitle = plainLabel(QStringLiteral("Was du prüfen kannst"), m_checklist);
     setTextWeight(checkTitle, QFont::DemiBold);
     checks->addWidget(checkTitle);
     const QStringList rows = {QStringLiteral("WLAN oder mobile Daten eingeschaltet?"),
@@ -200,25 +241,21 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
                               QStringLiteral("Stimmt die Server-Adresse? Sonst „Server wechseln“.")};
     for (int i = 0; i < rows.size(); ++i) {
         auto *row = new QHBoxLayout();
-        auto *number = offlineLabel(m_checklist, QString::number(i + 1));
+        auto *number = plainLabel(QString::number(i + 1), m_checklist);
         number->setFixedWidth(20);
         setTextColor(number, tokens.textSecondary());
         setTextWeight(number, QFont::DemiBold);
         row->addWidget(number, 0, Qt::AlignTop);
-        row->addWidget(offlineLabel(m_checklist, rows[i]), 1);
+        row->addWidget(plainLabel(rows[i], m_checklist), 1);
         checks->addLayout(row);
     }
-    layout->addWidget(m_checklist);
+    return m_checklist;
+}
 
-    scrolledLayout->addStretch(1);
-    auto *centre = new QHBoxLayout();
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    scrolledLayout->addLayout(centre);
-    scrolledLayout->addStretch(1);
-    outer->addWidget(verticalScrollArea(scrolled, this), 1);
-
+// The signed-in account and "Abmelden".
+QFrame *UnreachableScreen::buildFooter()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     auto *footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("unreachableFooter"));
     footer->setStyleSheet(QStringLiteral("#unreachableFooter { background: %1; border-top: 1px solid %2; }")
@@ -231,25 +268,14 @@ UnreachableScreen::UnreachableScreen(ProviderScope &scope, QWidget *parent) : QW
     logout->setObjectName(QStringLiteral("unreachableLogout"));
     setThemeVariant(logout, ThemeVariant::TextButton);
     footerRow->addWidget(logout);
-    outer->addWidget(footer);
 
-    connect(m_retryButton, &QPushButton::clicked, this, &UnreachableScreen::retry);
-    connect(m_serverButton, &QPushButton::clicked, this, [this] {
-        if (const auto router = m_scope.read(appRouterProvider))
-            router->push(QStringLiteral("/server"));
-    });
     connect(logout, &QPushButton::clicked, this, [this] {
         ProviderScope *scopePtr = &m_scope;
         runReported(this, [scopePtr]() -> QCoro::Task<void> {
             co_await scopePtr->controller(authControllerProvider).logout();
         });
     });
-    m_ticker.setInterval(scope.read(authTimingsProvider).unreachableTick);
-    connect(&m_ticker, &QTimer::timeout, this, &UnreachableScreen::tick);
-    m_ticker.start();
-    watchProvider(this, scope, authControllerProvider, [this](const AuthState &) { refresh(); });
-    watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { refresh(); });
-    watchProvider(this, scope, serverBaseUrlProvider, [this](const QString &) { refresh(); });
+    return footer;
 }
 
 void UnreachableScreen::resizeEvent(QResizeEvent *event)
@@ -370,7 +396,7 @@ void UnreachableScreen::refreshFooter()
     row->addWidget(new AvatarInitials(*label, 32, std::nullopt, false, m_footerAccountBox));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    auto *caption = offlineLabel(m_footerAccountBox, QStringLiteral("Angemeldet als"));
+    auto *caption = plainLabel(QStringLiteral("Angemeldet als"), m_footerAccountBox);
     setTextColor(caption, DesignTokens::of(this).textSecondary());
     setTextPixelSize(caption, 11);
     texts->addWidget(caption);

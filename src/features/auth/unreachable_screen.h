@@ -17,6 +17,7 @@ class QPushButton;
 class QFrame;
 class QHBoxLayout;
 class QBoxLayout;
+class QVBoxLayout;
 
 // What the page says about the failure: offline (the device has no
 // network) or server trouble, its title, and the detail line (none when no
@@ -47,6 +48,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildIntro(QWidget *column, QVBoxLayout *layout);
+    QFrame *buildStatusCard(QWidget *column);
+    QBoxLayout *buildActions(QWidget *column);
+    QWidget *buildChecklist(QWidget *column);
+    QFrame *buildFooter();
     void refresh();
     void refreshFooter();
     ProviderScope &m_scope;

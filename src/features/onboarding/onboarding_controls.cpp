@@ -4,6 +4,7 @@
 #include "core/shell/shell_services.h"
 #include "core/state/provider.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 #include "core/theme/focus_ring.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/avatar_initials.h"
@@ -26,6 +27,8 @@
 #include <array>
 
 namespace {
+
+constexpr int kOnboardingEmailSize = 12;  // the signed-in address under the name
 
 constexpr std::array kSteps{OnboardingStep::Account, OnboardingStep::Join, OnboardingStep::Confirm};
 
@@ -311,11 +314,11 @@ OnboardingHeaderBar::OnboardingHeaderBar(ProviderScope &scope, const std::option
         auto *texts = new QVBoxLayout();
         texts->setSpacing(0);
         auto *name = new ElidedTextLabel(user->displayName, account);
-        name->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; color: %1; background: transparent; }")
-                                .arg(tokens.textPrimary().name()));
+        setTextColor(name, tokens.textPrimary());
+        setTextWeight(name, QFont::DemiBold);
         auto *email = new ElidedTextLabel(user->email.value_or(QString()), account);
-        email->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; background: transparent; }")
-                                 .arg(tokens.textSecondary().name()));
+        setTextColor(email, tokens.textSecondary());
+        setTextPixelSize(email, kOnboardingEmailSize);
         for (QWidget *label : {static_cast<QWidget *>(name), static_cast<QWidget *>(email)}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setMaximumWidth(220);

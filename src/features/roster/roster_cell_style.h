@@ -271,6 +271,10 @@ public:
     [[nodiscard]] static QString poolCountText(qint64 duties);
 
 private:
+    // A member cell's chip: the sick day's "K", a custom time or the duty's code.
+    [[nodiscard]] std::optional<CellMark> memberContent(const MemberCellInput &in,
+                                                        const std::optional<HighlightRuleDto> &sickRule, bool sickFree,
+                                                        const QRectF &area) const;
     [[nodiscard]] QSizeF chipSize(const ShiftChipData &chip) const;
     [[nodiscard]] QSizeF customChipSize(const CustomTimeChipData &chip) const;
 

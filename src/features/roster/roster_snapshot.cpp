@@ -310,6 +310,120 @@ struct RosterSnapshotBuild {
     }
 };
 
+namespace roster_snapshot_build {
+
+// The snapshot's inputs as the cell style reads them.
+RosterCellContext cellContext(const RosterSnapshotInputs &in)
+{
+    RosterCellContext context;
+    context.currentUserId = in.currentUserId;
+    context.today = in.today;
+    context.highlights = &in.highlights;
+    context.poolsShown = in.poolsShown;
+    context.overflowing = in.overflowing;
+    context.cellTaps = in.cellTaps;
+    context.rowTaps = in.rowTaps;
+    context.dayTaps = in.dayTaps;
+    context.poolTaps = in.poolTaps;
+    context.gapActions = in.gapActions;
+    return context;
+}
+
+// Where a cell stands and what it shows.
+struct CellPlace {
+    RosterCellKind kind;
+    const RosterRow *layoutRow;
+    const RosterDay *day;
+    const MonthPlanDto *dayPlan;
+    QSizeF size;
+    bool bottomEdge;
+    bool firstPoolRow;
+    int poolPeople;
+};
+
+// The look of one cell, by its kind.
+CellLook lookOf(const RosterCellStyle &style, const MonthPlanDto &plan, const RosterSnapshotInputs &in,
+                const RosterCellContext &context, const CellPlace &place)
+{
+    CellLook look;
+    switch (place.kind) {
+    case RosterCellKind::Corner: look = style.corner(place.size); break;
+    case RosterCellKind::DifferenceHeader: look = style.differenceHeader(place.size); break;
+    case RosterCellKind::DayHeader:
+        look = style.dayHeader(DayHeaderInput{place.day->day, place.day->day.date == in.today, place.day->edge,
+                                                place.day->missingPlan, in.dayTaps},
+                                 place.size);
+        break;
+    case RosterCellKind::GroupHeading: look = style.groupHeading(place.bottomEdge, place.size); break;
+    case RosterCellKind::EmployeeName:
+        look = style.employeeName(EmployeeNameInput::of(plan, *place.layoutRow->employee, context, place.bottomEdge),
+                                    place.size);
+        break;
+    case RosterCellKind::Difference: {
+        const qint64 userId = place.layoutRow->employee->userId;
+        look = style.difference(DifferenceInput{userId, plan.validation().summaryFor(userId),
+                                                  differenceToneOf(plan, userId),
+                                                  userId == in.currentUserId, place.bottomEdge, in.rowTaps},
+                                  place.size);
+        break;
+    }
+    case RosterCellKind::Member:
+        look = style.member(MemberCellInput::of(place.dayPlan, place.layoutRow->employee->userId, *place.day, context,
+                                                  place.bottomEdge),
+                              place.size);
+        break;
+    case RosterCellKind::PoolName:
+    case RosterCellKind::PoolCount:
+    case RosterCellKind::PoolDuty:
+    case RosterCellKind::PoolAddName:
+    case RosterCellKind::PoolAdd: {
+        PoolCellInput pool;
+        pool.person = place.layoutRow->pool ? &*place.layoutRow->pool : nullptr;
+        pool.firstPoolRow = place.firstPoolRow;
+        pool.bottomEdge = place.bottomEdge;
+        if (place.day) {
+            pool.date = place.day->day.date;
+            pool.edge = place.day->edge;
+            pool.tappable = in.poolTaps && !place.day->isNeighbour();
+            if (pool.person && !place.day->isNeighbour())
+                pool.duty = plan.poolDutyFor(pool.person->poolPersonId, place.day->day.date);
+        }
+        switch (place.kind) {
+        case RosterCellKind::PoolName: look = style.poolName(pool, place.size); break;
+        case RosterCellKind::PoolCount: look = style.poolCount(pool, place.size); break;
+        case RosterCellKind::PoolDuty: look = style.poolDuty(pool, place.size); break;
+        case RosterCellKind::PoolAddName: look = style.poolAddName(pool, place.size); break;
+        default: look = style.poolAdd(pool, place.size); break;
+        }
+        break;
+    }
+    case RosterCellKind::StaffingLabel:
+        look = style.staffingLabel(int(plan.employees().size()), place.poolPeople, in.overflowing, place.size);
+        break;
+    case RosterCellKind::StaffingSpacer: look = style.staffingSpacer(in.overflowing, place.size); break;
+    case RosterCellKind::NeighbourStaffing:
+        look = style.neighbourStaffing(*place.day->edge, in.overflowing, place.size);
+        break;
+    case RosterCellKind::Staffing: {
+        StaffingCellInput staffing;
+        staffing.day = place.day->day;
+        staffing.tappable = in.dayTaps;
+        if (place.dayPlan) {
+            staffing.summary = place.dayPlan->validation().daySummaryFor(place.day->day.date);
+            staffing.findings = place.dayPlan->validation().dayFindings(place.day->day.date);
+            staffing.offers = place.dayPlan->openOffersOn(place.day->day.date);
+            staffing.poolDuties = in.poolsShown && !place.dayPlan->poolDutiesOn(place.day->day.date).isEmpty();
+        }
+        staffing.gapAction = in.gapActions;
+        look = style.staffing(staffing, in.overflowing, place.size);
+        break;
+    }
+    }
+    return look;
+}
+
+} // namespace roster_snapshot_build
+
 RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
 {
     auto snapshot = std::make_shared<RosterSnapshot>();
@@ -346,17 +460,7 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
     for (int d = 0; d < in.days.size(); ++d)
         s.m_columnOfDate.insert(in.days[d].day.date, s.m_firstDayColumn + d);
 
-    RosterCellContext context;
-    context.currentUserId = in.currentUserId;
-    context.today = in.today;
-    context.highlights = &s.m_inputs.highlights;
-    context.poolsShown = in.poolsShown;
-    context.overflowing = in.overflowing;
-    context.cellTaps = in.cellTaps;
-    context.rowTaps = in.rowTaps;
-    context.dayTaps = in.dayTaps;
-    context.poolTaps = in.poolTaps;
-    context.gapActions = in.gapActions;
+    const RosterCellContext context = roster_snapshot_build::cellContext(in);
 
     RosterSnapshotBuild b{s, RosterCellStyle(m), {}, {}, {}, {}, {}};
     const int rowCount = s.rowCount();
@@ -383,80 +487,15 @@ RosterSnapshotPtr RosterSnapshotBuilder::build(RosterSnapshotInputs inputs)
             const QSizeF size(s.m_columns.extent(column), height);
             const RosterCellKind kind = RosterCellStyle::cellKindOf(rowKind, columnKind, day && day->isNeighbour());
             const MonthPlanDto *dayPlan = day ? day->plan.get() : nullptr;
-            CellLook look;
-            switch (kind) {
-            case RosterCellKind::Corner: look = b.style.corner(size); break;
-            case RosterCellKind::DifferenceHeader: look = b.style.differenceHeader(size); break;
-            case RosterCellKind::DayHeader:
-                look = b.style.dayHeader(DayHeaderInput{day->day, day->day.date == in.today, day->edge,
-                                                        day->missingPlan, in.dayTaps},
-                                         size);
-                break;
-            case RosterCellKind::GroupHeading: look = b.style.groupHeading(bottomEdge, size); break;
-            case RosterCellKind::EmployeeName:
-                look = b.style.employeeName(EmployeeNameInput::of(plan, *layoutRow->employee, context, bottomEdge),
-                                            size);
-                break;
-            case RosterCellKind::Difference: {
-                const qint64 userId = layoutRow->employee->userId;
-                look = b.style.difference(DifferenceInput{userId, plan.validation().summaryFor(userId),
-                                                          differenceToneOf(plan, userId),
-                                                          userId == in.currentUserId, bottomEdge, in.rowTaps},
-                                          size);
-                break;
-            }
-            case RosterCellKind::Member:
-                look = b.style.member(MemberCellInput::of(dayPlan, layoutRow->employee->userId, *day, context,
-                                                          bottomEdge),
-                                      size);
-                break;
-            case RosterCellKind::PoolName:
-            case RosterCellKind::PoolCount:
-            case RosterCellKind::PoolDuty:
-            case RosterCellKind::PoolAddName:
-            case RosterCellKind::PoolAdd: {
-                PoolCellInput pool;
-                pool.person = layoutRow->pool ? &*layoutRow->pool : nullptr;
-                pool.firstPoolRow = row == firstPoolRow;
-                pool.bottomEdge = bottomEdge;
-                if (day) {
-                    pool.date = day->day.date;
-                    pool.edge = day->edge;
-                    pool.tappable = in.poolTaps && !day->isNeighbour();
-                    if (pool.person && !day->isNeighbour())
-                        pool.duty = plan.poolDutyFor(pool.person->poolPersonId, day->day.date);
-                }
-                switch (kind) {
-                case RosterCellKind::PoolName: look = b.style.poolName(pool, size); break;
-                case RosterCellKind::PoolCount: look = b.style.poolCount(pool, size); break;
-                case RosterCellKind::PoolDuty: look = b.style.poolDuty(pool, size); break;
-                case RosterCellKind::PoolAddName: look = b.style.poolAddName(pool, size); break;
-                default: look = b.style.poolAdd(pool, size); break;
-                }
-                break;
-            }
-            case RosterCellKind::StaffingLabel:
-                look = b.style.staffingLabel(int(plan.employees().size()), poolPeople, in.overflowing, size);
-                break;
-            case RosterCellKind::StaffingSpacer: look = b.style.staffingSpacer(in.overflowing, size); break;
-            case RosterCellKind::NeighbourStaffing:
-                look = b.style.neighbourStaffing(*day->edge, in.overflowing, size);
-                break;
-            case RosterCellKind::Staffing: {
-                StaffingCellInput staffing;
-                staffing.day = day->day;
-                staffing.tappable = in.dayTaps;
-                if (dayPlan) {
-                    staffing.summary = dayPlan->validation().daySummaryFor(day->day.date);
-                    staffing.findings = dayPlan->validation().dayFindings(day->day.date);
-                    staffing.offers = dayPlan->openOffersOn(day->day.date);
-                    staffing.poolDuties = in.poolsShown && !dayPlan->poolDutiesOn(day->day.date).isEmpty();
-                }
-                staffing.gapAction = in.gapActions;
-                look = b.style.staffing(staffing, in.overflowing, size);
-                break;
-            }
-            }
+            const roster_snapshot_build::CellPlace place{.kind = kind,
+                                                         .layoutRow = layoutRow,
+                                                         .day = day,
+                                                         .dayPlan = dayPlan,
+                                                         .size = size,
+                                                         .bottomEdge = bottomEdge,
+                                                         .firstPoolRow = row == firstPoolRow,
+                                                         .poolPeople = poolPeople};
+            const CellLook look = roster_snapshot_build::lookOf(b.style, plan, in, context, place);
             s.m_cells.push_back(b.visual(look, kind, size));
         }
     }

@@ -336,6 +336,56 @@ void SettingsScreen::rebuild()
     m_content->insertWidget(0, m_body);
 }
 
+// "E-Mail ändern" for an address on file, else "E-Mail hinterlegen"; either may wait for its link.
+SettingsEntry *SettingsScreen::emailEntry(const UserDto &user)
+{
+    const DesignTokens &t = DesignTokens::of();
+    QPointer<SettingsScreen> self(this);
+    const SettingsServices services = m_scope.read(settingsServicesProvider);
+    const bool pending = present(user.pendingEmail);
+    SettingsEntry *email = nullptr;
+    if (present(user.email)) {
+        const QString current = *user.email;
+        const QString subtitle = pending && services.pendingChangeText ? services.pendingChangeText(current, *user.pendingEmail)
+                                                                       : current;
+        email = new SettingsEntry(QStringLiteral("E-Mail ändern"), subtitle, true,
+                                  iconLabel(Icon::Mail, t.textSecondary(), 22, nullptr));
+        connect(email, &QPushButton::clicked, this, [this, self, current, user] {
+            const SettingsServices services = m_scope.read(settingsServicesProvider);
+            if (!services.showOwnEmailDialog)
+                return;
+            services.showOwnEmailDialog(this, m_scope, current, user.pendingEmail, [self, current](std::optional<QString> sentTo) {
+                if (!sentTo || !self || !self->isVisible())
+                    return;
+                showInfoSnackBar(self, *sentTo == current
+                                           ? QStringLiteral("Änderung zurückgezogen – deine Adresse bleibt ") + current
+                                                 + QStringLiteral(".")
+                                           : QStringLiteral("Bitte gib die Änderung über den Link frei, den wir an ") + current
+                                                 + QStringLiteral(" geschickt haben."));
+            });
+        });
+    } else {
+        const QString title = pending && services.pendingEmailText ? services.pendingEmailText(*user.pendingEmail)
+                                                                   : QStringLiteral("E-Mail hinterlegen");
+        email = new SettingsEntry(title,
+                                  pending ? QStringLiteral("Öffne den Link in der E-Mail. Andere Adresse? Hier tippen.")
+                                          : QStringLiteral("Damit kannst du dich auch ohne Code anmelden."),
+                                  true, iconLabel(Icon::AlternateEmail, t.textSecondary(), 22, nullptr));
+        connect(email, &QPushButton::clicked, this, [this, self] {
+            const SettingsServices services = m_scope.read(settingsServicesProvider);
+            if (!services.showOwnEmailDialog)
+                return;
+            services.showOwnEmailDialog(this, m_scope, std::nullopt, std::nullopt, [self](std::optional<QString> sentTo) {
+                if (!sentTo || !self || !self->isVisible())
+                    return;
+                showInfoSnackBar(self, QStringLiteral("Fast geschafft – bitte bestätige den Link, den wir an ") + *sentTo
+                                           + QStringLiteral(" geschickt haben."));
+            });
+        });
+    }
+    return email;
+}
+
 QWidget *SettingsScreen::profileSection()
 {
     ProviderScope &scope = m_scope;
@@ -386,48 +436,7 @@ QWidget *SettingsScreen::profileSection()
     });
     section->addEntry(phone);
 
-    const SettingsServices services = scope.read(settingsServicesProvider);
-    const bool pending = present(user.pendingEmail);
-    SettingsEntry *email = nullptr;
-    if (present(user.email)) {
-        const QString current = *user.email;
-        const QString subtitle = pending && services.pendingChangeText ? services.pendingChangeText(current, *user.pendingEmail)
-                                                                       : current;
-        email = new SettingsEntry(QStringLiteral("E-Mail ändern"), subtitle, true,
-                                  iconLabel(Icon::Mail, t.textSecondary(), 22, nullptr));
-        connect(email, &QPushButton::clicked, this, [this, self, current, user] {
-            const SettingsServices services = m_scope.read(settingsServicesProvider);
-            if (!services.showOwnEmailDialog)
-                return;
-            services.showOwnEmailDialog(this, m_scope, current, user.pendingEmail, [self, current](std::optional<QString> sentTo) {
-                if (!sentTo || !self || !self->isVisible())
-                    return;
-                showInfoSnackBar(self, *sentTo == current
-                                           ? QStringLiteral("Änderung zurückgezogen – deine Adresse bleibt ") + current
-                                                 + QStringLiteral(".")
-                                           : QStringLiteral("Bitte gib die Änderung über den Link frei, den wir an ") + current
-                                                 + QStringLiteral(" geschickt haben."));
-            });
-        });
-    } else {
-        const QString title = pending && services.pendingEmailText ? services.pendingEmailText(*user.pendingEmail)
-                                                                   : QStringLiteral("E-Mail hinterlegen");
-        email = new SettingsEntry(title,
-                                  pending ? QStringLiteral("Öffne den Link in der E-Mail. Andere Adresse? Hier tippen.")
-                                          : QStringLiteral("Damit kannst du dich auch ohne Code anmelden."),
-                                  true, iconLabel(Icon::AlternateEmail, t.textSecondary(), 22, nullptr));
-        connect(email, &QPushButton::clicked, this, [this, self] {
-            const SettingsServices services = m_scope.read(settingsServicesProvider);
-            if (!services.showOwnEmailDialog)
-                return;
-            services.showOwnEmailDialog(this, m_scope, std::nullopt, std::nullopt, [self](std::optional<QString> sentTo) {
-                if (!sentTo || !self || !self->isVisible())
-                    return;
-                showInfoSnackBar(self, QStringLiteral("Fast geschafft – bitte bestätige den Link, den wir an ") + *sentTo
-                                           + QStringLiteral(" geschickt haben."));
-            });
-        });
-    }
+    SettingsEntry *email = emailEntry(user);
     email->setObjectName(QStringLiteral("settings-email"));
     section->addEntry(email);
 

@@ -12,6 +12,8 @@
 
 class ModalOverlay;
 class ProviderScope;
+class SettingsEntry;
+struct UserDto;
 class QVBoxLayout;
 class QResizeEvent;
 
@@ -26,6 +28,7 @@ protected:
 private:
     void rebuild();
     QWidget *profileSection();
+    SettingsEntry *emailEntry(const UserDto &user);
     QWidget *accountsSection();
     QWidget *aboutSection();
 

@@ -239,7 +239,6 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
         m_stationId.reset();
     }
     const bool other = forOther();
-    const DesignTokens &tokens = DesignTokens::of(this);
     const SickColors &colors = sickColors();
     m_now = scope.read(clockProvider)();
 
@@ -266,7 +265,35 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     if (!other)
         column->addWidget(new SickCallCard(scope, body));
 
-    // 3. Since when, until when.
+    column->addWidget(buildSinceSection(body));
+
+    column->addWidget(buildAffectedSection(body));
+
+    column->addWidget(buildMessageBlock(body, other));
+
+    if (!other)
+        column->addWidget(buildPhotosBlock(body));
+    column->addStretch(1);
+
+    outer->addWidget(verticalScrollArea(new CentredColumn(body, kReportMaxWidth,
+                                                          QMargins(0, DesignTokens::kSpaceL, 0,
+                                                                   DesignTokens::kSpaceXl))), 1);
+
+    outer->addWidget(buildSendBar());
+
+    // Today and tomorrow follow the clock.
+    watchProvider(this, scope, clockProvider, [this](const ProgramClock &clock) {
+        m_now = clock ? clock() : QDateTime::currentDateTime();
+        refresh();
+    });
+    refreshPhotos();
+}
+
+// Since when, until when.
+QWidget *SickReportScreen::buildSinceSection(QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const SickColors &colors = sickColors();
     auto *since = new SickSection(u"Seit wann?"_s, nullptr, 10, body);
     since->setObjectName(u"sick-since"_s);
     auto *segments = new SickSegmented([this](SickStart start) { chooseStart(start); }, since);
@@ -295,9 +322,14 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     m_untilHint = reportWrapped(sickPlainLabel(QString(), 12, 400, colors.hintText, since));
     m_untilHint->setObjectName(u"sick-until-hint"_s);
     since->addChild(m_untilHint);
-    column->addWidget(since);
+    return since;
+}
 
-    // 4. The affected days.
+// The affected days, filled by the preview.
+QWidget *SickReportScreen::buildAffectedSection(QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const SickColors &colors = sickColors();
     auto *affected = new SickSection(std::nullopt, nullptr, 8, body);
     affected->setObjectName(u"sick-affected"_s);
     auto *head = new QWidget(affected);
@@ -317,9 +349,14 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     m_previewRows = new QVBoxLayout(rows);
     m_previewRows->setContentsMargins(0, 0, 0, 0);
     affected->addChild(rows);
-    column->addWidget(affected);
+    return affected;
+}
 
-    // 5. The message.
+// The message, with the note that it holds no diagnosis.
+QWidget *SickReportScreen::buildMessageBlock(QWidget *body, bool other)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const SickColors &colors = sickColors();
     auto *messageBlock = new QWidget(body);
     auto *messageColumn = new QVBoxLayout(messageBlock);
     messageColumn->setContentsMargins(0, 0, 0, 0);
@@ -344,32 +381,34 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
                                                  12, 400, colors.hintText, privacy)),
                           1);
     messageColumn->addWidget(privacy);
-    column->addWidget(messageBlock);
+    return messageBlock;
+}
 
-    // 6. The photos, for oneself only.
-    if (!other) {
-        auto *photos = new QWidget(body);
-        photos->setObjectName(u"sick-photos"_s);
-        auto *photoColumn = new QVBoxLayout(photos);
-        photoColumn->setContentsMargins(0, 0, 0, 0);
-        photoColumn->setSpacing(DesignTokens::kSpaceS);
-        photoColumn->addWidget(sickPlainLabel(u"Foto der Bestätigung (optional)"_s, 13, 600, tokens.textSecondary(), photos));
-        auto *photoRows = new QWidget(photos);
-        m_photoRows = new QVBoxLayout(photoRows);
-        m_photoRows->setContentsMargins(0, 0, 0, 0);
-        photoColumn->addWidget(photoRows);
-        photoColumn->addWidget(reportWrapped(sickPlainLabel(
-            u"Auch später in der Krankmeldung möglich. Nur für dich und die Stationsleitung sichtbar."_s, 12, 400,
-            colors.hintText, photos)));
-        column->addWidget(photos);
-    }
-    column->addStretch(1);
+// The photos of the confirmation, for oneself only.
+QWidget *SickReportScreen::buildPhotosBlock(QWidget *body)
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    const SickColors &colors = sickColors();
+    auto *photos = new QWidget(body);
+    photos->setObjectName(u"sick-photos"_s);
+    auto *photoColumn = new QVBoxLayout(photos);
+    photoColumn->setContentsMargins(0, 0, 0, 0);
+    photoColumn->setSpacing(DesignTokens::kSpaceS);
+    photoColumn->addWidget(sickPlainLabel(u"Foto der Bestätigung (optional)"_s, 13, 600, tokens.textSecondary(), photos));
+    auto *photoRows = new QWidget(photos);
+    m_photoRows = new QVBoxLayout(photoRows);
+    m_photoRows->setContentsMargins(0, 0, 0, 0);
+    photoColumn->addWidget(photoRows);
+    photoColumn->addWidget(reportWrapped(sickPlainLabel(
+        u"Auch später in der Krankmeldung möglich. Nur für dich und die Stationsleitung sichtbar."_s, 12, 400,
+        colors.hintText, photos)));
+    return photos;
+}
 
-    outer->addWidget(verticalScrollArea(new CentredColumn(body, kReportMaxWidth,
-                                                          QMargins(0, DesignTokens::kSpaceL, 0,
-                                                                   DesignTokens::kSpaceXl))), 1);
-
-    // 7. The bar at the bottom.
+// The bar at the bottom.
+QFrame *SickReportScreen::buildSendBar()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
     auto *bar = new QFrame(this);
     bar->setObjectName(u"sick-send-bar"_s);
     bar->setStyleSheet(u"QFrame#sick-send-bar { background: %1; border-top: 1px solid %2; }"_s.arg(
@@ -386,14 +425,7 @@ SickReportScreen::SickReportScreen(ProviderScope &scope, std::optional<UserRef> 
     sendRow->addWidget(m_sendButton);
     barRow->addWidget(new CentredColumn(sendHolder, kReportMaxWidth,
                                         QMargins(0, DesignTokens::kSpaceSM, 0, DesignTokens::kSpaceM)));
-    outer->addWidget(bar);
-
-    // Today and tomorrow follow the clock.
-    watchProvider(this, scope, clockProvider, [this](const ProgramClock &clock) {
-        m_now = clock ? clock() : QDateTime::currentDateTime();
-        refresh();
-    });
-    refreshPhotos();
+    return bar;
 }
 
 SickReportScreen::~SickReportScreen() = default;

@@ -23,6 +23,7 @@
 class BusyButton;
 class LimitedTextEdit;
 class ProviderScope;
+class QFrame;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -53,6 +54,11 @@ public:
     void setSending(bool sending);
 
 private:
+    QWidget *buildSinceSection(QWidget *body);
+    QWidget *buildAffectedSection(QWidget *body);
+    QWidget *buildMessageBlock(QWidget *body, bool other);
+    QWidget *buildPhotosBlock(QWidget *body);
+    QFrame *buildSendBar();
     [[nodiscard]] QDate today() const;
     [[nodiscard]] QDate previewEnd() const;
     void chooseStart(SickStart start);

@@ -8,6 +8,7 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
+#include "support/tls_test_server.h"
 #include "support/update_fixture.h"
 #include "support/wait.h"
 
@@ -105,6 +106,8 @@ private slots:
     void secondCheckWhileOneRunsIsDropped();
     void checkFailure_data();
     void checkFailure();
+    void certificateFailure_data();
+    void certificateFailure();
     void newResultAgainstARunningDownload_data();
     void newResultAgainstARunningDownload();
     void snoozeAndRestart();
@@ -251,6 +254,36 @@ void UpdateControllerTest::checkFailure()
     // The previous result and time stay.
     QVERIFY(h.state().result == before.result);
     QVERIFY(h.state().lastCheckedAt == before.lastCheckedAt);
+}
+
+void UpdateControllerTest::certificateFailure_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<OptText>("error");
+    QTest::newRow("manual") << true
+                            << OptText(QStringLiteral("Die sichere Verbindung zum Update-Server konnte nicht geprüft werden."));
+    QTest::newRow("automatic") << false << OptText();
+}
+
+// The connection worked, the service's certificate did not pass: that is no
+// missing connection.
+void UpdateControllerTest::certificateFailure()
+{
+    QFETCH(bool, manual);
+    QFETCH(OptText, error);
+    TlsTestServer untrusted;
+    Harness h;
+    const QString base = untrusted.url(QString());
+    h.env.scope().overrideWith(updateRepositoryProvider, [base](Ref &ref) {
+        return std::make_shared<UpdateRepository>(ref.watch(httpClientProvider), base,
+                                                  UpdateRepository::Options{.timeout = std::chrono::milliseconds(3000)});
+    });
+    QVERIFY(h.started());
+    QVERIFY(!task_runner::run(h.controller().check(manual)).error);
+    QVERIFY(untrusted.handshakesStarted() > 0);
+    QCOMPARE(h.state().checkError, error);
+    QVERIFY(!h.state().checking);
+    QVERIFY(!h.state().lastCheckedAt);
 }
 
 void UpdateControllerTest::newResultAgainstARunningDownload_data()

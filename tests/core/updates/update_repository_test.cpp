@@ -6,6 +6,7 @@
 #include "core/settings/settings_controller.h"
 #include "support/http_test_server.h"
 #include "support/test_main.h"
+#include "support/tls_test_server.h"
 
 #include <QFloat16>
 #include <QSet>
@@ -80,6 +81,7 @@ private slots:
     void limitCoversTheWholeReply_data();
     void limitCoversTheWholeReply();
     void lostConnectionIsNetwork();
+    void certificateFailureIsInsecure();
     void answerIsCapped_data();
     void answerIsCapped();
     void malformedBodies_data();
@@ -242,6 +244,21 @@ void UpdateRepositoryTest::lostConnectionIsNetwork()
     const auto error = checkError(task_runner::run(repository->checkWindows(version("2.0.0"))));
     QVERIFY(error);
     QVERIFY(error->network());
+}
+
+// A service whose certificate fails the check did answer the connection:
+// that failure is its own, never a missing connection.
+void UpdateRepositoryTest::certificateFailureIsInsecure()
+{
+    TlsTestServer service;
+    useRepository(service.url(QStringLiteral("/api")));
+    const auto repository = m_scope->read(updateRepositoryProvider);
+    const auto error = checkError(task_runner::run(repository->checkWindows(version("2.0.0"))));
+    QVERIFY(service.handshakesStarted() > 0);
+    QCOMPARE(service.handshakesCompleted(), 0);
+    QVERIFY(error);
+    QVERIFY(error->isInsecure());
+    QVERIFY(!error->network());
 }
 
 void UpdateRepositoryTest::answerIsCapped_data()

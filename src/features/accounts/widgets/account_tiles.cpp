@@ -137,6 +137,76 @@ QWidget *barBlock(AccountBar *bar, const QString &left, const QString &right, co
     return block;
 }
 
+// The chips after the projection: a soon expiry, the cap, open requests, the next expiry.
+void addOverviewChips(FlowLayout *row, const AccountBalanceDto &b, const QList<ExpiringCreditDto> &soon,
+                      const std::optional<ExpiringCreditDto> &next, int openRequests, QWidget *parent)
+{
+    const auto addChip = [&](const QString &key, const QString &label, AccountChipTone tone) {
+        Pill *chip = accountChip(label, tone, false, parent);
+        chip->setObjectName(key + b.accountType.code);
+        row->addWidget(chip);
+    };
+    if (!soon.isEmpty()) {
+        addChip(u"account-chip-expiry-"_s,
+                withUnit(soon.first().minutes) + u" verfallen "_s + formatDayMonth(soon.first().expiresOn),
+                AccountChipTone::Warning);
+    }
+    if (b.capExceeded)
+        addChip(u"account-chip-cap-"_s, u"Obergrenze überschritten"_s, AccountChipTone::Warning);
+    if (openRequests > 0) {
+        addChip(u"account-chip-requests-"_s,
+                openRequests == 1 ? u"1 Antrag offen"_s : QString::number(openRequests) + u" Anträge offen"_s,
+                AccountChipTone::Info);
+    }
+    if (next)
+        addChip(u"account-chip-next-"_s, u"nächster Verfall "_s + formatMonthNumeric(next->expiresOn),
+                AccountChipTone::Neutral);
+}
+
+// The account's name over its rule text.
+QVBoxLayout *overviewNames(const AccountTypeDto &t, const QString &ruleText, QWidget *parent)
+{
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    auto *names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(DesignTokens::kSpaceXxs);
+    auto *name = new ElidedTextLabel(t.name, parent);
+    name->setFont(tokens.textStyle(TextRole::TitleMedium).withWeight(600).font(name->font()));
+    names->addWidget(name);
+    auto *rule = new ElidedLinesLabel(ruleText, 2, parent);
+    rule->setFont(tokens.textStyle(TextRole::BodySmall).font(rule->font()));
+    QPalette rulePalette = rule->palette();
+    rulePalette.setColor(QPalette::WindowText, tokens.textSecondary());
+    rule->setPalette(rulePalette);
+    rule->setObjectName(u"account-rule-"_s + t.code);
+    names->addWidget(rule);
+    names->addStretch(1);
+    return names;
+}
+
+// The quota bar, else the cap bar, else none.
+QWidget *overviewBar(const AccountBalanceDto &b, const std::optional<QuotaFigures> &quota, QWidget *parent)
+{
+    const AccountTypeDto &t = b.accountType;
+    if (quota) {
+        const QuotaFigures &q = *quota;
+        const double allotment = double(q.allotmentMinutes);
+        QString left = formatHoursShort(q.usedMinutes) + u" konsumiert"_s;
+        if (q.plannedMinutes >= 1)
+            left += u" · "_s + formatHoursShort(q.plannedMinutes) + u" geplant"_s;
+        return barBlock(new AccountBar(q.usedMinutes / allotment, q.plannedMinutes / allotment, accountColor(t)), left,
+                        formatHoursShort(q.allotmentMinutes), t.code, parent);
+    }
+    if (t.capMinutes && *t.capMinutes >= 1) {
+        const qint64 cap = *t.capMinutes;
+        const double share = double(b.balanceMinutes) / double(cap);
+        const qint64 percent = std::llround(share * 100.0);
+        return barBlock(new AccountBar(share, 0, b.capExceeded ? accountColors().capBar : accountColor(t)),
+                        QString::number(percent) + u" % der Obergrenze"_s, formatHoursShort(cap), t.code, parent);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 PillTone accountChipTone(AccountChipTone tone)
@@ -368,21 +438,7 @@ AccountOverviewCard::AccountOverviewCard(AccountOverviewCardOptions options, QWi
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(DesignTokens::kSpaceM);
     header->addWidget(new AccountTypeIcon(t, kOverviewIconSize, this), 0, Qt::AlignTop);
-    auto *names = new QVBoxLayout;
-    names->setContentsMargins(0, 0, 0, 0);
-    names->setSpacing(DesignTokens::kSpaceXxs);
-    auto *name = new ElidedTextLabel(t.name, this);
-    name->setFont(tokens.textStyle(TextRole::TitleMedium).withWeight(600).font(name->font()));
-    names->addWidget(name);
-    auto *rule = new ElidedLinesLabel(accountRuleText(t, options.quota, b.accrualRules), 2, this);
-    rule->setFont(tokens.textStyle(TextRole::BodySmall).font(rule->font()));
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::WindowText, tokens.textSecondary());
-    rule->setPalette(rulePalette);
-    rule->setObjectName(u"account-rule-"_s + code);
-    names->addWidget(rule);
-    names->addStretch(1);
-    header->addLayout(names, 1);
+    header->addLayout(overviewNames(t, accountRuleText(t, options.quota, b.accrualRules), this), 1);
 
     auto *figures = new QVBoxLayout;
     figures->setContentsMargins(0, 0, 0, 0);
@@ -407,24 +463,8 @@ AccountOverviewCard::AccountOverviewCard(AccountOverviewCardOptions options, QWi
     header->addLayout(figures);
     column->addLayout(header);
 
-    // The quota bar, else the cap bar, else none.
-    if (options.quota) {
-        const QuotaFigures &q = *options.quota;
-        const double allotment = double(q.allotmentMinutes);
-        QString left = formatHoursShort(q.usedMinutes) + u" konsumiert"_s;
-        if (q.plannedMinutes >= 1)
-            left += u" · "_s + formatHoursShort(q.plannedMinutes) + u" geplant"_s;
-        column->addWidget(barBlock(new AccountBar(q.usedMinutes / allotment, q.plannedMinutes / allotment,
-                                                  accountColor(t)),
-                                   left, formatHoursShort(q.allotmentMinutes), code, this));
-    } else if (t.capMinutes && *t.capMinutes >= 1) {
-        const qint64 cap = *t.capMinutes;
-        const double share = double(b.balanceMinutes) / double(cap);
-        const qint64 percent = std::llround(share * 100.0);
-        column->addWidget(barBlock(new AccountBar(share, 0, b.capExceeded ? colors.capBar : accountColor(t)),
-                                   QString::number(percent) + u" % der Obergrenze"_s, formatHoursShort(cap), code,
-                                   this));
-    }
+    if (QWidget *bar = overviewBar(b, options.quota, this))
+        column->addWidget(bar);
 
     // The projection and the chips, wrapping.
     auto *row = new FlowLayout(DesignTokens::kSpaceS, DesignTokens::kSpaceXs);
@@ -437,27 +477,7 @@ AccountOverviewCard::AccountOverviewCard(AccountOverviewCardOptions options, QWi
                                         projectionDiffers ? 600 : 0, true);
     projectionLabel->setObjectName(u"account-projection-"_s + code);
     row->addWidget(projectionLabel);
-    const auto addChip = [&](const QString &key, const QString &label, AccountChipTone tone) {
-        Pill *chip = accountChip(label, tone, false, this);
-        chip->setObjectName(key + code);
-        row->addWidget(chip);
-    };
-    if (!soon.isEmpty()) {
-        addChip(u"account-chip-expiry-"_s,
-                withUnit(soon.first().minutes) + u" verfallen "_s + formatDayMonth(soon.first().expiresOn),
-                AccountChipTone::Warning);
-    }
-    if (b.capExceeded)
-        addChip(u"account-chip-cap-"_s, u"Obergrenze überschritten"_s, AccountChipTone::Warning);
-    if (options.openRequests > 0) {
-        addChip(u"account-chip-requests-"_s,
-                options.openRequests == 1 ? u"1 Antrag offen"_s
-                                          : QString::number(options.openRequests) + u" Anträge offen"_s,
-                AccountChipTone::Info);
-    }
-    if (next)
-        addChip(u"account-chip-next-"_s, u"nächster Verfall "_s + formatMonthNumeric(next->expiresOn),
-                AccountChipTone::Neutral);
+    addOverviewChips(row, b, soon, next, options.openRequests, this);
     column->addLayout(row);
 
     QStringList spoken{t.name, withUnit(b.balanceMinutes) + u' ' + note};

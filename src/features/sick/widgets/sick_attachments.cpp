@@ -93,6 +93,24 @@ QPushButton *sourceButton(SickFileSource source, QWidget *parent)
     return button;
 }
 
+// Who sees the files.
+QWidget *privacyLine(bool lead, QWidget *parent)
+{
+    const SickColors &colors = sickColors();
+    auto *privacy = new QWidget(parent);
+    privacy->setObjectName(u"sick-attachments-privacy"_s);
+    auto *privacyRow = new QHBoxLayout(privacy);
+    privacyRow->setContentsMargins(0, 0, 0, 0);
+    privacyRow->setSpacing(DesignTokens::kSpaceXsS);
+    privacyRow->addWidget(iconLabel(Icon::Lock, colors.hintText, 14, privacy), 0, Qt::AlignTop);
+    QLabel *privacyText = sickPlainLabel(lead ? u"Nur für die Person selbst und die Stationsleitung sichtbar"_s
+                                                : u"Nur für dich und die Stationsleitung sichtbar"_s,
+                                         12, 400, colors.hintText, privacy);
+    privacyText->setWordWrap(true);
+    privacyRow->addWidget(privacyText, 1);
+    return privacy;
+}
+
 } // namespace attachment_parts
 
 using namespace attachment_parts;
@@ -382,41 +400,8 @@ void SickAttachmentsSection::rebuild()
         m_section->addChild(line);
     }
 
-    if (!files.isEmpty() || !m_queue.isEmpty()) {
-        auto *tiles = new QWidget(m_section);
-        tiles->setObjectName(u"sick-attachment-tiles"_s);
-        auto *flow = new FlowLayout(kTileGap, kTileGap, tiles);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const SickAttachmentDto &file : files) {
-            auto *tile = new AttachmentTile(file, m_pictures.value(file.id), tiles);
-            connect(tile, &QAbstractButton::clicked, this, [this, file] { showSickAttachment(this, *m_scope, file); });
-            if (!m_lead && file.deletable) {
-                auto *remove = new CornerButton(Icon::Close, u"Löschen"_s, tile);
-                remove->setObjectName(u"sick-attachment-delete-%1"_s.arg(file.id));
-                remove->move(kTileSize - kCornerSize - 4, 4);
-                remove->setEnabled(!m_deleting.contains(file.id));
-                connect(remove, &QAbstractButton::clicked, this, [this, file] { askDelete(file); });
-            }
-            flow->addWidget(tile);
-        }
-        for (const SickUpload &upload : m_queue) {
-            auto *tile = new UploadTile(upload, uploadPicture(upload), tiles);
-            const qint64 id = upload.id;
-            if (auto *retry = tile->findChild<QAbstractButton *>(u"sick-upload-retry-%1"_s.arg(id))) {
-                connect(retry, &QAbstractButton::clicked, this, [this, id] {
-                    QPointer<SickAttachmentsSection> guard(this);
-                    runReported(this, [guard, id]() -> QCoro::Task<void> {
-                        if (guard)
-                            (void)co_await guard->uploads().retry(id);
-                    });
-                });
-            }
-            if (auto *discard = tile->findChild<QAbstractButton *>(u"sick-upload-discard-%1"_s.arg(id)))
-                connect(discard, &QAbstractButton::clicked, this, [this, id] { uploads().discard(id); });
-            flow->addWidget(tile);
-        }
-        m_section->addChild(tiles);
-    }
+    if (!files.isEmpty() || !m_queue.isEmpty())
+        m_section->addChild(buildTiles(files));
 
     if (offersUpload()) {
         auto *row = new QWidget(m_section);
@@ -445,18 +430,45 @@ void SickAttachmentsSection::rebuild()
         m_section->addChild(row);
     }
 
-    auto *privacy = new QWidget(m_section);
-    privacy->setObjectName(u"sick-attachments-privacy"_s);
-    auto *privacyRow = new QHBoxLayout(privacy);
-    privacyRow->setContentsMargins(0, 0, 0, 0);
-    privacyRow->setSpacing(DesignTokens::kSpaceXsS);
-    privacyRow->addWidget(iconLabel(Icon::Lock, colors.hintText, 14, privacy), 0, Qt::AlignTop);
-    QLabel *privacyText = sickPlainLabel(m_lead ? u"Nur für die Person selbst und die Stationsleitung sichtbar"_s
-                                                : u"Nur für dich und die Stationsleitung sichtbar"_s,
-                                         12, 400, colors.hintText, privacy);
-    privacyText->setWordWrap(true);
-    privacyRow->addWidget(privacyText, 1);
-    m_section->addChild(privacy);
+    m_section->addChild(privacyLine(m_lead, m_section));
+}
+
+// The stored files, then the uploads still in the queue.
+QWidget *SickAttachmentsSection::buildTiles(const QList<SickAttachmentDto> &files)
+{
+    auto *tiles = new QWidget(m_section);
+    tiles->setObjectName(u"sick-attachment-tiles"_s);
+    auto *flow = new FlowLayout(kTileGap, kTileGap, tiles);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const SickAttachmentDto &file : files) {
+        auto *tile = new AttachmentTile(file, m_pictures.value(file.id), tiles);
+        connect(tile, &QAbstractButton::clicked, this, [this, file] { showSickAttachment(this, *m_scope, file); });
+        if (!m_lead && file.deletable) {
+            auto *remove = new CornerButton(Icon::Close, u"Löschen"_s, tile);
+            remove->setObjectName(u"sick-attachment-delete-%1"_s.arg(file.id));
+            remove->move(kTileSize - kCornerSize - 4, 4);
+            remove->setEnabled(!m_deleting.contains(file.id));
+            connect(remove, &QAbstractButton::clicked, this, [this, file] { askDelete(file); });
+        }
+        flow->addWidget(tile);
+    }
+    for (const SickUpload &upload : m_queue) {
+        auto *tile = new UploadTile(upload, uploadPicture(upload), tiles);
+        const qint64 id = upload.id;
+        if (auto *retry = tile->findChild<QAbstractButton *>(u"sick-upload-retry-%1"_s.arg(id))) {
+            connect(retry, &QAbstractButton::clicked, this, [this, id] {
+                QPointer<SickAttachmentsSection> guard(this);
+                runReported(this, [guard, id]() -> QCoro::Task<void> {
+                    if (guard)
+                        (void)co_await guard->uploads().retry(id);
+                });
+            });
+        }
+        if (auto *discard = tile->findChild<QAbstractButton *>(u"sick-upload-discard-%1"_s.arg(id)))
+            connect(discard, &QAbstractButton::clicked, this, [this, id] { uploads().discard(id); });
+        flow->addWidget(tile);
+    }
+    return tiles;
 }
 
 // Named: coroutine frames with external linkage may not hold file-local types.

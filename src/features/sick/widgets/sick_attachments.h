@@ -87,6 +87,7 @@ public:
 
 private:
     void rebuild();
+    QWidget *buildTiles(const QList<SickAttachmentDto> &files);
     void watchPictures();
     [[nodiscard]] QImage uploadPicture(const SickUpload &upload);
     void pick(SickFileSource source);
