@@ -80,11 +80,14 @@ private:
     QWidget *buildLinkHint();
     QWidget *buildPrimarySlot();
     QWidget *buildTopLinks();
+    // In magic_login_waiting.cpp.
     QWidget *buildWaitingView();
     QWidget *buildWaitingCard(QWidget *body);
     QWidget *buildDevHint(QWidget *body);
     QWidget *buildCodeEntry(QWidget *body);
     void buildWaitingActions();
+    // "Erneut senden", with the wait left while it counts down.
+    [[nodiscard]] static QString resendLabel(int wait);
     void refresh();
     void refreshForm();
     void refreshWaiting();

@@ -58,8 +58,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(DesignTokens::kSpaceM);
         column->addWidget(dialogTitle(QStringLiteral("Konto kann noch nicht gelöscht werden"), this));
-        column->addWidget(settingsText(QStringLiteral("Jede Organisation braucht eine Verwaltung."), TextRole::BodyMedium,
-                                       t.dialogContentText(), this));
+        column->addWidget(textLabel(QStringLiteral("Jede Organisation braucht eine Verwaltung."), TextRole::BodyMedium,
+                                    this, {.color = t.dialogContentText()}));
         m_body = new QVBoxLayout;
         m_body->setSpacing(DesignTokens::kSpaceS);
         column->addLayout(m_body);
@@ -208,7 +208,7 @@ DeleteAccountSheet::DeleteAccountSheet(ProviderScope &scope, std::function<void(
     m_formError = new ErrorLine(ErrorLine::Look::Form, this);
     m_formError->setObjectName(QStringLiteral("delete-account-error"));
     column->addWidget(m_formError);
-    column->addWidget(settingsText(QStringLiteral("Das passiert sofort:"), TextRole::TitleSmall, t.textPrimary(), this));
+    column->addWidget(textLabel(QStringLiteral("Das passiert sofort:"), TextRole::TitleSmall, this, {.color = t.textPrimary()}));
     column->addWidget(new ConsequenceList(
         {QStringLiteral("Deine persönlichen Daten werden entfernt: Name, E-Mail, Telefonnummer und Passwort."),
          QStringLiteral("Deine Mitgliedschaften in allen Organisationen und Stationen enden."),

@@ -161,9 +161,9 @@ public:
             m_current = settingsField(QStringLiteral("Aktuelles Passwort"), QStringLiteral("password-current"), this);
             m_column->addWidget(m_current.box);
         } else {
-            auto *note = settingsText(QStringLiteral("Du meldest dich bisher per E-Mail-Link an. Mit einem Passwort kannst "
-                                                     "du dich zusätzlich klassisch anmelden."),
-                                      TextRole::BodyMedium, t.dialogContentText(), this);
+            auto *note = textLabel(QStringLiteral("Du meldest dich bisher per E-Mail-Link an. Mit einem Passwort kannst "
+                                                  "du dich zusätzlich klassisch anmelden."),
+                                   TextRole::BodyMedium, this, {.color = t.dialogContentText()});
             note->setObjectName(QStringLiteral("password-note"));
             m_column->addWidget(note);
         }
@@ -271,9 +271,9 @@ public:
         auto *note = new QHBoxLayout;
         note->setSpacing(DesignTokens::kSpaceS);
         note->addWidget(iconLabel(Icon::Lock, t.textSecondary(), 16, this), 0, Qt::AlignTop);
-        note->addWidget(settingsText(QStringLiteral("Optional – nur für Leitungen sichtbar, damit sie dich nach einer "
-                                                    "Krankmeldung zurückrufen können."),
-                                     TextRole::BodySmall, t.textSecondary(), this),
+        note->addWidget(textLabel(QStringLiteral("Optional – nur für Leitungen sichtbar, damit sie dich nach einer "
+                                                 "Krankmeldung zurückrufen können."),
+                                  TextRole::BodySmall, this, {.color = t.textSecondary()}),
                         1);
         m_column->addLayout(note);
         QPushButton *remove = nullptr;

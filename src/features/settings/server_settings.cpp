@@ -58,7 +58,7 @@ public:
         } else {
             text = QStringLiteral("Server meldet Status „") + health->status + QStringLiteral("“.");
         }
-        auto *label = settingsText(text, TextRole::BodyMedium, t.textPrimary(), this);
+        auto *label = textLabel(text, TextRole::BodyMedium, this, {.color = t.textPrimary()});
         label->setObjectName(QStringLiteral("connection-result-text"));
         row->addWidget(label, 1);
     }
@@ -78,15 +78,15 @@ ServerSettingsCard::ServerSettingsCard(ProviderScope &scope, QWidget *parent) : 
     head->addWidget(iconLabel(Icon::Dns, t.textSecondary(), 24, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    m_name = settingsText(QString(), TextRole::BodyLarge, t.textPrimary(), this);
+    m_name = textLabel(QString(), TextRole::BodyLarge, this, {.color = t.textPrimary()});
     m_name->setObjectName(QStringLiteral("server-card-name"));
     texts->addWidget(m_name);
-    m_details = settingsText(QString(), TextRole::BodySmall, t.textSecondary(), this);
+    m_details = textLabel(QString(), TextRole::BodySmall, this, {.color = t.textSecondary()});
     m_details->setObjectName(QStringLiteral("server-card-details"));
     texts->addWidget(m_details);
     head->addLayout(texts, 1);
     column->addLayout(head);
-    m_explanation = settingsText(QString(), TextRole::BodySmall, t.textSecondary(), this);
+    m_explanation = textLabel(QString(), TextRole::BodySmall, this, {.color = t.textSecondary()});
     m_explanation->setObjectName(QStringLiteral("server-card-explanation"));
     column->addWidget(m_explanation);
     m_resultSlot = new QVBoxLayout;

@@ -77,7 +77,7 @@ public:
         if (server.current)
             text += QStringLiteral(" · aktuell");
         m_icon = iconLabel(Icon::Dns, t.textSecondary(), 18, this);
-        m_text = settingsText(text, TextRole::TitleSmall, t.textPrimary(), this);
+        m_text = textLabel(text, TextRole::TitleSmall, this, {.color = t.textPrimary()});
         m_text->setObjectName(QStringLiteral("server-group-title"));
         m_text->setWordWrap(true);
         m_text->setMaximumHeight(m_text->fontMetrics().lineSpacing() * 2 + 2);
@@ -166,7 +166,8 @@ public:
         auto *titles = new QVBoxLayout;
         titles->setSpacing(DesignTokens::kSpaceXxs);
         titles->addWidget(dialogTitle(QStringLiteral("Über Velmoranthix"), this));
-        auto *version = settingsText(QStringLiteral("Version ") + versionText, TextRole::BodyMedium, t.textSecondary(), this);
+        auto *version = textLabel(QStringLiteral("Version ") + versionText, TextRole::BodyMedium, this,
+                                  {.color = t.textSecondary()});
         version->setObjectName(QStringLiteral("about-version"));
         titles->addWidget(version);
         head->addLayout(titles, 1);
@@ -175,14 +176,14 @@ public:
         auto *paragraphs = new QVBoxLayout(m_text);
         paragraphs->setContentsMargins(0, 0, 0, 0);
         paragraphs->setSpacing(DesignTokens::kSpaceS);
-        paragraphs->addWidget(settingsText(
+        paragraphs->addWidget(textLabel(
             QStringLiteral("Dienstplanung für Pflegestationen – Monatsplanung mit rotierender Schreibreihenfolge, "
                            "Stundenkonten und Regelprüfung nach den Wiener Dienstplanregeln (Morvik, QZW)."),
-            TextRole::BodyMedium, t.dialogContentText(), m_text));
-        paragraphs->addWidget(settingsText(
+            TextRole::BodyMedium, m_text, {.color = t.dialogContentText()}));
+        paragraphs->addWidget(textLabel(
             QStringLiteral("Die Regelprüfung warnt: gesetzeswidrige Dienste werden rot, Warnungen orange und ungeklärte "
                            "Fälle grau-blau markiert. Die Prüfung ersetzt keine rechtliche Beratung."),
-            TextRole::BodyMedium, t.dialogContentText(), m_text));
+            TextRole::BodyMedium, m_text, {.color = t.dialogContentText()}));
         column->addWidget(m_text);
         m_licenses = new QPlainTextEdit(this);
         m_licenses->setObjectName(QStringLiteral("about-licenses"));

@@ -9,6 +9,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/page_frame.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
@@ -19,16 +20,6 @@
 namespace {
 constexpr int kSettingsLeadingWidth = 40;
 } // namespace
-
-QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(DesignTokens::of().textStyle(role).font());
-    setTextColor(label, color);
-    return label;
-}
 
 SettingsEntry::SettingsEntry(const QString &title, const QString &subtitle, bool opens, QWidget *leading, QWidget *parent)
     : ContentButton(parent)
@@ -57,11 +48,11 @@ SettingsEntry::SettingsEntry(const QString &title, const QString &subtitle, bool
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    m_title = settingsText(title, TextRole::BodyLarge, t.textPrimary(), this);
+    m_title = textLabel(title, TextRole::BodyLarge, this, {.color = t.textPrimary()});
     m_title->setObjectName(QStringLiteral("settings-entry-title"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
-    m_subtitle = settingsText(subtitle, TextRole::BodySmall, t.textSecondary(), this);
+    m_subtitle = textLabel(subtitle, TextRole::BodySmall, this, {.color = t.textSecondary()});
     m_subtitle->setObjectName(QStringLiteral("settings-entry-subtitle"));
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle->setVisible(!subtitle.isEmpty());
@@ -139,7 +130,7 @@ SettingsField settingsField(const QString &caption, const QString &objectName, Q
 
 QLabel *dialogTitle(const QString &text, QWidget *parent)
 {
-    auto *title = settingsText(text, TextRole::TitleLarge, DesignTokens::of().textPrimary(), parent);
+    auto *title = textLabel(text, TextRole::TitleLarge, parent, {.color = DesignTokens::of().textPrimary()});
     title->setObjectName(QStringLiteral("dialog-title"));
     return title;
 }

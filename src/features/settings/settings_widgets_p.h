@@ -35,8 +35,6 @@ private:
     QLabel *m_subtitle;
 };
 
-// Plain text, wrapping.
-[[nodiscard]] QLabel *settingsText(const QString &text, TextRole role, const QColor &color, QWidget *parent);
 
 // The frame of a settings screen: the bar titled "Einstellungen" with leading
 // at its start, over the scrolling column (named columnName) that fills
