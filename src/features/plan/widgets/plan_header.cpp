@@ -123,6 +123,16 @@ void followPlanMonth(MonthSwitcher *switcher, ProviderScope &scope)
                   [switcher](const CursorMonth &month) { switcher->setMonth(month); }, false);
 }
 
+// The roster also shows a day of each neighbour month: those reload with the plan.
+void reloadPlan(ProviderScope &scope, const PlanKey &key)
+{
+    scope.invalidate(planControllerProvider(key));
+    scope.invalidate(planControllerProvider(PlanKey(key.stationId, key.month.previous())));
+    scope.invalidate(planControllerProvider(PlanKey(key.stationId, key.month.next())));
+    scope.invalidate(stationPlanListProvider(key.stationId));
+    scope.invalidate(planNeighboursProvider(key));
+}
+
 QAction *addEntry(QMenu *menu, Icon icon, const QString &label, const QString &key)
 {
     QAction *action = menu->addAction(tintedIcon(icon, DesignTokens::of().textSecondary()), label);
@@ -281,28 +291,7 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
     const YearMonth shown = scope.read(planMonthProvider);
     const QDate today = programNow(scope).date();
 
-    bool top = false;
-    if (m_compact && scope.read(planShowsHistoryProvider)) {
-        top = true;
-        QAction *history = addEntry(menu, Icon::History, QStringLiteral("Verlauf"), QStringLiteral("menu-history"));
-        connect(history, &QAction::triggered, menu, [guard, key] {
-            if (guard && key)
-                openPlanHistory(*guard, *key);
-        });
-    }
-    if (m_compact && plan && admin) {
-        for (const StatusTransition &move : availableTransitions(plan->status(), session->isOrgAdmin())) {
-            top = true;
-            QAction *entry = addEntry(menu, move.icon, move.label, QStringLiteral("status-") + wireValue(move.status));
-            connect(entry, &QAction::triggered, menu, [guard, key, move, screen] {
-                if (guard && key && screen) {
-                    auto task = runStatusTransition(screen, *guard, *key, move);
-                    Q_UNUSED(task);
-                }
-            });
-        }
-    }
-    if (top)
+    if (addCompactEntries(menu, session))
         menu->addSeparator();
 
     QAction *order = addEntry(menu, Icon::FormatListNumbered, QStringLiteral("Schreibreihenfolge"),
@@ -331,14 +320,8 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
     QAction *reload = addEntry(menu, Icon::Refresh, QStringLiteral("Neu laden"), QStringLiteral("menu-reload"));
     reload->setEnabled(key.has_value());
     connect(reload, &QAction::triggered, menu, [guard, key] {
-        if (!guard || !key)
-            return;
-        // The roster also shows a day of each neighbour month.
-        guard->invalidate(planControllerProvider(*key));
-        guard->invalidate(planControllerProvider(PlanKey(key->stationId, key->month.previous())));
-        guard->invalidate(planControllerProvider(PlanKey(key->stationId, key->month.next())));
-        guard->invalidate(stationPlanListProvider(key->stationId));
-        guard->invalidate(planNeighboursProvider(*key));
+        if (guard && key)
+            reloadPlan(*guard, *key);
     });
 
     if (admin && plan) {
@@ -355,6 +338,51 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
         });
     }
 
+    addSickEntries(menu, session);
+    return menu;
+}
+
+// On a compact header the history and the status moves join the menu; true when any did.
+bool PlanMenuButton::addCompactEntries(QMenu *menu, const std::optional<Session> &session)
+{
+    if (!m_compact)
+        return false;
+    QPointer<ProviderScope> guard(&m_scope);
+    QPointer<QWidget> screen(window());
+    const std::optional<PlanKey> key = m_key;
+    const MonthPlanPtr plan = m_plan;
+    const bool admin = session && session->canAdministerStation();
+    bool top = false;
+    if (m_scope.read(planShowsHistoryProvider)) {
+        top = true;
+        QAction *history = addEntry(menu, Icon::History, QStringLiteral("Verlauf"), QStringLiteral("menu-history"));
+        connect(history, &QAction::triggered, menu, [guard, key] {
+            if (guard && key)
+                openPlanHistory(*guard, *key);
+        });
+    }
+    if (plan && admin) {
+        for (const StatusTransition &move : availableTransitions(plan->status(), session->isOrgAdmin())) {
+            top = true;
+            QAction *entry = addEntry(menu, move.icon, move.label, QStringLiteral("status-") + wireValue(move.status));
+            connect(entry, &QAction::triggered, menu, [guard, key, move, screen] {
+                if (guard && key && screen) {
+                    auto task = runStatusTransition(screen, *guard, *key, move);
+                    Q_UNUSED(task);
+                }
+            });
+        }
+    }
+    return top;
+}
+
+// "Krank melden" for a member of the station, a colleague's report for its lead.
+void PlanMenuButton::addSickEntries(QMenu *menu, const std::optional<Session> &session)
+{
+    QPointer<ProviderScope> guard(&m_scope);
+    QPointer<QWidget> screen(window());
+    const MonthPlanPtr plan = m_plan;
+    const bool admin = session && session->canAdministerStation();
     const bool member = session && session->station && session->station->role.has_value();
     const bool forColleague = admin && plan;
     if (member || forColleague)
@@ -375,7 +403,6 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
                 reportSomebodySick(screen, *guard, plan);
         });
     }
-    return menu;
 }
 
 // --- PlanHeaderRow -----------------------------------------------------------------
