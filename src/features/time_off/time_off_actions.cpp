@@ -77,6 +77,19 @@ QString replacementEntry(const ShiftTypeDto &type)
 } // namespace
 
 // The reason, the presets and, for a free day, the duty that fills it.
+// Who hears of it and what the day holds once the time off is gone.
+QString revokeNotice(const TimeOffRequestDto &day, bool needsReplacement)
+{
+    QString notice = day.user.displayName + u" wird sofort mit hoher Priorität benachrichtigt. "_s;
+    if (needsReplacement)
+        return notice + u"An diesem Tag war ursprünglich kein Dienst. Wähle einen Dienst – oder lass den Tag leer, "
+                        "dann zeigt der Plan „Dienst einplanen“ (P03)."_s;
+    notice += u"Der ursprüngliche Dienst"_s;
+    if (const auto &shift = day.originalShift)
+        notice += u" ("_s + shift->label + u" "_s + CustomTime::label(shift->start, shift->end) + u")"_s;
+    return notice + u" gilt wieder."_s;
+}
+
 class RevokeDialog final : public QWidget {
 public:
     RevokeDialog(const TimeOffRequestDto &day, const QList<ShiftTypeDto> &shiftTypes, ModalOverlay *overlay)
@@ -107,17 +120,7 @@ public:
         summaryLayout->addWidget(summary);
         column->addWidget(summaryFrame);
 
-        QString notice = name + u" wird sofort mit hoher Priorität benachrichtigt. "_s;
-        if (m_needsReplacement) {
-            notice += u"An diesem Tag war ursprünglich kein Dienst. Wähle einen Dienst – oder lass den Tag leer, "
-                      "dann zeigt der Plan „Dienst einplanen“ (P03)."_s;
-        } else {
-            notice += u"Der ursprüngliche Dienst"_s;
-            if (const auto &shift = day.originalShift)
-                notice += u" ("_s + shift->label + u" "_s + CustomTime::label(shift->start, shift->end) + u")"_s;
-            notice += u" gilt wieder."_s;
-        }
-        auto *noticeLabel = plainLabel(notice, u"time-off-revoke-notice"_s, this);
+        auto *noticeLabel = plainLabel(revokeNotice(day, m_needsReplacement), u"time-off-revoke-notice"_s, this);
         setThemeVariant(noticeLabel, ThemeVariant::DialogContent);
         column->addWidget(noticeLabel);
 
@@ -125,24 +128,7 @@ public:
         setThemeVariant(caption, ThemeVariant::FieldHelp);
         column->addWidget(caption);
 
-        auto *presets = new QHBoxLayout;
-        presets->setSpacing(DesignTokens::kSpaceS);
-        for (const QString &preset : {u"Personalausfall"_s, u"Krankenstand im Team"_s}) {
-            auto *chip = new ChoiceChip(preset, this);
-            chip->setObjectName(u"revoke-preset-"_s + preset);
-            chip->setCheckable(true);
-            connect(chip, &QAbstractButton::clicked, this, [this, preset] {
-                m_reason->setText(preset);
-                QTextCursor cursor = m_reason->textCursor();
-                cursor.movePosition(QTextCursor::End);
-                m_reason->setTextCursor(cursor);
-                m_reason->setFocus(Qt::OtherFocusReason);
-            });
-            presets->addWidget(chip);
-            m_presets.append(chip);
-        }
-        presets->addStretch(1);
-        column->addLayout(presets);
+        column->addLayout(presetChips());
 
         m_reason = new LimitedTextEdit(kReasonLimit, 2, 3, this);
         m_reason->setObjectName(u"revoke-reason"_s);
@@ -151,22 +137,8 @@ public:
         m_reason->setTabChangesFocus(true);
         column->addWidget(m_reason);
 
-        if (m_needsReplacement) {
-            auto *replacementLabel =
-                plainLabel(u"Dienst an diesem Tag (optional)"_s, u"revoke-replacement-label"_s, this);
-            setThemeVariant(replacementLabel, ThemeVariant::FieldHelp);
-            column->addWidget(replacementLabel);
-            m_replacement = new QComboBox(this);
-            m_replacement->setObjectName(u"revoke-replacement"_s);
-            m_replacement->setAccessibleName(replacementLabel->text());
-            m_replacement->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            m_replacement->setMinimumContentsLength(20);
-            m_replacement->addItem(u"Leer lassen"_s, QVariant());
-            for (const ShiftTypeDto &type : replacementShiftTypes(shiftTypes))
-                m_replacement->addItem(replacementEntry(type), QVariant::fromValue(type.id));
-            replacementLabel->setBuddy(m_replacement);
-            column->addWidget(m_replacement);
-        }
+        if (m_needsReplacement)
+            addReplacement(column, shiftTypes);
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(DesignTokens::kSpaceS);
@@ -195,6 +167,48 @@ public:
     [[nodiscard]] QWidget *reasonField() const { return m_reason; }
 
 private:
+    // The two usual reasons: a tap writes one into the field.
+    QHBoxLayout *presetChips()
+    {
+        auto *presets = new QHBoxLayout;
+        presets->setSpacing(DesignTokens::kSpaceS);
+        for (const QString &preset : {u"Personalausfall"_s, u"Krankenstand im Team"_s}) {
+            auto *chip = new ChoiceChip(preset, this);
+            chip->setObjectName(u"revoke-preset-"_s + preset);
+            chip->setCheckable(true);
+            connect(chip, &QAbstractButton::clicked, this, [this, preset] {
+                m_reason->setText(preset);
+                QTextCursor cursor = m_reason->textCursor();
+                cursor.movePosition(QTextCursor::End);
+                m_reason->setTextCursor(cursor);
+                m_reason->setFocus(Qt::OtherFocusReason);
+            });
+            presets->addWidget(chip);
+            m_presets.append(chip);
+        }
+        presets->addStretch(1);
+        return presets;
+    }
+
+    // A day that had no duty may get one instead of staying empty.
+    void addReplacement(QVBoxLayout *column, const QList<ShiftTypeDto> &shiftTypes)
+    {
+        auto *replacementLabel =
+            plainLabel(u"Dienst an diesem Tag (optional)"_s, u"revoke-replacement-label"_s, this);
+        setThemeVariant(replacementLabel, ThemeVariant::FieldHelp);
+        column->addWidget(replacementLabel);
+        m_replacement = new QComboBox(this);
+        m_replacement->setObjectName(u"revoke-replacement"_s);
+        m_replacement->setAccessibleName(replacementLabel->text());
+        m_replacement->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_replacement->setMinimumContentsLength(20);
+        m_replacement->addItem(u"Leer lassen"_s, QVariant());
+        for (const ShiftTypeDto &type : replacementShiftTypes(shiftTypes))
+            m_replacement->addItem(replacementEntry(type), QVariant::fromValue(type.id));
+        replacementLabel->setBuddy(m_replacement);
+        column->addWidget(m_replacement);
+    }
+
     void refresh()
     {
         const QString reason = m_reason->text().trimmed();
