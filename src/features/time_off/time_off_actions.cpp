@@ -13,6 +13,7 @@
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/time_off/time_off_commands.h"
@@ -57,14 +58,6 @@ TimeOffRequestDto singleDayOf(const TimeOffGroup &group)
     return open.isEmpty() ? group.first() : open.first();
 }
 
-QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString replacementEntry(const ShiftTypeDto &type)
 {
@@ -102,7 +95,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(DesignTokens::kSpaceM);
 
-        auto *title = plainLabel(label + u" widerrufen"_s, u"time-off-revoke-title"_s, this);
+        auto *title = textLabel(label + u" widerrufen"_s,
+                                TextStyle{}, this, {.objectName = u"time-off-revoke-title"_s});
         setThemeVariant(title, ThemeVariant::DialogTitle);
         column->addWidget(title);
 
@@ -112,19 +106,21 @@ public:
         auto *summaryLayout = new QVBoxLayout(summaryFrame);
         summaryLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                           DesignTokens::kSpaceSM);
-        auto *summary = plainLabel(name + u" · "_s + formatWeekdayDayMonth(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
+        auto *summary = textLabel(name + u" · "_s + formatWeekdayDayMonth(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
                                        + u" · "_s + formatMinutes(day.minutes, {.withUnit = true}) + u" "_s + label,
-                                   u"time-off-revoke-summary"_s, summaryFrame);
+                                  TextStyle{}, summaryFrame, {.objectName = u"time-off-revoke-summary"_s});
         summary->setFont(styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)), 14,
                                    QFont::Normal));
         summaryLayout->addWidget(summary);
         column->addWidget(summaryFrame);
 
-        auto *noticeLabel = plainLabel(revokeNotice(day, m_needsReplacement), u"time-off-revoke-notice"_s, this);
+        auto *noticeLabel = textLabel(revokeNotice(day, m_needsReplacement),
+                                      TextStyle{}, this, {.objectName = u"time-off-revoke-notice"_s});
         setThemeVariant(noticeLabel, ThemeVariant::DialogContent);
         column->addWidget(noticeLabel);
 
-        auto *caption = plainLabel(u"Grund (Pflicht)"_s, u"time-off-revoke-caption"_s, this);
+        auto *caption = textLabel(u"Grund (Pflicht)"_s,
+                                  TextStyle{}, this, {.objectName = u"time-off-revoke-caption"_s});
         setThemeVariant(caption, ThemeVariant::FieldHelp);
         column->addWidget(caption);
 
@@ -194,7 +190,8 @@ private:
     void addReplacement(QVBoxLayout *column, const QList<ShiftTypeDto> &shiftTypes)
     {
         auto *replacementLabel =
-            plainLabel(u"Dienst an diesem Tag (optional)"_s, u"revoke-replacement-label"_s, this);
+            textLabel(u"Dienst an diesem Tag (optional)"_s,
+                      TextStyle{}, this, {.objectName = u"revoke-replacement-label"_s});
         setThemeVariant(replacementLabel, ThemeVariant::FieldHelp);
         column->addWidget(replacementLabel);
         m_replacement = new QComboBox(this);

@@ -16,16 +16,17 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/paint_helpers.h"
-#include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_legend.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_status_flow.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/plan/widgets/plan_export.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/writing_order_banner.h"
@@ -60,13 +61,6 @@ constexpr int kPlanHeaderPickWidth = 360;
 constexpr int kPlanHeaderPickHeight = 420;
 constexpr int kPlanHeaderPickAvatar = 32;
 
-QLabel *headerLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // One line, cut with an ellipsis when the bar is short; it asks for its whole text.
 class ElidedTitle final : public QLabel {
@@ -150,7 +144,9 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(DesignTokens::kSpaceM);
-            auto *title = headerLabel(QStringLiteral("Wer ist krank?"), QStringLiteral("sick-pick-title"), content);
+            auto *title = textLabel(QStringLiteral("Wer ist krank?"),
+                                    TextStyle{}, content,
+                                    {.wrap = false, .objectName = QStringLiteral("sick-pick-title")});
             setThemeVariant(title, ThemeVariant::DialogTitle);
             column->addWidget(title);
 
@@ -170,10 +166,14 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
                 line->addWidget(new AvatarInitials(person.displayName, kPlanHeaderPickAvatar, std::nullopt, false, row));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(0);
-                texts->addWidget(headerLabel(person.displayName, QStringLiteral("sick-pick-name"), row));
+                texts->addWidget(textLabel(person.displayName,
+                                           TextStyle{}, row,
+                                           {.wrap = false, .objectName = QStringLiteral("sick-pick-name")}));
                 if (person.qualification) {
                     auto *qualification =
-                        headerLabel(enumLabel(*person.qualification), QStringLiteral("sick-pick-qualification"), row);
+                        textLabel(enumLabel(*person.qualification),
+                                  TextStyle{}, row,
+                                  {.wrap = false, .objectName = QStringLiteral("sick-pick-qualification")});
                     tintText(qualification, tokens.textSecondary());
                     texts->addWidget(qualification);
                 }
@@ -459,7 +459,9 @@ void PlanHeaderRow::rebuild()
     if (scope.read(stationSwitcherShownProvider)) {
         flow->addWidget(new OrgStationSwitcher(scope, SwitcherStyle::Outlined, m_group));
         if (const std::optional<MeOrganization> organization = scope.read(currentOrganizationProvider)) {
-            auto *name = headerLabel(organization->organizationName, QStringLiteral("plan-header-organization"), m_group);
+            auto *name = textLabel(organization->organizationName,
+                                   TextStyle{}, m_group,
+                                   {.wrap = false, .objectName = QStringLiteral("plan-header-organization")});
             name->setFont(DesignTokens::of().textStyle(TextRole::BodySmall).withPixelSize(13).font(name->font()));
             tintText(name, DesignTokens::of().textSecondary());
             name->setMinimumHeight(32);
