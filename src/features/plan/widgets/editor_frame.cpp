@@ -1,6 +1,7 @@
 #include "features/plan/widgets/editor_frame.h"
 
 #include "core/theme/design_tokens.h"
+#include "core/widgets/divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -67,10 +68,7 @@ QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString 
     QScrollArea *scroll = fittingScrollArea(body, parent);
     scroll->setObjectName(scrollKey);
     column->addWidget(scroll, 1);
-    auto *rule = new QFrame(parent);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).divider().name()));
-    column->addWidget(rule);
+    column->addWidget(divider(Qt::Horizontal, {}, parent));
     auto *footer = new QWidget(parent);
     footer->setObjectName(footerKey);
     auto *row = new QHBoxLayout(footer);
