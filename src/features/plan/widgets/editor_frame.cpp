@@ -1,7 +1,6 @@
 #include "features/plan/widgets/editor_frame.h"
 
 #include "core/theme/design_tokens.h"
-#include "core/widgets/divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,7 +67,10 @@ QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString 
     QScrollArea *scroll = fittingScrollArea(body, parent);
     scroll->setObjectName(scrollKey);
     column->addWidget(scroll, 1);
-    column->addWidget(divider(Qt::Horizontal, {}, parent));
+    auto *rule = new QFrame(parent);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).divider().name()));
+    column->addWidget(rule);
     auto *footer = new QWidget(parent);
     footer->setObjectName(footerKey);
     auto *row = new QHBoxLayout(footer);
