@@ -399,6 +399,25 @@ void ActivityScreen::refreshShape()
     }
 }
 
+namespace {
+
+// "Mein Plan" and "Station": a tab chosen selects the log's scope.
+PillTabs *scopeTabs(QPointer<ProviderScope> guard, LogScope shown, QWidget *parent)
+{
+    auto *tabs = new PillTabs({PillTab{int(LogScope::Mine), u"Mein Plan"_s, std::nullopt, u"log-tab-mine"_s},
+                               PillTab{int(LogScope::Station), u"Station"_s, std::nullopt, u"log-tab-station"_s}},
+                              int(shown),
+                              [guard](const QVariant &value) {
+                                  if (guard)
+                                      (void)guard->controller(logScopeProvider).select(LogScope(value.toInt()));
+                              },
+                              false, parent);
+    tabs->setObjectName(u"log-tabs"_s);
+    return tabs;
+}
+
+} // namespace
+
 void ActivityScreen::rebuildFrame()
 {
     m_built = true;
@@ -418,18 +437,7 @@ void ActivityScreen::rebuildFrame()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    PillTabs *tabs = nullptr;
-    if (m_shape.tabs) {
-        tabs = new PillTabs({PillTab{int(LogScope::Mine), u"Mein Plan"_s, std::nullopt, u"log-tab-mine"_s},
-                             PillTab{int(LogScope::Station), u"Station"_s, std::nullopt, u"log-tab-station"_s}},
-                            int(m_shape.scope),
-                            [guard](const QVariant &value) {
-                                if (guard)
-                                    (void)guard->controller(logScopeProvider).select(LogScope(value.toInt()));
-                            },
-                            false, body);
-        tabs->setObjectName(u"log-tabs"_s);
-    }
+    PillTabs *tabs = m_shape.tabs ? scopeTabs(guard, m_shape.scope, body) : nullptr;
 
     ShellScaffoldOptions options;
     options.title = u"Log"_s;

@@ -137,6 +137,49 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     m_noPlanNotice->hide();
     layout->addWidget(m_noPlanNotice);
 
+    addDayField(layout);
+
+    layout->addWidget(new DetailSectionTitle(u"Uhrzeit"_s, this));
+    m_times = new CustomTimeSection([this] { timesChanged(); }, this);
+    if (start)
+        m_times->start()->setText(start->toString());
+    if (end)
+        m_times->end()->setText(end->toString());
+    layout->addWidget(m_times);
+
+    m_typesBox = new QVBoxLayout;
+    m_typesBox->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
+    layout->addLayout(m_typesBox);
+    m_shiftError = new ErrorLine(ErrorLine::Look::Field, this);
+    m_shiftError->setObjectName(u"market-form-shift-error"_s);
+    layout->addWidget(m_shiftError);
+
+    addNoteField(layout);
+
+    m_errorBox = new QVBoxLayout;
+    m_errorBox->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_errorBox);
+
+    addButtons(layout);
+
+    watchProvider(this, scope, marketPlanMonthsProvider(stationId), [this](const AsyncValue<QList<YearMonth>> &value) {
+        setMonths(value.hasData() ? MarketPlanMonths(value.value()) : std::nullopt);
+    });
+    watchProvider(this, scope, shiftTypesProvider(stationId), [this](const AsyncValue<QList<ShiftTypeDto>> &value) {
+        if (value.hasValue())
+            setTypes(value.value());
+        else if (value.hasError())
+            setTypes(QList<ShiftTypeDto>());
+        else
+            setTypes(std::nullopt);
+    });
+    refresh();
+}
+
+// "Tag": the button that opens the picker, and its error.
+void MarketOfferForm::addDayField(QVBoxLayout *layout)
+{
+    const DesignTokens &t = DesignTokens::of();
     auto *dayLabel = new QLabel(u"Tag"_s, this);
     layout->addWidget(dayLabel);
     m_dateButton = new QPushButton(this);
@@ -155,22 +198,11 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     m_dateError->setObjectName(u"market-form-date-error"_s);
     m_dateError->setMaximumHeight(m_dateError->fontMetrics().lineSpacing() * 3 + 4);
     layout->addWidget(m_dateError);
+}
 
-    layout->addWidget(new DetailSectionTitle(u"Uhrzeit"_s, this));
-    m_times = new CustomTimeSection([this] { timesChanged(); }, this);
-    if (start)
-        m_times->start()->setText(start->toString());
-    if (end)
-        m_times->end()->setText(end->toString());
-    layout->addWidget(m_times);
-
-    m_typesBox = new QVBoxLayout;
-    m_typesBox->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
-    layout->addLayout(m_typesBox);
-    m_shiftError = new ErrorLine(ErrorLine::Look::Field, this);
-    m_shiftError->setObjectName(u"market-form-shift-error"_s);
-    layout->addWidget(m_shiftError);
-
+// The optional note of at most 300 characters, and its error.
+void MarketOfferForm::addNoteField(QVBoxLayout *layout)
+{
     auto *noteLabel = new QLabel(u"Notiz (optional)"_s, this);
     layout->addWidget(noteLabel);
     m_note = new LimitedTextEdit(300, 1, 3, this);
@@ -182,11 +214,11 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     m_noteError = new ErrorLine(ErrorLine::Look::Field, this);
     m_noteError->setObjectName(u"market-form-note-error"_s);
     layout->addWidget(m_noteError);
+}
 
-    m_errorBox = new QVBoxLayout;
-    m_errorBox->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_errorBox);
-
+// "Abbrechen" and the busy "Einstellen".
+void MarketOfferForm::addButtons(QVBoxLayout *layout)
+{
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, DesignTokens::kSpaceS, 0, 0);
     buttons->addStretch(1);
@@ -204,19 +236,6 @@ MarketOfferForm::MarketOfferForm(ProviderScope &scope, qint64 stationId, std::fu
     });
     buttons->addWidget(m_submit);
     layout->addLayout(buttons);
-
-    watchProvider(this, scope, marketPlanMonthsProvider(stationId), [this](const AsyncValue<QList<YearMonth>> &value) {
-        setMonths(value.hasData() ? MarketPlanMonths(value.value()) : std::nullopt);
-    });
-    watchProvider(this, scope, shiftTypesProvider(stationId), [this](const AsyncValue<QList<ShiftTypeDto>> &value) {
-        if (value.hasValue())
-            setTypes(value.value());
-        else if (value.hasError())
-            setTypes(QList<ShiftTypeDto>());
-        else
-            setTypes(std::nullopt);
-    });
-    refresh();
 }
 
 QDate MarketOfferForm::today() const

@@ -75,6 +75,9 @@ private:
     void setMonths(const MarketPlanMonths &months);
     void setTypes(const std::optional<QList<ShiftTypeDto>> &types);
     void refresh();
+    void addDayField(QVBoxLayout *layout);
+    void addNoteField(QVBoxLayout *layout);
+    void addButtons(QVBoxLayout *layout);
     [[nodiscard]] QDate today() const;
 
     QPointer<ProviderScope> m_scope;

@@ -304,10 +304,7 @@ SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::opt
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
-    auto *rule = new QFrame(m_frame);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(u"color: %1;"_s.arg(DesignTokens::of().divider().name()));
-    column->addWidget(rule);
+    column->addWidget(divider(Qt::Horizontal, {}, m_frame));
     m_footer = new QWidget(m_frame);
     m_footer->setObjectName(u"swap-wizard-footer"_s);
     auto *footer = new QHBoxLayout(m_footer);

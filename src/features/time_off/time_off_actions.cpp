@@ -13,6 +13,7 @@
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/paint_helpers.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/time_off/time_off_commands.h"
@@ -57,14 +58,6 @@ TimeOffRequestDto singleDayOf(const TimeOffGroup &group)
     return open.isEmpty() ? group.first() : open.first();
 }
 
-QLabel *plainLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString replacementEntry(const ShiftTypeDto &type)
 {
@@ -77,6 +70,19 @@ QString replacementEntry(const ShiftTypeDto &type)
 } // namespace
 
 // The reason, the presets and, for a free day, the duty that fills it.
+// Who hears of it and what the day holds once the time off is gone.
+QString revokeNotice(const TimeOffRequestDto &day, bool needsReplacement)
+{
+    QString notice = day.user.displayName + u" wird sofort mit hoher Priorität benachrichtigt. "_s;
+    if (needsReplacement)
+        return notice + u"An diesem Tag war ursprünglich kein Dienst. Wähle einen Dienst – oder lass den Tag leer, "
+                        "dann zeigt der Plan „Dienst einplanen“ (P03)."_s;
+    notice += u"Der ursprüngliche Dienst"_s;
+    if (const auto &shift = day.originalShift)
+        notice += u" ("_s + shift->label + u" "_s + CustomTime::label(shift->start, shift->end) + u")"_s;
+    return notice + u" gilt wieder."_s;
+}
+
 class RevokeDialog final : public QWidget {
 public:
     RevokeDialog(const TimeOffRequestDto &day, const QList<ShiftTypeDto> &shiftTypes, ModalOverlay *overlay)
@@ -89,7 +95,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(DesignTokens::kSpaceM);
 
-        auto *title = plainLabel(label + u" widerrufen"_s, u"time-off-revoke-title"_s, this);
+        auto *title = textLabel(label + u" widerrufen"_s,
+                                TextStyle{}, this, {.objectName = u"time-off-revoke-title"_s});
         setThemeVariant(title, ThemeVariant::DialogTitle);
         column->addWidget(title);
 
@@ -99,50 +106,25 @@ public:
         auto *summaryLayout = new QVBoxLayout(summaryFrame);
         summaryLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                           DesignTokens::kSpaceSM);
-        auto *summary = plainLabel(name + u" · "_s + formatWeekdayDayMonth(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
+        auto *summary = textLabel(name + u" · "_s + formatWeekdayDayMonth(day.date) + u"\n"_s + upperFirst(timeOffWhat(day))
                                        + u" · "_s + formatMinutes(day.minutes, {.withUnit = true}) + u" "_s + label,
-                                   u"time-off-revoke-summary"_s, summaryFrame);
+                                  TextStyle{}, summaryFrame, {.objectName = u"time-off-revoke-summary"_s});
         summary->setFont(styleFont(DesignTokens::numeric(DesignTokens::of().textStyle(TextRole::BodyMedium)), 14,
                                    QFont::Normal));
         summaryLayout->addWidget(summary);
         column->addWidget(summaryFrame);
 
-        QString notice = name + u" wird sofort mit hoher Priorität benachrichtigt. "_s;
-        if (m_needsReplacement) {
-            notice += u"An diesem Tag war ursprünglich kein Dienst. Wähle einen Dienst – oder lass den Tag leer, "
-                      "dann zeigt der Plan „Dienst einplanen“ (P03)."_s;
-        } else {
-            notice += u"Der ursprüngliche Dienst"_s;
-            if (const auto &shift = day.originalShift)
-                notice += u" ("_s + shift->label + u" "_s + CustomTime::label(shift->start, shift->end) + u")"_s;
-            notice += u" gilt wieder."_s;
-        }
-        auto *noticeLabel = plainLabel(notice, u"time-off-revoke-notice"_s, this);
+        auto *noticeLabel = textLabel(revokeNotice(day, m_needsReplacement),
+                                      TextStyle{}, this, {.objectName = u"time-off-revoke-notice"_s});
         setThemeVariant(noticeLabel, ThemeVariant::DialogContent);
         column->addWidget(noticeLabel);
 
-        auto *caption = plainLabel(u"Grund (Pflicht)"_s, u"time-off-revoke-caption"_s, this);
+        auto *caption = textLabel(u"Grund (Pflicht)"_s,
+                                  TextStyle{}, this, {.objectName = u"time-off-revoke-caption"_s});
         setThemeVariant(caption, ThemeVariant::FieldHelp);
         column->addWidget(caption);
 
-        auto *presets = new QHBoxLayout;
-        presets->setSpacing(DesignTokens::kSpaceS);
-        for (const QString &preset : {u"Personalausfall"_s, u"Krankenstand im Team"_s}) {
-            auto *chip = new ChoiceChip(preset, this);
-            chip->setObjectName(u"revoke-preset-"_s + preset);
-            chip->setCheckable(true);
-            connect(chip, &QAbstractButton::clicked, this, [this, preset] {
-                m_reason->setText(preset);
-                QTextCursor cursor = m_reason->textCursor();
-                cursor.movePosition(QTextCursor::End);
-                m_reason->setTextCursor(cursor);
-                m_reason->setFocus(Qt::OtherFocusReason);
-            });
-            presets->addWidget(chip);
-            m_presets.append(chip);
-        }
-        presets->addStretch(1);
-        column->addLayout(presets);
+        column->addLayout(presetChips());
 
         m_reason = new LimitedTextEdit(kReasonLimit, 2, 3, this);
         m_reason->setObjectName(u"revoke-reason"_s);
@@ -151,22 +133,8 @@ public:
         m_reason->setTabChangesFocus(true);
         column->addWidget(m_reason);
 
-        if (m_needsReplacement) {
-            auto *replacementLabel =
-                plainLabel(u"Dienst an diesem Tag (optional)"_s, u"revoke-replacement-label"_s, this);
-            setThemeVariant(replacementLabel, ThemeVariant::FieldHelp);
-            column->addWidget(replacementLabel);
-            m_replacement = new QComboBox(this);
-            m_replacement->setObjectName(u"revoke-replacement"_s);
-            m_replacement->setAccessibleName(replacementLabel->text());
-            m_replacement->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            m_replacement->setMinimumContentsLength(20);
-            m_replacement->addItem(u"Leer lassen"_s, QVariant());
-            for (const ShiftTypeDto &type : replacementShiftTypes(shiftTypes))
-                m_replacement->addItem(replacementEntry(type), QVariant::fromValue(type.id));
-            replacementLabel->setBuddy(m_replacement);
-            column->addWidget(m_replacement);
-        }
+        if (m_needsReplacement)
+            addReplacement(column, shiftTypes);
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(DesignTokens::kSpaceS);
@@ -195,6 +163,49 @@ public:
     [[nodiscard]] QWidget *reasonField() const { return m_reason; }
 
 private:
+    // The two usual reasons: a tap writes one into the field.
+    QHBoxLayout *presetChips()
+    {
+        auto *presets = new QHBoxLayout;
+        presets->setSpacing(DesignTokens::kSpaceS);
+        for (const QString &preset : {u"Personalausfall"_s, u"Krankenstand im Team"_s}) {
+            auto *chip = new ChoiceChip(preset, this);
+            chip->setObjectName(u"revoke-preset-"_s + preset);
+            chip->setCheckable(true);
+            connect(chip, &QAbstractButton::clicked, this, [this, preset] {
+                m_reason->setText(preset);
+                QTextCursor cursor = m_reason->textCursor();
+                cursor.movePosition(QTextCursor::End);
+                m_reason->setTextCursor(cursor);
+                m_reason->setFocus(Qt::OtherFocusReason);
+            });
+            presets->addWidget(chip);
+            m_presets.append(chip);
+        }
+        presets->addStretch(1);
+        return presets;
+    }
+
+    // A day that had no duty may get one instead of staying empty.
+    void addReplacement(QVBoxLayout *column, const QList<ShiftTypeDto> &shiftTypes)
+    {
+        auto *replacementLabel =
+            textLabel(u"Dienst an diesem Tag (optional)"_s,
+                      TextStyle{}, this, {.objectName = u"revoke-replacement-label"_s});
+        setThemeVariant(replacementLabel, ThemeVariant::FieldHelp);
+        column->addWidget(replacementLabel);
+        m_replacement = new QComboBox(this);
+        m_replacement->setObjectName(u"revoke-replacement"_s);
+        m_replacement->setAccessibleName(replacementLabel->text());
+        m_replacement->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_replacement->setMinimumContentsLength(20);
+        m_replacement->addItem(u"Leer lassen"_s, QVariant());
+        for (const ShiftTypeDto &type : replacementShiftTypes(shiftTypes))
+            m_replacement->addItem(replacementEntry(type), QVariant::fromValue(type.id));
+        replacementLabel->setBuddy(m_replacement);
+        column->addWidget(m_replacement);
+    }
+
     void refresh()
     {
         const QString reason = m_reason->text().trimmed();

@@ -371,6 +371,63 @@ QSize LogStationTableDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     return {int(width), int(rowHeight(*model, row.change, width))};
 }
 
+namespace {
+
+// The change's kind on its colour's tint, the icon in the colour; a refused change in the deleted grey.
+PillData kindPillData(const PlanChange &change)
+{
+    const QColor kindColor = logKindColor(change.kind);
+    QColor tint = kindColor;
+    tint.setAlphaF(0.12);
+    const bool rejected = change.status == PlanChangeStatus::Rejected;
+    return {.text = logKindShort(change),
+            .tone = {.fill = tint,
+                     .text = rejected ? DesignTokens::of().log().deletedText : DesignTokens::of().textPrimary(),
+                     .icon = kindColor},
+            .icon = logKindIcon(change.kind),
+            .metrics = PillMetrics{.role = TextRole::BodySmall,
+                                   .fontSize = 12,
+                                   .weight = QFont::DemiBold,
+                                   .padX = 10,
+                                   .height = 24,
+                                   .iconSize = 14,
+                                   .gap = 4,
+                                   .padStart = 8,
+                                   .tabular = true}};
+}
+
+// The header: painted labels at the rows' column edges (the rows' width,
+// without the list's scroll bar).
+class LogTableHeader final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPointer<QListView> rows;
+    [[nodiscard]] QSize sizeHint() const override { return {int(LogTableColumns::kMinimumWidth), 36}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const qreal rowWidth = rows ? std::max<qreal>(LogTableColumns::kMinimumWidth, rows->viewport()->width())
+                                    : width();
+        const LogTableColumns c = LogTableColumns::of(rowWidth);
+        const QFont font = tableHeaderFont();
+        const QColor color = stationColors().headerText;
+        const qreal h = height();
+        paintElidedLine(painter, QRectF(c.person, 0, LogTableColumns::kPerson, h), u"MITARBEITER"_s, font, color);
+        paintElidedLine(painter, QRectF(c.kind, 0, LogTableColumns::kKind, h), u"ÄNDERUNG"_s, font, color);
+        paintElidedLine(painter, QRectF(c.line, 0, c.lineWidth, h), u"VORHER → JETZT"_s, font, color);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(c.hours, 0, LogTableColumns::kHours, h), Qt::AlignRight | Qt::AlignVCenter,
+                         u"STUNDEN"_s);
+        paintElidedLine(painter, QRectF(c.actor, 0, rowWidth - c.actor - LogTableColumns::kPadding, h),
+                        u"GEÄNDERT VON · AM"_s, font, color);
+    }
+};
+
+} // namespace
+
 void LogStationTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const
 {
@@ -412,26 +469,12 @@ void LogStationTableDelegate::paint(QPainter *painter, const QStyleOptionViewIte
                     QRectF(avatar.right() + 8, rect.top(), LogTableColumns::kPerson - kAvatar - 8, rect.height()),
                     change.user.displayName, nameFont, tokens.textPrimary());
 
-    // Kind pill
+    // Kind pill, cut at its column
     {
-        const QColor kindColor = logKindColor(change.kind);
-        const bool rejected = change.status == PlanChangeStatus::Rejected;
-        const QFont font = logFont(12, QFont::DemiBold);
-        const QString text = logKindShort(change);
-        const qreal iconSize = 14;
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        const qreal pillWidth = std::min<qreal>(LogTableColumns::kKind, 8 + iconSize + 4 + textWidth + 10);
-        const QRectF pill(x + col.kind, midY - 12, pillWidth, 24);
-        QColor tint = kindColor;
-        tint.setAlphaF(0.12);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tint);
-        painter->drawRoundedRect(pill, 12, 12);
-        paintIcon(*painter, QRectF(pill.left() + 8, pill.top() + 5, iconSize, iconSize), logKindIcon(change.kind),
-                  kindColor);
-        paintElidedLine(*painter, QRectF(pill.left() + 8 + iconSize + 4, pill.top(), pill.width() - iconSize - 22, 24),
-                        text, font, rejected ? DesignTokens::of().log().deletedText : tokens.textPrimary());
+        const PillData pill = kindPillData(change);
+        const QSizeF size = pill.measure();
+        pill.paint(*painter, QRectF(x + col.kind, midY - size.height() / 2,
+                                    std::min<qreal>(LogTableColumns::kKind, size.width()), size.height()));
     }
 
     // Before and after
@@ -500,36 +543,7 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header: painted labels at the rows' column edges (the rows' width,
-    // without the list's scroll bar).
-    class Header final : public QWidget {
-    public:
-        using QWidget::QWidget;
-        QPointer<QListView> rows;
-        [[nodiscard]] QSize sizeHint() const override { return {int(LogTableColumns::kMinimumWidth), 36}; }
-
-    protected:
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter painter(this);
-            const qreal rowWidth = rows ? std::max<qreal>(LogTableColumns::kMinimumWidth, rows->viewport()->width())
-                                        : width();
-            const LogTableColumns c = LogTableColumns::of(rowWidth);
-            const QFont font = tableHeaderFont();
-            const QColor color = stationColors().headerText;
-            const qreal h = height();
-            paintElidedLine(painter, QRectF(c.person, 0, LogTableColumns::kPerson, h), u"MITARBEITER"_s, font, color);
-            paintElidedLine(painter, QRectF(c.kind, 0, LogTableColumns::kKind, h), u"ÄNDERUNG"_s, font, color);
-            paintElidedLine(painter, QRectF(c.line, 0, c.lineWidth, h), u"VORHER → JETZT"_s, font, color);
-            painter.setFont(font);
-            painter.setPen(color);
-            painter.drawText(QRectF(c.hours, 0, LogTableColumns::kHours, h), Qt::AlignRight | Qt::AlignVCenter,
-                             u"STUNDEN"_s);
-            paintElidedLine(painter, QRectF(c.actor, 0, rowWidth - c.actor - LogTableColumns::kPadding, h),
-                            u"GEÄNDERT VON · AM"_s, font, color);
-        }
-    };
-    auto *head = new Header(m_sheet);
+    auto *head = new LogTableHeader(m_sheet);
     head->setObjectName(u"log-station-table-header"_s);
     head->setFixedHeight(36);
     column->addWidget(head);

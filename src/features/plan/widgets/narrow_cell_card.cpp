@@ -10,6 +10,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/severity_marks.h"
 #include "core/widgets/shift_chips.h"
 #include "features/plan/cell_texts.h"
@@ -31,14 +32,6 @@
 
 namespace {
 
-QLabel *textLine(const QString &text, const QString &key, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(key);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString findingText(const Finding &finding)
 {
@@ -90,7 +83,8 @@ QWidget *findingBlock(const Finding &finding, qsizetype index, bool many, bool e
     auto *titleRow = new QHBoxLayout;
     if (many)
         titleRow->addWidget(severityPill(finding.severity, finding.ruleId, block));
-    auto *findingTitle = textLine(finding.title, QStringLiteral("card-finding-title"), block);
+    auto *findingTitle = textLabel(finding.title,
+                                   TextStyle{}, block, {.objectName = QStringLiteral("card-finding-title")});
     findingTitle->setFont(bold);
     if (many && !expanded) {
         findingTitle->setWordWrap(false);
@@ -101,7 +95,8 @@ QWidget *findingBlock(const Finding &finding, qsizetype index, bool many, bool e
     blockColumn->addLayout(titleRow);
     const QString text = findingText(finding);
     if ((!many || expanded) && !text.isEmpty())
-        blockColumn->addWidget(textLine(text, QStringLiteral("card-finding-text"), block));
+        blockColumn->addWidget(textLabel(text,
+                                         TextStyle{}, block, {.objectName = QStringLiteral("card-finding-text")}));
     return block;
 }
 
@@ -183,8 +178,8 @@ void NarrowCellCard::rebuild()
         chip->setObjectName(QStringLiteral("card-chip"));
         header->addWidget(chip, 0, Qt::AlignVCenter);
     }
-    auto *title = textLine(cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date),
-                           QStringLiteral("card-title"), body);
+    auto *title = textLabel(cellTitle(person ? person->displayName : QStringLiteral("Mitarbeiter"), m_cell.date),
+                            TextStyle{}, body, {.objectName = QStringLiteral("card-title")});
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
@@ -205,7 +200,7 @@ void NarrowCellCard::rebuild()
     column->addLayout(header);
 
     if (entry && findings.isEmpty())
-        column->addWidget(textLine(dutyLine(*entry), QStringLiteral("card-duty"), body));
+        column->addWidget(textLabel(dutyLine(*entry), TextStyle{}, body, {.objectName = QStringLiteral("card-duty")}));
     if (const std::optional<qint64> report = plan->sickReportIdFor(m_cell.userId, m_cell.date))
         column->addWidget(new SickCellNote(m_scope, *report, m_cell.userId, entry && !entry->custom && type &&
                                                                          type->category != ShiftCategory::Absence &&
@@ -224,11 +219,13 @@ void NarrowCellCard::rebuild()
     column->addWidget(new AppliedSwapsNote(m_scope, *plan, m_cell, body));
 
     if (neighbour) {
-        auto *note = textLine(neighbourDayNote(m_cell.date), QStringLiteral("card-note"), body);
+        auto *note = textLabel(neighbourDayNote(m_cell.date),
+                               TextStyle{}, body, {.objectName = QStringLiteral("card-note")});
         setTextColor(note, t.textSecondary());
         column->addWidget(note);
     } else if (entry && findings.isEmpty()) {
-        auto *note = textLine(QStringLiteral("Gespeichert – keine Auffälligkeiten."), QStringLiteral("card-note"), body);
+        auto *note = textLabel(QStringLiteral("Gespeichert – keine Auffälligkeiten."),
+                               TextStyle{}, body, {.objectName = QStringLiteral("card-note")});
         setTextColor(note, t.panels().successIcon);
         column->addWidget(note);
     }

@@ -7,6 +7,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/plain_controls.h"
 #include "features/roster/roster_texts.h"
 
 #include <QHBoxLayout>
@@ -19,14 +20,6 @@ namespace {
 constexpr int kOpenMonthIconSize = 18;
 constexpr int kCompactOpenMonthHeight = 26;
 
-QLabel *plainTextLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -91,9 +84,9 @@ NeighbourNoPlanView::NeighbourNoPlanView(const QDate &date, std::function<void()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceM);
     column->addWidget(new PanelHeading(month + QStringLiteral(" · kein Plan"), formatWeekdayDayMonth(date), std::move(onClose), this));
-    column->addWidget(plainTextLabel(QStringLiteral("Für ") + month
-                                         + QStringLiteral(" gibt es noch keinen Dienstplan. Beim Öffnen wird er angelegt."),
-                                     QStringLiteral("no-plan-text"), this));
+    column->addWidget(textLabel(QStringLiteral("Für ") + month
+                                    + QStringLiteral(" gibt es noch keinen Dienstplan. Beim Öffnen wird er angelegt."),
+                                TextStyle{}, this, {.objectName = QStringLiteral("no-plan-text")}));
     auto *open = new OpenMonthButton(date, std::move(onOpen), false, this);
     open->setObjectName(QStringLiteral("no-plan-open-month"));
     column->addWidget(open, 0, Qt::AlignLeft);
@@ -124,8 +117,8 @@ ReleaseAcknowledgementNote::ReleaseAcknowledgementNote(const ReleaseAcknowledgem
                             DesignTokens::kSpaceSM);
     row->setSpacing(DesignTokens::kSpaceSM);
     row->addWidget(iconLabel(Icon::Gavel, c.gavel, 20, this), 0, Qt::AlignTop);
-    auto *text = plainTextLabel(releaseAcknowledgementText(acknowledgement), QStringLiteral("release-acknowledgement-text"),
-                                this);
+    auto *text = textLabel(releaseAcknowledgementText(acknowledgement),
+                           TextStyle{}, this, {.objectName = QStringLiteral("release-acknowledgement-text")});
     text->setFont(t.textStyle(TextRole::BodyMedium).withPixelSize(13).font(text->font()));
     text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                             .arg(t.severityText(Severity::Violation).name()));

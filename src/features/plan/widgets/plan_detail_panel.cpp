@@ -463,30 +463,8 @@ void CellPanel::rebuild()
     headingColumn->addWidget(m_heading);
     column->addWidget(heading);
 
-    if (history) {
-        auto *bar = new QWidget(m_body);
-        bar->setObjectName(QStringLiteral("panel-tabs"));
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(kInset - 4, 0, kInset - 4, 0);
-        row->setSpacing(DesignTokens::kSpaceXs);
-        QPointer<CellPanel> self(this);
-        const auto choose = [self](CellPanelTab chosen) {
-            return [self, chosen] {
-                if (!self || self->m_tab == chosen)
-                    return;
-                self->m_tab = chosen;
-                emit self->tabChosen(chosen);
-                self->rebuild();
-            };
-        };
-        row->addWidget(new PanelTab(QStringLiteral("Details"), tab == CellPanelTab::Details,
-                                    choose(CellPanelTab::Details), std::nullopt, QStringLiteral("panel-tab-details"), bar),
-                       1);
-        m_historyTab = new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
-                                    choose(CellPanelTab::History), std::nullopt, QStringLiteral("panel-tab-history"), bar);
-        row->addWidget(m_historyTab, 1);
-        column->addWidget(bar);
-    }
+    if (history)
+        column->addWidget(tabBar(tab));
     column->addWidget(detailDivider(m_body));
 
     auto *holder = new QWidget;
@@ -501,49 +479,82 @@ void CellPanel::rebuild()
     const bool monthHistory = history && !m_openMonth;
     if (m_openMonth || m_edit || monthHistory) {
         column->addWidget(detailDivider(m_body));
-        auto *footer = new QWidget(m_body);
-        footer->setObjectName(QStringLiteral("panel-footer"));
-        // The panel is too narrow for both of the editor's buttons side by side.
-        const bool stacked = !m_openMonth && m_edit && monthHistory;
-        auto *row = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, footer);
-        row->setContentsMargins(kInset, DesignTokens::kSpaceM, kInset, DesignTokens::kSpaceM);
-        row->setSpacing(DesignTokens::kSpaceS);
-        // The actions are the shown cell's: showCell replaces them.
-        if (m_openMonth) {
-            auto *open = new OpenMonthButton(m_cell.date, [this] {
-                if (const std::function<void()> run = m_openMonth)
-                    run();
-            }, false, footer);
-            open->setObjectName(QStringLiteral("panel-open-month"));
-            row->addWidget(open, 1);
-        } else if (m_edit) {
-            m_editButton = new ElidedButton(footer);
-            m_editButton->setObjectName(QStringLiteral("panel-edit"));
-            setThemeVariant(m_editButton, ThemeVariant::FilledButton);
-            connect(m_editButton, &QPushButton::clicked, this, [this] {
-                if (const std::function<void()> run = m_edit)
-                    run();
-            });
-            row->addWidget(m_editButton, 1);
-        } else {
-            row->addStretch(1);
-        }
-        if (monthHistory) {
-            auto *month = new QPushButton(QStringLiteral("Ganzer Monat"), footer);
-            month->setObjectName(QStringLiteral("panel-month-history"));
-            month->setSizePolicy(stacked ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-            QPointer<ProviderScope> scope(&m_scope);
-            const PlanKey key = m_key;
-            connect(month, &QPushButton::clicked, this, [scope, key] {
-                if (scope)
-                    openPlanHistory(*scope, key);
-            });
-            row->addWidget(month);
-        }
-        column->addWidget(footer);
+        column->addWidget(footer(monthHistory));
     }
     fill(*plan);
     m_column->addWidget(m_body);
+}
+
+// "Details" and "Verlauf"; a tab chosen builds the panel again.
+QWidget *CellPanel::tabBar(CellPanelTab tab)
+{
+    auto *bar = new QWidget(m_body);
+    bar->setObjectName(QStringLiteral("panel-tabs"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(kInset - 4, 0, kInset - 4, 0);
+    row->setSpacing(DesignTokens::kSpaceXs);
+    QPointer<CellPanel> self(this);
+    const auto choose = [self](CellPanelTab chosen) {
+        return [self, chosen] {
+            if (!self || self->m_tab == chosen)
+                return;
+            self->m_tab = chosen;
+            emit self->tabChosen(chosen);
+            self->rebuild();
+        };
+    };
+    row->addWidget(new PanelTab(QStringLiteral("Details"), tab == CellPanelTab::Details,
+                                choose(CellPanelTab::Details), std::nullopt, QStringLiteral("panel-tab-details"), bar),
+                   1);
+    m_historyTab = new PanelTab(QStringLiteral("Verlauf"), tab == CellPanelTab::History,
+                                choose(CellPanelTab::History), std::nullopt, QStringLiteral("panel-tab-history"), bar);
+    row->addWidget(m_historyTab, 1);
+    return bar;
+}
+
+// The shown cell's actions: its month's plan, the editor, and the whole month's history.
+QWidget *CellPanel::footer(bool monthHistory)
+{
+    auto *footer = new QWidget(m_body);
+    footer->setObjectName(QStringLiteral("panel-footer"));
+    // The panel is too narrow for both of the editor's buttons side by side.
+    const bool stacked = !m_openMonth && m_edit && monthHistory;
+    auto *row = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, footer);
+    row->setContentsMargins(kInset, DesignTokens::kSpaceM, kInset, DesignTokens::kSpaceM);
+    row->setSpacing(DesignTokens::kSpaceS);
+    // The actions are the shown cell's: showCell replaces them.
+    if (m_openMonth) {
+        auto *open = new OpenMonthButton(m_cell.date, [this] {
+            if (const std::function<void()> run = m_openMonth)
+                run();
+        }, false, footer);
+        open->setObjectName(QStringLiteral("panel-open-month"));
+        row->addWidget(open, 1);
+    } else if (m_edit) {
+        m_editButton = new ElidedButton(footer);
+        m_editButton->setObjectName(QStringLiteral("panel-edit"));
+        setThemeVariant(m_editButton, ThemeVariant::FilledButton);
+        connect(m_editButton, &QPushButton::clicked, this, [this] {
+            if (const std::function<void()> run = m_edit)
+                run();
+        });
+        row->addWidget(m_editButton, 1);
+    } else {
+        row->addStretch(1);
+    }
+    if (monthHistory) {
+        auto *month = new QPushButton(QStringLiteral("Ganzer Monat"), footer);
+        month->setObjectName(QStringLiteral("panel-month-history"));
+        month->setSizePolicy(stacked ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QPointer<ProviderScope> scope(&m_scope);
+        const PlanKey key = m_key;
+        connect(month, &QPushButton::clicked, this, [scope, key] {
+            if (scope)
+                openPlanHistory(*scope, key);
+        });
+        row->addWidget(month);
+    }
+    return footer;
 }
 
 void CellPanel::fill(const MonthPlanDto &plan)

@@ -92,6 +92,8 @@ signals:
 
 private:
     void rebuild();
+    [[nodiscard]] QWidget *tabBar(CellPanelTab tab);
+    [[nodiscard]] QWidget *footer(bool monthHistory);
     // The parts that follow the cell: heading, history count, tab body, edit label.
     void fill(const MonthPlanDto &plan);
 

@@ -16,16 +16,17 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
-#include "core/widgets/paint_helpers.h"
-#include "features/plan/widgets/editor_frame.h"
 #include "core/widgets/month_switcher.h"
+#include "core/widgets/paint_helpers.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/plain_controls.h"
 #include "core/widgets/plan_status_chip.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_legend.h"
 #include "features/plan/plan_providers.h"
 #include "features/plan/plan_status_flow.h"
+#include "features/plan/widgets/editor_frame.h"
 #include "features/plan/widgets/plan_export.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/writing_order_banner.h"
@@ -60,13 +61,6 @@ constexpr int kPlanHeaderPickWidth = 360;
 constexpr int kPlanHeaderPickHeight = 420;
 constexpr int kPlanHeaderPickAvatar = 32;
 
-QLabel *headerLabel(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // One line, cut with an ellipsis when the bar is short; it asks for its whole text.
 class ElidedTitle final : public QLabel {
@@ -123,6 +117,16 @@ void followPlanMonth(MonthSwitcher *switcher, ProviderScope &scope)
                   [switcher](const CursorMonth &month) { switcher->setMonth(month); }, false);
 }
 
+// The roster also shows a day of each neighbour month: those reload with the plan.
+void reloadPlan(ProviderScope &scope, const PlanKey &key)
+{
+    scope.invalidate(planControllerProvider(key));
+    scope.invalidate(planControllerProvider(PlanKey(key.stationId, key.month.previous())));
+    scope.invalidate(planControllerProvider(PlanKey(key.stationId, key.month.next())));
+    scope.invalidate(stationPlanListProvider(key.stationId));
+    scope.invalidate(planNeighboursProvider(key));
+}
+
 QAction *addEntry(QMenu *menu, Icon icon, const QString &label, const QString &key)
 {
     QAction *action = menu->addAction(tintedIcon(icon, DesignTokens::of().textSecondary()), label);
@@ -140,7 +144,9 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
             auto *column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(DesignTokens::kSpaceM);
-            auto *title = headerLabel(QStringLiteral("Wer ist krank?"), QStringLiteral("sick-pick-title"), content);
+            auto *title = textLabel(QStringLiteral("Wer ist krank?"),
+                                    TextStyle{}, content,
+                                    {.wrap = false, .objectName = QStringLiteral("sick-pick-title")});
             setThemeVariant(title, ThemeVariant::DialogTitle);
             column->addWidget(title);
 
@@ -160,10 +166,14 @@ QCoro::Task<void> pickAndReport(QPointer<QWidget> screen, QPointer<ProviderScope
                 line->addWidget(new AvatarInitials(person.displayName, kPlanHeaderPickAvatar, std::nullopt, false, row));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(0);
-                texts->addWidget(headerLabel(person.displayName, QStringLiteral("sick-pick-name"), row));
+                texts->addWidget(textLabel(person.displayName,
+                                           TextStyle{}, row,
+                                           {.wrap = false, .objectName = QStringLiteral("sick-pick-name")}));
                 if (person.qualification) {
                     auto *qualification =
-                        headerLabel(enumLabel(*person.qualification), QStringLiteral("sick-pick-qualification"), row);
+                        textLabel(enumLabel(*person.qualification),
+                                  TextStyle{}, row,
+                                  {.wrap = false, .objectName = QStringLiteral("sick-pick-qualification")});
                     tintText(qualification, tokens.textSecondary());
                     texts->addWidget(qualification);
                 }
@@ -281,28 +291,7 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
     const YearMonth shown = scope.read(planMonthProvider);
     const QDate today = programNow(scope).date();
 
-    bool top = false;
-    if (m_compact && scope.read(planShowsHistoryProvider)) {
-        top = true;
-        QAction *history = addEntry(menu, Icon::History, QStringLiteral("Verlauf"), QStringLiteral("menu-history"));
-        connect(history, &QAction::triggered, menu, [guard, key] {
-            if (guard && key)
-                openPlanHistory(*guard, *key);
-        });
-    }
-    if (m_compact && plan && admin) {
-        for (const StatusTransition &move : availableTransitions(plan->status(), session->isOrgAdmin())) {
-            top = true;
-            QAction *entry = addEntry(menu, move.icon, move.label, QStringLiteral("status-") + wireValue(move.status));
-            connect(entry, &QAction::triggered, menu, [guard, key, move, screen] {
-                if (guard && key && screen) {
-                    auto task = runStatusTransition(screen, *guard, *key, move);
-                    Q_UNUSED(task);
-                }
-            });
-        }
-    }
-    if (top)
+    if (addCompactEntries(menu, session))
         menu->addSeparator();
 
     QAction *order = addEntry(menu, Icon::FormatListNumbered, QStringLiteral("Schreibreihenfolge"),
@@ -331,14 +320,8 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
     QAction *reload = addEntry(menu, Icon::Refresh, QStringLiteral("Neu laden"), QStringLiteral("menu-reload"));
     reload->setEnabled(key.has_value());
     connect(reload, &QAction::triggered, menu, [guard, key] {
-        if (!guard || !key)
-            return;
-        // The roster also shows a day of each neighbour month.
-        guard->invalidate(planControllerProvider(*key));
-        guard->invalidate(planControllerProvider(PlanKey(key->stationId, key->month.previous())));
-        guard->invalidate(planControllerProvider(PlanKey(key->stationId, key->month.next())));
-        guard->invalidate(stationPlanListProvider(key->stationId));
-        guard->invalidate(planNeighboursProvider(*key));
+        if (guard && key)
+            reloadPlan(*guard, *key);
     });
 
     if (admin && plan) {
@@ -355,6 +338,51 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
         });
     }
 
+    addSickEntries(menu, session);
+    return menu;
+}
+
+// On a compact header the history and the status moves join the menu; true when any did.
+bool PlanMenuButton::addCompactEntries(QMenu *menu, const std::optional<Session> &session)
+{
+    if (!m_compact)
+        return false;
+    QPointer<ProviderScope> guard(&m_scope);
+    QPointer<QWidget> screen(window());
+    const std::optional<PlanKey> key = m_key;
+    const MonthPlanPtr plan = m_plan;
+    const bool admin = session && session->canAdministerStation();
+    bool top = false;
+    if (m_scope.read(planShowsHistoryProvider)) {
+        top = true;
+        QAction *history = addEntry(menu, Icon::History, QStringLiteral("Verlauf"), QStringLiteral("menu-history"));
+        connect(history, &QAction::triggered, menu, [guard, key] {
+            if (guard && key)
+                openPlanHistory(*guard, *key);
+        });
+    }
+    if (plan && admin) {
+        for (const StatusTransition &move : availableTransitions(plan->status(), session->isOrgAdmin())) {
+            top = true;
+            QAction *entry = addEntry(menu, move.icon, move.label, QStringLiteral("status-") + wireValue(move.status));
+            connect(entry, &QAction::triggered, menu, [guard, key, move, screen] {
+                if (guard && key && screen) {
+                    auto task = runStatusTransition(screen, *guard, *key, move);
+                    Q_UNUSED(task);
+                }
+            });
+        }
+    }
+    return top;
+}
+
+// "Krank melden" for a member of the station, a colleague's report for its lead.
+void PlanMenuButton::addSickEntries(QMenu *menu, const std::optional<Session> &session)
+{
+    QPointer<ProviderScope> guard(&m_scope);
+    QPointer<QWidget> screen(window());
+    const MonthPlanPtr plan = m_plan;
+    const bool admin = session && session->canAdministerStation();
     const bool member = session && session->station && session->station->role.has_value();
     const bool forColleague = admin && plan;
     if (member || forColleague)
@@ -375,7 +403,6 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
                 reportSomebodySick(screen, *guard, plan);
         });
     }
-    return menu;
 }
 
 // --- PlanHeaderRow -----------------------------------------------------------------
@@ -432,7 +459,9 @@ void PlanHeaderRow::rebuild()
     if (scope.read(stationSwitcherShownProvider)) {
         flow->addWidget(new OrgStationSwitcher(scope, SwitcherStyle::Outlined, m_group));
         if (const std::optional<MeOrganization> organization = scope.read(currentOrganizationProvider)) {
-            auto *name = headerLabel(organization->organizationName, QStringLiteral("plan-header-organization"), m_group);
+            auto *name = textLabel(organization->organizationName,
+                                   TextStyle{}, m_group,
+                                   {.wrap = false, .objectName = QStringLiteral("plan-header-organization")});
             name->setFont(DesignTokens::of().textStyle(TextRole::BodySmall).withPixelSize(13).font(name->font()));
             tintText(name, DesignTokens::of().textSecondary());
             name->setMinimumHeight(32);

@@ -25,6 +25,7 @@ class ProviderScope;
 class QLabel;
 class QMenu;
 class Ref;
+struct Session;
 
 enum class PlanMenuAction { History, WritingOrder, Legend, CurrentMonth, Reload, Print, Csv, SickReport, SickReportFor };
 
@@ -48,6 +49,8 @@ protected:
 
 private:
     void openMenu();
+    bool addCompactEntries(QMenu *menu, const std::optional<Session> &session);
+    void addSickEntries(QMenu *menu, const std::optional<Session> &session);
 
     ProviderScope &m_scope;
     bool m_compact;

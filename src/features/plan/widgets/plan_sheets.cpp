@@ -24,6 +24,21 @@
 
 #include <QCoro/QCoroTask>
 
+namespace {
+
+// Closes the sheet, then runs the action; nothing without an action.
+std::function<void()> closingThen(const std::function<void()> &close, const std::function<void()> &action)
+{
+    if (!action)
+        return {};
+    return [close, action] {
+        close();
+        action();
+    };
+}
+
+} // namespace
+
 ModalOverlay *openCellEditor(QWidget *screen, ProviderScope &scope, PlanKey key, CellRef cell)
 {
     QPointer<ProviderScope> guard(&scope);
@@ -46,14 +61,7 @@ ModalOverlay *openCellCard(QWidget *screen, ProviderScope &scope, qint64 station
         [guard, stationId, cell, onOpenMonth](ModalOverlay *, std::function<void()> close) -> QWidget * {
             if (!guard)
                 return new QWidget;
-            std::function<void()> openMonth;
-            if (onOpenMonth) {
-                openMonth = [close, onOpenMonth] {
-                    close();
-                    onOpenMonth();
-                };
-            }
-            return new NarrowCellCard(*guard, cell, stationId, std::move(openMonth), close);
+            return new NarrowCellCard(*guard, cell, stationId, closingThen(close, onOpenMonth), close);
         },
         {.maxWidth = 520});
 }
@@ -100,14 +108,7 @@ ModalOverlay *openDayDetails(QWidget *screen, ProviderScope &scope, PlanKey key,
         [guard, key, date, action](ModalOverlay *, std::function<void()> close) -> QWidget * {
             if (!guard)
                 return new QWidget;
-            std::function<void()> openMonth;
-            if (action) {
-                openMonth = [close, action] {
-                    close();
-                    action();
-                };
-            }
-            return new DayDetailsView(*guard, key, date, close, std::move(openMonth));
+            return new DayDetailsView(*guard, key, date, close, closingThen(close, action));
         },
         {.maxWidth = 520});
 }

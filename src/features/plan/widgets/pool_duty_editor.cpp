@@ -209,9 +209,8 @@ PersonOption::PersonOption(const QString &name, const QString &detail, std::func
     f.setWeight(QFont::Medium);
     nameLabel->setFont(f);
     texts->addWidget(nameLabel);
-    auto *detailLabel = plainLabel(detail, this);
+    auto *detailLabel = plainLabel(detail, this, DesignTokens::of(this).textSecondary(), 12);
     detailLabel->setObjectName(QStringLiteral("pool-person-detail"));
-    detailLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(DesignTokens::of(this).textSecondary().name()));
     texts->addWidget(detailLabel);
     row->addLayout(texts, 1);
     for (QLabel *label : findChildren<QLabel *>()) {
@@ -258,9 +257,9 @@ PickedPerson::PickedPerson(const PickedPoolPerson &person, std::function<void()>
     name->setFont(f);
     name->setWordWrap(false);
     row->addWidget(name);
-    auto *detail = plainLabel(QStringLiteral("· ") + person.detail.value_or(enumLabel(person.qualification)), this);
+    auto *detail = plainLabel(QStringLiteral("· ") + person.detail.value_or(enumLabel(person.qualification)), this,
+                              DesignTokens::of(this).textSecondary(), 12);
     detail->setObjectName(QStringLiteral("pool-picked-detail"));
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(DesignTokens::of(this).textSecondary().name()));
     row->addWidget(detail, 1);
     auto *change = new QPushButton(QStringLiteral("Ändern"), this);
     change->setObjectName(QStringLiteral("pool-change-person"));
@@ -816,9 +815,8 @@ void PoolDutyEditor::rebuild()
         column->addWidget(m_times);
         m_times->show();
         const std::optional<QString> hint = freeHint(m_times->start()->text(), m_times->end()->text(), types);
-        auto *hintLabel = plainLabel(hint.value_or(QString()), body);
+        auto *hintLabel = plainLabel(hint.value_or(QString()), body, t.textSecondary(), 12);
         hintLabel->setObjectName(QStringLiteral("pool-free-hint"));
-        hintLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(t.textSecondary().name()));
         hintLabel->setVisible(hint.has_value());
         column->addWidget(hintLabel);
     }

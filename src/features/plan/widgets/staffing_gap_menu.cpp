@@ -209,7 +209,46 @@ void StaffingGapMenu::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header.
+    column->addWidget(gapHeader(gap, plan.get(), inset));
+    if (m_popup)
+        column->addWidget(detailDivider(m_body));
+
+    auto *content = new QWidget(m_body);
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(inset, m_popup ? DesignTokens::kSpaceM : DesignTokens::kSpaceXs, inset, inset);
+    inner->setSpacing(DesignTokens::kSpaceS);
+    if (gaps.size() >= 2)
+        inner->addWidget(gapChips(gaps, content));
+    const bool inMarket = market.mode == GapMarketMode::Withdraw || market.mode == GapMarketMode::Decide;
+    const bool blocked = market.mode == GapMarketMode::Past || market.mode == GapMarketMode::Closed;
+    auto *marketTile = new GapActionTile(
+        Icon::Storefront, t.panels().marketAccent,
+        inMarket ? QStringLiteral("Steht schon im Marktplatz") : QStringLiteral("Auf den Marktplatz stellen"),
+        market.subtitle(gap), blocked ? std::function<void()>() : [this] { this->market(); }, m_busy, content);
+    marketTile->setObjectName(QStringLiteral("gap-menu-market"));
+    if (m_busy && !blocked)
+        marketTile->setEnabled(false);
+    inner->addWidget(marketTile);
+    auto *poolTile = new GapActionTile(Icon::PersonAdd, t.panels().poolAccent, QStringLiteral("Pool-Dienst eintragen"),
+                                       QStringLiteral("Externe Kraft mit Name, Qualifikation und Zeit"),
+                                       [this] { pool(); }, false, content);
+    poolTile->setObjectName(QStringLiteral("gap-menu-pool"));
+    poolTile->setEnabled(!m_busy);
+    inner->addWidget(poolTile);
+    if (m_error) {
+        auto *notice = new NoticeBox(*m_error, NoticeTone::Violation, {}, std::nullopt, content);
+        notice->setObjectName(QStringLiteral("gap-menu-error"));
+        inner->addWidget(notice);
+    }
+    inner->addWidget(detailText(gapMarketNote(plan ? plan->openOffersOn(m_date) : QList<MarketOfferMarkerDto>()), 12,
+                                t.textSecondary(), content, QStringLiteral("gap-menu-market-note")));
+    column->addWidget(content);
+    m_column->addWidget(m_body);
+}
+// The day, the duty's chip with the count, the rule and the close button.
+QWidget *StaffingGapMenu::gapHeader(const StaffingStatusDto &gap, const MonthPlanDto *plan, int inset)
+{
+    const DesignTokens &t = DesignTokens::of(this);
     auto *header = new QWidget(m_body);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(inset, inset, inset - 4 > 0 ? inset - 4 : 0,
@@ -240,59 +279,31 @@ void StaffingGapMenu::rebuild()
     closeButton->setAutoRaise(true);
     connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
     headerRow->addWidget(closeButton, 0, Qt::AlignTop);
-    column->addWidget(header);
-    if (m_popup)
-        column->addWidget(detailDivider(m_body));
-
-    auto *content = new QWidget(m_body);
-    auto *inner = new QVBoxLayout(content);
-    inner->setContentsMargins(inset, m_popup ? DesignTokens::kSpaceM : DesignTokens::kSpaceXs, inset, inset);
-    inner->setSpacing(DesignTokens::kSpaceS);
-    if (gaps.size() >= 2) {
-        auto *chips = new QWidget(content);
-        auto *flow = new FlowLayout(6, 6, chips);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (int i = 0; i < gaps.size(); ++i) {
-            auto *chip = new QPushButton(staffingShortLabel(gaps[i]), chips);
-            chip->setObjectName(QStringLiteral("gap-menu-gap-%1").arg(i));
-            setThemeVariant(chip, ThemeVariant::ChipButton);
-            chip->setCheckable(true);
-            chip->setChecked(i == m_selected);
-            chip->setEnabled(!m_busy);
-            connect(chip, &QPushButton::clicked, this, [this, i] {
-                m_selected = i;
-                rebuild();
-            });
-            flow->addWidget(chip);
-        }
-        inner->addWidget(chips);
-    }
-    const bool inMarket = market.mode == GapMarketMode::Withdraw || market.mode == GapMarketMode::Decide;
-    const bool blocked = market.mode == GapMarketMode::Past || market.mode == GapMarketMode::Closed;
-    auto *marketTile = new GapActionTile(
-        Icon::Storefront, t.panels().marketAccent,
-        inMarket ? QStringLiteral("Steht schon im Marktplatz") : QStringLiteral("Auf den Marktplatz stellen"),
-        market.subtitle(gap), blocked ? std::function<void()>() : [this] { this->market(); }, m_busy, content);
-    marketTile->setObjectName(QStringLiteral("gap-menu-market"));
-    if (m_busy && !blocked)
-        marketTile->setEnabled(false);
-    inner->addWidget(marketTile);
-    auto *poolTile = new GapActionTile(Icon::PersonAdd, t.panels().poolAccent, QStringLiteral("Pool-Dienst eintragen"),
-                                       QStringLiteral("Externe Kraft mit Name, Qualifikation und Zeit"),
-                                       [this] { pool(); }, false, content);
-    poolTile->setObjectName(QStringLiteral("gap-menu-pool"));
-    poolTile->setEnabled(!m_busy);
-    inner->addWidget(poolTile);
-    if (m_error) {
-        auto *notice = new NoticeBox(*m_error, NoticeTone::Violation, {}, std::nullopt, content);
-        notice->setObjectName(QStringLiteral("gap-menu-error"));
-        inner->addWidget(notice);
-    }
-    inner->addWidget(detailText(gapMarketNote(plan ? plan->openOffersOn(m_date) : QList<MarketOfferMarkerDto>()), 12,
-                                t.textSecondary(), content, QStringLiteral("gap-menu-market-note")));
-    column->addWidget(content);
-    m_column->addWidget(m_body);
+    return header;
 }
+
+// One chip per gap of the day; the chosen one is checked.
+QWidget *StaffingGapMenu::gapChips(const QList<StaffingStatusDto> &gaps, QWidget *parent)
+{
+    auto *chips = new QWidget(parent);
+    auto *flow = new FlowLayout(6, 6, chips);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < gaps.size(); ++i) {
+        auto *chip = new QPushButton(staffingShortLabel(gaps[i]), chips);
+        chip->setObjectName(QStringLiteral("gap-menu-gap-%1").arg(i));
+        setThemeVariant(chip, ThemeVariant::ChipButton);
+        chip->setCheckable(true);
+        chip->setChecked(i == m_selected);
+        chip->setEnabled(!m_busy);
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            m_selected = i;
+            rebuild();
+        });
+        flow->addWidget(chip);
+    }
+    return chips;
+}
+
 
 void StaffingGapMenu::close()
 {

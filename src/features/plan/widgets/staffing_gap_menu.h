@@ -65,6 +65,8 @@ public:
 
 private:
     void rebuild();
+    [[nodiscard]] QWidget *gapHeader(const StaffingStatusDto &gap, const MonthPlanDto *plan, int inset);
+    [[nodiscard]] QWidget *gapChips(const QList<StaffingStatusDto> &gaps, QWidget *parent);
     void market();
     void pool();
     void close();
