@@ -6,6 +6,7 @@
 #include "core/theme/text_color.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_button.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/snack_bar.h"
@@ -298,7 +299,10 @@ HighlightEditor *HighlightsSection::editor() const
 }
 
 HighlightsSection::HighlightsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_stationId(stationId)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId),
+      m_save(new DraftSave(this, [this] {
+          change([saving = m_save->isSaving()](HighlightsSectionState &s) { s.saving = saving; });
+      }))
 {
     setObjectName(QStringLiteral("highlights-section"));
     m_layout = new QVBoxLayout(this);
@@ -529,41 +533,34 @@ void HighlightsSection::refreshEditor()
 
 void HighlightsSection::save()
 {
-    if (!m_state.workingCopy || m_state.saving || !m_state.dirty)
-        return;
-    change([](HighlightsSectionState &s) { s.saving = true; });
-    QPointer<HighlightsSection> self(this);
-    runReported(this, [self]() { return saveTask(self); });
-}
-
-QCoro::Task<void> HighlightsSection::saveTask(QPointer<HighlightsSection> self)
-{
-    if (!self)
-        co_return;
-    const auto commands = self->m_scope.read(adminCommandsProvider);
-    const qint64 stationId = self->m_stationId;
-    QList<HighlightRuleDto> rules = *self->m_state.workingCopy;
-    const quint64 revision = self->m_revision;
-    HighlightRules reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await commands->saveHighlights(stationId, std::move(rules));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        self->change([](HighlightsSectionState &s) { s.saving = false; });
-        showErrorMessage(self, describeError(failure, summaryAndFieldErrorTexts));
-        co_return;
-    }
-    // Edits made while the request ran are newer than the reply: they stay, still unsaved.
-    const bool editedMeanwhile = self->m_revision != revision;
-    self->change([&reply, editedMeanwhile](HighlightsSectionState &s) {
-        if (!editedMeanwhile)
-            s.saved(reply);
-        s.saving = false;
+    // What the write and the answer share: the rules sent and the edit they were taken at.
+    struct Pending {
+        std::shared_ptr<AdminCommands> commands;
+        QList<HighlightRuleDto> rules;
+        quint64 revision = 0;
+        HighlightRules reply;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const qint64 stationId = m_stationId;
+    m_save->run({
+        .check = [this] { return m_state.workingCopy && m_state.dirty; },
+        .begin = [this, pending] {
+            pending->commands = m_scope.read(adminCommandsProvider);
+            pending->rules = *m_state.workingCopy;
+            pending->revision = m_revision;
+        },
+        .write = [pending, stationId]() -> QCoro::Task<bool> {
+            pending->reply = co_await pending->commands->saveHighlights(stationId, std::move(pending->rules));
+            co_return true;
+        },
+        .saved = [this, pending] {
+            // Edits made while the request ran are newer than the reply: they stay, still unsaved.
+            if (m_revision == pending->revision)
+                change([&reply = pending->reply](HighlightsSectionState &s) { s.saved(reply); });
+            return QStringLiteral("Hervorhebungen gespeichert.");
+        },
+        .failed = [this](std::exception_ptr failure) {
+            showErrorMessage(this, describeError(failure, summaryAndFieldErrorTexts));
+        },
     });
-    showInfoSnackBar(self, QStringLiteral("Hervorhebungen gespeichert."));
 }

@@ -22,6 +22,7 @@
 class AsyncValueViewBase;
 class BreakpointBox;
 class ChoiceChip;
+class DraftSave;
 class HighlightEditor;
 class HighlightKindTile;
 class QScrollArea;
@@ -76,7 +77,6 @@ private:
     void refreshList();
     void refreshEditor();
     void change(const std::function<void(HighlightsSectionState &)> &step);
-    static QCoro::Task<void> saveTask(QPointer<HighlightsSection> self);
 
     ProviderScope &m_scope;
     qint64 m_stationId;
@@ -91,4 +91,5 @@ private:
     QList<HighlightKindTile *> m_tiles;
     QList<ChoiceChip *> m_chips;
     QScrollArea *m_chipScroll = nullptr;
+    DraftSave *m_save;
 };

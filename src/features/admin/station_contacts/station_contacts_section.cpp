@@ -12,6 +12,7 @@
 #include "core/theme/sick_colors.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/dashed_rrect_painter.h"
+#include "core/widgets/draft_save.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/keyed_card_list.h"
@@ -300,7 +301,7 @@ void StationContactCard::paintEvent(QPaintEvent *)
 // --- StationContactsSection
 
 StationContactsSection::StationContactsSection(ProviderScope &scope, qint64 stationId, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_stationId(stationId)
+    : QWidget(parent), m_scope(scope), m_stationId(stationId), m_saveStep(new DraftSave(this, [this] { refresh(); }))
 {
     setObjectName(u"station-contacts-section"_s);
     auto *column = new QVBoxLayout(this);
@@ -400,7 +401,7 @@ void StationContactsSection::replaceEntries(const StationContactsDto &data)
 
 void StationContactsSection::add()
 {
-    if (!m_entries || m_busy || m_entries->size() >= kMaxEntries)
+    if (!m_entries || m_saveStep->isSaving() || m_entries->size() >= kMaxEntries)
         return;
     m_entries->append(std::make_shared<StationContactDraft>(StationContactDraft{m_nextIdentity++, {}, {}, {}, {}, {}}));
     m_expanded = int(m_entries->size()) - 1;
@@ -410,7 +411,7 @@ void StationContactsSection::add()
 
 void StationContactsSection::move(int index, int step)
 {
-    if (!m_entries || m_busy)
+    if (!m_entries || m_saveStep->isSaving())
         return;
     const int target = index + step;
     if (index < 0 || index >= m_entries->size() || target < 0 || target >= m_entries->size())
@@ -424,7 +425,7 @@ void StationContactsSection::move(int index, int step)
 
 void StationContactsSection::remove(int index)
 {
-    if (!m_entries || m_busy || index < 0 || index >= m_entries->size())
+    if (!m_entries || m_saveStep->isSaving() || index < 0 || index >= m_entries->size())
         return;
     m_entries->removeAt(index);
     m_expanded.reset();
@@ -434,7 +435,7 @@ void StationContactsSection::remove(int index)
 
 void StationContactsSection::toggle(int index)
 {
-    if (m_busy)
+    if (m_saveStep->isSaving())
         return;
     m_expanded = m_expanded == index ? std::nullopt : std::optional<int>(index);
     refresh();
@@ -450,7 +451,7 @@ void StationContactsSection::changed()
 
 void StationContactsSection::setNotify(bool on)
 {
-    if (m_busy || on == m_notify)
+    if (m_saveStep->isSaving() || on == m_notify)
         return;
     m_notify = on;
     m_changed = true;
@@ -466,7 +467,7 @@ void StationContactsSection::refresh()
     for (int index = 0; index < count; ++index) {
         const std::shared_ptr<StationContactDraft> draft = m_entries->at(index);
         const bool expanded = m_expanded == index;
-        const bool busy = m_busy;
+        const bool busy = m_saveStep->isSaving();
         auto state = [index, count, expanded, busy](QWidget *card) {
             static_cast<StationContactCard *>(card)->setState(index, count, expanded, busy);
         };
@@ -484,11 +485,11 @@ void StationContactsSection::refresh()
     }
     m_cards->setEntries(cards);
     m_addFrame->setVisible(count < kMaxEntries);
-    m_add->setEnabled(!m_busy);
+    m_add->setEnabled(!m_saveStep->isSaving());
     m_switch->setChecked(m_notify);
-    m_switch->setEnabled(!m_busy);
-    m_save->setBusy(m_busy);
-    if (m_changed && !m_busy)
+    m_switch->setEnabled(!m_saveStep->isSaving());
+    m_save->setBusy(m_saveStep->isSaving());
+    if (m_changed && !m_saveStep->isSaving())
         m_save->setAction([this] { save(); });
     else
         m_save->setAction({});
@@ -496,55 +497,53 @@ void StationContactsSection::refresh()
 
 void StationContactsSection::save()
 {
-    if (!m_entries || m_busy || !m_changed)
+    if (!m_entries || !m_changed)
         return;
-    std::optional<int> incomplete;
-    for (int index = 0; index < m_entries->size() && !incomplete; ++index) {
-        const StationContactDraft &draft = *m_entries->at(index);
-        if (!draft.isBlank() && !draft.isComplete())
-            incomplete = index;
-    }
-    if (incomplete) {
-        m_expanded = incomplete;
-        refresh();
-        showErrorMessage(this, u"Bitte Bezeichnung und Telefonnummer ausfüllen."_s);
-        return;
-    }
-    m_busy = true;
-    refresh();
-    QPointer<StationContactsSection> self(this);
-    runReported(this, [self] { return saveTask(self); });
-}
-
-QCoro::Task<void> StationContactsSection::saveTask(QPointer<StationContactsSection> self)
-{
-    if (!self)
-        co_return;
-    QList<StationContactUpsert> contacts;
-    for (const auto &draft : std::as_const(*self->m_entries))
-        if (!draft->isBlank())
-            contacts.append({draft->label, draft->phoneToSend(), draft->availability});
-    const auto commands = self->m_scope.read(sickCommandsProvider);
-    StationContactsDto saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await commands->saveContacts(self->m_stationId, std::move(contacts), self->m_notify);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Closed meanwhile: nothing to show, nothing to enable.
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    if (failure) {
-        self->refresh();
-        if (!isAccountChanged(failure))
-            showErrorMessage(self, describeError(failure, summaryAndFieldErrorTexts));
-        co_return;
-    }
-    self->replaceEntries(saved);
-    self->m_expanded.reset();
-    self->m_changed = false;
-    self->refresh();
-    showInfoSnackBar(self, u"Erreichbarkeit gespeichert."_s);
+    // What the write and the answer share.
+    struct Pending {
+        std::shared_ptr<SickCommands> commands;
+        QList<StationContactUpsert> contacts;
+        bool notify = true;
+        StationContactsDto saved;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const qint64 stationId = m_stationId;
+    m_saveStep->run({
+        .check = [this] {
+            std::optional<int> incomplete;
+            for (int index = 0; index < m_entries->size() && !incomplete; ++index) {
+                const StationContactDraft &draft = *m_entries->at(index);
+                if (!draft.isBlank() && !draft.isComplete())
+                    incomplete = index;
+            }
+            if (!incomplete)
+                return true;
+            m_expanded = incomplete;
+            refresh();
+            showErrorMessage(this, u"Bitte Bezeichnung und Telefonnummer ausfüllen."_s);
+            return false;
+        },
+        .begin = [this, pending] {
+            pending->commands = m_scope.read(sickCommandsProvider);
+            for (const auto &draft : std::as_const(*m_entries))
+                if (!draft->isBlank())
+                    pending->contacts.append({draft->label, draft->phoneToSend(), draft->availability});
+            pending->notify = m_notify;
+        },
+        .write = [pending, stationId]() -> QCoro::Task<bool> {
+            pending->saved = co_await pending->commands->saveContacts(stationId, std::move(pending->contacts),
+                                                                       pending->notify);
+            co_return true;
+        },
+        .saved = [this, pending] {
+            replaceEntries(pending->saved);
+            m_expanded.reset();
+            m_changed = false;
+            return u"Erreichbarkeit gespeichert."_s;
+        },
+        .failed = [this](std::exception_ptr failure) {
+            if (!isAccountChanged(failure))
+                showErrorMessage(this, describeError(failure, summaryAndFieldErrorTexts));
+        },
+    });
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class DraftSave;
 class BusyButton;
 class KeyedCardList;
 class ProviderScope;
@@ -114,7 +115,6 @@ private:
     void changed();
     void setNotify(bool on);
     void save();
-    static QCoro::Task<void> saveTask(QPointer<StationContactsSection> self);
     // Brings the cards, the add button, the switch and "Speichern" up to date.
     void refresh();
 
@@ -123,10 +123,10 @@ private:
     std::optional<QList<std::shared_ptr<StationContactDraft>>> m_entries;
     bool m_notify = true;
     std::optional<int> m_expanded = 0;
-    bool m_busy = false;
     bool m_changed = false;
     quint64 m_nextIdentity = 1;
 
+    DraftSave *m_saveStep;
     QPointer<KeyedCardList> m_cards;
     QPointer<QWidget> m_addFrame;
     QPointer<QPushButton> m_add;

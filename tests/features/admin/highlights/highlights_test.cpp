@@ -2,6 +2,7 @@
 // operations on fixtures, the editor's menus, notice and samples, and the
 // section against the loopback server (narrow chips, failed load).
 
+#include "features/admin/admin_commands.h"
 #include "features/admin/highlights/highlight_editor.h"
 #include "features/admin/highlights/highlight_preview.h"
 #include "features/admin/highlights/highlights_section.h"
@@ -31,6 +32,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace highlights_test {
 
@@ -168,6 +170,7 @@ private slots:
     void narrowChipsReturnToTheStandard();
     void aFailedLoadShowsNoEditor();
     void editsDuringASaveStayUnsaved();
+    void aFailureBeforeTheRequestLeavesTheSectionUsable();
 
     void init();
     void cleanup();
@@ -617,6 +620,36 @@ void HighlightsTest::editsDuringASaveStayUnsaved()
     QCOMPARE(section->state().currentRule().ringStyle, LineStyle::Dashed);
     QCOMPARE(section->state().currentRule().hatchStyle, LineStyle::Dashed);
     QVERIFY(section->editor()->saveButton()->hasAction());
+}
+
+void HighlightsTest::aFailureBeforeTheRequestLeavesTheSectionUsable()
+{
+    m_server->on("GET", u"/api/stations/7/highlights"_s, Reply::json(Json::object()));
+    m_server->on("GET", u"/api/stations/7/shift-types"_s, Reply::json(Json::array()));
+    QWidget window;
+    HighlightsSection *section = showSection(window, QSize(1200, 900));
+    QVERIFY(waitUntil([&] { return section->editor() != nullptr; }));
+    QAbstractButton *dashed = nullptr;
+    QVERIFY(waitUntil([&] {
+        for (auto *widget : section->findChildren<SegmentedChoice *>(u"highlight-ring"_s)) {
+            if (widget->isVisible())
+                dashed = widget->segment(u"DASHED"_s);
+        }
+        return dashed != nullptr;
+    }));
+    QVERIFY(testing_support::click(dashed));
+    settle();
+    QVERIFY(section->state().dirty);
+    // The write facade cannot be had: the save fails before any request.
+    scope().overrideWith(adminCommandsProvider, [](Ref &) -> std::shared_ptr<AdminCommands> {
+        throw std::runtime_error("no commands");
+    });
+    section->save();
+    QVERIFY(waitUntil([&] { return !section->state().saving; }));
+    QVERIFY(section->state().dirty);
+    QVERIFY(section->editor()->saveButton()->hasAction());
+    for (const auto &request : m_server->requests())
+        QVERIFY(request.method != "PUT");
 }
 
 VELMORANTHIX_TEST_MAIN(HighlightsTest)

@@ -8,6 +8,7 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/toggle_switch.h"
+#include "features/sick/sick_commands.h"
 #include "features/sick/sick_providers.h"
 
 #include "support/settle.h"
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 namespace station_contacts_test {
 
@@ -91,6 +93,7 @@ private slots:
     void untouchedNumbersGoBackAsStored();
     void everythingIsDisabledWhileSaving();
     void aFailedSaveKeepsTheEdits();
+    void aFailureBeforeTheRequestLeavesTheSectionUsable();
     void movesAndRemovalsKeepTheOtherCards();
     void laterDataNeverReplacesTheEntries();
     void anAnswerAfterClosingChangesNothing();
@@ -312,6 +315,25 @@ void StationContactsTest::aFailedSaveKeepsTheEdits()
     QVERIFY(input(u"phone"_s, 0)->isEnabled());
     QVERIFY(saveButton()->isEnabled());
     QVERIFY(!saveButton()->isBusy());
+}
+
+void StationContactsTest::aFailureBeforeTheRequestLeavesTheSectionUsable()
+{
+    m_server->on("GET", kContacts, Reply::json(threeContacts()));
+    showSection();
+    QVERIFY(typeInto(input(u"phone"_s, 0), u"0664 1234567"_s));
+    // The write facade cannot be had: the save fails before any request.
+    m_env->scope().overrideWith(sickCommandsProvider, [](Ref &) -> std::shared_ptr<SickCommands> {
+        throw std::runtime_error("no commands");
+    });
+    QVERIFY(clickNamed(window(), u"contacts-save"_s));
+    QVERIFY(waitUntil([&] { return !snackText().isEmpty(); }));
+    QVERIFY(!saveButton()->isBusy());
+    QVERIFY(saveButton()->isEnabled());
+    QVERIFY(input(u"phone"_s, 0)->isEnabled());
+    QCOMPARE(input(u"phone"_s, 0)->text(), u"0664 1234567"_s);
+    for (const auto &request : m_server->requests())
+        QVERIFY(request.method != "PUT");
 }
 
 void StationContactsTest::movesAndRemovalsKeepTheOtherCards()
