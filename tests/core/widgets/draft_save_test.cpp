@@ -36,6 +36,9 @@ struct Editor {
     QStringList steps;
     DraftSave *save = new DraftSave(widget, [this] { steps << (save->isSaving() ? u"busy"_s : u"idle"_s); });
     int writes = 0;
+    // A write still waiting when a test ends must not note into the editor that is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    ~Editor() { *alive = false; }
 
     DraftSave::Steps stepsFor(Outcome outcome, bool checks = true, std::optional<bool> answers = {})
     {
@@ -45,10 +48,12 @@ struct Editor {
                 return checks;
             },
             .begin = [this] { steps << u"begin"_s; },
-            .write = [this, outcome]() -> QCoro::Task<bool> {
+            .write = [this, outcome, alive = alive]() -> QCoro::Task<bool> {
                 ++writes;
                 steps << u"write"_s;
                 co_await QCoro::sleepFor(20ms);
+                if (!*alive)
+                    co_return false;
                 steps << u"answered"_s;
                 if (outcome == Outcome::Refused)
                     throw ApiException(409, u"CONFLICT"_s, u"Schon geändert."_s);
@@ -64,9 +69,11 @@ struct Editor {
             },
         };
         if (answers) {
-            given.ask = [this, go = *answers]() -> QCoro::Task<bool> {
+            given.ask = [this, go = *answers, alive = alive]() -> QCoro::Task<bool> {
                 steps << u"ask"_s;
                 co_await QCoro::sleepFor(10ms);
+                if (!*alive)
+                    co_return false;
                 steps << u"answered"_s;
                 co_return go;
             };
