@@ -14,7 +14,8 @@
 #                  call or paint: providers, controllers, commands, pure
 #                  rules and texts, looks without widgets. Links core and
 #                  state libraries.
-#   core           core_* (velmoranthix_add_library): links only core.
+#   core           core_* (velmoranthix_add_library): links only core, in
+#                  rows (CORE_ROWS below): its own row and the rows below it.
 # No two libraries link each other, directly or round a loop of any length,
 # in any tier. A screen opens another feature's page by its route and
 # another feature's dialog or sheet through a hook declared in core or in a
@@ -111,13 +112,13 @@ endfunction()
 # library with its tier and the other features' libraries it links (its own
 # state library left out). Written at configure time, so the docs' copy is
 # compared with what the build declares (tests/cmake/layer_table_docs_test).
-function(_velmoranthix_write_layer_table libs file)
+function(_velmoranthix_write_layer_table libs rows file)
     set(order screen shared state)
     set(row_screen "screen")
     set(row_shared "shared screen")
     set(row_state "state")
     set(tiers_text "")
-    set(rows "")
+    set(rows_text "")
     foreach(tier IN LISTS order)
         set(names "")
         foreach(lib IN LISTS libs)
@@ -143,26 +144,98 @@ function(_velmoranthix_write_layer_table libs file)
             else()
                 set(links_text "none")
             endif()
-            string(APPEND rows "| `${lib}` | ${row_${tier}} | ${links_text} |\n")
+            string(APPEND rows_text "| `${lib}` | ${row_${tier}} | ${links_text} |\n")
         endforeach()
         list(JOIN names " " names_text)
         string(APPEND tiers_text "${row_${tier}}: ${names_text}\n")
     endforeach()
-    file(WRITE ${file} "```\n${tiers_text}```\n\n| Library | Tier | Links of other features |\n|---|---|---|\n${rows}")
+    set(core_text "")
+    if(rows)
+        string(APPEND core_text "core, top row first:\n")
+        foreach(row IN LISTS rows)
+            string(APPEND core_text "  ${row}\n")
+        endforeach()
+    endif()
+    file(WRITE ${file} "```\n${tiers_text}${core_text}```\n\n| Library | Tier | Links of other features |\n|---|---|---|\n${rows_text}")
+endfunction()
+
+# Every library of ours that a library links must be used by it: some file
+# of its sources includes one of that library's headers. Libraries with no
+# header among their sources are not looked at, nor the own state library
+# that velmoranthix_add_feature() adds by itself.
+function(_velmoranthix_check_used_deps libs)
+    foreach(lib IN LISTS libs)
+        get_target_property(deps ${lib} LINK_LIBRARIES)
+        if(NOT deps)
+            continue()
+        endif()
+        get_target_property(dir ${lib} SOURCE_DIR)
+        get_target_property(sources ${lib} SOURCES)
+        set(included "")
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+            if(EXISTS ${path})
+                file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+                foreach(line IN LISTS lines)
+                    if(line MATCHES "\"([^\"]+)\"")
+                        list(APPEND included ${CMAKE_MATCH_1})
+                    endif()
+                endforeach()
+            endif()
+        endforeach()
+        string(REGEX REPLACE "_state$" "" own ${lib})
+        foreach(dep IN LISTS deps)
+            if(NOT dep IN_LIST libs OR dep STREQUAL "${own}_state")
+                continue()
+            endif()
+            get_property(headers GLOBAL PROPERTY _VELMORANTHIX_HEADERS_${dep})
+            get_property(known GLOBAL PROPERTY _VELMORANTHIX_HEADERS_${dep} SET)
+            if(NOT known)
+                get_target_property(dep_dir ${dep} SOURCE_DIR)
+                get_target_property(dep_sources ${dep} SOURCES)
+                set(headers "")
+                foreach(source IN LISTS dep_sources)
+                    if(source MATCHES "\\.h$")
+                        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dep_dir} OUTPUT_VARIABLE path)
+                        cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/src)
+                        list(APPEND headers ${path})
+                    endif()
+                endforeach()
+                set_property(GLOBAL PROPERTY _VELMORANTHIX_HEADERS_${dep} "${headers}")
+            endif()
+            if(NOT headers)
+                continue()
+            endif()
+            set(used FALSE)
+            foreach(header IN LISTS headers)
+                if(header IN_LIST included)
+                    set(used TRUE)
+                    break()
+                endif()
+            endforeach()
+            if(NOT used)
+                message(SEND_ERROR "${lib} links ${dep}, but none of its files includes a header of ${dep}: "
+                    "DEPS name the libraries whose headers the files include; drop the entry")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
 
 # Fails the configuration when the libraries (every one declared with
 # velmoranthix_add_library() or velmoranthix_add_feature()) break the layers:
-# a link to a tier the library may not link, or a loop of links. Each break
-# is reported with the libraries it involves; the configuration goes on to
-# report the others, then stops before generating. TABLE <file> also writes
-# the feature libraries, tiers and links there (see above).
+# a link to a tier the library may not link, a core library linking a row
+# above its own (CORE_ROWS) or in no row, a link that no file of the library
+# uses, or a loop of links. Each break is reported with the libraries it
+# involves; the configuration goes on to report the others, then stops
+# before generating. TABLE <file> also writes the feature libraries, tiers
+# and links there, and core's rows (see above).
 function(velmoranthix_check_layers)
-    cmake_parse_arguments(ARG "" "TABLE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "TABLE" "CORE_ROWS" ${ARGN})
     get_property(libs GLOBAL PROPERTY VELMORANTHIX_APP_LIBS)
     if(ARG_TABLE)
-        _velmoranthix_write_layer_table("${libs}" "${ARG_TABLE}")
+        _velmoranthix_write_layer_table("${libs}" "${ARG_CORE_ROWS}" "${ARG_TABLE}")
     endif()
+    _velmoranthix_check_used_deps("${libs}")
     set(allowed_core core)
     set(allowed_state core state)
     set(allowed_shared core state)
@@ -175,11 +248,25 @@ function(velmoranthix_check_layers)
     set(rule_state "a state library links only core and state libraries")
     set(rule_shared "a shared screen library links only core and state libraries; a piece that two of them place belongs in a state library")
     set(rule_screen "a screen library links core, state and shared screen libraries; it opens another feature's page by its route and its dialogs through a hook in core")
+    # Core's rows, each a string of core libraries, the top row (1) first: a
+    # core library links its own row and the rows below it. Without rows all
+    # of core is one row.
+    set(row 1)
+    foreach(members IN LISTS ARG_CORE_ROWS)
+        string(REPLACE " " ";" members "${members}")
+        foreach(member IN LISTS members)
+            set(row_of_${member} ${row})
+        endforeach()
+        math(EXPR row "${row} + 1")
+    endforeach()
     foreach(lib IN LISTS libs)
         _velmoranthix_tier_of(${lib} tier)
         if(NOT tier)
             message(SEND_ERROR "${lib} has no tier: declare it with velmoranthix_add_feature(<name> STATE | SHARED | SCREEN ...)")
             continue()
+        endif()
+        if(tier STREQUAL "core" AND ARG_CORE_ROWS AND NOT DEFINED row_of_${lib})
+            message(SEND_ERROR "${lib} is in none of core's rows: give it its row in velmoranthix_check_layers(CORE_ROWS ...)")
         endif()
         get_target_property(deps ${lib} LINK_LIBRARIES)
         if(NOT deps)
@@ -192,6 +279,11 @@ function(velmoranthix_check_layers)
             _velmoranthix_tier_of(${dep} dep_tier)
             if(dep_tier AND NOT dep_tier IN_LIST allowed_${tier})
                 message(SEND_ERROR "${lib} (${title_${tier}}) links ${dep} (${title_${dep_tier}}): ${rule_${tier}}")
+            endif()
+            if(DEFINED row_of_${lib} AND DEFINED row_of_${dep} AND row_of_${dep} LESS row_of_${lib})
+                message(SEND_ERROR "${lib} (core row ${row_of_${lib}}) links ${dep} (core row ${row_of_${dep}}): "
+                    "a core library links its own row and the rows below it; move what both need down, or the "
+                    "part that needs the upper row up")
             endif()
         endforeach()
     endforeach()

@@ -17,7 +17,7 @@
 #include "core/join/login_code.h"
 #include "core/auth/stored_accounts.h"
 #include "core/platform/secure_storage.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
 #include "core/state/provider.h"

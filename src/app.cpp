@@ -8,7 +8,7 @@
 #include "core/platform/license_registry.h"
 #include "core/platform/start_trace.h"
 #include "core/router/app_router.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
 #include "core/settings/settings_controller.h"

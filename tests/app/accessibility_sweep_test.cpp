@@ -453,7 +453,7 @@ QStringList adminRoutes()
 {
     QStringList routes{QStringLiteral("/admin")};
     for (const AdminSection &section : AdminSection::all()) {
-        if (!section.hidden())
+        if (!section.listedWhileOpenOnly())
             routes << QStringLiteral("/admin/") + section.id();
     }
     return routes;

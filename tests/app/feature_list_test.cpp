@@ -5,7 +5,7 @@
 #include "app.h"
 #include "core/router/app_routes.h"
 #include "core/router/route_pages.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/shell/feature_registry.h"
 #include "core/shell/shell_services.h"
 #include "core/state/provider.h"

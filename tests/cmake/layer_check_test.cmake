@@ -91,6 +91,41 @@ layer_case(library_without_tier "feature_loose has no tier" [=[
 velmoranthix_add_library(feature_loose SOURCES ${s} DEPS core_base)
 ]=])
 
+# Core's rows: a core library links its own row and those below; the rows
+# come last in the call, the top row first.
+layer_case(core_rows_downwards pass [=[
+velmoranthix_add_library(core_mid SOURCES ${s} DEPS core_base)
+velmoranthix_add_library(core_top SOURCES ${s} DEPS core_mid core_base)
+velmoranthix_add_library(core_side SOURCES ${s} DEPS core_top)
+set(rows CORE_ROWS "core_top core_side" "core_mid" "core_base")
+]=])
+
+layer_case(core_links_a_row_above
+    "core_mid (core row 2) links core_top (core row 1)|core_base (core row 3) links core_top (core row 1)" [=[
+velmoranthix_add_library(core_top SOURCES ${s} DEPS core_base)
+velmoranthix_add_library(core_mid SOURCES ${s} DEPS core_top)
+target_link_libraries(core_base PRIVATE core_top)
+set(rows CORE_ROWS "core_top" "core_mid" "core_base")
+]=])
+
+layer_case(core_library_without_row "core_loose is in none of core's rows" [=[
+velmoranthix_add_library(core_loose SOURCES ${s} DEPS core_base)
+set(rows CORE_ROWS "core_base")
+]=])
+
+# A DEPS entry is used when a file of the library includes one of its
+# headers: beta's screen includes alpha's header, gamma's includes nothing.
+layer_case(unused_deps_entry
+    "feature_gamma links feature_alpha_state, but none of its files includes a header of feature_alpha_state" [=[
+file(WRITE ${CMAKE_CURRENT_SOURCE_DIR}/src/alpha/alpha.h "")
+file(WRITE ${CMAKE_CURRENT_SOURCE_DIR}/src/beta/beta.cpp "#include <QString>\n  #include \"alpha/alpha.h\"\n")
+file(WRITE ${CMAKE_CURRENT_SOURCE_DIR}/src/gamma/gamma.cpp "#include \"gamma/gamma.h\"\n")
+file(WRITE ${CMAKE_CURRENT_SOURCE_DIR}/src/gamma/gamma.h "// alpha/alpha.h is only named here\n")
+velmoranthix_add_feature(alpha STATE SOURCES src/alpha/alpha.h ${s} DEPS core_base)
+velmoranthix_add_feature(beta SHARED SOURCES src/beta/beta.cpp DEPS feature_alpha_state)
+velmoranthix_add_feature(gamma SHARED SOURCES src/gamma/gamma.cpp src/gamma/gamma.h DEPS feature_alpha_state)
+]=])
+
 # The table the good graph's check writes for the docs: tiers in the order
 # of declaration, each library's links to other features sorted, its own
 # state library and core left out.
@@ -109,6 +144,22 @@ state: feature_alpha_state feature_beta_state
 | `feature_gamma` | shared screen | `feature_alpha_state` |
 | `feature_alpha_state` | state | none |
 | `feature_beta_state` | state | `feature_alpha_state` |
+]=])
+
+# Core's rows stand under the tiers, the top row first.
+set(core_rows_downwards_table [=[
+```
+screen: 
+shared screen: 
+state: 
+core, top row first:
+  core_top core_side
+  core_mid
+  core_base
+```
+
+| Library | Tier | Links of other features |
+|---|---|---|
 ]=])
 
 set(project_head [=[
@@ -138,7 +189,7 @@ file(WRITE ${project_dir}/empty.cpp "")
 set(failures)
 foreach(name IN LISTS case_names)
     file(WRITE ${project_dir}/CMakeLists.txt
-        "${project_head}${case_${name}_body}velmoranthix_check_layers(TABLE ${SCRATCH_DIR}/table.md)\nmessage(FATAL_ERROR \"${last_message}\")\n")
+        "${project_head}set(rows)\n${case_${name}_body}velmoranthix_check_layers(TABLE ${SCRATCH_DIR}/table.md \${rows})\nmessage(FATAL_ERROR \"${last_message}\")\n")
     execute_process(
         COMMAND ${CMAKE_COMMAND} ${configure_args} -Wno-dev -S ${project_dir} -B ${SCRATCH_DIR}/build
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)

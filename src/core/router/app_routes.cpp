@@ -87,11 +87,6 @@ constexpr bool everyShellRouteHasATitle()
 }
 static_assert(everyShellRouteHasATitle(), "a page inside the shell needs a title for its placeholder");
 
-constexpr std::array<const char *, 15> kAdminSectionRouteIds = {
-    "requests", "members", "stations", "account-types", "rules", "team", "swaps", "time-off",
-    "sick-reports", "contacts", "rotation", "shift-types", "highlights", "staffing", "accounts",
-};
-
 // Segments of a path; a single trailing slash is ignored, other empty segments are kept
 // so that they match nothing.
 QStringList pathSegments(const QString &path)
@@ -225,9 +220,9 @@ bool readParameters(RoutePage &page)
         page.accountTypeId = parseWholeNumber(queryValue(page.query, QStringLiteral("account")));
         return true;
     case RouteId::AdminSection: {
+        // Which ids name a section is the administration's to say: its page
+        // shows the not-found page for any other.
         page.section = page.params.value(QStringLiteral("section"));
-        if (!isKnownAdminSectionId(page.section))
-            return false;
         if (page.section == QStringLiteral("accrual-rules"))
             page.tab = QStringLiteral("gutschriften");
         else if (page.query.hasQueryItem(QStringLiteral("tab")))
@@ -326,17 +321,6 @@ std::optional<QDate> parseRouteDate(const QString &text)
     // An impossible day of the right form (2025-02-30) is refused, not rolled over.
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
-bool isKnownAdminSectionId(const QString &id)
-{
-    if (id == QStringLiteral("accrual-rules"))
-        return true;
-    for (const char *known : kAdminSectionRouteIds) {
-        if (id == QLatin1String(known))
-            return true;
-    }
-    return false;
 }
 
 namespace AppRoutes {

@@ -112,9 +112,6 @@ struct RouteTitle {
 // "YYYY-MM-DD" exactly, and a real calendar day; otherwise none.
 [[nodiscard]] std::optional<QDate> parseRouteDate(const QString &text);
 
-// The route ids of the administration sections; "accrual-rules" opens the rules section.
-[[nodiscard]] bool isKnownAdminSectionId(const QString &id);
-
 namespace AppRoutes {
 [[nodiscard]] QString planHistory(qint64 stationId, int year, int month);
 [[nodiscard]] QString myShiftsDay(const QDate &date);

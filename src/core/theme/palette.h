@@ -106,5 +106,12 @@ inline constexpr QRgb kCreamFill = opaque(0xFFF6E5);
 inline constexpr QRgb kNearBlack = opaque(0x1A1C1E);
 // The text on the pale amber hint panels of the rules and staffing.
 inline constexpr QRgb kHintBrown = opaque(0x6B4A12);
+// The time accounts' own shades: the attention card's title and icon well,
+// the entries' icon well and month bands, the forecast bars, the dark badge.
+inline constexpr QRgb kUmber = opaque(0x5C3A00);
+inline constexpr QRgb kApricot = opaque(0xFFE2B0);
+inline constexpr QRgb kWellGrey = opaque(0xF0F3F6);
+inline constexpr QRgb kForecastBlue = opaque(0xA9C9EF);
+inline constexpr QRgb kBadgeInk = opaque(0x22303C);
 
 } // namespace palette

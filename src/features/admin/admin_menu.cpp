@@ -6,9 +6,6 @@
 #include "features/admin/admin_menu_colors.h"
 #include "features/admin/overview/admin_todos.h"
 #include "features/admin/widgets/admin_list.h"
-#include "features/sick/sick_providers.h"
-#include "features/swaps/swap_providers.h"
-#include "features/time_off/time_off_providers.h"
 
 #include "core/shell/shell_navigation.h"
 #include "core/widgets/pill.h"
@@ -360,15 +357,16 @@ bool AdminMenu::matches(AdminSection section, const QString &query)
     return (section.label() + u' ' + section.description()).toLower().contains(query);
 }
 
-QList<AdminMenuGroupView> AdminMenu::groupsFor(const Session &session, std::optional<AdminSection> openSection,
-                                               const QString &query, bool setupExpanded)
+QList<AdminMenuGroupView> AdminMenu::groupsFor(const Session &session, const AdminSectionCounts &counts,
+                                               std::optional<AdminSection> openSection, const QString &query,
+                                               bool setupExpanded)
 {
     QList<AdminMenuGroupView> views;
     for (AdminMenuGroup group : AdminMenuGroup::all()) {
         if (group.scope() == AdminScope::Station && !session.station)
             continue;
         AdminMenuGroupView view{group, {}, false, false};
-        for (AdminSection section : group.visibleSections(session)) {
+        for (AdminSection section : group.visibleSections(session, counts)) {
             if (query.isEmpty() || matches(section, query))
                 view.candidates.append(section);
         }
@@ -390,16 +388,7 @@ QString AdminMenu::summaryText(const QList<AdminSection> &candidates, bool dense
 
 int AdminMenu::countOf(AdminSection section) const
 {
-    switch (section.value()) {
-    case AdminSection::SwapApprovals:
-        return m_swapCount;
-    case AdminSection::TimeOff:
-        return m_timeOffCount;
-    case AdminSection::SickReports:
-        return m_sickCount;
-    default:
-        return 0;
-    }
+    return m_counts.value(section.value());
 }
 
 // --- The menu ----------------------------------------------------------------
@@ -474,18 +463,14 @@ AdminMenu::AdminMenu(ProviderScope &scope, AdminMenuOptions options, QWidget *pa
         m_session = session;
         rebuild();
     });
-    watchProvider(this, scope, pendingApprovalCountProvider, [this](const int &count) {
-        m_swapCount = count;
-        rebuild();
-    });
-    watchProvider(this, scope, openTimeOffApprovalCountProvider, [this](const int &count) {
-        m_timeOffCount = count;
-        rebuild();
-    });
-    watchProvider(this, scope, unacknowledgedSickReportCountProvider, [this](const int &count) {
-        m_sickCount = count;
-        rebuild();
-    });
+    for (AdminSection section : AdminSection::all()) {
+        if (const Provider<int> *count = section.countProvider()) {
+            watchProvider(this, scope, *count, [this, section](const int &open) {
+                m_counts.insert(section.value(), open);
+                rebuild();
+            });
+        }
+    }
     watchProvider(this, scope, adminSetupExpandedProvider, [this](const bool &expanded) {
         m_setupExpanded = expanded;
         rebuild();
@@ -544,7 +529,8 @@ void AdminMenu::rebuild()
     }
 
     const QList<AdminMenuGroupView> groups =
-        m_session ? groupsFor(session, m_options.openSection, query, m_setupExpanded) : QList<AdminMenuGroupView>{};
+        m_session ? groupsFor(session, m_counts, m_options.openSection, query, m_setupExpanded)
+                  : QList<AdminMenuGroupView>{};
     int total = 0;
     for (const AdminMenuGroupView &view : groups) {
         total += int(view.candidates.size());

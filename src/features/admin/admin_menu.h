@@ -11,7 +11,7 @@
 //   options.dense = true;
 //   auto *menu = new AdminMenu(scope, std::move(options));
 //
-// The menu follows the session, the three waiting counts and the fold of
+// The menu follows the session, the sections' open counts and the fold of
 // "Dienstplan einrichten", and builds its list again whenever one of them or
 // the search text changes; the search field itself stays.
 
@@ -74,7 +74,7 @@ public:
     [[nodiscard]] static bool matches(AdminSection section, const QString &query);
     // The groups that show, in menu order: station groups only with a
     // station, and only groups with candidates.
-    [[nodiscard]] static QList<AdminMenuGroupView> groupsFor(const Session &session,
+    [[nodiscard]] static QList<AdminMenuGroupView> groupsFor(const Session &session, const AdminSectionCounts &counts,
                                                              std::optional<AdminSection> openSection,
                                                              const QString &query, bool setupExpanded);
     // The line that stands for a folded group's items.
@@ -95,9 +95,7 @@ private:
     QVBoxLayout *m_column = nullptr;
 
     std::optional<Session> m_session;
-    int m_swapCount = 0;
-    int m_timeOffCount = 0;
-    int m_sickCount = 0;
+    AdminSectionCounts m_counts;
     int m_openTotal = 0;
     bool m_setupExpanded = false;
     // What the setup header showed at the last build, for its arrow's turn.

@@ -1,21 +1,5 @@
 #include "features/admin/admin_section_body.h"
 
-#include "features/admin/account_types/account_types_section.h"
-#include "features/admin/highlights/highlights_section.h"
-#include "features/admin/join_requests/join_requests_list.h"
-#include "features/admin/members/members_section.h"
-#include "features/admin/rotation/rotation_section.h"
-#include "features/admin/rules/rule_book_section.h"
-#include "features/admin/shift_types/shift_types_section.h"
-#include "features/admin/sick_reports/sick_reports_section.h"
-#include "features/admin/staffing/staffing_section.h"
-#include "features/admin/station_accounts/station_accounts_section.h"
-#include "features/admin/station_contacts/station_contacts_section.h"
-#include "features/admin/stations/stations_section.h"
-#include "features/admin/swaps/swap_approvals_section.h"
-#include "features/admin/team/team_section.h"
-#include "features/admin/time_off/time_off_inbox_section.h"
-
 #include "core/router/app_routes.h"
 #include "core/router/route_pages.h"
 #include "core/session/session_controller.h"
@@ -25,68 +9,9 @@
 
 #include <QVBoxLayout>
 
-#include <array>
-#include <chrono>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Lists that refresh themselves do so this often while they are shown.
-constexpr std::chrono::seconds kAdminListRefresh(30);
-
-using AdminSectionView = QWidget *(*)(ProviderScope &scope, const AdminSectionContext &context);
-
-// One row per section, in index order. A section whose view is not built yet
-// has none and shows the placeholder.
-constexpr std::array<AdminSectionView, AdminSection::kCount> kAdminSectionViews{{
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new JoinRequestsList(scope, c.organizationId, kAdminListRefresh);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new MembersSection(scope, c.organizationId, c.tab);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new StationsSection(scope, c.organizationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new AccountTypesSection(scope, c.organizationId);
-    },
-    // rules: the check rules and the accrual rules, on the route's tab ("accrual-rules" asks for "gutschriften").
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new RuleBookSection(scope, c.organizationId, RuleBookTab::fromId(c.tab));
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new TeamSection(scope, c.organizationId, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new SwapApprovalsSection(scope, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new TimeOffInboxSection(scope, c.stationId, kAdminListRefresh);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new SickReportsSection(scope, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new StationContactsSection(scope, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new RotationSection(scope, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new ShiftTypesSection(scope, c.organizationId, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new HighlightsSection(scope, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new StaffingSection(scope, c.stationId);
-    },
-    [](ProviderScope &scope, const AdminSectionContext &c) -> QWidget * {
-        return new StationAccountsSection(scope, c.organizationId, c.stationId);
-    },
-}};
 
 const QString kNoRightTitle = u"Keine Berechtigung"_s;
 const QString kNoRightMessage = u"Dieser Bereich ist Organisations-Admins vorbehalten."_s;
@@ -131,15 +56,10 @@ QString AdminSectionBody::viewKeyFor(AdminSection section, const Session &sessio
     return section.id() + u'-' + QString::number(owner);
 }
 
-bool AdminSectionBody::hasView(AdminSection section)
-{
-    return kAdminSectionViews[std::size_t(section.index())] != nullptr;
-}
-
 QWidget *AdminSectionBody::makeView(ProviderScope &scope, AdminSection section, const AdminSectionContext &context)
 {
-    if (const AdminSectionView view = kAdminSectionViews[std::size_t(section.index())])
-        return view(scope, context);
+    if (QWidget *view = section.makeView(scope, context))
+        return view;
     return new PlaceholderPage(AppRoutes::adminSection(section.id()));
 }
 

@@ -20,13 +20,6 @@
 class ProviderScope;
 class QVBoxLayout;
 
-// What a section's view is given.
-struct AdminSectionContext {
-    qint64 organizationId = 0;
-    qint64 stationId = 0;          // 0 for the organisation sections
-    std::optional<QString> tab;    // the route's "tab"
-};
-
 class AdminSectionBody final : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +38,6 @@ public:
     [[nodiscard]] static QString viewKeyFor(AdminSection section, const Session &session);
     // The section's view, or the placeholder while it has none.
     [[nodiscard]] static QWidget *makeView(ProviderScope &scope, AdminSection section, const AdminSectionContext &context);
-    [[nodiscard]] static bool hasView(AdminSection section);
 
     [[nodiscard]] AdminSection section() const { return m_section; }
     [[nodiscard]] const std::optional<QString> &tab() const { return m_tab; }

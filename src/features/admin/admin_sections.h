@@ -1,18 +1,22 @@
 #pragma once
 
-// The catalogue of the administration's fifteen sections and their four menu
-// groups, and who may see and use them.
+// The catalogue of the administration's sections and their four menu
+// groups, and who may see and use them. Each section is one row of
+// kAdminSectionRows (admin_sections.cpp): its id, texts, icon, group, scope,
+// flags, open count and view; everything here is read from that row.
 //
 //   const std::optional<AdminSection> section = AdminSection::fromId(u"accounts"_s);
 //   section->label();                        // "Konten der Station"
 //   section->isUsableFor(session);           // false without a station the user administers
-//   AdminMenuGroup(AdminMenuGroup::Setup).visibleSections(session);
+//   AdminMenuGroup(AdminMenuGroup::Setup).visibleSections(session, counts);
 //
-// The router keeps its own list of route ids (core cannot see features); a
-// test checks that it accepts exactly what fromId knows.
+// The router takes any section id; the administration's page shows the
+// not-found page for an id that fromId does not know.
 
+#include "core/state/provider.h"
 #include "core/widgets/icons.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -20,12 +24,20 @@
 #include <optional>
 
 struct Session;
+class QWidget;
+
+// What a section's view is given.
+struct AdminSectionContext {
+    qint64 organizationId = 0;
+    qint64 stationId = 0;          // 0 for the organisation sections
+    std::optional<QString> tab;    // the route's "tab"
+};
 
 enum class AdminScope { Organization, Station };
 
 class AdminSection final {
 public:
-    // The order is the index the section table rests on.
+    // The names of the rows, in their order (a static_assert holds the two together).
     enum Value : quint8 {
         Requests,
         Members,
@@ -37,13 +49,13 @@ public:
         TimeOff,
         SickReports,
         Contacts,
-        Rotation,
         ShiftTypes,
-        Highlights,
         Staffing,
+        Rotation,
+        Highlights,
         StationAccounts,
     };
-    static constexpr int kCount = 15;
+    static constexpr int kCount = StationAccounts + 1;  // the last name
 
     // Converts both ways, so that a section compares and switches like an enum.
     constexpr AdminSection(Value value) : m_value(value) {}
@@ -62,8 +74,14 @@ public:
     [[nodiscard]] Icon icon() const;
     [[nodiscard]] AdminScope scope() const;
     [[nodiscard]] bool orgAdminOnly() const;
-    // Never listed in the menu: reached by its route only.
-    [[nodiscard]] bool hidden() const;
+    // Listed in the menu (and found by its search) only while its count is
+    // above 0; otherwise reached by its route.
+    [[nodiscard]] bool listedWhileOpenOnly() const;
+    // What waits in the section for the user's decision, shown as the menu's
+    // badge and added to the administration's open total; null for none.
+    [[nodiscard]] const Provider<int> *countProvider() const;
+    // The section's view; null for a section that has none yet.
+    [[nodiscard]] QWidget *makeView(ProviderScope &scope, const AdminSectionContext &context) const;
 
     [[nodiscard]] bool isVisibleFor(const Session &session) const;
     // Visible, and for a station section a selected station the user administers.
@@ -72,6 +90,9 @@ public:
 private:
     Value m_value;
 };
+
+// The sections' counts as the menu last saw them (countProvider), by section.
+using AdminSectionCounts = QHash<AdminSection::Value, int>;
 
 class AdminMenuGroup final {
 public:
@@ -93,9 +114,10 @@ public:
     [[nodiscard]] const QList<AdminSection> &sections() const;
     [[nodiscard]] bool collapsible() const;
 
-    // The group's sections without hidden ones and those the session may not
-    // see; visible but unusable ones stay (the menu shows them disabled).
-    [[nodiscard]] QList<AdminSection> visibleSections(const Session &session) const;
+    // The group's sections the session may see, without those listed only
+    // while open that have nothing open; visible but unusable ones stay (the
+    // menu shows them disabled).
+    [[nodiscard]] QList<AdminSection> visibleSections(const Session &session, const AdminSectionCounts &counts) const;
 
 private:
     Value m_value;

@@ -4,7 +4,7 @@
 #include "core/api/error_texts.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/settings/preference_keys.h"
 #include "core/settings/preferences_store.h"
 #include "core/models/common_enums.h"

@@ -9,7 +9,7 @@
 #include "core/join/link_server.h"
 #include "core/qr/join_platform.h"
 #include "core/router/app_router.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/widget_tasks.h"

@@ -6,7 +6,7 @@
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/server_profiles.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/state/provider.h"
 
 #include <QList>

@@ -8,7 +8,7 @@
 #include "core/auth/auth_timings.h"
 #include "core/join/invite_code.h"
 #include "core/router/app_router.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/settings/program_clock.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"

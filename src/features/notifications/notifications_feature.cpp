@@ -2,7 +2,7 @@
 
 #include "core/notifications/notification_poller.h"
 #include "core/notifications/system_notifier.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/shell/feature_registry.h"
 #include "core/shell/shell_services.h"
 #include "features/notifications/notification_navigation.h"

@@ -1,6 +1,6 @@
 #include "features/feature_list.h"
 
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/shell/feature_registry.h"
 #include "features/quick_actions/quick_action.h"
 

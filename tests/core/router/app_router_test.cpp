@@ -172,7 +172,8 @@ private Q_SLOTS:
         QTest::newRow("time off") << "/accounts/time-off?request=abc" << RouteId::MyTimeOff << 2;
         QTest::newRow("admin") << "/admin" << RouteId::Admin << 3;
         QTest::newRow("admin section") << "/admin/members" << RouteId::AdminSection << 3;
-        QTest::newRow("admin unknown section") << "/admin/nothing" << RouteId::NotFound << 3;
+        // The administration's page tells a section id from none.
+        QTest::newRow("admin any section") << "/admin/nothing" << RouteId::AdminSection << 3;
         QTest::newRow("calculator of staffing") << "/admin/staffing/calculator" << RouteId::StaffingCalculator << 3;
         QTest::newRow("calculator of team") << "/admin/team/calculator" << RouteId::NotFound << 3;
         QTest::newRow("settings") << "/settings" << RouteId::Settings << 4;

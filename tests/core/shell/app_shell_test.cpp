@@ -688,7 +688,7 @@ private Q_SLOTS:
         QTest::newRow("shell page without switcher") << "/settings/app" << "App-Einstellungen" << false << "route-placeholder";
         QTest::newRow("child page") << "/my-shifts/swaps/5" << "Tausch" << false << "route-placeholder";
         QTest::newRow("outside the shell") << "/pending" << "" << false << "route-placeholder";
-        QTest::newRow("malformed in a branch") << "/admin/unknown" << "Seite nicht gefunden" << false << "not-found";
+        QTest::newRow("malformed in a branch") << "/accounts/entries/vier" << "Seite nicht gefunden" << false << "not-found";
         QTest::newRow("no route") << "/nowhere" << "" << false << "not-found-page";
     }
 

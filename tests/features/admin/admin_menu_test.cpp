@@ -6,6 +6,7 @@
 
 #include "features/admin/admin_menu.h"
 #include "features/admin/admin_section_body.h"
+#include "features/admin/join_requests/join_request_actions.h"
 #include "features/admin/overview/admin_todos.h"
 #include "features/sick/sick_providers.h"
 #include "features/swaps/swap_providers.h"
@@ -51,6 +52,7 @@ public:
 const ControllerProvider<TestCount> testSwapCount(u"testSwapCount"_s);
 const ControllerProvider<TestCount> testTimeOffCount(u"testTimeOffCount"_s);
 const ControllerProvider<TestCount> testSickCount(u"testSickCount"_s);
+const ControllerProvider<TestCount> testJoinCount(u"testJoinCount"_s);
 const ControllerProvider<TestCount> testOpenTotal(u"testOpenTotal"_s);
 
 // A rebuilt item is shown at once but laid out a moment later; a tap needs its place.
@@ -114,6 +116,7 @@ private slots:
     void theFoldIsKeptForTheRun();
     void aPinnedGroupHasAPlainHeader();
     void badgesAndTilesFollowTheCounts();
+    void openJoinRequestsAreListedWithTheirCount();
     void aStationTheUserDoesNotLead();
     void tappingAnItemOpensItsSection();
 
@@ -138,6 +141,7 @@ void AdminMenuTest::init()
     scope().overrideWith(pendingApprovalCountProvider, [](Ref &ref) { return ref.watch(testSwapCount); });
     scope().overrideWith(openTimeOffApprovalCountProvider, [](Ref &ref) { return ref.watch(testTimeOffCount); });
     scope().overrideWith(unacknowledgedSickReportCountProvider, [](Ref &ref) { return ref.watch(testSickCount); });
+    scope().overrideWith(openJoinRequestCountProvider, [](Ref &ref) { return ref.watch(testJoinCount); });
     scope().overrideWith(adminOpenTotalProvider, [](Ref &ref) { return ref.watch(testOpenTotal); });
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
@@ -274,6 +278,35 @@ void AdminMenuTest::aPinnedGroupHasAPlainHeader()
     QVERIFY(settle());
     QCOMPARE(scope().read(adminSetupExpandedProvider), false);
     QVERIFY(findWidget(menu, u"admin-menu-rotation"_s)->isVisible());
+}
+
+void AdminMenuTest::openJoinRequestsAreListedWithTheirCount()
+{
+    // Without their notification, open requests were out of reach: the
+    // section was never listed and the search did not find it.
+    setSession(viewer(Viewer::OrgAdmin));
+    AdminMenu *menu = showMenu(false);
+    QVERIFY(waitForWidget(menu, u"admin-menu-members"_s));
+    QVERIFY(!findWidget(menu, u"admin-menu-requests"_s));
+
+    scope().controller(testJoinCount).set(2);
+    QVERIFY(placed(menu, u"admin-menu-requests"_s));
+    QCOMPARE(shownItems(menu).mid(shownItems(menu).indexOf(u"requests"_s), 2),
+             (QStringList{u"requests"_s, u"members"_s}));
+    auto *badge = findWidget<Pill>(menu, u"admin-menu-badge-requests"_s);
+    QVERIFY(badge && badge->isVisible());
+    QCOMPARE(badge->text(), u"2"_s);
+    QVERIFY(findWidget(findWidget(menu, u"admin-menu-requests"_s), u"admin-menu-tile-attention"_s));
+
+    QVERIFY(typeInto(menu->searchField(), u"beitritt"_s));
+    QTRY_COMPARE(shownItems(menu), QStringList{u"requests"_s});
+    QVERIFY(tap(menu, u"admin-menu-requests"_s));
+    QCOMPARE(m_opened, QList<AdminSection>{AdminSection::Requests});
+
+    // Decided: the section leaves the menu and the search again.
+    scope().controller(testJoinCount).set(0);
+    QTRY_VERIFY(waitForWidget(menu, u"admin-menu-no-hit"_s));
+    QVERIFY(!findWidget(menu, u"admin-menu-requests"_s));
 }
 
 void AdminMenuTest::badgesAndTilesFollowTheCounts()

@@ -286,7 +286,6 @@ void AdminScreenE2eTest::lastSectionsShowTheirViews()
     AdminScreen *screen = shownScreen(app.window());
     QVERIFY(screen && screen->body());
     QCOMPARE(screen->body()->section().id(), id);
-    QVERIFY(AdminSectionBody::hasView(screen->body()->section()));
     QTRY_VERIFY(screen->body()->view());
     QVERIFY(!screen->body()->findChild<QWidget *>(u"route-placeholder"_s));
     QVERIFY(!findByText(screen->body(), u"Dieser Bereich ist in Arbeit."_s));

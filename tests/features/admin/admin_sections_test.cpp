@@ -1,5 +1,5 @@
 // The administration's catalogue without widgets: which route ids name a
-// section (and that the router knows exactly those), who sees and may use
+// section, who sees and may use
 // each section, why a section body shows a notice instead of its view, the
 // rule set's tab of a link, and which groups the menu shows for a query.
 
@@ -7,8 +7,6 @@
 #include "features/admin/admin_section_body.h"
 #include "features/admin/admin_sections.h"
 #include "features/admin/rules/rule_book_section.h"
-
-#include "core/router/app_routes.h"
 
 #include "support/samples/admin_todo_samples.h"
 #include "support/test_main.h"
@@ -75,11 +73,12 @@ class AdminSectionsTest final : public QObject {
 private slots:
     void fromId_data();
     void fromId();
-    void theRouterKnowsTheSameIds();
+    void everyIdOpensItsSection();
     void everySectionHasItsOwnIconAndOneGroup();
     void visibleAndUsable_data();
     void visibleAndUsable();
-    void requestsIsNeverListed();
+    void requestsIsListedWhileOpen_data();
+    void requestsIsListedWhileOpen();
     void bodyNotice_data();
     void bodyNotice();
     void viewIdentity();
@@ -115,15 +114,16 @@ void AdminSectionsTest::fromId()
     QCOMPARE(found ? found->id() : QString(), section);
 }
 
-void AdminSectionsTest::theRouterKnowsTheSameIds()
+void AdminSectionsTest::everyIdOpensItsSection()
 {
-    // The router's own list, which core keeps because it cannot see features.
-    QStringList candidates = allIds();
-    candidates << u"accrual-rules"_s << u"overview"_s << u"swap-approvals"_s << u"station-accounts"_s << u"Rules"_s
-               << u"shift_types"_s << u"calculator"_s << QString();
-    for (const QString &id : std::as_const(candidates))
-        QVERIFY2(isKnownAdminSectionId(id) == AdminSection::fromId(id).has_value(), qPrintable(id));
-    QCOMPARE(allIds().size(), AdminSection::kCount);
+    QStringList ids;
+    for (AdminSection section : AdminSection::all()) {
+        QVERIFY2(!ids.contains(section.id()), qPrintable(section.id()));
+        ids.append(section.id());
+        QCOMPARE(AdminSection::fromId(section.id()), std::optional<AdminSection>(section));
+        QVERIFY2(!section.label().isEmpty() && !section.shortTitle().isEmpty(), qPrintable(section.id()));
+    }
+    QCOMPARE(ids.size(), AdminSection::kCount);
 }
 
 void AdminSectionsTest::everySectionHasItsOwnIconAndOneGroup()
@@ -178,15 +178,30 @@ void AdminSectionsTest::visibleAndUsable()
     QCOMPARE(used, usable);
 }
 
-void AdminSectionsTest::requestsIsNeverListed()
+void AdminSectionsTest::requestsIsListedWhileOpen_data()
 {
-    const AdminMenuGroup organization = AdminMenuGroup::Organization;
-    QVERIFY(organization.sections().contains(AdminSection::Requests));
-    QCOMPARE(idsOf(organization.visibleSections(sessionOf(Who::OrgAdmin))),
-             (QStringList{u"members"_s, u"stations"_s, u"account-types"_s, u"rules"_s}));
-    QCOMPARE(idsOf(organization.visibleSections(sessionOf(Who::LeadHere))), QStringList{u"members"_s});
+    QTest::addColumn<Who>("who");
+    QTest::addColumn<int>("open");
+    QTest::addColumn<QStringList>("organization");
+    QTest::newRow("organisation admin, nothing open")
+        << Who::OrgAdmin << 0 << QStringList{u"members"_s, u"stations"_s, u"account-types"_s, u"rules"_s};
+    QTest::newRow("organisation admin, two open") << Who::OrgAdmin << 2
+                                                  << QStringList{u"requests"_s, u"members"_s, u"stations"_s,
+                                                                 u"account-types"_s, u"rules"_s};
+    QTest::newRow("lead, nothing open") << Who::LeadHere << 0 << QStringList{u"members"_s};
+    QTest::newRow("lead, one open") << Who::LeadHere << 1 << QStringList{u"requests"_s, u"members"_s};
+    QTest::newRow("member, one open") << Who::Member << 1 << QStringList();
+}
+
+void AdminSectionsTest::requestsIsListedWhileOpen()
+{
+    QFETCH(Who, who);
+    QFETCH(int, open);
+    QFETCH(QStringList, organization);
+    const AdminSectionCounts counts{{AdminSection::Requests, open}};
+    QCOMPARE(idsOf(AdminMenuGroup(AdminMenuGroup::Organization).visibleSections(sessionOf(who), counts)), organization);
     // Visible but unusable sections stay in the list.
-    QCOMPARE(idsOf(AdminMenuGroup(AdminMenuGroup::Inbox).visibleSections(sessionOf(Who::LeadElsewhere))),
+    QCOMPARE(idsOf(AdminMenuGroup(AdminMenuGroup::Inbox).visibleSections(sessionOf(Who::LeadElsewhere), counts)),
              (QStringList{u"swaps"_s, u"time-off"_s, u"sick-reports"_s}));
 }
 
@@ -287,6 +302,7 @@ void AdminSectionsTest::menuGroups_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<bool>("setupExpanded");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("openRequests");
 
     const Session admin = sessionOf(Who::OrgAdmin);
     const std::optional<AdminSection> none;
@@ -294,30 +310,34 @@ void AdminSectionsTest::menuGroups_data()
         << admin << none << QString() << false
         << QStringList{u"+inbox: swaps, time-off, sick-reports"_s, u"+team: team, contacts, accounts"_s,
                        u"-setup: shift-types, staffing, rotation, highlights"_s,
-                       u"+organization: members, stations, account-types, rules"_s};
+                       u"+organization: members, stations, account-types, rules"_s} << 0;
     QTest::newRow("setup unfolded") << admin << none << QString() << true
                                     << QStringList{u"+inbox: swaps, time-off, sick-reports"_s,
                                                    u"+team: team, contacts, accounts"_s,
                                                    u"+setup: shift-types, staffing, rotation, highlights"_s,
-                                                   u"+organization: members, stations, account-types, rules"_s};
+                                                   u"+organization: members, stations, account-types, rules"_s} << 0;
     // The descriptions of the account types and the rules mention night duties.
     const QStringList dienst{u"+setup: shift-types, staffing, highlights"_s, u"+organization: account-types, rules"_s};
-    QTest::newRow("dienst") << admin << none << u"dienst"_s << false << dienst;
-    QTest::newRow("DIENST, blanks around") << admin << none << u"  DIENST "_s << false << dienst;
-    QTest::newRow("no hit") << admin << none << u"urlaubsplanung"_s << false << QStringList();
+    QTest::newRow("dienst") << admin << none << u"dienst"_s << false << dienst << 0;
+    QTest::newRow("DIENST, blanks around") << admin << none << u"  DIENST "_s << false << dienst << 0;
+    QTest::newRow("no hit") << admin << none << u"urlaubsplanung"_s << false << QStringList() << 0;
     QTest::newRow("pinned by its open section")
         << admin << std::optional<AdminSection>(AdminSection::Highlights) << QString() << false
         << QStringList{u"+inbox: swaps, time-off, sick-reports"_s, u"+team: team, contacts, accounts"_s,
                        u"+setup (pinned): shift-types, staffing, rotation, highlights"_s,
-                       u"+organization: members, stations, account-types, rules"_s};
+                       u"+organization: members, stations, account-types, rules"_s} << 0;
     QTest::newRow("an open section that the query hides pins nothing")
         << admin << std::optional<AdminSection>(AdminSection::Rotation) << u"farben"_s << false
-        << QStringList{u"+setup: shift-types, highlights"_s};
+        << QStringList{u"+setup: shift-types, highlights"_s} << 0;
     QTest::newRow("lead without station") << viewer(Viewer::Lead, std::nullopt) << none << QString() << false
-                                          << QStringList{u"+organization: members"_s};
+                                          << QStringList{u"+organization: members"_s} << 0;
     QTest::newRow("lead of another station keeps the station groups")
-        << sessionOf(Who::LeadElsewhere) << none << u"tausch"_s << false << QStringList{u"+inbox: swaps"_s};
-    QTest::newRow("member") << sessionOf(Who::Member) << none << QString() << false << QStringList();
+        << sessionOf(Who::LeadElsewhere) << none << u"tausch"_s << false << QStringList{u"+inbox: swaps"_s} << 0;
+    QTest::newRow("member") << sessionOf(Who::Member) << none << QString() << false << QStringList() << 0;
+    QTest::newRow("open join requests are found") << admin << none << u"beitritt"_s << false
+                                                   << QStringList{u"+organization: requests"_s} << 1;
+    QTest::newRow("no open join request, nothing to find")
+        << admin << none << u"beitritt"_s << false << QStringList() << 0;
 }
 
 void AdminSectionsTest::menuGroups()
@@ -327,12 +347,15 @@ void AdminSectionsTest::menuGroups()
     QFETCH(QString, search);
     QFETCH(bool, setupExpanded);
     QFETCH(QStringList, lines);
-    QCOMPARE(groupLines(AdminMenu::groupsFor(session, open, AdminMenu::queryOf(search), setupExpanded)), lines);
+    QFETCH(int, openRequests);
+    const AdminSectionCounts counts{{AdminSection::Requests, openRequests}};
+    QCOMPARE(groupLines(AdminMenu::groupsFor(session, counts, open, AdminMenu::queryOf(search), setupExpanded)), lines);
 }
 
 void AdminSectionsTest::foldedSummaries()
 {
-    const QList<AdminSection> setup = AdminMenuGroup(AdminMenuGroup::Setup).visibleSections(sessionOf(Who::LeadHere));
+    const QList<AdminSection> setup =
+        AdminMenuGroup(AdminMenuGroup::Setup).visibleSections(sessionOf(Who::LeadHere), {});
     QCOMPARE(AdminMenu::summaryText(setup, true), u"4 Bereiche · selten gebraucht"_s);
     QCOMPARE(AdminMenu::summaryText(setup, false),
              u"Dienstarten, Besetzung, Schreibreihenfolge, Hervorhebungen – selten gebraucht"_s);

@@ -10,7 +10,7 @@
 #include "core/router/app_router.h"
 #include "core/auth/accounts_controller.h"
 #include "core/platform/incoming_links.h"
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 #include "core/state/provider.h"
 #include "core/widgets/state_views.h"
 #include "features/notifications/notification_navigation.h"

@@ -229,3 +229,14 @@ QCoro::Task<QString> JoinRequestActions::decline(qint64 organizationId, MemberDt
 
 const Provider<std::shared_ptr<JoinRequestActions>> joinRequestActionsProvider(
     QStringLiteral("joinRequestActions"), [](Ref &ref) { return std::make_shared<JoinRequestActions>(ref.scope()); });
+
+const Provider<int> openJoinRequestCountProvider(
+    QStringLiteral("openJoinRequestCount"),
+    [](Ref &ref) {
+        const std::optional<Session> session = ref.watch(sessionProvider);
+        if (!session || !session->organization || !(session->isOrgAdmin() || session->isStationAdminAnywhere()))
+            return 0;
+        const AsyncValue<QList<MemberDto>> members = ref.watch(orgMembersProvider(session->organization->organizationId));
+        return members.hasValue() ? int(openJoinRequests(*session, members.value()).size()) : 0;
+    },
+    ProviderBase::Lifetime::AutoDispose);

@@ -75,3 +75,9 @@ private:
 };
 
 extern const Provider<std::shared_ptr<JoinRequestActions>> joinRequestActionsProvider;
+
+// How many open requests the user may decide, in the session's organisation:
+// the menu's badge of "Beitrittsanfragen" and part of the administration's
+// open total. 0 (and nothing fetched) without administration rights, and
+// while the members have not come.
+extern const Provider<int> openJoinRequestCountProvider;

@@ -1,5 +1,7 @@
 #include "features/admin/overview/admin_todos.h"
 
+#include "features/admin/admin_sections.h"
+
 #include "core/format/formatters.h"
 #include "core/models/absence_enums.h"
 #include "core/models/common_enums.h"
@@ -235,8 +237,12 @@ AdminTodos collectAdminTodos(Ref &ref)
 
 int countAdminOpenTotal(Ref &ref)
 {
-    return ref.watch(pendingApprovalCountProvider) + ref.watch(openTimeOffApprovalCountProvider)
-        + ref.watch(unacknowledgedSickReportCountProvider);
+    int total = 0;
+    for (AdminSection section : AdminSection::all()) {
+        if (const Provider<int> *count = section.countProvider())
+            total += ref.watch(*count);
+    }
+    return total;
 }
 
 const Provider<AdminTodos> adminTodosProvider(u"adminTodos"_s, collectAdminTodos, ProviderBase::Lifetime::AutoDispose);

@@ -62,8 +62,9 @@ struct AdminTodos {
 
 // Released when unwatched; empty, nothing asked, without administration rights.
 extern const Provider<AdminTodos> adminTodosProvider;
-// The menu's badge: swaps awaiting approval, open time-off requests (not
-// groups) and unacknowledged sick reports; it may differ from the rows.
+// The menu's badge: the sum of the sections' counts (AdminSection::countProvider):
+// swaps awaiting approval, open time-off requests (not groups), unacknowledged
+// sick reports and open join requests; it may differ from the rows.
 extern const Provider<int> adminOpenTotalProvider;
 
 // The open days of a report as a to-do counts them: open, today or later,

@@ -1,4 +1,4 @@
-#include "core/session/deep_link_handler.h"
+#include "core/join/deep_link_handler.h"
 
 #include "core/api/api_exception.h"
 #include "core/api/error_texts.h"
