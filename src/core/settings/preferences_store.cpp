@@ -119,21 +119,25 @@ std::optional<ScreenedFile> screenFile(const QString &path)
         return std::nullopt;
     constexpr qint64 kLineLimit = PreferencesStore::kMaxValueSize + 256;
     constexpr qint64 kPiece = 64 * 1024;
+    // What a cut file keeps: room is left for one more value of any size, so
+    // that the next change does not put it over the limit again.
+    constexpr qint64 kKeptOfCutFile = PreferencesStore::kMaxFileSize - PreferencesStore::kMaxValueSize;
     ScreenedFile out;
     bool overlong = false;
     bool overCap = false;
+    qsizetype keptOfCutFile = 0;
     QByteArray entry; // the lines of one entry so far, while short enough
     bool entryTooLong = false;
     qint64 read = 0;
     while (!file.atEnd()) {
-        if (read >= PreferencesStore::kMaxFileSize) {
-            overCap = true;
-            break;
-        }
         const QByteArray piece = file.readLine(kPiece);
         if (piece.isEmpty())
             break;
         read += piece.size();
+        if (read > PreferencesStore::kMaxFileSize) {
+            overCap = true;
+            break;
+        }
         if (!entryTooLong && entry.size() + piece.size() > kLineLimit) {
             entryTooLong = true;
             entry.clear();
@@ -149,13 +153,17 @@ std::optional<ScreenedFile> screenFile(const QString &path)
             out.kept += entry;
             if (!entry.endsWith('\n'))
                 out.kept += '\n';
+            if (out.kept.size() <= kKeptOfCutFile)
+                keptOfCutFile = out.kept.size();
         }
         entry.clear();
         entryTooLong = false;
     }
-    // An entry still open at the end is cut off: it goes with what follows.
     if (!overlong && !overCap)
         return std::nullopt;
+    // An entry still open at the limit goes with what follows it.
+    if (overCap)
+        out.kept.truncate(keptOfCutFile);
     if (overlong)
         out.damage << QStringLiteral("ein Wert war länger als %1 MB").arg(PreferencesStore::kMaxValueSize / (1024 * 1024));
     if (overCap)

@@ -49,8 +49,8 @@ class PreferencesStore final {
 public:
     // Far more than any value this program writes (500 servers take about 150 KB).
     static constexpr qsizetype kMaxValueSize = 1024 * 1024;
-    // The most of a file that is read: a larger one is damaged, and what
-    // stands before the limit is kept.
+    // The most of a file that is read: a larger one is damaged, and the
+    // entries of its first kMaxFileSize - kMaxValueSize bytes are kept.
     static constexpr qint64 kMaxFileSize = qint64(4) * kMaxValueSize;
     static constexpr std::chrono::milliseconds kFlushInterval{300};
 

@@ -230,7 +230,8 @@ void SettingsTest::keepsWhatADamagedFileStillHolds()
         QVERIFY(read.contains(PreferenceKeys::serverBaseUrl()));
         QVERIFY(read.contains(QStringLiteral("filler.n0")));
         QVERIFY(read.size() > 1000);
-        QVERIFY(QFileInfo(path).size() <= PreferencesStore::kMaxFileSize);
+        // With room for the next changes: a change does not put it over the limit again.
+        QVERIFY(QFileInfo(path).size() <= PreferencesStore::kMaxFileSize - PreferencesStore::kMaxValueSize + 64);
         keys = read;
     }
     QCOMPARE(read, keys);
