@@ -695,8 +695,9 @@ void ApiClientTest::plainHttpElsewhereSendsNothing()
     QFETCH(QString, server);
     QFETCH(bool, refused);
     auto recording = std::make_shared<RecordingHttpClient>(m_http);
-    auto signedIn = std::make_shared<FailingRenewal>();
-    const auto withToken = std::make_shared<ApiClient>(server, recording, ApiClient::Options{.authenticator = signedIn});
+    ApiClient::Options options;
+    options.authenticator = std::make_shared<FailingRenewal>();
+    const auto withToken = std::make_shared<ApiClient>(server, recording, std::move(options));
     const auto without = std::make_shared<ApiClient>(server, recording);
     const QStringList codes{
         run(withToken->get(QStringLiteral("/me"))).errorCode(),
