@@ -187,10 +187,10 @@ void SettingsTest::keepsWhatADamagedFileStillHolds_data()
     // Read whole, such a value held up the start for seconds and every write rewrote it (app_test: 50 MB).
     QTest::newRow("a value eight times the limit")
         << "[General]\n" + server + "servers.profiles=s:{\"servers\":[" + QByteArray(8 * PreferencesStore::kMaxValueSize, ' ') + "]}\n"
-        << QStringList{QStringLiteral("settings.serverBaseUrl")} << QStringLiteral("ein Wert war länger als 1 MB");
+        << QStringList{QStringLiteral("settings.serverBaseUrl")} << QStringLiteral("die Datei war größer als 4 MB");
     QTest::newRow("a value just over the limit")
         << "[General]\n" + server + "servers.profiles=s:" + QByteArray(PreferencesStore::kMaxValueSize, 'x') + "\n"
-        << QStringList{QStringLiteral("settings.serverBaseUrl")} << QStringLiteral("ein Wert war länger als 1 MB");
+        << QStringList{QStringLiteral("settings.serverBaseUrl")} << QStringLiteral("„servers.profiles“ war zu lang");
     // Measured as QSettings reads it: left out before it is read, not after.
     QTest::newRow("a value three times the limit in continued lines")
         << "[General]\n" + server + continued + "settings.advancedOptions=b:true\n"
