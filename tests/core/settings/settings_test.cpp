@@ -196,6 +196,7 @@ void SettingsTest::keepsWhatADamagedFileStillHolds_data()
         << "[General]\n" + server + continued + "settings.advancedOptions=b:true\n"
         << QStringList{QStringLiteral("settings.advancedOptions"), QStringLiteral("settings.serverBaseUrl")}
         << QStringLiteral("ein Wert war länger als 1 MB");
+    // Keys: none listed, the ones before the limit are checked.
     QTest::newRow("a file over its limit")
         << "[General]\n" + server + many << QStringList() << QStringLiteral("die Datei war größer als 4 MB");
 }
@@ -225,7 +226,7 @@ void SettingsTest::keepsWhatADamagedFileStillHolds()
     QVERIFY(copy.readAll() == content);
     QStringList read = prefs->keys();
     read.sort();
-    if (damage.startsWith(QLatin1String("die Datei"))) {
+    if (damage.startsWith(QLatin1String("die Datei")) && keys.isEmpty()) {
         // What stands before the limit is kept, the rest is gone.
         QVERIFY(read.contains(PreferenceKeys::serverBaseUrl()));
         QVERIFY(read.contains(QStringLiteral("filler.n0")));
