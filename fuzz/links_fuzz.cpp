@@ -42,7 +42,7 @@ void readServer(const QString &server)
 {
     (void)classifyLinkServer(server, kCurrentServer, {QStringLiteral("http://192.168.0.10:8080/api")});
     (void)isSecureOrLocalServer(server);
-    (void)isPrivateNetworkServer(server);
+    (void)isLoopbackServer(server);
     (void)displayServerHost(server);
     (void)hasPunycodeHost(server);
     (void)insecureServerMessage(server);

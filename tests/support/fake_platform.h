@@ -43,9 +43,9 @@ public:
         KeptFileAccess access = KeptFileAccess::Usual;
     };
 
-    QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *) override
+    QCoro::Task<void> print(QByteArray pdf, QString documentName, KeptFileAccess access, QWidget *) override
     {
-        calls.append({QStringLiteral("print"), pdf, documentName, std::nullopt});
+        calls.append({QStringLiteral("print"), pdf, documentName, std::nullopt, access});
         co_return;
     }
     QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,

@@ -25,6 +25,7 @@
 #include "core/widgets/state_views.h"
 #include "core/widgets/writing_order_view.h"
 #include "core/api/api_exception.h"
+#include "core/api/server_address.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -237,6 +238,12 @@ QWidget *statesSection()
     offline->setFixedSize(320, 260);
     auto *forbidden = new ErrorView(std::make_exception_ptr(ApiException::fromResponse(403, QString())), [] {});
     forbidden->setFixedSize(320, 260);
+    // Reached, but not to be used: neither reads as a missing connection.
+    auto *untrusted = new ErrorView(std::make_exception_ptr(ApiException::insecureConnection(nullptr)), [] {});
+    untrusted->setFixedSize(320, 260);
+    auto *unencrypted = new ErrorView(
+        std::make_exception_ptr(ApiException(0, QStringLiteral("INSECURE_SERVER"), httpsRequiredMessage())), [] {});
+    unencrypted->setFixedSize(320, 260);
     auto *month = new MonthBar(YearMonth(2026, 1), [] {}, [] {});
     month->setFixedWidth(480);
     auto *first = new MonthSwitcher(YearMonth(2026, 2), {}, [] {});
@@ -248,7 +255,8 @@ QWidget *statesSection()
     auto *refreshRow = new QHBoxLayout(refreshHost);
     refreshRow->setContentsMargins(0, 0, 0, 0);
     refreshRow->addWidget(refresh->button());
-    return column({row({empty, offline, forbidden}), row({month, first}, 16), row({formError, refreshHost}, 16)});
+    return column({row({empty, offline, forbidden}), row({untrusted, unencrypted}), row({month, first}, 16),
+                   row({formError, refreshHost}, 16)});
 }
 
 // Every icon of the catalogue at its common size, with the name it is filed under.

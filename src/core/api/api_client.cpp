@@ -3,6 +3,7 @@
 #include "core/models/json_utils.h"
 
 #include "core/api/http_client.h"
+#include "core/api/server_address.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -326,9 +327,12 @@ QCoro::Task<RawReply> perform(const ConfigPtr &config, const OutgoingRequest &ou
     return awaitReply(std::move(exchange), request.url, config->timeout * outgoing.timeoutFactor);
 }
 
-// The gate, the token, one resend after a 401, and the error mapping.
+// The server check, the gate, the token, one resend after a 401, and the error mapping.
 QCoro::Task<RawReply> exchange(ConfigPtr config, OutgoingRequest outgoing)
 {
+    // Every request, with a token or without: a code, a password or the
+    // answer to one never travels in the clear to another computer.
+    requireSecureServer(config->baseUrl);
     if (!mayBeSent(*config, outgoing))
         throw ApiException::accountChanged();
     std::optional<QString> token;

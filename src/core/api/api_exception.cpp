@@ -132,7 +132,12 @@ ApiException ApiException::accountChanged()
 
 bool ApiException::isNetworkError() const
 {
-    return m_statusCode == 0 && m_code != QLatin1String("ACCOUNT_CHANGED");
+    return m_statusCode == 0 && m_code != QLatin1String("ACCOUNT_CHANGED") && !isSecurityRefusal();
+}
+
+bool ApiException::isSecurityRefusal() const
+{
+    return m_statusCode == 0 && (m_code == QLatin1String("TLS_ERROR") || m_code == QLatin1String("INSECURE_SERVER"));
 }
 
 bool ApiException::isTooManyRequests() const

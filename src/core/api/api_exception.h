@@ -82,8 +82,13 @@ public:
     [[nodiscard]] std::exception_ptr cause() const { return m_cause; }
     [[nodiscard]] bool hasServerMessage() const { return m_hasServerMessage; }
 
-    // No reply came (connection failure or time-out); never the account-change refusal.
+    // No reply came (connection failure or time-out); never the account-change
+    // refusal, nor a security refusal.
     [[nodiscard]] bool isNetworkError() const;
+    // The server's certificate failed the check ("TLS_ERROR") or the server is
+    // plain http elsewhere ("INSECURE_SERVER"): the server may be there, the
+    // connection is not one to use. Never retried by itself.
+    [[nodiscard]] bool isSecurityRefusal() const;
     [[nodiscard]] bool isTooManyRequests() const;
     [[nodiscard]] bool requiresViolationAck() const;
     [[nodiscard]] std::optional<QString> fieldError(const QString &field) const;

@@ -1,6 +1,7 @@
 #include "core/api/server_address.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/link_uri.h"
 
 #include <algorithm>
@@ -80,4 +81,21 @@ bool isLoopbackServer(const QString &address)
     if (!url)
         return false;
     return isLoopbackHost(link_uri::bareHost(url->host)) && isLoopbackHost(link_uri::bareHost(url->url.host().toLower()));
+}
+
+bool isInsecureServer(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.scheme().toLower() == u"http" && !isLoopbackServer(address);
+}
+
+QString httpsRequiredMessage()
+{
+    return QStringLiteral("Die Adresse muss mit https:// beginnen (http:// nur für einen Server auf diesem Computer).");
+}
+
+void requireSecureServer(const QString &address)
+{
+    if (isInsecureServer(address))
+        throw ApiException(0, QStringLiteral("INSECURE_SERVER"), httpsRequiredMessage());
 }

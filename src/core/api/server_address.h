@@ -20,3 +20,13 @@
 // On this computer by its address: "localhost", 127.0.0.0/8 or ::1, both as
 // written and as parsed. The one place where plain http may carry secrets.
 [[nodiscard]] bool isLoopbackServer(const QString &address);
+// Plain http to a host other than this computer (isLoopbackServer): the
+// password and the tokens would travel in the clear. Such a server, stored
+// from before, is not signed in to and gets nothing sent.
+[[nodiscard]] bool isInsecureServer(const QString &address);
+// "Die Adresse muss mit https:// beginnen …": the field's message and the
+// failure of any request to such a server.
+[[nodiscard]] QString httpsRequiredMessage();
+// Throws the ApiException "INSECURE_SERVER" (no reply: nothing was sent) for
+// an insecure server. ApiClient asks it before every request.
+void requireSecureServer(const QString &address);

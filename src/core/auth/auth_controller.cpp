@@ -339,6 +339,8 @@ QCoro::Task<void> AuthController::useLoginServer(QString address)
 {
     const ControllerToken life = token();
     const QString normalized = ApiClient::normalizeBaseUrl(address);
+    // Before anything is saved or the session left: nothing could be sent there.
+    requireSecureServer(normalized);
     co_await accounts().ensureLoaded();
     if (!life.alive())
         co_return;

@@ -61,23 +61,6 @@ std::optional<QString> validateServerBaseUrl(const std::optional<QString> &text)
     return std::nullopt;
 }
 
-bool isInsecureServer(const QString &address)
-{
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    return url.scheme().toLower() == u"http" && !isLoopbackServer(address);
-}
-
-QString httpsRequiredMessage()
-{
-    return QStringLiteral("Die Adresse muss mit https:// beginnen (http:// nur für einen Server auf diesem Computer).");
-}
-
-void requireSecureServer(const QString &address)
-{
-    if (isInsecureServer(address))
-        throw ApiException(0, QStringLiteral("INSECURE_SERVER"), httpsRequiredMessage());
-}
-
 bool isProductionServer(const QString &address)
 {
     return sameServer(address, defaultServerBaseUrl());

@@ -5,6 +5,7 @@
 // last account used there, the time of last use) and the list of known
 // servers that the server and account switchers show.
 
+#include "core/api/server_address.h"
 #include "core/auth/accounts_controller.h"
 #include "core/settings/preferences_store.h"
 #include "core/state/provider.h"
@@ -22,16 +23,8 @@
 // http and https, addresses without host, and http to another computer
 // (isInsecureServer) are refused.
 [[nodiscard]] std::optional<QString> validateServerBaseUrl(const std::optional<QString> &text);
-// Plain http to a host other than this computer (isLoopbackServer): the
-// password and the tokens would travel in the clear. Such a server, stored
-// from before, is not signed in to and gets nothing sent.
-[[nodiscard]] bool isInsecureServer(const QString &address);
-// "Die Adresse muss mit https:// beginnen …": the field's message and the
-// failure of a sign-in on such a server.
-[[nodiscard]] QString httpsRequiredMessage();
-// Throws the ApiException "INSECURE_SERVER" (no reply: nothing was sent) for
-// an insecure server.
-void requireSecureServer(const QString &address);
+// isInsecureServer, httpsRequiredMessage and requireSecureServer live in
+// core/api/server_address.h: the API client refuses such a server itself.
 // The trimmed label, else "Produktion", else "Lokal", else the host (and port).
 [[nodiscard]] QString serverDisplayName(const QString &address, const std::optional<QString> &label = std::nullopt);
 [[nodiscard]] bool isProductionServer(const QString &address);

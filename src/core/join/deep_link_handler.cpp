@@ -213,7 +213,7 @@ void DeepLinkHandler::openLoginCode(const LoginCodeLink &link)
     if (!m_scope)
         return;
     // A server inside a link is trusted only as far as a typed one would be:
-    // plain http only for the current, a known or a private-network server.
+    // plain http only for the current server or one on this computer.
     if (link.server) {
         QStringList known;
         for (const ServerEntry &entry : m_scope->read(knownServersProvider))

@@ -3,7 +3,12 @@
 #include "core/api/link_uri.h"
 #include "core/api/server_address.h"
 
+#include <QUrl>
+
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -89,18 +94,82 @@ std::optional<QString> decodePunycode(const QString &input)
     }
     return QString::fromUcs4(output.data(), qsizetype(output.size()));
 }
+
+// Scripts that a name of one language writes side by side (Japanese,
+// Chinese, Korean, each with Latin); any other mix hides a look-alike.
+bool isUsualScriptMix(const std::set<QChar::Script> &scripts)
+{
+    static const std::set<QChar::Script> kMixes[] = {
+        {QChar::Script_Latin, QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana},
+        {QChar::Script_Latin, QChar::Script_Han, QChar::Script_Bopomofo},
+        {QChar::Script_Latin, QChar::Script_Han, QChar::Script_Hangul},
+    };
+    if (scripts.size() <= 1)
+        return true;
+    return std::any_of(std::cbegin(kMixes), std::cend(kMixes), [&](const std::set<QChar::Script> &mix) {
+        return std::includes(mix.cbegin(), mix.cend(), scripts.cbegin(), scripts.cend());
+    });
+}
+
+// Whether a decoded label may be shown in place of its technical form: it
+// must read as it is stored. Control and format characters (the right-to-left
+// override among them), spaces, unassigned code points and any character that
+// turns the writing direction could show the name in another order; mixed
+// scripts a look-alike; and a label that encodes back to another form (a
+// mapped full stop, letters in another normal form) is not the name typed.
+bool isShowableLabel(const QString &label, const QString &decoded)
+{
+    bool beyondAscii = false;
+    std::set<QChar::Script> scripts;
+    for (const char32_t c : decoded.toUcs4()) {
+        beyondAscii = beyondAscii || c > 127;
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return false;
+        default: break;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return false;
+        default: break;
+        }
+        const QChar::Script script = QChar::script(c);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+            scripts.insert(script);
+    }
+    if (!beyondAscii || !isUsualScriptMix(scripts))
+        return false;
+    return QString::fromLatin1(QUrl::toAce(decoded)).compare(label, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 LinkServerTrust classifyLinkServer(const QString &linkServer, const QString &currentServer, const QStringList &knownServers)
 {
     if (sameServer(linkServer, currentServer))
         return LinkServerTrust::Current;
+    // Before the known ones: a server stored from before on plain http gets
+    // nothing sent either, so moving there would only lose the session.
+    if (!isSecureOrLocalServer(linkServer))
+        return LinkServerTrust::Insecure;
     for (const QString &known : knownServers) {
         if (sameServer(known, linkServer))
             return LinkServerTrust::Known;
     }
-    if (!isSecureOrLocalServer(linkServer))
-        return LinkServerTrust::Insecure;
     return LinkServerTrust::Unknown;
 }
 
@@ -112,40 +181,16 @@ bool isSecureOrLocalServer(const QString &address)
     if (url->url.scheme() == u"https")
         return true;
     if (url->url.scheme() == u"http")
-        return isPrivateNetworkServer(address);
+        return isLoopbackServer(address);
     return false;
-}
-
-bool isPrivateNetworkServer(const QString &address)
-{
-    const auto url = link_uri::parse(address.trimmed());
-    const QString host = link_uri::bareHost(url ? url->host : QString());
-    if (host.isEmpty())
-        return false;
-    if (host == u"localhost" || host.endsWith(QStringLiteral(".localhost")) || host == u"::1" || host == u"0:0:0:0:0:0:0:1")
-        return true;
-    const QStringList parts = host.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    int octets[4] = {};
-    for (int index = 0; index < 4; ++index) {
-        const QString &part = parts.at(index);
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        // toInt() also takes a sign and blanks: only plain digits are an octet.
-        if (!ok || part.isEmpty() || value < 0 || value > 255 || part.contains(u'+') || part.contains(u'-') || part.contains(u' '))
-            return false;
-        octets[index] = value;
-    }
-    return octets[0] == 10 || octets[0] == 127 || (octets[0] == 172 && octets[1] >= 16 && octets[1] <= 31)
-        || (octets[0] == 192 && octets[1] == 168);
 }
 
 QString decodePunycodeLabel(const QString &label)
 {
     if (!label.toLower().startsWith(QStringLiteral("xn--")))
         return label;
-    return decodePunycode(label.mid(4)).value_or(label);
+    const std::optional<QString> decoded = decodePunycode(label.mid(4));
+    return decoded && isShowableLabel(label, *decoded) ? *decoded : label;
 }
 
 QString displayServerHost(const QString &address)
@@ -172,8 +217,8 @@ QString insecureServerMessage(const QString &address)
 {
     return QStringLiteral("Die Adresse ") + displayServerHost(address)
         + QStringLiteral(" aus dem QR-Code/Link ist unverschlüsselt (http://). Aus Sicherheitsgründen verbindet sich die App "
-                         "nur mit https://-Servern (oder mit Servern im lokalen Netz). Bitte frag deine Stationsleitung nach "
-                         "einem aktuellen Code.");
+                         "nur mit https://-Servern (oder mit einem Server auf diesem Computer). Bitte frag deine "
+                         "Stationsleitung nach einem aktuellen Code.");
 }
 
 QString linkServerQuestionText(const QString &address, const QString &detail)

@@ -39,8 +39,10 @@ public:
     static constexpr auto kPlatformKey = "pdf-documents";
     virtual ~PdfDocuments() = default;
 
-    // Completes when the print dialog was closed, printed or cancelled.
-    [[nodiscard]] virtual QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *parent) = 0;
+    // Completes when the print dialog was closed, printed or cancelled. A
+    // document printed to a file gets the access of a saved one.
+    [[nodiscard]] virtual QCoro::Task<void> print(QByteArray pdf, QString documentName, KeptFileAccess access,
+                                                  QWidget *parent) = 0;
     // Lets the user keep the document under fileName (a save dialog on Linux, which has no
     // share sheet); completes when it was written or the user cancelled. True when written.
     [[nodiscard]] virtual QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor,

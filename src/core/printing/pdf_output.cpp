@@ -12,9 +12,9 @@ PdfDocuments &PrintingPdfOutput::documents() const
     return *m_documents;
 }
 
-QCoro::Task<void> PrintingPdfOutput::print(QByteArray pdf, QString documentName, QWidget *context)
+QCoro::Task<void> PrintingPdfOutput::print(QByteArray pdf, QString documentName, KeptFileAccess access, QWidget *context)
 {
-    co_await documents().print(std::move(pdf), std::move(documentName), context);
+    co_await documents().print(std::move(pdf), std::move(documentName), access, context);
 }
 
 QCoro::Task<void> PrintingPdfOutput::share(QByteArray pdf, QString fileName, std::optional<QRect> anchor,

@@ -3,7 +3,8 @@
 // The PDF service: the server renders documents, this hands them to the
 // system for printing, keeping (the share of this platform) or a preview.
 //
-//   co_await scope.read(pdfOutputProvider)->print(bytes, QStringLiteral("Velmoranthix-Login-Codes"), this);
+//   co_await scope.read(pdfOutputProvider)->print(bytes, QStringLiteral("Velmoranthix-Login-Codes"),
+//                                                 KeptFileAccess::OwnerOnly, this);
 //
 // Callers show failures themselves (PdfDocumentError carries a German text).
 
@@ -26,8 +27,10 @@ class QWidget;
 class PdfOutput {
 public:
     virtual ~PdfOutput() = default;
-    // Completes when the print dialog was closed (printed or cancelled).
-    [[nodiscard]] virtual QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *context) = 0;
+    // Completes when the print dialog was closed (printed or cancelled); access
+    // is that of a file the dialog prints to.
+    [[nodiscard]] virtual QCoro::Task<void> print(QByteArray pdf, QString documentName, KeptFileAccess access,
+                                                  QWidget *context) = 0;
     // fileName carries its ".pdf" ending; anchor is the rectangle of the control that asked.
     // Completes when the document was kept or the user cancelled.
     [[nodiscard]] virtual QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor,
@@ -42,7 +45,7 @@ class PrintingPdfOutput final : public PdfOutput {
 public:
     explicit PrintingPdfOutput(std::shared_ptr<PdfDocuments> documents);
 
-    QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *context) override;
+    QCoro::Task<void> print(QByteArray pdf, QString documentName, KeptFileAccess access, QWidget *context) override;
     QCoro::Task<void> share(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,
                             QWidget *context) override;
     void preview(QByteArray pdf, QString title, QWidget *context) override;

@@ -64,7 +64,7 @@ PreferencesStore::~PreferencesStore()
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openAt(const QString &path)
 {
-    // QSettings only after the look for overlong lines: it reads the file whole.
+    // QSettings only after the look for overlong values: it reads the file whole.
     return open(path, nullptr);
 }
 
@@ -90,27 +90,85 @@ bool isCleanKey(const QString &key)
     });
 }
 
-// The file without its lines longer than a value may be: QSettings would
-// read a 50 MB value whole, and every write would rewrite it.
-std::optional<QByteArray> withoutOverlongLines(const QString &path)
+// A line that ends in an odd number of backslashes goes on in the next one:
+// QSettings reads them as one.
+bool continuesOnNextLine(const QByteArray &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && (line.at(end - 1) == '\n' || line.at(end - 1) == '\r'))
+        --end;
+    qsizetype backslashes = 0;
+    while (end - backslashes > 0 && line.at(end - backslashes - 1) == '\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+struct ScreenedFile {
+    QByteArray kept;
+    QStringList damage;
+};
+
+// The file without the values longer than a value may be (continued lines
+// joined first) and cut at the file limit, read line by line: QSettings
+// would read a 50 MB value whole, and every write would rewrite it. None when
+// nothing had to go.
+std::optional<ScreenedFile> screenFile(const QString &path)
 {
     QFile file(path);
     if (file.size() <= PreferencesStore::kMaxValueSize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray content = file.readAll();
-    QByteArray kept;
-    bool dropped = false;
-    for (qsizetype start = 0; start < content.size();) {
-        qsizetype end = content.indexOf('\n', start);
-        if (end < 0)
-            end = content.size();
-        if (end - start > PreferencesStore::kMaxValueSize + 256)
-            dropped = true;
-        else
-            kept.append(content.constData() + start, end - start).append('\n');
-        start = end + 1;
+    constexpr qint64 kLineLimit = PreferencesStore::kMaxValueSize + 256;
+    constexpr qint64 kPiece = 64 * 1024;
+    // What a cut file keeps: room is left for one more value of any size, so
+    // that the next change does not put it over the limit again.
+    constexpr qint64 kKeptOfCutFile = PreferencesStore::kMaxFileSize - PreferencesStore::kMaxValueSize;
+    ScreenedFile out;
+    bool overlong = false;
+    bool overCap = false;
+    qsizetype keptOfCutFile = 0;
+    QByteArray entry; // the lines of one entry so far, while short enough
+    bool entryTooLong = false;
+    qint64 read = 0;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.readLine(kPiece);
+        if (piece.isEmpty())
+            break;
+        read += piece.size();
+        if (read > PreferencesStore::kMaxFileSize) {
+            overCap = true;
+            break;
+        }
+        if (!entryTooLong && entry.size() + piece.size() > kLineLimit) {
+            entryTooLong = true;
+            entry.clear();
+        }
+        if (!entryTooLong)
+            entry += piece;
+        const bool lineEnds = piece.endsWith('\n') || file.atEnd();
+        if (!lineEnds || continuesOnNextLine(piece))
+            continue;
+        if (entryTooLong) {
+            overlong = true;
+        } else {
+            out.kept += entry;
+            if (!entry.endsWith('\n'))
+                out.kept += '\n';
+            if (out.kept.size() <= kKeptOfCutFile)
+                keptOfCutFile = out.kept.size();
+        }
+        entry.clear();
+        entryTooLong = false;
     }
-    return dropped ? std::optional<QByteArray>(kept) : std::nullopt;
+    if (!overlong && !overCap)
+        return std::nullopt;
+    // An entry still open at the limit goes with what follows it.
+    if (overCap)
+        out.kept.truncate(keptOfCutFile);
+    if (overlong)
+        out.damage << QStringLiteral("ein Wert war länger als %1 MB").arg(PreferencesStore::kMaxValueSize / (1024 * 1024));
+    if (overCap)
+        out.damage << QStringLiteral("die Datei war größer als %1 MB").arg(PreferencesStore::kMaxFileSize / (1024 * 1024));
+    return out;
 }
 
 // A copy beside the file; an earlier copy is never written over.
@@ -133,16 +191,16 @@ std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &path, st
     constexpr QSettings::Format format = QSettings::IniFormat;
     std::optional<QString> kept;
     QStringList damage;
-    // An overlong value is left out before QSettings reads the file, whose
-    // original is kept first.
-    if (const std::optional<QByteArray> shortened = withoutOverlongLines(path)) {
+    // An overlong value and what lies past the file limit are left out
+    // before QSettings reads the file, whose original is kept first.
+    if (const std::optional<ScreenedFile> screened = screenFile(path)) {
         settings.reset();
         kept = keepCopy(path);
         QFile rewritten(path);
         if (kept && rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            rewritten.write(*shortened);
+            rewritten.write(screened->kept);
         rewritten.close();
-        damage << QStringLiteral("ein Wert war länger als %1 MB").arg(kMaxValueSize / (1024 * 1024));
+        damage << screened->damage;
     }
     if (!settings)
         settings = std::make_unique<QSettings>(path, format);

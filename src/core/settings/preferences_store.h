@@ -20,7 +20,8 @@
 // else from the first change after the refused write.
 //
 // A damaged file (garbage before its sections, a value longer than
-// kMaxValueSize) is not written over: it is copied beside itself, and the
+// kMaxValueSize, also over continued lines, a file over kMaxFileSize) is not
+// written over: it is copied beside itself, and the
 // store goes on with every value that could still be read; a user of the
 // store that finds a value damaged calls reportDamage(). brokenFileCopy()
 // names the copy for the notice.
@@ -48,6 +49,9 @@ class PreferencesStore final {
 public:
     // Far more than any value this program writes (500 servers take about 150 KB).
     static constexpr qsizetype kMaxValueSize = 1024 * 1024;
+    // The most of a file that is read: a larger one is damaged, and the
+    // entries of its first kMaxFileSize - kMaxValueSize bytes are kept.
+    static constexpr qint64 kMaxFileSize = qint64(4) * kMaxValueSize;
     static constexpr std::chrono::milliseconds kFlushInterval{300};
 
     explicit PreferencesStore(std::unique_ptr<QSettings> settings);

@@ -24,7 +24,7 @@ enum class QrErrorLevel;
 
 struct AppStacks {
     // Raised with every change of the table: a module of another build is refused.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version = kVersion;
     std::shared_ptr<HttpClient> (*httpClient)() = nullptr;
     std::shared_ptr<SecureStorage> (*secureStorage)() = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPainter>
@@ -55,6 +56,27 @@ void renderPages(QPdfDocument &document, QPrinter &printer)
         painter.end();
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file a printer writes to itself ("Print to File"), when the document
+// must be the owner's alone; empty otherwise. The file is made (or, when it
+// is there, restricted) before the printer opens it: Qt's printer would make
+// it with the usual mode, readable by everyone.
+QString ownerOnlyPrintFile(const QPrinter &printer, KeptFileAccess access)
+{
+    if (access != KeptFileAccess::OwnerOnly || printer.outputFormat() != QPrinter::PdfFormat)
+        return {};
+    const QString path = printer.outputFileName();
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    const bool ready = file.exists() ? file.setPermissions(kOwnerOnly)
+                                     : file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+    if (!ready)
+        throw PdfDocumentError(QStringLiteral("Die Datei konnte nicht gespeichert werden."));
+    return path;
+}
+
 } // namespace
 
 // Named: coroutine frames with external linkage may not hold file-local types.
@@ -84,7 +106,7 @@ QCoro::Task<std::shared_ptr<LoadedPdf>> loadPdf(QByteArray pdf)
 
 } // namespace qt_pdf_detail
 
-QCoro::Task<void> QtPdfDocuments::print(QByteArray pdf, QString documentName, QWidget *parent)
+QCoro::Task<void> QtPdfDocuments::print(QByteArray pdf, QString documentName, KeptFileAccess access, QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
     const std::shared_ptr<qt_pdf_detail::LoadedPdf> loaded = co_await qt_pdf_detail::loadPdf(std::move(pdf));
@@ -96,10 +118,14 @@ QCoro::Task<void> QtPdfDocuments::print(QByteArray pdf, QString documentName, QW
     QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), owner.data());
     dialog->setWindowTitle(documentName);
     QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
-                     [loaded](QPrinter *target) {
+                     [loaded, access](QPrinter *target) {
                          // An exception must not cross the dialog's event handling.
                          try {
+                             const QString file = ownerOnlyPrintFile(*target, access);
                              renderPages(*loaded->document, *target);
+                             // As the printer left it, in case it made the file anew.
+                             if (!file.isEmpty())
+                                 QFile::setPermissions(file, kOwnerOnly);
                          } catch (const std::exception &) {
                              qWarning("Das PDF-Dokument konnte nicht gedruckt werden.");
                          }

@@ -6,7 +6,7 @@
 // resolution, one printer page per document page in the document's own size.
 class QtPdfDocuments final : public PdfDocuments {
 public:
-    QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *parent) override;
+    QCoro::Task<void> print(QByteArray pdf, QString documentName, KeptFileAccess access, QWidget *parent) override;
     QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,
                            QWidget *parent) override;
     void preview(QByteArray pdf, QString title, QWidget *parent) override;

@@ -128,10 +128,10 @@ private:
 
 class LatePdfDocuments final : public PdfDocuments {
 public:
-    QCoro::Task<void> print(QByteArray pdf, QString documentName, QWidget *parent) override
+    QCoro::Task<void> print(QByteArray pdf, QString documentName, KeptFileAccess access, QWidget *parent) override
     {
         const std::shared_ptr<PdfDocuments> documents = required();
-        co_await documents->print(std::move(pdf), std::move(documentName), parent);
+        co_await documents->print(std::move(pdf), std::move(documentName), access, parent);
     }
 
     QCoro::Task<bool> save(QByteArray pdf, QString fileName, std::optional<QRect> anchor, KeptFileAccess access,

@@ -214,10 +214,11 @@ void Pill::followWidth()
     // A cut text is shown whole as the tool tip; a tool tip of the caller's stays.
     if (toolTip() != m_cutToolTip)
         return;
-    m_cutToolTip = shownText() != m_data.text ? plainToolTip(m_data.text) : QString();
-    setToolTip(m_cutToolTip);
+    const bool cut = shownText() != m_data.text;
+    setToolTip(cut ? plainToolTip(m_data.text) : QString());
+    m_cutToolTip = toolTip();
     // Described by the plain text, not by the tool tip's markup.
-    setAccessibleDescription(m_cutToolTip.isEmpty() ? QString() : m_data.text);
+    setAccessibleDescription(cut ? m_data.text : QString());
 }
 
 void Pill::resizeEvent(QResizeEvent *event)

@@ -165,10 +165,22 @@ ErrorView::ErrorView(std::exception_ptr error, std::function<void()> retry, cons
     const std::optional<ApiException> api = asApiException(inner);
     const bool network = api && api->isNetworkError();
     const bool forbidden = api && api->statusCode() == 403;
-    const Icon icon = network ? Icon::CloudOff : forbidden ? Icon::Lock : Icon::Error;
+    // Not a missing connection: the server may be reachable, but the
+    // connection to it is not one to trust.
+    const bool unverified = api && api->isSecurityRefusal() && api->code() == QLatin1String("TLS_ERROR");
+    const bool unencrypted = api && api->isSecurityRefusal() && !unverified;
+    const Icon icon = network ? Icon::CloudOff
+        : unverified          ? Icon::Shield
+        : unencrypted         ? Icon::LockOpen
+        : forbidden           ? Icon::Lock
+                              : Icon::Error;
     QString heading = title;
-    if (heading.isEmpty())
-        heading = network ? QStringLiteral("Keine Verbindung") : QStringLiteral("Laden fehlgeschlagen");
+    if (heading.isEmpty()) {
+        heading = network       ? QStringLiteral("Keine Verbindung")
+            : unverified        ? QStringLiteral("Verbindung nicht geprüft")
+            : unencrypted       ? QStringLiteral("Unverschlüsselter Server")
+                                : QStringLiteral("Laden fehlgeschlagen");
+    }
     m_state = new EmptyState(icon, heading, describeError(inner),
                              EmptyState::Action{QStringLiteral("Erneut versuchen"), std::move(retry), Icon::Refresh},
                              this);

@@ -280,9 +280,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractButton::resizeEvent(event);
-        // The label has its new width by now: its tool tip is the whole heading while it is cut.
-        setToolTip(m_label->toolTip());
-        setAccessibleDescription(m_label->accessibleDescription());
+        // The label has its new width by now: the whole heading while it is cut, else nothing.
+        setPlainToolTip(this, m_label->accessibleDescription());
     }
 
     void paintEvent(QPaintEvent *) override

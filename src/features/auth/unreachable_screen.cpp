@@ -59,8 +59,7 @@ UnreachableWording unreachableWording(const std::optional<ApiException> &error)
     // No reply (status 0) and time-outs say nothing the title does not; a
     // server whose certificate failed the check does (it may not be the server).
     const auto api = asApiException(unwrapError(failure));
-    const bool noReply = api && (api->statusCode() == 0 || api->isNetworkError())
-                         && api->code() != QLatin1String("TLS_ERROR");
+    const bool noReply = api && api->statusCode() == 0 && !api->isSecurityRefusal();
     // The server did answer, with nothing this program can read: that is
     // no missing connection.
     if (!noReply && api && api->code() == QLatin1String("INVALID_RESPONSE")) {

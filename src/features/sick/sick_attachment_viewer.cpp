@@ -206,7 +206,7 @@ QCoro::Task<void> printDocument(QPointer<QWidget> context, std::shared_ptr<PdfOu
                                 QString name)
 {
     try {
-        co_await output->print(std::move(bytes), std::move(name), context.data());
+        co_await output->print(std::move(bytes), std::move(name), KeptFileAccess::Usual, context.data());
     } catch (const PdfDocumentError &error) {
         if (context)
             showErrorMessage(context, error.text());

@@ -3,6 +3,7 @@
 #include "core/api/task_runner.h"
 #include "support/http_test_server.h"
 #include "support/log_capture.h"
+#include "support/recording_http_client.h"
 #include "support/tls_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"
@@ -19,6 +20,7 @@ namespace api_client_test {
 
 using task_runner::run;
 using Reply = HttpTestServer::Reply;
+using testing_support::RecordingHttpClient;
 
 namespace {
 
@@ -144,6 +146,8 @@ private slots:
     void noRequestGoesOutWithoutItsToken();
     void refusedConnectionIsNetworkFailure();
     void unverifiedCertificateIsNoNetworkFailure();
+    void plainHttpElsewhereSendsNothing_data();
+    void plainHttpElsewhereSendsNothing();
     void requestOutlivesItsClient();
     void closingEndsOpenRequests_data();
     void closingEndsOpenRequests();
@@ -660,6 +664,10 @@ void ApiClientTest::unverifiedCertificateIsNoNetworkFailure()
     QCOMPARE(error->code(), QStringLiteral("TLS_ERROR"));
     QCOMPARE(describeError(outcome.error), QStringLiteral("Die sichere Verbindung zum Server konnte nicht geprüft werden."));
     QVERIFY(!looksOffline(outcome.error));
+    // No missing connection: nothing marks the server offline or asks it again by itself.
+    QVERIFY(error->isSecurityRefusal());
+    QVERIFY(!error->isNetworkError());
+    QVERIFY(!apiRetryPolicy(outcome.error));
     // Qt's own words, for whoever looks into it.
     bool logged = false;
     for (const testing_support::LoggedLine &line : log.lines()) {
@@ -668,6 +676,49 @@ void ApiClientTest::unverifiedCertificateIsNoNetworkFailure()
                      && line.message.contains(QLatin1String("SslHandshakeFailedError")));
     }
     QVERIFY2(logged, qPrintable(log.warnings().join(u'\n')));
+}
+
+void ApiClientTest::plainHttpElsewhereSendsNothing_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("private network") << "http://192.168.1.20:8080/api" << true;
+    QTest::newRow("public name") << "http://dienstplan.klinik.example/api" << true;
+    QTest::newRow("upper-case scheme") << "HTTP://10.0.0.2/api" << true;
+    QTest::newRow("this computer") << "http://127.0.0.1:9/api" << false;
+}
+
+// Every road through the client, with a token or without: a server on plain
+// http elsewhere gets no request at all, and the refusal says why.
+void ApiClientTest::plainHttpElsewhereSendsNothing()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, refused);
+    auto recording = std::make_shared<RecordingHttpClient>(m_http);
+    ApiClient::Options options;
+    options.authenticator = std::make_shared<FailingRenewal>();
+    const auto withToken = std::make_shared<ApiClient>(server, recording, std::move(options));
+    const auto without = std::make_shared<ApiClient>(server, recording);
+    const QStringList codes{
+        run(withToken->get(QStringLiteral("/me"))).errorCode(),
+        run(without->post(QStringLiteral("/auth/login-code/redeem"), Json{{"code", "ABCD"}}, {}, false)).errorCode(),
+        run(without->getBytes(QStringLiteral("/file"))).errorCode(),
+        run(withToken->postMultipart(QStringLiteral("/files"), "x", QStringLiteral("a.txt"))).errorCode(),
+    };
+    for (const QString &code : codes) {
+        if (refused)
+            QCOMPARE(code, QStringLiteral("INSECURE_SERVER"));
+        else
+            QCOMPARE_NE(code, QStringLiteral("INSECURE_SERVER"));
+    }
+    QCOMPARE(recording->urls.isEmpty(), refused);
+    if (refused) {
+        const auto outcome = run(without->post(QStringLiteral("/auth/login"), Json::object(), {}, false));
+        QCOMPARE(describeError(outcome.error),
+                 QStringLiteral("Die Adresse muss mit https:// beginnen (http:// nur für einen Server auf diesem Computer)."));
+        // Nothing left the computer: no write whose outcome is unknown, nothing to retry.
+        QVERIFY(!outcome.apiError()->isNetworkError());
+    }
 }
 
 void ApiClientTest::requestOutlivesItsClient()

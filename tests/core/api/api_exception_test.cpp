@@ -269,6 +269,11 @@ void ApiExceptionTest::retryDelays_data()
     QTest::newRow("server error") << std::make_exception_ptr(ApiException::fromResponse(503, "")) << 0 << -1;
     QTest::newRow("invalid response") << std::make_exception_ptr(ApiException::invalidResponse(200, "ok")) << 0 << -1;
     QTest::newRow("account changed") << std::make_exception_ptr(ApiException::accountChanged()) << 0 << -1;
+    QTest::newRow("certificate not verified")
+        << std::make_exception_ptr(ApiException::insecureConnection(std::make_exception_ptr(NetworkFailure("SSL handshake failed"))))
+        << 0 << -1;
+    QTest::newRow("plain http elsewhere")
+        << std::make_exception_ptr(ApiException(0, QStringLiteral("INSECURE_SERVER"), QStringLiteral("https"))) << 0 << -1;
     QTest::newRow("other failure") << std::make_exception_ptr(std::runtime_error("x")) << 0 << -1;
 }
 

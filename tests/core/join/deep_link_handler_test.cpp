@@ -214,8 +214,12 @@ void DeepLinkHandlerTest::loginCodeWithAnInsecureServerIsDropped()
     send("velmoranthix://login?code=ABCDEFGHJKLM&server=http%3A%2F%2Fevil.example.com%2Fapi");
     QVERIFY(!scope().read(pendingLoginCodeProvider));
     QVERIFY(m_navigator->locations.isEmpty());
-    // A private-network host may use plain http; the form asks before using it.
+    // As a typed address: a private-network host on plain http is refused too.
     send("velmoranthix://login?code=ABCDEFGHJKLM&server=http%3A%2F%2F192.168.1.5%3A8080%2Fapi");
+    QVERIFY(!scope().read(pendingLoginCodeProvider));
+    QVERIFY(m_navigator->locations.isEmpty());
+    // Plain http on this computer may be used; the form asks before using it.
+    send("velmoranthix://login?code=ABCDEFGHJKLM&server=http%3A%2F%2F127.0.0.1%3A8080%2Fapi");
     QVERIFY(scope().read(pendingLoginCodeProvider));
 }
 

@@ -30,8 +30,8 @@ private slots:
     void formatsTheCodeField();
     void classifiesLinkServers_data();
     void classifiesLinkServers();
-    void recognisesPrivateNetworks_data();
-    void recognisesPrivateNetworks();
+    void recognisesSecureOrLocalServers_data();
+    void recognisesSecureOrLocalServers();
     void decodesPunycode_data();
     void decodesPunycode();
     void wordsQuestionAndRefusal();
@@ -205,26 +205,27 @@ void JoinTest::classifiesLinkServers_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<LinkServerTrust>("trust");
-    // Current: https://plan.example.at/api; known: a plain-http public server.
+    // Current: https://plan.example.at/api; known: a plain-http public server and an https one.
     QTest::newRow("current with slash") << "https://plan.example.at/api/" << LinkServerTrust::Current;
     QTest::newRow("current with default port") << "https://PLAN.example.at:443/api" << LinkServerTrust::Current;
-    QTest::newRow("known over plain http") << "http://old.example.com/api" << LinkServerTrust::Known;
+    QTest::newRow("known https") << "https://dienst.example.at/api" << LinkServerTrust::Known;
+    // Stored from before, it gets nothing sent: moving there would only leave the session.
+    QTest::newRow("known over plain http") << "http://old.example.com/api" << LinkServerTrust::Insecure;
     QTest::newRow("unknown https") << "https://other.example.com/api" << LinkServerTrust::Unknown;
-    QTest::newRow("http 192.168") << "http://192.168.0.10:8080/api" << LinkServerTrust::Unknown;
-    QTest::newRow("http 10.x") << "http://10.1.2.3/api" << LinkServerTrust::Unknown;
-    QTest::newRow("http 172.16") << "http://172.16.0.1" << LinkServerTrust::Unknown;
-    QTest::newRow("http 172.31") << "http://172.31.255.255" << LinkServerTrust::Unknown;
     QTest::newRow("http 127.x") << "http://127.0.0.1:8080" << LinkServerTrust::Unknown;
     QTest::newRow("http localhost") << "http://localhost:8080/api" << LinkServerTrust::Unknown;
-    QTest::newRow("http *.localhost") << "http://plan.localhost" << LinkServerTrust::Unknown;
     QTest::newRow("http ::1") << "http://[::1]:8080" << LinkServerTrust::Unknown;
+    // As a typed address: plain http only on this computer, the private networks too are refused.
+    QTest::newRow("http 192.168") << "http://192.168.0.10:8080/api" << LinkServerTrust::Insecure;
+    QTest::newRow("http 10.x") << "http://10.1.2.3/api" << LinkServerTrust::Insecure;
+    QTest::newRow("http 172.16") << "http://172.16.0.1" << LinkServerTrust::Insecure;
+    QTest::newRow("http 172.31") << "http://172.31.255.255" << LinkServerTrust::Insecure;
+    QTest::newRow("http *.localhost") << "http://plan.localhost" << LinkServerTrust::Insecure;
+    QTest::newRow("http localhost.evil") << "http://localhost.evil.example" << LinkServerTrust::Insecure;
+    QTest::newRow("http 127.0.0.1.evil") << "http://127.0.0.1.evil.example" << LinkServerTrust::Insecure;
     QTest::newRow("http 172.32") << "http://172.32.0.1" << LinkServerTrust::Insecure;
-    QTest::newRow("http 172.15") << "http://172.15.0.1" << LinkServerTrust::Insecure;
     QTest::newRow("http link-local") << "http://169.254.1.1" << LinkServerTrust::Insecure;
-    QTest::newRow("http carrier-grade") << "http://100.64.0.1" << LinkServerTrust::Insecure;
     QTest::newRow("http public name") << "http://evil.example.com/api" << LinkServerTrust::Insecure;
-    QTest::newRow("http 10.0.0.256") << "http://10.0.0.256" << LinkServerTrust::Insecure;
-    QTest::newRow("http three parts") << "http://10.0.0" << LinkServerTrust::Insecure;
     QTest::newRow("http one number") << "http://167772161" << LinkServerTrust::Insecure;
     QTest::newRow("http hex octet") << "http://0x0a.0.0.1" << LinkServerTrust::Insecure;
     QTest::newRow("http fd00 IPv6") << "http://[fd00::1]" << LinkServerTrust::Insecure;
@@ -236,34 +237,29 @@ void JoinTest::classifiesLinkServers()
 {
     QFETCH(QString, link);
     QFETCH(LinkServerTrust, trust);
-    const QStringList known{QStringLiteral("https://plan.example.at/api"), QStringLiteral("http://old.example.com/api")};
+    const QStringList known{QStringLiteral("https://plan.example.at/api"), QStringLiteral("http://old.example.com/api"),
+                            QStringLiteral("https://dienst.example.at/api")};
     QCOMPARE(classifyLinkServer(link, QStringLiteral("https://plan.example.at/api"), known), trust);
 }
 
-void JoinTest::recognisesPrivateNetworks_data()
+void JoinTest::recognisesSecureOrLocalServers_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("privateNetwork");
     QTest::addColumn<bool>("secureOrLocal");
-    QTest::newRow("10.0.0.0") << "http://10.0.0.0" << true << true;
-    QTest::newRow("10.255.255.255") << "http://10.255.255.255" << true << true;
-    QTest::newRow("172.16.0.0") << "http://172.16.0.0" << true << true;
-    QTest::newRow("172.31.0.1") << "http://172.31.0.1" << true << true;
-    QTest::newRow("172.32.0.1") << "http://172.32.0.1" << false << false;
-    QTest::newRow("192.168.255.1") << "http://192.168.255.1" << true << true;
-    QTest::newRow("192.169.0.1") << "http://192.169.0.1" << false << false;
-    QTest::newRow("11.0.0.1") << "http://11.0.0.1" << false << false;
-    QTest::newRow("0:0:0:0:0:0:0:1") << "http://[0:0:0:0:0:0:0:1]" << true << true;
-    QTest::newRow("https anywhere") << "https://public.example.com" << false << true;
-    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("https anywhere") << "https://public.example.com" << true;
+    QTest::newRow("127.0.0.1") << "http://127.0.0.1:8080" << true;
+    QTest::newRow("0:0:0:0:0:0:0:1") << "http://[0:0:0:0:0:0:0:1]" << true;
+    QTest::newRow("10.0.0.0") << "http://10.0.0.0" << false;
+    QTest::newRow("172.31.0.1") << "http://172.31.0.1" << false;
+    QTest::newRow("192.168.255.1") << "http://192.168.255.1" << false;
+    QTest::newRow("11.0.0.1") << "http://11.0.0.1" << false;
+    QTest::newRow("empty") << "" << false;
 }
 
-void JoinTest::recognisesPrivateNetworks()
+void JoinTest::recognisesSecureOrLocalServers()
 {
     QFETCH(QString, address);
-    QFETCH(bool, privateNetwork);
     QFETCH(bool, secureOrLocal);
-    QCOMPARE(isPrivateNetworkServer(address), privateNetwork);
     QCOMPARE(isSecureOrLocalServer(address), secureOrLocal);
 }
 
@@ -281,6 +277,14 @@ void JoinTest::decodesPunycode_data()
     QTest::newRow("ends inside a number") << "xn--bcher-kv" << "xn--bcher-kv";
     QTest::newRow("basic code point above 127") << QStringLiteral("xn--bü-kva") << QStringLiteral("xn--bü-kva");
     QTest::newRow("overflowing index") << "xn--99999999999" << "xn--99999999999";
+    // Decodes, but would not read as stored: the technical form is shown.
+    QTest::newRow("right-to-left override") << "xn--evilmoc-376c" << "xn--evilmoc-376c";
+    QTest::newRow("zero-width joiner") << "xn--abc-fn0a" << "xn--abc-fn0a";
+    QTest::newRow("right-to-left letters") << "xn--9dbne9b" << "xn--9dbne9b";
+    QTest::newRow("Latin with a Cyrillic a") << "xn--pypal-4ve" << "xn--pypal-4ve";
+    QTest::newRow("ideographic full stop") << "xn--ab-yka4629b" << "xn--ab-yka4629b";
+    QTest::newRow("nothing beyond ASCII") << "xn--abc-" << "xn--abc-";
+    QTest::newRow("Japanese scripts together") << "xn--38jv62nb2a" << QStringLiteral("日本ご");
 }
 
 void JoinTest::decodesPunycode()
@@ -292,6 +296,12 @@ void JoinTest::decodesPunycode()
 
 void JoinTest::wordsQuestionAndRefusal()
 {
+    // A name that would show reversed goes into the question as it is stored.
+    const QString reversed = QStringLiteral("https://xn--evilmoc-376c.example/api");
+    QCOMPARE(displayServerHost(reversed), QStringLiteral("xn--evilmoc-376c.example"));
+    QVERIFY(!displayServerHost(reversed).contains(QChar(0x202E)));
+    QVERIFY(!hasPunycodeHost(reversed));
+
     const QString encoded = QStringLiteral("https://xn--80ak6aa92e.com:8443/api");
     QCOMPARE(displayServerHost(encoded), QStringLiteral("аррӏе.com:8443"));
     QVERIFY(hasPunycodeHost(encoded));
@@ -306,8 +316,8 @@ void JoinTest::wordsQuestionAndRefusal()
                             "vertraust – z. B. weil sie von deiner Stationsleitung stammt."));
     QCOMPARE(insecureServerMessage(QStringLiteral("http://xn--bcher-kva.example/api")),
              QStringLiteral("Die Adresse bücher.example aus dem QR-Code/Link ist unverschlüsselt (http://). Aus "
-                            "Sicherheitsgründen verbindet sich die App nur mit https://-Servern (oder mit Servern im lokalen "
-                            "Netz). Bitte frag deine Stationsleitung nach einem aktuellen Code."));
+                            "Sicherheitsgründen verbindet sich die App nur mit https://-Servern (oder mit einem Server auf "
+                            "diesem Computer). Bitte frag deine Stationsleitung nach einem aktuellen Code."));
 }
 
 VELMORANTHIX_TEST_GUILESS_MAIN(JoinTest)

@@ -196,12 +196,13 @@ private Q_SLOTS:
     {
         const auto output = m_scope->read(pdfOutputProvider);
         const QByteArray pdf("%PDF-1.4 test");
-        QCoro::waitFor(output->print(pdf, QStringLiteral("Velmoranthix-Login-Codes"), m_screen.get()));
+        QCoro::waitFor(output->print(pdf, QStringLiteral("Velmoranthix-Login-Codes"), KeptFileAccess::OwnerOnly, m_screen.get()));
         QCoro::waitFor(output->share(pdf, QStringLiteral("Velmoranthix-Login-Codes.pdf"), QRect(10, 20, 30, 40),
                                      KeptFileAccess::OwnerOnly, m_screen.get()));
         QCOMPARE(m_documents->calls.size(), 2);
         QCOMPARE(m_documents->calls.at(0).kind, QStringLiteral("print"));
         QCOMPARE(m_documents->calls.at(0).name, QStringLiteral("Velmoranthix-Login-Codes"));
+        QCOMPARE(m_documents->calls.at(0).access, KeptFileAccess::OwnerOnly);
         QCOMPARE(m_documents->calls.at(1).name, QStringLiteral("Velmoranthix-Login-Codes.pdf"));
         QCOMPARE(m_documents->calls.at(1).anchor, std::optional<QRect>(QRect(10, 20, 30, 40)));
         QCOMPARE(m_documents->calls.at(1).pdf, pdf);
@@ -212,7 +213,7 @@ private Q_SLOTS:
     {
         PrintingPdfOutput output(nullptr);
         // QCoro's waitFor never returns from a task that throws, so drive it ourselves.
-        const auto outcome = task_runner::run(output.print(QByteArray("%PDF"), QStringLiteral("x"), nullptr));
+        const auto outcome = task_runner::run(output.print(QByteArray("%PDF"), QStringLiteral("x"), KeptFileAccess::Usual, nullptr));
         QVERIFY(outcome.done);
         QVERIFY2(outcome.error, "printing without an adapter must fail");
         try {

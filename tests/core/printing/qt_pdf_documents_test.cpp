@@ -1,5 +1,5 @@
-// Keeping a document through the real save dialog: what lands on disk and
-// who may read it.
+// Keeping a document through the real save and print dialogs: what lands on
+// disk and who may read it.
 
 #include "core/api/task_runner.h"
 #include "core/stacks/qt_pdf_documents.h"
@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,17 +34,43 @@ int modeOf(const QString &path)
     return int(info.st_mode & 07777);
 }
 
-QFileDialog *openSaveDialog()
+// The visible dialog of that type, once it is open.
+template<typename Dialog>
+Dialog *openDialogOf()
 {
-    QFileDialog *found = nullptr;
+    Dialog *found = nullptr;
     (void)testing_support::waitUntil([&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
                 found = dialog;
         }
         return found != nullptr;
     });
     return found;
+}
+
+// A file already at path, readable by everyone.
+bool placeOldFile(const QString &path)
+{
+    QFile old(path);
+    if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3)
+        return false;
+    old.close();
+    return ::chmod(QFile::encodeName(path).constData(), 0664) == 0;
+}
+
+// A one-page document as the server renders it.
+QByteArray onePagePdf()
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Login-Codes"));
+    }
+    return pdf;
 }
 
 } // namespace
@@ -79,18 +107,13 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = QDir(folder.path()).filePath(QStringLiteral("Velmoranthix-Login-Codes.pdf"));
-        if (existing) {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old");
-            old.close();
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0664) == 0);
-        }
+        if (existing)
+            QVERIFY(placeOldFile(path));
 
         QtPdfDocuments documents;
         const QByteArray pdf("%PDF-1.7 codes");
         auto saving = task_runner::start(documents.save(pdf, path, std::nullopt, access, nullptr));
-        QFileDialog *dialog = openSaveDialog();
+        QFileDialog *dialog = openDialogOf<QFileDialog>();
         QVERIFY(dialog);
         // The user confirms the name (and the replacement).
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -113,7 +136,7 @@ private slots:
         const QString path = QDir(folder.path()).filePath(QStringLiteral("Dienstplan.pdf"));
         QtPdfDocuments documents;
         auto saving = task_runner::start(documents.save("%PDF-1.7", path, std::nullopt, KeptFileAccess::Usual, nullptr));
-        QFileDialog *dialog = openSaveDialog();
+        QFileDialog *dialog = openDialogOf<QFileDialog>();
         QVERIFY(dialog);
         dialog->selectFile(path);
         dialog->reject();
@@ -133,24 +156,43 @@ private slots:
 
     void printEndsWhenTheDialogCloses()
     {
-        QByteArray pdf;
-        {
-            QBuffer buffer(&pdf);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            QPainter painter(&writer);
-            painter.drawText(QPointF(100, 100), QStringLiteral("Login-Codes"));
-        }
         QtPdfDocuments documents;
-        auto printing = task_runner::start(documents.print(pdf, QStringLiteral("Velmoranthix-Login-Codes"), nullptr));
-        QPrintPreviewDialog *dialog = nullptr;
-        QVERIFY(testing_support::waitUntil([&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *shown = qobject_cast<QPrintPreviewDialog *>(widget); shown && shown->isVisible())
-                    dialog = shown;
-            }
-            return dialog != nullptr;
-        }));
+        auto printing = task_runner::start(
+            documents.print(onePagePdf(), QStringLiteral("Velmoranthix-Login-Codes"), KeptFileAccess::Usual, nullptr));
+        QPrintPreviewDialog *dialog = openDialogOf<QPrintPreviewDialog>();
+        QVERIFY(dialog);
+        dialog->reject();
+        QVERIFY(task_runner::waitDone(printing));
+        QVERIFY(printing->ok());
+    }
+
+    // "Print to File" of the print dialog: the printer writes the file itself,
+    // with the mode a saved one would get.
+    void printedFileMode_data() { savedFileMode_data(); }
+    void printedFileMode()
+    {
+        QFETCH(bool, existing);
+        QFETCH(KeptFileAccess, access);
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("Velmoranthix-Login-Codes.pdf"));
+        if (existing)
+            QVERIFY(placeOldFile(path));
+        QtPdfDocuments documents;
+        auto printing = task_runner::start(documents.print(onePagePdf(), QStringLiteral("Velmoranthix-Login-Codes"), access, nullptr));
+        QPrintPreviewDialog *dialog = openDialogOf<QPrintPreviewDialog>();
+        QVERIFY(dialog);
+        // What the dialog's print step does once the user chose the file.
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+        QVERIFY(preview);
+        preview->print();
+        QFile printed(path);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.readAll().startsWith("%PDF"));
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(mode, 8));
         dialog->reject();
         QVERIFY(task_runner::waitDone(printing));
         QVERIFY(printing->ok());

@@ -167,25 +167,45 @@ void SettingsTest::keepsWhatADamagedFileStillHolds_data()
     for (int i = 0; i < 65536; ++i)
         garbage.append(char((i * 131 + 7) % 256));
     const QByteArray server = "settings.serverBaseUrl=s:https://klinikum.example.at/api\n";
+    // A value over many short lines, each ending in a backslash: QSettings joins them.
+    QByteArray continued = "servers.profiles=s:";
+    for (int i = 0; i < 3 * 1024; ++i)
+        continued += QByteArray(1023, 'x') + "\\\n";
+    continued += "end\n";
+    // Many values, none too long, past the file's limit.
+    QByteArray many;
+    for (int i = 0; many.size() <= PreferencesStore::kMaxFileSize; ++i)
+        many += "filler.n" + QByteArray::number(i) + "=s:" + QByteArray(1000, 'y') + "\n";
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("garbage") << garbage << QStringList();
+    // What the notice names as the damage; empty: any.
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("garbage") << garbage << QStringList() << QString();
     QTest::newRow("garbage before a valid section")
         << garbage + "\n[General]\n" + server + "settings.advancedOptions=b:true\n"
-        << QStringList{QStringLiteral("settings.advancedOptions"), QStringLiteral("settings.serverBaseUrl")};
+        << QStringList{QStringLiteral("settings.advancedOptions"), QStringLiteral("settings.serverBaseUrl")} << QString();
     // Read whole, such a value held up the start for seconds and every write rewrote it (app_test: 50 MB).
     QTest::newRow("a value eight times the limit")
         << "[General]\n" + server + "servers.profiles=s:{\"servers\":[" + QByteArray(8 * PreferencesStore::kMaxValueSize, ' ') + "]}\n"
-        << QStringList{QStringLiteral("settings.serverBaseUrl")};
+        << QStringList{QStringLiteral("settings.serverBaseUrl")} << QStringLiteral("die Datei war größer als 4 MB");
     QTest::newRow("a value just over the limit")
         << "[General]\n" + server + "servers.profiles=s:" + QByteArray(PreferencesStore::kMaxValueSize, 'x') + "\n"
-        << QStringList{QStringLiteral("settings.serverBaseUrl")};
+        << QStringList{QStringLiteral("settings.serverBaseUrl")} << QStringLiteral("„servers.profiles“ war zu lang");
+    // Measured as QSettings reads it: left out before it is read, not after.
+    QTest::newRow("a value three times the limit in continued lines")
+        << "[General]\n" + server + continued + "settings.advancedOptions=b:true\n"
+        << QStringList{QStringLiteral("settings.advancedOptions"), QStringLiteral("settings.serverBaseUrl")}
+        << QStringLiteral("ein Wert war länger als 1 MB");
+    // Keys: none listed, the ones before the limit are checked.
+    QTest::newRow("a file over its limit")
+        << "[General]\n" + server + many << QStringList() << QStringLiteral("die Datei war größer als 4 MB");
 }
 
 void SettingsTest::keepsWhatADamagedFileStillHolds()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, keys);
+    QFETCH(QString, damage);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.ini"));
     {
@@ -194,8 +214,8 @@ void SettingsTest::keepsWhatADamagedFileStillHolds()
         file.write(content);
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-        "^Die Einstellungen waren beschädigt \\(.+\\); eine Kopie liegt unter „.*/p\\.ini\\.defekt-\\d{8}-\\d{6}“, es gilt, "
-        "was lesbar war \\(\\d+ Werte\\)\\.$")));
+        "^Die Einstellungen waren beschädigt \\(%1\\); eine Kopie liegt unter „.*/p\\.ini\\.defekt-\\d{8}-\\d{6}“, es gilt, "
+        "was lesbar war \\(\\d+ Werte\\)\\.$").arg(damage.isEmpty() ? QStringLiteral(".+") : QRegularExpression::escape(damage))));
     QElapsedTimer clock;
     clock.start();
     auto prefs = PreferencesStore::openAt(path);
@@ -206,6 +226,15 @@ void SettingsTest::keepsWhatADamagedFileStillHolds()
     QVERIFY(copy.readAll() == content);
     QStringList read = prefs->keys();
     read.sort();
+    if (damage.startsWith(QLatin1String("die Datei")) && keys.isEmpty()) {
+        // What stands before the limit is kept, the rest is gone.
+        QVERIFY(read.contains(PreferenceKeys::serverBaseUrl()));
+        QVERIFY(read.contains(QStringLiteral("filler.n0")));
+        QVERIFY(read.size() > 1000);
+        // With room for the next changes: a change does not put it over the limit again.
+        QVERIFY(QFileInfo(path).size() <= PreferencesStore::kMaxFileSize - PreferencesStore::kMaxValueSize + 64);
+        keys = read;
+    }
     QCOMPARE(read, keys);
     if (keys.contains(PreferenceKeys::serverBaseUrl()))
         QCOMPARE(prefs->getString(PreferenceKeys::serverBaseUrl()), std::optional<QString>(QStringLiteral("https://klinikum.example.at/api")));
@@ -213,7 +242,7 @@ void SettingsTest::keepsWhatADamagedFileStillHolds()
 
     // The file holds what was kept; writes work on, and say nothing about a failure.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    QVERIFY(QFileInfo(path).size() < 4096);
+    QVERIFY(QFileInfo(path).size() < 4096 || keys.size() > 1000);
     prefs->setString(QStringLiteral("updates.snoozedRelease"), QStringLiteral("1.2.0"));
     prefs.reset();
     auto reopened = PreferencesStore::openAt(path);

@@ -37,7 +37,7 @@ QCoro::Task<QString> readFailure(std::shared_ptr<SecureStorage> storage)
 QCoro::Task<QString> printFailure(std::shared_ptr<PdfDocuments> documents)
 {
     try {
-        co_await documents->print(QByteArray("%PDF-1.4"), QStringLiteral("Dienstplan"), nullptr);
+        co_await documents->print(QByteArray("%PDF-1.4"), QStringLiteral("Dienstplan"), KeptFileAccess::Usual, nullptr);
     } catch (const PdfDocumentError &error) {
         co_return error.text();
     }

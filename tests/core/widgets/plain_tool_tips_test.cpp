@@ -1,8 +1,10 @@
 // Tool tips show text as it is. QToolTip draws a text that looks like markup
 // as rich text, and names, notes and titles come from the server and other
 // users: every tool tip of the program is a fixed text or passes
-// plainToolTip. The sweep reads the sources, so a new setToolTip with any
-// other value fails here, naming its file and line.
+// plainToolTip, as a whole and in every branch of a choice. The sweep reads
+// the sources (tool tips, "What's this", tab tips, the tip roles of items and
+// models, QToolTip::showText), so a new one with any other value fails here,
+// naming its file and line.
 
 #include "core/widgets/paint_helpers.h"
 #include "support/test_main.h"
@@ -89,19 +91,57 @@ std::optional<std::pair<QString, QString>> branches(const QString &value)
     return found;
 }
 
-// A fixed text, plainToolTip(…) as the whole value, or a tool tip that is one already.
+// The arguments of a call, split at its top-level commas; from is just past
+// its opening bracket. None when the call does not close.
+std::optional<QStringList> callArguments(const QString &text, qsizetype from)
+{
+    const qsizetype close = closingBracket(text, from);
+    if (close < 0)
+        return std::nullopt;
+    QStringList arguments;
+    qsizetype start = from;
+    walkCode(text.left(close - 1), from, 0, [&](qsizetype i, QChar c, int depth) {
+        if (depth == 0 && c == u',') {
+            arguments << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+        return false;
+    });
+    arguments << text.mid(start, close - 1 - start).trimmed();
+    return arguments;
+}
+
+// The round bracket that the code at `at` stands inside; -1 at the top.
+qsizetype enclosingBracket(const QString &text, qsizetype at)
+{
+    int depth = 0;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == u')')
+            ++depth;
+        else if (c == u'(' && depth-- == 0)
+            return i;
+        else if (c == u';' || c == u'{' || c == u'}')
+            return -1;
+    }
+    return -1;
+}
+
+// A fixed text, or plainToolTip(…) as the whole value; each branch of a choice alike.
 bool isPlainToolTip(const QString &raw)
 {
     static const QRegularExpression fixed(QStringLiteral(
-        R"(^(u"([^"\\]|\\.)*"_s|QStringLiteral\("([^"\\]|\\.)*"\)|"([^"\\]|\\.)*"|QString\(\)|\{\})$)"));
-    static const QRegularExpression copied(QStringLiteral(R"(^[\w>.\-]*(toolTip\(\)|ToolTip)$)"));
+        R"(^(u"([^"\\]|\\.)*"_s|QStringLiteral\s*\(\s*"([^"\\]|\\.)*"\s*\)|"([^"\\]|\\.)*"|QString\s*\(\s*\)|\{\s*\})$)"));
     const QString value = raw.simplified();
-    if (fixed.match(value).hasMatch() || copied.match(value).hasMatch())
+    if (fixed.match(value).hasMatch())
         return true;
+    if (value.startsWith(u'(') && closingBracket(value, 1) == value.size())
+        return isPlainToolTip(value.mid(1, value.size() - 2));
     if (const auto parts = branches(value))
         return isPlainToolTip(parts->first) && isPlainToolTip(parts->second);
-    const QString call = QStringLiteral("plainToolTip(");
-    return value.startsWith(call) && closingBracket(value, call.size()) == value.size();
+    static const QRegularExpression call(QStringLiteral(R"(^plainToolTip\s*\()"));
+    const QRegularExpressionMatch match = call.match(value);
+    return match.hasMatch() && closingBracket(value, match.capturedEnd()) == value.size();
 }
 
 // "line: value" for each tool tip of the source that is not plain.
@@ -109,24 +149,57 @@ QStringList unplainToolTips(const QString &source)
 {
     QStringList found;
     const auto lineOf = [&](qsizetype at) { return QString::number(source.left(at).count(u'\n') + 1); };
-    static const QRegularExpression setter(QStringLiteral(R"(\bsetToolTip\()"));
+    const auto note = [&](qsizetype at, const QString &what) {
+        found << lineOf(at) + QStringLiteral(": ") + what.simplified();
+    };
+    // The setters, each with the argument that holds the tip (counted from 0).
+    static const QRegularExpression setter(QStringLiteral(
+        R"(\b(setToolTip|setWhatsThis|setTabToolTip|setTabWhatsThis|setItemToolTip|QToolTip\s*::\s*showText)\s*\()"));
     for (auto it = setter.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        const qsizetype end = closingBracket(source, match.capturedEnd());
-        const QString value = source.mid(match.capturedEnd(), end - 1 - match.capturedEnd());
-        if (end < 0 || !isPlainToolTip(value))
-            found << lineOf(match.capturedStart()) + QStringLiteral(": ") + value.simplified();
+        const QString name = match.captured(1);
+        const int index = name.startsWith(u'Q') || name.startsWith(QLatin1String("setTab")) || name == u"setItemToolTip" ? 1 : 0;
+        const std::optional<QStringList> arguments = callArguments(source, match.capturedEnd());
+        if (!arguments || arguments->size() <= index || !isPlainToolTip(arguments->at(index)))
+            note(match.capturedStart(), source.mid(match.capturedStart(), 160).section(u';', 0, 0));
     }
-    // Item data and Qt's tip itself: the statement that sets or returns one names plainToolTip.
-    static const QRegularExpression other(QStringLiteral(R"(Qt::ToolTipRole|QToolTip::showText\()"));
-    for (auto it = other.globalMatch(source); it.hasNext();) {
+    // Item data and model roles: the value set or returned for the role.
+    static const QRegularExpression role(QStringLiteral(R"(\bQt\s*::\s*(ToolTipRole|WhatsThisRole)\b)"));
+    static const QRegularExpression caseLabel(QStringLiteral(R"(^\s*(case\s+[\w:\s]+:\s*)*)"));
+    static const QRegularExpression returned(QStringLiteral(R"(^\s*return\b)"));
+    for (auto it = role.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        const qsizetype start = source.lastIndexOf(u'\n', match.capturedStart()) + 1;
-        // For "case Qt::ToolTipRole:" the statement after the label.
-        const qsizetype stop = source.indexOf(u';', match.capturedEnd());
-        const QString statement = source.mid(start, stop - start);
-        if (!statement.contains(QLatin1String("plainToolTip(")))
-            found << lineOf(match.capturedStart()) + QStringLiteral(": ") + statement.simplified();
+        const qsizetype lineStart = source.lastIndexOf(u'\n', match.capturedStart()) + 1;
+        const QString before = source.mid(lineStart, match.capturedStart() - lineStart);
+        QString value;
+        bool understood = false;
+        if (before.trimmed().startsWith(QLatin1String("case")) && source.mid(match.capturedEnd()).trimmed().startsWith(u':')) {
+            // "case Qt::ToolTipRole:" (with any labels after it), then "return value;".
+            qsizetype at = source.indexOf(u':', match.capturedEnd()) + 1;
+            at += caseLabel.match(source.mid(at)).capturedLength();
+            const QRegularExpressionMatch ret = returned.match(source.mid(at));
+            if (ret.hasMatch()) {
+                qsizetype stop = -1;
+                walkCode(source, at, 0, [&](qsizetype i, QChar c, int depth) {
+                    if (depth == 0 && c == u';')
+                        stop = i;
+                    return stop >= 0;
+                });
+                value = source.mid(at + ret.capturedEnd(), stop - at - ret.capturedEnd());
+                understood = stop >= 0;
+            }
+        } else {
+            // The role as the last argument of a call: the value is the one before it.
+            const qsizetype open = enclosingBracket(source, match.capturedStart());
+            const std::optional<QStringList> arguments = open >= 0 ? callArguments(source, open + 1) : std::nullopt;
+            if (arguments && arguments->size() >= 2
+                && role.match(arguments->constLast()).capturedLength() == arguments->constLast().size()) {
+                value = arguments->at(arguments->size() - 2);
+                understood = true;
+            }
+        }
+        if (!understood || !isPlainToolTip(value))
+            note(match.capturedStart(), source.mid(lineStart, 160).section(u';', 0, 0));
     }
     return found;
 }
@@ -180,9 +253,12 @@ void PlainToolTipsTest::checkerTellsPlainFromRich_data()
     QTest::newRow("through plainToolTip") << "station->setToolTip(plainToolTip(target));" << true;
     QTest::newRow("over lines") << "setToolTip(plainToolTip(\n    a + b));" << true;
     QTest::newRow("none or plain") << "setToolTip(whole ? QString() : plainToolTip(m_full));" << true;
-    QTest::newRow("a tip copied") << "setToolTip(m_label->toolTip());" << true;
     QTest::newRow("item data") << "box->setItemData(0, plainToolTip(type.name), Qt::ToolTipRole);" << true;
     QTest::newRow("model role") << "case Qt::ToolTipRole:\n        return plainToolTip(text);" << true;
+    QTest::newRow("model role shared with another")
+        << "case Qt::ToolTipRole:\n    case Qt::UserRole:\n        return plainToolTip(text);" << true;
+    QTest::newRow("shown through plainToolTip") << "QToolTip::showText(m_pos, plainToolTip(m_text), m_widget, m_rect);" << true;
+    QTest::newRow("tab tip, fixed") << R"x(tabs->setTabToolTip(2, u"Verlauf"_s);)x" << true;
     QTest::newRow("a name") << "setToolTip(m_notification.title);" << false;
     QTest::newRow("a name after a fixed text") << R"x(button->setToolTip(QStringLiteral("Aktionen für ") + name);)x" << false;
     QTest::newRow("plain, then a name") << "setToolTip(plainToolTip(a) + b);" << false;
@@ -190,6 +266,23 @@ void PlainToolTipsTest::checkerTellsPlainFromRich_data()
     QTest::newRow("item data as it is") << "box->setItemData(0, type.name, Qt::ToolTipRole);" << false;
     QTest::newRow("model role as it is") << "case Qt::ToolTipRole:\n        return row.text;" << false;
     QTest::newRow("shown as it is") << "QToolTip::showText(pos, m_text, widget);" << false;
+    // Ways past the sweep as it was: a name that only ends like a tip, plainToolTip
+    // somewhere else in the statement, a choice in a role, other setters, a blank.
+    QTest::newRow("a name ending in ToolTip") << "setToolTip(serverToolTip);" << false;
+    QTest::newRow("a tip copied from elsewhere") << "setToolTip(m_label->toolTip());" << false;
+    QTest::newRow("item data, plainToolTip beside it")
+        << "box->setItemData(0, name, Qt::ToolTipRole); // not plainToolTip(name)" << false;
+    QTest::newRow("item data, a choice with a name")
+        << "box->setItemData(0, cut ? name : plainToolTip(name), Qt::ToolTipRole);" << false;
+    QTest::newRow("model role, a choice with a name")
+        << "case Qt::ToolTipRole:\n        return cut ? plainToolTip(text) : text;" << false;
+    QTest::newRow("shown, plainToolTip elsewhere") << "QToolTip::showText(pos, m_text, plainToolTip(x) == y ? w : v);" << false;
+    QTest::newRow("shown with a blank") << "QToolTip::showText (pos, m_text, widget);" << false;
+    QTest::newRow("set with a blank") << "setToolTip (m_text);" << false;
+    QTest::newRow("tab tip") << "tabs->setTabToolTip(2, station.name);" << false;
+    QTest::newRow("what's this") << "button->setWhatsThis(note.body);" << false;
+    QTest::newRow("what's this role") << "item->setData(note.body, Qt::WhatsThisRole);" << false;
+    QTest::newRow("role compared") << "if (role == Qt::ToolTipRole)\n        return row.text;" << false;
 }
 
 void PlainToolTipsTest::checkerTellsPlainFromRich()

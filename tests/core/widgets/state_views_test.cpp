@@ -1,4 +1,5 @@
 #include "core/api/api_exception.h"
+#include "core/api/server_address.h"
 #include "core/state/provider.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
@@ -289,6 +290,13 @@ void StateViewsTest::errorViewPicksIconTitleAndText_data()
                                << QStringLiteral("Laden fehlgeschlagen");
     QTest::newRow("wrapped forbidden") << wrapped(forbidden) << QString() << int(Icon::Lock)
                                        << QStringLiteral("Laden fehlgeschlagen");
+    // The server may be there: neither reads as a missing connection.
+    QTest::newRow("certificate not verified")
+        << std::make_exception_ptr(ApiException::insecureConnection(nullptr)) << QString() << int(Icon::Shield)
+        << QStringLiteral("Verbindung nicht geprüft");
+    QTest::newRow("plain http elsewhere")
+        << std::make_exception_ptr(ApiException(0, QStringLiteral("INSECURE_SERVER"), httpsRequiredMessage()))
+        << QString() << int(Icon::LockOpen) << QStringLiteral("Unverschlüsselter Server");
     QTest::newRow("server error") << server << QString() << int(Icon::Error)
                                   << QStringLiteral("Laden fehlgeschlagen");
     QTest::newRow("other failure, own title") << plain << QStringLiteral("Dienstplan nicht geladen")

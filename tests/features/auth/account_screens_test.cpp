@@ -20,6 +20,7 @@
 #include "features/auth/unreachable_screen.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
+#include "support/recording_http_client.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_scope.h"
@@ -451,18 +452,21 @@ void AccountScreensTest::pillMadeBeforeItsPageOpensNoWindow()
 
 void AccountScreensTest::pillOffersServerChangeAfterUnansweredSignIn_data()
 {
-    QTest::addColumn<bool>("answered");
+    // The failure: "" no answer, else the code of a refusal or of a security refusal.
+    QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("serverInUse");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("no answer from the server in use") << false << true << true;
-    QTest::newRow("a refusal from the server in use") << true << true << false;
-    QTest::newRow("no answer from another server") << false << false << false;
+    QTest::newRow("no answer from the server in use") << QString() << true << true;
+    QTest::newRow("a refusal from the server in use") << "UNAVAILABLE" << true << false;
+    QTest::newRow("no answer from another server") << QString() << false << false;
+    // Reached, but not verified: the server is not offline.
+    QTest::newRow("a certificate failure of the server in use") << "TLS_ERROR" << true << false;
 }
 
 void AccountScreensTest::pillOffersServerChangeAfterUnansweredSignIn()
 {
     // With only the built-in server known, an unreachable server left no way to change the address.
-    QFETCH(bool, answered);
+    QFETCH(QString, failure);
     QFETCH(bool, serverInUse);
     QFETCH(bool, shown);
     m_env->preferences()->setString(PreferenceKeys::serverBaseUrl(), defaultServerBaseUrl());
@@ -475,10 +479,13 @@ void AccountScreensTest::pillOffersServerChangeAfterUnansweredSignIn()
     page.show();
     QVERIFY(!pill->isVisible());
 
-    const ApiException failure = answered
-        ? ApiException(503, QStringLiteral("UNAVAILABLE"), QStringLiteral("Wartung."))
-        : ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("Connection refused"))));
-    noteSignInAttempt(scope(), serverInUse ? defaultServerBaseUrl() : other(), std::make_exception_ptr(failure));
+    const ApiException error = failure.isEmpty()
+        ? ApiException::network(std::make_exception_ptr(NetworkFailure(QStringLiteral("Connection refused"))))
+        : failure == u"TLS_ERROR"
+        ? ApiException::insecureConnection(std::make_exception_ptr(NetworkFailure(QStringLiteral("SSL handshake failed"))))
+        : ApiException(503, failure, QStringLiteral("Wartung."));
+    noteSignInAttempt(scope(), serverInUse ? defaultServerBaseUrl() : other(), std::make_exception_ptr(error));
+    QCOMPARE(scope().read(signInServerUnreachableProvider).has_value(), failure.isEmpty());
     QTRY_COMPARE(pill->isVisible(), shown);
     QVERIFY(!loginServerPillVisible(scope())); // the pill's own rule is unchanged
     if (!shown)
@@ -650,25 +657,6 @@ void AccountScreensTest::renameToEmptyRestoresDefaultName()
     QTRY_COMPARE(scope().read(currentServerProvider).displayName, serverDisplayName(api()));
 }
 
-namespace {
-// The run's HTTP client, noting the address of every request that leaves.
-class RecordingHttpClient final : public HttpClient {
-public:
-    explicit RecordingHttpClient(std::shared_ptr<HttpClient> inner) : m_inner(std::move(inner)) {}
-    std::unique_ptr<HttpExchange> send(const HttpRequest &request) override
-    {
-        urls << request.url;
-        return m_inner->send(request);
-    }
-    void close() override { m_inner->close(); }
-    [[nodiscard]] bool isBusy() const override { return m_inner->isBusy(); }
-
-    QList<QUrl> urls;
-
-private:
-    std::shared_ptr<HttpClient> m_inner;
-};
-} // namespace
 
 // An account and a server stored from before on plain http to another
 // computer: the tokens, a password and a probe never leave, and the

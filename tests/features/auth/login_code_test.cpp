@@ -2,8 +2,10 @@
 // drives them, against the loopback server.
 
 #include "core/api/server_address.h"
+#include "core/api/task_runner.h"
 #include "core/auth/accounts_controller.h"
 #include "core/auth/auth_controller.h"
+#include "core/auth/server_profiles.h"
 #include "core/qr/join_platform.h"
 #include "core/qr/join_platform_plugins.h"
 #include "core/router/app_router.h"
@@ -13,6 +15,7 @@
 #include "features/auth/login_code_form.h"
 #include "features/auth/login_code_welcome_screen.h"
 #include "features/auth/login_controls.h"
+#include "features/auth/server_pill.h"
 #include "features/onboarding/join_qr.h"
 #include "support/accessibility_probe.h"
 #include "support/http_test_server.h"
@@ -98,6 +101,7 @@ private slots:
     void codeFromPicture_data();
     void codeFromPicture();
     void codeForAnotherServerAsksFirst();
+    void plainHttpLinkLeavesTheSessionAlone();
     void inviteLeadsToWelcomeAndCompletes();
     void welcomeLocksPrefilledNames();
     void welcomeShowsTakenEmailUnderField();
@@ -287,8 +291,15 @@ void LoginCodeTest::codeFromPicture_data()
     QTest::newRow("public plain http")
         << "http://dienst.example.at/api/auth/code?c=ABCDEFGH1234" << false << QString()
         << "Die Adresse dienst.example.at aus dem QR-Code/Link ist unverschlüsselt (http://). Aus Sicherheitsgründen "
-           "verbindet sich die App nur mit https://-Servern (oder mit Servern im lokalen Netz). Bitte frag deine "
-           "Stationsleitung nach einem aktuellen Code."
+           "verbindet sich die App nur mit https://-Servern (oder mit einem Server auf diesem Computer). Bitte frag "
+           "deine Stationsleitung nach einem aktuellen Code."
+        << false << false;
+    // Refused at the question like a typed address: no card that would move the program there.
+    QTest::newRow("private-network plain http")
+        << "http://192.168.1.20:8080/api/auth/code?c=ABCDEFGH1234" << false << QString()
+        << "Die Adresse 192.168.1.20:8080 aus dem QR-Code/Link ist unverschlüsselt (http://). Aus Sicherheitsgründen "
+           "verbindet sich die App nur mit https://-Servern (oder mit einem Server auf diesem Computer). Bitte frag "
+           "deine Stationsleitung nach einem aktuellen Code."
         << false << false;
     QTest::newRow("station link") << "velmoranthix://join?code=ABCD1234" << false << QString() << QString() << false << true;
     QTest::newRow("other text") << "https://example.org/menu" << false << QString()
@@ -356,6 +367,38 @@ void LoginCodeTest::codeForAnotherServerAsksFirst()
     QCOMPARE(other.count("POST", "/api/auth/login-code"), 1);
     QCOMPARE(m_server->count("POST", "/api/auth/login-code"), 0);
     QVERIFY(sameServer(scope().read(serverBaseUrlProvider), otherApi));
+}
+
+// Signed in, a code whose link names a server on the station's network over
+// plain http: refused before anything moves, the session and the saved
+// servers as they were. The login server itself refuses such an address too.
+void LoginCodeTest::plainHttpLinkLeavesTheSessionAlone()
+{
+    m_server->on("POST", "/api/auth/login-code",
+                 Reply::json({{"kind", "PERSONAL_LOGIN"}, {"organizationName", "Haus"}, {"auth", codeAuthJson(1)}}));
+    LoginCodeForm *form = showForm();
+    QVERIFY(typeIntoNamed(form, QStringLiteral("loginCodeField"), QStringLiteral("ABCDEFGH1234"), true));
+    QVERIFY(clickNamed(form, QStringLiteral("loginCodeSubmit")));
+    QTRY_COMPARE(scope().read(authControllerProvider).status, AuthStatus::Authenticated);
+    const std::optional<QString> account = scope().read(authControllerProvider).accountId;
+    const QString serverBefore = scope().read(serverBaseUrlProvider);
+    const qsizetype knownBefore = scope().read(knownServersProvider).size();
+
+    const QString lan = QStringLiteral("http://10.0.0.5:8080/api");
+    form->handleScannedText(QStringLiteral("velmoranthix://login?code=ABCDEFGH9999&server=") + QUrl::toPercentEncoding(lan));
+    QVERIFY(form->error());
+    QVERIFY(form->error()->startsWith(QStringLiteral("Die Adresse 10.0.0.5:8080 aus dem QR-Code/Link ist unverschlüsselt")));
+    QVERIFY(!findWidget(form, QStringLiteral("otherServerCard"))->isVisible());
+    QCOMPARE(form->codeField()->text(), QString());
+
+    const auto moved = task_runner::run(applyLoginServer(scope(), lan));
+    QVERIFY(moved.done && !moved.ok());
+    QCOMPARE(moved.apiError()->code(), QStringLiteral("INSECURE_SERVER"));
+    QCOMPARE(scope().read(authControllerProvider).status, AuthStatus::Authenticated);
+    QCOMPARE(scope().read(authControllerProvider).accountId, account);
+    QCOMPARE(scope().read(serverBaseUrlProvider), serverBefore);
+    QCOMPARE(scope().read(knownServersProvider).size(), knownBefore);
+    QCOMPARE(m_server->count("POST", "/api/auth/login-code"), 1);
 }
 
 void LoginCodeTest::inviteLeadsToWelcomeAndCompletes()

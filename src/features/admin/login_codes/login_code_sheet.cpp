@@ -481,7 +481,7 @@ QCoro::Task<void> handOnLoginCodesPdf(ProviderScope &scope, QList<LoginCodeCreat
             QCoro::Task<void> sharing = output->share(std::move(pdf), kFileName, at, KeptFileAccess::OwnerOnly, on);
             co_await std::move(sharing);
         } else {
-            QCoro::Task<void> printing = output->print(std::move(pdf), kDocumentName, on);
+            QCoro::Task<void> printing = output->print(std::move(pdf), kDocumentName, KeptFileAccess::OwnerOnly, on);
             co_await std::move(printing);
         }
     } catch (...) {

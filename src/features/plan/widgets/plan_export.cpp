@@ -131,7 +131,7 @@ private:
                 if (!self)
                     co_return;
                 if (printing)
-                    co_await output->print(pdf, name, self);
+                    co_await output->print(pdf, name, KeptFileAccess::Usual, self);
                 else
                     co_await output->share(pdf, name, std::nullopt, KeptFileAccess::Usual, self);
             } catch (...) {
