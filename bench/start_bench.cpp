@@ -65,9 +65,10 @@ int runChild(int argc, char **argv, bool app)
         return application.exec();
     }
     HostOptions options;
-    options.dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
-    if (options.dataDir.isEmpty())
-        options.dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data"));
+    QString built = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
+    if (built.isEmpty())
+        built = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/data"));
+    options.folders = {built, built};
     options.onFirstFrame = [](HostWindow &window) {
         std::printf("frame\n");
         std::fflush(stdout);

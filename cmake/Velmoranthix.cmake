@@ -9,11 +9,28 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         -Wno-subobject-linkage)
 endif()
 
+# Hardening, as Debian builds its packages (dpkg-buildflags with bindnow):
+# the program parses what servers send. In the optimised trees only: the
+# sanitizer build has its own checks, and FORTIFY needs optimisation (the
+# test programs, compiled at -O0, leave it out).
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    set(velmoranthix_hardening_default OFF)
+else()
+    set(velmoranthix_hardening_default ON)
+endif()
+option(VELMORANTHIX_HARDENING "Stack protector, FORTIFY, RELRO and BIND_NOW in the optimised builds"
+       ${velmoranthix_hardening_default})
+set(velmoranthix_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+if(VELMORANTHIX_HARDENING)
+    add_compile_options("$<${velmoranthix_optimised}:-fstack-protector-strong;-Wformat;-Werror=format-security>")
+    add_compile_definitions("$<${velmoranthix_optimised}:_FORTIFY_SOURCE=2>")
+    add_link_options("$<${velmoranthix_optimised}:LINKER:-z,relro;LINKER:-z,now>")
+endif()
 # Test programs and their support code are compiled without optimisation in
 # the optimised presets: their compiles cost a quarter to two fifths less,
 # and they spend their run time waiting on the loopback server and the event
 # loop. The libraries under test keep the preset's optimisation.
-set(VELMORANTHIX_TEST_OPTIONS ${VELMORANTHIX_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+set(VELMORANTHIX_TEST_OPTIONS ${VELMORANTHIX_WARNINGS} "$<${velmoranthix_optimised}:-O0;-U_FORTIFY_SOURCE>")
 
 include(CheckLinkerFlag)
 

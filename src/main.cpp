@@ -31,7 +31,7 @@ extern "C" Q_DECL_EXPORT int velmoranthix_app_main(const AppLaunch *launch)
     // Lives until exit, like the library, which is never unloaded.
     static PlatformRegistry registry;
     startTrace("library entry");
-    setAppStacksDir(QString::fromStdString(launch->dataDir));
+    setAppStacksDir(QString::fromStdString(launch->moduleDir));
     // The keyring, the session bus and the libraries behind them wait for the first frame.
     if (launch->afterFirstFrame)
         holdUntilFirstFrame();

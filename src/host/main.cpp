@@ -6,6 +6,6 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     HostOptions options;
-    options.dataDir = defaultDataDir();
+    options.folders = defaultDataFolders();
     return runHost(application, options);
 }

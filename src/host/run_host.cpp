@@ -28,29 +28,32 @@ std::vector<std::u16string> utf16Arguments()
 }
 } // namespace
 
-QString findDataDir(const QString &programDir)
+DataFolders findDataFolders(const QString &programDir)
 {
     const QDir dir(programDir);
-    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral(VELMORANTHIX_INSTALLED_DATA_FROM_BIN)));
+    const DataFolders installed{
+        QDir::cleanPath(dir.filePath(QStringLiteral(VELMORANTHIX_INSTALLED_MODULES_FROM_BIN))),
+        QDir::cleanPath(dir.filePath(QStringLiteral(VELMORANTHIX_INSTALLED_DATA_FROM_BIN)))};
     const QString built = dir.filePath(QStringLiteral("data"));
     const auto holdsLibrary = [](const QString &folder) {
         return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("libapp.so")));
     };
-    if (holdsLibrary(installed)) {
-        qCInfo(lcHost).noquote() << QStringLiteral("Programmdaten der Installation: %1").arg(installed);
+    if (holdsLibrary(installed.modules)) {
+        qCInfo(lcHost).noquote()
+            << QStringLiteral("Programmdaten der Installation: %1, %2").arg(installed.modules, installed.data);
         return installed;
     }
     if (holdsLibrary(built)) {
         qCInfo(lcHost).noquote() << QStringLiteral("Programmdaten des Build-Ordners: %1").arg(built);
-        return built;
+        return {built, built};
     }
-    qCWarning(lcHost).noquote() << QStringLiteral("Keine Programmdaten gefunden in: %1, %2").arg(installed, built);
-    return built;
+    qCWarning(lcHost).noquote() << QStringLiteral("Keine Programmdaten gefunden in: %1, %2").arg(installed.modules, built);
+    return {built, built};
 }
 
-QString defaultDataDir()
+DataFolders defaultDataFolders()
 {
-    return findDataDir(QCoreApplication::applicationDirPath());
+    return findDataFolders(QCoreApplication::applicationDirPath());
 }
 
 int runHost(QApplication &application, const HostOptions &options)
@@ -63,7 +66,7 @@ int runHost(QApplication &application, const HostOptions &options)
     // The window class is the application name (StartupWMClass in the desktop
     // file); the desktop file name is the Wayland app id.
     QApplication::setDesktopFileName(QStringLiteral(VELMORANTHIX_APP_ID));
-    const QDir dataDir(options.dataDir);
+    const QDir dataDir(options.folders.data);
 
     HostWindow window;
     // Before the library's steps after the first frame: the frame is what is looked at.
@@ -80,7 +83,7 @@ int runHost(QApplication &application, const HostOptions &options)
     // The library is never unloaded: its widgets and statics live until exit.
     // Its symbols bind when first called; only the entry point is looked up here.
     startTrace("window");
-    QLibrary library(dataDir.filePath(QStringLiteral("libapp.so")));
+    QLibrary library(QDir(options.folders.modules).filePath(QStringLiteral("libapp.so")));
     const auto entry = reinterpret_cast<AppEntryFunction>(library.resolve(kAppEntrySymbol));
     if (!entry) {
         qCCritical(lcHost) << "Die Anwendung konnte nicht geladen werden:" << library.errorString();
@@ -92,6 +95,7 @@ int runHost(QApplication &application, const HostOptions &options)
     launch.window = &window;
     launch.arguments = commandLineToUtf8(utf16Arguments());
     launch.dataDir = dataDir.absolutePath().toStdString();
+    launch.moduleDir = QDir(options.folders.modules).absolutePath().toStdString();
     launch.afterFirstFrame = [&window](std::function<void()> step) {
         QObject::connect(&window, &HostWindow::firstFrameShown, &window, std::move(step));
     };

@@ -7,8 +7,15 @@
 class QApplication;
 class HostWindow;
 
+// Where the program's parts lie: one folder (bin/data) in the build tree,
+// two in an installation.
+struct DataFolders {
+    QString modules;  // libapp.so, libapp_stacks.so
+    QString data;     // fonts/, icons/, translations/
+};
+
 struct HostOptions {
-    QString dataDir;                                  // folder holding libapp.so and the assets
+    DataFolders folders;
     std::function<void(HostWindow &)> onFirstFrame;   // tests look at the window here
 };
 
@@ -17,11 +24,12 @@ struct HostOptions {
 // the application cannot be created, else 0 once the window is closed.
 [[nodiscard]] int runHost(QApplication &application, const HostOptions &options);
 
-// The data folder of the program in programDir: the installed layout's
-// (<prefix>/lib/velmoranthix beside <prefix>/bin), else the build folder's
-// (bin/data), whichever holds libapp.so first; the build folder's when neither
-// does, so the load reports the missing library. The log says which it took.
-[[nodiscard]] QString findDataDir(const QString &programDir);
+// The folders of the program in programDir: the installed layout's
+// (<prefix>/lib/<multiarch>/velmoranthix and <prefix>/share/velmoranthix
+// beside <prefix>/bin), else the build folder's (bin/data for both),
+// whichever holds libapp.so first; the build folder's when neither does, so
+// the load reports the missing library. The log says which it took.
+[[nodiscard]] DataFolders findDataFolders(const QString &programDir);
 
-// The data folder of this program (findDataDir of the program file's folder).
-[[nodiscard]] QString defaultDataDir();
+// The folders of this program (findDataFolders of the program file's folder).
+[[nodiscard]] DataFolders defaultDataFolders();

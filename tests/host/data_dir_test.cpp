@@ -10,8 +10,9 @@
 
 namespace data_dir_test {
 
-// Which data folder the program takes from where it lies: an installation
-// (<prefix>/bin beside <prefix>/lib/velmoranthix) or a build folder (bin/data).
+// Which folders the program takes from where it lies: an installation
+// (<prefix>/bin beside <prefix>/lib/<multiarch>/velmoranthix for the modules
+// and <prefix>/share/velmoranthix for the data) or a build folder (bin/data).
 class DataDirTest : public QObject {
     Q_OBJECT
 
@@ -52,17 +53,28 @@ private Q_SLOTS:
         const QDir prefix(root.path());
         QVERIFY(prefix.mkpath(QStringLiteral("bin")));
         const QString programDir = prefix.filePath(QStringLiteral("bin"));
-        const QString installed =
+        const QString installedModules =
+            QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(VELMORANTHIX_INSTALLED_MODULES_FROM_BIN)));
+        const QString installedData =
             QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(VELMORANTHIX_INSTALLED_DATA_FROM_BIN)));
-        lay(QDir(programDir), QStringLiteral(VELMORANTHIX_INSTALLED_DATA_FROM_BIN), installedLibrary);
+        lay(QDir(programDir), QStringLiteral(VELMORANTHIX_INSTALLED_MODULES_FROM_BIN), installedLibrary);
+        lay(QDir(programDir), QStringLiteral(VELMORANTHIX_INSTALLED_DATA_FROM_BIN), false);
         lay(QDir(programDir), QStringLiteral("data"), builtLibrary);
-        // The installed folder lies under the prefix, never inside bin/.
-        QVERIFY(installed.startsWith(prefix.path() + QLatin1Char('/')));
-        QVERIFY(!installed.startsWith(programDir + QLatin1Char('/')));
-        const QString expected = expectInstalled ? installed : QDir(programDir).filePath(QStringLiteral("data"));
+        // Both installed folders lie under the prefix, never inside bin/, and
+        // the modules under lib/, where no ldconfig looks at them, apart from the data.
+        for (const QString &installed : {installedModules, installedData}) {
+            QVERIFY(installed.startsWith(prefix.path() + QLatin1Char('/')));
+            QVERIFY(!installed.startsWith(programDir + QLatin1Char('/')));
+        }
+        QVERIFY(installedModules.startsWith(prefix.filePath(QStringLiteral("lib/"))));
+        QVERIFY(installedData.startsWith(prefix.filePath(QStringLiteral("share/"))));
+        const QString built = QDir(programDir).filePath(QStringLiteral("data"));
+        const DataFolders expected = expectInstalled ? DataFolders{installedModules, installedData} : DataFolders{built, built};
         QTest::ignoreMessage(expectInstalled || builtLibrary ? QtInfoMsg : QtWarningMsg,
                              QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(log)));
-        QCOMPARE(findDataDir(programDir), expected);
+        const DataFolders found = findDataFolders(programDir);
+        QCOMPARE(found.modules, expected.modules);
+        QCOMPARE(found.data, expected.data);
     }
 };
 

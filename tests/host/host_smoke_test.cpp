@@ -55,9 +55,8 @@ private Q_SLOTS:
         HostOptions options;
         // The build's data folder; without one, the program's own search, as
         // for a copy of this test beside an installed program.
-        options.dataDir = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
-        if (options.dataDir.isEmpty())
-            options.dataDir = defaultDataDir();
+        const QString built = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");
+        options.folders = built.isEmpty() ? defaultDataFolders() : DataFolders{built, built};
         options.onFirstFrame = [&](HostWindow &window) {
             title = window.windowTitle();
             size = window.size();

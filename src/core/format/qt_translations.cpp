@@ -26,6 +26,8 @@ bool installQtTranslations(const QString &dataDir)
         if (translator->load(QLocale(QLocale::German, QLocale::Austria), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
             && QCoreApplication::installTranslator(translator)) {
             installed = translator;
+            // The package brings its own copy: the log shows whether it was taken.
+            qCInfo(lcTranslations).noquote() << QStringLiteral("Deutsche Texte für Qt aus: ") + translator->filePath();
             return true;
         }
     }

@@ -12,7 +12,8 @@ class QWidget;
 struct AppLaunch {
     QWidget *window = nullptr;                 // the main window; the application fills it
     std::vector<std::string> arguments;        // UTF-8, without the program path
-    std::string dataDir;                       // the data folder beside the program
+    std::string dataDir;                       // the fonts, icons and translations
+    std::string moduleDir;                     // libapp.so and libapp_stacks.so
     // Runs a step right after the window's first frame, ahead of other queued
     // work; for what that frame does not show. Called before the entry returns.
     std::function<void(std::function<void()>)> afterFirstFrame;
