@@ -278,14 +278,17 @@ void AppFrame::sync()
     const bool fromOutside = currentWidget() == m_root && m_focusOutside;
     setCurrentWidget(m_router->isShellShown() ? static_cast<QWidget *>(m_shell) : m_root);
     QWidget *const shown = currentPage();
-    if (fromOutside && m_shell && currentWidget() == m_shell) {
+    const bool inShell = m_shell && currentWidget() == m_shell;
+    if (fromOutside && inShell) {
         m_focusOutside = false;
         m_shell->takeArrivalFocus();
-    } else if (shown && m_shownPage && shown != m_shownPage
-               && !(m_shell && currentWidget() == m_shell && m_shell->isCarryingOutChoice())) {
+    } else if (shown && m_shownPage && shown != m_shownPage && (m_shownInShell || !inShell)
+               && !(inShell && m_shell->isCarryingOutChoice())) {
+        // Arriving in the shell has its own rule above; a start leaves the focus alone.
         focusOpenedPage(shown);
     }
     m_shownPage = shown;
+    m_shownInShell = inShell;
     // Leaving the shell for good (signed out) drops it with its pages.
     if (!m_router->isShellBase() && m_shell) {
         removeWidget(m_shell);

@@ -106,4 +106,5 @@ private:
     AppShell *m_shell = nullptr;
     bool m_focusOutside = false;  // the keyboard was last on a page outside the shell
     QPointer<QWidget> m_shownPage;  // the page shown after the last sync
+    bool m_shownInShell = false;    // and whether it lay in the shell
 };

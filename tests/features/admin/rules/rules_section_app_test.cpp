@@ -308,7 +308,6 @@ void RulesSectionAppTest::theFloatingButtonLeavesTheLastRowFree()
                 < button->mapTo(window, QPoint(0, 0)).y());
     // Above the bottom of the list's own view too: nothing of the row is clipped away.
     QVERIFY(QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size()).bottom() < scroll->viewport()->height());
-    QVERIFY(grabToPng(window, u"/tmp/pv-rules-end.png"_s));
 }
 
 void RulesSectionAppTest::theSaveBarCountsTheDirtyRules_data()
