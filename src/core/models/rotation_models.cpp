@@ -179,6 +179,16 @@ RotationDto RotationDto::fromJson(const Json &json)
     return out;
 }
 
+QList<RotationGroupDto> RotationDto::namedGroups() const
+{
+    QList<RotationGroupDto> named = groups.isEmpty() ? RotationGroupDto::of(WritingGroups::defaults()) : groups;
+    for (RotationGroupDto &group : named) {
+        if (!group.qualifications.isEmpty())
+            group.name = WritingGroups::nameOf(group.qualifications);
+    }
+    return named;
+}
+
 Json RotationDto::toJson() const
 {
     Json out = Json::object();

@@ -75,6 +75,11 @@ struct RotationDto {
     QList<RotationGroupDto> groups; // absent on the wire: the two default groups
     QList<RotationWritingMonthDto> writingMonths;
 
+    // The groups named as the group editor names them, by their
+    // qualifications (a group without any keeps the name sent); the two
+    // default groups when the list is empty. Every place names a group so.
+    [[nodiscard]] QList<RotationGroupDto> namedGroups() const;
+
     [[nodiscard]] static RotationDto fromJson(const Json &json);
     [[nodiscard]] Json toJson() const;
 };

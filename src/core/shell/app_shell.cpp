@@ -4,10 +4,40 @@
 #include "core/shell/shell_services.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/modal_overlay.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+// A page that opens takes the keyboard, so that its Escape and back arrow
+// work at once and Tab goes on from there: its first control, or the page
+// itself when it has none yet. A page that placed the focus itself keeps it,
+// and an open layer keeps its own.
+void focusOpenedPage(QWidget *page)
+{
+    QMetaObject::invokeMethod(
+        page,
+        [page = QPointer<QWidget>(page)] {
+            if (!page || !page->isVisible() || !ModalOverlay::openOverlays(page).isEmpty())
+                return;
+            if (QWidget *focused = QApplication::focusWidget(); focused && page->isAncestorOf(focused))
+                return;
+            for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+                if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+                    && !w->focusProxy()) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+            page->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void returnToPreviousBranch(QWidget *context, ProviderScope &scope)
 {
@@ -137,17 +167,28 @@ void AppShell::select(int index)
     if (index < 0 || index >= m_visible.size())
         return;
     const int branch = m_visible.at(index).branch;
+    // The ring goes with the choice, whatever page the branch shows.
+    focusSelectedItem(false);
     if (branch != m_router->currentBranch()) {
+        m_choosing = true;
         m_router->goBranch(branch);
+        m_choosing = false;
         return;
     }
     // The current branch again: back to its first page, which drops the page
     // shown now; a page with unsaved input asks first.
     const std::weak_ptr<AppRouter> router = m_router;
-    const auto toFirstPage = [router, branch] {
+    const auto toFirstPage = [self = QPointer<AppShell>(this), router, branch] {
         const auto r = router.lock();
-        if (r && r->currentBranch() == branch)
-            r->goBranch(branch, true);
+        if (!r || r->currentBranch() != branch)
+            return;
+        if (self)
+            self->m_choosing = true;
+        r->goBranch(branch, true);
+        if (self) {
+            self->m_choosing = false;
+            self->focusSelectedItem(false);
+        }
     };
     if (NavigatorStack *navigator = m_navigators[size_t(branch)])
         navigator->leaveShownPage(toFirstPage);
@@ -236,10 +277,18 @@ void AppFrame::sync()
     // Only a page that held the focus (the sign-in's field) hands it on; a start leaves it alone.
     const bool fromOutside = currentWidget() == m_root && m_focusOutside;
     setCurrentWidget(m_router->isShellShown() ? static_cast<QWidget *>(m_shell) : m_root);
-    if (fromOutside && m_shell && currentWidget() == m_shell) {
+    QWidget *const shown = currentPage();
+    const bool inShell = m_shell && currentWidget() == m_shell;
+    if (fromOutside && inShell) {
         m_focusOutside = false;
         m_shell->takeArrivalFocus();
+    } else if (shown && m_shownPage && shown != m_shownPage && (m_shownInShell || !inShell)
+               && !(inShell && m_shell->isCarryingOutChoice())) {
+        // Arriving in the shell has its own rule above; a start leaves the focus alone.
+        focusOpenedPage(shown);
     }
+    m_shownPage = shown;
+    m_shownInShell = inShell;
     // Leaving the shell for good (signed out) drops it with its pages.
     if (!m_router->isShellBase() && m_shell) {
         removeWidget(m_shell);
@@ -250,13 +299,22 @@ void AppFrame::sync()
 
 void AppShell::takeArrivalFocus()
 {
-    // Once the page outside has gone and the items stand where they are shown.
+    // Once the page outside has gone.
+    focusSelectedItem(true);
+}
+
+void AppShell::focusSelectedItem(bool onlyFromOutside)
+{
     QMetaObject::invokeMethod(
         this,
-        [self = QPointer<AppShell>(this)] {
+        [self = QPointer<AppShell>(this), onlyFromOutside] {
             if (!self || !self->isVisible())
                 return;
-            if (QWidget *focused = QApplication::focusWidget(); focused && self->isAncestorOf(focused))
+            // A choice leaves an open layer (the leave question) its focus; an arrival keeps a focus in the shell.
+            if (!onlyFromOutside && !ModalOverlay::openOverlays(self).isEmpty())
+                return;
+            if (QWidget *focused = QApplication::focusWidget();
+                onlyFromOutside && focused && self->isAncestorOf(focused))
                 return;
             const ShellNavigationBase *navigation = self->m_wide ? static_cast<ShellNavigationBase *>(self->m_rail)
                                                                  : static_cast<ShellNavigationBase *>(self->m_bar);

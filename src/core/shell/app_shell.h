@@ -52,6 +52,8 @@ public:
     // control is gone: the current branch's item takes the focus, so a
     // screen reader tells where the user arrived and Tab goes on from there.
     void takeArrivalFocus();
+    // While a choice in the rail or bar is carried out: the chosen item keeps the focus, not the page it opens.
+    [[nodiscard]] bool isCarryingOutChoice() const { return m_choosing; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,6 +63,9 @@ private:
     void refreshNavigation();
     void rebuildBanner();
     void select(int index);
+    // The current branch's item takes the focus once it stands where it is
+    // shown; unless the focus lies in the shell already, when only is set.
+    void focusSelectedItem(bool onlyFromOutside);
 
     ProviderScope &m_scope;
     std::shared_ptr<AppRouter> m_router;
@@ -76,6 +81,7 @@ private:
     bool m_bannerWide = false;
     bool m_bannerBuilt = false;
     bool m_admin = false;
+    bool m_choosing = false;
 };
 
 // The root's content: the shell, or the pages outside it (which lie above the
@@ -99,4 +105,6 @@ private:
     NavigatorStack *m_root;
     AppShell *m_shell = nullptr;
     bool m_focusOutside = false;  // the keyboard was last on a page outside the shell
+    QPointer<QWidget> m_shownPage;  // the page shown after the last sync
+    bool m_shownInShell = false;    // and whether it lay in the shell
 };

@@ -11,6 +11,7 @@
 #include "core/widgets/pill.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
@@ -60,6 +61,30 @@ QLabel *menuLabel(const QString &text, const QFont &font, const QColor &color, Q
     label->setPalette(pal);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+// A text button whose text wraps inside the menu's width: a plain button is
+// as wide as its text and would widen the menu past its edge.
+ContentButton *wrappingLink(const QString &text, const QFont &font, const QColor &color, std::optional<Icon> icon,
+                            QWidget *parent)
+{
+    auto *button = new ContentButton(parent);
+    setThemeVariant(button, ThemeVariant::TextButton);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceSM,
+                            DesignTokens::kSpaceXsS);
+    row->setSpacing(DesignTokens::kSpaceXs);
+    if (icon) {
+        QLabel *mark = iconLabel(*icon, color, DesignTokens::kIconM, button);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(mark, 0, Qt::AlignTop);
+    }
+    QLabel *label = menuLabel(text, font, color, button);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return button;
 }
 
 // The square tile of the narrow menu: the section's symbol on grey, or on
@@ -500,8 +525,12 @@ void AdminMenu::rebuild()
         return;
     // The focus stays on the control of the same name across the rebuild.
     QString focused;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_list->isAncestorOf(focus))
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_list->isAncestorOf(focus)) {
         focused = focus->objectName();
+        // Parked on the menu meanwhile: a focused control that goes hands the
+        // focus on down the chain, and the scroll area would follow it there.
+        setFocus(Qt::OtherFocusReason);
+    }
 
     ContentSlot(m_column).clear();
 
@@ -549,7 +578,12 @@ void AdminMenu::rebuild()
             widget->show();
     }
     if (!focused.isEmpty()) {
-        if (auto *again = m_list->findChild<QWidget *>(focused); again && again->focusPolicy() != Qt::NoFocus)
+        // A group's summary goes when the group opens; its header folds it again.
+        const QString summary = u"admin-menu-group-summary-"_s;
+        auto *again = m_list->findChild<QWidget *>(focused);
+        if (!again && focused.startsWith(summary))
+            again = m_list->findChild<QWidget *>(u"admin-menu-group-"_s + focused.mid(summary.size()));
+        if (again && again->focusPolicy() != Qt::NoFocus)
             again->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -577,15 +611,9 @@ void AdminMenu::addGroup(QVBoxLayout *column, const AdminMenuGroupView &view, co
     column->addSpacing(dense ? DesignTokens::kSpaceXxs : DesignTokens::kSpaceXsS);
 
     if (!view.open) {
-        auto *summary = new QPushButton(summaryText(view.candidates, dense), m_list);
+        auto *summary = wrappingLink(summaryText(view.candidates, dense), menuFont(13, 500), adminMenuColors().foldText,
+                                     std::nullopt, m_list);
         summary->setObjectName(u"admin-menu-group-summary-"_s + view.group.id());
-        setThemeVariant(summary, ThemeVariant::TextButton);
-        summary->setCursor(Qt::PointingHandCursor);
-        summary->setFont(menuFont(13, 500));
-        summary->setStyleSheet(u"QPushButton { text-align: left; padding: 6px 10px; color: %1; }"_s.arg(
-            colorToHex(adminMenuColors().foldText)));
-        summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setPlainToolTip(summary, summary->text());
         connect(summary, &QPushButton::clicked, this, [this] { toggleSetup(); });
         column->addWidget(summary);
         return;
@@ -663,11 +691,9 @@ QWidget *AdminMenu::stationHint(const Session &session, bool queried)
     column->addWidget(label);
     const QPointer<ProviderScope> scope(&m_scope);
     for (const StationRoleRef *station : std::as_const(ways)) {
-        auto *button = new QPushButton(u"Zu "_s + station->stationName + u" wechseln"_s, hint);
+        auto *button = wrappingLink(u"Zu "_s + station->stationName + u" wechseln"_s, menuFont(13, 600), c.foldText,
+                                    Icon::SwapHoriz, hint);
         button->setObjectName(u"admin-menu-switch-station-%1"_s.arg(station->stationId));
-        setThemeVariant(button, ThemeVariant::TextButton);
-        button->setIcon(tintedIcon(Icon::SwapHoriz, c.foldText));
-        button->setCursor(Qt::PointingHandCursor);
         const qint64 id = station->stationId;
         connect(button, &QPushButton::clicked, this, [scope, id] {
             if (scope)

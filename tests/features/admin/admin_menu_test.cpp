@@ -13,6 +13,7 @@
 #include "features/time_off/time_off_providers.h"
 
 #include "core/shell/shell_navigation.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/state_views.h"
 
@@ -77,6 +78,8 @@ QString textOf(QWidget *root, const QString &name)
     QWidget *widget = findWidget(root, name);
     if (auto *label = qobject_cast<QLabel *>(widget))
         return label->text();
+    if (auto *content = qobject_cast<ContentButton *>(widget))
+        return content->shownText();
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
         return button->text();
     return {};

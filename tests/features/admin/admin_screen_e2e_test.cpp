@@ -15,6 +15,7 @@
 #include "core/router/route_guards.h"
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
+#include "core/widgets/content_button.h"
 #include "core/widgets/state_views.h"
 
 #include "support/app_fixture.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +131,9 @@ private slots:
     void anotherStationBuildsANewView();
     void aResizeKeepsWhatWasTyped();
     void theStationHintSwitchesToALedStation();
+    void theStationHintWrapsInsideTheMenu();
+    void openingTheSetupGroupKeepsThePlace_data();
+    void openingTheSetupGroupKeepsThePlace();
     void withoutRightsTheScreenSaysSo();
 };
 
@@ -362,6 +368,88 @@ void AdminScreenE2eTest::theStationHintSwitchesToALedStation()
     QVERIFY(waitForWidgetGone(window, u"admin-menu-station-hint"_s));
     QVERIFY(waitForText(window, u"Tagdienst · 07:00–19:00 · 11:30 h Arbeit"_s));
     QVERIFY(findWidget(window, u"admin-menu-highlights"_s)->isEnabled());
+}
+
+// A long station name neither widens the menu nor is cut: the hint and its
+// link wrap inside the menu's width.
+void AdminScreenE2eTest::theStationHintWrapsInsideTheMenu()
+{
+    FixtureUser lead;
+    lead.stations = {{7, u"Station 4B – Unfallchirurgie und Sporttraumatologie"_s, StationRole::StationAdmin},
+                     {8, u"Chirurgie mit einem Namen, der länger ist als das Menü breit"_s, StationRole::Employee}};
+    AppFixture app;
+    QVERIFY(startAt(app, u"/admin/shift-types"_s, QSize(1280, 820), lead));
+    QWidget *window = app.window();
+    QVERIFY(app.waitForScreen(u"shift-types-section"_s));
+    app.scope().controller(sessionControllerProvider).selectStation(8);
+    QWidget *hint = app.waitForScreen(u"admin-menu-station-hint"_s);
+    QVERIFY(hint);
+    auto *scroll = findWidget<QScrollArea>(window, u"admin-menu-scroll"_s);
+    QVERIFY(scroll);
+    QWidget *link = nullptr;
+    QVERIFY(waitUntil([&] {
+        link = findWidget(hint, u"admin-menu-switch-station-7"_s);
+        return link && link->isVisible() && link->width() > 0;
+    }));
+    const QWidget *viewport = scroll->viewport();
+    QTRY_VERIFY(scroll->widget()->width() <= viewport->width());
+    const auto inside = [viewport](const QWidget *widget) {
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return shown.left() >= 0 && shown.right() < viewport->width();
+    };
+    QVERIFY(inside(hint));
+    QVERIFY(inside(link));
+    // Every line of the link and of the hint's text lies inside the hint, none cut at its edge.
+    QLabel *linkText = nullptr;
+    for (QLabel *label : link->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            linkText = label;
+    }
+    QVERIFY(linkText);
+    QVERIFY(linkText->text().contains(u"Sporttraumatologie"_s));
+    for (QLabel *label : {findWidget<QLabel>(hint, u"admin-menu-station-hint-text"_s), linkText}) {
+        QVERIFY(label);
+        QVERIFY(inside(label));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+    }
+}
+
+void AdminScreenE2eTest::openingTheSetupGroupKeepsThePlace_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Anzeigen") << u"admin-menu-group-setup"_s;
+    QTest::newRow("the summary") << u"admin-menu-group-summary-setup"_s;
+}
+
+// At the end of the narrow menu, "Dienstplan einrichten" opens where it is:
+// the page stays where it was scrolled to, and its summary is whole.
+void AdminScreenE2eTest::openingTheSetupGroupKeepsThePlace()
+{
+    QFETCH(QString, control);
+    AppFixture app;
+    QVERIFY(startAt(app, u"/admin"_s, QSize(400, 700)));
+    QWidget *window = app.window();
+    QVERIFY(app.waitForScreen(u"admin-menu"_s));
+    QVERIFY(app.waitForScreen(u"admin-overview-compact"_s));
+    auto *scroll = findWidget<QScrollArea>(window, u"admin-menu-scroll"_s);
+    QVERIFY(scroll);
+    QVERIFY(app.settle());
+    auto *summary = waitForWidget(window, u"admin-menu-group-summary-setup"_s);
+    QVERIFY(summary);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int place = bar->value();
+    QVERIFY(place > 0);
+    // The summary wraps inside the menu: its right edge and its lines are in view.
+    auto *text = findByText<QLabel>(summary, static_cast<ContentButton *>(summary)->shownText());
+    QVERIFY(text);
+    QTRY_VERIFY(QRect(summary->mapTo(scroll->viewport(), QPoint(0, 0)), summary->size()).right() < scroll->viewport()->width());
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    QVERIFY(tap(window, control));
+    QVERIFY(waitForWidget(window, u"admin-menu-rotation"_s));
+    QVERIFY(app.settle());
+    QCOMPARE(bar->value(), place);
 }
 
 void AdminScreenE2eTest::withoutRightsTheScreenSaysSo()

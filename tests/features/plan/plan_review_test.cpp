@@ -636,6 +636,10 @@ private Q_SLOTS:
         auto *row = chips.findChild<QScrollArea *>();
         QVERIFY(row);
         QTRY_COMPARE(row->toolTip(), QString());  // all fits
+        // A cut edge shows a cue on the row; an edge with nothing beyond shows none.
+        const auto cue = [&](const QString &edge) { return findWidget(&chips, u"chips-cut-"_s + edge); };
+        QVERIFY(cue(u"before"_s) && cue(u"after"_s));
+        QVERIFY(!cue(u"before"_s)->isVisible() && !cue(u"after"_s)->isVisible());
 
         chips.resize(260, chips.height());
         const QString all = u"53 Verstöße · 60 Warnungen · 36 Ungeklärt · 4 Hinweise"_s;
@@ -643,11 +647,19 @@ private Q_SLOTS:
         QScrollBar *bar = row->horizontalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
+        QTRY_VERIFY(cue(u"after"_s)->isVisible());
+        QVERIFY(!cue(u"before"_s)->isVisible());
+        const QRect after(cue(u"after"_s)->mapTo(row, QPoint(0, 0)), cue(u"after"_s)->size());
+        QCOMPARE(after.right(), row->contentsRect().right());
         const QPointF at(10, 10);
         QWheelEvent wheel(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(row->viewport(), &wheel);
         QVERIFY(bar->value() > 0);
+        QVERIFY(cue(u"before"_s)->isVisible());
+        bar->setValue(bar->maximum());
+        QVERIFY(!cue(u"after"_s)->isVisible());
+        QVERIFY(cue(u"before"_s)->isVisible());
     }
 
     // --- The staffing day card

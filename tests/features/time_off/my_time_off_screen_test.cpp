@@ -21,8 +21,10 @@
 #include "support/widget_helpers.h"
 #include "time_off_samples.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -113,6 +115,8 @@ private slots:
     void failedReloadKeepsTheList();
     void withdrawRunsOnceAndClearsItsMarkAfterAFailure();
     void openPlanSelectsTheRequestsStationFirst();
+    void anOpenedPageTakesTheKeyboard_data();
+    void anOpenedPageTakesTheKeyboard();
 
 private:
     // Signed in at kToday, the requests and accounts served, the screen shown.
@@ -374,6 +378,41 @@ void MyTimeOffScreenTest::openPlanSelectsTheRequestsStationFirst()
     QVERIFY(focus);
     QCOMPARE(focus->day(), QDate(2025, 4, 2));
     QCOMPARE(focus->userId(), std::optional<qint64>(kMe));
+}
+
+void MyTimeOffScreenTest::anOpenedPageTakesTheKeyboard_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("rail") << QSize(1280, 820);
+    QTest::newRow("bottom bar") << QSize(400, 700);
+}
+
+// A destination chosen in the rail or bar takes the ring; a page opened from
+// a page takes the keyboard, so Escape leaves it at once, and the page shown
+// again takes it back.
+void MyTimeOffScreenTest::anOpenedPageTakesTheKeyboard()
+{
+    QFETCH(QSize, size);
+    AppFixture app;
+    app.signIn(member());
+    app.setNow(QDateTime(kToday, QTime(9, 0)));
+    app.server().on("GET", kRequests, Reply::json(listJson({})));
+    QVERIFY(app.start(u"/my-shifts"_s, size));
+    QVERIFY(app.waitForScreen(u"my-shifts-screen"_s));
+    QPointer<QWidget> item = waitForWidget(app.window(), u"nav-/accounts"_s);
+    QVERIFY(item);
+    QVERIFY(click(item));
+    QWidget *accounts = app.waitForScreen(u"accounts-screen"_s);
+    QVERIFY(accounts);
+    QTRY_VERIFY(item && QApplication::focusWidget() == item);
+
+    app.router().push(u"/accounts/time-off"_s);
+    QWidget *screen = app.waitForScreen(u"my-time-off-screen"_s);
+    QVERIFY(screen);
+    QTRY_VERIFY(QApplication::focusWidget() && screen->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(app.location(), u"/accounts"_s);
+    QTRY_VERIFY(QApplication::focusWidget() && accounts->isAncestorOf(QApplication::focusWidget()));
 }
 
 VELMORANTHIX_TEST_MAIN(MyTimeOffScreenTest)

@@ -461,6 +461,19 @@ QWidget *progressLine(const WritingProgress &progress, bool compact, qint64 self
     return line;
 }
 
+// The station's writing groups by number, named as the group editor names
+// them; empty while the rotation is not in (the names sent stand then).
+QMap<qint64, QString> editorGroupNames(ProviderScope &scope, qint64 stationId)
+{
+    QMap<qint64, QString> names;
+    const AsyncValue<RotationDto> rotation = scope.read(rotationProvider(stationId));
+    if (rotation.hasValue()) {
+        for (const RotationGroupDto &group : rotation.value().namedGroups())
+            names.insert(group.group, group.name);
+    }
+    return names;
+}
+
 QString monthKey(const YearMonth &month)
 {
     return u"%1-%2"_s.arg(month.year()).arg(month.month(), 2, 10, QChar(u'0'));
@@ -680,11 +693,7 @@ QWidget *PlanMonthCard::content()
         if (!m_month.plan) {
             columnLayout(body)->addWidget(new OverviewNote(u"Der Plan konnte nicht geladen werden."_s, body));
         } else {
-            const auto session = m_scope->read(sessionProvider);
-            const qint64 self = session ? session->user.id : -1;
-            const QList<WritingProgress> progress = writingProgressOf(*m_month.plan);
-            for (int i = 0; i < progress.size(); ++i)
-                columnLayout(body)->addWidget(progressLine(progress.at(i), isCompact(), self, i));
+            columnLayout(body)->addWidget(writingProgress());
         }
     } else if (*status == PlanStatus::InReview) {
         columnLayout(body)->addWidget(new OverviewNote(u"Alle sind fertig – der Plan wartet auf die Freigabe."_s, body));
@@ -717,6 +726,29 @@ QWidget *PlanMonthCard::content()
     return body;
 }
 
+QWidget *PlanMonthCard::writingProgress()
+{
+    QWidget *box = column(8);
+    const auto show = [this, box] {
+        ContentSlot(columnLayout(box)).clear();
+        const auto session = m_scope->read(sessionProvider);
+        const qint64 self = session ? session->user.id : -1;
+        const QMap<qint64, QString> names =
+            m_month.plan->isGrouped() ? editorGroupNames(*m_scope, m_stationId) : QMap<qint64, QString>{};
+        QList<WritingProgress> progress = writingProgressOf(*m_month.plan);
+        for (int i = 0; i < progress.size(); ++i) {
+            WritingProgress &line = progress[i];
+            if (line.group && names.contains(*line.group))
+                line.groupName = names.value(*line.group);
+            columnLayout(box)->addWidget(progressLine(line, isCompact(), self, i));
+        }
+    };
+    show();
+    if (m_month.plan->isGrouped())
+        watchProvider(box, *m_scope, rotationProvider(m_stationId), [show](const AsyncValue<RotationDto> &) { show(); }, false);
+    return box;
+}
+
 QWidget *PlanMonthCard::firstWriters()
 {
     QWidget *box = column(4);
@@ -729,36 +761,42 @@ QWidget *PlanMonthCard::firstWriters()
     columnLayout(box)->addWidget(lines);
     const YearMonth month = m_month.month;
     const RotationPreviewKey key{m_stationId, month, 1};
-    watchProvider(lines, *m_scope, rotationPreviewProvider(key),
-                  [lines, linesLayout, month](const AsyncValue<QList<RotationMonthDto>> &preview) {
-                      ContentSlot(linesLayout).clear();
-                      if (!preview.hasValue() || preview.value().isEmpty())
-                          return;
-                      const QList<RotationMonthDto> &months = preview.value();
-                      const auto it = std::find_if(months.begin(), months.end(), [&](const RotationMonthDto &m) {
-                          return m.year == month.year() && m.month == month.month();
-                      });
-                      const RotationMonthDto &shown = it != months.end() ? *it : months.first();
-                      QStringList writers;
-                      if (!shown.groups.isEmpty()) {
-                          for (const RotationMonthGroupDto &group : shown.groups) {
-                              if (group.firstWriter)
-                                  writers << group.name + u" · "_s + overviewShortName(group.firstWriter->displayName);
-                          }
-                      } else if (shown.firstWriter) {
-                          writers << overviewShortName(shown.firstWriter->displayName);
-                      }
-                      if (writers.isEmpty())
-                          return;
-                      auto *heading = textLabel(u"Beginnt zu schreiben:"_s, cardText(12, 400), lines,
-                                                {.color = colors().quietText});
-                      linesLayout->addWidget(heading);
-                      for (const QString &writer : writers) {
-                          auto *label = textLabel(writer, cardText(13, 600), lines, {.color = colors().ink});
-                          label->setObjectName(u"first-writer"_s);
-                          linesLayout->addWidget(label);
-                      }
-                  });
+    ProviderScope *scope = m_scope;
+    const qint64 stationId = m_stationId;
+    const auto show = [lines, linesLayout, month, scope, stationId, key] {
+        const AsyncValue<QList<RotationMonthDto>> preview = scope->read(rotationPreviewProvider(key));
+        ContentSlot(linesLayout).clear();
+        if (!preview.hasValue() || preview.value().isEmpty())
+            return;
+        const QList<RotationMonthDto> &months = preview.value();
+        const auto it = std::find_if(months.begin(), months.end(), [&](const RotationMonthDto &m) {
+            return m.year == month.year() && m.month == month.month();
+        });
+        const RotationMonthDto &shown = it != months.end() ? *it : months.first();
+        QStringList writers;
+        if (!shown.groups.isEmpty()) {
+            const QMap<qint64, QString> names = editorGroupNames(*scope, stationId);
+            for (const RotationMonthGroupDto &group : shown.groups) {
+                if (group.firstWriter)
+                    writers << names.value(group.group, group.name) + u" · "_s
+                                   + overviewShortName(group.firstWriter->displayName);
+            }
+        } else if (shown.firstWriter) {
+            writers << overviewShortName(shown.firstWriter->displayName);
+        }
+        if (writers.isEmpty())
+            return;
+        auto *heading = textLabel(u"Beginnt zu schreiben:"_s, cardText(12, 400), lines,
+                                  {.color = colors().quietText});
+        linesLayout->addWidget(heading);
+        for (const QString &writer : writers) {
+            auto *label = textLabel(writer, cardText(13, 600), lines, {.color = colors().ink});
+            label->setObjectName(u"first-writer"_s);
+            linesLayout->addWidget(label);
+        }
+    };
+    watchProvider(lines, *m_scope, rotationPreviewProvider(key), [show](const AsyncValue<QList<RotationMonthDto>> &) { show(); });
+    watchProvider(lines, *m_scope, rotationProvider(m_stationId), [show](const AsyncValue<RotationDto> &) { show(); }, false);
     return box;
 }
 

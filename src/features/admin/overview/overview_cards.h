@@ -124,6 +124,7 @@ public:
 
 private:
     QWidget *content();
+    QWidget *writingProgress();
     QWidget *firstWriters();
 
     ProviderScope *m_scope;

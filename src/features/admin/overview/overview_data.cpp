@@ -293,6 +293,7 @@ QList<WritingProgress> writingProgressOf(const MonthPlanDto &plan)
     if (!groups.isEmpty()) {
         for (const WritingGroupTurns &group : groups) {
             WritingProgress progress;
+            progress.group = group.group;
             progress.groupName = group.name;
             progress.current = group.current;
             progress.done = finished(group.turns);

@@ -61,6 +61,7 @@ struct TodayOnDuty {
 
 // The writing state of one writing group, or of the whole plan without groups.
 struct WritingProgress {
+    std::optional<qint64> group;  // the writing group's number; none without groups
     std::optional<QString> groupName;
     std::optional<WritingTurnDto> current;
     int done = 0;      // turns completed or skipped

@@ -261,11 +261,12 @@ void addFirstWriters(QVBoxLayout *texts, const RotationMonthDto &month,
             if (g.group == group.group && g.firstWriter)
                 first = g.firstWriter->displayName;
         }
-        auto *cell = new ElidedTextLabel(first, row);
+        // Two lines where the column is narrow: namesakes differ after the first name.
+        auto *cell = new ElidedLinesLabel(first, 2, row);
         cell->setObjectName(u"rotation-preview-cell-"_s + QString::number(group.group));
         cell->setFont(t.textStyle(TextRole::BodyMedium).withWeight(600).font());
         setTextColor(cell, t.textPrimary());
-        cells->addWidget(cell, 1);
+        cells->addWidget(cell, 1, Qt::AlignTop);
         spoken.append(group.name + u": "_s + first);
     }
     texts->addLayout(cells);

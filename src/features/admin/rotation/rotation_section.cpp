@@ -374,12 +374,7 @@ void RotationSection::sync(const RotationDto &rotation)
                      [](const RotationMemberDto &a, const RotationMemberDto &b) { return a.position < b.position; });
     m_anchor = YearMonth(int(rotation.anchorYear), int(rotation.anchorMonth));
     m_groupsEnabled = rotation.groupsEnabled;
-    m_groups = rotation.groups.isEmpty() ? RotationGroupDto::of(WritingGroups::defaults()) : rotation.groups;
-    // One naming everywhere: by the qualifications, as the group editor names its result.
-    for (RotationGroupDto &group : m_groups) {
-        if (!group.qualifications.isEmpty())
-            group.name = WritingGroups::nameOf(group.qualifications);
-    }
+    m_groups = rotation.namedGroups();
     m_groupsEdited = false;
     m_dirty = false;
 }

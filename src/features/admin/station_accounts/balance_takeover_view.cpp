@@ -355,17 +355,26 @@ void BalanceTakeoverView::buildSideways()
 
 BalanceTakeoverView::~BalanceTakeoverView() = default;
 
+// The person column stands beside the accounts, outside their sideways
+// scroll, so a field's person stays in sight on a narrow window; each of its
+// lines is as high as the accounts' line beside it.
 QWidget *BalanceTakeoverView::buildGrid()
 {
     const DesignTokens &t = DesignTokens::of(this);
     const StationAccountColors &colors = stationAccountColors();
     m_grid = new QWidget;
     m_grid->setObjectName(u"takeover-grid"_s);
-    const int width = kPersonWidth + kCellWidth * int(m_types.size());
+    const int width = kCellWidth * int(m_types.size());
     m_grid->setFixedWidth(width);
     auto *rows = new QVBoxLayout(m_grid);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    auto *people = new QWidget;
+    people->setObjectName(u"takeover-people"_s);
+    people->setFixedWidth(kPersonWidth);
+    auto *names = new QVBoxLayout(people);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(0);
 
     const QFont nameFont = [&] {
         QFont font = t.textStyle(TextRole::LabelLarge).font(m_grid->font());
@@ -373,18 +382,26 @@ QWidget *BalanceTakeoverView::buildGrid()
         return font;
     }();
     const QFont headFont = t.textStyle(TextRole::LabelMedium).font(m_grid->font());
+    const auto personBox = [&](QWidget *parent, const QString &text, int lines, const QFont &font, const QColor &color) {
+        auto *box = new QWidget(parent);
+        auto *boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceS, 0);
+        boxLayout->addWidget(clampedText(text, lines, font, color, box));
+        return box;
+    };
+
+    auto *personHead = cardFrame(u"takeover-people-header"_s, people, colors.headerFill, colors.headerFill);
+    personHead->setFixedHeight(kHeaderHeight);
+    auto *personHeadRow = new QHBoxLayout(personHead);
+    personHeadRow->setContentsMargins(0, 0, 0, 0);
+    personHeadRow->addWidget(personBox(personHead, u"Person"_s, 1, headFont, t.textSecondary()));
+    names->addWidget(personHead);
 
     auto *header = cardFrame(u"takeover-header"_s, m_grid, colors.headerFill, colors.headerFill);
     header->setFixedHeight(kHeaderHeight);
     auto *headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(0, 0, 0, 0);
     headRow->setSpacing(0);
-    auto *personBox = new QWidget(header);
-    personBox->setFixedWidth(kPersonWidth);
-    auto *personLayout = new QHBoxLayout(personBox);
-    personLayout->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceS, 0);
-    personLayout->addWidget(clampedText(u"Person"_s, 1, headFont, t.textSecondary(), personBox));
-    headRow->addWidget(personBox);
     for (const AccountTypeDto &type : std::as_const(m_types)) {
         auto *box = new QWidget(header);
         box->setObjectName(u"takeover-type-"_s + QString::number(type.id));
@@ -403,16 +420,13 @@ QWidget *BalanceTakeoverView::buildGrid()
     for (int i = 0; i < m_inputs.rows.size(); ++i) {
         const StationAccountRowDto &row = m_inputs.rows[i];
         rows->addWidget(divider(Qt::Horizontal, {}, m_grid));
+        names->addWidget(divider(Qt::Horizontal, {}, people));
+        QWidget *nameBox = personBox(people, row.displayName, 2, nameFont, t.textPrimary());
+        nameBox->setObjectName(u"takeover-person-"_s + QString::number(row.userId));
         auto *line = new QWidget(m_grid);
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(0);
-        auto *nameBox = new QWidget(line);
-        nameBox->setFixedWidth(kPersonWidth);
-        auto *nameLayout = new QHBoxLayout(nameBox);
-        nameLayout->setContentsMargins(DesignTokens::kSpaceM, 0, DesignTokens::kSpaceS, 0);
-        nameLayout->addWidget(clampedText(row.displayName, 2, nameFont, t.textPrimary(), nameBox));
-        lineRow->addWidget(nameBox);
         for (int j = 0; j < m_types.size(); ++j) {
             auto *cell = new Cell(u"takeover-%1-%2"_s.arg(row.userId).arg(m_types[j].id),
                                   m_types[j].name + u", "_s + row.displayName, line);
@@ -422,7 +436,11 @@ QWidget *BalanceTakeoverView::buildGrid()
             m_cells.append(cell);
         }
         lineRow->addStretch(1);
+        const int height = qMax(line->sizeHint().height(), nameBox->sizeHint().height());
+        line->setFixedHeight(height);
+        nameBox->setFixedHeight(height);
         rows->addWidget(line);
+        names->addWidget(nameBox);
     }
 
     m_gridArea = new QScrollArea;
@@ -435,12 +453,17 @@ QWidget *BalanceTakeoverView::buildGrid()
     m_grid->adjustSize();
     m_gridArea->setFixedHeight(m_grid->sizeHint().height() + m_gridArea->horizontalScrollBar()->sizeHint().height());
     m_gridArea->setMaximumWidth(width + 2);
+    // Under the names, the room the accounts' own sideways bar takes.
+    names->addSpacing(m_gridArea->horizontalScrollBar()->sizeHint().height());
 
     auto *card = cardFrame(u"takeover-matrix"_s, nullptr, t.canvas(), t.border());
-    auto *cardLayout = new QVBoxLayout(card);
+    auto *cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
-    cardLayout->addWidget(m_gridArea);
-    card->setMaximumWidth(width + 4);
+    cardLayout->setSpacing(0);
+    cardLayout->addWidget(people, 0, Qt::AlignTop);
+    cardLayout->addWidget(divider(Qt::Vertical, {}, card));
+    cardLayout->addWidget(m_gridArea, 1);
+    card->setMaximumWidth(kPersonWidth + width + 5);
     return card;
 }
 

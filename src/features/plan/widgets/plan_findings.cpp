@@ -58,6 +58,40 @@ constexpr qreal kPlanFindingsHeightShare = 0.85;
 constexpr int kHeaderHeight = 40;
 constexpr int kAvatarSize = 26;
 constexpr std::array kSeverities{Severity::Violation, Severity::Warning, Severity::Unclear, Severity::Info};
+constexpr int kCutCueWidth = 32;
+
+// The mark on a cut edge of the compact chip row: the chips fade out under it
+// and an arrow points to what lies beyond, so a cut chip reads as more to come.
+class ChipRowCutCue final : public QWidget {
+public:
+    ChipRowCutCue(bool after, QWidget *parent) : QWidget(parent), m_after(after)
+    {
+        setObjectName(after ? u"chips-cut-after"_s : u"chips-cut-before"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const DesignTokens &t = DesignTokens::of(this);
+        const QColor base = t.pageBackground();
+        QColor clear = base;
+        clear.setAlpha(0);
+        QLinearGradient fade(QPointF(m_after ? 0 : width(), 0), QPointF(m_after ? width() : 0, 0));
+        fade.setColorAt(0, clear);
+        fade.setColorAt(0.5, base);
+        fade.setColorAt(1, base);
+        painter.fillRect(rect(), fade);
+        const qreal icon = DesignTokens::kIconM;
+        const QRectF box(m_after ? width() - icon : 0, (height() - icon) / 2.0, icon, icon);
+        paintIcon(painter, box, m_after ? Icon::ChevronRight : Icon::ChevronLeft, t.textSecondary());
+    }
+
+private:
+    bool m_after;
+};
 
 // -- The filter chips
 
@@ -373,6 +407,11 @@ void ValidationChips::setSummary(const ValidationSummaryDto &summary)
         // The wheel turns it sideways, and a cut row tells all in its tool tip.
         scroll->installEventFilter(this);
         scroll->viewport()->installEventFilter(this);
+        m_cutBefore = new ChipRowCutCue(false, scroll);
+        m_cutAfter = new ChipRowCutCue(true, scroll);
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &ValidationChips::refreshCutCues);
+        connect(bar, &QScrollBar::rangeChanged, this, &ValidationChips::refreshCutCues);
         m_row = scroll;
     } else {
         badges->setParent(this);
@@ -390,6 +429,7 @@ bool ValidationChips::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Resize && watched == scroll) {
         refreshCutTip();
+        refreshCutCues();
     } else if (event->type() == QEvent::Wheel && watched == scroll->viewport()) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() : wheel->pixelDelta();
@@ -413,6 +453,21 @@ void ValidationChips::refreshCutTip()
     // The area's own width: its page is laid out only after this resize.
     const bool cut = badges && badges->sizeHint().width() > scroll->contentsRect().width();
     scroll->setToolTip(plainToolTip(cut ? m_texts.join(u" · "_s) : QString()));
+}
+
+void ValidationChips::refreshCutCues()
+{
+    auto *scroll = qobject_cast<QScrollArea *>(m_row);
+    if (!scroll || !m_cutBefore || !m_cutAfter)
+        return;
+    const QScrollBar *bar = scroll->horizontalScrollBar();
+    const QRect area = scroll->contentsRect();
+    m_cutBefore->setGeometry(area.left(), area.top(), kCutCueWidth, area.height());
+    m_cutAfter->setGeometry(area.right() + 1 - kCutCueWidth, area.top(), kCutCueWidth, area.height());
+    m_cutBefore->setVisible(bar->value() > bar->minimum());
+    m_cutAfter->setVisible(bar->value() < bar->maximum());
+    m_cutBefore->raise();
+    m_cutAfter->raise();
 }
 
 bool ValidationChips::hasAny(const ValidationSummaryDto &summary)

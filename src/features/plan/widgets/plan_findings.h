@@ -55,8 +55,12 @@ protected:
 private:
     // The compact row cut by its width names every count as its tool tip.
     void refreshCutTip();
+    // A cut edge of the compact row shows a cue: more chips lie beyond it.
+    void refreshCutCues();
 
     QWidget *m_row;
+    QPointer<QWidget> m_cutBefore;
+    QPointer<QWidget> m_cutAfter;
     QStringList m_texts;
     std::function<void(std::optional<Severity>)> m_onTap;
     bool m_compact;

@@ -17,6 +17,7 @@
 #include "features/admin/staffing/day_filter_editor.h"
 #include "../station_accounts_env.h"
 #include "support/accessibility_probe.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
@@ -28,11 +29,13 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace accrual_rule_editor_test {
 
@@ -239,6 +242,45 @@ private slots:
         QVERIFY(!waitForText(editor(), u"alt"_s, 1000));
         QCOMPARE(message(), incomplete);
         QCOMPARE(m_env->server().count("POST", kPreviewPath), 2);
+    }
+
+    // An edit retires the answer under way at once, not only when the next
+    // request starts: the answer that comes in within the debounce, before
+    // the next request goes out, is for the input before the edit.
+    void anAnswerWithinTheDebounceAfterAnEditIsIgnored_data()
+    {
+        QTest::addColumn<QString>("typed");  // into the amount; empty clears it
+        QTest::addColumn<int>("requests");   // once the debounce has run
+        QTest::addColumn<QString>("shown");  // the summary or the message at the end
+        QTest::newRow("complete edit") << u"1:30"_s << 2 << u"neu"_s;
+        QTest::newRow("incomplete edit")
+            << QString() << 1 << u"Vorschau nach vollständiger Eingabe – Gutschrift muss größer als 0:00 h sein."_s;
+    }
+    void anAnswerWithinTheDebounceAfterAnEditIsIgnored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, requests);
+        QFETCH(QString, shown);
+        const int debounce = std::exchange(accrualEditorTimings().previewDebounceMs, 1500);
+        const auto restore = qScopeGuard([debounce] { accrualEditorTimings().previewDebounceMs = debounce; });
+        m_env->server().onSequence("POST", kPreviewPath,
+                                   {Reply::json(previewJson(u"alt"_s)).delayed(150), Reply::json(previewJson(u"neu"_s))});
+        open({.accountTypeId = 1});
+        QVERIFY(waitUntil([&] { return m_env->server().count("POST", kPreviewPath) == 1; }));
+        auto *amount = findWidget<QLineEdit>(editor(), u"accrual-amount-shift"_s);
+        amount->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(amount, Qt::Key_Backspace);
+        else
+            QVERIFY(typeInto(amount, typed));
+        // The first answer is in while the debounce still runs.
+        QVERIFY(settle(scope()));
+        QCOMPARE(m_env->server().count("POST", kPreviewPath), 1);
+        QVERIFY(!editor()->state().preview);
+        QVERIFY(!findByText(editor(), u"alt"_s));
+        QVERIFY(waitForText(editor(), shown, 5000));
+        QCOMPARE(m_env->server().count("POST", kPreviewPath), requests);
+        QVERIFY(!findByText(editor(), u"alt"_s));
     }
 
     void clearingTheNameKeepsThePreviewClearingTheAmountStopsIt()

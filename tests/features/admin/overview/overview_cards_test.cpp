@@ -85,6 +85,7 @@ private slots:
     void overdueDeadline_data();
     void overdueDeadline();
     void groupedProgressWithAFinishedGroup();
+    void groupsAreNamedAsTheGroupEditorNamesThem();
     void dutyCounts_data();
     void dutyCounts();
     void aTimeWindowShowsItsWholeLabel_data();
@@ -247,6 +248,43 @@ void OverviewCardsTest::groupedProgressWithAFinishedGroup()
              (QStringList{u"DGKP · fertig · 2/2"_s, u"PFA / PA · Max M. (du) · 1/2"_s}));
     QCOMPARE(compact.title(), u"März"_s);
     QVERIFY(!findWidget(&compact, u"plan-month-open"_s));
+}
+
+// The server names the groups in words; the cards name them by their
+// qualifications, as the group editor and the rotation section do.
+void OverviewCardsTest::groupsAreNamedAsTheGroupEditorNamesThem()
+{
+    m_server->on("GET", u"/api/stations/7/rotation"_s,
+                 Reply::json(Json::parse(R"({"stationId": 7, "anchorYear": 2026, "anchorMonth": 1, "members": [],
+                     "groupsEnabled": true, "writingMonths": [],
+                     "groups": [{"group": 1, "name": "Diplompflege", "qualifications": ["DGKP"]},
+                                {"group": 2, "name": "Assistenz", "qualifications": ["PFA", "PA", "STUDENT", "OTHER"]}]})")));
+    m_server->on("GET", u"/api/stations/7/rotation/preview"_s, [](const HttpTestServer::Request &request) {
+        if (request.queryValue(u"fromMonth"_s) != u"4"_s)
+            return Reply::json(500, {{"code", "BOOM"}});
+        return Reply::json(Json::array(
+            {{{"year", 2026},
+              {"month", 4},
+              {"groups", Json::array({{{"group", 1}, {"name", "Diplompflege"},
+                                       {"firstWriter", {{"id", 201}, {"displayName", "Michael Berger"}}}},
+                                      {{"group", 2}, {"name", "Assistenz"},
+                                       {"firstWriter", {{"id", 204}, {"displayName", "Paul Gruber"}}}}})}}}));
+    });
+    servePlans(Json::array({overviewPlanSummary(503, kMarch, "WRITING")}));
+    MonthPlanDto::Fields fields = overviewPlanFields(kMarch);
+    fields.writingOrder = {overviewTurn(201, "Michael Berger", 1, false, 1), overviewTurn(204, "Paul Gruber", 2, false, 2)};
+    fields.writingOrder[0].groupName = u"Diplompflege"_s;
+    fields.writingOrder[1].groupName = u"Assistenz"_s;
+    fields.currentWriterUserIds = QList<qint64>{201, 204};
+    serveMonth(kMarch, MonthPlanDto(fields).toJson());
+    show(new OverviewPlansRow(scope(), kOverviewStation));
+    QWidget *march = waitNamed(u"plan-month-2026-03"_s);
+    QVERIFY(march);
+    QTRY_COMPARE(textsIn(march, u"writing-progress-text"_s),
+                 (QStringList{u"DGKP · Michael B. schreibt · 1/1"_s, u"PFA / PA · Paul G. schreibt · 1/1"_s}));
+    QWidget *april = waitNamed(u"plan-month-2026-04"_s);
+    QVERIFY(april);
+    QTRY_COMPARE(textsIn(april, u"first-writer"_s), (QStringList{u"DGKP · Michael B."_s, u"PFA / PA · Paul G."_s}));
 }
 
 void OverviewCardsTest::dutyCounts_data()

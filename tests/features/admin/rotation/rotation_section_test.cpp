@@ -103,6 +103,8 @@ QString textOf(QWidget *root, const QString &name)
     QWidget *widget = root ? findWidget(root, name) : nullptr;
     if (auto *elided = dynamic_cast<ElidedTextLabel *>(widget))
         return elided->fullText();
+    if (auto *lines = dynamic_cast<ElidedLinesLabel *>(widget))
+        return lines->fullText();
     if (auto *label = qobject_cast<QLabel *>(widget))
         return label->text();
     if (auto *pill = qobject_cast<Pill *>(widget))
@@ -201,6 +203,8 @@ private slots:
     void draggingAndTheMenuMoveTheSame_data();
     void draggingAndTheMenuMoveTheSame();
     void aMoveInsideAGroupLeavesTheOthers();
+    void aDragLandsWhereItsLineShows_data();
+    void aDragLandsWhereItsLineShows();
     void groupsAreSentOnlyWhenRedefined_data();
     void groupsAreSentOnlyWhenRedefined();
     void newGroupsPlaceMembersByQualification_data();
@@ -225,6 +229,8 @@ private slots:
     void aFailedPreviewRetriesEveryPreview();
     void theOrderListGivesNamesTheRow_data();
     void theOrderListGivesNamesTheRow();
+    void namesakesInGroupColumnsStayApart_data();
+    void namesakesInGroupColumnsStayApart();
 
 private:
     RotationSection *showSection(const RotationOptions &options, QSize size = QSize(1280, 820))
@@ -365,6 +371,64 @@ void RotationSectionTest::aMoveInsideAGroupLeavesTheOthers()
     const std::optional<HttpTestServer::Request> put = saveAndWait(section);
     QVERIFY(put);
     QCOMPARE(sentUserIds(*put), (QList<qint64>{3, 5, 1, 4, 2}));
+}
+
+void RotationSectionTest::aDragLandsWhereItsLineShows_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<qint64>("dragged");
+    QTest::addColumn<qint64>("onto");  // whose place the dragged row takes
+    QTest::addColumn<QList<qint64>>("sent");
+    // Without groups: 1 to 5 in order.
+    QTest::newRow("down, first to a middle place") << false << qint64(1) << qint64(3) << QList<qint64>{2, 3, 1, 4, 5};
+    QTest::newRow("down by one") << false << qint64(2) << qint64(3) << QList<qint64>{1, 3, 2, 4, 5};
+    QTest::newRow("down, middle to the last place") << false << qint64(3) << qint64(5) << QList<qint64>{1, 2, 4, 5, 3};
+    QTest::newRow("up, last to the first place") << false << qint64(5) << qint64(1) << QList<qint64>{5, 1, 2, 3, 4};
+    QTest::newRow("up, last to a middle place") << false << qint64(5) << qint64(3) << QList<qint64>{1, 2, 5, 3, 4};
+    QTest::newRow("up by one") << false << qint64(4) << qint64(3) << QList<qint64>{1, 2, 4, 3, 5};
+    // Groups: 1, 3, 5, 6 in group 1, then 2, 4 in group 2; the other group keeps its order.
+    QTest::newRow("group 1 down, first to a middle place") << true << qint64(1) << qint64(5) << QList<qint64>{3, 5, 1, 6, 2, 4};
+    QTest::newRow("group 1 up, middle to the first place") << true << qint64(5) << qint64(1) << QList<qint64>{5, 1, 3, 6, 2, 4};
+    QTest::newRow("group 1 up, last to a middle place") << true << qint64(6) << qint64(3) << QList<qint64>{1, 6, 3, 5, 2, 4};
+    QTest::newRow("group 2 down, first to the last place") << true << qint64(2) << qint64(4) << QList<qint64>{1, 3, 5, 6, 4, 2};
+}
+
+void RotationSectionTest::aDragLandsWhereItsLineShows()
+{
+    QFETCH(bool, grouped);
+    QFETCH(qint64, dragged);
+    QFETCH(qint64, onto);
+    QFETCH(QList<qint64>, sent);
+    const QList<Member> members = grouped ? QList<Member>{{1, "Anna Auer", 1}, {2, "Bernd Berger", 2}, {3, "Clara Chen", 1},
+                                                          {4, "David Dorn", 2}, {5, "Emil Eder", 1}, {6, "Fanny Frank", 1}}
+                                          : QList<Member>{{1, "Anna Auer"}, {2, "Bernd Berger"}, {3, "Clara Chen"},
+                                                          {4, "David Dorn"}, {5, "Emil Eder"}};
+    const RotationOptions options{.members = members, .groupsEnabled = grouped};
+    RotationSection *section = showSection(options);
+    QVERIFY(section);
+    answerSaves(options);
+    qint64 group = 0;
+    for (const Member &m : members) {
+        if (m.id == dragged)
+            group = m.group;
+    }
+    auto *list = waitForWidget(section, grouped ? u"rotation-rows-"_s + QString::number(group) : u"rotation-rows"_s);
+    QVERIFY(list);
+    QVERIFY(waitUntil([&] {
+        QWidget *target = findWidget(list, u"rotation-row-"_s + QString::number(onto));
+        QWidget *from = findWidget(list, u"rotation-row-"_s + QString::number(dragged));
+        return target && from && target->height() > 0 && target->y() != from->y();
+    }));
+    // Onto a row below: under its middle; above: over its middle.
+    QWidget *target = findWidget(list, u"rotation-row-"_s + QString::number(onto));
+    QWidget *from = findWidget(list, u"rotation-row-"_s + QString::number(dragged));
+    const QRect place(target->mapTo(list, QPoint(0, 0)), target->size());
+    const bool down = target->mapTo(list, QPoint(0, 0)).y() > from->mapTo(list, QPoint(0, 0)).y();
+    QVERIFY(dragRow(list, dragged, down ? place.bottom() - 2 : place.top() + 2));
+    QVERIFY(section->isDirty());
+    const std::optional<HttpTestServer::Request> put = saveAndWait(section);
+    QVERIFY(put);
+    QCOMPARE(sentUserIds(*put), sent);
 }
 
 void RotationSectionTest::groupsAreSentOnlyWhenRedefined_data()
@@ -898,6 +962,40 @@ void RotationSectionTest::theOrderListGivesNamesTheRow()
     }
     // The list takes the row the pane has.
     QVERIFY(order->width() >= preview->width() / 2);
+}
+
+void RotationSectionTest::namesakesInGroupColumnsStayApart_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrow") << QSize(400, 700);
+    QTest::newRow("wide pane") << QSize(800, 900);
+}
+
+void RotationSectionTest::namesakesInGroupColumnsStayApart()
+{
+    QFETCH(QSize, size);
+    // Three groups side by side: each column is narrow, and two first writers share a first name.
+    RotationMonthDto march = month(2025, 3, std::nullopt);
+    march.groups = {monthGroup(1, u"DGKP"_s, u"Melanie Brunner"_s), monthGroup(2, u"PFA"_s, u"Melanie Berger"_s),
+                    monthGroup(3, u"PA"_s, u"Christina Hofbauer"_s)};
+    auto *preview = m_env->show(new RotationPreview(m_env->scope(), 7, YearMonth(2025, 3), QList<RotationMonthDto>{march}),
+                                size);
+    QWidget *row = findWidget(preview, u"rotation-preview-row-0"_s);
+    QVERIFY(row);
+    QVERIFY(waitUntil([&] { return row->isVisible() && row->width() > 0; }));
+    QStringList shown;
+    for (const QString &full : {u"Melanie Brunner"_s, u"Melanie Berger"_s, u"Christina Hofbauer"_s}) {
+        const int group = int(shown.size()) + 1;
+        auto *cell = findWidget<QLabel>(row, u"rotation-preview-cell-"_s + QString::number(group));
+        QVERIFY(cell);
+        QCOMPARE(textOf(row, cell->objectName()), full);
+        const QString text = cell->text().simplified();
+        // The first name and the surname's first letters are in sight.
+        const QString told = full.left(full.indexOf(u' ') + 3);
+        QVERIFY2(text.startsWith(told), qPrintable(text + u" in "_s + QString::number(cell->width()) + u" px"_s));
+        shown << text;
+    }
+    QVERIFY(shown.at(0) != shown.at(1));
 }
 
 VELMORANTHIX_TEST_MAIN(RotationSectionTest)

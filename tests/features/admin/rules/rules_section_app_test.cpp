@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -210,6 +211,7 @@ private slots:
     void leavingWhileDirtyAsks_data();
     void leavingWhileDirtyAsks();
     void theNarrowPageClosesWhenItsRuleVanishes();
+    void theFloatingButtonLeavesTheLastRowFree();
     void theCustomRuleBuilderFitsAndOutlivesAWidthChange();
     void tabFollowsTheReadingOrder();
 
@@ -284,6 +286,28 @@ bool RulesSectionAppTest::giveReason(const QString &ruleId, const QString &reaso
         return false;
     QPointer<QWidget> guard(dialog);
     return clickNamed(dialog, u"relax-confirm"_s) && waitUntil([&] { return !guard || !guard->isVisible(); });
+}
+
+// Scrolled to its end, the narrow list shows its last row whole above the
+// floating "Eigene Regel": its severity mark and arrow stay in reach.
+void RulesSectionAppTest::theFloatingButtonLeavesTheLastRowFree()
+{
+    RulesSection *section = open(QSize(400, 700));
+    QVERIFY(section);
+    auto *scroll = shownAs<QScrollArea>(m_app->window(), u"rules-list-scroll"_s);
+    QWidget *button = shown(m_app->window(), u"rules-new-custom"_s);
+    QVERIFY(scroll && button);
+    const QStringList visible = ids(section->visibleRules());
+    QVERIFY(!visible.isEmpty());
+    QWidget *last = shown(scroll, u"rule-row-"_s + visible.last());
+    QVERIFY(last);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QWidget *window = m_app->window();
+    QTRY_VERIFY(QRect(last->mapTo(window, QPoint(0, 0)), last->size()).bottom()
+                < button->mapTo(window, QPoint(0, 0)).y());
+    // Above the bottom of the list's own view too: nothing of the row is clipped away.
+    QVERIFY(QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size()).bottom() < scroll->viewport()->height());
 }
 
 void RulesSectionAppTest::theSaveBarCountsTheDirtyRules_data()

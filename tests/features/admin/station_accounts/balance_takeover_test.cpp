@@ -145,7 +145,9 @@ private slots:
         // A screen reader names a field by account and person, never by its key.
         QCOMPARE(m_view->cell(100, kHoliday.id)->accessibleName(), u"Urlaub, Anna Huber"_s);
         QCOMPARE(m_view->cell(102, kNight.id)->accessibleName(), u"Nachtgutstunden, Cleo Wagner"_s);
-        QCOMPARE(findWidget(m_view, u"takeover-grid"_s)->width(), 190 + 150 * 3);
+        // The accounts scroll sideways; the person column stands beside them.
+        QCOMPARE(findWidget(m_view, u"takeover-grid"_s)->width(), 150 * 3);
+        QCOMPARE(findWidget(m_view, u"takeover-people"_s)->width(), 190);
         QCOMPARE(m_view->cell(100, 2)->placeholderText(), u"8:00"_s);
         QCOMPARE(noteOf(m_view->cell(101, 2))->text(), u"jetzt 0:00 h"_s);
 

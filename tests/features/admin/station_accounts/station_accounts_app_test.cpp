@@ -16,6 +16,7 @@
 #include "support/widget_helpers.h"
 
 #include <QApplication>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -257,6 +258,15 @@ void StationAccountsAppTest::everyTakeoverColumnIsInReachWhenNarrow()
     bar->setValue(bar->maximum());
     QCOMPARE(view->gridArea()->horizontalScrollBar()->value(), bar->maximum());
     QVERIFY(bar->maximum() > 0);
+    // Scrolled to the last accounts, each row still shows whose it is, level with its fields.
+    QWidget *person = findWidget(view, u"takeover-person-10"_s);
+    QVERIFY(person);
+    QCOMPARE(person->visibleRegion(), QRegion(person->rect()));
+    QWidget *last = view->cell(10, view->types().last().id);
+    QVERIFY(!last->visibleRegion().isEmpty());
+    QWidget *line = last->parentWidget()->parentWidget();  // field, its cell, the row
+    QCOMPARE(person->mapTo(view, QPoint(0, 0)).y(), line->mapTo(view, QPoint(0, 0)).y());
+    QCOMPARE(person->height(), line->height());
 }
 
 VELMORANTHIX_TEST_MAIN(StationAccountsAppTest)
