@@ -237,7 +237,7 @@ DeleteAccountSheet::DeleteAccountSheet(ProviderScope &scope, std::function<void(
     m_cancel->setObjectName(QStringLiteral("delete-account-cancel"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_busy && m_close)
-            m_close();
+            ModalOverlay::discardThen(this, m_close);
     });
     row->addWidget(m_cancel);
     m_delete = new BusyButton(QStringLiteral("Konto löschen"), Icon::Delete, this);

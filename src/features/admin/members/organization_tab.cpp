@@ -315,7 +315,7 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     m_cancel->setObjectName(u"delete-organization-cancel"_s);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_close)
-            m_close();
+            ModalOverlay::discardThen(this, m_close);
     });
     buttons->addWidget(m_cancel);
     m_delete = new BusyButton(u"Organisation löschen"_s, Icon::DeleteForever, this);
