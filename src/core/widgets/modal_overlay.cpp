@@ -261,6 +261,8 @@ void ModalOverlay::open()
         m_focusBefore = focused;
     relayout();
     show();
+    // Placed again once shown and polished: where it opens is the top edge it keeps.
+    relayout();
     raise();
     activateWindow();
     QAccessibleEvent opened(this, QAccessible::DialogStart);

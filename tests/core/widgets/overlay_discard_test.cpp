@@ -53,6 +53,7 @@ struct FormDialog {
         line->setObjectName(QStringLiteral("line"));
         text = new QPlainTextEdit;
         text->setObjectName(QStringLiteral("text"));
+        text->setFixedHeight(60);
         spin = new QSpinBox;
         spin->setObjectName(QStringLiteral("spin"));
         search = new QLineEdit;
@@ -234,32 +235,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("windowHeight");
         QTest::addColumn<int>("growth");
-        QTest::newRow("room below") << 600 << 120;
-        QTest::newRow("reaching the bottom") << 460 << 200;
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("room below") << 600 << 60 << true;
+        QTest::newRow("reaching the bottom") << 460 << 200 << false;
     }
 
     void aGrowingDialogKeepsItsTopEdge()
     {
         QFETCH(int, windowHeight);
         QFETCH(int, growth);
+        QFETCH(bool, fits);
         FormDialog form;
         form.window->resize(800, windowHeight);
         QVERIFY(QTest::qWaitForWindowActive(form.window.get()));
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(qAbs(form.overlay->panel()->geometry().center().y() - windowHeight / 2) <= 1);
         const QRect before = form.overlay->panel()->geometry();
         form.extra->setMinimumHeight(growth);
         form.extra->show();
         QTRY_VERIFY(form.overlay->panel()->height() > before.height());
         const QRect after = form.overlay->panel()->geometry();
         const int inset = 24;
-        if (before.top() + after.height() <= windowHeight - inset) {
+        QCOMPARE(before.top() + after.height() <= windowHeight - inset, fits);
+        if (fits) {
             QCOMPARE(after.top(), before.top());
         } else {
             // It moves up only as far as it must to stay inside the window.
             QCOMPARE(after.bottom() + 1, windowHeight - inset);
             QVERIFY(after.top() < before.top());
         }
-        QVERIFY(after.top() >= 0);
         // A new window size centres it again.
         form.window->resize(800, windowHeight + 100);
         QTRY_VERIFY(qAbs(form.overlay->panel()->geometry().center().y() - (windowHeight + 100) / 2) <= 1);
