@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>

@@ -387,7 +387,7 @@ void LoginCodeTest::pictureChosenInTheFileDialogIsRead()
     QCOMPARE(name->text(), QString());
     dialog->setDirectory(dir.path());
     dialog->selectFile(path);
-    dialog->accept();
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
     if (login) {
         QTRY_COMPARE(m_server->count("POST", "/api/auth/login-code"), 1);
         QCOMPARE(form->codeField()->text(), QStringLiteral("ABCD-EFGH-1234"));

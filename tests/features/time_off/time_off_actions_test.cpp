@@ -417,7 +417,7 @@ void TimeOffActionsTest::cancelledDialogSendsNothing_data()
     QTest::newRow("withdraw") << Operation::Withdraw << u"confirm-dialog"_s << u"confirm-dialog-cancel"_s << QString()
                               << u"cancel"_s;
     // What was typed is dropped only after "Verwerfen", whichever way the dialog is closed.
-    for (const QString way : {u"cancel"_s, u"escape"_s, u"tap"_s}) {
+    for (const QString &way : {u"cancel"_s, u"escape"_s, u"tap"_s}) {
         QTest::addRow("reject, reason typed, %s", qPrintable(way))
             << Operation::Reject << u"comment-dialog"_s << u"comment-dialog-cancel"_s << u"comment-field"_s << way;
         QTest::addRow("revoke, reason typed, %s", qPrintable(way))

@@ -415,7 +415,7 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("way");
-        for (const QString way : {u"escape"_s, u"cancel"_s, u"tap"_s}) {
+        for (const QString &way : {u"escape"_s, u"cancel"_s, u"tap"_s}) {
             QTest::addRow("nothing typed, %s", qPrintable(way)) << QString() << way;
             QTest::addRow("hours, %s", qPrintable(way)) << u"booking-minutes"_s << way;
             QTest::addRow("comment, %s", qPrintable(way)) << u"booking-comment"_s << way;
