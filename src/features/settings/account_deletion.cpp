@@ -223,6 +223,8 @@ DeleteAccountSheet::DeleteAccountSheet(ProviderScope &scope, std::function<void(
                                        QStringLiteral("delete-account-word"), this);
     m_word = word.edit;
     m_word->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
+    // A check word, nothing to keep: closing the sheet asks no question for it.
+    ModalOverlay::ignoreTyping(m_word);
     m_wordError = word.error;
     connect(m_word, &QLineEdit::textChanged, this, [this] {
         m_wordError->setMessage(std::nullopt);
@@ -237,7 +239,7 @@ DeleteAccountSheet::DeleteAccountSheet(ProviderScope &scope, std::function<void(
     m_cancel->setObjectName(QStringLiteral("delete-account-cancel"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_busy && m_close)
-            ModalOverlay::discardThen(this, m_close);
+            m_close();
     });
     row->addWidget(m_cancel);
     m_delete = new BusyButton(QStringLiteral("Konto löschen"), Icon::Delete, this);
