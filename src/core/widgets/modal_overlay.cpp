@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,9 +23,11 @@
 #include <QShortcut>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -206,15 +209,13 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
             m_contextGone = true;
             dismiss();
         });
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        keepFocusInside(now);
-        watchTyping(now);
-    });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 
     // The shortcut also matches while a popup of the content is open.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (closeOpenPopup() || !isTopmost() || m_finished)
+        if (std::exchange(m_popupTookEscape, false) || closeOpenPopup() || !isTopmost() || m_finished)
             return;
         if (m_cancelHandler)
             m_cancelHandler();
@@ -225,6 +226,7 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
 
 ModalOverlay::~ModalOverlay()
 {
+    qApp->removeEventFilter(this);
     disconnect(m_focusWatch);
     disconnect(m_contextWatch);
 }
@@ -260,6 +262,8 @@ void ModalOverlay::open()
     if (QWidget *focused = QApplication::focusWidget(); focused && !isAncestorOf(focused))
         m_focusBefore = focused;
     relayout();
+    // Sees the keys typed into its fields and the Escape an open popup takes.
+    qApp->installEventFilter(this);
     show();
     // Placed again once shown and polished: where it opens is the top edge it keeps.
     relayout();
@@ -278,6 +282,7 @@ void ModalOverlay::finish(std::any result)
     m_result = std::move(result);
     const bool hadFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
     hide();
+    qApp->removeEventFilter(this);
     if (m_window)
         m_window->removeEventFilter(this);
     QAccessibleEvent closed(this, QAccessible::DialogEnd);
@@ -367,15 +372,15 @@ void ModalOverlay::ignoreTyping(QWidget *field)
         field->setProperty(kTypingIgnored, true);
 }
 
-void ModalOverlay::watchTyping(QWidget *focused)
+void ModalOverlay::watchTyping(QWidget *target)
 {
-    // A field takes the focus before anything is typed into it: what it holds
-    // then is what closing may drop without asking.
-    if (m_finished || !focused || !m_panel->isAncestorOf(focused))
+    // Seen before the field handles the key: what it holds now is what it held
+    // before the user typed, whatever the dialog put there itself.
+    if (m_finished || !target || !m_panel->isAncestorOf(target))
         return;
-    QList<QWidget *> fields{focused};
-    // A spin box or an editable drop-down keeps the focus itself and types into its line.
-    for (QLineEdit *line : focused->findChildren<QLineEdit *>())
+    QList<QWidget *> fields{target};
+    // A spin box or an editable drop-down takes the keys itself and types into its line.
+    for (QLineEdit *line : target->findChildren<QLineEdit *>())
         fields << line;
     m_fields.removeIf([](const WatchedField &watched) { return !watched.field; });
     for (QWidget *field : fields) {
@@ -457,6 +462,26 @@ bool ModalOverlay::focusNextPrevChild(bool next)
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        if (watched->isWidgetType())
+            watchTyping(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::ShortcutOverride:
+        // An open drop-down list closes itself on this Escape before the shortcut
+        // is matched; the dialog under it stays.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && QApplication::activePopupWidget()
+            && !m_popupTookEscape) {
+            m_popupTookEscape = true;
+            QTimer::singleShot(0, this, [this] { m_popupTookEscape = false; });
+        }
+        break;
+    default:
+        break;
+    }
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         relayout();
     else if (watched == m_content && isVisible()

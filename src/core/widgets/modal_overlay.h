@@ -117,7 +117,7 @@ protected:
 private:
     void relayout();
     void keepFocusInside(QWidget *now);
-    void watchTyping(QWidget *focused);
+    void watchTyping(QWidget *target);
     void askThen(std::function<void()> action);
     void focusFirst();
     [[nodiscard]] bool isTopmost() const;
@@ -137,7 +137,7 @@ private:
     QMetaObject::Connection m_contextWatch;
     std::any m_result;
     bool m_finished = false;
-    // Fields the user has focused, with the text they held then.
+    // Fields the user has typed into, with the text they held before.
     struct WatchedField {
         QPointer<QWidget> field;
         QString baseline;
@@ -145,6 +145,7 @@ private:
     QList<WatchedField> m_fields;
     bool m_unsavedChanges = false;
     bool m_asking = false;
+    bool m_popupTookEscape = false;
     // Set once the panel was placed: a dialog that grows keeps its top edge.
     std::optional<int> m_panelTop;
     QSize m_placedIn;

@@ -94,6 +94,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("png");
+        QVERIFY(file.flush());
         const QDateTime changed(QDate(2026, 12, 18), QTime(10, 5));
         QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
         file.close();

@@ -402,7 +402,7 @@ void TimeOffRangeFormTest::closingWithATypedCommentAsksFirst()
     QVERIFY(clickNamed(sheet, u"time-off-submit"_s));
     QTRY_VERIFY(shown(sheet, u"time-off-result"_s));
     QPointer<ModalOverlay> sent(sheet);
-    QVERIFY(close());
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
     QTRY_VERIFY(sent.isNull() || sent->isFinished());
     QCOMPARE(ModalOverlay::topmostOverlay(m_window.get()), nullptr);
     QTRY_VERIFY(running.isReady());
