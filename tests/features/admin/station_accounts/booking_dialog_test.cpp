@@ -161,6 +161,7 @@ private slots:
         QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"8"_s));
         QVERIFY(!summaryShown());
         QVERIFY(clickNamed(dialog(), u"booking-cancel"_s));
+        QVERIFY(answerDiscardQuestion(m_env->window(), true));
         QVERIFY(waitUntil([&] { return m_answer->done; }));
         QCOMPARE(m_answer->count, 0);
         QVERIFY(settle(m_env->scope()));
@@ -566,8 +567,10 @@ private:
 
     bool closeBy(const QString &way) const
     {
+        // Escape reaches the dialog that has the keyboard: the comment field takes it (nothing typed).
         if (way == u"escape"_s)
-            return pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape);
+            return typeIntoNamed(dialog(), u"booking-comment"_s, QString(), true)
+                   && pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape);
         if (way == u"cancel"_s)
             return clickNamed(dialog(), u"booking-cancel"_s);
         return clickOutside();
