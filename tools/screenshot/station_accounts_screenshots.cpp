@@ -1,4 +1,5 @@
 // The station's accounts at /admin/accounts: the table on sample balances;
+// --open accounts-booking:ID opens the booking dialog of a member with 7 hours typed;
 // --open accounts-person:ID opens a member (a panel when wide, a page when
 // narrow), balance-takeover the takeover page with changed and invalid
 // values, takeover-confirm its confirmation.
@@ -124,6 +125,26 @@ void registerStationAccountsScreenshots(FeatureRegistry &registry)
                                        return true;
                                    },
                                    .failure = u"Keine Person %1 in der Tabelle."_s});
+    // The booking dialog of a member with hours typed: its summary shown.
+    registry.add(u"accounts-booking:"_s,
+                 ScreenshotOpening{.open = [](ScreenshotRun &run) {
+                                       auto *table = qobject_cast<AccountsTable *>(
+                                           testing_support::waitForWidget(run.app.window(), u"station-accounts-table"_s));
+                                       if (!table || !testing_support::waitUntil([&] { return !table->content().rows.isEmpty(); }))
+                                           return false;
+                                       if (!testing_support::clickKey(table, u"account-row-"_s + run.open.section(u':', 1)))
+                                           return false;
+                                       QWidget *book = testing_support::waitForWidget(run.app.window(), u"add-booking"_s);
+                                       if (!book || !testing_support::waitUntil([&] { return book->isEnabled(); })
+                                           || !testing_support::clickNamed(run.app.window(), u"add-booking"_s))
+                                           return false;
+                                       QWidget *dialog = testing_support::waitForWidget(run.app.window(), u"booking-dialog"_s);
+                                       if (!dialog || !testing_support::typeIntoNamed(dialog, u"booking-minutes"_s, u"7"_s))
+                                           return false;
+                                       screenshotSettle(800);
+                                       return true;
+                                   },
+                                   .failure = u"Kein Buchungsdialog für Person %1."_s});
     registry.add(u"balance-takeover"_s, ScreenshotOpening{.open = openTakeover,
                                                           .failure = u"Keine Übernahme der Stände gefunden."_s});
     registry.add(u"takeover-confirm"_s,

@@ -1,15 +1,12 @@
 #include "core/qr/join_platform_plugins.h"
 
 #include "core/qr/qr_image_decoder.h"
+#include "core/widgets/file_pick.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QFile>
-#include <QFileDialog>
 #include <QImageReader>
-#include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
@@ -29,19 +26,11 @@ QCoro::Task<std::optional<QString>> PluginQrImageScanner::pickImage(QWidget *par
     for (const QByteArray &format : QImageReader::supportedImageFormats()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
-    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    // A window-modal dialog awaited by signal: no nested event loop.
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Bild mit QR-Code öffnen"), pictures.value(0),
-                                                   QStringLiteral("Bilder (%1)").arg(patterns.join(QLatin1Char(' '))));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return dialog->selectedFiles().constFirst();
+    // Named before the wait: GCC 12 destroys a temporary inside a co_await expression twice.
+    FilePickOptions options{.title = QStringLiteral("Bild mit QR-Code öffnen"),
+                            .filter = QStringLiteral("Bilder (%1)").arg(patterns.join(QLatin1Char(' '))),
+                            .objectName = QStringLiteral("qr-image-dialog")};
+    co_return co_await pickExistingFile(parent, std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> PluginQrImageScanner::decode(QString path)

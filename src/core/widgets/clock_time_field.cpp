@@ -76,6 +76,8 @@ ModalOverlay *pickClockTime(QWidget *parent, LocalTime initial, const QString &h
 
     ModalOverlay::Options options;
     options.maxWidth = kClockPickerWidth;
+    // A picker: Escape closes it and leaves the field as it was, without a question.
+    options.askBeforeDiscard = false;
     auto *overlay = new ModalOverlay(parent, options);
     overlay->setContent(content);
     QObject::connect(cancel, &QPushButton::clicked, overlay, &ModalOverlay::dismiss);

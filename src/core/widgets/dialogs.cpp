@@ -133,6 +133,15 @@ ModalOverlay *showConfirmDialog(QWidget *context, const QString &title, const QS
     return overlay;
 }
 
+ModalOverlay *showDiscardQuestion(QWidget *context, std::function<void(bool)> onResult)
+{
+    return showConfirmDialog(context, QStringLiteral("Änderungen verwerfen?"),
+                             QStringLiteral("Es gibt ungespeicherte Änderungen. Beim Verlassen gehen sie verloren."),
+                             QStringLiteral("Verwerfen"),
+                             ConfirmDialogOptions{.cancelLabel = QStringLiteral("Weiter bearbeiten"), .destructive = true},
+                             std::move(onResult));
+}
+
 ModalOverlay *showCommentDialog(QWidget *context, const QString &title, const QString &message,
                                 const QString &confirmLabel, const QString &commentLabel,
                                 const CommentDialogOptions &options,
@@ -170,7 +179,7 @@ ModalOverlay *showCommentDialog(QWidget *context, const QString &title, const QS
     overlay->setContent(dialog.content);
     QObject::connect(dialog.confirm, &QPushButton::clicked, overlay,
                      [overlay, field] { overlay->finish(field->toPlainText().trimmed()); });
-    QObject::connect(dialog.cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(dialog.cancel, &QPushButton::clicked, overlay, [overlay] { overlay->requestDismiss(); });
     QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, onResult = std::move(onResult)] {
         std::optional<QString> comment;
         if (overlay->result().has_value())

@@ -26,6 +26,10 @@ ModalOverlay *showConfirmDialog(QWidget *context, const QString &title, const QS
                                 const QString &confirmLabel, const ConfirmDialogOptions &options,
                                 std::function<void(bool)> onResult);
 
+// The one question before unsaved input is dropped: "Änderungen verwerfen?"
+// with "Verwerfen" (true) and "Weiter bearbeiten"; dismissing it keeps editing.
+ModalOverlay *showDiscardQuestion(QWidget *context, std::function<void(bool)> onResult);
+
 struct CommentDialogOptions {
     bool destructive = false;
     bool requireComment = true;  // confirm stays disabled while the trimmed comment is empty

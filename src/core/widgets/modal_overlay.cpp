@@ -2,23 +2,32 @@
 
 #include "core/theme/design_tokens.h"
 #include "core/widgets/accessibility.h"
+#include "core/widgets/dialogs.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/widget_palette.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -26,6 +35,7 @@ namespace {
 constexpr int kDialogInset = 24;       // space between a dialog and the window's edge
 constexpr int kSheetHandleArea = 22;   // the drag handle with its space above and below
 constexpr char kOverlayMarker[] = "velmoranthixModalOverlay";
+constexpr char kTypingIgnored[] = "velmoranthixTypingIgnored";
 
 // The white panel: a bordered rounded rectangle for dialogs, a sheet with
 // rounded top corners and a drag handle for bottom sheets.
@@ -131,6 +141,43 @@ int naturalHeight(QWidget *content, int width)
     return content->sizeHint().height();
 }
 
+// The text of a field the user types into; none for anything else.
+std::optional<QString> typedText(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->isReadOnly() ? std::nullopt : std::optional<QString>(line->text());
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->isReadOnly() ? std::nullopt : std::optional<QString>(plain->toPlainText());
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->isReadOnly() ? std::nullopt : std::optional<QString>(rich->toPlainText());
+    return std::nullopt;
+}
+
+bool typingIgnored(const QWidget *w, const QWidget *panel)
+{
+    for (; w && w != panel; w = w->parentWidget()) {
+        if (w->property(kTypingIgnored).toBool())
+            return true;
+    }
+    return false;
+}
+
+// Escape belongs to an open drop-down list, completer or menu first.
+bool closeOpenPopup()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    if (!popup)
+        return false;
+    for (QWidget *w = popup->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            combo->hidePopup();
+            return true;
+        }
+    }
+    popup->close();
+    return true;
+}
+
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *context, Options options)
@@ -165,15 +212,21 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 
+    // The shortcut also matches while a popup of the content is open.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (m_options.dismissible && isTopmost())
-            dismiss();
+        if (std::exchange(m_popupTookEscape, false) || closeOpenPopup() || !isTopmost() || m_finished)
+            return;
+        if (m_cancelHandler)
+            m_cancelHandler();
+        else if (m_options.dismissible)
+            requestDismiss();
     });
 }
 
 ModalOverlay::~ModalOverlay()
 {
+    qApp->removeEventFilter(this);
     disconnect(m_focusWatch);
     disconnect(m_contextWatch);
 }
@@ -209,7 +262,11 @@ void ModalOverlay::open()
     if (QWidget *focused = QApplication::focusWidget(); focused && !isAncestorOf(focused))
         m_focusBefore = focused;
     relayout();
+    // Sees the keys typed into its fields and the Escape an open popup takes.
+    qApp->installEventFilter(this);
     show();
+    // Placed again once shown and polished: where it opens is the top edge it keeps.
+    relayout();
     raise();
     activateWindow();
     QAccessibleEvent opened(this, QAccessible::DialogStart);
@@ -225,6 +282,7 @@ void ModalOverlay::finish(std::any result)
     m_result = std::move(result);
     const bool hadFocus = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
     hide();
+    qApp->removeEventFilter(this);
     if (m_window)
         m_window->removeEventFilter(this);
     QAccessibleEvent closed(this, QAccessible::DialogEnd);
@@ -232,13 +290,108 @@ void ModalOverlay::finish(std::any result)
     // The focus goes back where it was, unless it has moved on meanwhile (an
     // overlay above took it, or the page it came from went).
     if (hadFocus || !QApplication::focusWidget()) {
-        if (ModalOverlay *below = topmostOverlay(m_window); below && below != this)
+        ModalOverlay *below = topmostOverlay(m_window);
+        if (below == this)
+            below = nullptr;
+        const bool backInto = m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled();
+        if (below && !(backInto && below->isAncestorOf(m_focusBefore)))
             below->focusFirst();
         else if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
             m_focusBefore->setFocus(Qt::OtherFocusReason);
     }
     emit finished();
     deleteLater();
+}
+
+void ModalOverlay::requestFinish(std::any result)
+{
+    askThen([this, result = std::move(result)] { finish(result); });
+}
+
+void ModalOverlay::askThen(std::function<void()> action)
+{
+    if (m_finished)
+        return;
+    if (!m_options.askBeforeDiscard || !holdsTypedInput()) {
+        action();
+        return;
+    }
+    if (m_asking)
+        return;
+    m_asking = true;
+    QPointer<ModalOverlay> self(this);
+    showDiscardQuestion(this, [self, action = std::move(action)](bool discard) {
+        if (!self)
+            return;
+        self->m_asking = false;
+        if (discard && !self->m_finished)
+            action();
+    });
+}
+
+void ModalOverlay::discardThen(const QWidget *widget, std::function<void()> action)
+{
+    if (!action)
+        return;
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *overlay = qobject_cast<ModalOverlay *>(w)) {
+            overlay->askThen(std::move(action));
+            return;
+        }
+    }
+    action();
+}
+
+bool ModalOverlay::holdsTypedInput() const
+{
+    if (m_unsavedChanges)
+        return true;
+    // A field hidden or gone with its step no longer shows what it held.
+    for (const WatchedField &watched : m_fields) {
+        if (watched.field && watched.field->isVisibleTo(m_panel)
+            && typedText(watched.field).value_or(watched.baseline) != watched.baseline)
+            return true;
+    }
+    return false;
+}
+
+void ModalOverlay::setUnsavedChanges(bool changed)
+{
+    m_unsavedChanges = changed;
+    if (changed)
+        return;
+    for (WatchedField &watched : m_fields) {
+        if (watched.field)
+            watched.baseline = typedText(watched.field).value_or(QString());
+    }
+}
+
+void ModalOverlay::ignoreTyping(QWidget *field)
+{
+    if (field)
+        field->setProperty(kTypingIgnored, true);
+}
+
+void ModalOverlay::watchTyping(QWidget *target)
+{
+    // Seen before the field handles the key: what it holds now is what it held
+    // before the user typed, whatever the dialog put there itself.
+    if (m_finished || !target || !m_panel->isAncestorOf(target))
+        return;
+    QList<QWidget *> fields{target};
+    // A spin box or an editable drop-down takes the keys itself and types into its line.
+    for (QLineEdit *line : target->findChildren<QLineEdit *>())
+        fields << line;
+    m_fields.removeIf([](const WatchedField &watched) { return !watched.field; });
+    for (QWidget *field : fields) {
+        const std::optional<QString> text = typedText(field);
+        if (!text || typingIgnored(field, m_panel))
+            continue;
+        const bool known = std::any_of(m_fields.cbegin(), m_fields.cend(),
+                                       [field](const WatchedField &watched) { return watched.field == field; });
+        if (!known)
+            m_fields.append({field, *text});
+    }
 }
 
 QList<ModalOverlay *> ModalOverlay::openOverlays(const QWidget *widget)
@@ -309,6 +462,26 @@ bool ModalOverlay::focusNextPrevChild(bool next)
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        if (watched->isWidgetType())
+            watchTyping(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::ShortcutOverride:
+        // An open drop-down list closes itself on this Escape before the shortcut
+        // is matched; the dialog under it stays.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && QApplication::activePopupWidget()
+            && !m_popupTookEscape) {
+            m_popupTookEscape = true;
+            QTimer::singleShot(0, this, [this] { m_popupTookEscape = false; });
+        }
+        break;
+    default:
+        break;
+    }
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         relayout();
     else if (watched == m_content && isVisible()
@@ -350,7 +523,18 @@ void ModalOverlay::relayout()
             m_scroll->setVerticalScrollBarPolicy(placed.height() >= wanted ? Qt::ScrollBarAlwaysOff
                                                                            : Qt::ScrollBarAsNeeded);
         m_panel->setGeometry(placed);
-    } else if (m_options.form == Form::Dialog || m_options.form == Form::Placed)
+    } else if (m_options.form == Form::Dialog) {
+        int top = (area.height() - height) / 2;
+        // A dialog that grows while it is shown keeps its top edge and grows
+        // downward, as far as the window lets it; a new window size centres it again.
+        if (isVisible() && m_panelTop && m_placedIn == area.size())
+            top = qMax(0, qMin(*m_panelTop, area.height() - kDialogInset - height));
+        if (isVisible()) {
+            m_panelTop = top;
+            m_placedIn = area.size();
+        }
+        m_panel->setGeometry((area.width() - width) / 2, top, width, height);
+    } else if (m_options.form == Form::Placed)
         m_panel->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
     else
         m_panel->setGeometry(0, area.height() - height, width, height);
@@ -386,7 +570,11 @@ void ModalOverlay::paintEvent(QPaintEvent *)
 void ModalOverlay::mousePressEvent(QMouseEvent *event)
 {
     // Presses inside the panel never reach here; this is a tap on the scrim.
-    if (m_options.dismissible && !m_panel->geometry().contains(event->position().toPoint()))
-        dismiss();
+    if (m_options.dismissible && !m_finished && !m_panel->geometry().contains(event->position().toPoint())) {
+        if (m_cancelHandler)
+            m_cancelHandler();
+        else
+            requestDismiss();
+    }
     event->accept();
 }

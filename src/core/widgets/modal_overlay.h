@@ -42,6 +42,10 @@ public:
         bool scrollable = false;           // the content scrolls when it does not fit
         QMargins padding{24, 24, 24, 24};  // around the content, inside the panel
         bool dismissible = true;           // Escape and taps on the scrim close it
+        // Escape, taps on the scrim and requestDismiss() ask "Änderungen verwerfen?"
+        // once something was typed into the content; off for a panel whose fields
+        // hold nothing worth keeping.
+        bool askBeforeDiscard = true;
         Placement place{};                 // Placed only
     };
 
@@ -61,6 +65,26 @@ public:
     void finish(std::any result);
     // Closes without a value.
     void dismiss() { finish(std::any()); }
+    // The cancel of the content ("Abbrechen", Escape, a tap beside it): closes
+    // with result at once while nothing was typed, else after "Verwerfen".
+    void requestFinish(std::any result);
+    void requestDismiss() { requestFinish(std::any()); }
+    // A cancel inside a content: runs action at once, unless the overlay that
+    // holds widget asks and the answer is "Weiter bearbeiten".
+    static void discardThen(const QWidget *widget, std::function<void()> action);
+    // Whether closing now loses what the user typed: a field of the content
+    // whose text differs from what it held when it first took the focus, or
+    // changes the content reported.
+    [[nodiscard]] bool holdsTypedInput() const;
+    // For changes that are no typing (a choice made), or false once the
+    // content has kept what was typed (sent, saved): the fields count again
+    // from what they hold now.
+    void setUnsavedChanges(bool changed);
+    // Escape and taps on the scrim call this in place of requestDismiss()
+    // (a dialog that stays open while its request runs).
+    void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
+    // A field whose text is no input to keep (a search or filter).
+    static void ignoreTyping(QWidget *field);
 
     [[nodiscard]] bool isFinished() const { return m_finished; }
     // False once the context widget is gone (or going): answers are then not delivered.
@@ -93,6 +117,8 @@ protected:
 private:
     void relayout();
     void keepFocusInside(QWidget *now);
+    void watchTyping(QWidget *target);
+    void askThen(std::function<void()> action);
     void focusFirst();
     [[nodiscard]] bool isTopmost() const;
 
@@ -111,4 +137,17 @@ private:
     QMetaObject::Connection m_contextWatch;
     std::any m_result;
     bool m_finished = false;
+    // Fields the user has typed into, with the text they held before.
+    struct WatchedField {
+        QPointer<QWidget> field;
+        QString baseline;
+    };
+    QList<WatchedField> m_fields;
+    bool m_unsavedChanges = false;
+    bool m_asking = false;
+    bool m_popupTookEscape = false;
+    // Set once the panel was placed: a dialog that grows keeps its top edge.
+    std::optional<int> m_panelTop;
+    QSize m_placedIn;
+    std::function<void()> m_cancelHandler;
 };

@@ -3,6 +3,7 @@
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/paint_helpers.h"
 
 #include <QHBoxLayout>
@@ -33,10 +34,9 @@ QToolButton *panelCloseButton(const QString &objectName, std::function<void()> o
     close->setToolTip(QStringLiteral("Schließen"));
     close->setAccessibleName(QStringLiteral("Schließen"));
     close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, close, [onClose = std::move(onClose)] {
-        if (onClose)
-            onClose();
-    });
+    // Closing a panel that holds typed input asks first.
+    QObject::connect(close, &QToolButton::clicked, close,
+                     [close, onClose = std::move(onClose)] { ModalOverlay::discardThen(close, onClose); });
     return close;
 }
 

@@ -82,6 +82,13 @@ QCoro::Task<bool> awaitConfirmDialog(QWidget *context, QString title, QString me
     co_return co_await awaitOverlay(overlay, pending);
 }
 
+QCoro::Task<bool> awaitDiscardQuestion(QWidget *context)
+{
+    auto pending = std::make_shared<PendingAnswer<bool>>();
+    ModalOverlay *overlay = showDiscardQuestion(context, [pending](bool discard) { pending->answer(discard); });
+    co_return co_await awaitOverlay(overlay, pending);
+}
+
 QCoro::Task<std::optional<QString>> awaitCommentDialog(QWidget *context, QString title, QString message,
                                                        QString confirmLabel, QString commentLabel,
                                                        CommentDialogOptions options)

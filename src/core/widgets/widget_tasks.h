@@ -33,6 +33,9 @@ void runReported(QWidget *context, ReportedWork work, std::function<void()> done
 [[nodiscard]] QCoro::Task<bool> awaitConfirmDialog(QWidget *context, QString title, QString message,
                                                    QString confirmLabel, ConfirmDialogOptions options = {});
 
+// showDiscardQuestion, awaited: true only for "Verwerfen".
+[[nodiscard]] QCoro::Task<bool> awaitDiscardQuestion(QWidget *context);
+
 // showCommentDialog, awaited: the trimmed comment, or none when cancelled or
 // when the dialog went away with its page.
 [[nodiscard]] QCoro::Task<std::optional<QString>> awaitCommentDialog(QWidget *context, QString title, QString message,

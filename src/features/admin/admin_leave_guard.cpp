@@ -38,10 +38,7 @@ QCoro::Task<bool> AdminLeaveGuard::confirmLeave(QWidget *context, const void *ow
         co_return true;
     // Held over the wait: the scope may end while the dialog is open.
     const std::shared_ptr<AdminLeaveGuard> self = shared_from_this();
-    const bool discard = co_await awaitConfirmDialog(
-        context, QStringLiteral("Änderungen verwerfen?"),
-        QStringLiteral("Es gibt ungespeicherte Änderungen. Beim Verlassen gehen sie verloren."), QStringLiteral("Verwerfen"),
-        ConfirmDialogOptions{.cancelLabel = QStringLiteral("Weiter bearbeiten"), .destructive = true});
+    const bool discard = co_await awaitDiscardQuestion(context);
     if (!discard)
         co_return false;
     if (owner)

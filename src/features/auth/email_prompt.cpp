@@ -93,7 +93,7 @@ public:
         m_cancel->setObjectName(QStringLiteral("own-email-cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] {
             if (!m_write->isBusy() && m_overlay)
-                m_overlay->dismiss();
+                m_overlay->requestDismiss();
         });
         actions->addWidget(m_cancel);
         m_submit = new LoginPrimaryButton(QStringLiteral("Link senden"), this);

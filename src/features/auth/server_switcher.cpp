@@ -95,7 +95,7 @@ ModalOverlay *showServerRenameDialog(QWidget *context, const ServerEntry &entry,
     auto accept = [overlay, field] { overlay->finish(field->text().trimmed()); };
     QObject::connect(save, &QPushButton::clicked, overlay, accept);
     QObject::connect(field, &QLineEdit::returnPressed, overlay, accept);
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->requestDismiss(); });
     QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, onResult = std::move(onResult)] {
         if (overlay->hasContext() && onResult)
             onResult(sheetlessResult(overlay->result()));

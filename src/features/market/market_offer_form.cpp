@@ -224,7 +224,7 @@ void MarketOfferForm::addButtons(QVBoxLayout *layout)
     buttons->addStretch(1);
     m_cancel = new QPushButton(u"Abbrechen"_s, this);
     m_cancel->setObjectName(u"market-form-cancel"_s);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_close(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { ModalOverlay::discardThen(this, m_close); });
     buttons->addWidget(m_cancel);
     m_submit = new BusyButton(u"Einstellen"_s, Icon::Storefront, this);
     m_submit->setObjectName(u"market-form-submit"_s);

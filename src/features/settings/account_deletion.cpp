@@ -223,6 +223,8 @@ DeleteAccountSheet::DeleteAccountSheet(ProviderScope &scope, std::function<void(
                                        QStringLiteral("delete-account-word"), this);
     m_word = word.edit;
     m_word->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
+    // A check word, nothing to keep: closing the sheet asks no question for it.
+    ModalOverlay::ignoreTyping(m_word);
     m_wordError = word.error;
     connect(m_word, &QLineEdit::textChanged, this, [this] {
         m_wordError->setMessage(std::nullopt);

@@ -59,7 +59,7 @@ protected:
         m_cancel->setObjectName(QStringLiteral("dialog-cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] {
             if (!m_write->isBusy() && m_overlay)
-                m_overlay->finish(false);
+                m_overlay->requestFinish(false);
         });
         row->addWidget(m_cancel);
         m_save = new BusyButton(saveLabel, std::nullopt, this);

@@ -1,15 +1,13 @@
 #include "features/sick/sick_platform.h"
 
 #include "core/printing/external_links.h"
+#include "core/widgets/file_pick.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/widget_tasks.h"
 
 #include <QLoggingCategory>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
-#include <QStandardPaths>
 
 #include <exception>
 
@@ -89,21 +87,14 @@ SickPickedFile readSickFile(const QString &path)
 
 QCoro::Task<std::optional<SickPickedFile>> ImagePickerSickFilePicker::pick(QWidget *context, SickFileSource)
 {
-    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    // A window-modal dialog awaited by signal: no nested event loop.
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(context ? context->window() : nullptr, u"Datei wählen"_s, pictures.value(0),
-                        u"Fotos und PDF (*.jpg *.jpeg *.png *.heic *.webp *.pdf);;Alle Dateien (*)"_s);
-    dialog->setObjectName(u"sick-file-dialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await awaitDialog(dialog.data());
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    // Named before the wait: GCC 12 destroys a temporary inside a co_await expression twice.
+    FilePickOptions options{.title = u"Datei wählen"_s,
+                            .filter = u"Fotos und PDF (*.jpg *.jpeg *.png *.heic *.webp *.pdf);;Alle Dateien (*)"_s,
+                            .objectName = u"sick-file-dialog"_s};
+    const std::optional<QString> path = co_await pickExistingFile(context ? context->window() : nullptr, std::move(options));
+    if (!path)
         co_return std::nullopt;
-    co_return readSickFile(dialog->selectedFiles().constFirst());
+    co_return readSickFile(*path);
 }
 
 const Provider<std::shared_ptr<PhoneLauncher>> phoneLauncherProvider(QStringLiteral("phoneLauncher"), [](Ref &ref) {

@@ -314,7 +314,7 @@ SwapWizard::SwapWizard(ProviderScope &scope, PlanKey key, QDate myDate, std::opt
     m_cancel = new QPushButton(u"Abbrechen"_s, m_footer);
     m_cancel->setObjectName(u"swap-wizard-cancel"_s);
     m_cancel->setFlat(true);
-    connect(m_cancel, &QPushButton::clicked, this, [close] { close(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this, close] { ModalOverlay::discardThen(this, close); });
     footer->addWidget(m_cancel);
     column->addWidget(m_footer);
     m_pages->addWidget(m_frame);

@@ -151,7 +151,7 @@ public:
         column->addLayout(buttons);
 
         connect(m_reason, &QPlainTextEdit::textChanged, this, &RevokeDialog::refresh);
-        connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+        connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->requestDismiss(); });
         connect(m_confirm, &QPushButton::clicked, overlay, [this, overlay] {
             if (!m_confirm->isEnabled())
                 return;

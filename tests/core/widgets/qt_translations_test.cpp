@@ -3,9 +3,14 @@
 
 #include "core/format/formatters.h"
 #include "core/format/qt_translations.h"
+#include "core/widgets/file_pick.h"
 #include "support/test_main.h"
 
+#include <QAbstractItemModel>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QLocale>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -79,6 +84,39 @@ private slots:
             texts << shownText(button->text());
         QVERIFY2(texts.contains(accept), qPrintable(texts.join(u", "_s)));
         QVERIFY2(texts.contains(u"Abbrechen"_s), qPrintable(texts.join(u", "_s)));
+    }
+
+    // Written for a bug: the list's date column read "18 Dec 2026" while its header read German.
+    void fileDialogDatesAreGerman()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"attest.png"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        QVERIFY(file.flush());
+        const QDateTime changed(QDate(2026, 12, 18), QTime(10, 5));
+        QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
+        file.close();
+
+        QFileDialog dialog(nullptr, u"Datei wählen"_s, dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        showFileDatesInGerman(&dialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QModelIndex entry;
+        QTRY_VERIFY([&] {
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                if (model->index(row, 0, root).data().toString() == u"attest.png"_s)
+                    entry = model->index(row, 3, root);
+            }
+            return entry.isValid();
+        }());
+        QCOMPARE(entry.data().toString(), u"18.12.2026 10:05"_s);
     }
 
     void lineEditMenu()

@@ -7,6 +7,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "support/discard_question.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
@@ -735,6 +736,9 @@ void StateViewsTest::commentDialogDismissedGivesNothing()
                       [&answers](std::optional<QString> text) { answers << text; });
     QVERIFY(typeIntoNamed(m_window.get(), QStringLiteral("comment-field"), QStringLiteral("Zu spät")));
     QVERIFY(pressKey(Qt::Key_Escape));
+    // What was typed goes only after "Verwerfen".
+    QVERIFY(answers.isEmpty());
+    QVERIFY(answerDiscardQuestion(m_window.get(), true));
     QCOMPARE(answers, (QList<std::optional<QString>>{std::nullopt}));
     QTRY_VERIFY(!findWidget(m_window.get(), QStringLiteral("comment-dialog")));
 

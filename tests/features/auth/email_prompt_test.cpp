@@ -12,6 +12,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/email_prompt.h"
 #include "support/app_fixture.h"
+#include "support/discard_question.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
@@ -259,6 +260,8 @@ private slots:
         QTRY_VERIFY(findWidget<QPushButton>(window(), QStringLiteral("own-email-cancel"))->isEnabled());
         QVERIFY(!*result);
         QVERIFY(clickNamed(window(), QStringLiteral("own-email-cancel")));
+        // The address typed goes only after "Verwerfen".
+        QVERIFY(answerDiscardQuestion(window(), true));
         QTRY_VERIFY(*result);
     }
 

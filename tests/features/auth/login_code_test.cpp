@@ -10,6 +10,7 @@
 #include "core/qr/join_platform_plugins.h"
 #include "core/router/app_router.h"
 #include "core/settings/preference_keys.h"
+#include "core/widgets/file_pick.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/login_code_flow.h"
 #include "features/auth/login_code_form.h"
@@ -23,6 +24,8 @@
 #include "support/test_scope.h"
 #include "support/widget_helpers.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -100,6 +103,8 @@ private slots:
     void typingClearsErrorButNotQuestion();
     void codeFromPicture_data();
     void codeFromPicture();
+    void pictureChosenInTheFileDialogIsRead_data();
+    void pictureChosenInTheFileDialogIsRead();
     void codeForAnotherServerAsksFirst();
     void plainHttpLinkLeavesTheSessionAlone();
     void inviteLeadsToWelcomeAndCompletes();
@@ -346,6 +351,61 @@ void LoginCodeTest::codeFromPicture()
         QVERIFY(clickText(form, QStringLiteral("Abbrechen")));
         QVERIFY(!findWidget(form, QStringLiteral("otherServerCard"))->isVisible());
         QCOMPARE(form->codeField()->text(), QString());
+    }
+}
+
+void LoginCodeTest::pictureChosenInTheFileDialogIsRead_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("login code") << QStringLiteral("login");
+    QTest::newRow("station code") << QStringLiteral("station");
+}
+
+// The real scanner with Qt's own file dialog, answered as a user answers it:
+// the picture chosen is opened and its code read.
+void LoginCodeTest::pictureChosenInTheFileDialogIsRead()
+{
+    QFETCH(QString, where);
+    QTemporaryDir dir;
+    const bool login = where == QLatin1String("login");
+    const QString path = writeQrFile(dir, login ? QStringLiteral("velmoranthix://login?code=abcd-efgh-1234")
+                                                : QStringLiteral("velmoranthix://join?code=ABCD1234"));
+    m_server->on("POST", "/api/auth/login-code",
+                 Reply::json(404, {{"error", "NOT_FOUND"}, {"message", "Nicht gefunden."}}));
+    LoginCodeForm *form = nullptr;
+    std::unique_ptr<JoinQrPage> page;
+    QList<JoinQrResult> closed;
+    if (login) {
+        form = showForm();
+        QVERIFY(clickNamed(form, QStringLiteral("loginCodeOpenImage")));
+    } else {
+        page = std::make_unique<JoinQrPage>(scope());
+        page->resize(420, 760);
+        page->show();
+        connect(page.get(), &JoinQrPage::closed, this, [&closed](const JoinQrResult &result) { closed << result; });
+        QVERIFY(clickNamed(page.get(), QStringLiteral("joinQrFromPhotos")));
+    }
+    QFileDialog *dialog = nullptr;
+    QWidget *owner = login ? m_window.get() : page.get();
+    QVERIFY(waitUntil([&] {
+        dialog = owner->findChild<QFileDialog *>(QStringLiteral("qr-image-dialog"));
+        return dialog && dialog->isVisible();
+    }));
+    // It opens where pictures are, or at home, with nothing typed as the name.
+    QCOMPARE(dialog->directory().absolutePath(), QDir(pictureFolder()).absolutePath());
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString());
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(path);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    if (login) {
+        QTRY_COMPARE(m_server->count("POST", "/api/auth/login-code"), 1);
+        QCOMPARE(form->codeField()->text(), QStringLiteral("ABCD-EFGH-1234"));
+    } else {
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(closed.at(0).joinLink);
+        QCOMPARE(closed.at(0).joinLink->code, QStringLiteral("ABCD1234"));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "features/plan/widgets/narrow_cell_card.h"
 #include "features/plan/widgets/plan_sheets.h"
 #include "features/plan/widgets/pool_duty_editor.h"
+#include "support/discard_question.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
 #include "support/test_main.h"
@@ -1146,6 +1147,47 @@ private slots:
         QTRY_VERIFY((editor = findWidget<CellEditor>(m_window.get(), u"cell-editor"_s)));
         QTRY_VERIFY(shown(editor, u"editor-custom"_s));
         QVERIFY(clickNamed(editor, u"editor-cancel"_s));
+        QTRY_VERIFY(ModalOverlay::openOverlays(m_window.get()).isEmpty());
+    }
+
+    // Written for a bug: at 400 a tap above the editor's sheet dropped the times
+    // typed. Escape in the sheet asks too; only the grid's own inline editor
+    // cancels at once.
+    void cellEditorSheetAsksBeforeDroppingTypedTimes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("tap above the sheet") << u"tap"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("Abbrechen") << u"cancel"_s;
+    }
+
+    void cellEditorSheetAsksBeforeDroppingTypedTimes()
+    {
+        QFETCH(QString, way);
+        m_window->resize(400, 700);
+        serve({});
+        holdPlan();
+        QPointer<ModalOverlay> sheet = openCellEditor(m_window.get(), m_env->scope(), kKey, CellRef(kMe, kDay));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form(), ModalOverlay::Form::BottomSheet);
+        CellEditor *editor = nullptr;
+        QTRY_VERIFY((editor = findWidget<CellEditor>(m_window.get(), u"cell-editor"_s)));
+        QTRY_VERIFY(shown(editor, u"editor-custom"_s));
+        QVERIFY(typeIntoNamed(editor, u"custom-start"_s, u"07:00"_s));
+        QVERIFY(typeIntoNamed(editor, u"custom-end"_s, u"13:00"_s));
+        const auto close = [&] {
+            if (way == u"escape"_s)
+                return pressKey(Qt::Key_Escape);
+            if (way == u"cancel"_s)
+                return clickNamed(editor, u"editor-cancel"_s);
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(200, 4));
+            return true;
+        };
+        QVERIFY(close());
+        QVERIFY(answerDiscardQuestion(m_window.get(), false));
+        QCOMPARE(findWidget<QLineEdit>(editor, u"custom-start"_s)->text(), u"07:00"_s);
+        QVERIFY(close());
+        QVERIFY(answerDiscardQuestion(m_window.get(), true));
         QTRY_VERIFY(ModalOverlay::openOverlays(m_window.get()).isEmpty());
     }
 

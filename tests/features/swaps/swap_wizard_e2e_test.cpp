@@ -10,6 +10,7 @@
 #include "features/swaps/cell_swap_entries.h"
 
 #include "support/app_fixture.h"
+#include "support/discard_question.h"
 #include "support/roster_fixture.h"
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -17,6 +18,8 @@
 #include "swap_samples.h"
 
 #include <QFloat16>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -100,7 +103,33 @@ class SwapWizardE2eTest final : public QObject {
 private slots:
     void fromEachEntryToTheRequest_data();
     void fromEachEntryToTheRequest();
+    void closingAfterTypingAsksFirst_data();
+    void closingAfterTypingAsksFirst();
+
+private:
+    static void answerSwapRoutes(AppFixture &app);
 };
+
+void SwapWizardE2eTest::answerSwapRoutes(AppFixture &app)
+{
+    FixtureUser user;
+    user.id = kMe;
+    app.signIn(user);
+    app.setNow(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
+    app.server().on("GET", u"/api/me/shifts"_s, Reply::json(myShifts()));
+    PlanSummaryDto summary;
+    summary.id = 901;
+    summary.year = 2025;
+    summary.month = 3;
+    summary.status = PlanStatus::Released;
+    app.server().on("GET", u"/api/stations/7/plans"_s, Reply::json(Json::array({summary.toJson()})));
+    app.server().on("GET", u"/api/stations/7/plans/2025/3"_s, Reply::json(planJson()));
+    app.server().on("POST", kOptionsPath, Reply::json(optionsJson()));
+    app.server().on("POST", u"/api/plans/901/swaps/preview"_s,
+                    Reply::json(Json{{"type", "SWAP"}, {"requiresApproval", true}, {"items", Json::array()},
+                                     {"previewFindings", Json::array()}}));
+    app.server().on("POST", kCreatePath, Reply::json(swap_samples::swapRequest(77, SwapStatus::Pending).toJson()));
+}
 
 void SwapWizardE2eTest::fromEachEntryToTheRequest_data()
 {
@@ -121,23 +150,7 @@ void SwapWizardE2eTest::fromEachEntryToTheRequest()
     QFETCH(QString, optionsBody);
 
     AppFixture app;
-    FixtureUser user;
-    user.id = kMe;
-    app.signIn(user);
-    app.setNow(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
-    app.server().on("GET", u"/api/me/shifts"_s, Reply::json(myShifts()));
-    PlanSummaryDto summary;
-    summary.id = 901;
-    summary.year = 2025;
-    summary.month = 3;
-    summary.status = PlanStatus::Released;
-    app.server().on("GET", u"/api/stations/7/plans"_s, Reply::json(Json::array({summary.toJson()})));
-    app.server().on("GET", u"/api/stations/7/plans/2025/3"_s, Reply::json(planJson()));
-    app.server().on("POST", kOptionsPath, Reply::json(optionsJson()));
-    app.server().on("POST", u"/api/plans/901/swaps/preview"_s,
-                    Reply::json(Json{{"type", "SWAP"}, {"requiresApproval", true}, {"items", Json::array()},
-                                     {"previewFindings", Json::array()}}));
-    app.server().on("POST", kCreatePath, Reply::json(swap_samples::swapRequest(77, SwapStatus::Pending).toJson()));
+    answerSwapRoutes(app);
 
     std::optional<QCoro::Task<void>> running;
     if (entry == u"quick"_s) {
@@ -180,6 +193,54 @@ void SwapWizardE2eTest::fromEachEntryToTheRequest()
     QVERIFY(waitForText(app.window(), u"Tauschanfrage an %1 gesendet."_s.arg(name)));
     if (running)
         QVERIFY(waitUntil([&] { return running->isReady(); }));
+}
+
+void SwapWizardE2eTest::closingAfterTypingAsksFirst_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("way");
+    QTest::newRow("sheet, tap above it") << QSize(400, 700) << u"tap"_s;
+    QTest::newRow("sheet, Abbrechen") << QSize(400, 700) << u"cancel"_s;
+    QTest::newRow("dialog, tap beside it") << QSize(1280, 820) << u"tap"_s;
+    QTest::newRow("dialog, Escape") << QSize(1280, 820) << u"escape"_s;
+}
+
+// Written for a bug: a tap beside the wizard after choosing a day and typing a
+// message closed it and lost both.
+void SwapWizardE2eTest::closingAfterTypingAsksFirst()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, way);
+    AppFixture app;
+    answerSwapRoutes(app);
+    QVERIFY(app.start(u"/my-shifts/day/2025-03-08"_s, size));
+    QVERIFY(app.waitForScreen(u"my-shift-swap"_s));
+    QVERIFY(clickNamed(app.window(), u"my-shift-swap"_s));
+    QPointer<QWidget> wizard = waitForWidget(app.window(), u"swap-wizard"_s, 10000);
+    QVERIFY(wizard);
+    QVERIFY(waitForWidget(wizard, u"swap-colleague-5"_s));
+    QVERIFY(clickNamed(wizard, u"swap-colleague-5"_s));
+    QVERIFY(waitForWidget(wizard, u"swap-option-2025-03-08-2025-03-12"_s));
+    QVERIFY(clickNamed(wizard, u"swap-option-2025-03-08-2025-03-12"_s));
+    QVERIFY(typeIntoNamed(wizard, u"swap-message"_s, u"Magst du?"_s));
+    ModalOverlay *sheet = ModalOverlay::topmostOverlay(app.window());
+    QVERIFY(sheet && sheet->isAncestorOf(wizard));
+    const auto close = [&] {
+        if (way == u"escape"_s)
+            return pressKey(Qt::Key_Escape);
+        if (way == u"cancel"_s)
+            return clickNamed(wizard, u"swap-wizard-cancel"_s);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
+        return true;
+    };
+    QVERIFY(close());
+    QVERIFY(answerDiscardQuestion(app.window(), false));
+    QVERIFY(wizard && wizard->isVisible());
+    QCOMPARE(findWidget<QPlainTextEdit>(wizard, u"swap-message"_s)->toPlainText(), u"Magst du?"_s);
+    QVERIFY(close());
+    QVERIFY(answerDiscardQuestion(app.window(), true));
+    QVERIFY(waitForWidgetGone(app.window(), u"swap-wizard"_s));
+    QCOMPARE(app.server().count("POST", kCreatePath), 0);
 }
 
 VELMORANTHIX_TEST_MAIN(SwapWizardE2eTest)

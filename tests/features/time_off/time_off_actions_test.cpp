@@ -10,6 +10,7 @@
 #include "features/time_off/time_off_groups.h"
 #include "features/time_off/time_off_texts.h"
 
+#include "support/discard_question.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -411,9 +412,19 @@ void TimeOffActionsTest::cancelledDialogSendsNothing_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QString>("dialogName");
     QTest::addColumn<QString>("cancelName");
-    QTest::newRow("withdraw") << Operation::Withdraw << u"confirm-dialog"_s << u"confirm-dialog-cancel"_s;
-    QTest::newRow("reject") << Operation::Reject << u"comment-dialog"_s << u"comment-dialog-cancel"_s;
-    QTest::newRow("revoke") << Operation::Revoke << u"time-off-revoke-dialog"_s << u"revoke-cancel"_s;
+    QTest::addColumn<QString>("typedInto");  // empty: nothing typed
+    QTest::addColumn<QString>("way");
+    QTest::newRow("withdraw") << Operation::Withdraw << u"confirm-dialog"_s << u"confirm-dialog-cancel"_s << QString()
+                              << u"cancel"_s;
+    // What was typed is dropped only after "Verwerfen", whichever way the dialog is closed.
+    for (const QString &way : {u"cancel"_s, u"escape"_s, u"tap"_s}) {
+        QTest::addRow("reject, reason typed, %s", qPrintable(way))
+            << Operation::Reject << u"comment-dialog"_s << u"comment-dialog-cancel"_s << u"comment-field"_s << way;
+        QTest::addRow("revoke, reason typed, %s", qPrintable(way))
+            << Operation::Revoke << u"time-off-revoke-dialog"_s << u"revoke-cancel"_s << u"revoke-reason"_s << way;
+    }
+    QTest::newRow("revoke, nothing typed") << Operation::Revoke << u"time-off-revoke-dialog"_s << u"revoke-cancel"_s
+                                           << QString() << u"cancel"_s;
 }
 
 void TimeOffActionsTest::cancelledDialogSendsNothing()
@@ -421,12 +432,31 @@ void TimeOffActionsTest::cancelledDialogSendsNothing()
     QFETCH(Operation, operation);
     QFETCH(QString, dialogName);
     QFETCH(QString, cancelName);
+    QFETCH(QString, typedInto);
+    QFETCH(QString, way);
     Outcome outcome = startWithDialog(operation);
     QWidget *open = dialog(dialogName);
     QVERIFY(open);
-    if (operation == Operation::Reject)
-        QVERIFY(typeIntoNamed(open, u"comment-field"_s, u"Grund"_s));
-    QVERIFY(clickNamed(open, cancelName));
+    if (!typedInto.isEmpty())
+        QVERIFY(typeIntoNamed(open, typedInto, u"Grund"_s));
+    const auto close = [&] {
+        if (way == u"escape"_s)
+            return pressKey(Qt::Key_Escape);
+        if (way == u"tap"_s) {
+            ModalOverlay *overlay = ModalOverlay::topmostOverlay(window());
+            QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+            return true;
+        }
+        return clickNamed(open, cancelName);
+    };
+    QVERIFY(close());
+    if (!typedInto.isEmpty()) {
+        QVERIFY(answerDiscardQuestion(window(), false));
+        QVERIFY(settle(scope()));
+        QVERIFY(!outcome.ended());
+        QVERIFY(close());
+        QVERIFY(answerDiscardQuestion(window(), true));
+    }
 
     QVERIFY(waitUntil([&] { return outcome.ended(); }));
     QVERIFY(!outcome.succeeded());

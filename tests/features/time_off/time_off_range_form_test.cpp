@@ -17,6 +17,7 @@
 #include "core/widgets/skeletons.h"
 #include "features/time_off/time_off_result_view.h"
 
+#include "support/discard_question.h"
 #include "support/fake_platform.h"
 #include "support/http_test_server.h"
 #include "support/settle.h"
@@ -30,6 +31,7 @@
 #include <QCalendarWidget>
 #include <QFloat16>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,6 +91,8 @@ private slots:
     void aResultWithEveryDaySkipped();
     void aFailureKeepsTheRangeAndSendsAgain();
     void withoutStationNoSheetOpens();
+    void closingWithATypedCommentAsksFirst_data();
+    void closingWithATypedCommentAsksFirst();
 
 private:
     [[nodiscard]] ProviderScope &scope() { return m_env->scope(); }
@@ -353,6 +357,55 @@ void TimeOffRangeFormTest::aFailureKeepsTheRangeAndSendsAgain()
     QVERIFY(clickNamed(form, u"time-off-submit"_s));
     QTRY_VERIFY(shown(form, u"time-off-result"_s));
     QCOMPARE(posts(), 2);
+}
+
+void TimeOffRangeFormTest::closingWithATypedCommentAsksFirst_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("tap above the sheet") << u"tap"_s;
+    QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("close button") << u"close"_s;
+}
+
+// Written for a bug: a tap beside "NG planen" dropped the comment typed.
+// Once the request is sent, what was typed is kept and the sheet closes at once.
+void TimeOffRangeFormTest::closingWithATypedCommentAsksFirst()
+{
+    QFETCH(QString, way);
+    TimeOffResultDto result;
+    result.requests = {day({.id = 80, .date = kToday})};
+    m_server->on("POST", kCreatePath, Reply::json(result.toJson()));
+    auto running = openTimeOffRange(m_window.get(), scope(), std::nullopt);
+    QWidget *form = waitForWidget(m_window.get(), u"time-off-comment"_s);
+    QVERIFY(form);
+    ModalOverlay *sheet = ModalOverlay::topmostOverlay(m_window.get());
+    QVERIFY(sheet);
+    QVERIFY(typeIntoNamed(sheet, u"time-off-comment"_s, u"Reise"_s));
+    const auto close = [&] {
+        if (way == u"escape"_s)
+            return pressKey(Qt::Key_Escape);
+        if (way == u"close"_s)
+            return clickNamed(sheet, u"panel-close"_s);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
+        return true;
+    };
+    QVERIFY(close());
+    QVERIFY(answerDiscardQuestion(m_window.get(), false));
+    QCOMPARE(findWidget<LimitedTextEdit>(sheet, u"time-off-comment"_s)->text(), u"Reise"_s);
+
+    auto *sheetForm = sheet->content()->findChild<TimeOffRangeForm *>();
+    if (!sheetForm)
+        sheetForm = qobject_cast<TimeOffRangeForm *>(sheet->content());
+    QVERIFY(sheetForm);
+    QTRY_VERIFY(findByText(sheet, u"NG-Guthaben: 0:00 h · Prognose 10:00 h"_s));
+    sheetForm->setRange({kToday, kToday});
+    QVERIFY(clickNamed(sheet, u"time-off-submit"_s));
+    QTRY_VERIFY(shown(sheet, u"time-off-result"_s));
+    QPointer<ModalOverlay> sent(sheet);
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
+    QTRY_VERIFY(sent.isNull() || sent->isFinished());
+    QCOMPARE(ModalOverlay::topmostOverlay(m_window.get()), nullptr);
+    QTRY_VERIFY(running.isReady());
 }
 
 void TimeOffRangeFormTest::withoutStationNoSheetOpens()

@@ -38,7 +38,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -515,11 +514,8 @@ ModalOverlay *openAccrualRuleEditor(QWidget *context, ProviderScope &scope, qint
     QObject::connect(editor, &AccrualRuleEditor::saved, overlay,
                      [overlay](const AccrualRuleDto &rule) { overlay->finish(rule); });
     QObject::connect(editor, &AccrualRuleEditor::closed, overlay, [overlay] { overlay->dismiss(); });
-    // The overlay owns Escape; not dismissible, it leaves it to the editor's own close.
-    for (QShortcut *shortcut : overlay->findChildren<QShortcut *>()) {
-        if (shortcut->key() == QKeySequence(Qt::Key_Escape))
-            QObject::connect(shortcut, &QShortcut::activated, editor, &AccrualRuleEditor::requestClose);
-    }
+    // Escape goes through the editor's own close, which asks about its own changes.
+    overlay->setCancelHandler([editor] { editor->requestClose(); });
     overlay->open();
     return overlay;
 }

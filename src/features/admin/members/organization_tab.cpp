@@ -299,6 +299,8 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(u"delete-organization-name"_s);
+    // A check of the name, nothing to keep: closing the sheet asks no question for it.
+    ModalOverlay::ignoreTyping(m_name);
     m_name->setPlaceholderText(m_organization.name);
     m_name->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     m_nameFrame = new FieldFrame(u"Zur Bestätigung den Namen eingeben"_s, m_name, {}, nullptr, this);

@@ -202,7 +202,7 @@ ModalOverlay *openRelaxLegalRuleDialog(QWidget *context, const RuleConfigDto &be
     overlay->setContent(dialog);
     QObject::connect(dialog, &RelaxLegalRuleDialog::confirmed, overlay,
                      [overlay](const QString &reason) { overlay->finish(reason); });
-    QObject::connect(dialog, &RelaxLegalRuleDialog::cancelled, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(dialog, &RelaxLegalRuleDialog::cancelled, overlay, [overlay] { overlay->requestDismiss(); });
     overlay->open();
     dialog->reasonField()->setFocus(Qt::OtherFocusReason);
     return overlay;

@@ -139,7 +139,7 @@ QCoro::Task<std::optional<StationMemberDto>> pickSickMember(QWidget *context, QL
     buttons->addStretch(1);
     auto *cancel = new QPushButton(u"Abbrechen"_s, content);
     setThemeVariant(cancel, ThemeVariant::TextButton);
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->requestDismiss(); });
     buttons->addWidget(cancel);
     column->addLayout(buttons);
     overlay->setContent(content);

@@ -362,7 +362,7 @@ ModalOverlay *openStaffingTemplateDialog(QWidget *context)
         if (const auto chosen = dialog->selected())
             overlay->finish(*chosen);
     });
-    QObject::connect(dialog->cancel(), &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(dialog->cancel(), &QPushButton::clicked, overlay, [overlay] { overlay->requestDismiss(); });
     overlay->open();
     return overlay;
 }

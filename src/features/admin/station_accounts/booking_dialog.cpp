@@ -28,7 +28,6 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <any>
@@ -440,17 +439,13 @@ ModalOverlay *openBookingDialog(QWidget *context, ProviderScope &scope, BookingD
     ModalOverlay::Options options;
     options.maxWidth = BookingDialog::kContentWidth + options.padding.left() + options.padding.right();
     options.scrollable = true;
-    // A tap outside never drops what was typed; Escape goes through the dialog,
-    // which keeps itself open while its booking runs.
-    options.dismissible = false;
     auto *overlay = new ModalOverlay(context, options);
     overlay->setContent(dialog);
     QObject::connect(dialog, &BookingDialog::booked, overlay, [overlay](int count) { overlay->finish(count); });
-    QObject::connect(dialog, &BookingDialog::cancelled, overlay, [overlay] { overlay->finish(0); });
-    for (QShortcut *shortcut : overlay->findChildren<QShortcut *>()) {
-        if (shortcut->key() == QKeySequence(Qt::Key_Escape))
-            QObject::connect(shortcut, &QShortcut::activated, dialog, &BookingDialog::requestCancel);
-    }
+    // Asks before it drops what was typed.
+    QObject::connect(dialog, &BookingDialog::cancelled, overlay, [overlay] { overlay->requestFinish(0); });
+    // Escape and a tap beside it go through the dialog, which stays open while its booking runs.
+    overlay->setCancelHandler([dialog] { dialog->requestCancel(); });
     overlay->open();
     return overlay;
 }

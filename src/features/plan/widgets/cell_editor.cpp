@@ -15,6 +15,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/shift_type_picker.h"
@@ -723,7 +724,7 @@ void CellEditor::addFooter(QVBoxLayout *outer, QWidget *body)
     cancel->setEnabled(!m_busy);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_onClose)
-            m_onClose();
+            ModalOverlay::discardThen(this, m_onClose);
     });
     footerRow->addWidget(cancel);
     footerRow->addWidget(saveButton(QStringLiteral("editor-save"), footer));

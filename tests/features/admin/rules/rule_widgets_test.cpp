@@ -21,6 +21,7 @@
 #include "core/widgets/toggle_switch.h"
 
 #include "support/accessibility_probe.h"
+#include "support/discard_question.h"
 #include "support/samples/rule_samples.h"
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
@@ -692,6 +693,8 @@ void RuleWidgetsTest::dismissedGivesNoReason()
         QCOMPARE(overlays.size(), 1);
         QTest::mouseClick(overlays.first(), Qt::LeftButton, {}, QPoint(5, 5));
     }
+    // The reason typed is not dropped without asking.
+    QVERIFY(answerDiscardQuestion(&window, true));
     QTRY_VERIFY(answer->has_value());
     QCOMPARE(**answer, std::nullopt);
 }

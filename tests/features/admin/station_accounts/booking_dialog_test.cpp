@@ -16,6 +16,7 @@
 #include "features/admin/station_accounts/booking_dialog.h"
 
 #include "../station_accounts_env.h"
+#include "support/discard_question.h"
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/wait.h"
@@ -160,6 +161,7 @@ private slots:
         QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"8"_s));
         QVERIFY(!summaryShown());
         QVERIFY(clickNamed(dialog(), u"booking-cancel"_s));
+        QVERIFY(answerDiscardQuestion(m_env->window(), true));
         QVERIFY(waitUntil([&] { return m_answer->done; }));
         QCOMPARE(m_answer->count, 0);
         QVERIFY(settle(m_env->scope()));
@@ -407,30 +409,78 @@ private slots:
         choice->hidePopup();
     }
 
-    // A tap outside keeps what was typed; Escape and "Abbrechen" close without booking.
-    void tapOutsideKeepsTheInput_data()
+    // Escape, "Abbrechen" and a tap outside close at once while nothing was
+    // typed and ask "Änderungen verwerfen?" once hours or a comment were;
+    // "Weiter bearbeiten" keeps what was typed, "Verwerfen" books nothing.
+    void closingAsksOnceSomethingWasTyped_data()
     {
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("way");
-        QTest::newRow("escape") << u"escape"_s;
-        QTest::newRow("cancel") << u"cancel"_s;
+        for (const QString &way : {u"escape"_s, u"cancel"_s, u"tap"_s}) {
+            QTest::addRow("nothing typed, %s", qPrintable(way)) << QString() << way;
+            QTest::addRow("hours, %s", qPrintable(way)) << u"booking-minutes"_s << way;
+            QTest::addRow("comment, %s", qPrintable(way)) << u"booking-comment"_s << way;
+        }
     }
 
-    void tapOutsideKeepsTheInput()
+    void closingAsksOnceSomethingWasTyped()
     {
+        QFETCH(QString, field);
         QFETCH(QString, way);
         openForAnna();
-        QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"8"_s));
-        QVERIFY(clickOutside());
+        if (!field.isEmpty())
+            QVERIFY(typeIntoNamed(dialog(), field, u"7"_s));
+        QVERIFY(closeBy(way));
+        if (field.isEmpty()) {
+            QVERIFY(waitUntil([&] { return m_answer->done; }));
+            QCOMPARE(m_answer->count, 0);
+            return;
+        }
+        QVERIFY(answerDiscardQuestion(m_env->window(), false));
         QVERIFY(settle(m_env->scope()));
         QVERIFY(!m_answer->done);
-        QCOMPARE(findWidget<QLineEdit>(dialog(), u"booking-minutes"_s)->text(), u"8"_s);
-        if (way == u"escape"_s)
-            QVERIFY(pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape));
-        else
-            QVERIFY(clickNamed(dialog(), u"booking-cancel"_s));
+        QCOMPARE(findWidget<QLineEdit>(dialog(), field)->text(), u"7"_s);
+        QVERIFY(closeBy(way));
+        QVERIFY(answerDiscardQuestion(m_env->window(), true));
         QVERIFY(waitUntil([&] { return m_answer->done; }));
         QCOMPARE(m_answer->count, 0);
         QCOMPARE(m_env->server().count("POST", kSinglePath), 0);
+    }
+
+    // Written for a bug: Escape on the open "Konto" list closed the dialog and the 7 was gone.
+    void escapeOnTheOpenAccountListClosesOnlyTheList()
+    {
+        open({.accountTypes = {accountType(1, u"Urlaub"_s), accountType(2, u"Überstunden"_s, true, true)},
+              .organizationId = account_samples::kOrganization,
+              .people = anna()});
+        QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"7"_s));
+        auto *choice = findWidget<QComboBox>(dialog(), u"booking-account-type"_s);
+        choice->setFocus(Qt::TabFocusReason);
+        QVERIFY(pressKey(choice, Qt::Key_F4));
+        QTRY_VERIFY(choice->view()->isVisible());
+        QVERIFY(pressKey(Qt::Key_Escape));
+        QTRY_VERIFY(!choice->view()->isVisible());
+        QVERIFY(settle(m_env->scope()));
+        QVERIFY(!m_answer->done);
+        QVERIFY(dialog() && dialog()->isVisible());
+        QCOMPARE(ModalOverlay::topmostOverlay(m_env->window())->content(), dialog());
+        QCOMPARE(findWidget<QLineEdit>(dialog(), u"booking-minutes"_s)->text(), u"7"_s);
+    }
+
+    // Written for a bug: the first digit added the summary, the dialog centred
+    // again and "Kommentar" moved up under the pointer.
+    void theFirstDigitMovesNothingBelowIt()
+    {
+        openForAnna();
+        QVERIFY(settle(m_env->scope()));
+        QWidget *comment = findWidget(dialog(), u"booking-comment"_s);
+        QWidget *window = m_env->window();
+        const QPoint before = comment->mapTo(window, QPoint(0, 0));
+        QVERIFY(!summaryShown());
+        QVERIFY(typeIntoNamed(dialog(), u"booking-minutes"_s, u"7"_s));
+        QTRY_VERIFY(summaryShown());
+        QVERIFY(settle(m_env->scope()));
+        QCOMPARE(comment->mapTo(window, QPoint(0, 0)), before);
     }
 
 private:
@@ -513,6 +563,17 @@ private:
             return false;
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
         return true;
+    }
+
+    bool closeBy(const QString &way) const
+    {
+        // Escape reaches the dialog that has the keyboard: the comment field takes it (nothing typed).
+        if (way == u"escape"_s)
+            return typeIntoNamed(dialog(), u"booking-comment"_s, QString(), true)
+                   && pressKey(findWidget(dialog(), u"booking-comment"_s), Qt::Key_Escape);
+        if (way == u"cancel"_s)
+            return clickNamed(dialog(), u"booking-cancel"_s);
+        return clickOutside();
     }
 
     DurationFormField *amountField() const { return dialog()->findChild<DurationFormField *>(); }

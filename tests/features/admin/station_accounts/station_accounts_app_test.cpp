@@ -3,6 +3,7 @@
 // takeover, takes over one balance, and is back at the table with the new
 // balance; a refused takeover says why and keeps the page with its values.
 
+#include "core/theme/design_tokens.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/raw_paste_line_edit.h"
@@ -16,6 +17,7 @@
 #include "support/widget_helpers.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,6 +191,10 @@ void StationAccountsAppTest::aBulkBookingStaysOpenUntilItsAnswer()
     const QPoint corner(4, app.window()->height() - 4);
     QWidget *atCorner = app.window()->childAt(corner);
     QVERIFY(atCorner == overlay || overlay->isAncestorOf(atCorner));
+    // Written for a bug: at 400 the navigation stayed bright under the dim layer and looked usable.
+    const QImage shown = app.window()->grab().toImage();
+    const int canvas = qGray(DesignTokens::of().canvas().rgb());
+    QVERIFY2(qGray(shown.pixel(corner)) < canvas - 30, qPrintable(shown.pixelColor(corner).name()));
 
     QVERIFY(typeIntoNamed(dialog, u"booking-minutes"_s, u"8"_s));
     QVERIFY(clickNamed(dialog, u"confirm-booking"_s));
