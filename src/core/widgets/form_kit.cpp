@@ -116,7 +116,7 @@ void FieldFrame::setLabel(const QString &label)
 void FieldFrame::setLabelStyle(TextRole role, const QColor &color)
 {
     // The style sheet first: set later, it would give the label back the font it had.
-    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    setTextColor(m_label, color);
     m_label->setFont(DesignTokens::of(this).textStyle(role).font(font()));
 }
 
