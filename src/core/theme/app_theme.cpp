@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/app_style.h"
+#include "core/theme/sick_colors.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -345,6 +346,44 @@ QString buildStyleSheet(const DesignTokens &t)
              .arg(rs)
              .arg(fontCss(t.textStyle(TextRole::BodySmall).withColor(s.onInverseSurface))));
 
+    // Bars, bare controls and button tones come last: they share their
+    // selectors' weight with the hover, focus and disabled rules above and
+    // win over them.
+    rule(variantSelector("QWidget", ThemeVariant::TopBar),
+         QStringLiteral("background-color: %1; border-bottom: 1px solid %2; ").arg(css(white), css(t.divider())));
+    rule(variantSelector("QWidget", ThemeVariant::BottomBar),
+         QStringLiteral("background-color: %1; border-top: 1px solid %2; ").arg(css(white), css(t.divider())));
+    const QString bareButton = variantSelector("QPushButton", ThemeVariant::BareButton);
+    rule(bareButton + QStringLiteral(", ") + bareButton + QStringLiteral(":hover, ") + bareButton
+             + QStringLiteral(":pressed"),
+         QStringLiteral("min-height: 0px; padding: 0px; border: none; background: transparent; "));
+    rule(variantSelector("QScrollArea", ThemeVariant::ClearScrollArea), QStringLiteral("background: transparent; "));
+    const QString listRow = variantSelector("QPushButton", ThemeVariant::ListRow);
+    const QString currentRow = listRow + QStringLiteral("[%1=\"true\"]").arg(QLatin1String(kCurrentRowProperty));
+    rule(listRow, QStringLiteral("text-align: left; border: none; border-radius: 0px; padding: 0px; "
+                                 "background: transparent; "));
+    rule(listRow + QStringLiteral(":hover"), QStringLiteral("background: %1; ").arg(css(t.hoverOverlay())));
+    rule(currentRow + QStringLiteral(", ") + currentRow + QStringLiteral(":hover"),
+         QStringLiteral("background: %1; ").arg(css(s.primaryContainer)));
+    const auto tone = [](ButtonTone value) {
+        return QStringLiteral("QPushButton[%1=\"%2\"]:enabled")
+            .arg(QLatin1String(kButtonToneProperty), buttonToneName(value));
+    };
+    rule(tone(ButtonTone::Error), QStringLiteral("color: %1; ").arg(css(s.error)));
+    rule(tone(ButtonTone::ErrorText), QStringLiteral("color: %1; ").arg(css(t.fieldErrorText())));
+    rule(tone(ButtonTone::ErrorOutlined), QStringLiteral("color: %1; border-color: %1; ").arg(css(s.error)));
+    rule(tone(ButtonTone::SuccessOutlined),
+         QStringLiteral("color: %1; border-color: %1; ").arg(css(sickColors().green.text)));
+    // The filled one keeps its fill under the pointer, like the filled button's own colour.
+    const QString errorFilled = QStringLiteral("QPushButton[%1=\"%2\"]")
+                                    .arg(QLatin1String(kButtonToneProperty), buttonToneName(ButtonTone::ErrorFilled));
+    rule(errorFilled + QStringLiteral(", ") + errorFilled + QStringLiteral(":hover, ") + errorFilled
+             + QStringLiteral(":pressed"),
+         QStringLiteral("background-color: %1; color: %2; border: 1px solid %1; ").arg(css(s.error), css(s.onError)));
+    rule(errorFilled + QStringLiteral(":disabled"),
+         QStringLiteral("background-color: %1; color: %2; border-color: %1; ")
+             .arg(css(t.divider()), css(t.textDisabled())));
+
     return rules.join(QLatin1Char('\n'));
 }
 
@@ -369,6 +408,24 @@ QString themeVariantName(ThemeVariant variant)
     case ThemeVariant::FieldError: return QStringLiteral("fieldError");
     case ThemeVariant::DialogTitle: return QStringLiteral("dialogTitle");
     case ThemeVariant::DialogContent: return QStringLiteral("dialogContent");
+    case ThemeVariant::TopBar: return QStringLiteral("topBar");
+    case ThemeVariant::BottomBar: return QStringLiteral("bottomBar");
+    case ThemeVariant::BareButton: return QStringLiteral("bareButton");
+    case ThemeVariant::ClearScrollArea: return QStringLiteral("clearScrollArea");
+    case ThemeVariant::ListRow: return QStringLiteral("listRow");
+    }
+    return {};
+}
+
+QString buttonToneName(ButtonTone tone)
+{
+    switch (tone) {
+    case ButtonTone::None: return {};
+    case ButtonTone::Error: return QStringLiteral("error");
+    case ButtonTone::ErrorText: return QStringLiteral("errorText");
+    case ButtonTone::ErrorOutlined: return QStringLiteral("errorOutlined");
+    case ButtonTone::ErrorFilled: return QStringLiteral("errorFilled");
+    case ButtonTone::SuccessOutlined: return QStringLiteral("successOutlined");
     }
     return {};
 }
@@ -401,31 +458,70 @@ void installAppStyleSheet(const AppTheme &theme)
     qApp->setStyleSheet(theme.styleSheet);
 }
 
-void setThemeVariant(QWidget *widget, ThemeVariant variant)
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
 {
     if (!widget)
         return;
-    widget->setProperty(kThemeVariantProperty, themeVariantName(variant));
+    widget->setProperty(name, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+void setThemeVariant(QWidget *widget, ThemeVariant variant)
+{
+    setStyleProperty(widget, kThemeVariantProperty, themeVariantName(variant));
+}
+
+void setButtonTone(QWidget *button, ButtonTone tone)
+{
+    setStyleProperty(button, kButtonToneProperty, buttonToneName(tone));
 }
 
 void hideMenuArrow(QWidget *button)
 {
     if (!button || button->property(kNoMenuArrowProperty).toBool())
         return;
-    button->setProperty(kNoMenuArrowProperty, true);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    setStyleProperty(button, kNoMenuArrowProperty, true);
 }
 
 void setFieldErrorState(QWidget *field, bool error)
 {
     if (!field || field->property(kFieldErrorProperty).toBool() == error)
         return;
-    field->setProperty(kFieldErrorProperty, error);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
-    field->update();
+    setStyleProperty(field, kFieldErrorProperty, error);
+}
+
+namespace {
+
+// The selector of the widget alone, by a mark only it carries: a type would
+// match its children of that type too, a bare rule all of them, and a name
+// may change or be shared.
+QString ownSelector(QWidget *widget)
+{
+    static quint64 next = 0;
+    QVariant mark = widget->property("ownLook");
+    if (!mark.isValid()) {
+        mark = ++next;
+        widget->setProperty("ownLook", mark);
+    }
+    return QStringLiteral("*[ownLook=\"%1\"]").arg(mark.toULongLong());
+}
+
+} // namespace
+
+void setBoxLook(QWidget *widget, const CardDecoration &look)
+{
+    if (!widget)
+        return;
+    widget->setStyleSheet(ownSelector(widget) + QStringLiteral(" { ") + look.styleSheet() + QStringLiteral(" }"));
+}
+
+void setFillLook(QWidget *widget, const QColor &fill, qreal radius)
+{
+    if (!widget)
+        return;
+    widget->setStyleSheet(QStringLiteral("%1 { background: %2; border-radius: %3px; }")
+                              .arg(ownSelector(widget), fill.name(QColor::HexArgb))
+                              .arg(radius));
 }

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -42,6 +43,23 @@ enum class ThemeVariant {
     FieldError,      // QLabel: error text under an input field
     DialogTitle,     // QLabel: the title of a dialog
     DialogContent,   // QLabel: the body text of a dialog
+    TopBar,          // QWidget: a white bar with a hairline below (a page's title bar, filters)
+    BottomBar,       // QWidget: a white bar with a hairline above (a form's actions)
+    BareButton,      // QPushButton: no frame, fill or padding; its children draw the face
+    ClearScrollArea, // QScrollArea: no fill of its own round its content
+    ListRow,         // QPushButton: a row of a list, filled under the pointer and while current
+};
+
+// The tone of a button's text (and border) beside the theme's variants: a
+// destructive action in red. Applies while the button is enabled; a disabled
+// one looks like every other disabled button.
+enum class ButtonTone {
+    None,
+    Error,          // the error red: remove, delete
+    ErrorText,      // the darker red of error texts: deactivate, withdraw
+    ErrorOutlined,  // text and border in the error red
+    ErrorFilled,    // white on the error red: the confirmation of a destructive step
+    SuccessOutlined, // text and border in the success green: reported well again
 };
 
 // The dynamic property the style sheet matches on, and a boolean one that
@@ -50,6 +68,10 @@ inline constexpr char kThemeVariantProperty[] = "themeVariant";
 inline constexpr char kFieldErrorProperty[] = "fieldError";
 // A boolean one that hides the arrow of a button that opens a menu.
 inline constexpr char kNoMenuArrowProperty[] = "noMenuArrow";
+// A boolean one that tints a list row as the current one.
+inline constexpr char kCurrentRowProperty[] = "currentRow";
+// The button tone the style sheet matches on.
+inline constexpr char kButtonToneProperty[] = "buttonTone";
 
 [[nodiscard]] AppTheme buildAppTheme();
 enum class AppThemeParts { All, WithoutStyleSheet };
@@ -59,11 +81,24 @@ enum class AppThemeParts { All, WithoutStyleSheet };
 void installAppTheme(const AppTheme &theme, AppThemeParts parts = AppThemeParts::All);
 void installAppStyleSheet(const AppTheme &theme);
 
+// Sets a dynamic property the style sheet matches on and re-polishes the
+// widget, which a property set after the widget was polished needs.
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 // Sets the variant property and re-polishes the widget so the look follows.
 void setThemeVariant(QWidget *widget, ThemeVariant variant);
+void setButtonTone(QWidget *button, ButtonTone tone);
+// A box in a feature's own colours: fill, border and corners of the widget
+// alone (not its children). The application's sheet cannot take colours from
+// a widget (its palette() values are the application's), so such a box gets
+// a rule of its own, written here and nowhere else.
+void setBoxLook(QWidget *widget, const CardDecoration &look);
+// A plain fill with round corners behind a label's icon or text (a badge,
+// a dot, a tile); radius half the side makes it a circle.
+void setFillLook(QWidget *widget, const QColor &fill, qreal radius);
 // Marks or unmarks an input field as erroneous (red border).
 void setFieldErrorState(QWidget *field, bool error);
 // Hides the menu arrow of a tool or push button whose icon already says it
 // opens a menu (a "more" button, an add button with a choice).
 void hideMenuArrow(QWidget *button);
 [[nodiscard]] QString themeVariantName(ThemeVariant variant);
+[[nodiscard]] QString buttonToneName(ButtonTone tone);

@@ -56,6 +56,8 @@ void BusyButton::setOutlined(int minimumHeight)
     m_outlined = true;
     setThemeVariant(this, ThemeVariant::None);
     setMinimumHeight(minimumHeight);
+    // The kit's outlined button: its height is the caller's, and only a sheet's
+    // min-height wins over the theme's button rule.
     setStyleSheet(outlinedButtonStyle(this, minimumHeight));
     refresh();
 }

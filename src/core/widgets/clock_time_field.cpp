@@ -249,8 +249,7 @@ TimeBox::TimeBox(const QString &title, const QList<QWidget *> &elements, QWidget
     const PanelColors &c = t.panels();
     setObjectName(QStringLiteral("editor-time-box"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#editor-time-box { background-color: %1; border: 1px solid %2; border-radius: 8px; }")
-                      .arg(c.timeBoxFill.name(QColor::HexArgb), c.timeBoxBorder.name(QColor::HexArgb)));
+    setBoxLook(this, t.cardDecoration(c.timeBoxFill, c.timeBoxBorder, 8));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM,
                                DesignTokens::kSpaceM);

@@ -1,8 +1,8 @@
 #include "core/widgets/detail_page.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/elided_label.h"
-
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 
@@ -21,7 +21,7 @@ DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_c
     setObjectName(QStringLiteral("detail-page"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("DetailPage { background-color: %1; }").arg(t.pageBackground().name()));
+    setFillLook(this, t.pageBackground(), 0);
     // Holds the focus when pushed (Escape closes it) but is no Tab stop of its own.
     setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(title);
@@ -31,8 +31,7 @@ DetailPage::DetailPage(QWidget *host, const QString &title) : QWidget(host), m_c
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("detail-page-bar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#detail-page-bar { background-color: %1; border-bottom: 1px solid %2; }")
-                           .arg(t.canvas().name(), t.divider().name()));
+    setThemeVariant(bar, ThemeVariant::TopBar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
     row->setSpacing(DesignTokens::kSpaceS);

@@ -99,11 +99,7 @@ private:
 
 void applyDestructiveStyle(QWidget *button)
 {
-    const DesignTokens &t = DesignTokens::of();
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %1; }"
-                                         "QPushButton:disabled { background-color: %3; color: %4; border-color: %3; }")
-                              .arg(t.scheme().error.name(), t.scheme().onError.name(), t.divider().name(),
-                                   t.textDisabled().name()));
+    setButtonTone(button, ButtonTone::ErrorFilled);
 }
 
 ModalOverlay *showConfirmDialog(QWidget *context, const QString &title, const QString &message,

@@ -61,6 +61,7 @@ void ErrorLine::buildBox()
 {
     setObjectName(QStringLiteral("formErrorText"));
     const DesignTokens &tokens = DesignTokens::of(this);
+    // Own sheet: the box colours its labels too and keeps a gap below itself.
     setStyleSheet(QStringLiteral("#formErrorText { background: %1; border-radius: %2px; margin-bottom: %3px; }"
                                  " #formErrorText QLabel { color: %4; background: transparent; }")
                       .arg(tokens.scheme().errorContainer.name(QColor::HexArgb))

@@ -116,6 +116,7 @@ void FieldFrame::setLabel(const QString &label)
 void FieldFrame::setLabelStyle(TextRole role, const QColor &color)
 {
     // The style sheet first: set later, it would give the label back the font it had.
+    // Own sheet: the caption keeps its colour under a parent sheet that names labels.
     m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     m_label->setFont(DesignTokens::of(this).textStyle(role).font(font()));
 }

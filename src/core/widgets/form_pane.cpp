@@ -1,5 +1,6 @@
 #include "core/widgets/form_pane.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/layout_aids.h"
@@ -31,7 +32,6 @@ public:
 FormPane::FormPane(const QList<QWidget *> &fields, const QList<QWidget *> &actions, int maxWidth, QWidget *parent)
     : QWidget(parent), m_maxWidth(maxWidth)
 {
-    const DesignTokens &t = DesignTokens::of(parent);
     setObjectName(QStringLiteral("form-pane"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +55,7 @@ FormPane::FormPane(const QList<QWidget *> &fields, const QList<QWidget *> &actio
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("form-pane-actions"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    m_bar->setStyleSheet(QStringLiteral("#form-pane-actions { background-color: %1; border-top: 1px solid %2; }")
-                             .arg(t.panels().actionBarFill.name(), t.divider().name()));
+    setThemeVariant(m_bar, ThemeVariant::BottomBar);
     auto *barLayout = new QVBoxLayout(m_bar);
     barLayout->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceM, DesignTokens::kSpaceXl, DesignTokens::kSpaceM);
     auto *strip = new QWidget;

@@ -153,6 +153,7 @@ void MinutesText::refresh()
     else
         p.setColor(QPalette::WindowText, QApplication::palette(this).color(QPalette::WindowText));
     setPalette(p);
+    // Own sheet as well as the palette: a parent's sheet that names QLabel colours would win over the palette.
     setStyleSheet(color ? QStringLiteral("color: %1;").arg(color->name(QColor::HexArgb)) : QString());
 }
 

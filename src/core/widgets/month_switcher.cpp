@@ -1,6 +1,7 @@
 #include "core/widgets/month_switcher.h"
 
 #include "core/format/formatters.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/widget_palette.h"
@@ -22,6 +23,7 @@ OutlinedIconButton::OutlinedIconButton(Icon icon, const QString &tooltip, std::f
     setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
+    // Own sheet: the arrows are framed tool buttons in the switcher's colours, unlike the theme's bare ones.
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; padding: 0; }"
                                  "QToolButton:hover { background: %4; }"
                                  "QToolButton:disabled { border-color: %5; }"
@@ -107,7 +109,7 @@ MonthBar::MonthBar(const YearMonth &month, std::function<void()> onPrevious, std
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    setThemeVariant(scroll, ThemeVariant::ClearScrollArea);
     scroll->setWidget(inner);
     const int height = inner->sizeHint().height();
     scroll->setFixedHeight(height + 1);

@@ -1,6 +1,8 @@
 #include "core/widgets/notice_box.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/theme/text_color.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,8 +40,7 @@ QLabel *noticeLabel(const QString &text, const TextStyle &style, const QString &
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(style.font(label->font()));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                             .arg(style.color.value_or(DesignTokens::of().textPrimary()).name(QColor::HexArgb)));
+    setTextColor(label, style.color.value_or(DesignTokens::of().textPrimary()));
     return label;
 }
 
@@ -56,9 +57,7 @@ NoticeBox::NoticeBox(const QString &message, NoticeTone tone, const QString &tit
     setObjectName(QStringLiteral("notice-box"));
     setAttribute(Qt::WA_StyledBackground);
     // By class: the object name belongs to the caller's key.
-    setStyleSheet(QStringLiteral("NoticeBox { background-color: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(look.fill.name(QColor::HexArgb), look.border.name(QColor::HexArgb))
-                      .arg(DesignTokens::kRadius));
+    setBoxLook(this, DesignTokens::of().cardDecoration(look.fill, look.border));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                             DesignTokens::kSpaceSM);

@@ -56,6 +56,7 @@ NumberStepper::NumberStepper(NumberStepperOptions options, QWidget *parent)
         QRegularExpression(u"\\d{0,%1}"_s.arg(std::max(1, m_options.maxDigits))), m_edit));
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->setAccessibleName(m_options.accessibleName);
+    // Own sheet: the bare field inside the stepper's frame; the theme's field rules would frame it.
     m_edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0; }"_s);
     m_edit->installEventFilter(this);
 

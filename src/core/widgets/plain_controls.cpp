@@ -1,5 +1,6 @@
 #include "core/widgets/plain_controls.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 
@@ -51,8 +52,7 @@ QFrame *cardFrame(const QString &objectName, QWidget *parent, std::optional<QCol
 {
     auto *card = new QFrame(parent);
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { %2 } QFrame#%1 QLabel { background: transparent; border: none; }")
-                            .arg(objectName, DesignTokens::of(parent).cardDecoration(fill, border).styleSheet()));
+    setBoxLook(card, DesignTokens::of(parent).cardDecoration(fill, border));
     return card;
 }
 
@@ -75,6 +75,7 @@ QPushButton *outlinedButton(const QString &text, int minimumHeight, QWidget *par
     auto *button = new QPushButton(text, parent);
     button->setMinimumHeight(minimumHeight);
     button->setCursor(Qt::PointingHandCursor);
+    // Own sheet: the height is the caller's (see outlinedButtonStyle).
     button->setStyleSheet(outlinedButtonStyle(parent, minimumHeight));
     return button;
 }
@@ -85,6 +86,7 @@ QPushButton *linkButton(const QString &text, QWidget *parent, const QColor &colo
     auto *button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // Own sheet: the link's colour is the caller's, and a button's colour only follows a sheet.
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %2px %3px;"
                                          " font-weight: 600; } QPushButton:disabled { color: %4; }")
                               .arg((color.isValid() ? color : tokens.scheme().primary).name())

@@ -52,9 +52,7 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
     setObjectName(QStringLiteral("snack-bar"));
     setThemeVariant(this, ThemeVariant::SnackBar);
     // The colours of this message win over the theme's snack bar look.
-    setStyleSheet(QStringLiteral("#snack-bar { background-color: %1; border: none; border-radius: %2px; }")
-                      .arg(background.name(QColor::HexArgb))
-                      .arg(DesignTokens::kRadius));
+    setFillLook(this, background, DesignTokens::kRadius);
     setAttribute(Qt::WA_StyledBackground);
 
     auto *layout = new QHBoxLayout(this);
@@ -82,6 +80,7 @@ SnackBar::SnackBar(QWidget *window, SnackBarMessage message) : QFrame(window), m
         setThemeVariant(action, ThemeVariant::SnackBarAction);
         // Over a coloured message the action takes the message's text colour.
         if (m_message.background) {
+            // Own sheet: the action takes the message's own text colour.
             action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                                  "font-weight: 600; padding: 6px 8px; }")
                                       .arg(textColor.name(QColor::HexArgb)));

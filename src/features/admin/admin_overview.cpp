@@ -130,8 +130,7 @@ OverviewStationNotice::OverviewStationNotice(ProviderScope &scope, const Session
 {
     setObjectName(u"overview-station-notice"_s);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(u"QWidget#overview-station-notice { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-        colorToHex(pageTones().noPlanFill), colorToHex(pageTones().noPlanBorder), QString::number(8)));
+    setBoxLook(this, DesignTokens::of().cardDecoration(pageTones().noPlanFill, pageTones().noPlanBorder, 8));
     QVBoxLayout *column = pageColumn(this, DesignTokens::kSpaceS);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceML, DesignTokens::kSpaceL,
                                DesignTokens::kSpaceML);

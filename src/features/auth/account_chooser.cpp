@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/content_slot.h"
@@ -17,6 +18,7 @@
 #include "features/auth/login_layout.h"
 #include "features/auth/server_pill.h"
 #include "features/auth/server_switcher.h"
+#include "features/auth/sign_in_widgets_p.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -76,9 +78,7 @@ LoginAccountsView::LoginAccountsView(ProviderScope &scope, QWidget *parent) : QW
     auto *card = new QFrame(body);
     card->setObjectName(QStringLiteral("storedAccounts"));
     card->setAccessibleName(QStringLiteral("Gespeicherte Konten"));
-    card->setStyleSheet(QStringLiteral("QFrame#storedAccounts { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(tokens.canvas().name(), tokens.border().name())
-                            .arg(DesignTokens::kRadius + 4));
+    setBoxLook(card, tokens.cardDecoration(tokens.canvas(), tokens.border(), DesignTokens::kRadius + 4));
     m_list = new QVBoxLayout(card);
     m_list->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kSpaceXs, DesignTokens::kLineWidth,
                                DesignTokens::kSpaceXs);
@@ -202,10 +202,7 @@ NoAccountOnServerHint::NoAccountOnServerHint(ProviderScope &scope, QWidget *pare
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("noAccountOnServerCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#noAccountOnServerCard { background: %1; border: 1px solid %2;"
-                                       " border-radius: %3px; }")
-                            .arg(tokens.severityFill(Severity::Info).name(), tokens.severityRing(Severity::Info).name())
-                            .arg(DesignTokens::kRadius));
+    setBoxLook(card, tokens.cardDecoration(tokens.severityFill(Severity::Info), tokens.severityRing(Severity::Info)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
     row->setSpacing(DesignTokens::kSpaceM);
@@ -226,7 +223,7 @@ NoAccountOnServerHint::NoAccountOnServerHint(ProviderScope &scope, QWidget *pare
         if (self)
             showServerSwitcher(self, *scopePtr);
     }, card);
-    link->setStyleSheet(link->styleSheet() + QStringLiteral(" QPushButton { padding-left: 0; }"));
+    alignLinkStart(link);
     texts->addWidget(link, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     outer->addWidget(card);

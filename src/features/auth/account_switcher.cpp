@@ -7,6 +7,7 @@
 #include "core/models/wire_enum.h"
 #include "core/router/app_router.h"
 #include "core/settings/settings_controller.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/adaptive_sheet.h"
@@ -282,12 +283,9 @@ AccountTile::AccountTile(const StoredAccount &account, AccountTileOptions option
     const DesignTokens &tokens = DesignTokens::of(this);
     const bool signedOut = !account.isSignedIn();
     const bool tinted = options.active && options.highlightActive;
-    setStyleSheet(QStringLiteral("QPushButton#accountTile { text-align: left; border: none; border-radius: 0;"
-                                 " padding: 0; background: %1; }"
-                                 " QPushButton#accountTile:hover { background: %2; }")
-                      .arg(tinted ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent"),
-                           tinted ? tokens.scheme().primaryContainer.name()
-                                  : tokens.hoverOverlay().name(QColor::HexArgb)));
+    // Tinted while it is the active account.
+    setThemeVariant(this, ThemeVariant::ListRow);
+    setStyleProperty(this, kCurrentRowProperty, tinted);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceL, options.large ? DesignTokens::kSpaceM : DesignTokens::kSpaceS,

@@ -42,6 +42,7 @@ QLineEdit *welcomeNameField(const QString &objectName, const QString &text, bool
     field->setMinimumHeight(loginControlHeight(parent));
     field->setReadOnly(locked);
     if (locked) {
+        // Own sheet: the locked field's text in the secondary colour; the theme's field rule sets the colour.
         field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(tokens.textSecondary().name()));
         auto *lock = field->addAction(tintedIcon(Icon::Lock, tokens.textSecondary()), QLineEdit::TrailingPosition);
         lock->setText(QStringLiteral("von der Stationsleitung eingetragen"));

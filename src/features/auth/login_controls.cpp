@@ -87,6 +87,7 @@ LoginPrimaryButton::LoginPrimaryButton(const QString &label, QWidget *parent)
     setMinimumHeight(DesignTokens::kControlHeightL);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
+    // Own sheet: the sign-in's own filled button, its height and corners the sign-in's.
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
                                  " font-weight: 600; padding: 0 %4px; }"
                                  " QPushButton:disabled { background: %5; }")
@@ -175,6 +176,7 @@ LoginTextLink::LoginTextLink(const QString &label, std::function<void()> action,
     const DesignTokens &tokens = DesignTokens::of(this);
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
+    // Own sheet: the sign-in's text link in the primary colour.
     setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: %2px %3px;"
                                  " font-weight: 600; text-align: left; }"
                                  " QPushButton:disabled { color: %4; }")
@@ -221,9 +223,8 @@ LoginModeSwitch::LoginModeSwitch(LoginMode selected, QWidget *parent) : QFrame(p
     setAccessibleName(QStringLiteral("Anmeldeart"));
     // The list of its tabs; as a frame, screen readers took it for an inactive window and dropped its tabs' focus.
     replaceAccessibleInterface(this, new QAccessibleWidget(this, QAccessible::PageTabList));
-    setStyleSheet(QStringLiteral("#loginModeSwitch { background: %1; border-radius: %2px; }")
-                      .arg(QStringLiteral("#E6ECF2")) // one step darker than the page, so white stands out
-                      .arg(DesignTokens::kRadius + 2));
+    // One step darker than the page, so white stands out.
+    setFillLook(this, QColor(0xE6ECF2), DesignTokens::kRadius + 2);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceXs, DesignTokens::kSpaceXs, DesignTokens::kSpaceXs,
                             DesignTokens::kSpaceXs);

@@ -1,5 +1,6 @@
 #include "features/auth/login_layout.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/app_logo.h"
@@ -49,8 +50,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     auto *nameRow = new QHBoxLayout();
     auto *tile = new QWidget(this);
     tile->setObjectName(QStringLiteral("brandLogoTile"));
-    tile->setStyleSheet(QStringLiteral("#brandLogoTile { background: %1; border-radius: 10px; }")
-                            .arg(tokens.canvas().name()));
+    setFillLook(tile, tokens.canvas(), 10);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
                                    DesignTokens::kSpaceXsS);
@@ -78,8 +78,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
         mark->setPixmap(iconPixmap(Icon::Check, ink, 18, mark->devicePixelRatioF()));
         mark->setFixedSize(26, 26);
         mark->setAlignment(Qt::AlignCenter);
-        mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 13px;")
-                                .arg(tokens.markGreen().name()));
+        setFillLook(mark, tokens.markGreen(), 13);
         row->addWidget(mark);
         row->addWidget(textLabel(line, tokens.textStyle(TextRole::BodyLarge), this, {.color = ink}), 1);
         column->addLayout(row);

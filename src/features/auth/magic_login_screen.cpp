@@ -10,6 +10,7 @@
 #include "core/router/app_router.h"
 #include "core/join/deep_link_handler.h"
 #include "core/settings/program_clock.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/accessibility.h"
@@ -447,10 +448,7 @@ void MagicLoginScreen::refreshWaiting()
     const QColor symbolColour = expired ? tokens.textSecondary() : tokens.scheme().primary;
     m_mailSymbol->setPixmap(
         iconPixmap(expired ? Icon::MarkEmailUnread : Icon::Mail, symbolColour, 32, m_mailSymbol->devicePixelRatioF()));
-    m_mailSymbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
-                                    .arg((expired ? tokens.scheme().surfaceContainerHigh
-                                                  : tokens.severityFill(Severity::Info))
-                                             .name()));
+    setFillLook(m_mailSymbol, expired ? tokens.scheme().surfaceContainerHigh : tokens.severityFill(Severity::Info), 32);
     m_waitingTitle->setText(expired ? QStringLiteral("Link abgelaufen") : QStringLiteral("Prüfe dein Postfach"));
     const QString address = QStringLiteral("<b>") + m_sentEmail.toHtmlEscaped() + QStringLiteral("</b>");
     if (expired) {

@@ -150,8 +150,7 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("knownServers"));
     card->setAccessibleName(QStringLiteral("Bekannte Server"));
-    // Scoped to the card: a rule without selector would frame every label of every row.
-    card->setStyleSheet(QStringLiteral("QFrame#knownServers { %1 }").arg(tokens.cardDecoration().styleSheet()));
+    setThemeVariant(card, ThemeVariant::Card);
     m_list = new QVBoxLayout(card);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -315,12 +314,9 @@ QWidget *ServerSwitcherPanel::rowFor(const ServerEntry &entry)
     row->setCheckable(true);
     row->setChecked(entry.current);
     exposeAsSelectable(row, SelectableRole::Button);
-    row->setStyleSheet(QStringLiteral("QPushButton#serverRow { text-align: left; border: none; border-radius: 0; padding: 0;"
-                                      " background: %1; }"
-                                      " QPushButton#serverRow:hover { background: %2; }")
-                           .arg(entry.current ? tokens.scheme().primaryContainer.name() : QStringLiteral("transparent"),
-                                entry.current ? tokens.scheme().primaryContainer.name()
-                                              : tokens.hoverOverlay().name(QColor::HexArgb)));
+    // Tinted while it is the current server.
+    setThemeVariant(row, ThemeVariant::ListRow);
+    setStyleProperty(row, kCurrentRowProperty, entry.current);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM);
     auto *mark = new QLabel(entry.current ? QStringLiteral("◉") : QStringLiteral("○"), row);

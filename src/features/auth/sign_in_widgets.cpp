@@ -25,6 +25,7 @@ QPushButton *signInTextButton(const QString &text, QWidget *parent)
 
 void alignLinkStart(QPushButton *link)
 {
+    // Adds to the link's own sheet, the only place its padding is set.
     link->setStyleSheet(link->styleSheet() + QStringLiteral(" QPushButton { padding-left: 0px; }"));
 }
 

@@ -41,10 +41,8 @@ SlowStartHint::SlowStartHint(ProviderScope &scope, std::function<void()> retry, 
     setObjectName(QStringLiteral("slowStartHint"));
     const DesignTokens &tokens = DesignTokens::of(this);
     const QColor tone = tokens.severityText(Severity::Warning);
-    setStyleSheet(QStringLiteral("QFrame#slowStartHint { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                                 " QFrame#slowStartHint QLabel { background: transparent; }")
-                      .arg(tokens.severityFill(Severity::Warning).name(), tokens.severityRing(Severity::Warning).name())
-                      .arg(DesignTokens::kRadius + 2));
+    setBoxLook(this, tokens.cardDecoration(tokens.severityFill(Severity::Warning), tokens.severityRing(Severity::Warning),
+                                         DesignTokens::kRadius + 2));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
     column->setSpacing(DesignTokens::kSpaceXs);

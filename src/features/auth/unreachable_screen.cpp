@@ -254,11 +254,9 @@ QWidget *UnreachableScreen::buildChecklist(QWidget *column)
 // The signed-in account and "Abmelden".
 QFrame *UnreachableScreen::buildFooter()
 {
-    const DesignTokens &tokens = DesignTokens::of(this);
     auto *footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("unreachableFooter"));
-    footer->setStyleSheet(QStringLiteral("#unreachableFooter { background: %1; border-top: 1px solid %2; }")
-                              .arg(tokens.canvas().name(), tokens.divider().name()));
+    setThemeVariant(footer, ThemeVariant::BottomBar);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
     m_footerAccount = new QHBoxLayout();
@@ -329,18 +327,14 @@ void UnreachableScreen::refresh()
     const QColor badgeTone = m_offline ? grey : amber;
     m_badge->setPixmap(
         iconPixmap(m_offline ? Icon::WifiOff : Icon::CloudOff, badgeTone, 36, m_badge->devicePixelRatioF()));
-    m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
-                               .arg((m_offline ? tokens.scheme().surfaceContainerHigh : tokens.severityFill(Severity::Warning))
-                                        .name()));
+    setFillLook(m_badge, m_offline ? tokens.scheme().surfaceContainerHigh : tokens.severityFill(Severity::Warning), 36);
     m_title->setText(wording.title);
     m_explanation->setText(
         m_offline ? QStringLiteral("Dein Gerät hat gerade kein Internet. Sobald es wieder Netz hat, geht es von selbst weiter.")
                   : QStringLiteral("Deine Daten bleiben gespeichert. Sobald der Server wieder antwortet, geht es von selbst weiter."));
-    m_card->setStyleSheet(QStringLiteral("QFrame#unreachableStatus { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(tokens.canvas().name(), (m_retrying ? blue : tokens.border()).name())
-                              .arg(DesignTokens::kRadius + 2));
-    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
-                             .arg((m_retrying ? blue : (m_offline ? grey : amber)).name()));
+    setBoxLook(m_card,
+               tokens.cardDecoration(tokens.canvas(), m_retrying ? blue : tokens.border(), DesignTokens::kRadius + 2));
+    setFillLook(m_dot, m_retrying ? blue : (m_offline ? grey : amber), 5);
     static_cast<ElidedTextLabel *>(m_server)->setFullText(serverLabel(m_scope.read(serverBaseUrlProvider)));
     const QString attemptText = QString::number(m_attempt) + QStringLiteral(". Versuch");
     m_spinner->setVisible(m_retrying);

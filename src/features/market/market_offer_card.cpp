@@ -426,8 +426,7 @@ MemberSection::MemberSection(const MarketOfferDto &offer, bool busy, std::functi
         if (pending) {
             auto *box = new QFrame(this);
             box->setObjectName(key("market-applied-", offer.id));
-            box->setStyleSheet(u"QFrame#%1 { background: %2; border-radius: 8px; }"_s.arg(
-                box->objectName(), c.appliedFill.name(QColor::HexArgb)));
+            setFillLook(box, c.appliedFill, 8);
             auto *boxLayout = new QHBoxLayout(box);
             boxLayout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                           DesignTokens::kSpaceSM);
@@ -505,7 +504,7 @@ LeadSection::LeadSection(const MarketOfferDto &offer, bool busy, const QSet<qint
     if (offer.isOpen()) {
         QPushButton *cancel = button(u"Zurückziehen"_s, key("market-cancel-", offer.id), Icon::Remove, c.dangerText,
                                      ThemeVariant::TextButton, !busy, this);
-        cancel->setStyleSheet(u"QPushButton:enabled { color: %1; }"_s.arg(c.dangerText.name()));
+        setButtonTone(cancel, ButtonTone::ErrorText);
         QObject::connect(cancel, &QPushButton::clicked, this, [onCancel] { onCancel(); });
         layout->addWidget(cancel, 0, Qt::AlignLeft);
     }
@@ -527,8 +526,7 @@ MarketApplicantTile::MarketApplicantTile(const MarketOfferDto &offer, const Mark
     const MarketColors &c = marketColors();
     const qint64 userId = applicant.user.id;
     setObjectName(key("market-applicant-", userId));
-    setStyleSheet(u"QFrame#%1 { border: 1px solid %2; border-radius: 10px; background: transparent; }"_s.arg(
-        objectName(), t.divider().name()));
+    setBoxLook(this, t.cardDecoration(Qt::transparent, t.divider(), 10));
     QVBoxLayout *layout = column(this, 8);
     layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                DesignTokens::kSpaceSM);

@@ -185,6 +185,7 @@ void MarketOfferForm::addDayField(QVBoxLayout *layout)
     m_dateButton = new QPushButton(this);
     m_dateButton->setObjectName(u"market-form-date"_s);
     m_dateButton->setIcon(tintedIcon(Icon::CalendarMonth, t.textSecondary()));
+    // Own sheet: a picker button reads like a field, its text at the start.
     m_dateButton->setStyleSheet(u"text-align: left; padding: 8px 12px;"_s);
     dayLabel->setBuddy(m_dateButton);
     connect(m_dateButton, &QPushButton::clicked, this, [this] {

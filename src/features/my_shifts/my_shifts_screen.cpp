@@ -10,6 +10,7 @@
 #include "core/settings/program_clock.h"
 #include "core/shell/shell_scaffold.h"
 #include "core/state/family_watch.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/breakpoint_box.h"
 #include "core/widgets/icons.h"
@@ -474,7 +475,7 @@ SickReportCard::SickReportCard(std::function<void()> onTap, QWidget *parent) : C
     auto *badge = iconLabel(Icon::SentimentDissatisfied, DesignTokens::of().severityRing(Severity::Violation), 20, this);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"QLabel { background: %1; border-radius: 18px; }"_s.arg(c.sickBadgeFill.name()));
+    setFillLook(badge, c.sickBadgeFill, 18);
     row->addWidget(badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kMyShiftsTitleGap);

@@ -4,6 +4,7 @@
 #include "core/settings/program_clock.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_scaffold.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/divider.h"
@@ -182,10 +183,9 @@ private:
 
     QWidget *card(const QList<NotificationDto> &items, bool wide, QWidget *parent)
     {
-        const DesignTokens &t = DesignTokens::of();
         auto *card = new QFrame(parent);
         card->setObjectName(QStringLiteral("notificationCard"));
-        card->setStyleSheet(QStringLiteral("#notificationCard { %1 }").arg(t.cardDecoration().styleSheet()));
+        setThemeVariant(card, ThemeVariant::Card);
         auto *rows = new QVBoxLayout(card);
         rows->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
                                  DesignTokens::kLineWidth);

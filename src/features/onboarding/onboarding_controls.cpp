@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/shell/shell_services.h"
 #include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/theme/focus_ring.h"
@@ -197,7 +198,7 @@ OnboardingProgress::OnboardingProgress(OnboardingStep current, QWidget *parent) 
         if (step != OnboardingStep::Account) {
             auto *line = new QFrame(this);
             line->setFixedSize(24, 2);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(tokens.divider().name()));
+            setFillLook(line, tokens.divider(), 0);
             row->addWidget(line);
         }
         auto *item = new QWidget(this);
@@ -275,11 +276,12 @@ OnboardingHeaderBar::OnboardingHeaderBar(ProviderScope &scope, const std::option
 {
     setObjectName(QStringLiteral("onboarding-header"));
     const DesignTokens &tokens = DesignTokens::of(this);
-    setStyleSheet(QStringLiteral("QFrame#onboarding-header { background: %1; border: none; border-bottom: 1px solid %2; }")
-                      .arg(tokens.canvas().name(), tokens.divider().name()));
+    setThemeVariant(this, ThemeVariant::TopBar);
     setFixedHeight(64);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL, DesignTokens::kSpaceS);
+    // The content is centred above the hairline.
+    row->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceS, DesignTokens::kSpaceL,
+                            DesignTokens::kSpaceS + DesignTokens::kLineWidth);
     row->setSpacing(DesignTokens::kSpaceM);
     if (back)
         row->addWidget(onboardingBackButton(std::move(back), this));
@@ -299,6 +301,7 @@ OnboardingHeaderBar::OnboardingHeaderBar(ProviderScope &scope, const std::option
         account->setFlat(true);
         account->setCursor(Qt::PointingHandCursor);
         account->setAccessibleName(QStringLiteral("Konto ") + user->displayName);
+        // Own sheet: a flat account button that shows the pointer by a fill.
         account->setStyleSheet(QStringLiteral("QPushButton#onboarding-account { border: none; background: transparent;"
                                               " border-radius: %1px; padding: 2px 6px; }"
                                               " QPushButton#onboarding-account:hover { background: %2; }")

@@ -182,6 +182,7 @@ QWidget *OnboardingScreen::buildBigTile(QWidget *parent)
     tile->setObjectName(QStringLiteral("onboarding-code-tile"));
     tile->setAccessibleName(kCodeTitle);
     tile->setCursor(Qt::PointingHandCursor);
+    // Own sheet: a tile filled in the primary colour, darker under the pointer.
     tile->setStyleSheet(QStringLiteral("QPushButton#onboarding-code-tile { background: %1; border: none; border-radius: 12px; }"
                                        " QPushButton#onboarding-code-tile:hover { background: %2; }"
                                        " QPushButton#onboarding-code-tile QLabel { background: transparent; }")

@@ -7,6 +7,7 @@
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
 #include "core/models/common_enums.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -243,7 +244,7 @@ QWidget *PendingScreen::buildBody(const std::optional<MeDto> &me, bool wide)
     badge->setFixedSize(64, 64);
     QColor badgeFill = tokens.scheme().primary;
     badgeFill.setAlpha(28);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 32px; }").arg(badgeFill.name(QColor::HexArgb)));
+    setFillLook(badge, badgeFill, 32);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(iconPixmap(Icon::MarkEmailRead, tokens.scheme().primary, 32, devicePixelRatioF()));
     column->addWidget(badge, 0, Qt::AlignHCenter);

@@ -38,10 +38,9 @@ public:
         const DesignTokens &t = DesignTokens::of();
         const PanelColors &c = t.panels();
         const bool success = health && health->status == QLatin1String("UP");
-        setStyleSheet(QStringLiteral("#connection-result { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                          .arg((success ? c.successFill : c.violationFill).name(),
-                               (success ? c.successBorder : c.violationBorder).name())
-                          .arg(DesignTokens::kRadius));
+        QColor border = success ? c.successBorder : c.violationBorder;
+        border.setAlpha(255);  // the box's line is drawn at full strength
+        setBoxLook(this, t.cardDecoration(success ? c.successFill : c.violationFill, border));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceM, DesignTokens::kSpaceS);
         row->setSpacing(DesignTokens::kSpaceS);

@@ -11,6 +11,7 @@
 #include "core/shell/shell_destinations.h"
 #include "core/shell/shell_session.h"
 #include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/avatar_initials.h"
@@ -323,10 +324,12 @@ void SettingsScreen::rebuild()
     body->addWidget(settings);
     body->addWidget(aboutSection());
 
-    auto *logout = outlinedButton(QStringLiteral("Abmelden"), 40, m_body);
+    auto *logout = new QPushButton(QStringLiteral("Abmelden"), m_body);
+    logout->setMinimumHeight(40);
+    logout->setCursor(Qt::PointingHandCursor);
     logout->setObjectName(QStringLiteral("settings-logout"));
     logout->setIcon(tintedIcon(Icon::Logout, t.scheme().error));
-    logout->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(t.scheme().error.name()));
+    setButtonTone(logout, ButtonTone::ErrorOutlined);
     connect(logout, &QPushButton::clicked, this, [this] { runAccountAction(this, m_scope, SettingsAccountAction::Logout); });
     body->addWidget(logout, 0, Qt::AlignLeft);
 

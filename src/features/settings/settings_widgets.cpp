@@ -27,6 +27,7 @@ SettingsEntry::SettingsEntry(const QString &title, const QString &subtitle, bool
     const DesignTokens &t = DesignTokens::of();
     setFlat(true);
     setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
+    // Own sheet: a flat list entry that shows the pointer by a fill when it opens a page.
     setStyleSheet(QStringLiteral("SettingsEntry { border: none; background: transparent; text-align: left; }"
                                  "SettingsEntry:hover { background: %1; }")
                       .arg(opens ? t.hoverOverlay().name(QColor::HexArgb) : QStringLiteral("transparent")));

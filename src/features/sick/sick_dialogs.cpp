@@ -56,6 +56,7 @@ ContentButton *choiceRow(const QString &name, const QString &title, const std::o
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setAccessibleName(subtitle ? title + u", "_s + *subtitle : title);
+    // Own sheet: a choice row that shows the pointer and the focus by fills.
     row->setStyleSheet(u"QPushButton { text-align: left; border: none; border-radius: 8px; background: transparent; }"
                        "QPushButton:hover { background: #F1F4F7; }"
                        "QPushButton:focus { background: #E6F0FC; }"_s);

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/sick_models.h"
 #include "core/settings/program_clock.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/sick_colors.h"
 #include "core/widgets/accessibility.h"
@@ -326,8 +327,7 @@ QWidget *SickReportDetailScreen::buildActions()
 
     auto *bar = new QFrame;
     bar->setObjectName(u"sick-actions"_s);
-    bar->setStyleSheet(u"QFrame#sick-actions { background: %1; border-top: 1px solid %2; }"_s.arg(
-        DesignTokens::of(this).canvas().name(), DesignTokens::of(this).divider().name()));
+    setThemeVariant(bar, ThemeVariant::BottomBar);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceS);
@@ -362,6 +362,7 @@ QWidget *SickReportDetailScreen::buildActions()
             QPushButton *end = outlinedButton(u"Gesund melden"_s, 44, inner);
             end->setObjectName(u"sick-end"_s);
             const QColor green = sickColors().green.text;
+            // Adds the green to the outlined button's own sheet, which wins over the theme's tones.
             end->setStyleSheet(end->styleSheet() + u" QPushButton:enabled { color: %1; border-color: %1; }"_s.arg(green.name()));
             connect(end, &QPushButton::clicked, this, [this, report] {
                 ProviderScope *scope = m_scope;

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/common_enums.h"
 #include "core/models/custom_time.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/swap_colors.h"
 #include "core/theme/text_color.h"
@@ -99,7 +100,7 @@ void viewTapTarget(ContentButton *button, std::function<void()> onTap)
 {
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(u"QPushButton { min-height: 0px; padding: 0px; border: none; background: transparent; }"_s);
+    setThemeVariant(button, ThemeVariant::BareButton);
     // Wrapping lines inside make the height follow the width.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -254,6 +254,7 @@ public:
         setProperty("chosen", chosen);
         setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
         const SwapColors &c = swapColors();
+        // Own sheet: an option card, its border and fill the choice's.
         setStyleSheet(u"QPushButton { min-height: 0px; padding: 0px; border: %1px solid %2; border-radius: 8px;"
                       " background: %3; }"_s
                           .arg(chosen ? u"1.5"_s : u"1"_s, (chosen ? c.sideHighlightBorder : c.optionBorder).name(),

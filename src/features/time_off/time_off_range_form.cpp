@@ -47,6 +47,7 @@ ContentButton *rangeField(const std::optional<DateRange> &range, bool busy, QWid
     field->setEnabled(!busy);
     field->setCursor(Qt::PointingHandCursor);
     const QColor border = range ? t.panels().optionBorder : t.scheme().primary;
+    // Own sheet: a picker that reads like a field, its border the state's.
     field->setStyleSheet(u"#time-off-range-pick { background: #FFFFFF; border: 1px solid %1; border-radius: %2px; "
                          "padding: 0px; }"_s.arg(border.name(), QString::number(DesignTokens::kRadius + 4)));
     auto *row = new QHBoxLayout(field);

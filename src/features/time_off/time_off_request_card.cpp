@@ -117,6 +117,7 @@ public:
             const QColor error = DesignTokens::of(this).scheme().error;
             QColor border = error;
             border.setAlphaF(0.6);
+            // Own sheet: the red text over a lighter red border.
             setStyleSheet(u"QPushButton:enabled { color: %1; border: 1px solid %2; }"_s.arg(
                 error.name(), border.name(QColor::HexArgb)));
         }
@@ -242,8 +243,8 @@ QFrame *framedBox(const QString &name, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(name);
-    box->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"_s.arg(
-        name, DesignTokens::of(parent).canvas().name(), DesignTokens::of(parent).divider().name()));
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    setBoxLook(box, tokens.cardDecoration(tokens.canvas(), tokens.divider(), 8));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -299,8 +300,8 @@ QWidget *balanceBlock(const CardFacts &facts, qint64 before, QWidget *parent)
     auto *block = new QFrame(parent);
     block->setObjectName(keyed(u"time-off-card-balance-"_s, first));
     block->setProperty("share", share);
-    block->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"_s.arg(
-        block->objectName(), DesignTokens::of(parent).canvas().name(), DesignTokens::of(parent).divider().name()));
+    const DesignTokens &tokens = DesignTokens::of(parent);
+    setBoxLook(block, tokens.cardDecoration(tokens.canvas(), tokens.divider(), 8));
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                DesignTokens::kSpaceSM);

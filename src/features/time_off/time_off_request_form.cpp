@@ -99,8 +99,7 @@ QFrame *previewBox(const Preview &preview, bool vacation, QWidget *parent)
     box->setAttribute(Qt::WA_StyledBackground);
     const QColor fill = preview.error ? c.timeOffPreviewErrorFill : c.timeOffPreviewFill;
     const QColor border = preview.error ? c.timeOffPreviewErrorBorder : c.timeOffPreviewBorder;
-    box->setStyleSheet(u"#time-off-preview { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
-        fill.name(), border.name(), QString::number(DesignTokens::kRadius + 4)));
+    setBoxLook(box, DesignTokens::of().cardDecoration(fill, border, DesignTokens::kRadius + 4));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM, DesignTokens::kSpaceM);
     row->setSpacing(DesignTokens::kSpaceM);

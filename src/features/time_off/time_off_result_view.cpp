@@ -1,6 +1,7 @@
 #include "features/time_off/time_off_result_view.h"
 
 #include "core/format/formatters.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/panel_titles.h"
@@ -76,7 +77,7 @@ QFrame *rowCard(const QString &name, const CardDecoration &look, QWidget *parent
     auto *card = new QFrame(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u"#%1 { %2 }"_s.arg(name, look.styleSheet()));
+    setBoxLook(card, look);
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceXs, DesignTokens::kSpaceM,
                              DesignTokens::kSpaceXs);

@@ -230,9 +230,7 @@ void UpdateBanner::refresh(const UpdateState &state)
     const QColor border = content.warning ? panels.warningBorder : panels.infoBorder;
     const QColor accent = content.warning ? panels.warningIcon : panels.infoIcon;
     m_card->setProperty("tone", content.warning ? QStringLiteral("warning") : QStringLiteral("info"));
-    m_card->setStyleSheet(QStringLiteral("#update-banner-card { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(fill.name(), border.name())
-                              .arg(DesignTokens::kRadius));
+    setBoxLook(m_card, DesignTokens::of().cardDecoration(fill, border));
     m_icon->setPixmap(iconPixmap(content.warning ? Icon::Warning : Icon::Update, accent, 24, devicePixelRatioF()));
     m_title->setText(content.title);
     m_detail->setFullText(content.detail);

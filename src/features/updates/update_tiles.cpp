@@ -55,6 +55,7 @@ TileFace buildFace(QWidget *tile, Icon icon, const QString &title)
 void tileLook(QWidget *tile, const QString &name, const std::optional<QColor> &tint)
 {
     tile->setObjectName(name);
+    // Own sheet: a flat tile, tinted in the caller's colour.
     tile->setStyleSheet(QStringLiteral("#%1 { border: none; border-radius: 0; background: %2; text-align: left; }")
                             .arg(name, tint ? tint->name() : QStringLiteral("transparent")));
 }

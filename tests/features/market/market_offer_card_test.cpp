@@ -398,7 +398,8 @@ void MarketOfferCardTest::assignDialog()
     QCOMPARE(findWidget(dialog, u"market-assign-qualification"_s) != nullptr, qualificationNotice);
     auto *confirmButton = findWidget<QPushButton>(dialog, u"market-assign-confirm"_s);
     QCOMPARE(confirmButton->text(), confirm);
-    QCOMPARE(!confirmButton->styleSheet().isEmpty(), destructive);
+    QCOMPARE(confirmButton->property(kButtonToneProperty).toString() == buttonToneName(ButtonTone::ErrorFilled),
+             destructive);
 
     // Cancelling writes nothing; confirming assigns to this applicant.
     QVERIFY(testing_support::clickNamed(dialog, u"market-assign-cancel"_s));

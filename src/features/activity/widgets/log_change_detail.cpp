@@ -90,7 +90,7 @@ QWidget *beforeAfter(const PlanChange &change, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(u"logDetailBeforeAfter"_s);
-    card->setStyleSheet(u"#logDetailBeforeAfter { %1 }"_s.arg(DesignTokens::of().cardDecoration().styleSheet()));
+    setThemeVariant(card, ThemeVariant::Card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
                             DesignTokens::kLineWidth);
@@ -109,7 +109,7 @@ QWidget *textBox(const QString &text, const QString &key, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(key);
-    box->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(key, detailColors().boxFill.name()));
+    setFillLook(box, detailColors().boxFill, 8);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                DesignTokens::kSpaceSM);

@@ -1,5 +1,6 @@
 #include "features/activity/widgets/log_open_requests.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/models/wire_enum.h"
 #include "core/widgets/divider.h"
@@ -169,7 +170,7 @@ LogOpenRequests::LogOpenRequests(const QList<PlanOpenRequest> &requests, OpenAct
     layout->addWidget(new LogSectionLabel(QStringLiteral("Offene Anfragen"), this));
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("logOpenRequestsCard"));
-    card->setStyleSheet(QStringLiteral("#logOpenRequestsCard { %1 }").arg(DesignTokens::of().cardDecoration().styleSheet()));
+    setThemeVariant(card, ThemeVariant::Card);
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
                              DesignTokens::kLineWidth);

@@ -2,6 +2,7 @@
 
 #include "core/format/formatters.h"
 #include "core/models/wire_enum.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/focus_ring.h"
 #include "features/activity/widgets/log_view_colors.h"
@@ -43,7 +44,7 @@ QWidget *kpiTile(const QString &label, const QString &value, const QColor &value
 {
     auto *tile = new QFrame(parent);
     tile->setObjectName(key);
-    tile->setStyleSheet(u"#%1 { %2 }"_s.arg(key, DesignTokens::of().cardDecoration().styleSheet()));
+    setThemeVariant(tile, ThemeVariant::Card);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(DesignTokens::kSpaceML, DesignTokens::kSpaceM, DesignTokens::kSpaceML,
                                DesignTokens::kSpaceM);
@@ -230,6 +231,7 @@ void LogStationFilters::stylePerson(bool highlighted)
     const QColor fill = highlighted ? stationColors().personActiveFill : tokens.canvas();
     const QColor border = highlighted ? stationColors().personActiveBorder : tokens.border();
     const QColor text = highlighted ? stationColors().personActiveText : tokens.textPrimary();
+    // Own sheet: a pill-shaped menu button in the log's colours, its height in the sheet.
     m_person->setStyleSheet(u"#log-person-menu { background: %1; border: 1px solid %2; border-radius: 16px; "
                             "min-height: 30px; padding: 0; }"_s.arg(fill.name(), border.name()));
     QPalette palette = m_personText->palette();
@@ -524,13 +526,12 @@ LogStationTable::LogStationTable(std::function<void(const PlanChange &)> onTap, 
     : QWidget(parent), m_onTap(std::move(onTap)), m_model(new LogStationTableModel(this))
 {
     setObjectName(u"log-station-table"_s);
-    const DesignTokens &tokens = DesignTokens::of();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
     auto *card = new QFrame(this);
     card->setObjectName(u"logStationTableCard"_s);
-    card->setStyleSheet(u"#logStationTableCard { %1 }"_s.arg(tokens.cardDecoration().styleSheet()));
+    setThemeVariant(card, ThemeVariant::Card);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
                                    DesignTokens::kLineWidth);

@@ -149,7 +149,7 @@ void AccountTypeForm::buildActions()
     m_deactivate = new QPushButton(tintedIcon(Icon::Block, tokens.fieldErrorText()), u"Deaktivieren"_s, this);
     m_deactivate->setObjectName(u"deactivate-account-type"_s);
     setThemeVariant(m_deactivate, ThemeVariant::TextButton);
-    m_deactivate->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.fieldErrorText().name()));
+    setButtonTone(m_deactivate, ButtonTone::ErrorText);
     connect(m_deactivate, &QPushButton::clicked, this, &AccountTypeForm::deactivate);
 }
 

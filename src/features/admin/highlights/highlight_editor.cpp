@@ -402,7 +402,7 @@ QWidget *HighlightEditor::removeExceptionRow()
     auto *remove = new QPushButton(tintedIcon(Icon::Delete, t.scheme().error), QStringLiteral("Ausnahme entfernen"));
     remove->setObjectName(QStringLiteral("highlight-remove-exception"));
     setThemeVariant(remove, ThemeVariant::TextButton);
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme().error.name()));
+    setButtonTone(remove, ButtonTone::Error);
     connect(remove, &QPushButton::clicked, this, [this] {
         if (m_actions.removeException)
             m_actions.removeException();

@@ -1,6 +1,7 @@
 #include "features/admin/highlights/highlight_preview.h"
 
 #include "core/models/common_enums.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/text_color.h"
 #include "core/widgets/paint_helpers.h"
@@ -163,9 +164,7 @@ HighlightPreviewSample::HighlightPreviewSample(const QString &caption, QWidget *
 
     auto *box = new QFrame(this);
     box->setObjectName(QStringLiteral("highlight-preview-box"));
-    box->setStyleSheet(QStringLiteral("#highlight-preview-box { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                           .arg(t.canvas().name(), t.border().name())
-                           .arg(DesignTokens::kRadiusSmall));
+    setBoxLook(box, t.cardDecoration(t.canvas(), t.border(), DesignTokens::kRadiusSmall));
     auto *inside = new QVBoxLayout(box);
     inside->setContentsMargins(DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS, DesignTokens::kSpaceXsS,
                                DesignTokens::kSpaceXsS);

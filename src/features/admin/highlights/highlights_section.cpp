@@ -104,6 +104,7 @@ public:
         m_cell = new HighlightPreviewCell(builtInHighlightRules().standardOf(kind), sampleCode(kind));
         m_row = tileRow(this, m_cell, enumLabel(kind), m_title, m_detail);
         const DesignTokens &t = DesignTokens::of(this);
+        // Own sheet: a tile of a list, a line below and its own fill while chosen.
         setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-bottom: 1px solid %2;"
                                      " border-radius: 0; text-align: left; padding: 0; }"
                                      "QPushButton:checked { background: %3; }")

@@ -172,6 +172,7 @@ QWidget *MemberDetail::showMember(const QList<MemberDto> &members)
         remove->setObjectName(u"remove-member"_s);
         const QColor error = tokens.scheme().error;
         remove->setIcon(tintedIcon(Icon::PersonRemove, error));
+        // Own sheet: the red outlined button with its narrower padding.
         remove->setStyleSheet(
             u"QPushButton { color: %1; border: 1px solid %1; border-radius: %2px; padding: 6px 14px; background: white; }"_s
                 .arg(error.name())

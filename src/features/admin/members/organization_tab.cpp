@@ -322,6 +322,7 @@ DeleteOrganizationSheet::DeleteOrganizationSheet(ProviderScope &scope, Organizat
     buttons->addWidget(m_cancel);
     m_delete = new BusyButton(u"Organisation löschen"_s, Icon::DeleteForever, this);
     m_delete->setObjectName(u"delete-organization-submit"_s);
+    // Own sheet: the red filled button of the deletion with its own busy and disabled colours.
     m_delete->setStyleSheet(errorButtonStyle());
     buttons->addWidget(m_delete);
     column->addLayout(buttons);

@@ -121,8 +121,7 @@ QFrame *toneBox(const QString &objectName, const QString &text, const QColor &fi
 {
     QFrame *box = tap ? new TapFrame(std::move(tap)) : new QFrame;
     box->setObjectName(objectName);
-    box->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"_s.arg(
-        objectName, colorToHex(fill), colorToHex(border), QString::number(DesignTokens::kRadiusSmall)));
+    setBoxLook(box, DesignTokens::of().cardDecoration(fill, border, DesignTokens::kRadiusSmall));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceXsS, DesignTokens::kSpaceSM,
                                DesignTokens::kSpaceXsS);
@@ -599,6 +598,7 @@ OverviewLink::OverviewLink(const QString &label, std::function<void()> action, s
     setFont(styled(13, 600));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Own sheet: a link in the overview's colour, flush at the start.
     setStyleSheet(u"QPushButton { color: %1; padding: 2px 4px 2px 0px; min-height: 0px; }"_s.arg(colorToHex(colors().link)));
     if (icon) {
         setIcon(tintedIcon(*icon, colors().link));

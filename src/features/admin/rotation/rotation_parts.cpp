@@ -69,6 +69,7 @@ void rotationSetChosen(QAbstractButton *button, bool selected)
 {
     const DesignTokens &t = DesignTokens::of(button);
     button->setChecked(selected);
+    // Own sheet: a list entry whose fill shows the choice and follows the pointer.
     button->setStyleSheet(u"QPushButton#%1 { text-align: left; border: none; border-radius: %2px; padding: 0; "
                           "background: %3; } QPushButton#%1:hover { background: %4; }"_s
                               .arg(button->objectName())

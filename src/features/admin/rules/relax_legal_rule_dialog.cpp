@@ -65,8 +65,7 @@ RelaxStateBox::RelaxStateBox(const QString &caption, const RuleConfigDto &rule, 
     const QColor border = highlight ? c.amberPanel.border : c.boxBorder;
     const QColor fill = highlight ? c.amberPanel.fill : c.boxFill;
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"_s.arg(
-        name, fill.name(), border.name(), QString::number(DesignTokens::kRadius)));
+    setBoxLook(this, DesignTokens::of().cardDecoration(fill, border));
     // Equal widths beside each other, whatever the texts need.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const DesignTokens &t = DesignTokens::of(parent);

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/common_enums.h"
 #include "core/models/wire_enum.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "features/admin/rules/rule_colors.h"
 #include "core/widgets/accessibility.h"
@@ -411,8 +412,7 @@ public:
         setObjectName(key);
         const AmberPanelColors &c = ruleColors().amberPanel;
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"_s.arg(
-            key, c.fill.name(), c.border.name(), QString::number(DesignTokens::kRadius)));
+        setBoxLook(this, DesignTokens::of().cardDecoration(c.fill, c.border));
         m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
         m_layout->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceS, DesignTokens::kSpaceS,
                                      DesignTokens::kSpaceS);

@@ -173,6 +173,7 @@ TimeFormField::TimeFormField(TimeFieldOptions options, QWidget *parent) : QWidge
     m_button->setAccessibleName(m_options.label);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumWidth(96);
+    // Own sheet: a picker button reads like a field, its text at the start.
     m_button->setStyleSheet(u"text-align: left; padding-left: 10px;"_s);
     row->addWidget(m_button, 1);
     m_clear = new QToolButton(input);
@@ -292,7 +293,7 @@ void ShiftTypeForm::buildActions()
     m_deactivate = new QPushButton(u"Deaktivieren"_s, this);
     m_deactivate->setObjectName(u"deactivate-shift-type"_s);
     setThemeVariant(m_deactivate, ThemeVariant::TextButton);
-    m_deactivate->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(DesignTokens::of(this).fieldErrorText().name()));
+    setButtonTone(m_deactivate, ButtonTone::ErrorText);
     connect(m_deactivate, &QPushButton::clicked, this, &ShiftTypeForm::deactivate);
 
 }

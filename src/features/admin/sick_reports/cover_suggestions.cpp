@@ -340,6 +340,7 @@ void CoverCandidateRow::rebuild()
         m_ask->setProperty("cleanMatch", clean);
         const QColor border = clean ? colors.askClean : colors.askNeutralBorder;
         const QColor text = clean ? colors.askClean : colors.askNeutralText;
+        // Own sheet: the ask button in the suggestion's colours (green when the candidate is clean).
         m_ask->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %2; border-radius: 6px; padding: 4px 12px; }"
                              u"QPushButton:disabled { color: %3; border-color: %4; }"_s.arg(
                                  text.name(), border.name(), colors.declinedText.name(), colors.askNeutralBorder.name()));

@@ -649,8 +649,7 @@ SickReportLeadScreen::SickReportLeadScreen(ProviderScope &scope, qint64 reportId
 
     m_bottomBar = new QFrame(this);
     m_bottomBar->setObjectName(u"sick-lead-bottom-bar"_s);
-    m_bottomBar->setStyleSheet(u"#sick-lead-bottom-bar { background: white; border-top: 1px solid %1; }"_s.arg(
-        sickColors().cardBorder.name()));
+    setThemeVariant(m_bottomBar, ThemeVariant::BottomBar);
     auto *bar = new QHBoxLayout(m_bottomBar);
     bar->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceSM, DesignTokens::kSpaceL,
                             DesignTokens::kSpaceM);

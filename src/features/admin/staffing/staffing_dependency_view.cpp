@@ -130,8 +130,7 @@ StaffingDependencyLine::StaffingDependencyLine(StaffingRuleEditor *editor, Staff
 {
     setObjectName(m_key);
     const DesignTokens &tokens = DesignTokens::of(this);
-    setStyleSheet(u"QFrame#%1 { %2 }"_s.arg(
-        m_key, tokens.cardDecoration(tokens.scheme().surfaceContainerLow, tokens.scheme().outlineVariant).styleSheet()));
+    setBoxLook(this, tokens.cardDecoration(tokens.scheme().surfaceContainerLow, tokens.scheme().outlineVariant));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceSM, DesignTokens::kSpaceS, DesignTokens::kSpaceSM, DesignTokens::kSpaceS);
     column->setSpacing(DesignTokens::kSpaceXs);

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/plan_models.h"
 #include "core/repositories/plan_repository.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/icons.h"
@@ -167,7 +168,7 @@ QWidget *legendOf(bool minimumOnly, QWidget *parent)
         const StaffingLoadTone tone = staffingLoadColors(state);
         auto *square = new QFrame(legend);
         square->setFixedSize(10, 10);
-        square->setStyleSheet(u"background: %1; border: 1px solid %2; border-radius: 2px;"_s.arg(tone.fill.name(), tone.border.name()));
+        setBoxLook(square, DesignTokens::of().cardDecoration(tone.fill, tone.border, 2));
         row->addWidget(square);
         auto *label = plainLabel(state.label(), legend, staffingColors().hint, 11);
         label->setWordWrap(false);
@@ -203,7 +204,7 @@ StaffingLoadCard::StaffingLoadCard(ProviderScope &scope, qint64 stationId, YearM
       m_watch(scope, staffingPreviewPlanProvider, [this](const AsyncValue<StaffingPreviewPlan> &plan) { planChanged(plan); })
 {
     setObjectName(u"staffing-strip"_s);
-    setStyleSheet(u"StaffingLoadCard { %1 }"_s.arg(DesignTokens::of(parent).cardDecoration().styleSheet()));
+    setThemeVariant(this, ThemeVariant::Card);
     const int pad = compact ? DesignTokens::kSpaceM : DesignTokens::kSpaceL;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(pad, pad, pad, pad);

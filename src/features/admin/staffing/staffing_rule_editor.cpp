@@ -182,7 +182,7 @@ StaffingRuleEditor::StaffingRuleEditor(StaffingRuleEditorInputs inputs, QWidget 
 {
     Q_ASSERT(!m_inputs.drafts.isEmpty());
     setObjectName(u"staffing-editor"_s);
-    setStyleSheet(u"QFrame#staffing-editor { %1 }"_s.arg(DesignTokens::of(this).cardDecoration().styleSheet()));
+    setThemeVariant(this, ThemeVariant::Card);
     build();
 }
 

@@ -60,8 +60,7 @@ public:
         auto *square = new QFrame(this);
         square->setObjectName(u"staffing-template-icon"_s);
         square->setFixedSize(36, 36);
-        square->setStyleSheet(u"#staffing-template-icon { background: %1; border-radius: %2px; }"_s.arg(
-            c.daySelectedFill.name(), QString::number(DesignTokens::kRadius)));
+        setFillLook(square, c.daySelectedFill, DesignTokens::kRadius);
         auto *squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
         squareLayout->addWidget(iconLabel(member.icon(), c.daySelectedBorder, DesignTokens::kIconL, square), 0,

@@ -152,6 +152,7 @@ public:
         m_field->setFixedHeight(DesignTokens::kControlHeightM);
         m_field->setTextMargins(DesignTokens::kSpaceS, 0, DesignTokens::kSpaceS, 0);
         m_field->setFont(t.textStyle(TextRole::BodyLarge).font(m_field->font()));
+        // Own sheet: the field without frame or fill inside the row's own box.
         m_field->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
         column->addWidget(m_field);
         m_note = plainLabel(QString(), this, t.textSecondary());

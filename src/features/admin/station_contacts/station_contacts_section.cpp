@@ -225,6 +225,7 @@ void StationContactCard::buildExpanded(QVBoxLayout *column)
     m_delete = new QPushButton(u"Nummer löschen"_s, m_content);
     setThemeVariant(m_delete, ThemeVariant::TextButton);
     m_delete->setIcon(tintedIcon(Icon::Delete, sickColors().contactDelete));
+    // Own sheet: the contact list's own red for deleting.
     m_delete->setStyleSheet(u"color: %1;"_s.arg(sickColors().contactDelete.name()));
     m_delete->setCursor(Qt::PointingHandCursor);
     connect(m_delete, &QPushButton::clicked, this, [this] { m_actions.remove(m_index); });

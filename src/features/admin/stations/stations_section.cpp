@@ -141,7 +141,7 @@ StationForm::StationForm(ProviderScope &scope, qint64 organizationId, std::optio
         m_delete = new QPushButton(u"Löschen"_s, this);
         m_delete->setObjectName(u"delete-station"_s);
         setThemeVariant(m_delete, ThemeVariant::TextButton);
-        m_delete->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(t.fieldErrorText().name()));
+        setButtonTone(m_delete, ButtonTone::ErrorText);
         connect(m_delete, &QPushButton::clicked, this, &StationForm::remove);
         actions << m_delete;
     }

@@ -476,6 +476,7 @@ QWidget *AccountPanel::buildDevelopmentBox(const LoginLinkResponse &reply, QWidg
         link->setCursorPosition(0);
         link->setTextMargins(0, 0, 0, 0);
         link->setAccessibleName(u"Anmeldelink (Entwicklungsmodus)"_s);
+        // Own sheet: a bare read-only field in the panel's colour; the theme's field rule sets the colour.
         link->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0; color: %1; }"_s.arg(colors.devContent.name()));
         lines->addWidget(link);
     }

@@ -1,5 +1,6 @@
 #include "features/admin/widgets/admin_card.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 
 #include <QVBoxLayout>
@@ -8,7 +9,7 @@ AdminCard::AdminCard(QWidget *child, int padding, QWidget *parent) : QFrame(pare
 {
     setObjectName(QStringLiteral("admin-card"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("AdminCard { %1 }").arg(DesignTokens::of(parent).cardDecoration().styleSheet()));
+    setThemeVariant(this, ThemeVariant::Card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(0);

@@ -8,6 +8,7 @@
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/state/family_watch.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/finding_cards.h"
 #include "core/widgets/icons.h"
@@ -254,7 +255,7 @@ MyShiftRequestCard::MyShiftRequestCard(Icon icon, const QColor &color, const QSt
     auto *tileLabel = iconLabel(icon, Qt::white, compact ? 18 : 20, this);
     tileLabel->setFixedSize(tile, tile);
     tileLabel->setAlignment(Qt::AlignCenter);
-    tileLabel->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; }"_s.arg(color.name()));
+    setFillLook(tileLabel, color, 8);
     row->addWidget(tileLabel, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kDayEntryTitleGap);

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/json_utils.h"
 #include "core/models/my_shift_rules.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
@@ -80,7 +81,8 @@ public:
     {
         setObjectName(u"calendar-day-"_s + dateToJson(input.date));
         setFlat(true);
-        // At least 88 px; the theme's button box would cap the cell at its own height.
+        // Own sheet: at least 88 px, which only a sheet's min-height gives (the row's height follows the
+        // hint); the theme's button box would cap the cell at its own height.
         setStyleSheet(u"QPushButton { min-height: 88px; padding: 0px; border: none; background: transparent; }"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         const MyShiftsColors &c = myShiftColors();
@@ -105,7 +107,7 @@ public:
             setTextColor(number, Qt::white);
             number->setAlignment(Qt::AlignCenter);
             number->setFixedSize(22, 22);
-            number->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 11px; }"_s.arg(myShiftColors().accent.name()));
+            setFillLook(number, myShiftColors().accent, 11);
         }
         top->addWidget(number);
         if (input.sick && input.inMonth) {

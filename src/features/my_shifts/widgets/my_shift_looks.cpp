@@ -1,5 +1,6 @@
 #include "features/my_shifts/widgets/my_shift_looks.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/paint_helpers.h"
 
@@ -51,7 +52,7 @@ CardButton::CardButton(QWidget *parent) : ContentButton(parent)
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
     // The face is painted here; the theme's button box would force its own height.
-    setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 0px; border: none; background: transparent; }"));
+    setThemeVariant(this, ThemeVariant::BareButton);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_border = DesignTokens::of().myShifts().cardBorder;
 }

@@ -442,6 +442,7 @@ QWidget *progressSection(const MyShiftDto &shift, double progress, const QDateTi
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     bar->setAccessibleName(u"Dienstfortschritt"_s);
+    // Own sheet: the thicker progress bar in the card's colours.
     bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 3px; }"
                        " QProgressBar::chunk { background: %2; border-radius: 3px; }"_s.arg(c.progressTrack.name(),
                                                                                            c.progressBar.name()));

@@ -3,6 +3,7 @@
 #include "core/models/custom_time.h"
 #include "core/models/shift_type_models.h"
 #include "core/models/swap_models.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/dashed_rrect_painter.h"
 #include "core/widgets/flow_layout.h"
@@ -103,8 +104,7 @@ QSizeF emptyChipSize(bool compact)
 void styleAsBox(QWidget *widget, const QColor &fill, const QColor &border)
 {
     widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(u"#%1 { %2 }"_s.arg(widget->objectName(),
-                                              DesignTokens::of(widget).cardDecoration(fill, border).styleSheet()));
+    setBoxLook(widget, DesignTokens::of(widget).cardDecoration(fill, border));
 }
 
 QLabel *historyLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/choice_chip.h"
 #include "core/widgets/content_slot.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int kFilterRowPaddingV = 3;
 constexpr int kFilterColumnWidth = 352;
-
-QString colorCss(const QColor &color)
-{
-    return colorToHex(color);
-}
 
 // A compact check box, the label and the count in grey figures; a tap
 // anywhere on the row toggles it.
@@ -199,8 +195,7 @@ PlanHistoryScreen::PlanHistoryScreen(ProviderScope &scope, PlanKey key, QWidget 
 
     auto *bar = new QFrame(this);
     bar->setObjectName(u"history-title-bar"_s);
-    bar->setStyleSheet(u"#history-title-bar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
-        colorCss(t.canvas()), colorCss(t.divider())));
+    setThemeVariant(bar, ThemeVariant::TopBar);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(DesignTokens::kSpaceS, DesignTokens::kSpaceS, DesignTokens::kSpaceM,
                                DesignTokens::kSpaceS);
@@ -452,11 +447,9 @@ QWidget *PlanHistoryScreen::buildWideFilters(QWidget *parent)
 
 QWidget *PlanHistoryScreen::buildPhoneFilters(QWidget *parent)
 {
-    const DesignTokens &t = DesignTokens::of(parent);
     auto *band = new QFrame(parent);
     band->setObjectName(u"history-phone-filters"_s);
-    band->setStyleSheet(u"#history-phone-filters { background: %1; border-bottom: 1px solid %2; }"_s.arg(
-        colorCss(t.canvas()), colorCss(t.divider())));
+    setThemeVariant(band, ThemeVariant::TopBar);
     auto *column = new QVBoxLayout(band);
     column->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                                DesignTokens::kSpaceSM);
@@ -499,7 +492,8 @@ QWidget *PlanHistoryScreen::buildPhoneFilters(QWidget *parent)
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setFixedHeight(36);
-    scroller->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    setThemeVariant(scroller, ThemeVariant::ClearScrollArea);
+    chips->setAutoFillBackground(false);  // the chips sit on the band's white
     column->addWidget(scroller);
     return band;
 }

@@ -449,7 +449,7 @@ AfterReleaseNote::AfterReleaseNote(ProviderScope &scope, MonthPlanPtr plan, Cell
     row->setSpacing(DesignTokens::kSpaceSM);
     auto *dot = new QWidget(this);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(t.panels().afterReleaseDot.name()));
+    setFillLook(dot, t.panels().afterReleaseDot, 5);
     row->addWidget(dot, 0, Qt::AlignTop);
     m_lines = new QVBoxLayout;
     m_lines->setSpacing(kDetailLinesGap);

@@ -676,7 +676,6 @@ void CellEditor::addCellSections(QVBoxLayout *column, const MonthPlanPtr &plan, 
 void CellEditor::addEntryActions(QVBoxLayout *column, const MonthPlanDto &plan, const std::optional<Session> &session,
                                  const AssignmentDto *entry, QWidget *body)
 {
-    const DesignTokens &t = DesignTokens::of(this);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     if (!m_wishOnly && entry) {
@@ -704,7 +703,7 @@ void CellEditor::addEntryActions(QVBoxLayout *column, const MonthPlanDto &plan, 
                                        body);
         remove->setObjectName(QStringLiteral("editor-delete"));
         setThemeVariant(remove, ThemeVariant::TextButton);
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(t.scheme().error.name()));
+        setButtonTone(remove, ButtonTone::Error);
         remove->setEnabled(!m_busy);
         connect(remove, &QPushButton::clicked, this, [this] { this->remove(); });
         actions->addWidget(remove);

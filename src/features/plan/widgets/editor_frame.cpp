@@ -69,7 +69,6 @@ QHBoxLayout *addBodyAndFooter(QVBoxLayout *column, QWidget *body, const QString 
     column->addWidget(scroll, 1);
     auto *rule = new QFrame(parent);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::of(parent).divider().name()));
     column->addWidget(rule);
     auto *footer = new QWidget(parent);
     footer->setObjectName(footerKey);

@@ -137,6 +137,19 @@ void NarrowCellCard::watchPlan()
     watchProvider(m_watch, m_scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { rebuild(); }, false);
 }
 
+namespace {
+
+// The red frame of a card whose cell breaks a rule; no box otherwise (the
+// frame alone, without a fill, so it is no card look of the theme's).
+void showViolationBorder(QWidget *card, bool violation)
+{
+    card->setStyleSheet(violation ? QStringLiteral("#cell-card { border: 1px solid %1; border-radius: 8px; }")
+                                        .arg(DesignTokens::of(card).panels().violationBorder.name())
+                                  : QString());
+}
+
+} // namespace
+
 void NarrowCellCard::rebuild()
 {
     retireContent(m_content);
@@ -147,7 +160,7 @@ void NarrowCellCard::rebuild()
     const PlanKey key(m_stationId, YearMonth(m_cell.date.year(), m_cell.date.month()));
     const MonthPlanPtr plan = m_scope.read(heldPlanProvider(key));
     if (!plan) {
-        setStyleSheet(QString());
+        showViolationBorder(this, false);
         m_content->show();
         return;
     }
@@ -162,9 +175,7 @@ void NarrowCellCard::rebuild()
     const bool violation = std::any_of(findings.begin(), findings.end(),
                                        [](const Finding &f) { return f.severity == Severity::Violation; });
     setProperty("alert", violation);
-    setStyleSheet(violation ? QStringLiteral("#cell-card { border: 1px solid %1; border-radius: 8px; }")
-                                  .arg(t.panels().violationBorder.name())
-                            : QString());
+    showViolationBorder(this, violation);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

@@ -3,6 +3,7 @@
 #include "core/format/formatters.h"
 #include "core/models/plan_models.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/text_color.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
@@ -110,8 +111,7 @@ ReleaseAcknowledgementNote::ReleaseAcknowledgementNote(const ReleaseAcknowledgem
     const PanelColors &c = t.panels();
     setObjectName(QStringLiteral("release-acknowledgement"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#release-acknowledgement { %1 }")
-                      .arg(t.cardDecoration(c.alertFill, t.violationCardBorder()).styleSheet()));
+    setBoxLook(this, t.cardDecoration(c.alertFill, t.violationCardBorder()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(DesignTokens::kSpaceM, DesignTokens::kSpaceSM, DesignTokens::kSpaceM,
                             DesignTokens::kSpaceSM);
@@ -120,7 +120,6 @@ ReleaseAcknowledgementNote::ReleaseAcknowledgementNote(const ReleaseAcknowledgem
     auto *text = textLabel(releaseAcknowledgementText(acknowledgement),
                            TextStyle{}, this, {.objectName = QStringLiteral("release-acknowledgement-text")});
     text->setFont(t.textStyle(TextRole::BodyMedium).withPixelSize(13).font(text->font()));
-    text->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                            .arg(t.severityText(Severity::Violation).name()));
+    setTextColor(text, t.severityText(Severity::Violation));
     row->addWidget(text, 1);
 }

@@ -649,6 +649,7 @@ QWidget *PlanFindingsView::buildList()
     m_list = new FindingsList(stackHolder);
     m_list->setObjectName(u"findings-list"_s);
     m_list->setFrameShape(QFrame::NoFrame);
+    // Own sheet: the list without the theme's frame, on white.
     m_list->setStyleSheet(u"QListView { border: none; background: %1; }"_s.arg(DesignTokens::of().canvas().name()));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);

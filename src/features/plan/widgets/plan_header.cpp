@@ -279,6 +279,7 @@ QMenu *PlanMenuButton::buildMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("plan-menu-list"));
+    // Own sheet: the plan menu's taller entries.
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px 14px 10px; }"
                                        "QMenu::icon { padding-left: 12px; }"));
     ProviderScope &scope = m_scope;

@@ -726,12 +726,11 @@ QWidget *PoolDutyEditor::kindChips(const MonthPlanDto &plan, const QList<ShiftTy
 // "Entfernen" for a duty there is, "Abbrechen" and "Eintragen".
 void PoolDutyEditor::addActions(QHBoxLayout *row)
 {
-    const DesignTokens &t = DesignTokens::of(this);
     QWidget *footer = row->parentWidget();
     if (m_existing) {
         auto *remove = new QPushButton(QStringLiteral("Entfernen"), footer);
         remove->setObjectName(QStringLiteral("pool-delete"));
-        remove->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(t.scheme().error.name()));
+        setButtonTone(remove, ButtonTone::ErrorOutlined);
         remove->setEnabled(!m_busy);
         connect(remove, &QPushButton::clicked, this, [this] { this->remove(); });
         row->addWidget(remove);

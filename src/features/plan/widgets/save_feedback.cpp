@@ -70,7 +70,7 @@ SaveFeedback::SaveFeedback(const AssignmentChangeResponse &response, bool delete
     setProperty("alert", alert);
     setAttribute(Qt::WA_StyledBackground);
     const CardDecoration card = alert ? t.cardDecoration(c.alertFill, t.violationCardBorder()) : t.cardDecoration();
-    setStyleSheet(QStringLiteral("#save-feedback { %1 }").arg(card.styleSheet()));
+    setBoxLook(this, card);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(DesignTokens::kSpaceL, DesignTokens::kSpaceL, DesignTokens::kSpaceL,

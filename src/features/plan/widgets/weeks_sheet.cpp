@@ -4,6 +4,7 @@
 #include "core/models/plan_models.h"
 #include "core/session/session_controller.h"
 #include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/divider.h"
@@ -31,8 +32,7 @@ QFrame *weeksCard(const QList<WeekSummaryDto> &weeks, QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("weeks-card"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#weeks-card { %1 }")
-                            .arg(t.cardDecoration(t.canvas(), t.panels().weekLine).styleSheet()));
+    setBoxLook(card, t.cardDecoration(t.canvas(), t.panels().weekLine));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(DesignTokens::kLineWidth, DesignTokens::kLineWidth, DesignTokens::kLineWidth,
                                DesignTokens::kLineWidth);

@@ -403,7 +403,7 @@ void WritingOrderBar::addOwnTurn(QHBoxLayout *row, QWidget *parent, std::optiona
 {
     auto *yours = new QLabel(u"Du bist dran"_s, parent);
     yours->setObjectName(u"your-turn"_s);
-    yours->setStyleSheet(u"font-weight: 700;"_s);
+    setTextWeight(yours, QFont::Bold);
     row->addWidget(yours);
     QPushButton *finish = button(u"Ich bin fertig"_s, u"writing-complete"_s, ThemeVariant::FilledButton, parent);
     connect(finish, &QPushButton::clicked, this, [this, group] { complete(group); });
@@ -536,6 +536,7 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
         const QColor onStrip = DesignTokens::of().textOnAccent();
         QColor faded = onStrip;
         faded.setAlphaF(0.7f);
+        // Own sheet: the strip colours its labels too.
         strip->setStyleSheet(u"QFrame#your-turn { background: %1; border-radius: 6px; } QLabel { color: %2; }"_s.arg(
             c.ownTurnStrip.name(), onStrip.name()));
         auto *row = new QHBoxLayout(strip);
@@ -551,6 +552,7 @@ QWidget *NarrowWritingBar::plainBar(const MonthPlanDto &plan, qint64 me, bool le
         areaRow->addWidget(text);
         row->addWidget(area, 1);
         QPushButton *finish = button(u"Fertig"_s, u"writing-complete"_s, ThemeVariant::None, strip);
+        // Own sheet: the button outlined in the strip's text colour.
         finish->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; background: transparent; "
                               "border-radius: 6px; padding: 3px 12px; } QPushButton:disabled { color: %2; "
                               "border-color: %2; }"_s.arg(onStrip.name(), faded.name(QColor::HexArgb)));
@@ -611,7 +613,7 @@ QWidget *NarrowWritingBar::groupedBar(const MonthPlanDto &plan, qint64 me, bool 
         line->setObjectName(own ? u"your-turn"_s : u"writing-group-%1"_s.arg(group.group));
         line->setMinimumHeight(32);
         if (own)
-            line->setStyleSheet(u"QFrame#your-turn { background: %1; border-radius: 4px; }"_s.arg(c.ownGroupFill.name()));
+            setFillLook(line, c.ownGroupFill, 4);
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(DesignTokens::kSpaceXs, 0, 0, 0);
         lineRow->setSpacing(DesignTokens::kSpaceS);

@@ -101,13 +101,13 @@ bool topStillShown(const QPointer<QWidget> &widget)
 }
 
 QPushButton *topOutlinedButton(const QString &text, const QString &key, QWidget *parent,
-                            std::optional<QColor> color = std::nullopt)
+                            std::optional<ButtonTone> tone = std::nullopt)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(key);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (color)
-        button->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; }"_s.arg(color->name()));
+    if (tone)
+        setButtonTone(button, *tone);
     return button;
 }
 
@@ -222,7 +222,8 @@ void SickActiveCard::rebuild()
             buttons->addWidget(extend, 1);
         }
         if (m_report.permissions.end) {
-            QPushButton *end = topOutlinedButton(u"Gesund melden"_s, u"sick-active-end"_s, m_content, colors.green.text);
+            QPushButton *end =
+                topOutlinedButton(u"Gesund melden"_s, u"sick-active-end"_s, m_content, ButtonTone::SuccessOutlined);
             connect(end, &QPushButton::clicked, this, [this] {
                 runReported(this, [this, scope = QPointer<ProviderScope>(&m_scope), report = m_report]() -> QCoro::Task<void> {
                     if (scope)

@@ -193,6 +193,7 @@ void DecimalField::applyLook()
 {
     const DesignTokens &tokens = DesignTokens::of(this);
     const QColor border = m_errorBorder ? tokens.fieldError() : tokens.border();
+    // Own sheet: the calculator's dense field, its border the error state's.
     m_edit->setStyleSheet(u"QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 0 %4px; }"_s
                               .arg(m_errorBorder ? 2 : 1)
                               .arg(border.name(QColor::HexArgb))
