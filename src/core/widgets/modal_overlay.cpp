@@ -138,6 +138,7 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
 {
     setProperty(kOverlayMarker, true);
     setObjectName(QStringLiteral("modal-overlay"));
+    letEnterPressButtons(); // a sheet's buttons take Enter as a dialog's do
     setAttribute(Qt::WA_NoSystemBackground);
     // Holds the focus only while its content has no control to take it.
     setFocusPolicy(Qt::ClickFocus);
@@ -232,8 +233,14 @@ void ModalOverlay::finish(std::any result)
     // The focus goes back where it was, unless it has moved on meanwhile (an
     // overlay above took it, or the page it came from went).
     if (hadFocus || !QApplication::focusWidget()) {
-        if (ModalOverlay *below = topmostOverlay(m_window); below && below != this)
-            below->focusFirst();
+        if (ModalOverlay *below = topmostOverlay(m_window); below && below != this) {
+            // Back to what opened this one (a picker's field), else the first stop.
+            if (m_focusBefore && below->isAncestorOf(m_focusBefore) && m_focusBefore->isVisible()
+                && m_focusBefore->isEnabled())
+                m_focusBefore->setFocus(Qt::OtherFocusReason);
+            else
+                below->focusFirst();
+        }
         else if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
             m_focusBefore->setFocus(Qt::OtherFocusReason);
     }
@@ -279,11 +286,13 @@ QString ModalOverlay::titleText() const
     return {};
 }
 
+// In reading order, as the layouts place them: parts a sheet builds again
+// later would otherwise come last.
 QList<QWidget *> ModalOverlay::tabStops() const
 {
     QList<QWidget *> stops;
-    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_panel->isAncestorOf(w) && isTabStop(w, this))
+    for (QWidget *w : tabTakersInLayoutOrder(m_panel)) {
+        if (w != m_panel && isTabStop(w, this))
             stops << w;
     }
     return stops;
