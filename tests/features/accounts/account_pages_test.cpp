@@ -561,10 +561,10 @@ void AccountPagesTest::plannedBadgeHoldsItsName()
 {
     QFETCH(QSize, size);
     AppFixture app;
-    QVERIFY(start(app, {holiday(3)}, u"/accounts/entries/3"_s, size));
-    const TimeOffRequestDto asked = request({.id = 52, .date = QDate(2025, 3, 20), .accountTypeId = 3, .label = u"Urlaub"_s});
+    QVERIFY(start(app, {nightCredit(2)}, u"/accounts/entries/2"_s, size));
+    const TimeOffRequestDto asked = request({.id = 52, .date = QDate(2025, 3, 20), .accountTypeId = 2, .label = u"Urlaub"_s});
     const TimeOffRequestDto granted = request({.id = 53, .date = QDate(2025, 3, 21), .status = TimeOffStatus::Approved,
-                                               .accountTypeId = 3, .label = u"U"_s});
+                                               .accountTypeId = 2, .label = u"NG"_s});
     app.server().on("GET", kRequests, Reply::json(Json::array({asked.toJson(), granted.toJson()})));
     app.scope().invalidate(myTimeOffRequestsProvider);
     QWidget *section = waitForWidget(app.window(), u"account-planned"_s, 10000);

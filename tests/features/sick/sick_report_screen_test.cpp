@@ -226,7 +226,7 @@ void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
         return area->viewport()->rect().contains(field) && fieldBottom <= barTop;
     };
     message->setFocus(Qt::MouseFocusReason);
-    QVERIFY(typeText(u"Bestätigung folgt"_s));
+    QVERIFY(typeInto(message, u"Bestätigung folgt"_s));
     QVERIFY(waitUntil(inView));
 
     // The window narrows: the page reflows and the field keeps its place in view.
@@ -237,7 +237,7 @@ void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
     // Scrolled away, the next key brings it back.
     area->verticalScrollBar()->setValue(0);
     QVERIFY(!inView());
-    QVERIFY(typeText(u" morgen"_s));
+    QTest::keyClicks(message, u" morgen"_s);
     QVERIFY(waitUntil(inView));
 }
 

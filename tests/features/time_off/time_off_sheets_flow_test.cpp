@@ -101,12 +101,14 @@ AccountBalanceDto namedAccount(const QString &code, const QString &shortName, co
     return b;
 }
 
-// The titles of my shifts' day cards, in order.
+// The titles of my shifts' time-off and vacation cards, in order.
 QStringList cardTitles(MyShiftDayActions *actions)
 {
     QStringList titles;
-    for (const QString &key : actions->cardKeys())
-        titles << findWidget<MyShiftRequestCard>(actions, key)->title();
+    for (const QString &key : actions->cardKeys()) {
+        if (key == u"my-shift-time-off"_s || key == u"my-shift-vacation"_s)
+            titles << findWidget<MyShiftRequestCard>(actions, key)->title();
+    }
     return titles;
 }
 
@@ -375,9 +377,7 @@ void TimeOffSheetsFlowTest::dayCardNamesTheAccountItCharges()
     actions->show();
     QVERIFY(waitUntil([&] { return cardTitles(actions).contains(titles.constLast()); }));
     QVERIFY(app.settle());
-    QStringList shown = cardTitles(actions);
-    shown.removeAll(u"Dienst eintragen"_s);
-    QCOMPARE(shown, titles);
+    QCOMPARE(cardTitles(actions), titles);
     if (!opened.isEmpty()) {
         QVERIFY(clickNamed(actions, u"my-shift-time-off"_s));
         auto *form = waitForWidget<TimeOffRequestForm>(app.window(), u"time-off-sheet"_s);
@@ -402,6 +402,25 @@ void TimeOffSheetsFlowTest::rangeSheetByKeyboard()
     QVERIFY(field);
     QVERIFY(waitForText(window, u"NG-Guthaben: 0:00 h · Prognose 10:00 h"_s));
 
+    // Enter on the range field opens the picker; its confirmation takes Enter too.
+    field->setFocus(Qt::TabFocusReason);
+    QVERIFY(pressKey(Qt::Key_Return));
+    auto *picker = waitForWidget<DateRangePickerDialog>(window, u"time-off-range-picker"_s);
+    QVERIFY(picker);
+    picker->tapDay(QDate(2025, 3, 17));
+    picker->tapDay(QDate(2025, 3, 18));
+    QWidget *confirm = findWidget(picker, u"time-off-range-confirm"_s);
+    QVERIFY(confirm);
+    confirm->setFocus(Qt::TabFocusReason);
+    QVERIFY(pressKey(Qt::Key_Return));
+    QVERIFY(waitForText(window, u"2 Kalendertage"_s));
+    QVERIFY(waitForWidgetGone(window, u"time-off-range-picker"_s));
+    // The keyboard is back where it was, on the field that shows the new range.
+    QVERIFY(waitUntil([] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == u"time-off-range-pick"_s && focused->isVisible();
+    }));
+
     // From the close button on: the range, the comment, then the button that sends it.
     QWidget *sheet = waitForWidget(window, u"time-off-range-sheet"_s);
     QWidget *close = nullptr;
@@ -423,27 +442,6 @@ void TimeOffSheetsFlowTest::rangeSheetByKeyboard()
         order << name;
     }
     QCOMPARE(order, (QStringList{u"time-off-range-pick"_s, u"time-off-comment"_s, u"time-off-submit"_s}));
-
-    // Enter on the range field opens the picker; its confirmation takes Enter too.
-    QVERIFY(pressKey(Qt::Key_Backtab));
-    QVERIFY(pressKey(Qt::Key_Backtab));
-    QCOMPARE(QApplication::focusWidget()->objectName(), u"time-off-range-pick"_s);
-    QVERIFY(pressKey(Qt::Key_Return));
-    auto *picker = waitForWidget<DateRangePickerDialog>(window, u"time-off-range-picker"_s);
-    QVERIFY(picker);
-    picker->tapDay(QDate(2025, 3, 17));
-    picker->tapDay(QDate(2025, 3, 18));
-    QWidget *confirm = findWidget(picker, u"time-off-range-confirm"_s);
-    QVERIFY(confirm);
-    confirm->setFocus(Qt::TabFocusReason);
-    QVERIFY(pressKey(Qt::Key_Return));
-    QVERIFY(waitForText(window, u"2 Kalendertage"_s));
-    QVERIFY(waitForWidgetGone(window, u"time-off-range-picker"_s));
-    // The keyboard is back where it was, on the field that shows the new range.
-    QVERIFY(waitUntil([] {
-        QWidget *focused = QApplication::focusWidget();
-        return focused && focused->objectName() == u"time-off-range-pick"_s && focused->isVisible();
-    }));
 
     // Enter on the focused send button sends.
     QWidget *submit = waitForWidget(window, u"time-off-submit"_s);
