@@ -567,9 +567,11 @@ void AccountPagesTest::plannedBadgeHoldsItsName()
                                                .accountTypeId = 2, .label = u"NG"_s});
     app.server().on("GET", kRequests, Reply::json(Json::array({asked.toJson(), granted.toJson()})));
     app.scope().invalidate(myTimeOffRequestsProvider);
-    QWidget *section = waitForWidget(app.window(), u"account-planned"_s, 10000);
-    QVERIFY(section);
+    QVERIFY(waitForWidget(app.window(), u"account-planned"_s, 10000));
     QVERIFY(settle(app.scope()));
+    // The section of now: a reload builds it again.
+    QWidget *section = waitForWidget(app.window(), u"account-planned"_s);
+    QVERIFY(section);
     const QList<Pill *> badges = section->findChildren<Pill *>(u"account-planned-badge"_s);
     QCOMPARE(badges.size(), 2);
     QStringList texts;

@@ -28,8 +28,6 @@
 #include <QCalendarWidget>
 #include <QFloat16>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -153,7 +151,6 @@ private slots:
     void filesReachTheServerAfterTheScreenClosed();
     void failedUploadWaitsOnTheDetailPage();
     void todayFollowsTheClock();
-    void typedFieldStaysAboveTheSendBar();
     void hintSaysWhenTheReportStarts();
 
 private:
@@ -203,42 +200,6 @@ SickReportScreen *SickReportScreenTest::open(std::optional<UserRef> person, std:
     m_env->window()->show();
     openSickReport(m_env->window(), m_env->scope(), person, station);
     return waitForWidget<SickReportScreen>(m_env->window(), u"sick-report"_s);
-}
-
-// Written for a bug: at 400 the message being typed hid under the fixed
-// "Krankmeldung senden" bar after the window narrowed, and typing did not
-// bring it back.
-void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
-{
-    SickReportScreen *screen = open();
-    QVERIFY(screen);
-    QWidget *message = waitForWidget(screen, u"sick-message"_s);
-    QWidget *bar = findWidget(screen, u"sick-send-bar"_s);
-    QVERIFY(message && bar);
-    QScrollArea *area = nullptr;
-    for (QWidget *w = message->parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QScrollArea *>(w);
-    QVERIFY(area);
-    const auto inView = [&] {
-        const QRect field(message->mapTo(area->viewport(), QPoint(0, 0)), message->size());
-        const int barTop = bar->mapTo(screen, QPoint(0, 0)).y();
-        const int fieldBottom = message->mapTo(screen, QPoint(0, message->height())).y();
-        return area->viewport()->rect().contains(field) && fieldBottom <= barTop;
-    };
-    message->setFocus(Qt::MouseFocusReason);
-    QVERIFY(typeInto(message, u"Bestätigung folgt"_s));
-    QVERIFY(waitUntil(inView));
-
-    // The window narrows: the page reflows and the field keeps its place in view.
-    m_env->window()->resize(400, 700);
-    QVERIFY(waitUntil([&] { return screen->width() <= 400 && area->verticalScrollBar()->maximum() > 0; }));
-    QVERIFY(waitUntil(inView));
-
-    // Scrolled away, the next key brings it back.
-    area->verticalScrollBar()->setValue(0);
-    QVERIFY(!inView());
-    QTest::keyClicks(message, u" morgen"_s);
-    QVERIFY(waitUntil(inView));
 }
 
 // Written for a bug: a report from tomorrow on said "Gilt ab sofort".

@@ -398,9 +398,11 @@ void TimeOffSheetsFlowTest::rangeSheetByKeyboard()
     QWidget *window = app.window();
     ProviderScope *scope = &app.scope();
     runReported(window, [window, scope] { return openTimeOffRange(window, *scope); });
+    QVERIFY(waitForText(window, u"NG-Guthaben: 0:00 h · Prognose 10:00 h"_s));
+    QVERIFY(app.settle());
+    // The sheet builds its parts again as the balance arrives: the field of now.
     QWidget *field = waitForWidget(window, u"time-off-range-pick"_s);
     QVERIFY(field);
-    QVERIFY(waitForText(window, u"NG-Guthaben: 0:00 h · Prognose 10:00 h"_s));
 
     // Enter on the range field opens the picker; its confirmation takes Enter too.
     field->setFocus(Qt::TabFocusReason);
