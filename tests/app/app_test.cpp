@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "core/api/task_runner.h"
 #include "core/auth/auth_controller.h"
 #include "core/models/json_utils.h"
 #include "core/platform/license_registry.h"
@@ -342,6 +343,48 @@ private Q_SLOTS:
         QCOMPARE(log.countContaining(QStringLiteral("Bitte erneut anmelden")), 0);
         QCOMPARE(log.countContaining(QStringLiteral("Konto wurde gewechselt")), 0);
         QCOMPARE(m_app->snackText(), QString());
+    }
+
+    // Written for a bug: after signing out and in, "Meine Dienste" reopened
+    // the last session's swap page instead of its calendar.
+    void newSignInStartsEachAreaAtItsRoot()
+    {
+        const FixtureUser user;
+        m_app->signIn(user);
+        m_app->server().on("POST", QStringLiteral("/api/auth/login"),
+                           HttpTestServer::Reply::json(Json{{"accessToken", "access-2"},
+                                                            {"expiresAt", "2099-01-01T00:00:00Z"},
+                                                            {"refreshToken", "refresh-2"},
+                                                            {"user", user.me().user.toJson()}}));
+        QVERIFY(m_app->start(QStringLiteral("/plan")));
+        AppRouter &router = m_app->router();
+        const int myShifts = matchRoute(QStringLiteral("/my-shifts")).branch;
+        router.go(QStringLiteral("/my-shifts"));
+        router.push(QStringLiteral("/my-shifts/swaps/17"));
+        QCOMPARE(router.branchStack(myShifts).size(), 2);
+        router.goBranch(0);
+        QTRY_COMPARE(location(), QStringLiteral("/plan"));
+
+        QVERIFY(clickNamed(m_app->window(), QStringLiteral("user-badge")));
+        QWidget *panel = waitForWidget(m_app->window(), QStringLiteral("accountSwitcherPanel"));
+        QVERIFY(panel);
+        QVERIFY(clickText(panel, QStringLiteral("Abmelden")));
+        ModalOverlay *dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_app->window());
+            dialog = open.isEmpty() ? nullptr : open.last();
+            return dialog && findByText(dialog, QStringLiteral("Abmelden?"));
+        }));
+        QVERIFY(clickText(dialog, QStringLiteral("Abmelden")));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), 10000);
+
+        const auto outcome = task_runner::run(
+            m_app->scope().controller(authControllerProvider).login(QStringLiteral("anna@example.at"), QStringLiteral("pw")));
+        QVERIFY(outcome.ok());
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/plan"), 10000);
+        router.goBranch(myShifts);
+        QCOMPARE(location(), QStringLiteral("/my-shifts"));
+        QCOMPARE(router.branchStack(myShifts), QStringList{QStringLiteral("/my-shifts")});
     }
 
     // Written for bugs: each sign-in logged the log's and the notifications'

@@ -118,6 +118,14 @@ void AppRouter::refresh()
         apply(target, false);
 }
 
+void AppRouter::forgetHiddenBranches()
+{
+    for (int branch = 0; branch < kShellBranchCount; ++branch) {
+        if (!(isShellShown() && branch == m_currentBranch))
+            m_branchStacks[size_t(branch)].clear();
+    }
+}
+
 QString AppRouter::location() const
 {
     if (!m_rootStack.isEmpty())
@@ -168,7 +176,22 @@ std::shared_ptr<AppRouter> buildAppRouter(Ref &ref)
         if (guard)
             guard->refresh();
     };
-    auto auth = ref.scope().listen(authControllerProvider, std::function<void(const AuthState &)>(refresh));
+    // Whose pages the branches hold: the account while signed in. Initialising
+    // and an unreachable server keep it (the same session comes back).
+    auto holder = std::make_shared<std::optional<QString>>();
+    auto authChanged = [guard, holder](const AuthState &state) {
+        if (!guard)
+            return;
+        if (state.status == AuthStatus::Authenticated || state.status == AuthStatus::Unauthenticated) {
+            const std::optional<QString> account =
+                state.status == AuthStatus::Authenticated ? state.accountId : std::nullopt;
+            if (*holder && account != *holder)
+                guard->forgetHiddenBranches();
+            *holder = account;
+        }
+        guard->refresh();
+    };
+    auto auth = ref.scope().listen(authControllerProvider, std::function<void(const AuthState &)>(authChanged));
     auto admin = ref.scope().listen(routerAdminFlagProvider, std::function<void(const bool &)>(refresh));
     new RouterRefresh(router.get(), std::move(auth), std::move(admin));
     return router;

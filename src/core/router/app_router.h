@@ -43,6 +43,9 @@ public:
     void goBranch(int branch, bool initialLocation = false);
     // Runs the redirect for the current location again.
     void refresh();
+    // Drops the stacks of every branch not shown now, so each starts at its
+    // first page again (a new sign-in must not find the last one's pages).
+    void forgetHiddenBranches();
 
     [[nodiscard]] QString location() const;
     [[nodiscard]] RoutePage currentPage() const { return matchRoute(location()); }
@@ -69,6 +72,7 @@ private:
 };
 
 // The router of the run. It reads the sign-in state and the admin flag at
-// each navigation and refreshes when either changes.
+// each navigation and refreshes when either changes; when the signed-in
+// account ends or changes, the branches start at their first pages again.
 [[nodiscard]] std::shared_ptr<AppRouter> buildAppRouter(Ref &ref);
 extern const Provider<std::shared_ptr<AppRouter>> appRouterProvider;

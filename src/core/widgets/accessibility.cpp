@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -512,6 +513,49 @@ public:
     }
 };
 
+constexpr char kPageTab[] = "velmoranthixPageTab";
+
+// Enter presses the focused button as Space does: Qt leaves it to a dialog's
+// default buttons, so outside a QDialog (our sheets and dialogs are overlays)
+// Enter did nothing. A box to tick keeps Space alone; a tab of a tab row is
+// chosen by Enter too.
+class EnterPressesButton final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible())
+            return false;
+        if (const auto *push = qobject_cast<QPushButton *>(button); push && (push->autoDefault() || push->isDefault()))
+            return false; // it presses itself
+        if (button->isCheckable() && !button->property(kPageTab).toBool())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void letEnterPressButtons()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new EnterPressesButton(qApp));
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+namespace {
+
 AccessibleEventObserver &accessibleEventObserver()
 {
     static AccessibleEventObserver observer;
@@ -578,6 +622,7 @@ void exposeAsAppWindow(QWidget *window)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(built));
         QAccessible::registerAccessibleInterface(new AppAccessible);
         qApp->installEventFilter(new FieldSelectsAfterFocus(qApp));
+        letEnterPressButtons();
         return true;
     }();
     Q_UNUSED(applicationReplaced);
@@ -597,6 +642,8 @@ void exposeAsSelectable(QAbstractButton *button, SelectableRole role)
     if (!button)
         return;
     QAccessible::Role exposed = QAccessible::Button;
+    button->setProperty(kPageTab, role == SelectableRole::PageTab);
+    letEnterPressButtons();
     if (role == SelectableRole::PageTab)
         exposed = QAccessible::PageTab;
     else if (role == SelectableRole::Radio)

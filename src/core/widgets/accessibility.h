@@ -47,6 +47,11 @@ void tieLabelToField(QLabel *label, QWidget *field);
 // and announces a text field's focus before Qt tells of its caret.
 void exposeAsAppWindow(QWidget *window);
 
+// From the first call on, Enter presses the focused button as Space does
+// (a tab of a tab row too, never a box to tick). The main window, the tab
+// rows and the modal layers call it.
+void letEnterPressButtons();
+
 // A widget that stands for a layer above the rest of its window (a dialog, a
 // sheet, a page laid over the window): the window's interface shows only it
 // and what lies above it while it is shown.

@@ -91,20 +91,110 @@ void collectInLayoutOrder(QWidget *widget, QList<QWidget *> &chain, QSet<QWidget
 
 } // namespace
 
-void setTabOrderByLayout(QWidget *root)
+QList<QWidget *> tabTakersInLayoutOrder(QWidget *root)
 {
-    if (!root)
-        return;
     QList<QWidget *> chain;
+    if (!root)
+        return chain;
     QSet<QWidget *> seen;
     collectInLayoutOrder(root, chain, seen);
+    return chain;
+}
+
+void setTabOrderByLayout(QWidget *root)
+{
+    const QList<QWidget *> chain = tabTakersInLayoutOrder(root);
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+namespace {
+
+constexpr char kKeepsFocusInView[] = "velmoranthixKeepsFocusInView";
+
+// The text field being typed in stays in view of its scroll area, whose
+// viewport ends above the page's fixed bars: when it takes the focus, on
+// every key, and when the area changes size (a narrower window reflows the
+// page and moves the field down).
+class FocusStaysInView final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void show(QScrollArea *area, QWidget *field)
+    {
+        QPointer<QScrollArea> guard(area);
+        QPointer<QWidget> shown(field);
+        // After the layout has settled on the new size.
+        QMetaObject::invokeMethod(
+            area,
+            [guard, shown] {
+                if (!guard || !shown || !shown->hasFocus() || !guard->widget() || !guard->widget()->isAncestorOf(shown))
+                    return;
+                // A text box taller than the view shows the line being written, not its top.
+                QRect caret;
+                if (const auto *text = qobject_cast<const QTextEdit *>(shown.data()))
+                    caret = text->cursorRect().translated(text->viewport()->pos());
+                else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(shown.data()))
+                    caret = plain->cursorRect().translated(plain->viewport()->pos());
+                if (caret.isNull() || shown->height() <= guard->viewport()->height() - 2 * DesignTokens::kSpaceM) {
+                    guard->ensureWidgetVisible(shown, 0, DesignTokens::kSpaceM);
+                    return;
+                }
+                const QPoint at = shown->mapTo(guard->widget(), caret.center());
+                guard->ensureVisible(at.x(), at.y(), 0, caret.height() / 2 + DesignTokens::kSpaceM);
+            },
+            Qt::QueuedConnection);
+    }
+
+    static QScrollArea *areaOf(QWidget *field)
+    {
+        for (QWidget *w = field ? field->parentWidget() : nullptr; w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->property(kKeepsFocusInView).toBool())
+                return area;
+        }
+        return nullptr;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize) {
+            auto *area = qobject_cast<QScrollArea *>(watched);
+            if (area && area->property(kKeepsFocusInView).toBool()) {
+                if (QWidget *focused = QApplication::focusWidget();
+                    KeyboardDismiss::isTextField(focused) && area->widget() && area->widget()->isAncestorOf(focused))
+                    show(area, focused);
+            }
+        } else if (type == QEvent::FocusIn || type == QEvent::KeyPress) {
+            if (!watched->isWidgetType())
+                return false;
+            auto *field = static_cast<QWidget *>(watched);
+            if (KeyboardDismiss::isTextField(field))
+                if (QScrollArea *area = areaOf(field))
+                    show(area, field);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepFocusInView(QScrollArea *area)
+{
+    static FocusStaysInView *const filter = [] {
+        auto *made = new FocusStaysInView(qApp);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    Q_UNUSED(filter);
+    if (area)
+        area->setProperty(kKeepsFocusInView, true);
 }
 
 QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
+    keepFocusInView(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

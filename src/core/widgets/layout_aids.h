@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMargins>
 #include <QPointer>
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -29,11 +30,16 @@ inline constexpr qreal kWideLayoutMinWidth = 840;
 // (a scroll area's content where the area stands; widgets outside every
 // layout last): for screens that build parts later than their neighbours.
 void setTabOrderByLayout(QWidget *root);
+// The widgets under root that take Tab, in that order; root itself too when it takes Tab.
+[[nodiscard]] QList<QWidget *> tabTakersInLayoutOrder(QWidget *root);
 
 // A frameless, transparent area that scrolls content vertically and fits it
 // to its width. It takes no keyboard focus itself: Tab goes to the controls
 // inside, and the area follows the focus.
 [[nodiscard]] QScrollArea *verticalScrollArea(QWidget *content, QWidget *parent = nullptr);
+// The text field focused inside area stays in its view: on focus, on each key
+// and when the area is resized. verticalScrollArea does this for its areas.
+void keepFocusInView(QScrollArea *area);
 
 // Holds one column as wide as it is, at most maxWidth, centred inside margins.
 class CentredColumn final : public QWidget {

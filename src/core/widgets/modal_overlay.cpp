@@ -185,6 +185,7 @@ ModalOverlay::ModalOverlay(QWidget *context, Options options)
 {
     setProperty(kOverlayMarker, true);
     setObjectName(QStringLiteral("modal-overlay"));
+    letEnterPressButtons(); // a sheet's buttons take Enter as a dialog's do
     setAttribute(Qt::WA_NoSystemBackground);
     // Holds the focus only while its content has no control to take it.
     setFocusPolicy(Qt::ClickFocus);
@@ -432,11 +433,13 @@ QString ModalOverlay::titleText() const
     return {};
 }
 
+// In reading order, as the layouts place them: parts a sheet builds again
+// later would otherwise come last.
 QList<QWidget *> ModalOverlay::tabStops() const
 {
     QList<QWidget *> stops;
-    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_panel->isAncestorOf(w) && isTabStop(w, this))
+    for (QWidget *w : tabTakersInLayoutOrder(m_panel)) {
+        if (w != m_panel && isTabStop(w, this))
             stops << w;
     }
     return stops;

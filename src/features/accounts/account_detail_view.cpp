@@ -296,7 +296,7 @@ Pill *plannedBadge(const PlannedItem &item, QWidget *parent)
     const bool dark = item.badge == u"ND"_s;
     PillMetrics metrics = pillMetrics(PillStyle::Badge);
     metrics.weight = QFont::Bold;
-    metrics.padX = 0;
+    metrics.padX = DesignTokens::kSpaceXs;
     metrics.height = kBadgeSide;
     metrics.radius = kBarRadius;
     PillData data{.text = requested ? item.badge + u"?"_s : item.badge,
@@ -309,7 +309,8 @@ Pill *plannedBadge(const PlannedItem &item, QWidget *parent)
                   .dash = PillDash{.dash = 4, .gap = 3}};
     auto *badge = new Pill(std::move(data), parent);
     badge->setObjectName(u"account-planned-badge"_s);
-    badge->setFixedSize(kBadgeSide, kBadgeSide);
+    // Square for a code, wider for a name such as "Urlaub?"; the section evens the widths out.
+    badge->setFixedSize(std::max(kBadgeSide, badge->sizeHint().width()), kBadgeSide);
     badge->setAccessibleName(badge->text());
     return badge;
 }
@@ -322,6 +323,7 @@ QWidget *plannedSection(const QList<PlannedItem> &items, QWidget *parent)
     card->setObjectName(u"account-planned"_s);
     QVBoxLayout *column = cardColumn(card);
     column->addWidget(sectionTitle(u"Geplant und beantragt"_s, std::nullopt, std::nullopt, card));
+    QList<Pill *> badges;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const PlannedItem &item = items.at(i);
         if (i > 0) {
@@ -338,7 +340,8 @@ QWidget *plannedSection(const QList<PlannedItem> &items, QWidget *parent)
         auto *row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, DesignTokens::kSpaceXs, 0, DesignTokens::kSpaceXs);
         row->setSpacing(DesignTokens::kSpaceM);
-        row->addWidget(plannedBadge(item, rowWidget));
+        badges.append(plannedBadge(item, rowWidget));
+        row->addWidget(badges.last());
         auto *texts = new QVBoxLayout;
         texts->setSpacing(DesignTokens::kSpaceXxs);
         auto *title = textLabel(item.title, TextRole::BodyMedium, tokens.textPrimary(), rowWidget, QFont::DemiBold, 14);
@@ -365,6 +368,12 @@ QWidget *plannedSection(const QList<PlannedItem> &items, QWidget *parent)
         row->addLayout(end);
         column->addWidget(rowWidget);
     }
+    // One width for all, so that the titles stand in one column.
+    int widest = kBadgeSide;
+    for (const Pill *badge : badges)
+        widest = std::max(widest, badge->width());
+    for (Pill *badge : badges)
+        badge->setFixedWidth(widest);
     return card;
 }
 

@@ -480,14 +480,14 @@ void PlanViewState::applyTyped(const CellRef &cell)
     QPointer<PlanViewState> self(this);
     QPointer<ProviderScope> scope = m_scopeGuard;
     const PlanKey key = m_key;
-    runReported(context(), [self, scope, key, upsert, cell]() -> QCoro::Task<void> {
+    runReported(context(), [self, scope, key, upsert, cell, before = current->validation()]() -> QCoro::Task<void> {
         if (!scope)
             co_return;
         const AssignmentChangeResponse reply =
             co_await scope->controller(planControllerProvider(key)).saveAssignment(upsert);
         if (!self || !self->isShown())
             co_return;
-        showQuickSaveFeedback(self->context(), reply);
+        showQuickSaveFeedback(self->context(), reply, false, before);
         // Text typed while the save ran is meant for the next cell: the move keeps it.
         if (reply.cellFindings.isEmpty() && self->m_selected == cell)
             self->move(0, 1, true);
@@ -505,13 +505,13 @@ void PlanViewState::clear(const CellRef &cell)
     QPointer<PlanViewState> self(this);
     QPointer<ProviderScope> scope = m_scopeGuard;
     const PlanKey key = m_key;
-    runReported(context(), [self, scope, key, cell]() -> QCoro::Task<void> {
+    runReported(context(), [self, scope, key, cell, before = plan()->validation()]() -> QCoro::Task<void> {
         if (!scope)
             co_return;
         const AssignmentChangeResponse reply =
             co_await scope->controller(planControllerProvider(key)).clearAssignment(cell.userId, cell.date);
         if (self && self->isShown())
-            showQuickSaveFeedback(self->context(), reply, true);
+            showQuickSaveFeedback(self->context(), reply, true, before);
     });
 }
 

@@ -137,11 +137,17 @@ SickAttachmentViewer::SickAttachmentViewer(ProviderScope &scope, SickAttachmentD
 
 QWidget *SickAttachmentViewer::contentFor(const QByteArray &bytes)
 {
-    if (m_attachment.isPdf())
+    // The content decides: uploads carry no type of their own.
+    const SickFileKind kind = sickFileKindOf(bytes);
+    if (kind == SickFileKind::Pdf || (kind == SickFileKind::Unknown && m_attachment.isPdf()))
         return pdfContent(bytes);
-    if (!m_attachment.isDisplayableImage())
+    if (kind == SickFileKind::Heic)
         return emptyState(Icon::HideImage, u"Vorschau nicht möglich"_s,
                           u"Dieses Format (HEIC) kann die App nicht anzeigen."_s, u"sick-attachment-unsupported"_s);
+    if (kind == SickFileKind::Unknown && !m_attachment.isDisplayableImage())
+        return emptyState(Icon::HideImage, u"Vorschau nicht möglich"_s,
+                          u"Diese Datei ist weder ein Bild (JPEG, PNG, WebP) noch ein PDF."_s,
+                          u"sick-attachment-unsupported"_s);
     const QImage image = readSickImage(bytes);
     if (image.isNull())
         return emptyState(Icon::BrokenImage, u"Bild kann nicht angezeigt werden"_s, {}, u"sick-attachment-broken"_s);

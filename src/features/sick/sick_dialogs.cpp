@@ -154,7 +154,9 @@ QDate todayOf(ProviderScope &scope)
 }
 
 // Awaits the change and tells its outcome, or nothing once the screen has gone.
-QCoro::Task<void> tellOutcome(QPointer<QWidget> screen, QCoro::Task<SickReportResultDto> work, QString head)
+// A withdrawal tells only what it gave back: the days it had marked are no longer sick.
+QCoro::Task<void> tellOutcome(QPointer<QWidget> screen, QCoro::Task<SickReportResultDto> work, QString head,
+                              bool withdrawal = false)
 {
     std::exception_ptr failure;
     std::optional<SickReportResultDto> answer;
@@ -169,6 +171,8 @@ QCoro::Task<void> tellOutcome(QPointer<QWidget> screen, QCoro::Task<SickReportRe
         showErrorMessage(screen, describeError(failure, sickErrorTexts));
         co_return;
     }
+    if (withdrawal)
+        answer->affected.clear();
     showInfoSnackBar(screen, sickResultText(*answer, head));
 }
 
@@ -304,5 +308,5 @@ QCoro::Task<void> withdrawSickReport(QWidget *context, ProviderScope &scope, Sic
     if (!confirmed || !screen || !scopeGuard)
         co_return;
     QCoro::Task<SickReportResultDto> work = scopeGuard->read(sickCommandsProvider)->withdraw(report);
-    co_await tellOutcome(screen, std::move(work), u"Zurückgezogen"_s);
+    co_await tellOutcome(screen, std::move(work), u"Zurückgezogen"_s, true);
 }

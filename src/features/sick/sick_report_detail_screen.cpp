@@ -24,6 +24,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -71,22 +72,39 @@ QString stateText(const SickReportDto &report)
     return report.until ? u"bis "_s + formatWeekdayDayMonth(*report.until) : u"Ende noch offen"_s;
 }
 
-QString closingText(const SickReportDto &report)
+QString closingText(const SickReportDto &report, const QDate &today)
 {
     if (report.status != SickReportStatus::Active)
         return u"Ab dem Tag danach zählen deine Dienste wieder wie geplant."_s;
+    // A report for a later day starts on that day.
+    const QString start = report.from > today ? u"Gilt ab "_s + formatWeekdayDayMonth(report.from) : u"Gilt ab sofort"_s;
     if (!report.until)
-        return u"Gilt ab sofort, auch an freien Tagen. Solange kein Ende feststeht, werden auch die nächsten Tage als "
+        return start + u", auch an freien Tagen. Solange kein Ende feststeht, werden auch die nächsten Tage als "
                u"krank markiert. Deine Dienste bleiben im Plan stehen – die Stationsleitung kümmert sich um Ersatz."_s;
-    return u"Gilt ab sofort, auch an freien Tagen. Deine Dienste bleiben im Plan stehen – die Stationsleitung kümmert "
+    return start + u", auch an freien Tagen. Deine Dienste bleiben im Plan stehen – die Stationsleitung kümmert "
            u"sich um Ersatz."_s;
+}
+
+// The days a withdrawn report covered, one per date: the server may already
+// have handed them back to the plan.
+QList<SickDayDto> withdrawnDays(const SickReportDto &report)
+{
+    QList<SickDayDto> days = report.sickDays();
+    if (!days.isEmpty())
+        return days;
+    QMap<QDate, SickDayDto> byDate;
+    for (const SickDayDto &day : report.days) {
+        if (!byDate.contains(day.date))
+            byDate.insert(day.date, day);
+    }
+    return byDate.values();
 }
 
 } // namespace detail_screen_parts
 
 using namespace detail_screen_parts;
 
-MarkedDayRow::MarkedDayRow(const SickDayDto &day, QWidget *parent) : QWidget(parent)
+MarkedDayRow::MarkedDayRow(const SickDayDto &day, bool withdrawn, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"sick-day-"_s + day.date.toString(u"yyyy-MM-dd"_s));
     auto *layout = new QVBoxLayout(this);
@@ -94,11 +112,15 @@ MarkedDayRow::MarkedDayRow(const SickDayDto &day, QWidget *parent) : QWidget(par
     const bool skipped = day.state == SickDayState::Skipped;
     QString text;
     if (skipped)
-        text = u"frei – krank gemeldet"_s;
+        text = withdrawn ? u"frei"_s : u"frei – krank gemeldet"_s;
     else
         text = day.originalDescription.value_or(day.originalLabel.value_or(QString()));
     QWidget *trailing = nullptr;
-    if (day.coveredBy) {
+    if (withdrawn) {
+        QLabel *planned = sickPlainLabel(u"wie geplant"_s, 12, 400, sickColors().hintText, nullptr);
+        planned->setObjectName(u"sick-day-planned"_s);
+        trailing = planned;
+    } else if (day.coveredBy) {
         QLabel *covered = sickPlainLabel(u"Ersatz eingetragen"_s, 12, 400, sickColors().hintText, nullptr);
         covered->setObjectName(u"sick-day-covered"_s);
         trailing = covered;
@@ -224,7 +246,8 @@ QWidget *SickReportDetailScreen::buildBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DesignTokens::kSpaceL);
 
-    if (m_justSent) {
+    // The greeting belongs to a report that stands; once withdrawn the page says only that.
+    if (m_justSent && report.status != SickReportStatus::Withdrawn) {
         auto *sent = new QWidget(body);
         sent->setObjectName(u"sick-sent"_s);
         auto *block = new QVBoxLayout(sent);
@@ -261,7 +284,8 @@ QWidget *SickReportDetailScreen::buildBody()
     state->setObjectName(u"sick-summary-state"_s);
     headRow->addWidget(state, 0, Qt::AlignBaseline);
     summary->addChild(head);
-    const QList<SickDayDto> days = report.sickDays();
+    const bool withdrawn = report.status == SickReportStatus::Withdrawn;
+    const QList<SickDayDto> days = withdrawn ? withdrawnDays(report) : report.sickDays();
     if (days.isEmpty()) {
         QLabel *none = detailWrapped(
             sickPlainLabel(u"Für diese Tage gibt es noch keinen Dienstplan."_s, 13, 400, colors.hintText, summary));
@@ -269,8 +293,8 @@ QWidget *SickReportDetailScreen::buildBody()
         summary->addChild(none);
     }
     for (const SickDayDto &day : days)
-        summary->addChild(new MarkedDayRow(day, summary));
-    QLabel *closing = detailWrapped(sickPlainLabel(closingText(report), 13, 400, colors.hintText, summary));
+        summary->addChild(new MarkedDayRow(day, withdrawn, summary));
+    QLabel *closing = detailWrapped(sickPlainLabel(closingText(report, m_now.date()), 13, 400, colors.hintText, summary));
     closing->setObjectName(u"sick-summary-closing"_s);
     closing->setContentsMargins(0, DesignTokens::kSpaceSM, 0, 0);
     summary->addChild(closing);

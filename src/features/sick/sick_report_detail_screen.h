@@ -36,7 +36,8 @@ DetailPage *pushSickReportDetail(QWidget *context, ProviderScope &scope, qint64 
 class MarkedDayRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit MarkedDayRow(const SickDayDto &day, QWidget *parent = nullptr);
+    // A day of a withdrawn report counts as planned again: no "krank" pill.
+    explicit MarkedDayRow(const SickDayDto &day, bool withdrawn = false, QWidget *parent = nullptr);
 };
 
 class SickReportDetailScreen final : public QWidget {

@@ -340,11 +340,9 @@ QWidget *SickReportScreen::buildAffectedSection(QWidget *body)
     m_affectedCount->setObjectName(u"sick-affected-count"_s);
     headRow->addWidget(m_affectedCount);
     affected->addChild(head);
-    QLabel *affectedHint = reportWrapped(sickPlainLabel(u"Gilt ab sofort, auch an freien Tagen. Deine Dienste bleiben im Plan "
-                                                  u"stehen und werden als „krank“ markiert."_s,
-                                                  12, 400, colors.hintText, affected));
-    affectedHint->setObjectName(u"sick-affected-hint"_s);
-    affected->addChild(affectedHint);
+    m_affectedHint = reportWrapped(sickPlainLabel(QString(), 12, 400, colors.hintText, affected));
+    m_affectedHint->setObjectName(u"sick-affected-hint"_s);
+    affected->addChild(m_affectedHint);
     auto *rows = new QWidget(affected);
     m_previewRows = new QVBoxLayout(rows);
     m_previewRows->setContentsMargins(0, 0, 0, 0);
@@ -548,6 +546,10 @@ void SickReportScreen::refreshChoices()
         lead = u"morgen, "_s;
     m_startText->setText(u"Ab <b>%1</b>"_s.arg((lead + formatWeekdayDayMonth(first)).toHtmlEscaped()));
     m_startText->setAccessibleName(u"Ab "_s + lead + formatWeekdayDayMonth(first));
+    // A report for a later day starts on that day.
+    m_affectedHint->setText((first > today() ? u"Gilt ab "_s + formatWeekdayDayMonth(first) : u"Gilt ab sofort"_s)
+                            + u", auch an freien Tagen. Deine Dienste bleiben im Plan stehen und werden als „krank“ "
+                              u"markiert."_s);
     for (QPushButton *chip : m_chips->findChildren<QPushButton *>()) {
         const bool selected = chip->objectName() == u"sick-until-"_s + untilName(m_until);
         SickUntilChip::style(chip, selected);

@@ -92,6 +92,7 @@ private:
     QWidget *m_chips = nullptr;
     QLabel *m_startText = nullptr;
     QLabel *m_untilHint = nullptr;
+    QLabel *m_affectedHint = nullptr;
     QLabel *m_affectedCount = nullptr;
     QVBoxLayout *m_previewRows = nullptr;
     QPointer<QWidget> m_previewContent;

@@ -286,14 +286,14 @@ struct OptionSpec {
     Icon icon;
 };
 
-OptionSpec optionSpec(TimeOffCellOption option)
+OptionSpec optionSpec(TimeOffCellOption option, const TimeOffEntryNames &names)
 {
     switch (option) {
     case TimeOffCellOption::EarlyEnd: return {u"cell-time-off-earlyEnd"_s, u"Früher gehen"_s, Icon::Logout};
-    case TimeOffCellOption::FullDay: return {u"cell-time-off-fullDay"_s, u"Ganzer Tag mit NG"_s, Icon::EventBusy};
+    case TimeOffCellOption::FullDay: return {u"cell-time-off-fullDay"_s, names.fullDay, Icon::EventBusy};
     case TimeOffCellOption::FreeDay: break;
     }
-    return {u"cell-time-off-freeDay"_s, u"NG-Tag"_s, Icon::EventBusy};
+    return {u"cell-time-off-freeDay"_s, names.freeDay, Icon::EventBusy};
 }
 
 } // namespace
@@ -303,7 +303,11 @@ const Provider<TimeOffRequestOpener> timeOffRequestOpenerProvider(u"timeOffReque
 
 TimeOffCellSection::TimeOffCellSection(ProviderScope &scope, PlanKey planKey, CellRef cell,
                                        TimeOffSectionOptions options, QWidget *parent)
-    : QWidget(parent), m_scope(&scope), m_key(planKey), m_cell(cell), m_options(std::move(options))
+    : QWidget(parent), m_scope(&scope), m_key(planKey), m_cell(cell), m_options(std::move(options)),
+      m_balance(scope, timeOffBalanceProvider, [this](const std::optional<AccountBalanceDto> &) {
+          if (!m_following)
+              rebuild();
+      })
 {
     setObjectName(u"cell-time-off"_s);
     m_column = new QVBoxLayout(this);
@@ -376,14 +380,21 @@ void TimeOffCellSection::rebuild()
     QList<int> offered;
     for (const TimeOffCellOption option : options)
         offered.append(int(option));
+    m_following = true;
+    m_balance.follow(timeOffOwnerOf(session, m_cell.userId));
+    m_following = false;
+    const std::optional<AccountBalanceDto> balance = m_balance.key() ? m_balance.state() : std::nullopt;
+    const TimeOffEntryNames names = timeOffEntryNames(balance);
     // The buttons read the cell when tapped.
-    if (m_body && !offered.isEmpty() && own == m_requestOwn && offered == m_requestOptions)
+    if (m_body && !offered.isEmpty() && own == m_requestOwn && offered == m_requestOptions
+        && names.label == m_requestLabel)
         return;
     clear();
     if (options.isEmpty())
         return;
     m_requestOwn = own;
     m_requestOptions = offered;
+    m_requestLabel = names.label;
 
     const DesignTokens &t = DesignTokens::of(this);
     m_body = new QWidget(this);
@@ -393,7 +404,10 @@ void TimeOffCellSection::rebuild()
     auto *head = new QHBoxLayout;
     head->setSpacing(DesignTokens::kSpaceXsS);
     head->addWidget(iconLabel(Icon::Bedtime, t.textSecondary(), 16, m_body));
-    auto *caption = lineLabel(own ? u"NG – Nachtdienst-Gutstunden nutzen"_s : u"NG eintragen (gilt sofort)"_s,
+    // "NG – Nachtdienst-Gutstunden nutzen"; "Urlaub nutzen" where both names are one.
+    const QString accountName = balance ? balance->accountType.name : u"Nachtdienst-Gutstunden"_s;
+    const QString use = (accountName == names.label ? accountName : names.label + u" – "_s + accountName) + u" nutzen"_s;
+    auto *caption = lineLabel(own ? use : names.label + u" eintragen (gilt sofort)"_s,
                               u"cell-time-off-caption"_s, m_options.compact, m_body);
     setTextColor(caption, t.textSecondary());
     head->addWidget(caption, 1);
@@ -401,12 +415,12 @@ void TimeOffCellSection::rebuild()
 
     auto *flow = new FlowLayout(8, m_options.compact ? 4 : 8);
     for (const TimeOffCellOption option : options) {
-        const OptionSpec spec = optionSpec(option);
+        const OptionSpec spec = optionSpec(option, names);
         auto *button = new QPushButton(tintedIcon(spec.icon, t.scheme().primary), spec.label, m_body);
         button->setObjectName(spec.key);
         if (m_options.compact)
             setThemeVariant(button, ThemeVariant::TextButton);
-        connect(button, &QPushButton::clicked, this, [this] {
+        connect(button, &QPushButton::clicked, this, [this, option] {
             // The host may close the editor holding this section: copy first.
             const std::function<QWidget *()> host = m_options.hostContext;
             QPointer<QWidget> self(this);
@@ -419,7 +433,7 @@ void TimeOffCellSection::rebuild()
             if (!context || !scope)
                 return;
             if (const TimeOffRequestOpener open = scope->read(timeOffRequestOpenerProvider))
-                open(context, *scope, key, cell);
+                open(context, *scope, key, cell, option);
         });
         flow->addWidget(button);
     }

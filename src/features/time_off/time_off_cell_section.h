@@ -7,8 +7,12 @@
 //
 //   column->addWidget(new TimeOffCellSection(scope, key, cell, {.compact = true, .topGap = 12}, body));
 
+#include "core/models/account_models.h"
+#include "core/repositories/account_providers.h"
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 #include "features/roster/plan_keys.h"
+#include "features/time_off/time_off_rules.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,9 +26,11 @@ class Pill;
 class QVBoxLayout;
 struct TimeOffMarkerDto;
 
-// Opens the request form for a cell and runs it to its end. The form is a
-// screen, so the application entry fills this in; empty, a tap does nothing.
-using TimeOffRequestOpener = std::function<void(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell)>;
+// Opens the request form for a cell on the option tapped and runs it to its
+// end. The form is a screen, so the application entry fills this in; empty, a
+// tap does nothing.
+using TimeOffRequestOpener =
+    std::function<void(QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell, TimeOffCellOption option)>;
 extern const Provider<TimeOffRequestOpener> timeOffRequestOpenerProvider;
 
 // What a cell section shows: only the request buttons, only an existing marker, or either.
@@ -66,6 +72,10 @@ private:
     // same offer on the next cell keeps its buttons.
     bool m_requestOwn = false;
     QList<int> m_requestOptions;
+    QString m_requestLabel;
+    // The balance that names the buttons: the cell person's time-off account.
+    FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>> m_balance;
+    bool m_following = false;
 };
 
 // The pill on an own-shift card: "NG beantragt · 1:30 h", dashed while it waits.

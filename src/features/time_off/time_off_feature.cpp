@@ -25,11 +25,11 @@ void registerTimeOffFeature(FeatureRegistry &registry)
     // The cell sections' request buttons open the form, a screen of this library.
     registry.addScopeSetup([](ProviderScope &appScope, const FeatureRegistry &) {
         appScope.overrideWith(timeOffRequestOpenerProvider, [](Ref &) -> TimeOffRequestOpener {
-            return [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell) {
+            return [](QWidget *context, ProviderScope &scope, PlanKey key, CellRef cell, TimeOffCellOption option) {
                 runReported(context, [context = QPointer<QWidget>(context), scope = QPointer<ProviderScope>(&scope), key,
-                                      cell]() -> QCoro::Task<void> {
+                                      cell, option]() -> QCoro::Task<void> {
                     if (context && scope)
-                        co_await openTimeOffRequest(context, *scope, key, cell);
+                        co_await openTimeOffRequest(context, *scope, key, cell, option);
                 });
             };
         });

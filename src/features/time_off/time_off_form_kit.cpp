@@ -19,6 +19,7 @@
 #include "features/time_off/time_off_result_view.h"
 
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -42,11 +43,19 @@ TimeOffSlot::TimeOffSlot(QWidget *parent) : QWidget(parent)
 
 void TimeOffSlot::setContent(QWidget *content)
 {
+    // A rebuild keeps the keyboard where it was: on the new control of the same name.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedName =
+        focused && m_content && m_content->isAncestorOf(focused) ? focused->objectName() : QString();
     clear();
     m_content = content;
     if (content) {
         m_column->addWidget(content);
         content->show();
+        if (!focusedName.isEmpty()) {
+            if (auto *again = content->findChild<QWidget *>(focusedName); again && again->isEnabled())
+                again->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

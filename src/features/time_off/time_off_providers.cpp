@@ -111,3 +111,10 @@ const Provider<int> openTimeOffApprovalCountProvider(QStringLiteral("openTimeOff
 
 const ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner> timeOffBalanceProvider(
     QStringLiteral("timeOffBalance"), balanceOf, ProviderBase::Lifetime::KeepAlive);
+
+std::optional<AccountOwner> timeOffOwnerOf(const std::optional<Session> &session, qint64 userId)
+{
+    if (!session || !session->organization)
+        return std::nullopt;
+    return AccountOwner{session->organization->organizationId, userId};
+}

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+struct Session;
+
 // The tabs of the lead's inbox: waiting, approved from today on, decided in the last 90 days.
 enum class TimeOffInboxTab { Open, Approved, Done };
 
@@ -76,3 +78,5 @@ extern const FutureProviderFamily<QList<TimeOffRequestDto>, StationTimeOffKey> s
 extern const Provider<int> openTimeOffApprovalCountProvider;
 // The balance that pays for time off; none while the owner's accounts load.
 extern const ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner> timeOffBalanceProvider;
+// Whose balance pays for a person's time off: the person in the active organisation; none without one.
+[[nodiscard]] std::optional<AccountOwner> timeOffOwnerOf(const std::optional<Session> &session, qint64 userId);

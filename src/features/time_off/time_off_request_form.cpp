@@ -47,7 +47,6 @@ namespace {
 
 constexpr int kNewEndWidth = 150;
 constexpr qreal kChipMinWidth = 28;
-const QString kVacationCode = u"URLAUB"_s;
 
 // The entry's chip, then what the duty is.
 QWidget *dutyLine(const AssignmentDto *entry, const ShiftTypeDto *type, QWidget *parent)
@@ -354,7 +353,7 @@ void TimeOffRequestForm::readBalance(View &v, const Session &session) const
             if (accounts.hasValue()) {
                 const QList<AccountBalanceDto> &list = accounts.value();
                 const auto it = std::find_if(list.cbegin(), list.cend(), [](const AccountBalanceDto &b) {
-                    return b.accountType.code == kVacationCode;
+                    return b.accountType.code == kVacationAccountCode;
                 });
                 if (it != list.cend())
                     v.balance = *it;
@@ -392,7 +391,7 @@ void TimeOffRequestForm::previewChoice(View &v) const
     if (body) {
         body->date = m_cell.date;
         if (m_vacation)
-            body->accountTypeCode = kVacationCode;
+            body->accountTypeCode = kVacationAccountCode;
         else if (v.balance && v.balance->accountType.timeOffUsable)
             body->accountTypeCode = v.balance->accountType.code;
         body->comment = m_comment->comment();

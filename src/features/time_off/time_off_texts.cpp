@@ -49,6 +49,19 @@ QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance)
     return balance ? balance->accountType.timeOffShortName() : u"NG"_s;
 }
 
+const QString kVacationAccountCode = u"URLAUB"_s;
+
+TimeOffEntryNames timeOffEntryNames(const std::optional<AccountBalanceDto> &balance)
+{
+    const QString label = timeOffLabelOf(balance);
+    return {.label = label,
+            .fullDay = u"Ganzer Tag mit "_s + label,
+            .freeDay = label + u"-Tag"_s,
+            .request = label + u" anfragen"_s,
+            .wholeDayAccount = u"Ganzer Tag aus dem "_s + label + u"-Konto"_s,
+            .chargesVacation = balance && balance->accountType.code == kVacationAccountCode};
+}
+
 QString timeOffWhat(const TimeOffRequestDto &request)
 {
     if (request.kind == TimeOffKind::EarlyEnd && request.newEnd)

@@ -24,6 +24,22 @@ struct TimeOffRequestDto;
 // The account's short name; "NG" without an account.
 [[nodiscard]] QString timeOffLabelOf(const std::optional<AccountBalanceDto> &balance);
 
+// The vacation account's type code.
+extern const QString kVacationAccountCode;
+
+// What the time-off entries of a cell, a day card and the sheet's tabs are
+// called, each naming the account it charges: "Ganzer Tag mit ZA", "ZA-Tag".
+struct TimeOffEntryNames {
+    QString label;           // "NG"
+    QString fullDay;         // "Ganzer Tag mit NG"
+    QString freeDay;         // "NG-Tag"
+    QString request;         // "NG anfragen"
+    QString wholeDayAccount; // "Ganzer Tag aus dem NG-Konto"
+    // The time-off account is the vacation account: a whole day from it is a vacation request.
+    bool chargesVacation = false;
+};
+[[nodiscard]] TimeOffEntryNames timeOffEntryNames(const std::optional<AccountBalanceDto> &balance);
+
 // "früher gehen bis 13:00", "ganzer Tag statt F" or "ganzer Tag".
 [[nodiscard]] QString timeOffWhat(const TimeOffRequestDto &request);
 // The text with its first letter in capitals, for a part that opens a line ("Früher gehen bis 13:00").

@@ -6,6 +6,7 @@
 #include "core/format/formatters.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_scaffold.h"
+#include "core/widgets/pill.h"
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/state_views.h"
 #include "features/accounts/account_detail_screen.h"
@@ -147,6 +148,8 @@ private slots:
     void timeOffFollowsTheAccount_data();
     void timeOffFollowsTheAccount();
     void plannedRequestsOutliveAFailedReload();
+    void plannedBadgeHoldsItsName_data();
+    void plannedBadgeHoldsItsName();
     void figuresShareTheirLines();
 
     void accountsWithoutOrganisation();
@@ -544,6 +547,41 @@ void AccountPagesTest::plannedRequestsOutliveAFailedReload()
     QVERIFY(settle(app.scope()));
     QVERIFY(findWidget(app.window(), u"account-planned"_s));
     QVERIFY(findWidget(app.window(), before.first()));
+}
+
+void AccountPagesTest::plannedBadgeHoldsItsName_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 820);
+    QTest::newRow("narrow") << QSize(400, 700);
+}
+
+// Written for a bug: the badge of a vacation request read "Urla…".
+void AccountPagesTest::plannedBadgeHoldsItsName()
+{
+    QFETCH(QSize, size);
+    AppFixture app;
+    QVERIFY(start(app, {nightCredit(2)}, u"/accounts/entries/2"_s, size));
+    const TimeOffRequestDto asked = request({.id = 52, .date = QDate(2025, 3, 20), .accountTypeId = 2, .label = u"Urlaub"_s});
+    const TimeOffRequestDto granted = request({.id = 53, .date = QDate(2025, 3, 21), .status = TimeOffStatus::Approved,
+                                               .accountTypeId = 2, .label = u"NG"_s});
+    app.server().on("GET", kRequests, Reply::json(Json::array({asked.toJson(), granted.toJson()})));
+    app.scope().invalidate(myTimeOffRequestsProvider);
+    QVERIFY(waitForWidget(app.window(), u"account-planned"_s, 10000));
+    QVERIFY(settle(app.scope()));
+    // The section of now: a reload builds it again.
+    QWidget *section = waitForWidget(app.window(), u"account-planned"_s);
+    QVERIFY(section);
+    const QList<Pill *> badges = section->findChildren<Pill *>(u"account-planned-badge"_s);
+    QCOMPARE(badges.size(), 2);
+    QStringList texts;
+    for (const Pill *badge : badges) {
+        texts << badge->text();
+        QVERIFY2(badge->width() >= badge->sizeHint().width(), qPrintable(badge->text()));
+        // One width for all: the titles beside them stand in one column.
+        QCOMPARE(badge->width(), badges.first()->width());
+    }
+    QVERIFY(texts.contains(u"Urlaub?"_s));
 }
 
 // Every figure's label and value stand on the same lines, whichever figure carries a note.

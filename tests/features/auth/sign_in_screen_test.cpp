@@ -91,6 +91,8 @@ private slots:
     void passwordToggleTakesKeyboardFocus();
     void modeTabsSwitchOnTheirPressAction_data();
     void modeTabsSwitchOnTheirPressAction();
+    void modeTabsTakeEnter_data();
+    void modeTabsTakeEnter();
     void errorsAreAnnounced_data();
     void errorsAreAnnounced();
     void unansweredSignInMarksTheServer_data();
@@ -474,6 +476,37 @@ void SignInScreenTest::modeTabsSwitchOnTheirPressAction_data()
     QTest::newRow("link to password") << int(LoginMode::Link) << "Passwort" << int(LoginMode::Password);
     QTest::newRow("link to code") << int(LoginMode::Link) << "Mit Code" << int(LoginMode::Code);
     QTest::newRow("password to link") << int(LoginMode::Password) << "E-Mail-Link" << int(LoginMode::Link);
+}
+
+void SignInScreenTest::modeTabsTakeEnter_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Enter on Passwort") << int(LoginMode::Link) << "Passwort" << int(Qt::Key_Return) << int(LoginMode::Password);
+    QTest::newRow("keypad Enter on Mit Code") << int(LoginMode::Password) << "Mit Code" << int(Qt::Key_Enter)
+                                              << int(LoginMode::Code);
+    QTest::newRow("Space on E-Mail-Link") << int(LoginMode::Code) << "E-Mail-Link" << int(Qt::Key_Space)
+                                          << int(LoginMode::Link);
+}
+
+// Written for a bug: Enter on a focused tab did nothing, only Space chose it.
+void SignInScreenTest::modeTabsTakeEnter()
+{
+    QFETCH(int, from);
+    QFETCH(QString, tab);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    MagicLoginScreen *screen = showScreen(LoginMode(from), steppedTimings());
+    QWidget *tabs = findWidget(screen, QStringLiteral("loginModeSwitch"));
+    QVERIFY(tabs);
+    auto *target = findByText<QPushButton>(tabs, tab);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_COMPARE(screen->mode(), LoginMode(to));
 }
 
 void SignInScreenTest::modeTabsSwitchOnTheirPressAction()

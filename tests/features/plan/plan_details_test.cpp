@@ -750,12 +750,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("neighbour");
         QTest::addColumn<QString>("duty");
         QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("asLead");
         const QString emptyNote = u"Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."_s;
         const QString savedNote = u"Eintrag ist gespeichert. Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."_s;
-        QTest::newRow("empty") << 0 << false << QString() << emptyNote;
-        QTest::newRow("own time") << 1 << false << u"5:30 h"_s << savedNote;
-        QTest::newRow("unknown shift type") << 2 << false << u"QQ 07:00–15:00 · 7:00 h"_s << savedNote;
-        QTest::newRow("empty, neighbour day") << 0 << true << QString() << QString();
+        QTest::newRow("empty") << 0 << false << QString() << emptyNote << true;
+        QTest::newRow("own time") << 1 << false << u"5:30 h"_s << savedNote << true;
+        QTest::newRow("unknown shift type") << 2 << false << u"QQ 07:00–15:00 · 7:00 h"_s << savedNote << true;
+        QTest::newRow("empty, neighbour day") << 0 << true << QString() << QString() << true;
+        // Releasing despite a finding is the lead's: a member is not told of it.
+        QTest::newRow("own time, seen by a member")
+            << 1 << false << u"5:30 h"_s
+            << u"Eintrag ist gespeichert. Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."_s << false;
     }
 
     void cellDetailsOfFixtureCells()
@@ -764,6 +769,7 @@ private Q_SLOTS:
         QFETCH(bool, neighbour);
         QFETCH(QString, duty);
         QFETCH(QString, note);
+        QFETCH(bool, asLead);
         m_tweak = [kind](MonthPlanDto::Fields &f) {
             f.assignments.removeIf([](const AssignmentDto &a) { return a.userId == kColleague && a.date == kDay; });
             if (kind == 0)
@@ -782,7 +788,7 @@ private Q_SLOTS:
             }
             f.assignments.append(a);
         };
-        QVERIFY(openPlan(lead()));
+        QVERIFY(openPlan(asLead ? lead() : member()));
         auto *view = new CellDetailsView(m_app->scope(), CellRef(kColleague, kDay), 7, neighbour);
         std::unique_ptr<QWidget> owner(view);
         QVERIFY(waitUntil([&] { return findWidget(view, u"panel-note"_s) != nullptr; }));
@@ -795,7 +801,8 @@ private Q_SLOTS:
             QCOMPARE(shownNote, note);
         if (kind == 1)
             QCOMPARE(labelTexts(view, u"cell-fact"_s), QStringList{u"Ohne Dienstart · keine Pause"_s});
-        QCOMPARE(findWidget(view, u"panel-swap"_s) != nullptr, !neighbour);
+        if (asLead)
+            QCOMPARE(findWidget(view, u"panel-swap"_s) != nullptr, !neighbour);
     }
 
     void swapButtonOnlyForColleaguesToday_data()
@@ -819,6 +826,23 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> owner(view);
         QVERIFY(waitUntil([&] { return findWidget(view, u"panel-note"_s) != nullptr; }));
         QCOMPARE(findWidget(view, u"panel-swap"_s) != nullptr, shown);
+    }
+
+    void guideTellsOnlyALeadOfReleasing_data()
+    {
+        QTest::addColumn<bool>("asLead");
+        QTest::newRow("lead") << true;
+        QTest::newRow("member") << false;
+    }
+
+    // Written for a bug: every member read "Freigabe trotz Verstoß braucht eine Begründung".
+    void guideTellsOnlyALeadOfReleasing()
+    {
+        QFETCH(bool, asLead);
+        QVERIFY(openPlan(asLead ? lead() : member()));
+        QWidget *guide = nullptr;
+        QVERIFY(waitUntil([&] { return (guide = shownWidget(panel(), u"panel-guide"_s)) != nullptr; }));
+        QCOMPARE(findByText(guide, u"Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."_s) != nullptr, asLead);
     }
 
     void panelShowsWhatIsSelected()

@@ -461,6 +461,27 @@ private slots:
 
     // --- The cell editor ---------------------------------------------------
 
+    void headerNamesWhatTheEditorDoes_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QString>("eyebrow");
+        // The same words as the button that opened it.
+        QTest::newRow("empty cell") << false << u"Dienst eintragen"_s;
+        QTest::newRow("a duty") << true << u"Dienst ändern"_s;
+    }
+
+    void headerNamesWhatTheEditorDoes()
+    {
+        QFETCH(bool, filled);
+        QFETCH(QString, eyebrow);
+        serve({.assignments = filled ? QList<AssignmentDto>{entry(1, LocalTime(7, 0), LocalTime(15, 0), 30)}
+                                     : QList<AssignmentDto>{}});
+        CellEditor *editor = openEditor();
+        PanelHeading *heading = nullptr;
+        QTRY_VERIFY((heading = findWidget<PanelHeading>(editor, u"panel-heading"_s)));
+        QCOMPARE(heading->eyebrow(), eyebrow);
+    }
+
     void emptyCellOpensInOwnTimeAndSendsNothingEmpty()
     {
         serve({});

@@ -244,19 +244,32 @@ private Q_SLOTS:
     void typedCodeIsSavedAndMovesOn_data()
     {
         QTest::addColumn<bool>("withFindings");
-        QTest::newRow("no findings: one day on") << false;
-        QTest::newRow("findings: the selection stays") << true;
+        QTest::addColumn<bool>("elsewhere"); // the save makes a violation on the next day
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no findings: one day on") << false << false << u"Gespeichert – keine Auffälligkeiten"_s;
+        QTest::newRow("findings: the selection stays") << true << false << u"Gespeichert – 1 Warnung"_s;
+        // Written for a bug: a save that broke the rest time of the next day said "keine Auffälligkeiten".
+        QTest::newRow("a new finding on the next day") << false << true << u"Gespeichert – 1 neuer Verstoß am 06.03."_s;
+        QTest::newRow("findings here and on the next day")
+            << true << true << u"Gespeichert – 1 Warnung · 1 neuer Verstoß am 06.03."_s;
     }
 
     void typedCodeIsSavedAndMovesOn()
     {
         QFETCH(bool, withFindings);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, title);
         QVERIFY(openPlan(member()));
         QList<Finding> findings;
         if (withFindings)
             findings = {cellFinding(kMe, kDay)};
-        server().on("PUT", u"/api/plans/901/assignments"_s,
-                    Reply::json(cellReply(*m_plan, assignment(kMe, kDay, kNightShift, u"ND"_s), findings)));
+        Json reply = cellReply(*m_plan, assignment(kMe, kDay, kNightShift, u"ND"_s), findings);
+        if (elsewhere) {
+            Finding next = cellFinding(kMe, kDay.addDays(1));
+            next.severity = Severity::Violation;
+            reply["validation"]["findings"].push_back(next.toJson());
+        }
+        server().on("PUT", u"/api/plans/901/assignments"_s, Reply::json(reply));
 
         QVERIFY(clickKey(m_grid, cellKey(kMe, kDay)));
         QCOMPARE(selected(), CellRef(kMe, kDay));
@@ -272,7 +285,6 @@ private Q_SLOTS:
         QCOMPARE(body["shiftTypeId"].get<qint64>(), kNightShift);
         QVERIFY(m_view->state().typed().isEmpty());
 
-        const QString title = withFindings ? u"Gespeichert – 1 Warnung"_s : u"Gespeichert – keine Auffälligkeiten"_s;
         QVERIFY(waitUntil([&] { return snackText() == title; }));
         QCOMPARE(selected(), CellRef(kMe, withFindings ? kDay : kDay.addDays(1)));
         QCOMPARE(server().count("PUT", u"/api/plans/901/assignments"_s), 1);

@@ -243,7 +243,9 @@ void SickAttachmentsTest::tilesShowPicturesOnlyForPictures()
     QVERIFY(!heic->showsPicture());
     QCOMPARE(m_env->server().count("GET", u"/api/sick-report-attachments/2/content"_s), 0);
     QCOMPARE(heic->accessibleName(), u"IMG_1.heic"_s);
-    // Its viewer cannot show the format.
+    // Its viewer cannot show the format, which it reads from the bytes.
+    m_env->server().on("GET", u"/api/sick-report-attachments/2/content"_s,
+                       Reply::bytes(200, QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), "image/heic"));
     QVERIFY(click(heic));
     QVERIFY(waitForWidget(m_env->window(), u"sick-attachment-unsupported"_s));
     QVERIFY(waitForText(m_env->window(), u"Vorschau nicht möglich"_s));

@@ -59,6 +59,7 @@ private slots:
     void stateAndClosingLines_data();
     void stateAndClosingLines();
     void dayRows();
+    void withdrawnDaysAreNoLongerSick();
     void actionBar_data();
     void actionBar();
     void failedRefetchKeepsTheLastReport();
@@ -110,6 +111,7 @@ void SickDetailScreenTest::justSentAgainstPlain_data()
     QTest::newRow("just sent") << true << SickReportStatus::Active << u"Krankmeldung"_s << true;
     QTest::newRow("just sent, no longer active") << true << SickReportStatus::Ended << u"Krankmeldung"_s << false;
     QTest::newRow("plain") << false << SickReportStatus::Active << u"Meine Krankmeldung"_s << false;
+    QTest::newRow("just sent, then withdrawn") << true << SickReportStatus::Withdrawn << u"Krankmeldung"_s << false;
 }
 
 void SickDetailScreenTest::justSentAgainstPlain()
@@ -125,8 +127,10 @@ void SickDetailScreenTest::justSentAgainstPlain()
     QVERIFY(page);
     QCOMPARE(page->title(), title);
     QVERIFY(waitForWidget(page, u"sick-summary"_s));
-    QCOMPARE(findWidget(page, u"sick-sent-title"_s) != nullptr, justSent);
-    if (justSent)
+    // The greeting stays with a report that stands.
+    const bool greeted = justSent && status != SickReportStatus::Withdrawn;
+    QCOMPARE(findWidget(page, u"sick-sent-title"_s) != nullptr, greeted);
+    if (greeted)
         QCOMPARE(labelText(page, u"sick-sent-title"_s), u"Krankmeldung gesendet"_s);
     QCOMPARE(findWidget(page, u"sick-call-reminder"_s) != nullptr, reminder);
     page->dismiss();
@@ -149,6 +153,12 @@ void SickDetailScreenTest::stateAndClosingLines_data()
                               << u"Ende noch offen"_s << openClosing << true;
     QTest::newRow("with an end") << report({.from = QDate(2025, 2, 3), .until = QDate(2025, 2, 7)})
                                  << u"Krank ab Mo 03.02."_s << u"bis Fr 07.02."_s << endClosing << true;
+    // A report for tomorrow starts tomorrow, not at once.
+    QTest::newRow("starts tomorrow") << report({.from = kToday.addDays(1), .until = QDate(2025, 2, 7)})
+                                     << u"Krank ab Do 06.02."_s << u"bis Fr 07.02."_s
+                                     << u"Gilt ab Do 06.02., auch an freien Tagen. Deine Dienste bleiben im Plan stehen – "
+                                        u"die Stationsleitung kümmert sich um Ersatz."_s
+                                     << true;
     const SickReportDto ended = report({.status = SickReportStatus::Ended, .from = QDate(2025, 2, 3),
                                         .until = QDate(2025, 2, 4), .lastSickDay = QDate(2025, 2, 4)});
     QTest::newRow("ended") << ended << sickPeriod(ended) << u"gesund gemeldet"_s << pastClosing << true;
@@ -171,6 +181,29 @@ void SickDetailScreenTest::stateAndClosingLines()
     QCOMPARE(findWidget(screen, u"sick-attachments"_s) != nullptr, attachments);
     // No days yet: no plan for them.
     QVERIFY(findWidget(screen, u"sick-no-plan"_s));
+}
+
+// Written for a bug: a withdrawn report kept its days' red "krank" marks.
+void SickDetailScreenTest::withdrawnDaysAreNoLongerSick()
+{
+    const SickReportDto r = report({.status = SickReportStatus::Withdrawn, .from = QDate(2025, 2, 3),
+                                    .days = {{QDate(2025, 2, 3), SickDayState::Marked},
+                                             {QDate(2025, 2, 4), SickDayState::Restored}}});
+    SickReportDetailScreen *screen = show(r, std::nullopt, true);
+    QWidget *marked = waitForWidget(screen, u"sick-day-2025-02-03"_s);
+    QVERIFY(marked);
+    QVERIFY(!marked->findChild<Pill *>(u"sick-day-pill"_s));
+    QVERIFY(findByText(marked, u"wie geplant"_s));
+    QVERIFY(!findWidget(screen, u"sick-sent"_s));
+    // A withdrawal the server has already handed back lists its days all the same.
+    const SickReportDto back = report({.status = SickReportStatus::Withdrawn, .from = QDate(2025, 2, 3),
+                                       .days = {{QDate(2025, 2, 3), SickDayState::Restored},
+                                                {QDate(2025, 2, 4), SickDayState::Restored}}});
+    m_env->server().on("GET", kReportPath, Reply::json(back.toJson()));
+    m_env->scope().invalidate(sickReportProvider(5));
+    QVERIFY(waitForWidget(screen, u"sick-day-2025-02-04"_s));
+    QVERIFY(!findWidget(screen, u"sick-no-plan"_s));
+    QVERIFY(!findWidget(screen, u"sick-day-pill"_s));
 }
 
 void SickDetailScreenTest::dayRows()

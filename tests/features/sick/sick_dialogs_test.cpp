@@ -212,7 +212,8 @@ void SickDialogsTest::endDialogDisablesDaysBeforeTheReport()
 
 void SickDialogsTest::endBeforeTheFirstDayAsksToWithdraw()
 {
-    m_server->on("POST", u"/api/sick-reports/5/withdraw"_s, Reply::json(answer(0, 2, 0).toJson()));
+    // The answer still lists the days the report had marked; the notice says only what came back.
+    m_server->on("POST", u"/api/sick-reports/5/withdraw"_s, Reply::json(answer(3, 2, 0).toJson()));
     bool done = false;
     start(endSickReport(m_screen, scope(), report({.from = kToday.addDays(2)})), &done);
     QWidget *confirm = waitForWidget(m_window.get(), u"confirm-dialog"_s);

@@ -151,6 +151,7 @@ private slots:
     void filesReachTheServerAfterTheScreenClosed();
     void failedUploadWaitsOnTheDetailPage();
     void todayFollowsTheClock();
+    void hintSaysWhenTheReportStarts();
 
 private:
     // The shifts the server knows; each month's request gets that month's.
@@ -199,6 +200,17 @@ SickReportScreen *SickReportScreenTest::open(std::optional<UserRef> person, std:
     m_env->window()->show();
     openSickReport(m_env->window(), m_env->scope(), person, station);
     return waitForWidget<SickReportScreen>(m_env->window(), u"sick-report"_s);
+}
+
+// Written for a bug: a report from tomorrow on said "Gilt ab sofort".
+void SickReportScreenTest::hintSaysWhenTheReportStarts()
+{
+    SickReportScreen *screen = open();
+    QVERIFY(screen);
+    const auto hint = [&] { return findWidget<QLabel>(screen, u"sick-affected-hint"_s)->text(); };
+    QVERIFY(hint().startsWith(u"Gilt ab sofort, auch an freien Tagen."_s));
+    QVERIFY(clickText(findWidget(screen, u"sick-start"_s), u"Ab morgen"_s));
+    QVERIFY(waitUntil([&] { return hint().startsWith(u"Gilt ab Di 04.02., auch an freien Tagen."_s); }));
 }
 
 void SickReportScreenTest::pickDay(const QString &name, QDate day)

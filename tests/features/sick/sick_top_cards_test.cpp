@@ -85,6 +85,7 @@ private slots:
     void activeCardButtons_data();
     void activeCardButtons();
     void activeCardOpensTheReport();
+    void reportForTomorrowSaysFrom();
 
 private:
     // Serves the member's lists and places the cards; waits until they loaded.
@@ -300,6 +301,17 @@ void SickTopCardsTest::activeCardButtons()
     QCOMPARE(findWidget(card, u"sick-active-upload"_s) != nullptr, upload);
     QCOMPARE(findWidget(card, u"sick-active-extend"_s) != nullptr, mayExtend);
     QCOMPARE(findWidget(card, u"sick-active-end"_s) != nullptr, mayEnd);
+}
+
+// Written for a bug: a report that starts tomorrow read "Krank gemeldet seit".
+void SickTopCardsTest::reportForTomorrowSaysFrom()
+{
+    SickReportDto r = activeReport({});
+    r.from = kNow.date().addDays(1);
+    QVERIFY(show({r}, {}));
+    QWidget *card = waitForWidget(m_env->window(), u"sick-active-card"_s);
+    QVERIFY(card);
+    QCOMPARE(findWidget<QLabel>(card, u"sick-active-title"_s)->text(), u"Krank gemeldet ab Di 11.03."_s);
 }
 
 void SickTopCardsTest::activeCardOpensTheReport()

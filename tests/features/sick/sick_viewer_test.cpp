@@ -119,6 +119,8 @@ private slots:
     void readerRefuses();
     void zoomStopsAtSix();
     void undecodablePictureSaysSo();
+    void fileIsJudgedByItsContent_data();
+    void fileIsJudgedByItsContent();
     void pdfPrintsTheSameBytesUnderACleanName();
     void noPrintActionWithoutAPrinter();
     void unreadablePdfSaysSo();
@@ -202,6 +204,43 @@ void SickViewerTest::undecodablePictureSaysSo()
     QVERIFY(state);
     QCOMPARE(state->title(), u"Bild kann nicht angezeigt werden"_s);
     QVERIFY(!findWidget(viewer, u"sick-attachment-viewer"_s));
+}
+
+void SickViewerTest::fileIsJudgedByItsContent_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");   // the key of what the viewer shows
+    QTest::addColumn<QString>("message"); // the empty state's message, when one is shown
+    const QString upload = u"application/octet-stream"_s;
+    // Uploads are stored under the type they were sent as.
+    QTest::newRow("PNG uploaded") << upload << picture(QSize(60, 40)) << u"sick-attachment-viewer"_s << QString();
+    QTest::newRow("JPEG uploaded") << upload << picture(QSize(60, 40), "JPEG") << u"sick-attachment-viewer"_s
+                                   << QString();
+    QTest::newRow("PDF uploaded") << upload << pdfBytes() << u"sick-attachment-pdf-view"_s << QString();
+    QTest::newRow("PNG stored as a PDF") << u"application/pdf"_s << picture(QSize(60, 40))
+                                         << u"sick-attachment-viewer"_s << QString();
+    QTest::newRow("HEIC uploaded") << upload << QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)
+                                   << u"sick-attachment-unsupported"_s
+                                   << u"Dieses Format (HEIC) kann die App nicht anzeigen."_s;
+    QTest::newRow("text uploaded") << upload << QByteArray("Arzt: Dr. Berger") << u"sick-attachment-unsupported"_s
+                                   << u"Diese Datei ist weder ein Bild (JPEG, PNG, WebP) noch ein PDF."_s;
+}
+
+void SickViewerTest::fileIsJudgedByItsContent()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    SickAttachmentViewer *viewer = open(attachment(6, u"attest"_s, type), bytes);
+    QWidget *view = waitForWidget(viewer, shown);
+    QVERIFY(view);
+    if (!message.isEmpty())
+        QCOMPARE(qobject_cast<EmptyState *>(view)->message(), message);
+    QVERIFY(settle(m_env->scope()));
+    QVERIFY(!findWidget(viewer, u"sick-attachment-unreadable"_s));
+    QVERIFY(!findWidget(viewer, u"sick-attachment-broken"_s));
 }
 
 void SickViewerTest::pdfPrintsTheSameBytesUnderACleanName()

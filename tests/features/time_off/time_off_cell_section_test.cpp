@@ -122,6 +122,8 @@ private slots:
 
     void requestButtons_data();
     void requestButtons();
+    void requestButtonsNameTheAccount_data();
+    void requestButtonsNameTheAccount();
     void markerView_data();
     void markerView();
     void markerWithoutStationLoadsFromThePlansStation();
@@ -222,6 +224,54 @@ void TimeOffCellSectionTest::requestButtons()
     QCOMPARE(section->isVisible(), !buttons.isEmpty());
     if (!caption.isEmpty())
         QCOMPARE(findWidget<QLabel>(section, u"cell-time-off-caption"_s)->text(), caption);
+}
+
+void TimeOffCellSectionTest::requestButtonsNameTheAccount_data()
+{
+    QTest::addColumn<Role>("viewer");
+    QTest::addColumn<qint64>("person");
+    QTest::addColumn<int>("dayOffset");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shortName");
+    QTest::addColumn<QStringList>("labels"); // of the buttons shown, in order
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("own duty, ZA") << Role::Member << kMe << 0 << u"ZA"_s << u"ZA"_s
+                                  << QStringList{u"Früher gehen"_s, u"Ganzer Tag mit ZA"_s}
+                                  << u"ZA – Zeitausgleich nutzen"_s;
+    QTest::newRow("own duty, the vacation account") << Role::Member << kMe << 0 << u"URLAUB"_s << u"Urlaub"_s
+                                                    << QStringList{u"Früher gehen"_s, u"Ganzer Tag mit Urlaub"_s}
+                                                    << u"Urlaub nutzen"_s;
+    QTest::newRow("lead, colleague's free working day, ZA")
+        << Role::StationAdmin << kColleague << 1 << u"ZA"_s << u"ZA"_s << QStringList{u"ZA-Tag"_s}
+        << u"ZA eintragen (gilt sofort)"_s;
+}
+
+// Written for a bug: the buttons said "NG" whatever account the request charged.
+void TimeOffCellSectionTest::requestButtonsNameTheAccount()
+{
+    QFETCH(Role, viewer);
+    QFETCH(qint64, person);
+    QFETCH(int, dayOffset);
+    QFETCH(QString, code);
+    QFETCH(QString, shortName);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, caption);
+    AccountBalanceDto account = balance(code, true, true);
+    account.accountType.timeOffLabel = shortName;
+    account.accountType.name = code == u"ZA"_s ? u"Zeitausgleich"_s : u"Urlaub"_s;
+    Json list = Json::array();
+    list.push_back(account.toJson());
+    server().on("GET", u"/api/organizations/3/users/%1/accounts"_s.arg(person), Reply::json(list));
+    m_env->setViewer(viewer);
+    TimeOffCellSection *section = show(CellRef(person, kToday.addDays(dayOffset)), {.part = TimeOffSectionPart::Entry});
+    // The buttons follow the balance once it has loaded.
+    QVERIFY(waitUntil([&] { return findWidget<QLabel>(section, u"cell-time-off-caption"_s)->text() == caption; }));
+    QStringList shown;
+    for (const QString &name : kRequestButtons) {
+        if (auto *button = findWidget<QPushButton>(section, name); button && button->isVisible())
+            shown << button->text();
+    }
+    QCOMPARE(shown, labels);
 }
 
 void TimeOffCellSectionTest::markerView_data()

@@ -1,23 +1,32 @@
 // The time-off sheets in the whole program against the loopback server,
 // opened over the plan as its cells open them: a member leaves early and
 // takes a whole day and then opens the own requests, a lead enters a day
-// for a colleague, a member sends a range of days.
+// for a colleague, a member sends a range of days; the cell's buttons and
+// the day card's entries name the account they charge and open the form on
+// the option chosen; the range sheet by keyboard alone.
 
 #include "core/models/json_utils.h"
 #include "core/router/app_router.h"
+#include "core/session/month_cursor.h"
 #include "core/widgets/clock_time_field.h"
 #include "core/widgets/widget_tasks.h"
 #include "features/time_off/date_range_picker_dialog.h"
 #include "features/time_off/time_off_range_form.h"
 #include "features/time_off/time_off_request_form.h"
 #include "features/my_shifts/widgets/day_views.h"
+#include "features/plan/plan_screen.h"
+#include "features/plan/plan_view.h"
+#include "features/plan/widgets/roster_grid_card.h"
+#include "features/plan/widgets/roster_grid_view.h"
 
 #include "support/app_fixture.h"
+#include "support/grid_helpers.h"
 #include "support/test_main.h"
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 #include "time_off_plan_samples.h"
 
+#include <QApplication>
 #include <QFloat16>
 #include <QLineEdit>
 #include <QTest>
@@ -83,6 +92,26 @@ MyShiftDto mondayShift()
     return shift;
 }
 
+// A time-off account under its own short name; "URLAUB" is the vacation account.
+AccountBalanceDto namedAccount(const QString &code, const QString &shortName, const QString &name)
+{
+    AccountBalanceDto b = balance(code, true, true, 600);
+    b.accountType.timeOffLabel = shortName;
+    b.accountType.name = name;
+    return b;
+}
+
+// The titles of my shifts' time-off and vacation cards, in order.
+QStringList cardTitles(MyShiftDayActions *actions)
+{
+    QStringList titles;
+    for (const QString &key : actions->cardKeys()) {
+        if (key == u"my-shift-time-off"_s || key == u"my-shift-vacation"_s)
+            titles << findWidget<MyShiftRequestCard>(actions, key)->title();
+    }
+    return titles;
+}
+
 TimeOffRequestForm *openRequest(AppFixture &app, CellRef cell, std::optional<TimeOffCellOption> option)
 {
     QWidget *window = app.window();
@@ -107,6 +136,11 @@ private slots:
     void dayActionsOpenTheSheets();
     void resultOutlivesTheReloadOfMyShifts_data();
     void resultOutlivesTheReloadOfMyShifts();
+    void cellButtonsOpenTheFormOnTheirOption_data();
+    void cellButtonsOpenTheFormOnTheirOption();
+    void dayCardNamesTheAccountItCharges_data();
+    void dayCardNamesTheAccountItCharges();
+    void rangeSheetByKeyboard();
 };
 
 void TimeOffSheetsFlowTest::memberLeavesEarlyTakesADayAndOpensTheRequests()
@@ -257,6 +291,164 @@ void TimeOffSheetsFlowTest::resultOutlivesTheReloadOfMyShifts()
     QVERIFY(done && done->isVisible());
     QVERIFY(click(done));
     QVERIFY(waitForWidgetGone(app.window(), u"time-off-sheet"_s));
+}
+
+void TimeOffSheetsFlowTest::cellButtonsOpenTheFormOnTheirOption_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("fullDay");
+    QTest::newRow("Ganzer Tag mit NG") << u"cell-time-off-fullDay"_s << true;
+    QTest::newRow("Früher gehen") << u"cell-time-off-earlyEnd"_s << false;
+}
+
+// Written for a bug: the cell's buttons opened the form on its first option,
+// so "Ganzer Tag mit NG" showed "Früher gehen".
+void TimeOffSheetsFlowTest::cellButtonsOpenTheFormOnTheirOption()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, fullDay);
+    AppFixture app;
+    serve(app, StationRole::Employee, kMe);
+    QVERIFY(app.start(u"/plan"_s, QSize(400, 700)));
+    app.scope().controller(planMonthProvider).set(YearMonth(2025, 3));
+    RosterGridView *grid = nullptr;
+    QVERIFY(waitUntil([&] {
+        auto *screen = findWidget<PlanScreen>(app.window(), u"plan-screen"_s);
+        PlanView *view = screen ? screen->view() : nullptr;
+        grid = view ? view->gridCard()->grid() : nullptr;
+        return grid && grid->isVisible() && grid->snapshot() && grid->snapshot()->findKey(u"cell-100-2025-03-10"_s);
+    }, 10000));
+    QVERIFY(clickKey(grid, u"cell-100-2025-03-10"_s));
+    QWidget *editor = waitForWidget(app.window(), u"cell-editor"_s);
+    QVERIFY(editor);
+    QVERIFY(waitForWidget(editor, button));
+    QVERIFY(clickNamed(editor, button));
+
+    auto *form = waitForWidget<TimeOffRequestForm>(app.window(), u"time-off-sheet"_s);
+    QVERIFY(form);
+    QVERIFY(waitForWidget(form, u"time-off-options"_s));
+    if (fullDay) {
+        // Chosen: the whole day, ready to send without typing.
+        QVERIFY(waitUntil([form] { return form->body() && form->body()->kind == TimeOffKind::FullDay; }));
+        QVERIFY(!form->newEndField()->isVisible());
+    } else {
+        QVERIFY(waitUntil([form] { return form->newEndField()->isVisible(); }));
+        QVERIFY(!form->body());
+    }
+}
+
+void TimeOffSheetsFlowTest::dayCardNamesTheAccountItCharges_data()
+{
+    QTest::addColumn<AccountBalanceDto>("account");
+    QTest::addColumn<bool>("duty");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("opened"); // what the time-off entry's form shows
+    const AccountBalanceDto ng = namedAccount(u"NACHT_GUT"_s, u"NG"_s, u"Nachtdienst-Gutstunden"_s);
+    const AccountBalanceDto za = namedAccount(u"ZA"_s, u"ZA"_s, u"Zeitausgleich"_s);
+    const AccountBalanceDto vacation = namedAccount(u"URLAUB"_s, u"Urlaub"_s, u"Urlaub"_s);
+    QTest::newRow("NG, a duty") << ng << true << QStringList{u"NG anfragen"_s, u"Urlaub anfragen"_s}
+                                << u"Ganzer Tag mit NG"_s;
+    QTest::newRow("ZA, a duty") << za << true << QStringList{u"ZA anfragen"_s, u"Urlaub anfragen"_s}
+                                << u"Ganzer Tag mit ZA"_s;
+    // Both would charge vacation: the whole day is the vacation entry's, leaving early the other's.
+    QTest::newRow("vacation account, a duty") << vacation << true
+                                              << QStringList{u"Früher gehen"_s, u"Urlaub anfragen"_s}
+                                              << u"Neues Dienstende"_s;
+    QTest::newRow("vacation account, a free working day") << vacation << false << QStringList{u"Urlaub anfragen"_s}
+                                                          << QString();
+}
+
+// Written for a bug: with the vacation account flagged for time off, "NG anfragen" and
+// "Urlaub anfragen" stood side by side and both charged vacation.
+void TimeOffSheetsFlowTest::dayCardNamesTheAccountItCharges()
+{
+    QFETCH(AccountBalanceDto, account);
+    QFETCH(bool, duty);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, opened);
+    AppFixture app;
+    serve(app, StationRole::Employee, kMe);
+    app.server().on("GET", kPlanPath,
+                    Reply::json(planWith(duty ? Entry::Day : Entry::None, kMe, kMonday).toJson()));
+    app.server().on("GET", u"/api/organizations/3/users/100/accounts"_s, Reply::json(accountsJson({account})));
+    QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
+    auto *actions = new MyShiftDayActions(app.scope(), kMonday, duty ? QList<MyShiftDto>{mondayShift()} : QList<MyShiftDto>{},
+                                          false, app.window());
+    actions->show();
+    QVERIFY(waitUntil([&] { return cardTitles(actions).contains(titles.constLast()); }));
+    QVERIFY(app.settle());
+    QCOMPARE(cardTitles(actions), titles);
+    if (!opened.isEmpty()) {
+        QVERIFY(clickNamed(actions, u"my-shift-time-off"_s));
+        auto *form = waitForWidget<TimeOffRequestForm>(app.window(), u"time-off-sheet"_s);
+        QVERIFY(form);
+        QVERIFY(waitForText(form, opened));
+    }
+    delete actions;
+}
+
+// The range sheet by keyboard alone: Tab in reading order, Enter on the
+// focused buttons, and back on the range field once the picker has closed.
+void TimeOffSheetsFlowTest::rangeSheetByKeyboard()
+{
+    AppFixture app;
+    serve(app, StationRole::Employee, kMe);
+    app.server().on("POST", kCreatePath, Reply::json(createdJson(TimeOffStatus::Requested)));
+    QVERIFY(app.start(u"/plan"_s, QSize(1280, 820)));
+    QWidget *window = app.window();
+    ProviderScope *scope = &app.scope();
+    runReported(window, [window, scope] { return openTimeOffRange(window, *scope); });
+    QVERIFY(waitForText(window, u"NG-Guthaben: 0:00 h · Prognose 10:00 h"_s));
+    QVERIFY(app.settle());
+    // The sheet builds its parts again as the balance arrives: the field of now.
+    QWidget *field = waitForWidget(window, u"time-off-range-pick"_s);
+    QVERIFY(field);
+
+    // Enter on the range field opens the picker.
+    field->setFocus(Qt::TabFocusReason);
+    QVERIFY(pressKey(Qt::Key_Return));
+    auto *picker = waitForWidget<DateRangePickerDialog>(window, u"time-off-range-picker"_s);
+    QVERIFY(picker);
+    picker->tapDay(QDate(2025, 3, 17));
+    picker->tapDay(QDate(2025, 3, 18));
+    QVERIFY(clickNamed(picker, u"time-off-range-confirm"_s));
+    QVERIFY(waitForText(window, u"2 Kalendertage"_s));
+    QVERIFY(waitForWidgetGone(window, u"time-off-range-picker"_s));
+    // The keyboard is back where it was, on the field that shows the new range.
+    QVERIFY(waitUntil([] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == u"time-off-range-pick"_s && focused->isVisible();
+    }));
+
+    // From the close button on: the range, the comment, then the button that sends it.
+    QWidget *sheet = waitForWidget(window, u"time-off-range-sheet"_s);
+    QWidget *close = nullptr;
+    for (QWidget *w : sheet->findChildren<QWidget *>()) {
+        if (w->toolTip() == u"Schließen"_s && w->isVisible())
+            close = w;
+    }
+    QVERIFY(close);
+    close->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(pressKey(Qt::Key_Tab));
+        QWidget *focused = QApplication::focusWidget();
+        QString name = focused ? focused->objectName() : QString();
+        for (QWidget *w = focused; w && w != sheet; w = w->parentWidget()) {
+            if (w->objectName() == u"time-off-comment"_s)
+                name = w->objectName();
+        }
+        order << name;
+    }
+    QCOMPARE(order, (QStringList{u"time-off-range-pick"_s, u"time-off-comment"_s, u"time-off-submit"_s}));
+
+    // Enter on the focused send button sends.
+    QWidget *submit = waitForWidget(window, u"time-off-submit"_s);
+    QVERIFY(submit && submit->isEnabled());
+    submit->setFocus(Qt::TabFocusReason);
+    QVERIFY(pressKey(Qt::Key_Return));
+    QVERIFY(waitForWidget(window, u"time-off-result"_s));
+    QCOMPARE(postedBodies(app).size(), 1);
 }
 
 VELMORANTHIX_TEST_MAIN(TimeOffSheetsFlowTest)

@@ -24,8 +24,10 @@
 #include "features/sick/widgets/sick_cell_note.h"
 #include "features/swaps/swap_wizard.h"
 #include "features/time_off/time_off_cell_section.h"
+#include "features/time_off/time_off_providers.h"
 #include "features/time_off/time_off_request_form.h"
 #include "features/time_off/time_off_rules.h"
+#include "features/time_off/time_off_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -284,6 +286,11 @@ MyShiftDayActions::MyShiftDayActions(ProviderScope &scope, const QDate &date, co
           scope, planControllerProvider, [this](const AsyncValue<MonthPlanPtr> &) {
               if (!m_moving)
                   rebuild();
+          })),
+      m_balance(std::make_unique<FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>>>(
+          scope, timeOffBalanceProvider, [this](const std::optional<AccountBalanceDto> &) {
+              if (!m_moving)
+                  rebuild();
           }))
 {
     m_column = new QVBoxLayout(this);
@@ -315,6 +322,8 @@ void MyShiftDayActions::follow()
     m_moving = true;
     if (m_plan->follow(key))
         m_heldPlan.reset();
+    const std::optional<Session> session = m_scope.read(sessionProvider);
+    m_balance->follow(session ? timeOffOwnerOf(session, session->user.id) : std::nullopt);
     m_moving = false;
     rebuild();
 }
@@ -406,13 +415,26 @@ void MyShiftDayActions::rebuild()
                     runReported(origin, [origin, guard, swapKey, date] { return openSwapWizard(origin, *guard, swapKey, date); });
             });
     }
-    if (!options.isEmpty()) {
-        const bool earlyEnd = options.contains(TimeOffCellOption::EarlyEnd);
-        add(u"my-shift-time-off"_s, Icon::Bedtime, c.actionTimeOff, u"NG anfragen"_s,
-            earlyEnd ? u"Früher gehen oder ganzer Tag"_s : u"Ganzer Tag aus dem NG-Konto"_s,
+    // Each entry names the account it charges. Where the time-off account is
+    // the vacation account, a whole day from it is the vacation request
+    // itself: the vacation entry alone offers it, and the time-off entry
+    // stays only for leaving early.
+    const TimeOffEntryNames names = timeOffEntryNames(m_balance->key() ? m_balance->state() : std::nullopt);
+    const bool earlyEnd = options.contains(TimeOffCellOption::EarlyEnd);
+    if (!options.isEmpty() && !names.chargesVacation) {
+        add(u"my-shift-time-off"_s, Icon::Bedtime, c.actionTimeOff, names.request,
+            earlyEnd ? u"Früher gehen oder ganzer Tag"_s : names.wholeDayAccount,
             [origin, guard, planKey, cell] {
                 if (origin && guard)
                     runReported(origin, [origin, guard, planKey, cell] { return openTimeOffRequest(origin, *guard, planKey, cell); });
+            });
+    } else if (earlyEnd) {
+        add(u"my-shift-time-off"_s, Icon::Logout, c.actionTimeOff, u"Früher gehen"_s,
+            u"Aus dem "_s + names.label + u"-Guthaben"_s, [origin, guard, planKey, cell] {
+                if (origin && guard)
+                    runReported(origin, [origin, guard, planKey, cell] {
+                        return openTimeOffRequest(origin, *guard, planKey, cell, TimeOffCellOption::EarlyEnd);
+                    });
             });
     }
     if (std::any_of(options.begin(), options.end(),

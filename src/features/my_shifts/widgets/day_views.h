@@ -30,6 +30,8 @@ template<typename Family>
 class FamilyWatch;
 class PlanController;
 struct PlanKey;
+struct AccountBalanceDto;
+struct AccountOwner;
 
 // The month's entries of the day, in list order; a refresh keeps them as
 // data, a first load and a failure pass on without any.
@@ -90,6 +92,8 @@ private:
     // The day's plan: watching it loads it when nobody has yet.
     std::unique_ptr<FamilyWatch<ControllerProviderFamily<PlanController, PlanKey>>> m_plan;
     std::shared_ptr<const MonthPlanDto> m_heldPlan;  // the latest plan, also while it reloads or failed
+    // The own time-off account, whose name the time-off entry carries.
+    std::unique_ptr<FamilyWatch<ProviderFamily<std::optional<AccountBalanceDto>, AccountOwner>>> m_balance;
     bool m_moving = false;
 };
 

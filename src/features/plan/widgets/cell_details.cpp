@@ -397,8 +397,10 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
         setLabelText(m_note, neighbourDayNote(m_cell.date));
     else if (!entry)
         setLabelText(m_note, QStringLiteral("Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."));
-    else
+    else if (session && session->canAdministerStation())
         setLabelText(m_note, QStringLiteral("Eintrag ist gespeichert. Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."));
+    else // releasing is the lead's
+        setLabelText(m_note, QStringLiteral("Eintrag ist gespeichert. Regeln warnen – nur Regeln mit „Sperre“ verhindern einen Eintrag."));
 
     m_startSwap = {};
     if (!m_neighbour && swap && swap->kind == CellSwapKind::Request) {
@@ -424,14 +426,15 @@ bool CellDetailsView::refreshBody(const MonthPlanDto &plan)
     return true;
 }
 
-CellHeader::CellHeader(const QString &name, const QDate &date, const std::optional<QString> &holiday,
+CellHeader::CellHeader(const QString &name, const QDate &date, const std::optional<QString> &holiday, bool hasEntry,
                        std::function<void()> onClose, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cell-header"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    QString eyebrow = QStringLiteral("Dienst ändern");
+    // The same words as the button that opened the editor.
+    QString eyebrow = hasEntry ? QStringLiteral("Dienst ändern") : QStringLiteral("Dienst eintragen");
     if (holiday && !holiday->isEmpty())
         eyebrow += QStringLiteral(" · ") + *holiday;
     m_heading = new PanelHeading(eyebrow, cellTitle(name, date), std::move(onClose), this);

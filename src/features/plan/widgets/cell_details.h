@@ -125,11 +125,12 @@ private:
     TimeOffCellSection *m_entrySection = nullptr;
 };
 
-// "Dienst ändern" (· the holiday) above cellTitle; keyed "cell-header".
+// "Dienst ändern", or "Dienst eintragen" on an empty cell (· the holiday),
+// above cellTitle; keyed "cell-header".
 class CellHeader final : public QWidget {
     Q_OBJECT
 public:
-    CellHeader(const QString &name, const QDate &date, const std::optional<QString> &holiday,
+    CellHeader(const QString &name, const QDate &date, const std::optional<QString> &holiday, bool hasEntry,
                std::function<void()> onClose, QWidget *parent = nullptr);
 
     [[nodiscard]] PanelHeading *heading() const { return m_heading; }

@@ -415,7 +415,11 @@ void CellEditor::run(std::function<QCoro::Task<AssignmentChangeResponse>()> acti
     m_fieldErrors.clear();
     rebuild();
     QPointer<CellEditor> self(this);
-    runReported(this, [self, action = std::move(action), deleted]() -> QCoro::Task<void> {
+    // The plan's findings before the save: the message names those it adds elsewhere.
+    std::optional<ValidationDto> before;
+    if (const MonthPlanPtr plan = m_scope.read(heldPlanProvider(m_key)))
+        before = plan->validation();
+    runReported(this, [self, action = std::move(action), deleted, before = std::move(before)]() -> QCoro::Task<void> {
         std::optional<AssignmentChangeResponse> reply;
         std::exception_ptr failure;
         bool validation = false;
@@ -436,7 +440,7 @@ void CellEditor::run(std::function<QCoro::Task<AssignmentChangeResponse>()> acti
             if (close)
                 close();
             if (screen)
-                showQuickSaveFeedback(screen, *reply, deleted);
+                showQuickSaveFeedback(screen, *reply, deleted, before);
             co_return;
         }
         self->m_busy = false;
@@ -530,7 +534,8 @@ void CellEditor::rebuild()
         if (day.date == m_cell.date)
             holiday = day.holiday;
     }
-    outer->addWidget(new CellHeader(name, m_cell.date, holiday, m_onClose, m_content));
+    outer->addWidget(new CellHeader(name, m_cell.date, holiday,
+                                    plan->assignmentFor(m_cell.userId, m_cell.date) != nullptr, m_onClose, m_content));
     outer->addSpacing(DesignTokens::kSpaceS);
 
     addEditorHints(column, *plan, *session, person, body);

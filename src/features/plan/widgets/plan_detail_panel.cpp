@@ -2,6 +2,7 @@
 
 #include "core/format/formatters.h"
 #include "core/models/validation_models.h"
+#include "core/session/session_controller.h"
 #include "core/settings/program_clock.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
@@ -233,9 +234,13 @@ private:
                 column->addWidget(detailText(line, 12, t.textSecondary(), m_body, QStringLiteral("guide-status")));
             }
         }
-        column->addSpacing(DesignTokens::kSpaceS);
-        column->addWidget(new PanelNote(QStringLiteral("Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."),
-                                        m_body));
+        // Releasing despite a finding is the lead's.
+        if (const std::optional<Session> session = m_scope.read(sessionProvider);
+            session && session->canAdministerStation()) {
+            column->addSpacing(DesignTokens::kSpaceS);
+            column->addWidget(new PanelNote(QStringLiteral("Regeln warnen – Freigabe trotz Verstoß braucht eine Begründung."),
+                                            m_body));
+        }
         m_column->addWidget(m_body);
     }
 

@@ -6,6 +6,22 @@
 #include <QPainter>
 #include <QPainterPath>
 
+SickFileKind sickFileKindOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("%PDF-"))
+        return SickFileKind::Pdf;
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff")
+        || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP"))
+        return SickFileKind::Picture;
+    // An ISO media file ("....ftyp") of one of the HEIF brands.
+    if (bytes.mid(4, 4) == "ftyp") {
+        static const QByteArrayList heif{"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+        if (heif.contains(bytes.mid(8, 4)))
+            return SickFileKind::Heic;
+    }
+    return SickFileKind::Unknown;
+}
+
 QImage readSickImage(const QByteArray &bytes, QSize cover)
 {
     if (bytes.isEmpty())

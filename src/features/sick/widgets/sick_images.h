@@ -26,5 +26,10 @@ inline constexpr qint64 kSickImageMaxPixels = 32'000'000;
 // enlarged).
 [[nodiscard]] QImage readSickImage(const QByteArray &bytes, QSize cover = QSize());
 
+// What a file is by its first bytes, whatever type it was uploaded as
+// (uploads go as "application/octet-stream").
+enum class SickFileKind { Pdf, Picture, Heic, Unknown };
+[[nodiscard]] SickFileKind sickFileKindOf(const QByteArray &bytes);
+
 // Paints image so that it covers box (centred, cut at the longer side), with rounded corners.
 void paintCoverImage(QPainter &painter, const QRectF &box, const QImage &image, qreal radius);

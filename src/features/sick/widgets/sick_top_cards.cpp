@@ -2,6 +2,7 @@
 
 #include "core/api/error_texts.h"
 #include "core/format/formatters.h"
+#include "core/settings/program_clock.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
 #include "core/theme/focus_ring.h"
@@ -183,8 +184,11 @@ void SickActiveCard::rebuild()
     header->addWidget(new TopIconCircle(Icon::MedicalServices, colors.activeIconFill, colors.red.text, m_content));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(DesignTokens::kSpaceXxs);
-    QLabel *title = sickPlainLabel(u"Krank gemeldet seit "_s + formatWeekdayDayMonth(m_report.from), 15, 700, tokens.textPrimary(),
-                                   m_content);
+    // A report that starts on a later day is not one yet.
+    const bool ahead = m_report.from > programNow(m_scope).date();
+    QLabel *title = sickPlainLabel((ahead ? u"Krank gemeldet ab "_s : u"Krank gemeldet seit "_s)
+                                       + formatWeekdayDayMonth(m_report.from),
+                                   15, 700, tokens.textPrimary(), m_content);
     title->setObjectName(u"sick-active-title"_s);
     title->setWordWrap(true);
     texts->addWidget(title);
