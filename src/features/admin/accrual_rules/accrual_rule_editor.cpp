@@ -85,8 +85,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     connect(m_debounce, &QTimer::timeout, this, [this] {
-        auto task = loadPreview();
-        Q_UNUSED(task);
+        runReported(this, loadPreview());
     });
 
     m_building = true;
@@ -313,8 +312,7 @@ void AccrualRuleEditor::showEvent(QShowEvent *event)
     m_previewStarted = true;
     // After the first frame, without the debounce.
     QTimer::singleShot(0, this, [this] {
-        auto task = loadPreview();
-        Q_UNUSED(task);
+        runReported(this, loadPreview());
     });
 }
 
@@ -373,8 +371,7 @@ void AccrualRuleEditor::save()
 {
     if (m_state.saving)
         return;
-    auto task = runSave();
-    Q_UNUSED(task);
+    runReported(this, runSave());
 }
 
 QCoro::Task<void> AccrualRuleEditor::runSave()
@@ -429,14 +426,12 @@ QCoro::Task<void> AccrualRuleEditor::runSave()
 
 void AccrualRuleEditor::requestClose()
 {
-    auto task = runClose(false);
-    Q_UNUSED(task);
+    runReported(this, runClose(false));
 }
 
 void AccrualRuleEditor::requestWindowClose()
 {
-    auto task = runClose(true);
-    Q_UNUSED(task);
+    runReported(this, runClose(true));
 }
 
 QCoro::Task<void> AccrualRuleEditor::runClose(bool thenWindow)
