@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(quit->isActive());
         // A server added, and the signal 100 ms later: well within the store's write interval.
         store->setString(PreferenceKeys::serverProfiles(),
-                         QStringLiteral(R"({"version":1,"servers":[{"baseUrl":"https://neu.example/api"}]})"));
+                         QStringLiteral("{\"version\":1,\"servers\":[{\"baseUrl\":\"https://neu.example/api\"}]}"));
         QTimer::singleShot(100, [signalNumber] { ::kill(::getpid(), signalNumber); });
         FailSafe failSafe(10000);
         QCOMPARE(QCoreApplication::exec(), 0);

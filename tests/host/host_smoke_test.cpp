@@ -43,7 +43,7 @@ public:
         const QString path = dir.filePath(QStringLiteral("screens.json"));
         QFile config(path);
         if (config.open(QIODevice::WriteOnly))
-            config.write(R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
+            config.write("{\"screens\": [{\"name\": \"large\", \"x\": 0, \"y\": 0, \"width\": 1920, \"height\": 1080}]}");
         config.close();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
     }

@@ -23,8 +23,8 @@ public:
         const QString path = dir.filePath(QStringLiteral("screens.json"));
         QFile config(path);
         if (config.open(QIODevice::WriteOnly)) {
-            config.write(R"({"screens": [{"name": "ward", "x": 0, "y": 0, "width": 1366, "height": 768,
-                             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            config.write("{\"screens\": [{\"name\": \"ward\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768,"
+                         " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
         }
         config.close();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
