@@ -631,7 +631,8 @@ StoredTokens tokensUntil(const QString &access, const QDateTime &expires)
 
 QString storedAccess(InMemorySecureStorage &storage, const QString &id)
 {
-    for (const Json &account : storedJson(storage).at("accounts")) {
+    const Json stored = storedJson(storage);
+    for (const Json &account : stored.at("accounts")) {
         if (account.at("id") == Json(toStd(id)))
             return account.at("tokens").is_object() ? QString::fromStdString(account.at("tokens").at("accessToken").get<std::string>())
                                                     : QStringLiteral("(keine)");
