@@ -1,17 +1,23 @@
 // Opening a plan in the whole application root, offscreen, against the
 // loopback server: the roster fixture plan (pool rows, footer, findings) of
-// 80, 400 and 2,000 people × 31 days. Run it on one core:
+// 80, 400 and 2,000 people × 31 days. It pins itself to the core it starts on
+// (or run it under taskset):
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/ci/bench/plan_open_bench
 //
 // BM_PlanOpen: the plan's reply bytes leave the server → the grid showing
 // that plan has painted. BM_MonthSwitch: a press of "Nächster Monat" to a
 // month nobody holds → the new month's grid has painted (the server answers
-// at once). BM_Parse: the JSON text parse of the same bytes. The last lines
-// are "plan open ms X", "month switch ms X", "parse ms X", "plan open per
-// cell ns X" for each size, "growth 2000/80 per cell X" and "plan open /
-// parse ratio X" (80 people); before them the resident memory once the
-// 80-person plan is shown.
+// at once). BM_Parse: the JSON text parse of the same bytes.
+//
+// Each benchmark first runs kWarmUpRounds rounds that are not counted (caches,
+// the allocator, the font and style caches), then a fixed number of rounds;
+// every figure is the median of those rounds, with its spread beside it (half
+// the interquartile range, in % of the median; for a ratio the spreads of its
+// two parts combined). The last lines are "plan open ms X ±S %", "month switch
+// ms X ±S %", "parse ms X ±S %", "plan open per cell ns N X ±S %" for each
+// size, "growth 2000/80 per cell X ±S %" and "plan open / parse ratio X ±S %"
+// (80 people); before them the resident memory once the 80-person plan is shown.
 
 #include "bench_app.h"
 #include "core/session/month_cursor.h"
@@ -36,10 +42,15 @@
 #include <QEvent>
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <memory>
+#include <sched.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -161,7 +172,79 @@ struct PlanApp {
     }
 };
 
-double g_planOpenMs[3] = {-1, -1, -1};
+// Rounds run before the counted ones, and the counted ones of each benchmark.
+constexpr int kWarmUpRounds = 3;
+constexpr int kOpenRounds = 15;
+constexpr int kSwitchRounds = 20;
+constexpr int kParseRounds = 60;
+
+// A median with its spread: half the interquartile range in % of the median.
+struct Figure {
+    double median = -1;
+    double spreadPercent = 0;
+
+    [[nodiscard]] bool valid() const { return median > 0; }
+};
+
+// The counted rounds of each benchmark, in ms, by name.
+std::map<std::string, std::vector<double>> g_rounds;
+
+// Notes a round's time; the warm-up rounds are run but not kept.
+void noteRound(const std::string &name, int round, double ms)
+{
+    if (round >= kWarmUpRounds)
+        g_rounds[name].push_back(ms);
+}
+
+double quantile(const std::vector<double> &sorted, double q)
+{
+    const double at = q * double(sorted.size() - 1);
+    const auto low = std::size_t(std::floor(at));
+    const auto high = std::min(sorted.size() - 1, low + 1);
+    return sorted[low] + (sorted[high] - sorted[low]) * (at - double(low));
+}
+
+Figure figureOf(const std::string &name)
+{
+    const auto found = g_rounds.find(name);
+    if (found == g_rounds.end() || found->second.empty())
+        return {};
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = quantile(sorted, 0.5);
+    const double halfIqr = (quantile(sorted, 0.75) - quantile(sorted, 0.25)) / 2;
+    return {median, median > 0 ? 100 * halfIqr / median : 0};
+}
+
+Figure ratioOf(const Figure &a, const Figure &b, double scale = 1)
+{
+    if (!a.valid() || !b.valid())
+        return {};
+    return {scale * a.median / b.median, std::hypot(a.spreadPercent, b.spreadPercent)};
+}
+
+void printFigure(const char *label, const Figure &figure)
+{
+    std::printf("%s %.2f ±%.1f %%\n", label, figure.median, figure.spreadPercent);
+}
+
+// One core for the whole run: the scheduler moving the loop between cores
+// (and their caches) is what made figures jump from one run to the next.
+void pinToOneCore()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= 1)
+        return;
+    const int core = sched_getcpu();
+    if (core < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        std::printf("pinned to core %d\n", core);
+}
+
 double g_rssMb = -1;
 
 // The process's resident memory (VmRSS), in MB.
@@ -176,8 +259,6 @@ double residentMb()
     }
     return -1;
 }
-double g_monthSwitchMs = -1;
-double g_parseMs = -1;
 
 // The shown month fetched again (its reply a new plan) → the grid painting it.
 void BM_PlanOpen(benchmark::State &state)
@@ -193,6 +274,8 @@ void BM_PlanOpen(benchmark::State &state)
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     const PlanKey key(kRosterFixtureStation, YearMonth(2025, 3));
+    const std::string name = "open/" + std::to_string(people);
+    int round = 0;
     for (auto _ : state) {
         const MonthPlanPtr before = run.grid()->snapshot()->plan();
         watch.painted = false;
@@ -202,18 +285,27 @@ void BM_PlanOpen(benchmark::State &state)
             state.SkipWithError("the new plan was never painted");
             break;
         }
-        state.SetIterationTime(double(run.sent.nsecsElapsed()) / 1e9);
+        const qint64 ns = run.sent.nsecsElapsed();
+        state.SetIterationTime(double(ns) / 1e9);
+        noteRound(name, round++, double(ns) / 1e6);
     }
     qApp->removeEventFilter(&watch);
     state.counters["cells"] = double(people) * kDays;
 }
-BENCHMARK(BM_PlanOpen)->Arg(80)->Arg(400)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanOpen)
+    ->Arg(80)
+    ->Arg(400)
+    ->Arg(2000)
+    ->Iterations(kWarmUpRounds + kOpenRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A press of the next-month button → the next month's grid painted after its reply.
 void BM_MonthSwitch(benchmark::State &state)
 {
     PlanApp run(80);
     run.prepareMonthsAfter(int(state.max_iterations) + 1);
+    int round = 0;
     if (!run.open()) {
         state.SkipWithError("the plan did not open");
         return;
@@ -239,55 +331,29 @@ void BM_MonthSwitch(benchmark::State &state)
             state.SkipWithError("the next month was never painted");
             break;
         }
-        state.SetIterationTime(double(press.nsecsElapsed()) / 1e9);
+        const qint64 ns = press.nsecsElapsed();
+        state.SetIterationTime(double(ns) / 1e9);
+        noteRound("switch", round++, double(ns) / 1e6);
     }
     qApp->removeEventFilter(&watch);
 }
-BENCHMARK(BM_MonthSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MonthSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kWarmUpRounds + kSwitchRounds);
 
 void BM_Parse(benchmark::State &state)
 {
     const QByteArray bytes = planBytes(int(state.range(0)), kRosterFixtureFirstDay);
+    int round = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         Json json = Json::parse(bytes.constBegin(), bytes.constEnd());
         benchmark::DoNotOptimize(json);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        noteRound("parse", round++, took.count() * 1e3);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_Parse)->Arg(80)->Unit(benchmark::kMillisecond);
-
-// Medians of repetitions when there are some, else the one run.
-class OpenReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!median && run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.str();
-            if (median)
-                m_medians.insert(name);
-            else if (m_medians.count(name))
-                continue;
-            const double ms = run.GetAdjustedRealTime();
-            if (name == "BM_PlanOpen/80/manual_time")
-                g_planOpenMs[0] = ms;
-            else if (name == "BM_PlanOpen/400/manual_time")
-                g_planOpenMs[1] = ms;
-            else if (name == "BM_PlanOpen/2000/manual_time")
-                g_planOpenMs[2] = ms;
-            else if (name.rfind("BM_MonthSwitch", 0) == 0)
-                g_monthSwitchMs = ms;
-            else if (name == "BM_Parse/80")
-                g_parseMs = ms;
-        }
-    }
-
-private:
-    std::set<std::string> m_medians;
-};
+BENCHMARK(BM_Parse)->Arg(80)->Iterations(kWarmUpRounds + kParseRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double perCellNs(double ms, int people)
 {
@@ -299,26 +365,32 @@ double perCellNs(double ms, int people)
 int main(int argc, char **argv)
 {
     preferOffscreenPlatform();
+    pinToOneCore();
     QApplication application(argc, argv);
     installBenchLook();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    OpenReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("plan open ms %.2f\n", g_planOpenMs[0]);
-    std::printf("month switch ms %.2f\n", g_monthSwitchMs);
-    std::printf("parse ms %.2f\n", g_parseMs);
+    const int sizes[3] = {80, 400, 2000};
+    Figure open[3];
+    for (int i = 0; i < 3; ++i)
+        open[i] = figureOf("open/" + std::to_string(sizes[i]));
+    const Figure parse = figureOf("parse");
+    printFigure("plan open ms", open[0]);
+    printFigure("month switch ms", figureOf("switch"));
+    printFigure("parse ms", parse);
     // The whole benchmark process, the loopback server and its replies included.
     std::printf("rss with the 80-person plan mb %.1f\n", g_rssMb);
-    const int sizes[3] = {80, 400, 2000};
-    for (int i = 0; i < 3; ++i)
-        std::printf("plan open per cell ns %d %.1f\n", sizes[i], perCellNs(g_planOpenMs[i], sizes[i]));
-    if (g_planOpenMs[0] > 0 && g_planOpenMs[2] > 0)
-        std::printf("growth 2000/80 per cell %.2f\n", perCellNs(g_planOpenMs[2], 2000) / perCellNs(g_planOpenMs[0], 80));
-    if (g_parseMs > 0)
-        std::printf("plan open / parse ratio %.2f\n", g_planOpenMs[0] / g_parseMs);
+    for (int i = 0; i < 3; ++i) {
+        const std::string label = "plan open per cell ns " + std::to_string(sizes[i]);
+        printFigure(label.c_str(), {perCellNs(open[i].median, sizes[i]), open[i].spreadPercent});
+    }
+    if (open[0].valid() && open[2].valid())
+        printFigure("growth 2000/80 per cell", ratioOf(open[2], open[0], 80.0 / 2000.0));
+    if (parse.valid())
+        printFigure("plan open / parse ratio", ratioOf(open[0], parse));
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/feature_list.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -90,6 +91,23 @@ void registerAppParts(FeatureRegistry &registry)
 }
 
 } // namespace
+
+void writeOnSessionEnd(const std::shared_ptr<PreferencesStore> &preferences)
+{
+#if QT_CONFIG(sessionmanager)
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!application)
+        return;
+    // The desktop session may end the program without a quit: what waits is written now.
+    const std::weak_ptr<PreferencesStore> store = preferences;
+    QObject::connect(application, &QGuiApplication::commitDataRequest, application, [store] {
+        if (const auto held = store.lock())
+            held->writeNow();
+    });
+#else
+    Q_UNUSED(preferences);
+#endif
+}
 
 bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences)
 {
@@ -207,6 +225,7 @@ int runApplication(const AppLaunch &launch, PlatformRegistry *platform)
     }
     if (!preferences)
         return 1;
+    writeOnSessionEnd(preferences);
     startTrace("preferences");
     if (launch.afterFirstFrame) {
         // The first frame is the page colour of the palette: the style sheet

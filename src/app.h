@@ -18,6 +18,10 @@ class AppFrame;
 class FeatureRegistry;
 class PreferencesStore;
 
+// The session manager's request to save (the desktop session ends) writes
+// what the store still holds back.
+void writeOnSessionEnd(const std::shared_ptr<PreferencesStore> &preferences);
+
 // True when "settings.serverBaseUrl" is absent or empty: then the entry resolves the automatic address.
 [[nodiscard]] bool needsAutomaticServerBaseUrl(const PreferencesStore &preferences);
 

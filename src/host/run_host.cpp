@@ -4,6 +4,10 @@
 #include "core/platform/start_trace.h"
 #include "host/command_line.h"
 #include "host/host_window.h"
+#ifdef Q_OS_UNIX
+#include "host/quit_on_signals.h"
+#include "host/single_instance.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QIcon>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcHost, "velmoranthix.host")
 
@@ -68,7 +73,21 @@ int runHost(QApplication &application, const HostOptions &options)
     QApplication::setDesktopFileName(QStringLiteral(VELMORANTHIX_APP_ID));
     const QDir dataDir(options.folders.data);
 
+#ifdef Q_OS_UNIX
+    SingleInstance instance(options.instanceDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                                          : options.instanceDir);
+    if (instance.claim() == SingleInstance::Claim::HandedOver) {
+        qCInfo(lcHost).noquote() << QStringLiteral("Velmoranthix läuft bereits; sein Fenster kommt nach vorn.");
+        return 0;
+    }
+    // Through the event loop, so that what is pending is written on the way out.
+    const std::unique_ptr<QuitOnSignals> quitOnSignals = QuitOnSignals::quittingApplication();
+#endif
+
     HostWindow window;
+#ifdef Q_OS_UNIX
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] { window.bringToFront(); });
+#endif
     // Before the library's steps after the first frame: the frame is what is looked at.
     if (options.onFirstFrame) {
         QObject::connect(&window, &HostWindow::firstFrameShown, &window,

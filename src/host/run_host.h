@@ -16,12 +16,16 @@ struct DataFolders {
 
 struct HostOptions {
     DataFolders folders;
+    QString instanceDir;                              // lock and socket of the one running copy; empty: the user's runtime folder
     std::function<void(HostWindow &)> onFirstFrame;   // tests look at the window here
 };
 
 // Prepares the process, opens the main window, loads the application library
 // from the data folder and runs the event loop. Returns 1 when the window or
-// the application cannot be created, else 0 once the window is closed.
+// the application cannot be created, else 0 once the window is closed or a
+// SIGTERM, SIGINT or SIGHUP arrived. A start while another copy of the
+// program runs for the same user brings that copy's window to the front and
+// returns 0 at once.
 [[nodiscard]] int runHost(QApplication &application, const HostOptions &options);
 
 // The folders of the program in programDir: the installed layout's

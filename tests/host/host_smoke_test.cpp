@@ -34,6 +34,20 @@ constexpr std::array kLateLibraries{"libapp_stacks.so", "libQt6Network.so", "lib
 class HostSmokeTest : public QObject {
     Q_OBJECT
 
+public:
+    // Before the application: a screen that holds the first window as asked
+    // (on a smaller one it is fitted, host_window_test).
+    static void initMain()
+    {
+        static QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screens.json"));
+        QFile config(path);
+        if (config.open(QIODevice::WriteOnly))
+            config.write("{\"screens\": [{\"name\": \"large\", \"x\": 0, \"y\": 0, \"width\": 1920, \"height\": 1080}]}");
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    }
+
 private Q_SLOTS:
     void opensTheMainWindowAndEndsWithZero()
     {
@@ -53,6 +67,9 @@ private Q_SLOTS:
                                                                              Qt::CaseInsensitive);
         };
         HostOptions options;
+        // A lock of its own: another run of this test beside it is no second start.
+        QTemporaryDir instance;
+        options.instanceDir = instance.path();
         // The build's data folder; without one, the program's own search, as
         // for a copy of this test beside an installed program.
         const QString built = qEnvironmentVariable("VELMORANTHIX_DATA_DIR");

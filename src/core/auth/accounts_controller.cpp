@@ -63,6 +63,70 @@ StoredAccounts mergeLateRead(const StoredAccounts &stored, const StoredAccounts 
     out.activeId = memory.activeId ? memory.activeId : stored.activeId;
     return out;
 }
+
+std::optional<StoredAccount> findAccount(const StoredAccounts &list, const QString &id)
+{
+    for (const StoredAccount &account : list.accounts) {
+        if (account.id == id)
+            return account;
+    }
+    return std::nullopt;
+}
+
+bool sameSignIn(const StoredAccount &a, const StoredAccount &b)
+{
+    return a.tokens == b.tokens && a.sessionExpired == b.sessionExpired;
+}
+
+bool sameProfile(const StoredAccount &a, const StoredAccount &b)
+{
+    const StoredAccountChanges signInAndUseAside{
+        .lastUsedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC), .sessionExpired = false, .clearTokens = true};
+    return a.copyWith(signInAndUseAside) == b.copyWith(signInAndUseAside);
+}
+
+// One account held here and in the store. What changed on one side only
+// since base (the list last read or written here) wins; where both renewed
+// the sign-in, the token that lasts longer is the newer one.
+StoredAccount mergeAccount(const StoredAccount &stored, const std::optional<StoredAccount> &base, const StoredAccount &mine)
+{
+    if (!base)
+        return mine;
+    StoredAccount out = sameProfile(mine, *base) ? stored : mine;
+    out = out.copyWith({.lastUsedAt = std::max(mine.lastUsedAt, stored.lastUsedAt)});
+    const bool mineChanged = !sameSignIn(mine, *base);
+    const bool storedChanged = !sameSignIn(stored, *base);
+    const StoredAccount *signIn = &mine;
+    if (storedChanged && !mineChanged)
+        signIn = &stored;
+    else if (storedChanged && mineChanged && stored.tokens && mine.tokens
+             && stored.tokens->accessExpiresAt.value_or(QDateTime()) > mine.tokens->accessExpiresAt.value_or(QDateTime()))
+        signIn = &stored;
+    return out.copyWith({.tokens = signIn->tokens, .sessionExpired = signIn->sessionExpired, .clearTokens = !signIn->tokens});
+}
+
+// What a write stores when another copy of the program may have written
+// since base: this run's accounts, merged one by one with the stored ones,
+// then those the other added. Accounts removed here stay removed; one the
+// other removed goes here too, unless it is in use or was changed here.
+StoredAccounts mergeWithStored(const StoredAccounts &stored, const StoredAccounts &base, const StoredAccounts &mine)
+{
+    StoredAccounts out;
+    out.activeId = mine.activeId;
+    for (const StoredAccount &account : mine.accounts) {
+        const auto there = findAccount(stored, account.id);
+        const auto before = findAccount(base, account.id);
+        if (there)
+            out.accounts.push_back(mergeAccount(*there, before, account));
+        else if (!before || account.id == mine.activeId || !(*before == account))
+            out.accounts.push_back(account);
+    }
+    for (const StoredAccount &account : stored.accounts) {
+        if (!findAccount(mine, account.id) && !findAccount(base, account.id))
+            out.accounts.push_back(account);
+    }
+    return out;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -248,6 +312,8 @@ QCoro::Task<AccountsState> AccountsController::load()
         if (!life.alive())
             co_return AccountsState{};
     }
+    if (!readFailed)
+        m_lastStored = list;
 
     AccountsState next;
     next.loaded = true;
@@ -379,6 +445,7 @@ QCoro::Task<void> AccountsController::runWrite(ControllerToken life, AccountsCon
             const StoredAccounts merged = mergeLateRead(stored.value_or(StoredAccounts{}),
                                                         StoredAccounts{current.accounts, current.activeId});
             self->m_storeState = StoreState::Readable;
+            self->m_lastStored = stored.value_or(StoredAccounts{});
             if (life.alive())
                 self->setState(current.copyWith({.accounts = merged.accounts, .activeId = merged.activeId}));
             snapshot = merged;
@@ -391,10 +458,28 @@ QCoro::Task<void> AccountsController::runWrite(ControllerToken life, AccountsCon
         const AccountsState current = self->state();
         snapshot = StoredAccounts{current.accounts, current.activeId};
     }
+    // Another copy of the program may have written since: what it added or
+    // renewed stays, read just before the write.
+    if (writable && !unreadable && life.alive()) {
+        std::optional<StoredAccounts> stored;
+        try {
+            stored = co_await store->read();
+        } catch (...) {
+        }
+        if (stored && life.alive()) {
+            const AccountsState current = self->state();
+            snapshot = mergeWithStored(*stored, self->m_lastStored.value_or(*stored),
+                                       StoredAccounts{current.accounts, current.activeId});
+            if (snapshot.accounts != current.accounts)
+                self->setState(current.copyWith({.accounts = snapshot.accounts}));
+        }
+    }
     std::optional<QString> problem;
     if (writable) {
         try {
             co_await store->write(snapshot);
+            if (life.alive())
+                self->m_lastStored = snapshot;
         } catch (...) {
             problem = QStringLiteral("Konten konnten nicht gespeichert werden: ")
                 + describeStorageFailure(std::current_exception());

@@ -9,7 +9,9 @@
 //   const AccountsState state = co_await accounts.ensureLoaded();
 //   co_await accounts.signIn(answer, server);   // waits for its own write too
 //
-// Writes are chained: one at a time, in the order of the changes. Nothing is
+// Writes are chained: one at a time, in the order of the changes. Each write
+// reads the stored list first and merges: accounts another copy of the program
+// added stay, and the newer sign-in of an account wins. Nothing is
 // written while the stored list could not be read (a locked keyring), so a
 // change then can never wipe the accounts that are stored.
 
@@ -109,6 +111,9 @@ private:
     std::optional<AccountsState> m_loadResult;
     std::shared_ptr<AsyncLatch> m_writeTail;
     StoreState m_storeState = StoreState::NotRead;
+    // The list as last read from the store or written to it: what a merge
+    // with a list another copy of the program wrote compares against.
+    std::optional<StoredAccounts> m_lastStored;
     std::optional<QString> m_storeProblem;
 };
 

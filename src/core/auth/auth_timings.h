@@ -7,6 +7,7 @@
 
 struct AuthTimings {
     std::chrono::milliseconds slowStartHint{5000};   // splash: until the slow-start hint
+    std::chrono::milliseconds keyringWaitHint{800};  // splash: a keyring read this long pending is waiting for the user
     std::chrono::milliseconds unreachableTick{1000}; // unreachable page: one countdown step
     std::chrono::milliseconds probeDebounce{600};    // server switcher: quiet time before a probe
     std::chrono::milliseconds magicLinkPoll{2000};   // e-mail sign-in: asks whether the link was opened

@@ -150,6 +150,54 @@ QString ServerEntry::toString() const
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// The stored list; throws ModelError or a JSON error when it cannot be read.
+ServerProfiles parseProfiles(const QString &text)
+{
+    const Json json = Json::parse(text.toStdString());
+    if (!json.is_object())
+        return ServerProfiles{{}, true};
+    ServerProfiles out{{}, true};
+    Json servers = field(json, "servers");
+    // A list nobody could have made by hand (a damaged or planted file)
+    // must not hold up the start: only the first ones are read.
+    if (servers.is_array() && servers.size() > kMaxServerProfiles) {
+        qCWarning(lcServerProfiles).noquote()
+            << QStringLiteral("Gespeicherte Server: nur die ersten %1 von %2 gelesen").arg(kMaxServerProfiles).arg(servers.size());
+        servers.erase(servers.begin() + kMaxServerProfiles, servers.end());
+    }
+    out.servers = decodeList<ServerProfile>(servers, ServerProfile::fromJson);
+    return out;
+}
+
+std::optional<ServerProfile> profileOf(const QList<ServerProfile> &servers, const QString &address)
+{
+    for (const ServerProfile &profile : servers) {
+        if (sameServer(profile.baseUrl, address))
+            return profile;
+    }
+    return std::nullopt;
+}
+
+// This run's list merged with what another copy of the program stored since
+// base (the list last read or written here): a profile left unchanged here
+// takes the stored one, profiles the other added stay, those removed here stay gone.
+QList<ServerProfile> mergeProfiles(const QList<ServerProfile> &stored, const QList<ServerProfile> &base,
+                                   const QList<ServerProfile> &mine)
+{
+    QList<ServerProfile> out;
+    for (const ServerProfile &profile : mine) {
+        const auto there = profileOf(stored, profile.baseUrl);
+        out.push_back(there && profileOf(base, profile.baseUrl) == profile ? *there : profile);
+    }
+    for (const ServerProfile &profile : stored) {
+        if (!profileOf(mine, profile.baseUrl) && !profileOf(base, profile.baseUrl))
+            out.push_back(profile);
+    }
+    return out;
+}
+} // namespace
+
 ServerProfiles ServerProfilesController::build(Ref &ref)
 {
     m_scope = &ref.scope();
@@ -158,21 +206,8 @@ ServerProfiles ServerProfilesController::build(Ref &ref)
     if (!text)
         return ServerProfiles{};
     try {
-        const Json json = Json::parse(text->toStdString());
-        if (!json.is_object())
-            return ServerProfiles{{}, true};
-        ServerProfiles out{{}, true};
-        Json servers = field(json, "servers");
-        // A list nobody could have made by hand (a damaged or planted file)
-        // must not hold up the start: only the first ones are read.
-        if (servers.is_array() && servers.size() > kMaxServerProfiles) {
-            qCWarning(lcServerProfiles).noquote()
-                << QStringLiteral("Gespeicherte Server: nur die ersten %1 von %2 gelesen")
-                       .arg(kMaxServerProfiles)
-                       .arg(servers.size());
-            servers.erase(servers.begin() + kMaxServerProfiles, servers.end());
-        }
-        out.servers = decodeList<ServerProfile>(servers, ServerProfile::fromJson);
+        ServerProfiles out = parseProfiles(*text);
+        m_base = out.servers;
         return out;
     } catch (const ModelError &e) {
         qCWarning(lcServerProfiles).noquote() << QStringLiteral("Gespeicherte Server unlesbar: ") + e.message();
@@ -186,6 +221,15 @@ ServerProfiles ServerProfilesController::build(Ref &ref)
 
 void ServerProfilesController::store(QList<ServerProfile> servers)
 {
+    // Another copy of the program may have written the list since it was read.
+    try {
+        m_preferences->reload();
+        if (const auto text = m_preferences->getString(PreferenceKeys::serverProfiles()))
+            servers = mergeProfiles(parseProfiles(*text).servers, m_base, servers);
+    } catch (const std::exception &) {
+        // What cannot be read is replaced, as at the start.
+    }
+    m_base = servers;
     setState(ServerProfiles{servers, true});
     Json list = Json::array();
     for (const ServerProfile &profile : servers)
@@ -195,6 +239,8 @@ void ServerProfilesController::store(QList<ServerProfile> servers)
     body["servers"] = std::move(list);
     try {
         m_preferences->setString(PreferenceKeys::serverProfiles(), QString::fromStdString(body.dump()));
+        // At once: what another copy reads before its own write must hold this change.
+        m_preferences->writeNow();
     } catch (const std::exception &e) {
         qCWarning(lcServerProfiles).noquote() << QStringLiteral("Server konnten nicht gespeichert werden: ") + QString::fromUtf8(e.what());
     }

@@ -98,6 +98,8 @@ private:
 
     ProviderScope *m_scope = nullptr;
     std::shared_ptr<PreferencesStore> m_preferences;
+    // The list as last read or written here.
+    QList<ServerProfile> m_base;
 };
 
 extern const ControllerProvider<ServerProfilesController> serverProfilesProvider;

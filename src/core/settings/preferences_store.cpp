@@ -402,6 +402,13 @@ void PreferencesStore::writeNow()
     }
 }
 
+void PreferencesStore::reload()
+{
+    // QSettings merges on sync: keys changed here are written, the others read anew.
+    m_pending = true;
+    writeNow();
+}
+
 QString PreferencesStore::fileName() const
 {
     return m_settings->fileName();

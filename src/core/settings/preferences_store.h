@@ -84,8 +84,12 @@ public:
     void reportDamage(const QString &what);
     // Called with the copy once it exists (at once when it does already).
     void setDamageListener(std::function<void(const QString &copy)> listener);
-    // Writes what is pending now (tests, and before the file is copied).
+    // Writes what is pending now (tests, before the file is copied, and when
+    // the program is asked to end).
     void writeNow();
+    // Writes what is pending and takes in what another copy of the program
+    // wrote to the file since: a value merged with what is stored reads it here.
+    void reload();
 
 private:
     // An INI file; settings: the store's QSettings for path if made already, else null.

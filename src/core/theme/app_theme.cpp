@@ -4,11 +4,13 @@
 #include "core/theme/sick_colors.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -88,9 +90,21 @@ QPalette buildPalette(const DesignTokens &t)
 constexpr int kArrowWidth = 10;
 constexpr int kArrowHeight = 5;
 
-// The run's own folder for the drawn arrows, and the colours asked for.
+// In the user's runtime folder, which the session empties at its end: a run
+// that ends without removing its folder (killed, crashed) leaves nothing for long.
+QString arrowFolderTemplate()
+{
+    // Without a session's runtime folder Qt would make one of its own, with a warning.
+    const QString runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? QString()
+        : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString base = !runtime.isEmpty() && QDir().mkpath(runtime) ? runtime : QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("Velmoranthix-XXXXXX"));
+}
+
+// The run's own folder for the drawn arrows, and the colours asked for; removed at the program's end.
 struct ArrowImages {
-    QTemporaryDir folder;
+    QTemporaryDir folder{arrowFolderTemplate()};
     QList<QColor> colours;
 };
 

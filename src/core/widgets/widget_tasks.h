@@ -4,6 +4,7 @@
 // as something to await.
 //
 //   runReported(this, [scope]() -> QCoro::Task<void> { co_await scope->controller(p).save(); });
+//   runReported(this, runSave());   // a coroutine of its own, started here
 //   if (co_await awaitConfirmDialog(page, u"Konto abmelden?"_s, message, u"Abmelden"_s, {.destructive = true}))
 //       ...
 
@@ -15,6 +16,7 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ModalOverlay;
@@ -27,6 +29,16 @@ using ReportedWork = std::function<QCoro::Task<void>()>;
 // while context still exists, never dropped. done runs after the work,
 // failed or not, only while context exists.
 void runReported(QWidget *context, ReportedWork work, std::function<void()> done = {});
+
+// The same for a task started already (a coroutine called for its work):
+//   runReported(this, runSave());
+// Its result, if any, is not needed.
+template<typename T>
+void runReported(QWidget *context, QCoro::Task<T> started, std::function<void()> done = {})
+{
+    auto held = std::make_shared<QCoro::Task<T>>(std::move(started));
+    runReported(context, [held]() -> QCoro::Task<void> { (void)co_await std::move(*held); }, std::move(done));
+}
 
 // showConfirmDialog, awaited: true only for the confirm button. A dialog that
 // goes away with its page answers false, so the waiting coroutine never hangs.

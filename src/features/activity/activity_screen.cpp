@@ -15,6 +15,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/activity/activity_providers.h"
 #include "features/activity/log_wording.h"
 #include "features/activity/widgets/log_change_card.h"
@@ -648,6 +649,5 @@ void ActivityScreen::openTarget(const ActivityTarget &target)
     const std::shared_ptr<ActivityNavigator> navigator = m_scope.read(activityNavigatorProvider);
     if (!navigator)
         return;
-    auto task = runOpenTarget(QPointer<ActivityScreen>(this), navigator, target);
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, runOpenTarget(QPointer<ActivityScreen>(this), navigator, target));
 }

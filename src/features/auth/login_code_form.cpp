@@ -298,8 +298,7 @@ void LoginCodeForm::redeem(QString code)
 {
     if (m_busy)
         return;
-    auto task = redeemTask(std::move(code));
-    Q_UNUSED(task);
+    runReported(this, redeemTask(std::move(code)));
 }
 
 QCoro::Task<void> LoginCodeForm::redeemTask(QString code)
@@ -387,8 +386,7 @@ void LoginCodeForm::connectOtherServer()
     m_otherServerLink.reset();
     m_unknownServer = false;
     refresh();
-    auto task = connectOtherServerTask(link);
-    Q_UNUSED(task);
+    runReported(this, connectOtherServerTask(link));
 }
 
 QCoro::Task<void> LoginCodeForm::connectOtherServerTask(LoginCodeLink link)
@@ -434,8 +432,7 @@ void LoginCodeForm::openImage()
 {
     if (m_busy)
         return;
-    auto task = openImageTask();
-    Q_UNUSED(task);
+    runReported(this, openImageTask());
 }
 
 QCoro::Task<void> LoginCodeForm::openImageTask()

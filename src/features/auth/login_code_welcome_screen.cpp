@@ -9,6 +9,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/gender_selector.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/email_prompt.h"
 #include "features/auth/login_code_flow.h"
 #include "features/auth/login_controls.h"
@@ -280,8 +281,7 @@ void LoginCodeWelcomeScreen::start()
     refreshErrors();
     if (!validate())
         return;
-    auto task = startTask();
-    Q_UNUSED(task);
+    runReported(this, startTask());
 }
 
 QCoro::Task<void> LoginCodeWelcomeScreen::startTask()

@@ -17,6 +17,7 @@
 #include "core/widgets/content_slot.h"
 #include "core/widgets/form_errors.h"
 #include "core/widgets/layout_aids.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/account_chooser.h"
 #include "features/auth/login_code_form.h"
 #include "features/auth/login_flow.h"
@@ -591,8 +592,7 @@ void MagicLoginScreen::login()
     }
     m_busy = true;
     refresh();
-    auto task = loginTask(m_email->text(), m_password->text());
-    Q_UNUSED(task);
+    runReported(this, loginTask(m_email->text(), m_password->text()));
 }
 
 QCoro::Task<void> MagicLoginScreen::loginTask(QString email, QString password)
@@ -660,8 +660,7 @@ void MagicLoginScreen::send()
     m_busy = true;
     m_error.reset();
     refresh();
-    auto task = sendTask(m_email->text().trimmed(), m_scope.read(serverBaseUrlProvider));
-    Q_UNUSED(task);
+    runReported(this, sendTask(m_email->text().trimmed(), m_scope.read(serverBaseUrlProvider)));
 }
 
 QCoro::Task<void> MagicLoginScreen::sendTask(QString email, QString server)
@@ -731,8 +730,7 @@ void MagicLoginScreen::poll()
     if (!m_sentLink || m_pollRunning || m_linkExpired)
         return;
     m_pollRunning = true;
-    auto task = pollTask(*m_sentLink);
-    Q_UNUSED(task);
+    runReported(this, pollTask(*m_sentLink));
 }
 
 QCoro::Task<void> MagicLoginScreen::pollTask(MagicLinkStartResponse answer)
@@ -780,8 +778,7 @@ void MagicLoginScreen::submitCode()
     m_busy = true;
     m_error.reset();
     refresh();
-    auto task = submitCodeTask(code, m_sentEmail);
-    Q_UNUSED(task);
+    runReported(this, submitCodeTask(code, m_sentEmail));
 }
 
 QCoro::Task<void> MagicLoginScreen::submitCodeTask(QString code, QString email)

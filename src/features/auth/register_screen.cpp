@@ -7,6 +7,7 @@
 #include "core/widgets/form_errors.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
 #include "features/auth/sign_in_widgets_p.h"
@@ -168,8 +169,7 @@ void RegisterScreen::submit()
     m_formError.reset();
     m_fieldErrors.clear();
     showErrors();
-    auto task = submitTask();
-    Q_UNUSED(task);
+    runReported(this, submitTask());
 }
 
 QCoro::Task<void> RegisterScreen::submitTask()

@@ -203,8 +203,7 @@ ServerSwitcherPanel::ServerSwitcherPanel(ProviderScope &scope, QWidget *parent) 
         if (m_reachability.contains(entry.baseUrl) || isInsecureServer(entry.baseUrl))
             continue;
         m_reachability.insert(entry.baseUrl, Reachability::Checking);
-        auto task = probeKnown(entry.baseUrl);
-        Q_UNUSED(task);
+        runReported(this, probeKnown(entry.baseUrl));
     }
     watchProvider(this, scope, knownServersProvider, [this](const QList<ServerEntry> &) { rebuildList(); });
 }
@@ -243,8 +242,7 @@ void ServerSwitcherPanel::onAddressChanged(const QString &text)
 
 void ServerSwitcherPanel::probeNewAddress()
 {
-    auto task = probeAddress(ApiClient::normalizeBaseUrl(m_address->text()), m_generation);
-    Q_UNUSED(task);
+    runReported(this, probeAddress(ApiClient::normalizeBaseUrl(m_address->text()), m_generation));
 }
 
 QCoro::Task<void> ServerSwitcherPanel::probeAddress(QString address, int generation)

@@ -32,6 +32,18 @@ namespace {
 
 constexpr int kSlowHintMaxWidth = 340;
 
+// The centred column of a waiting page, the loading mark on top; the caller
+// adds its texts and the closing stretch.
+QVBoxLayout *markColumn(QWidget *page)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
+    column->setSpacing(DesignTokens::kSpaceL);
+    column->addStretch(1);
+    column->addWidget(new LoadingMark(96, page), 0, Qt::AlignHCenter);
+    return column;
+}
+
 } // namespace
 
 // --- SlowStartHint
@@ -104,6 +116,15 @@ SplashScreen::SplashScreen(ProviderScope &scope, QWidget *parent) : QWidget(pare
         m_slow = true;
         rebuild();
     });
+    m_keyringTimer.setSingleShot(true);
+    m_keyringTimer.setInterval(scope.read(authTimingsProvider).keyringWaitHint);
+    connect(&m_keyringTimer, &QTimer::timeout, this, [this] {
+        if (m_scope.read(accountsControllerProvider).loaded)
+            return;
+        m_keyringWait = true;
+        rebuild();
+    });
+    m_keyringTimer.start();
     startWait();
     watchProvider(this, scope, accountsControllerProvider, [this](const AccountsState &) { rebuild(); });
 }
@@ -141,7 +162,10 @@ void SplashScreen::rebuild()
     }
     const AccountsState accounts = m_scope.read(accountsControllerProvider);
     m_builtWide = isWide(this);
-    if (!accounts.loaded) {
+    if (!accounts.loaded && m_keyringWait) {
+        m_shown = Shown::KeyringWait;
+        m_page = buildKeyringWait();
+    } else if (!accounts.loaded) {
         m_shown = Shown::Blank;
         m_page = new QWidget(this);
     } else if (const auto active = accounts.active(); active && active->isSignedIn() && !m_builtWide) {
@@ -168,11 +192,7 @@ QWidget *SplashScreen::buildBrandPage()
     QPalette contentPage = content->palette();
     contentPage.setColor(QPalette::Window, tokens.pageBackground());
     content->setPalette(contentPage);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl, DesignTokens::kSpaceXl);
-    column->setSpacing(DesignTokens::kSpaceL);
-    column->addStretch(1);
-    column->addWidget(new LoadingMark(96, content), 0, Qt::AlignHCenter);
+    QVBoxLayout *column = markColumn(content);
     auto *name = plainLabel(QStringLiteral("Velmoranthix"), content);
     name->setFont(tokens.textStyle(TextRole::HeadlineMedium).font(font()));
     name->setAlignment(Qt::AlignHCenter);
@@ -203,6 +223,32 @@ QWidget *SplashScreen::buildBrandPage()
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
+}
+
+QWidget *SplashScreen::buildKeyringWait()
+{
+    const DesignTokens &tokens = DesignTokens::of(this);
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("splashKeyringWait"));
+    QVBoxLayout *column = markColumn(page);
+    auto *title = plainLabel(QStringLiteral("Warte auf den Schlüsselbund …"), page);
+    title->setObjectName(QStringLiteral("keyringWaitTitle"));
+    title->setFont(tokens.textStyle(TextRole::TitleLarge).font(font()));
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    auto *what = plainLabel(QStringLiteral("Die gespeicherten Anmeldungen liegen im Schlüsselbund dieses Computers. Ist er "
+                                           "gesperrt, fragt ein eigenes Fenster nach dem Passwort, mit dem du dich am Computer "
+                                           "angemeldet hast. Gib es dort ein, dann geht es hier von selbst weiter; brichst du "
+                                           "ab, geht es ohne die gespeicherten Anmeldungen weiter."),
+                            page);
+    what->setObjectName(QStringLiteral("keyringWaitText"));
+    what->setWordWrap(true);
+    what->setAlignment(Qt::AlignHCenter);
+    what->setMaximumWidth(kSlowHintMaxWidth + 120);
+    setTextColor(what, tokens.textSecondary());
+    column->addWidget(what, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
 }
 
 QWidget *SplashScreen::buildPlanSkeleton(const StoredAccount &account)

@@ -2,7 +2,10 @@
 // The first page, shown while the session is restored. A brand page with the
 // loading mark, or on narrow windows for a signed-in account the skeleton of
 // the plan page. After a wait (5 s) it adds a hint with retry and a way to
-// change the server. It never navigates by itself.
+// change the server. While the stored accounts are not read yet it stays
+// empty; when their read from the keyring is still pending after a moment
+// (a locked keyring asks for its password), it says so and what to do. It
+// never navigates by itself.
 #include <QFrame>
 #include <QTimer>
 #include <QWidget>
@@ -24,7 +27,7 @@ private:
 class SplashScreen final : public QWidget {
     Q_OBJECT
 public:
-    enum class Shown { Blank, Brand, PlanSkeleton };
+    enum class Shown { Blank, KeyringWait, Brand, PlanSkeleton };
 
     explicit SplashScreen(ProviderScope &scope, QWidget *parent = nullptr);
 
@@ -39,11 +42,14 @@ private:
     void startWait();
     void rebuild();
     QWidget *buildBrandPage();
+    QWidget *buildKeyringWait();
     QWidget *buildPlanSkeleton(const class StoredAccount &account);
 
     ProviderScope &m_scope;
     QTimer m_slowTimer;
+    QTimer m_keyringTimer;
     bool m_slow = false;
+    bool m_keyringWait = false;
     Shown m_shown = Shown::Blank;
     bool m_builtWide = false;
     QWidget *m_page = nullptr;

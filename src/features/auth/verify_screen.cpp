@@ -11,6 +11,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/panel_titles.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/auth/login_controls.h"
 #include "features/auth/login_layout.h"
 #include "features/auth/sign_in_widgets_p.h"
@@ -197,8 +198,7 @@ void VerifyScreen::verify()
     m_busy = true;
     m_error.reset();
     refreshControls();
-    auto task = verifyTask(m_code->text(), currentEmail());
-    Q_UNUSED(task);
+    runReported(this, verifyTask(m_code->text(), currentEmail()));
 }
 
 QCoro::Task<void> VerifyScreen::verifyTask(QString code, QString email)
@@ -245,8 +245,7 @@ void VerifyScreen::resend()
     m_resending = true;
     m_error.reset();
     refreshControls();
-    auto task = resendTask(email);
-    Q_UNUSED(task);
+    runReported(this, resendTask(email));
 }
 
 QCoro::Task<void> VerifyScreen::resendTask(QString email)

@@ -9,6 +9,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/onboarding/onboarding_actions.h"
 #include "features/onboarding/onboarding_controls_p.h"
 
@@ -116,8 +117,7 @@ void FoundOrganizationForm::found()
         return;
     // Busy before the first wait: a second Enter finds it set.
     setBusy(true);
-    auto task = foundTask();
-    Q_UNUSED(task);
+    runReported(this, foundTask());
 }
 
 QCoro::Task<void> FoundOrganizationForm::foundTask()

@@ -254,8 +254,7 @@ void JoinQrPage::handle(const QString &text)
 
 void JoinQrPage::fromPhotos()
 {
-    auto task = fromPhotosTask();
-    Q_UNUSED(task);
+    runReported(this, fromPhotosTask());
 }
 
 QCoro::Task<void> JoinQrPage::fromPhotosTask()

@@ -325,8 +325,7 @@ void PendingScreen::refresh(bool silent)
         return;
     if (!silent)
         setBusy(true);
-    auto task = refreshTask(silent);
-    Q_UNUSED(task);
+    runReported(this, refreshTask(silent));
 }
 
 QCoro::Task<void> PendingScreen::refreshTask(bool silent)
@@ -357,8 +356,7 @@ void PendingScreen::withdraw()
     const std::optional<MeOrganization> pending = pendingOrganizationOf(m_scope.read(meProvider));
     if (!pending)
         return;
-    auto task = withdrawTask(*pending);
-    Q_UNUSED(task);
+    runReported(this, withdrawTask(*pending));
 }
 
 QCoro::Task<void> PendingScreen::withdrawTask(MeOrganization organization)

@@ -187,8 +187,7 @@ void PlanActionRow::rebuild()
                 setThemeVariant(button, ThemeVariant::FilledButton);
             connect(button, &QPushButton::clicked, this, [this, move] {
                 if (m_scope) {
-                    auto task = runStatusTransition(QPointer<QWidget>(this), *m_scope, m_key, move);
-                    Q_UNUSED(task);
+                    runReported(this, runStatusTransition(QPointer<QWidget>(this), *m_scope, m_key, move));
                 }
             });
             content->addWidget(button, 0, Qt::AlignVCenter);

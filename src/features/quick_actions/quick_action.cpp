@@ -160,8 +160,12 @@ QCoro::Task<void> runQuickAction(QWidget *context, ProviderScope &scope, QuickAc
     case QuickAction::Vacation:
     case QuickAction::TimeOff: {
         const bool vacation = action == QuickAction::Vacation;
-        const std::optional<QDate> day = targets.pickDay ? co_await targets.pickDay(context, today, vacation)
-                                                         : co_await pickQuickActionDay(context, today, vacation);
+        // One co_await per statement: GCC 12 runs the wrong arm of a conditional holding one.
+        std::optional<QDate> day;
+        if (targets.pickDay)
+            day = co_await targets.pickDay(context, today, vacation);
+        else
+            day = co_await pickQuickActionDay(context, today, vacation);
         if (!day || !stillShown(guard) || !scopeGuard)
             co_return;
         const QuickActionPlanKey key{*stationId, YearMonth::fromDate(*day)};

@@ -21,6 +21,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/settings/settings_widgets_p.h"
 
 #include <QCoro/QCoroTask>
@@ -143,7 +144,7 @@ void DeleteAccountSection::start()
     setBusy(true);
     QPointer<DeleteAccountSection> self(this);
     ProviderScope *scope = m_scope;
-    auto task = [](QPointer<DeleteAccountSection> self, ProviderScope *scope) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<DeleteAccountSection> self, ProviderScope *scope) -> QCoro::Task<void> {
         std::optional<AccountDeletionCheckDto> check;
         std::exception_ptr failure;
         try {
@@ -174,8 +175,7 @@ void DeleteAccountSection::start()
         showAdaptiveSheet(self, [scope](ModalOverlay *, std::function<void()> close) -> QWidget * {
             return new DeleteAccountSheet(*scope, std::move(close));
         }, {.maxWidth = 520});
-    }(self, scope);
-    Q_UNUSED(task);
+    }(self, scope));
 }
 
 ModalOverlay *showAccountDeletionBlockedDialog(QWidget *context, ProviderScope &scope,
@@ -274,7 +274,7 @@ void DeleteAccountSheet::submit()
     QPointer<QWidget> window = this->window();
     QPointer<DeleteAccountSheet> self(this);
     ProviderScope *scope = m_scope;
-    auto task = [](QPointer<DeleteAccountSheet> self, QPointer<QWidget> window, ProviderScope *scope) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<DeleteAccountSheet> self, QPointer<QWidget> window, ProviderScope *scope) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
             co_await scope->controller(authControllerProvider).deleteAccount();
@@ -299,6 +299,5 @@ void DeleteAccountSheet::submit()
         }
         if (self && self->m_close)
             self->m_close();
-    }(self, window, scope);
-    Q_UNUSED(task);
+    }(self, window, scope));
 }

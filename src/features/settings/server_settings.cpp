@@ -149,7 +149,7 @@ void ServerSettingsCard::test()
     m_health.reset();
     m_failure = nullptr;
     showResult();
-    auto task = [](QPointer<ServerSettingsCard> self, ProviderScope *scope, QString address) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<ServerSettingsCard> self, ProviderScope *scope, QString address) -> QCoro::Task<void> {
         std::optional<HealthDto> health;
         std::exception_ptr failure;
         try {
@@ -166,8 +166,7 @@ void ServerSettingsCard::test()
             self->m_failure = failure;
         }
         self->showResult();
-    }(this, m_scope, m_baseUrl);
-    Q_UNUSED(task);
+    }(this, m_scope, m_baseUrl));
 }
 
 ServerSettingsScreen::ServerSettingsScreen(ProviderScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)

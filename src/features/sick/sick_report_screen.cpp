@@ -494,14 +494,14 @@ void SickReportScreen::chooseStart(SickStart start)
                               .last = now.addDays(62),
                               .initial = m_startDay.value_or(now),
                               .name = u"sick-start-date"_s};
-    [](QPointer<SickReportScreen> self, DatePickerOptions options) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<SickReportScreen> self, DatePickerOptions options) -> QCoro::Task<void> {
         const std::optional<QDate> picked = co_await pickDate(self.data(), std::move(options));
         if (!picked || !self)
             co_return;
         self->m_start = SickStart::Date;
         self->m_startDay = *picked;
         self->refresh();
-    }(self, std::move(options));
+    }(self, std::move(options)));
 }
 
 void SickReportScreen::chooseUntil(SickUntil until)
@@ -519,14 +519,14 @@ void SickReportScreen::chooseUntil(SickUntil until)
                               .last = first.addDays(366),
                               .initial = m_endDay && *m_endDay >= first ? *m_endDay : first.addDays(2),
                               .name = u"sick-until-date"_s};
-    [](QPointer<SickReportScreen> self, DatePickerOptions options) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<SickReportScreen> self, DatePickerOptions options) -> QCoro::Task<void> {
         const std::optional<QDate> picked = co_await pickDate(self.data(), std::move(options));
         if (!picked || !self)
             co_return;
         self->m_until = SickUntil::Date;
         self->m_endDay = *picked;
         self->refresh();
-    }(self, std::move(options));
+    }(self, std::move(options)));
 }
 
 void SickReportScreen::refresh()
@@ -688,8 +688,8 @@ void SickReportScreen::pickPhoto(SickFileSource source)
         return;
     QPointer<SickReportScreen> self(this);
     const std::shared_ptr<SickFilePicker> picker = m_scope->read(sickFilePickerProvider);
-    [](QPointer<SickReportScreen> self, std::shared_ptr<SickFilePicker> picker,
-       SickFileSource source) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<SickReportScreen> self, std::shared_ptr<SickFilePicker> picker,
+                         SickFileSource source) -> QCoro::Task<void> {
         std::optional<SickPickedFile> file;
         try {
             file = co_await picker->pick(self.data(), source);
@@ -707,7 +707,7 @@ void SickReportScreen::pickPhoto(SickFileSource source)
             co_return;
         self->m_files.append(*file);
         self->refreshPhotos();
-    }(self, picker, source);
+    }(self, picker, source));
 }
 
 void SickReportScreen::setSending(bool sending)
@@ -745,11 +745,12 @@ DetailPage *replaceWithDetail(QWidget *screen, ProviderScope &scope, qint64 repo
 QCoro::Task<void> send(QPointer<SickReportScreen> screen, QPointer<ProviderScope> scope, SickReportCreate body,
                        std::optional<UserRef> forUser, std::optional<qint64> stationId, QList<SickPickedFile> files)
 {
-    const std::shared_ptr<SickCommands> commands = scope->read(sickCommandsProvider);
     const bool other = forUser && stationId;
     SickReportResultDto answer;
     std::exception_ptr failure;
     try {
+        // Inside: a failure here must also free the send button.
+        const std::shared_ptr<SickCommands> commands = scope->read(sickCommandsProvider);
         // GCC 12 evaluates a conditional of two co_await arms wrongly: one statement each.
         if (other)
             answer = co_await commands->reportFor(*stationId, body);
@@ -800,7 +801,10 @@ QCoro::Task<void> send(QPointer<SickReportScreen> screen, QPointer<ProviderScope
     }
     if (!screen)
         co_return;
-    const bool stored = uploads ? co_await std::move(*uploads) : true;
+    // One co_await per statement: GCC 12 runs the wrong arm of a conditional holding one.
+    bool stored = true;
+    if (uploads)
+        stored = co_await std::move(*uploads);
     if (!screen || !scope)
         co_return;
     DetailPage *detail = replaceWithDetail(screen, *scope, answer.report.id, answer.report, true);
@@ -819,7 +823,7 @@ void SickReportScreen::send()
     QPointer<SickReportScreen> self(this);
     QPointer<ProviderScope> scope(m_scope);
     const bool ask = !forOther() && m_files.isEmpty();
-    [](QPointer<SickReportScreen> self, QPointer<ProviderScope> scope, bool ask) -> QCoro::Task<void> {
+    runReported(this, [](QPointer<SickReportScreen> self, QPointer<ProviderScope> scope, bool ask) -> QCoro::Task<void> {
         if (ask) {
             // The question comes before the busy state.
             self->m_sendButton->setBusy(false);
@@ -836,15 +840,22 @@ void SickReportScreen::send()
         if (!scope)
             co_return;
         self->setSending(true);
-        SickReportCreate body;
-        body.from = self->from();
-        body.until = self->to();
-        body.message = self->m_message->text();
-        const std::optional<Session> session = scope->read(sessionProvider);
-        if (session && session->organization)
-            body.organizationId = session->organization->organizationId;
-        if (self->forOther())
-            body.userId = self->m_forUser->id;
-        co_await sick_report_detail::send(self, scope, body, self->m_forUser, self->m_stationId, self->m_files);
-    }(self, scope, ask);
+        try {
+            SickReportCreate body;
+            body.from = self->from();
+            body.until = self->to();
+            body.message = self->m_message->text();
+            const std::optional<Session> session = scope->read(sessionProvider);
+            if (session && session->organization)
+                body.organizationId = session->organization->organizationId;
+            if (self->forOther())
+                body.userId = self->m_forUser->id;
+            co_await sick_report_detail::send(self, scope, body, self->m_forUser, self->m_stationId, self->m_files);
+        } catch (...) {
+            // The reporting road shows the failure; the form stays as it was, ready to send again.
+            if (self)
+                self->setSending(false);
+            throw;
+        }
+    }(self, scope, ask));
 }

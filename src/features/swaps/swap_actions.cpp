@@ -97,13 +97,15 @@ QCoro::Task<bool> SwapActions::run(SwapActions self, Answer answer, SwapRequestD
         co_return false;
     std::optional<QString> comment;
     switch (answer) {
-    case Answer::Accept:
-        comment = co_await awaitCommentDialog(
-            self.m_context, u"Tausch annehmen?"_s,
-            swap.requiresApproval ? u"Nach deiner Zustimmung ist der Tausch in Prüfung, bis die Stationsleitung ihn freigibt."_s
-                                  : u"Der Tausch wird sofort in den Dienstplan übernommen."_s,
-            u"Annehmen"_s, u"Nachricht (optional)"_s, {.destructive = false, .requireComment = false});
+    case Answer::Accept: {
+        // Named first: GCC 12 gives a conditional's value in an awaited call back twice.
+        const QString what = swap.requiresApproval
+            ? u"Nach deiner Zustimmung ist der Tausch in Prüfung, bis die Stationsleitung ihn freigibt."_s
+            : u"Der Tausch wird sofort in den Dienstplan übernommen."_s;
+        comment = co_await awaitCommentDialog(self.m_context, u"Tausch annehmen?"_s, what, u"Annehmen"_s,
+                                              u"Nachricht (optional)"_s, {.destructive = false, .requireComment = false});
         break;
+    }
     case Answer::Decline:
         comment = co_await awaitCommentDialog(self.m_context, u"Tausch ablehnen?"_s,
                                               swap.requester.displayName + u" wird benachrichtigt."_s, u"Ablehnen"_s,

@@ -13,6 +13,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_displays.h"
 #include "features/swaps/swap_parts.h"
@@ -561,7 +562,6 @@ void SwapCard::start(Answer answer)
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey());
     if (!run)
         return;  // this card runs an answer already
-    auto task = runAnswer(QPointer<SwapCard>(this), int(answer), m_swap, QPointer<ProviderScope>(&m_scope),
-                          std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task);  // runs to its end by itself
+    runReported(this, runAnswer(QPointer<SwapCard>(this), int(answer), m_swap, QPointer<ProviderScope>(&m_scope),
+                                std::shared_ptr<CardActionTracker::Run>(std::move(run))));
 }

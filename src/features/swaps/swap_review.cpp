@@ -9,6 +9,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/pill.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/swaps/swap_card.h"
 #include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_displays.h"
@@ -411,8 +412,7 @@ void SwapReview::approve()
     if (m_running || m_busy)
         return;
     m_running = true;
-    auto task = SwapReviewRun::decide(QPointer<SwapReview>(this), true);
-    Q_UNUSED(task);
+    runReported(this, SwapReviewRun::decide(QPointer<SwapReview>(this), true));
 }
 
 void SwapReview::reject()
@@ -420,6 +420,5 @@ void SwapReview::reject()
     if (m_running || m_busy)
         return;
     m_running = true;
-    auto task = SwapReviewRun::decide(QPointer<SwapReview>(this), false);
-    Q_UNUSED(task);
+    runReported(this, SwapReviewRun::decide(QPointer<SwapReview>(this), false));
 }

@@ -408,8 +408,7 @@ void MyTimeOffScreen::withdraw(const TimeOffGroup &group)
     std::unique_ptr<CardActionTracker::Run> run = m_marks->tracker()->tryStart(group.key());
     if (!run)
         return;
-    auto task = runWithdraw(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), group, std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task);
+    runReported(this, runWithdraw(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), group, std::shared_ptr<CardActionTracker::Run>(std::move(run))));
 }
 
 void MyTimeOffScreen::openPlan(const TimeOffRequestDto &day)

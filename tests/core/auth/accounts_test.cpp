@@ -153,6 +153,8 @@ private slots:
     void failedReadThenChangeWritesNothing();
     void lastingStoreFailureIsLoggedOnce();
     void lateReadKeepsStoredAccounts();
+    void secondCopyKeepsWhatTheOtherWrote();
+    void bothRenewedKeepsTheLongerSignIn();
     void serverInUseFollowsActiveAccount();
     void activeIdIsRepublishedOnlyOnChange();
     void neverLogsTokens();
@@ -581,6 +583,110 @@ void AccountsTest::lateReadKeepsStoredAccounts()
     QCOMPARE(stored.at("accounts").at(0).at("id"), Json("a"));
     QCOMPARE(stored.at("activeId"), Json(toStd(signedIn.value->id)));
     QCOMPARE(env.scope().read(accountsControllerProvider).accounts.size(), 2);
+}
+
+namespace {
+// A second running copy of the program: its own run and preferences, the same keyring.
+struct SecondCopy {
+    QTemporaryDir dir;
+    ProviderScope scope;
+
+    explicit SecondCopy(TestScope &first)
+    {
+        scope.overrideWithValue(secureStorageProvider,
+                                std::shared_ptr<SecureStorage>(std::shared_ptr<void>(), &first.secureStorage()));
+        scope.overrideWithValue(sharedPreferencesProvider, PreferencesStore::openAt(dir.filePath(QStringLiteral("p.ini"))));
+    }
+    AccountsController &accounts() { return scope.controller(accountsControllerProvider); }
+};
+
+// Both copies running, both having read the list of one account "a".
+struct TwoCopies {
+    TestScope env;
+    std::optional<SecondCopy> otherCopy;
+    SecondCopy &other;
+
+    TwoCopies() : other(seeded())
+    {
+        (void)loaded(env);
+        QVERIFY(task_runner::run(other.accounts().ensureLoaded()).ok());
+    }
+    AccountsController &mine() { return env.scope().controller(accountsControllerProvider); }
+
+private:
+    SecondCopy &seeded()
+    {
+        storeList(env.secureStorage(),
+                  Json::array({accountJson(QStringLiteral("a"), QStringLiteral("https://h/api"), 1,
+                                           QStringLiteral("2026-01-01T00:00:00Z"), QStringLiteral("tok-a"))}),
+                  "a");
+        return otherCopy.emplace(env);
+    }
+};
+
+StoredTokens tokensUntil(const QString &access, const QDateTime &expires)
+{
+    return StoredTokens{access, expires, QStringLiteral("r-") + access, expires.addDays(30)};
+}
+
+QString storedAccess(InMemorySecureStorage &storage, const QString &id)
+{
+    const Json stored = storedJson(storage);
+    for (const Json &account : stored.at("accounts")) {
+        if (account.at("id") == Json(toStd(id)))
+            return account.at("tokens").is_object() ? QString::fromStdString(account.at("tokens").at("accessToken").get<std::string>())
+                                                    : QStringLiteral("(keine)");
+    }
+    return QStringLiteral("(fehlt)");
+}
+} // namespace
+
+void AccountsTest::secondCopyKeepsWhatTheOtherWrote()
+{
+    // Each copy wrote its own list: an account added in one vanished at the
+    // other's next write, and a renewed token was replaced by the older one.
+    TwoCopies copies;
+    TestScope &env = copies.env;
+    SecondCopy &other = copies.other;
+    AccountsController &mine = copies.mine();
+
+    // Here a new sign-in; there a renewal of "a".
+    auto signedIn = task_runner::run(mine.signIn(answerFor(9, QStringLiteral("t9")), QStringLiteral("https://h/api")));
+    QVERIFY(signedIn.ok());
+    const QString added = signedIn.value->id;
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+    QVERIFY(task_runner::run(other.accounts().writeTokens(QStringLiteral("a"), tokensUntil(QStringLiteral("tok-a2"), later))).ok());
+    QCOMPARE(storedAccess(env.secureStorage(), added), QStringLiteral("t9"));
+    QCOMPARE(storedAccess(env.secureStorage(), QStringLiteral("a")), QStringLiteral("tok-a2"));
+    QVERIFY(other.scope.read(accountsControllerProvider).byId(added));
+
+    // Back here: "a" was not touched, so its renewed token stays, here too.
+    QVERIFY(task_runner::run(mine.activateLoaded(QStringLiteral("a"))).ok());
+    QCOMPARE(storedAccess(env.secureStorage(), QStringLiteral("a")), QStringLiteral("tok-a2"));
+    QCOMPARE(mine.tokensOf(QStringLiteral("a"))->accessToken, QStringLiteral("tok-a2"));
+    QCOMPARE(storedJson(env.secureStorage()).at("activeId"), Json("a"));
+
+    // Removed there while not in use here: it stays removed.
+    QVERIFY(task_runner::run(other.accounts().remove(added)).ok());
+    QCOMPARE(storedAccess(env.secureStorage(), added), QStringLiteral("(fehlt)"));
+    QVERIFY(task_runner::run(mine.writeTokens(QStringLiteral("a"), tokensUntil(QStringLiteral("tok-a3"), later.addSecs(60)))).ok());
+    QCOMPARE(storedAccess(env.secureStorage(), added), QStringLiteral("(fehlt)"));
+    QCOMPARE(storedAccess(env.secureStorage(), QStringLiteral("a")), QStringLiteral("tok-a3"));
+    QVERIFY(!env.scope().read(accountsControllerProvider).byId(added));
+}
+
+void AccountsTest::bothRenewedKeepsTheLongerSignIn()
+{
+    TwoCopies copies;
+    TestScope &env = copies.env;
+    SecondCopy &other = copies.other;
+    AccountsController &mine = copies.mine();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // There the newer renewal is written first; here an older one comes after it.
+    QVERIFY(task_runner::run(other.accounts().writeTokens(QStringLiteral("a"), tokensUntil(QStringLiteral("newer"), now.addSecs(7200)))).ok());
+    QVERIFY(task_runner::run(mine.writeTokens(QStringLiteral("a"), tokensUntil(QStringLiteral("older"), now.addSecs(3600)))).ok());
+    QCOMPARE(storedAccess(env.secureStorage(), QStringLiteral("a")), QStringLiteral("newer"));
+    QCOMPARE(mine.tokensOf(QStringLiteral("a"))->accessToken, QStringLiteral("newer"));
 }
 
 void AccountsTest::serverInUseFollowsActiveAccount()

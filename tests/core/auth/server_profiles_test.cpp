@@ -45,6 +45,7 @@ private slots:
     void namesServers();
     void countsAccounts();
     void renamesAndRecordsUse();
+    void secondCopyKeepsTheOthersServers();
     void readsUnreadableProfilesAsStoredEmpty();
     void syncGroupsAccountsByServer();
     void syncAddsSavedSignInServerOnce();
@@ -160,6 +161,33 @@ void ServerProfilesTest::renamesAndRecordsUse()
     QCOMPARE(QString::fromStdString(stored.at("servers").at(1).dump()), expected);
     env.scope().controller(serverProfilesProvider).remove(QStringLiteral("https://second.at/"));
     QCOMPARE(env.scope().read(serverProfilesProvider).servers.size(), 1);
+}
+
+void ServerProfilesTest::secondCopyKeepsTheOthersServers()
+{
+    // The servers are one value in one file: the last copy to write won.
+    TestScope env({.clock = [] { return at(5); }});
+    ProviderScope other;
+    const auto otherPreferences = PreferencesStore::openAt(env.preferencesPath());
+    other.overrideWithValue(sharedPreferencesProvider, otherPreferences);
+    auto &mine = env.scope().controller(serverProfilesProvider);
+    auto &theirs = other.controller(serverProfilesProvider);
+    mine.rename(QStringLiteral("https://a.at/api"), QStringLiteral("Haus A"));
+    theirs.rename(QStringLiteral("https://b.at/api"), QStringLiteral("Haus B"));
+    mine.rename(QStringLiteral("https://c.at/api"), QStringLiteral("Haus C"));
+    // Changed there meanwhile; removed here: the one and the other stay so.
+    theirs.rename(QStringLiteral("https://a.at/api"), QStringLiteral("Haus A, neu"));
+    mine.remove(QStringLiteral("https://c.at/api"));
+    env.preferences()->writeNow();
+    otherPreferences->writeNow();
+
+    const auto reread = PreferencesStore::openAt(env.preferencesPath());
+    const Json stored = Json::parse(reread->getString(PreferenceKeys::serverProfiles())->toStdString());
+    QStringList labels;
+    for (const Json &server : stored.at("servers"))
+        labels << QString::fromStdString(server.at("baseUrl").get<std::string>()) + u'=' + QString::fromStdString(server.at("label").get<std::string>());
+    QCOMPARE(labels, QStringList({QStringLiteral("https://a.at/api=Haus A, neu"), QStringLiteral("https://b.at/api=Haus B")}));
+    QCOMPARE(env.scope().read(serverProfilesProvider).servers.size(), 2);
 }
 
 void ServerProfilesTest::readsUnreadableProfilesAsStoredEmpty()

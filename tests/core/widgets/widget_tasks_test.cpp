@@ -33,6 +33,13 @@ QCoro::Task<void> answerInto(QWidget *context, std::shared_ptr<std::optional<boo
                                           QStringLiteral("Abmelden"), options);
 }
 
+// Fails before its first wait: the task it returns has ended already.
+QCoro::Task<int> failingAtOnce()
+{
+    throw ApiException(503, QStringLiteral("UNAVAILABLE"), QStringLiteral("Schon vergeben."));
+    co_return 1;
+}
+
 QCoro::Task<void> slowWork(bool fail, std::shared_ptr<bool> ended = {})
 {
     co_await QCoro::sleepFor(20ms);
@@ -68,21 +75,38 @@ private slots:
     void runReportedShowsOnlyFailures_data()
     {
         QTest::addColumn<bool>("fail");
+        QTest::addColumn<bool>("started");
         QTest::addColumn<QString>("snackBar");
-        QTest::newRow("failure") << true << QStringLiteral("Server gerade nicht erreichbar.");
-        QTest::newRow("success") << false << QString();
+        QTest::newRow("failure") << true << false << QStringLiteral("Server gerade nicht erreichbar.");
+        QTest::newRow("success") << false << false << QString();
+        // A coroutine called for its work, its task handed over.
+        QTest::newRow("started task, failure") << true << true << QStringLiteral("Server gerade nicht erreichbar.");
+        QTest::newRow("started task, success") << false << true << QString();
     }
 
     void runReportedShowsOnlyFailures()
     {
         QFETCH(bool, fail);
+        QFETCH(bool, started);
         QFETCH(QString, snackBar);
         int done = 0;
-        runReported(m_window.get(), [fail] { return slowWork(fail); }, [&done] { ++done; });
+        if (started)
+            runReported(m_window.get(), slowWork(fail), [&done] { ++done; });
+        else
+            runReported(m_window.get(), [fail] { return slowWork(fail); }, [&done] { ++done; });
         QCOMPARE(done, 0); // it runs by itself, the caller does not wait
         QTRY_COMPARE(done, 1);
         SnackBar *shown = SnackBar::current(m_window.get());
         QCOMPARE(shown ? shown->text() : QString(), snackBar);
+    }
+
+    void runReportedShowsATaskThatFailedAtOnce()
+    {
+        bool done = false;
+        runReported(m_window.get(), failingAtOnce(), [&done] { done = true; });
+        QVERIFY(done);
+        SnackBar *shown = SnackBar::current(m_window.get());
+        QCOMPARE(shown ? shown->text() : QString(), QStringLiteral("Schon vergeben."));
     }
 
     void runReportedForgetsAGoneContext()

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QSignalSpy>
@@ -126,6 +128,27 @@ QStringList tileLabels(QWidget *root)
     return labels;
 }
 
+// A keyring that answers only when told (a locked one asks for its password first); it holds nothing.
+class HeldKeyring final : public SecureStorage {
+public:
+    HeldKeyring() { m_gate.setSingleShot(true); }
+    void answer() { m_gate.start(0); }
+
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        if (!m_answered)
+            co_await qCoro(&m_gate, &QTimer::timeout);
+        m_answered = true;
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+
+private:
+    QTimer m_gate;
+    bool m_answered = false;
+};
+
 } // namespace
 
 class AccountScreensTest final : public QObject {
@@ -162,6 +185,7 @@ private slots:
 
     void splashShowsWhatFitsTheAccount();
     void splashHintAfterWaitAndRetry();
+    void splashTellsOfAWaitingKeyring();
     void loadingMarkStandsCompleteWithReducedMotion();
 
     void unreachableWording_data();
@@ -938,6 +962,34 @@ void AccountScreensTest::splashHintAfterWaitAndRetry()
     QTRY_VERIFY(!hint);
     // It returns after the wait while the page is still shown.
     QTRY_VERIFY(splash->isSlow());
+}
+
+void AccountScreensTest::splashTellsOfAWaitingKeyring()
+{
+    // While a locked keyring asked for its password, the page stayed empty.
+    auto keyring = std::make_shared<HeldKeyring>();
+    scope().overrideWithValue(secureStorageProvider, std::shared_ptr<SecureStorage>(keyring));
+    scope().overrideWithValue(authTimingsProvider, AuthTimings{.keyringWaitHint = std::chrono::milliseconds(30)});
+    QWidget window;
+    window.resize(400, 700);
+    auto *splash = new SplashScreen(scope(), &window);
+    splash->resize(window.size());
+    window.show();
+    (void)scope().controller(accountsControllerProvider).ensureLoaded();
+    // Not at once: a keyring that answers at once shows nothing of it.
+    QCOMPARE(splash->shown(), SplashScreen::Shown::Blank);
+    QTRY_COMPARE(splash->shown(), SplashScreen::Shown::KeyringWait);
+    auto *title = findWidget<QLabel>(splash, QStringLiteral("keyringWaitTitle"));
+    QVERIFY(title);
+    QTRY_VERIFY(title->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("Warte auf den Schlüsselbund …"));
+    auto *what = findWidget<QLabel>(splash, QStringLiteral("keyringWaitText"));
+    QVERIFY(what && what->text().contains(QStringLiteral("Passwort")));
+    QCOMPARE(what->textFormat(), Qt::PlainText);
+    // Answered (here: nothing stored): on as before.
+    keyring->answer();
+    QTRY_COMPARE(splash->shown(), SplashScreen::Shown::Brand);
+    QVERIFY(!findWidget(splash, QStringLiteral("keyringWaitTitle")));
 }
 
 void AccountScreensTest::loadingMarkStandsCompleteWithReducedMotion()

@@ -120,18 +120,15 @@ private:
     }
 
     // The start rebuilds the grid a few times (neighbour months, activity); new
-    // content ends a pending hover, so hover tests wait for a still grid.
+    // content ends a pending hover, so hover tests wait for a still grid: every
+    // request answered and its answer shown, with no rebuild in that round.
+    // (Waiting for a quiet spell instead lost the hover under load, when an
+    // answer came after the spell.)
     [[nodiscard]] bool waitForQuietGrid()
     {
-        RosterSnapshotPtr last = m_grid->snapshot();
-        QElapsedTimer still;
-        still.start();
         return waitUntil([&] {
-            if (m_grid->snapshot() != last) {
-                last = m_grid->snapshot();
-                still.restart();
-            }
-            return still.elapsed() > 600;
+            const RosterSnapshotPtr before = m_grid->snapshot();
+            return m_app->settle() && m_grid->snapshot() == before;
         }, 10000);
     }
 

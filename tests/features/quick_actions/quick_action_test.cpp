@@ -207,6 +207,21 @@ private Q_SLOTS:
         QCOMPARE(m_log, (QStringList{"pick 2025-03-10 U", "plan 7 2025-03", "vacation 7 4 2025-03-31", "released"}));
     }
 
+    void withoutItsOwnPickerTheProgramsDayPickerAsks()
+    {
+        // The other arm of the choice of picker: the program's own dialog (the
+        // arm that GCC 12 ran wrongly while both awaited in one expression).
+        m_targets.pickDay = nullptr;
+        auto task = runQuickAction(m_screen.get(), *m_scope, QuickAction::TimeOff);
+        auto *dialog = qobject_cast<QDialog *>(waitForWidget(nullptr, QStringLiteral("quick-action-day-picker")));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("NG für welchen Tag?"));
+        QVERIFY(typeInto(findWidget<QLineEdit>(dialog, QStringLiteral("quick-action-day-field")), QStringLiteral("14.03.2025")));
+        QVERIFY(clickText(dialog, QStringLiteral("Weiter")));
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(m_log, (QStringList{"plan 7 2025-03", "time off 2025-03-14", "released"}));
+    }
+
     void cancelledPickerLoadsNothing()
     {
         m_targets.pickDay = [](QWidget *, QDate, bool) -> QCoro::Task<std::optional<QDate>> { co_return std::nullopt; };

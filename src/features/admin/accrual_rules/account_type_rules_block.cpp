@@ -7,6 +7,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/paint_helpers.h"
 #include "core/widgets/plain_controls.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/accrual_rules/accrual_rule_editor.h"
 #include "features/admin/admin_providers.h"
 
@@ -50,8 +51,7 @@ AccountTypeRulesBlock::AccountTypeRulesBlock(ProviderScope &scope, qint64 organi
     add->setIcon(tintedIcon(Icon::Add, tokens.textPrimary()));
     add->setEnabled(m_type->active);
     connect(add, &QPushButton::clicked, this, [this] {
-        auto task = showAccrualRuleEditor(this, m_scope, m_organizationId, {.accountTypeId = m_type->id});
-        Q_UNUSED(task);
+        runReported(this, showAccrualRuleEditor(this, m_scope, m_organizationId, {.accountTypeId = m_type->id}));
     });
     column->addWidget(add, 0, Qt::AlignLeft);
     showRules({});
@@ -89,8 +89,7 @@ void AccountTypeRulesBlock::showRules(const QList<AccrualRuleDto> &rules)
         row->setMinimumHeight(line->sizeHint().height());
         const AccrualRuleDto shown = rule;
         connect(row, &QPushButton::clicked, this, [this, shown] {
-            auto task = showAccrualRuleEditor(this, m_scope, m_organizationId, {.rule = shown});
-            Q_UNUSED(task);
+            runReported(this, showAccrualRuleEditor(this, m_scope, m_organizationId, {.rule = shown}));
         });
         m_rows->addWidget(row);
     }

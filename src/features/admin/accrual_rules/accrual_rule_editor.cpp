@@ -84,8 +84,7 @@ AccrualRuleEditor::AccrualRuleEditor(ProviderScope &scope, qint64 organizationId
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     connect(m_debounce, &QTimer::timeout, this, [this] {
-        auto task = loadPreview();
-        Q_UNUSED(task);
+        runReported(this, loadPreview());
     });
 
     m_building = true;
@@ -312,8 +311,7 @@ void AccrualRuleEditor::showEvent(QShowEvent *event)
     m_previewStarted = true;
     // After the first frame, without the debounce.
     QTimer::singleShot(0, this, [this] {
-        auto task = loadPreview();
-        Q_UNUSED(task);
+        runReported(this, loadPreview());
     });
 }
 
@@ -372,8 +370,7 @@ void AccrualRuleEditor::save()
 {
     if (m_state.saving)
         return;
-    auto task = runSave();
-    Q_UNUSED(task);
+    runReported(this, runSave());
 }
 
 QCoro::Task<void> AccrualRuleEditor::runSave()
@@ -428,14 +425,12 @@ QCoro::Task<void> AccrualRuleEditor::runSave()
 
 void AccrualRuleEditor::requestClose()
 {
-    auto task = runClose(false);
-    Q_UNUSED(task);
+    runReported(this, runClose(false));
 }
 
 void AccrualRuleEditor::requestWindowClose()
 {
-    auto task = runClose(true);
-    Q_UNUSED(task);
+    runReported(this, runClose(true));
 }
 
 QCoro::Task<void> AccrualRuleEditor::runClose(bool thenWindow)

@@ -57,8 +57,7 @@ const QString kAccrualHint =
 void openEditor(QWidget *context, ProviderScope &scope, qint64 organizationId, AccrualEditorOptions options)
 {
     // Its saving refreshes the lists through AdminCommands; the answer is not needed here.
-    auto task = showAccrualRuleEditor(context, scope, organizationId, std::move(options));
-    Q_UNUSED(task);
+    runReported(context, showAccrualRuleEditor(context, scope, organizationId, std::move(options)));
 }
 
 QWidget *limitedWidth(QWidget *widget)

@@ -405,8 +405,7 @@ void LoginCodeResultView::send()
     m_sending = true;
     m_mailError.reset();
     refresh();
-    auto task = runSend(QPointer<LoginCodeResultView>(this), m_mailEdit->text().trimmed());
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, runSend(QPointer<LoginCodeResultView>(this), m_mailEdit->text().trimmed()));
 }
 
 QCoro::Task<void> LoginCodeResultView::runSend(QPointer<LoginCodeResultView> self, QString address)

@@ -281,8 +281,7 @@ void LoginCodesOverview::rebuildList()
                     revoke->setAutoRaise(true);
                     QPointer<QWidget> self(this);
                     connect(revoke, &QToolButton::clicked, this, [self, guard, organizationId, code] {
-                        auto task = revokeCode(self, guard, organizationId, code);
-                        Q_UNUSED(task);
+                        runReported(self, revokeCode(self, guard, organizationId, code));
                     });
                     line->addWidget(revoke, 0, Qt::AlignVCenter);
                 }

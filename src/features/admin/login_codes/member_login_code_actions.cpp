@@ -96,12 +96,8 @@ void startFromButton(QPushButton *button, std::function<QCoro::Task<void>()> flo
 {
     QObject::connect(button, &QPushButton::clicked, button, [button, flow = std::move(flow)] {
         button->setEnabled(false);
-        auto task = [](QPointer<QPushButton> guard, std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
-            co_await run();
-            if (guard)
-                guard->setEnabled(true);
-        }(QPointer<QPushButton>(button), flow);
-        Q_UNUSED(task); // runs to its end by itself
+        // A failure is shown, and the button is on again after it too.
+        runReported(button, flow, [button] { button->setEnabled(true); });
     });
 }
 

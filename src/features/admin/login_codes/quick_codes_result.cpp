@@ -13,6 +13,7 @@
 #include "core/widgets/notice_box.h"
 #include "core/widgets/plain_controls.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/login_codes/login_code_actions.h"
 #include "features/admin/login_codes/login_code_sheet.h"
 #include "features/admin/login_codes/qr_code_view.h"
@@ -300,8 +301,7 @@ void QuickCodesResultView::handOnPdf(std::optional<qsizetype> index)
     }
     m_pdfBusy = true;
     refresh();
-    auto task = runPdf(QPointer<QuickCodesResultView>(this), std::move(codes), index.has_value());
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, runPdf(QPointer<QuickCodesResultView>(this), std::move(codes), index.has_value()));
 }
 
 QCoro::Task<void> QuickCodesResultView::runPdf(QPointer<QuickCodesResultView> self, QList<LoginCodeCreatedDto> codes,

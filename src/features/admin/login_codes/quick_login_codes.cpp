@@ -18,6 +18,7 @@
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/plain_controls.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/admin/admin_providers.h"
 #include "features/admin/login_codes/login_code_actions.h"
 #include "features/admin/login_codes/quick_codes_parts.h"
@@ -363,8 +364,7 @@ void QuickLoginCodesView::create()
         row.error.reset();
     refreshRows();
     refresh();
-    auto task = runCreation(QPointer<QuickLoginCodesView>(this), rowIds(), m_validDays);
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, runCreation(QPointer<QuickLoginCodesView>(this), rowIds(), m_validDays));
 }
 
 QCoro::Task<void> QuickLoginCodesView::runCreation(QPointer<QuickLoginCodesView> self, QList<int> ids, int validDays)

@@ -317,8 +317,9 @@ void InviteForm::submit()
     QPointer<InviteForm> self(this);
     m_action->run(
         [commands, organizationId, email, role, station, stationRole, invited]() -> QCoro::Task<void> {
-            *invited = co_await commands->invite(organizationId, email, role, station,
-                                                 station ? std::optional(stationRole) : std::nullopt);
+            // Named first: GCC 12 gives a conditional's value in an awaited call back twice.
+            const std::optional<StationRole> roleAtStation = station ? std::optional(stationRole) : std::nullopt;
+            *invited = co_await commands->invite(organizationId, email, role, station, roleAtStation);
         },
         [self, invited] {
             if (!self)

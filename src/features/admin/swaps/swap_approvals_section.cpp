@@ -24,6 +24,7 @@
 #include "core/widgets/refresh_action.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
+#include "core/widgets/widget_tasks.h"
 #include "features/swaps/swap_actions.h"
 #include "features/swaps/swap_card.h"
 #include "features/swaps/swap_displays.h"
@@ -390,9 +391,8 @@ void SwapApprovalCard::start(Decision decision)
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(key());
     if (!run)
         return;
-    auto task = decideOnCard(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), m_swap, decision == Decision::Approve,
-                             SwapActions::busyMark(std::move(run)));
-    Q_UNUSED(task);  // runs to its end by itself
+    runReported(this, decideOnCard(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), m_swap, decision == Decision::Approve,
+                                   SwapActions::busyMark(std::move(run))));
 }
 
 void SwapApprovalCard::paintEvent(QPaintEvent *)

@@ -224,6 +224,5 @@ void exportPlanCsv(QWidget *screen, ProviderScope &scope, MonthPlanPtr plan)
 {
     if (!screen || !plan)
         return;
-    auto task = exportCsv(QPointer<QWidget>(screen), QPointer<ProviderScope>(&scope), plan->id());
-    Q_UNUSED(task); // runs to its end by itself; downloadViaExportLink reports failures
+    runReported(screen, exportCsv(QPointer<QWidget>(screen), QPointer<ProviderScope>(&scope), plan->id()));
 }

@@ -368,8 +368,7 @@ bool PlanMenuButton::addCompactEntries(QMenu *menu, const std::optional<Session>
             QAction *entry = addEntry(menu, move.icon, move.label, QStringLiteral("status-") + wireValue(move.status));
             connect(entry, &QAction::triggered, menu, [guard, key, move, screen] {
                 if (guard && key && screen) {
-                    auto task = runStatusTransition(screen, *guard, *key, move);
-                    Q_UNUSED(task);
+                    runReported(screen, runStatusTransition(screen, *guard, *key, move));
                 }
             });
         }
@@ -589,6 +588,5 @@ void reportSomebodySick(QWidget *screen, ProviderScope &scope, MonthPlanPtr plan
 {
     if (!screen || !plan)
         return;
-    auto task = pickAndReport(QPointer<QWidget>(screen), QPointer<ProviderScope>(&scope), std::move(plan));
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(screen, pickAndReport(QPointer<QWidget>(screen), QPointer<ProviderScope>(&scope), std::move(plan)));
 }

@@ -354,8 +354,9 @@ void WritingBanner::skip(WritingTurnDto turn, bool grouped)
                 stale = writers.isEmpty() || writers.first().userId != turn.userId;
             }
             if (!stale) {
-                MonthPlanPtr plan = co_await scope->controller(planControllerProvider(key))
-                                        .skipWriting(grouped ? std::optional<qint64>(turn.userId) : std::nullopt);
+                // Named first: GCC 12 gives a conditional's value in an awaited call back twice.
+                const std::optional<qint64> skipped = grouped ? std::optional<qint64>(turn.userId) : std::nullopt;
+                MonthPlanPtr plan = co_await scope->controller(planControllerProvider(key)).skipWriting(skipped);
                 Q_UNUSED(plan);
             }
         } catch (...) {

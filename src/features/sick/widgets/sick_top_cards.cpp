@@ -409,9 +409,8 @@ void CoverRequestCard::accept()
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey());
     if (!run)
         return; // this card answers already
-    auto task = topRunAccept(QPointer<QWidget>(this), &m_scope, m_request,
-                          std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task); // runs to its end by itself
+    runReported(this, topRunAccept(QPointer<QWidget>(this), &m_scope, m_request,
+                                   std::shared_ptr<CardActionTracker::Run>(std::move(run))));
 }
 
 void CoverRequestCard::decline()
@@ -421,9 +420,8 @@ void CoverRequestCard::decline()
     std::unique_ptr<CardActionTracker::Run> run = m_tracker->tryStart(trackerKey());
     if (!run)
         return;
-    auto task = topRunDecline(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), m_request,
-                           std::shared_ptr<CardActionTracker::Run>(std::move(run)));
-    Q_UNUSED(task);
+    runReported(this, topRunDecline(QPointer<QWidget>(this), QPointer<ProviderScope>(&m_scope), m_request,
+                                    std::shared_ptr<CardActionTracker::Run>(std::move(run))));
 }
 
 void CoverRequestCard::paintEvent(QPaintEvent *)
