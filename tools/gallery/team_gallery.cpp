@@ -110,7 +110,7 @@ struct TeamBackend {
 
 QWidget *teamForm(const QString &page, TeamBackend &backend)
 {
-    if (page == u"team-member-account")
+    if (page == u"team-member-account" || page == u"team-login-code-question")
         return new MemberProfileForm(backend.scope, kTeamOrg, kTeamStation, StationMemberDto::fromJson(accountMember()));
     if (page == u"team-member-profile")
         return new MemberProfileForm(backend.scope, kTeamOrg, kTeamStation, StationMemberDto::fromJson(plainMember()));
@@ -130,7 +130,8 @@ void settleTeamPage()
 
 QStringList teamGalleryPages()
 {
-    return {u"team-member-account"_s, u"team-member-profile"_s, u"team-member-add"_s, u"team-employee-form"_s};
+    return {u"team-member-account"_s, u"team-member-profile"_s, u"team-member-add"_s, u"team-employee-form"_s,
+            u"team-login-code-question"_s};
 }
 
 QImage renderTeamGalleryPage(const QString &page, QSize windowSize)
@@ -166,6 +167,12 @@ QImage renderTeamGalleryPage(const QString &page, QSize windowSize)
     if (page == u"team-member-account") {
         if (!clickNamed(&window, u"account-send-login-link"_s) || !waitForWidget(&window, u"account-dev-box"_s)) {
             qWarning("team-member-account: the development box did not appear");
+            return {};
+        }
+    } else if (page == u"team-login-code-question") {
+        // The question before a new code replaces the active one.
+        if (!clickNamed(&window, u"member-create-login-code"_s) || !waitForWidget(&window, u"create-login-code"_s)) {
+            qWarning("team-login-code-question: the question did not open");
             return {};
         }
     } else if (page == u"team-member-add") {

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
+#include "core/widgets/layout_aids.h"
 #include "core/widgets/modal_overlay.h"
 #include "core/widgets/widget_palette.h"
 
@@ -108,15 +109,23 @@ ModalOverlay *showConfirmDialog(QWidget *context, const QString &title, const QS
 {
     if (!context)
         return nullptr;
-    DialogSkeleton dialog = buildDialog(QStringLiteral("confirm-dialog"), title, options.cancelLabel, confirmLabel,
-                                        options.destructive);
+    DialogSkeleton dialog = buildDialog(options.name, title, options.cancelLabel, confirmLabel, options.destructive);
     dialog.body->addWidget(
-        dialogLabel(message, ThemeVariant::DialogContent, QStringLiteral("confirm-dialog-message"), dialog.content));
+        dialogLabel(message, ThemeVariant::DialogContent, options.name + QStringLiteral("-message"), dialog.content));
+    if (options.below) {
+        for (QWidget *part : options.below(dialog.content)) {
+            dialog.body->addSpacing(DesignTokens::kSpaceM);
+            dialog.body->addWidget(part);
+        }
+    }
 
     ModalOverlay::Options overlayOptions;
     overlayOptions.maxWidth = kConfirmDialogWidth;
     auto *overlay = new ModalOverlay(context, overlayOptions);
     overlay->setContent(dialog.content);
+    // Parts below the message are made after the buttons; Tab still reads top to bottom.
+    if (options.below)
+        setTabOrderByLayout(dialog.content);
     QObject::connect(dialog.confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
     QObject::connect(dialog.cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     QObject::connect(overlay, &ModalOverlay::finished, overlay, [overlay, onResult = std::move(onResult)] {

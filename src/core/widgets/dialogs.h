@@ -7,6 +7,7 @@
 //   showConfirmDialog(this, u"Plan freigeben?"_s, u"Alle sehen den Plan."_s, u"Freigeben"_s, {},
 //                     [this](bool confirmed) { if (confirmed) m_commands->release(); });
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,10 @@ class QWidget;
 struct ConfirmDialogOptions {
     QString cancelLabel = QStringLiteral("Abbrechen");
     bool destructive = false;  // the confirm button in the error colours
+    // The dialog's name; its parts add "-title", "-message", "-cancel" and "-confirm".
+    QString name = QStringLiteral("confirm-dialog");
+    // Builds what stands below the message (a warning, a hint), made as children of dialog.
+    std::function<QList<QWidget *>(QWidget *dialog)> below{};
 };
 
 // onResult gets true only for the confirm button; cancel, Escape and a tap

@@ -9,6 +9,7 @@
 #include "support/test_main.h"
 #include "support/widget_helpers.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -172,6 +173,45 @@ private slots:
         auto task = answerInto(nullptr, answer, {});
         QTRY_VERIFY(answer->has_value());
         QCOMPARE(**answer, false);
+    }
+
+    // A dialog of its own name keeps the kit's parts and puts its own between message and buttons.
+    void aConfirmDialogTakesPartsBelowItsMessage()
+    {
+        auto answer = std::make_shared<std::optional<bool>>();
+        ConfirmDialogOptions options{.name = QStringLiteral("replace-code")};
+        options.below = [](QWidget *dialog) {
+            auto *warning = new QLabel(QStringLiteral("Der alte Code wird ungültig."), dialog);
+            warning->setObjectName(QStringLiteral("replace-code-warning"));
+            auto *details = new QPushButton(QStringLiteral("Details"), dialog);
+            details->setObjectName(QStringLiteral("replace-code-details"));
+            return QList<QWidget *>{warning, details};
+        };
+        auto task = answerInto(m_window.get(), answer, options);
+        QVERIFY(waitForWidget(m_window.get(), QStringLiteral("replace-code")));
+        QVERIFY(!findWidget(m_window.get(), QStringLiteral("confirm-dialog")));
+        QWidget *dialog = findWidget(m_window.get(), QStringLiteral("replace-code"));
+        const auto top = [dialog](const QString &name) {
+            QWidget *part = findWidget(dialog, QStringLiteral("replace-code-") + name);
+            return part ? part->mapTo(dialog, QPoint(0, 0)).y() : -1;
+        };
+        QVERIFY(top(QStringLiteral("title")) >= 0);
+        QTRY_VERIFY(top(QStringLiteral("title")) < top(QStringLiteral("message")));
+        QVERIFY(top(QStringLiteral("message")) < top(QStringLiteral("warning")));
+        QVERIFY(top(QStringLiteral("warning")) < top(QStringLiteral("details")));
+        QVERIFY(top(QStringLiteral("details")) < top(QStringLiteral("confirm")));
+        ModalOverlay *overlay = ModalOverlay::topmostOverlay(m_window.get());
+        QVERIFY(overlay);
+        const QList<QWidget *> stops = overlay->tabStops();
+        const auto stop = [&](const QString &name) {
+            return stops.indexOf(findWidget(dialog, QStringLiteral("replace-code-") + name));
+        };
+        QVERIFY(stop(QStringLiteral("details")) >= 0);
+        QVERIFY(stop(QStringLiteral("details")) < stop(QStringLiteral("cancel")));
+        QVERIFY(stop(QStringLiteral("cancel")) < stop(QStringLiteral("confirm")));
+        QVERIFY(clickNamed(m_window.get(), QStringLiteral("replace-code-confirm")));
+        QTRY_VERIFY(answer->has_value());
+        QCOMPARE(**answer, true);
     }
 
 private:

@@ -132,16 +132,17 @@ struct PlanSpec {
     QList<ShiftTypeDto> types = stationTypes();
     QList<OpenSwapDto> openSwaps = {};
     QList<OpenSwapDto> appliedSwaps = {};
+    int month = 3; // of 2026; plan 12 is March's, 13 April's
 };
 
 MonthPlanDto planOf(const PlanSpec &spec)
 {
     MonthPlanDto::Fields f;
-    f.id = 12;
+    f.id = 9 + spec.month;
     f.stationId = 4;
     f.stationName = u"Chirurgie 2"_s;
     f.year = 2026;
-    f.month = 3;
+    f.month = spec.month;
     f.status = spec.status;
     f.version = 3;
     PlanEmployeeDto me;
@@ -154,9 +155,9 @@ MonthPlanDto planOf(const PlanSpec &spec)
     f.employees = {me, colleague};
     f.openSwaps = spec.openSwaps;
     f.appliedSwaps = spec.appliedSwaps;
-    for (int day = 1; day <= 31; ++day) {
+    for (int day = 1; day <= QDate(2026, spec.month, 1).daysInMonth(); ++day) {
         CalendarDayDto d;
-        d.date = QDate(2026, 3, day);
+        d.date = QDate(2026, spec.month, day);
         d.weekday = d.date.dayOfWeek();
         f.days.append(d);
     }
@@ -737,20 +738,35 @@ private slots:
         QVERIFY(clickNamed(editor, u"shift-option-N"_s));
         QCOMPARE(editor->form().selectedType, std::optional<qint64>(2));
 
-        AssignmentChangeResponse reply;
-        reply.assignment = entry(3, LocalTime(8, 0), LocalTime(12, 0), 10);
-        reply.planVersion = 5;
-        m_server->on("PUT", u"/api/plans/12/assignments"_s, Reply::json(reply.toJson()));
-        AssignmentUpsert other;
-        other.userId = kMe;
-        other.date = kDay;
-        other.shiftTypeId = 3;
-        [](ProviderScope &scope, AssignmentUpsert upsert) -> QCoro::Task<void> {
-            co_await scope.controller(planControllerProvider(kKey)).saveAssignment(upsert);
-        }(m_env->scope(), other);
+        saveTrainingElsewhere(kKey, kDay);
         QTRY_COMPARE(editor->form().selectedType, std::optional<qint64>(3));
         QCOMPARE(editor->form().inlineStart, u"08:00"_s);
         QVERIFY(shown(editor, u"editor-time-box"_s));
+    }
+
+    // A cell of another month: the editor fills from that month's plan once it
+    // has loaded, and a later save there reaches the open form.
+    void aCellOfAnotherMonthFollowsItsPlan()
+    {
+        serve({.assignments = {entry(1, std::nullopt, std::nullopt, 30)}});
+        const PlanKey april(4, YearMonth(2026, 4));
+        const QDate aprilDay(2026, 4, 9);
+        m_server->on("GET", u"/api/stations/4/plans/2026/4"_s,
+                     Reply::json(planOf({.assignments = {entry(2, std::nullopt, std::nullopt, 60, kMe, aprilDay)},
+                                         .month = 4})
+                                     .toJson())
+                         .delayed(100));
+        CellEditor *editor = openEditor();
+        QTRY_COMPARE(editor->form().selectedType, std::optional<qint64>(1));
+
+        editor->setCell(april, CellRef(kMe, aprilDay));
+        QVERIFY(!editor->form().selectedType);
+        QTRY_COMPARE(editor->form().selectedType, std::optional<qint64>(2));
+        QVERIFY(shown(editor, u"editor-save-types"_s));
+
+        saveTrainingElsewhere(april, aprilDay);
+        QTRY_COMPARE(editor->form().selectedType, std::optional<qint64>(3));
+        QCOMPARE(editor->form().inlineStart, u"08:00"_s);
     }
 
     // --- The pool duty editor -----------------------------------------------
@@ -1283,6 +1299,22 @@ private:
             const Reply answer = Reply::json(reply.toJson());
             return delay > 0 ? answer.delayed(delay) : answer;
         });
+    }
+
+    // My cell of day becomes training 08:00–12:00 through the plan's controller, not the editor.
+    void saveTrainingElsewhere(PlanKey key, QDate day)
+    {
+        AssignmentChangeResponse reply;
+        reply.assignment = entry(3, LocalTime(8, 0), LocalTime(12, 0), 10, kMe, day);
+        reply.planVersion = 5;
+        m_server->on("PUT", u"/api/plans/%1/assignments"_s.arg(9 + key.month.month()), Reply::json(reply.toJson()));
+        AssignmentUpsert other;
+        other.userId = kMe;
+        other.date = day;
+        other.shiftTypeId = 3;
+        [](ProviderScope &scope, PlanKey plan, AssignmentUpsert upsert) -> QCoro::Task<void> {
+            co_await scope.controller(planControllerProvider(plan)).saveAssignment(upsert);
+        }(m_env->scope(), key, other);
     }
 
     CellEditor *openEditor(CellRef cell = CellRef(kMe, kDay))

@@ -6,11 +6,9 @@
 #include "core/session/session_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_tokens.h"
-#include "core/widgets/adaptive_sheet.h"
 #include "core/widgets/content_slot.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/modal_overlay.h"
 #include "core/widgets/notice_box.h"
 #include "core/widgets/pill.h"
 #include "core/widgets/plain_controls.h"
@@ -22,7 +20,6 @@
 #include "features/admin/login_codes/login_code_sheet.h"
 
 #include <QHBoxLayout>
-#include <QHashFunctions>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -34,49 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kCreateDialogWidth = 440;
 constexpr qreal kChipIconSize = 12;
-
-// What the issuing rule reads of a station member.
-struct IssueKey {
-    qint64 organizationId = 0;
-    qint64 userId = 0;
-    bool stationAdmin = false;
-
-    friend bool operator==(const IssueKey &, const IssueKey &) = default;
-};
-
-size_t qHash(const IssueKey &key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.organizationId, key.userId, key.stationAdmin);
-}
-
-IssueKey issueKeyOf(const StationMemberDto &member, qint64 organizationId)
-{
-    return {organizationId, member.userId, member.role == StationRole::StationAdmin};
-}
-
-// Organisation administrators never load the member list for this.
-const ProviderFamily<bool, IssueKey> canIssueLoginCodeProvider(
-    u"canIssueLoginCode"_s, [](Ref &ref, IssueKey key) {
-        const std::optional<Session> session = ref.watch(sessionProvider);
-        if (!session)
-            return false;
-        StationMemberDto member;
-        member.userId = key.userId;
-        member.role = key.stationAdmin ? StationRole::StationAdmin : StationRole::Employee;
-        if (session->isOrgAdmin())
-            return canIssueLoginCode(*session, member, std::nullopt);
-        const AsyncValue<QList<MemberDto>> members = ref.watch(orgMembersProvider(key.organizationId));
-        std::optional<MemberDto> entry;
-        if (const QList<MemberDto> *list = members.valueOrNull()) {
-            const auto found = std::find_if(list->cbegin(), list->cend(),
-                                            [&](const MemberDto &candidate) { return candidate.userId == key.userId; });
-            if (found != list->cend())
-                entry = *found;
-        }
-        return canIssueLoginCode(*session, member, entry);
-    });
 
 bool hasActiveCode(const StationMemberDto &member)
 {
@@ -103,16 +58,36 @@ void startFromButton(QPushButton *button, std::function<QCoro::Task<void>()> flo
 
 } // namespace
 
-void watchCanIssueLoginCode(QObject *view, ProviderScope &scope, const StationMemberDto &member, qint64 organizationId,
-                            std::function<void(bool)> onChange)
+LoginCodeIssueKey loginCodeIssueKey(const StationMemberDto &member, qint64 organizationId)
 {
-    watchProvider(view, scope, canIssueLoginCodeProvider(issueKeyOf(member, organizationId)),
-                  [onChange = std::move(onChange)](const bool &canIssue) { onChange(canIssue); });
+    return {organizationId, member.userId, member.role == StationRole::StationAdmin};
 }
+
+// Organisation administrators never load the member list for this.
+const ProviderFamily<bool, LoginCodeIssueKey> canIssueLoginCodeProvider(
+    u"canIssueLoginCode"_s, [](Ref &ref, LoginCodeIssueKey key) {
+        const std::optional<Session> session = ref.watch(sessionProvider);
+        if (!session)
+            return false;
+        StationMemberDto member;
+        member.userId = key.userId;
+        member.role = key.stationAdmin ? StationRole::StationAdmin : StationRole::Employee;
+        if (session->isOrgAdmin())
+            return canIssueLoginCode(*session, member, std::nullopt);
+        const AsyncValue<QList<MemberDto>> members = ref.watch(orgMembersProvider(key.organizationId));
+        std::optional<MemberDto> entry;
+        if (const QList<MemberDto> *list = members.valueOrNull()) {
+            const auto found = std::find_if(list->cbegin(), list->cend(),
+                                            [&](const MemberDto &candidate) { return candidate.userId == key.userId; });
+            if (found != list->cend())
+                entry = *found;
+        }
+        return canIssueLoginCode(*session, member, entry);
+    });
 
 bool readCanIssueLoginCode(ProviderScope &scope, const StationMemberDto &member, qint64 organizationId)
 {
-    return scope.read(canIssueLoginCodeProvider(issueKeyOf(member, organizationId)));
+    return scope.read(canIssueLoginCodeProvider(loginCodeIssueKey(member, organizationId)));
 }
 
 QList<QPushButton *> loginCodeMemberActions(QWidget *context, ProviderScope &scope, const StationMemberDto &member,
@@ -203,54 +178,33 @@ QCoro::Task<void> revokeLoginCodeOf(QWidget *view, ProviderScope &scope, Station
 
 QCoro::Task<bool> showCreateLoginCodeDialog(QWidget *view, StationMemberDto member)
 {
-    if (!view)
-        co_return false;
     const bool active = hasActiveCode(member);
-    auto *content = new QWidget;
-    content->setObjectName(u"create-login-code-dialog"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(DesignTokens::kSpaceM);
-    column->addWidget(dialogText(active ? u"Neuen Login-Code erstellen"_s : u"Login-Code für "_s + member.displayName,
-                                 ThemeVariant::DialogTitle, u"create-login-code-title"_s, content));
-    column->addWidget(dialogText(u"Mit dem Code meldet sich "_s + firstNameOf(member.displayName.trimmed())
-                                     + u" direkt in der App an – ohne E-Mail und Passwort. Du kannst ihn ausdrucken, "
-                                       u"als PDF teilen oder per E-Mail senden."_s,
-                                 ThemeVariant::DialogContent, u"create-login-code-text"_s, content));
+    QString title = active ? u"Neuen Login-Code erstellen"_s : u"Login-Code für "_s + member.displayName;
+    QString message = u"Mit dem Code meldet sich "_s + firstNameOf(member.displayName.trimmed())
+        + u" direkt in der App an – ohne E-Mail und Passwort. Du kannst ihn ausdrucken, als PDF teilen oder per "
+          u"E-Mail senden."_s;
+    std::optional<QString> warning;
     if (active) {
-        QString warning = u"Der aktive Code"_s;
+        warning = u"Der aktive Code"_s;
         if (const std::optional<QDateTime> &expiry = member.loginCode->expiresAt)
-            warning += u" (gültig bis "_s + formatDayMonth(expiry->toLocalTime().date()) + u')';
-        warning += u" wird dabei ungültig."_s;
-        auto *notice = new NoticeBox(warning, NoticeTone::Warning, {}, std::nullopt, content);
-        notice->setObjectName(u"login-code-replace-warning"_s);
-        column->addWidget(notice);
+            *warning += u" (gültig bis "_s + formatDayMonth(expiry->toLocalTime().date()) + u')';
+        *warning += u" wird dabei ungültig."_s;
     }
-    column->addWidget(dialogText(u"Der Code ist 30 Tage gültig und nur einmal einlösbar."_s, ThemeVariant::FieldHelp,
-                                 u"login-code-validity-hint"_s, content));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(DesignTokens::kSpaceS);
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(u"Abbrechen"_s, content);
-    cancel->setObjectName(u"create-login-code-cancel"_s);
-    setThemeVariant(cancel, ThemeVariant::TextButton);
-    cancel->setMinimumHeight(DesignTokens::kControlHeight);
-    buttons->addWidget(cancel);
-    auto *confirm = new QPushButton(u"Code erstellen"_s, content);
-    confirm->setObjectName(u"create-login-code-confirm"_s);
-    setThemeVariant(confirm, ThemeVariant::FilledButton);
-    confirm->setMinimumHeight(DesignTokens::kControlHeight);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-
-    auto *overlay = new ModalOverlay(view, {.form = ModalOverlay::Form::Dialog, .maxWidth = kCreateDialogWidth});
-    overlay->setContent(content);
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
-    QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
-    overlay->open();
-    confirm->setFocus(Qt::OtherFocusReason);
-    const std::any result = co_await awaitModalOverlay(overlay);
-    co_return sheetResult<bool>(result).value_or(false);
+    ConfirmDialogOptions options{.name = u"create-login-code"_s};
+    options.below = [warning](QWidget *dialog) {
+        QList<QWidget *> parts;
+        if (warning) {
+            auto *notice = new NoticeBox(*warning, NoticeTone::Warning, {}, std::nullopt, dialog);
+            notice->setObjectName(u"login-code-replace-warning"_s);
+            parts.append(notice);
+        }
+        parts.append(dialogText(u"Der Code ist 30 Tage gültig und nur einmal einlösbar."_s, ThemeVariant::FieldHelp,
+                                u"login-code-validity-hint"_s, dialog));
+        return parts;
+    };
+    QString confirmLabel = u"Code erstellen"_s;
+    co_return co_await awaitConfirmDialog(view, std::move(title), std::move(message), std::move(confirmLabel),
+                                          std::move(options));
 }
 
 QString loginCodeStatusText(LoginCodeStatus status, const std::optional<QDateTime> &expiresAt,
@@ -312,27 +266,25 @@ Pill *loginCodeStatusChip(LoginCodeStatus status, const std::optional<QDateTime>
 LoginCodeMemberPanel::LoginCodeMemberPanel(ProviderScope &scope, qint64 organizationId, qint64 stationId,
                                            StationMemberDto member, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_stationId(stationId),
-      m_member(std::move(member))
+      m_member(std::move(member)),
+      m_canIssue(scope, canIssueLoginCodeProvider, [this](bool canIssue) { rebuild(canIssue); })
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    watchMember();
+    followMember();
 }
 
 void LoginCodeMemberPanel::setMember(StationMemberDto member)
 {
     m_member = std::move(member);
-    watchMember();
+    followMember();
 }
 
-// The rule follows the member's role: a new record gets a watch of its own.
-void LoginCodeMemberPanel::watchMember()
+// The rule follows the member's role; a record with the same role still shows its own code.
+void LoginCodeMemberPanel::followMember()
 {
-    const QString name = QStringLiteral("login-code-panel-watch");
-    delete findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
-    auto *watch = new QObject(this);
-    watch->setObjectName(name);
-    watchCanIssueLoginCode(watch, m_scope, m_member, m_organizationId, [this](bool canIssue) { rebuild(canIssue); });
+    if (!m_canIssue.follow(loginCodeIssueKey(m_member, m_organizationId)))
+        rebuild(m_canIssue.state());
 }
 
 void LoginCodeMemberPanel::rebuild(bool canIssue)

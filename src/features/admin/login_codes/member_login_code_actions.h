@@ -7,16 +7,20 @@
 // codes overview share. The writes are LoginCodeActions'; a created code
 // shows once in the login-code sheet.
 //
-//   watchCanIssueLoginCode(this, m_scope, member, orgId, [this](bool can) { rebuildActions(can); });
+//   FamilyWatch<ProviderFamily<bool, LoginCodeIssueKey>> m_canIssue{
+//       m_scope, canIssueLoginCodeProvider, [this](bool can) { rebuildActions(can); }};
+//   m_canIssue.follow(loginCodeIssueKey(member, orgId));
 //   for (QPushButton *button : loginCodeMemberActions(this, m_scope, member, orgId, stationId))
 //       row->addWidget(button);
 
 #include "core/models/auth_enums.h"
 #include "core/models/login_code_models.h"
 #include "core/models/station_models.h"
+#include "core/state/family_watch.h"
 #include "core/state/provider.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -29,12 +33,26 @@
 class Pill;
 class QPushButton;
 
-// Follows the signed-in user's rights and, for one who is no organisation
-// administrator, the organisation's member list; onChange gets whether the
-// screens offer this member a code, at once and on every change, while view lives.
-void watchCanIssueLoginCode(QObject *view, ProviderScope &scope, const StationMemberDto &member,
-                            qint64 organizationId, std::function<void(bool)> onChange);
-// The answer now, as watchCanIssueLoginCode gives it.
+// What the issuing rule reads of a station member.
+struct LoginCodeIssueKey {
+    qint64 organizationId = 0;
+    qint64 userId = 0;
+    bool stationAdmin = false;
+
+    friend bool operator==(const LoginCodeIssueKey &, const LoginCodeIssueKey &) = default;
+    friend size_t qHash(const LoginCodeIssueKey &key, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, key.organizationId, key.userId, key.stationAdmin);
+    }
+};
+[[nodiscard]] LoginCodeIssueKey loginCodeIssueKey(const StationMemberDto &member, qint64 organizationId);
+
+// Whether the screens offer the member a code: follows the signed-in user's
+// rights and, for one who is no organisation administrator, the
+// organisation's member list. A panel whose member record is reloaded
+// follows it with a FamilyWatch (the role may have changed).
+extern const ProviderFamily<bool, LoginCodeIssueKey> canIssueLoginCodeProvider;
+// The answer now.
 [[nodiscard]] bool readCanIssueLoginCode(ProviderScope &scope, const StationMemberDto &member, qint64 organizationId);
 
 // "Login-Code erstellen" or "Neuen Code erstellen", and "Code widerrufen" for
@@ -81,11 +99,12 @@ public:
     void setMember(StationMemberDto member);
 
 private:
-    void watchMember();
+    void followMember();
     void rebuild(bool canIssue);
 
     ProviderScope &m_scope;
     qint64 m_organizationId;
     qint64 m_stationId;
     StationMemberDto m_member;
+    FamilyWatch<ProviderFamily<bool, LoginCodeIssueKey>> m_canIssue;
 };

@@ -339,7 +339,8 @@ QCoro::Task<std::optional<QString>> showPhoneDialog(QWidget *context, StationMem
 AccountPanel::AccountPanel(ProviderScope &scope, qint64 organizationId, qint64 stationId, StationMemberDto member,
                            QWidget *parent)
     : QWidget(parent), m_scope(scope), m_organizationId(organizationId), m_stationId(stationId),
-      m_member(std::move(member)), m_layout(new QVBoxLayout(this))
+      m_member(std::move(member)), m_layout(new QVBoxLayout(this)),
+      m_canIssue(scope, canIssueLoginCodeProvider, [this](bool) { rebuild(); })
 {
     setObjectName(u"account-panel"_s);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -349,11 +350,8 @@ AccountPanel::AccountPanel(ProviderScope &scope, qint64 organizationId, qint64 s
 void AccountPanel::setMember(StationMemberDto member)
 {
     m_member = std::move(member);
-    // Who may give the member a code follows the rights and the organisation's list.
-    delete findChild<QObject *>(u"account-panel-watch"_s, Qt::FindDirectChildrenOnly);
-    auto *watch = new QObject(this);
-    watch->setObjectName(u"account-panel-watch"_s);
-    watchCanIssueLoginCode(watch, m_scope, m_member, m_organizationId, [this](bool) { rebuild(); });
+    if (!m_canIssue.follow(loginCodeIssueKey(m_member, m_organizationId)))
+        rebuild();
 }
 
 void AccountPanel::rebuild()

@@ -13,6 +13,7 @@
 #include "core/models/auth_models.h"
 #include "core/models/organization_enums.h"
 #include "core/models/station_models.h"
+#include "features/admin/login_codes/member_login_code_actions.h"
 
 #include <QPointer>
 #include <QString>
@@ -87,4 +88,6 @@ private:
     // here while the panel lives, never logged or stored.
     std::optional<LoginLinkResponse> m_lastReply;
     QVBoxLayout *m_layout;
+    // Who may give the member a code follows the rights and the organisation's list.
+    FamilyWatch<ProviderFamily<bool, LoginCodeIssueKey>> m_canIssue;
 };

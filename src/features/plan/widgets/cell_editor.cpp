@@ -220,14 +220,10 @@ void CellEditor::setCell(PlanKey key, CellRef cell)
     m_cell = cell;
     m_error.reset();
     m_fieldErrors.clear();
-    if (otherKey) {
-        delete findChild<QObject *>(QStringLiteral("cell-editor-plan-watch"), Qt::FindDirectChildrenOnly);
-        auto *watch = new QObject(this);
-        watch->setObjectName(QStringLiteral("cell-editor-plan-watch"));
-        watchProvider(watch, m_scope, heldPlanProvider(key), [this](const MonthPlanPtr &) { onPlanChanged(); }, false);
-    }
     resetFromPlan();
-    rebuild();
+    // Moving to another plan rebuilds as the watch hears it.
+    if (!otherKey || !m_plan.follow(key))
+        rebuild();
 }
 
 CellForm CellEditor::form() const

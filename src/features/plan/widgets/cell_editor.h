@@ -7,6 +7,8 @@
 // user's writing turn has not come, only wish-free types can be entered.
 
 #include "core/models/plan_models.h"
+#include "core/state/family_watch.h"
+#include "features/plan/held_plan.h"
 #include "features/roster/plan_keys.h"
 
 #include <QHash>
@@ -122,5 +124,7 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
     QList<QPushButton *> m_saveButtons;
+    FamilyWatch<ProviderFamily<MonthPlanPtr, PlanKey>> m_plan{m_scope, heldPlanProvider,
+                                                             [this](const MonthPlanPtr &) { onPlanChanged(); }};
 };
 

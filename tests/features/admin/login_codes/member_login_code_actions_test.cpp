@@ -118,6 +118,8 @@ private slots:
     void buttonsForEachState_data();
     void buttonsForEachState();
     void aStationAdminGetsNoPanelForAnotherStationAdmin();
+    void aReloadedRecordIsFollowed_data();
+    void aReloadedRecordIsFollowed();
     void theDialog_data();
     void theDialog();
     void creatingShowsTheCodeOnce();
@@ -288,6 +290,38 @@ void MemberLoginCodeActionsTest::aStationAdminGetsNoPanelForAnotherStationAdmin(
     QVERIFY(waitUntil([&] { return panel->findChild<QPushButton *>(u"member-create-login-code"_s); }));
 }
 
+void MemberLoginCodeActionsTest::aReloadedRecordIsFollowed_data()
+{
+    QTest::addColumn<std::optional<LoginCodeStatus>>("status");
+    QTest::addColumn<StationRole>("role");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("revocable");
+    QTest::newRow("the same role, now with an active code")
+        << std::optional(LoginCodeStatus::Active) << StationRole::Employee << true << true;
+    QTest::newRow("now a station admin") << std::optional<LoginCodeStatus>() << StationRole::StationAdmin << false
+                                         << false;
+}
+
+// The panel stays while its member is reloaded: a new code shows, a new role is asked again.
+void MemberLoginCodeActionsTest::aReloadedRecordIsFollowed()
+{
+    QFETCH(std::optional<LoginCodeStatus>, status);
+    QFETCH(StationRole, role);
+    QFETCH(bool, offered);
+    QFETCH(bool, revocable);
+    scope().overrideWithValue(sessionProvider, std::optional<Session>(sessionAs(OrgRole::Member, StationRole::StationAdmin)));
+    openPanel(member(std::nullopt));
+    auto *panel = m_window->findChild<LoginCodeMemberPanel *>();
+    QVERIFY(waitForWidget(m_window.get(), u"member-create-login-code"_s));
+    QVERIFY(!named(u"member-revoke-login-code"_s));
+
+    panel->setMember(member(status, kExpiry, role));
+    QTRY_COMPARE(named(u"member-create-login-code"_s) != nullptr, offered);
+    QCOMPARE(named(u"member-revoke-login-code"_s) != nullptr, revocable);
+    QCOMPARE(panel->isVisible(), offered);
+    QCOMPARE(named(u"login-code-status-ACTIVE"_s) != nullptr, revocable);
+}
+
 void MemberLoginCodeActionsTest::theDialog_data()
 {
     QTest::addColumn<std::optional<LoginCodeStatus>>("status");
@@ -313,9 +347,9 @@ void MemberLoginCodeActionsTest::theDialog()
     QFETCH(QString, title);
     QFETCH(OptText, warning);
     auto answer = task_runner::start(showCreateLoginCodeDialog(m_window.get(), member(status, expiry)));
-    QVERIFY(waitForWidget(m_window.get(), u"create-login-code-dialog"_s));
+    QVERIFY(waitForWidget(m_window.get(), u"create-login-code"_s));
     QCOMPARE(named<QLabel>(u"create-login-code-title"_s)->text(), title);
-    QCOMPARE(named<QLabel>(u"create-login-code-text"_s)->text(),
+    QCOMPARE(named<QLabel>(u"create-login-code-message"_s)->text(),
              u"Mit dem Code meldet sich Eva direkt in der App an – ohne E-Mail und Passwort. Du kannst ihn ausdrucken, "
              u"als PDF teilen oder per E-Mail senden."_s);
     QCOMPARE(named<QLabel>(u"login-code-validity-hint"_s)->text(),
@@ -360,7 +394,7 @@ void MemberLoginCodeActionsTest::aGivenValidityAsksNothingAndStillSends30Days()
     withoutMail.email.reset();
     auto created = task_runner::start(createLoginCodeForMember(m_window.get(), scope(), withoutMail, kOrg, kStation, 14));
     QVERIFY(waitForWidget(m_window.get(), u"login-code-result"_s));
-    QVERIFY(!named(u"create-login-code-dialog"_s));
+    QVERIFY(!named(u"create-login-code"_s));
     QCOMPARE(posts().first().json()["validDays"], Json(30));
     QVERIFY(clickNamed(m_window.get(), u"login-code-open-mail"_s));
     QCOMPARE(named<QLineEdit>(u"login-code-mail"_s)->text(), QString());

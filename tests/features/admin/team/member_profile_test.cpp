@@ -589,7 +589,7 @@ void MemberProfileTest::aCreationWithCodeShowsTheSheetFirst()
     QVERIFY(clickNamed(m_window.get(), u"employee-login-code"_s));
     QVERIFY(clickNamed(m_window.get(), u"save-employee"_s));
     QVERIFY(waitForWidget(m_window.get(), u"login-code-result"_s));
-    QVERIFY(!named(u"create-login-code-dialog"_s));
+    QVERIFY(!named(u"create-login-code"_s));
     // The form is usable again while the sheet is open; the caller waits for it.
     QVERIFY(named(u"save-employee"_s)->isEnabled());
     QVERIFY(m_saved.isEmpty());
