@@ -91,7 +91,8 @@ QCoro::Task<std::optional<SickPickedFile>> ImagePickerSickFilePicker::pick(QWidg
     FilePickOptions options{.title = u"Datei wählen"_s,
                             .filter = u"Fotos und PDF (*.jpg *.jpeg *.png *.heic *.webp *.pdf);;Alle Dateien (*)"_s,
                             .objectName = u"sick-file-dialog"_s};
-    const std::optional<QString> path = co_await pickExistingFile(context ? context->window() : nullptr, std::move(options));
+    QWidget *const parent = context ? context->window() : nullptr;
+    const std::optional<QString> path = co_await pickExistingFile(parent, std::move(options));
     if (!path)
         co_return std::nullopt;
     co_return readSickFile(*path);
