@@ -11,6 +11,7 @@
 #include "core/theme/sick_colors.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/choice_chip.h"
 #include "core/widgets/date_picker_dialog.h"
 #include "core/widgets/detail_page.h"
 #include "core/widgets/elided_label.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/layout_aids.h"
 #include "core/widgets/limited_text_edit.h"
 #include "core/widgets/plain_controls.h"
+#include "core/widgets/segmented_choice.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/state_views.h"
 #include "core/widgets/widget_tasks.h"
@@ -40,12 +42,6 @@
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
-
-namespace {
-
-constexpr int kStartSegmentInset = 3;  // the track around the segments, and between them
-
-} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -78,15 +74,10 @@ QLabel *reportWrapped(QLabel *label)
     return label;
 }
 
-// A segment or chip: a flat button whose selected look is its "selected" property.
-QPushButton *choiceButton(const QString &text, const QString &name, QWidget *parent)
+// The start segments are keyed by their index; "Datum …" is the last.
+QString startWire(SickStart start)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    exposeAsSelectable(button, SelectableRole::Button);
-    return button;
+    return QString::number(int(start));
 }
 
 // The 48 × 48 picture of a chosen file, decoded once; an image symbol when it is none.
@@ -121,81 +112,6 @@ private:
 } // namespace report_screen_parts
 
 using namespace report_screen_parts;
-
-// The private controls of the screen: a tap always reports its value, also on the selected one.
-class SickSegmented final : public QWidget {
-public:
-    SickSegmented(std::function<void(SickStart)> chosen, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(u"sick-start"_s);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kStartSegmentInset, kStartSegmentInset, kStartSegmentInset, kStartSegmentInset);
-        row->setSpacing(kStartSegmentInset);
-        const QList<std::pair<SickStart, QString>> segments = {
-            {SickStart::Today, u"Heute"_s}, {SickStart::Tomorrow, u"Ab morgen"_s}, {SickStart::Date, u"Datum …"_s}};
-        for (int i = 0; i < segments.size(); ++i) {
-            QPushButton *button = choiceButton(segments[i].second, u"segment-%1"_s.arg(i), this);
-            // "Datum …" stands twice on the page: each names the day it picks.
-            if (segments[i].first == SickStart::Date)
-                button->setAccessibleName(u"Erster Tag: Datum …"_s);
-            button->setMinimumHeight(DesignTokens::kControlHeightM);
-            const SickStart value = segments[i].first;
-            connect(button, &QPushButton::clicked, this, [chosen, value] { chosen(value); });
-            row->addWidget(button, 1);
-            m_buttons.append(button);
-        }
-    }
-    void setSelected(SickStart start)
-    {
-        const DesignTokens &tokens = DesignTokens::of(this);
-        for (int i = 0; i < m_buttons.size(); ++i) {
-            const bool selected = i == int(start);
-            m_buttons[i]->setChecked(selected);
-            m_buttons[i]->setStyleSheet(
-                selected ? u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                           u" font-weight: 600; padding: 0 10px; }"_s.arg(tokens.canvas().name(),
-                                                                         tokens.scheme().primary.name(),
-                                                                         tokens.border().name())
-                         : u"QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
-                           u" padding: 0 10px; }"_s.arg(tokens.textSecondary().name()));
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(sickColors().grey.fill);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-
-private:
-    QList<QPushButton *> m_buttons;
-};
-
-class SickUntilChip final {
-public:
-    static QPushButton *make(SickUntil value, const QString &text, QWidget *parent)
-    {
-        QPushButton *chip = choiceButton(text, u"sick-until-"_s + untilName(value), parent);
-        chip->setMinimumHeight(34);
-        return chip;
-    }
-    static void style(QPushButton *chip, bool selected)
-    {
-        const DesignTokens &tokens = DesignTokens::of(chip);
-        chip->setChecked(selected);
-        chip->setStyleSheet(
-            selected ? u"QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 17px;"
-                       u" font-weight: 600; padding: 0 14px; min-height: 32px; }"_s.arg(sickColors().red.fill.name(),
-                                                                     sickColors().red.text.name())
-                     : u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px;"
-                       u" padding: 0 14px; min-height: 32px; }"_s.arg(tokens.canvas().name(), tokens.textPrimary().name(),
-                                                   tokens.border().name()));
-    }
-};
 
 // ---------------------------------------------------------------------------
 
@@ -296,9 +212,25 @@ QWidget *SickReportScreen::buildSinceSection(QWidget *body)
     const SickColors &colors = sickColors();
     auto *since = new SickSection(u"Seit wann?"_s, nullptr, 10, body);
     since->setObjectName(u"sick-since"_s);
-    auto *segments = new SickSegmented([this](SickStart start) { chooseStart(start); }, since);
-    m_segments = segments;
-    since->addChild(segments);
+    const QList<SegmentedOption> starts = {{startWire(SickStart::Today), u"Heute"_s},
+                                           {startWire(SickStart::Tomorrow), u"Ab morgen"_s},
+                                           {startWire(SickStart::Date), u"Datum …"_s}};
+    m_segments = new SegmentedChoice(
+        u"segment"_s, starts, startWire(m_start),
+        [this](const QString &wire) {
+            if (wire != startWire(SickStart::Date))
+                chooseStart(SickStart(wire.toInt()));
+        },
+        SegmentedChoice::Width::Full, since);
+    m_segments->setObjectName(u"sick-start"_s);
+    for (const SegmentedOption &start : starts)
+        m_segments->segment(start.wire)->setMinimumHeight(DesignTokens::kControlHeightM);
+    // A tap on "Datum …" opens the picker, also while a picked day is in force.
+    QAbstractButton *dateSegment = m_segments->segment(startWire(SickStart::Date));
+    // "Datum …" stands twice on the page: each names the day it picks.
+    dateSegment->setAccessibleName(u"Erster Tag: Datum …"_s);
+    connect(dateSegment, &QAbstractButton::clicked, this, [this] { chooseStart(SickStart::Date); });
+    since->addChild(m_segments);
     m_startText = new QLabel(since);
     m_startText->setObjectName(u"sick-start-text"_s);
     m_startText->setTextFormat(Qt::RichText);
@@ -313,9 +245,10 @@ QWidget *SickReportScreen::buildSinceSection(QWidget *body)
                                                         {SickUntil::ThreeDays, u"3 Tage"_s},
                                                         {SickUntil::Date, u"Datum …"_s}};
     for (const auto &[value, text] : untils) {
-        QPushButton *chip = SickUntilChip::make(value, text, m_chips);
+        auto *chip = new ChoiceChip(text, m_chips);
+        chip->setObjectName(u"sick-until-"_s + untilName(value));
         const SickUntil chosen = value;
-        connect(chip, &QPushButton::clicked, this, [this, chosen] { chooseUntil(chosen); });
+        connect(chip, &QAbstractButton::clicked, this, [this, chosen] { chooseUntil(chosen); });
         chips->addWidget(chip);
     }
     since->addChild(m_chips);
@@ -485,23 +418,16 @@ void SickReportScreen::chooseStart(SickStart start)
         refresh();
         return;
     }
-    // The segments show the choice in force while the picker is open.
-    refreshChoices();
-    QPointer<SickReportScreen> self(this);
     const QDate now = today();
-    DatePickerOptions options{.helpText = u"Krank seit"_s,
-                              .first = now.addDays(forOther() ? -62 : -14),
-                              .last = now.addDays(62),
-                              .initial = m_startDay.value_or(now),
-                              .name = u"sick-start-date"_s};
-    runReported(this, [](QPointer<SickReportScreen> self, DatePickerOptions options) -> QCoro::Task<void> {
-        const std::optional<QDate> picked = co_await pickDate(self.data(), std::move(options));
-        if (!picked || !self)
-            co_return;
-        self->m_start = SickStart::Date;
-        self->m_startDay = *picked;
-        self->refresh();
-    }(self, std::move(options)));
+    pickChoiceDay({.helpText = u"Krank seit"_s,
+                   .first = now.addDays(forOther() ? -62 : -14),
+                   .last = now.addDays(62),
+                   .initial = m_startDay.value_or(now),
+                   .name = u"sick-start-date"_s},
+                  [](SickReportScreen &screen, QDate day) {
+                      screen.m_start = SickStart::Date;
+                      screen.m_startDay = day;
+                  });
 }
 
 void SickReportScreen::chooseUntil(SickUntil until)
@@ -511,22 +437,29 @@ void SickReportScreen::chooseUntil(SickUntil until)
         refresh();
         return;
     }
-    refreshChoices();
-    QPointer<SickReportScreen> self(this);
     const QDate first = from();
-    DatePickerOptions options{.helpText = u"Voraussichtlich bis"_s,
-                              .first = first,
-                              .last = first.addDays(366),
-                              .initial = m_endDay && *m_endDay >= first ? *m_endDay : first.addDays(2),
-                              .name = u"sick-until-date"_s};
-    runReported(this, [](QPointer<SickReportScreen> self, DatePickerOptions options) -> QCoro::Task<void> {
+    pickChoiceDay({.helpText = u"Voraussichtlich bis"_s,
+                   .first = first,
+                   .last = first.addDays(366),
+                   .initial = m_endDay && *m_endDay >= first ? *m_endDay : first.addDays(2),
+                   .name = u"sick-until-date"_s},
+                  [](SickReportScreen &screen, QDate day) {
+                      screen.m_until = SickUntil::Date;
+                      screen.m_endDay = day;
+                  });
+}
+
+void SickReportScreen::pickChoiceDay(DatePickerOptions options, TakeDay take)
+{
+    // The choices show the one in force while the picker is open.
+    refreshChoices();
+    runReported(this, [](QPointer<SickReportScreen> self, DatePickerOptions options, TakeDay take) -> QCoro::Task<void> {
         const std::optional<QDate> picked = co_await pickDate(self.data(), std::move(options));
         if (!picked || !self)
             co_return;
-        self->m_until = SickUntil::Date;
-        self->m_endDay = *picked;
+        take(*self, *picked);
         self->refresh();
-    }(self, std::move(options)));
+    }(QPointer<SickReportScreen>(this), std::move(options), take));
 }
 
 void SickReportScreen::refresh()
@@ -537,7 +470,7 @@ void SickReportScreen::refresh()
 
 void SickReportScreen::refreshChoices()
 {
-    static_cast<SickSegmented *>(m_segments)->setSelected(m_start);
+    m_segments->setSelected(startWire(m_start));
     const QDate first = from();
     QString lead;
     if (m_start == SickStart::Today)
@@ -550,9 +483,8 @@ void SickReportScreen::refreshChoices()
     m_affectedHint->setText((first > today() ? u"Gilt ab "_s + formatWeekdayDayMonth(first) : u"Gilt ab sofort"_s)
                             + u", auch an freien Tagen. Deine Dienste bleiben im Plan stehen und werden als „krank“ "
                               u"markiert."_s);
-    for (QPushButton *chip : m_chips->findChildren<QPushButton *>()) {
-        const bool selected = chip->objectName() == u"sick-until-"_s + untilName(m_until);
-        SickUntilChip::style(chip, selected);
+    for (ChoiceChip *chip : m_chips->findChildren<ChoiceChip *>()) {
+        chip->setChecked(chip->objectName() == u"sick-until-"_s + untilName(m_until));
         if (chip->objectName() == u"sick-until-date"_s) {
             chip->setText(m_until == SickUntil::Date ? u"bis "_s + formatWeekdayDayMonth(*to()) : u"Datum …"_s);
             chip->setAccessibleName(m_until == SickUntil::Date ? u"Voraussichtlich "_s + chip->text()

@@ -21,6 +21,8 @@
 #include <optional>
 
 class BusyButton;
+class SegmentedChoice;
+struct DatePickerOptions;
 class LimitedTextEdit;
 class ProviderScope;
 class QFrame;
@@ -63,6 +65,9 @@ private:
     [[nodiscard]] QDate previewEnd() const;
     void chooseStart(SickStart start);
     void chooseUntil(SickUntil until);
+    // Opens a choice's date picker; a picked day is taken in and shown, a cancel keeps the choice.
+    using TakeDay = void (*)(SickReportScreen &screen, QDate day);
+    void pickChoiceDay(DatePickerOptions options, TakeDay take);
     void refresh();
     void refreshChoices();
     void followPreview();
@@ -88,7 +93,7 @@ private:
     FamilyWatch<FutureProviderFamily<QList<SickPreviewDay>, SickPreviewKey>> m_preview;
     AsyncValue<QList<SickPreviewDay>> m_previewValue = AsyncValue<QList<SickPreviewDay>>::loading();
 
-    QWidget *m_segments = nullptr;
+    SegmentedChoice *m_segments = nullptr;
     QWidget *m_chips = nullptr;
     QLabel *m_startText = nullptr;
     QLabel *m_untilHint = nullptr;

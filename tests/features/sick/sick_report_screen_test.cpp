@@ -25,6 +25,7 @@
 #include "sick_samples.h"
 #include "sick_screen_env.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QFloat16>
 #include <QLabel>
@@ -301,7 +302,7 @@ void SickReportScreenTest::choicesGivePreviewAndBody()
     for (const QString &month : months)
         QVERIFY2(askedMonths().contains(month), qPrintable(askedMonths().join(u", "_s)));
     if (!until.isEmpty() && steps.contains(u"start:2025-02-06"_s))
-        QCOMPARE(findWidget<QPushButton>(screen, u"sick-until-date"_s)->text(), u"bis Do 06.02."_s);
+        QCOMPARE(findWidget<QAbstractButton>(screen, u"sick-until-date"_s)->text(), u"bis Do 06.02."_s);
 
     QVERIFY(clickNamed(screen, u"sick-send"_s));
     confirmQuestion(true);
