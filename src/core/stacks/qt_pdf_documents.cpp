@@ -1,5 +1,7 @@
 #include "core/stacks/qt_pdf_documents.h"
 
+#include "core/widgets/file_dates.h"
+
 #include <QBuffer>
 #include <QDialog>
 #include <QFile>
@@ -144,6 +146,7 @@ QCoro::Task<bool> QtPdfDocuments::save(QByteArray pdf, QString fileName, std::op
     Q_UNUSED(anchor); // a save dialog is placed by the window manager
     // Deleted once its answer is read (see print()).
     QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("PDF speichern"));
+    showFileDatesInGerman(dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("PDF-Dokumente (*.pdf)"));

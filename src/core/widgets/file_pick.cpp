@@ -1,45 +1,16 @@
 #include "core/widgets/file_pick.h"
 
+#include "core/widgets/file_dates.h"
 #include "core/widgets/widget_tasks.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QIdentityProxyModel>
-#include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
 
 #include <memory>
-
-namespace {
-
-// The list's date column reads the system locale ("Dec" under C.UTF-8): this
-// one writes it as the program's own dates.
-class GermanFileDates final : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::DisplayRole && index.column() == kDateColumn) {
-            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
-                const QDateTime changed = files->lastModified(mapToSource(index));
-                if (changed.isValid())
-                    return QLocale(QLocale::German, QLocale::Austria).toString(changed, u"dd.MM.yyyy HH:mm");
-            }
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-
-private:
-    static constexpr int kDateColumn = 3;
-};
-
-} // namespace
 
 QString pictureFolder()
 {
@@ -48,15 +19,6 @@ QString pictureFolder()
             return folder;
     }
     return QDir::homePath();
-}
-
-void showFileDatesInGerman(QFileDialog *dialog)
-{
-    if (!dialog)
-        return;
-    dialog->setLocale(QLocale(QLocale::German, QLocale::Austria));
-    // Used only by Qt's own dialog; a native one follows the desktop.
-    dialog->setProxyModel(new GermanFileDates(dialog));
 }
 
 QCoro::Task<std::optional<QString>> pickExistingFile(QWidget *parent, FilePickOptions options)

@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 struct FilePickOptions {
@@ -22,9 +21,6 @@ struct FilePickOptions {
 
 // The folder an open dialog starts in: the first pictures folder that exists, else home.
 [[nodiscard]] QString pictureFolder();
-
-// Dates of the dialog's list in de-AT, whatever the system's locale says.
-void showFileDatesInGerman(QFileDialog *dialog);
 
 // The chosen file's path; none when cancelled or when the dialog went with its window.
 [[nodiscard]] QCoro::Task<std::optional<QString>> pickExistingFile(QWidget *parent, FilePickOptions options);

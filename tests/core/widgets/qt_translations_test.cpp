@@ -1,8 +1,10 @@
 // Qt's own dialogs and menus speak German once the program's start has
 // loaded Qt's translations.
 
+#include "core/api/task_runner.h"
 #include "core/format/formatters.h"
 #include "core/format/qt_translations.h"
+#include "core/stacks/qt_pdf_documents.h"
 #include "core/widgets/file_pick.h"
 #include "support/test_main.h"
 
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace qt_translations_test {
@@ -86,37 +89,60 @@ private slots:
         QVERIFY2(texts.contains(u"Abbrechen"_s), qPrintable(texts.join(u", "_s)));
     }
 
-    // Written for a bug: the list's date column read "18 Dec 2026" while its header read German.
+    // Written for a bug: the list's date column read "18 Dec 2026" while its
+    // header read German; the PDF save dialog kept it after the open dialog was mended.
+    void fileDialogDatesAreGerman_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("open a picture") << false;
+        QTest::newRow("save a PDF") << true;
+    }
+
     void fileDialogDatesAreGerman()
     {
+        QFETCH(bool, saving);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"attest.png"_s);
-        QFile file(path);
+        QFile file(dir.filePath(u"Dienstplan-alt.pdf"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("png");
+        file.write("%PDF-1.7");
         QVERIFY(file.flush());
         const QDateTime changed(QDate(2026, 12, 18), QTime(10, 5));
         QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
         file.close();
 
-        QFileDialog dialog(nullptr, u"Datei wählen"_s, dir.path());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        showFileDatesInGerman(&dialog);
-        dialog.setViewMode(QFileDialog::Detail);
-        dialog.show();
-        auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
+        // Each dialog as the program opens it, in the folder of that file.
+        QtPdfDocuments documents;
+        QWidget owner;
+        owner.show();
+        std::function<bool()> answered;
+        if (saving) {
+            auto run = task_runner::start(documents.save("%PDF-1.7", dir.filePath(u"Dienstplan.pdf"_s), std::nullopt,
+                                                         KeptFileAccess::Usual, &owner));
+            answered = [run] { return run->done; };
+        } else {
+            auto run = task_runner::start(pickExistingFile(&owner, {.title = u"Datei wählen"_s, .filter = {}, .objectName = {}}));
+            answered = [run] { return run->done; };
+        }
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = owner.findChild<QFileDialog *>()) && dialog->isVisible());
+        if (!saving)
+            dialog->setDirectory(dir.path());
+        dialog->setViewMode(QFileDialog::Detail);
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
         QVERIFY(view);
         QAbstractItemModel *model = view->model();
         QModelIndex entry;
         QTRY_VERIFY([&] {
             const QModelIndex root = view->rootIndex();
             for (int row = 0; row < model->rowCount(root); ++row) {
-                if (model->index(row, 0, root).data().toString() == u"attest.png"_s)
+                if (model->index(row, 0, root).data().toString() == u"Dienstplan-alt.pdf"_s)
                     entry = model->index(row, 3, root);
             }
             return entry.isValid();
         }());
         QCOMPARE(entry.data().toString(), u"18.12.2026 10:05"_s);
+        dialog->reject();
+        QTRY_VERIFY(answered());
     }
 
     void lineEditMenu()

@@ -29,6 +29,8 @@
 #include <QCalendarWidget>
 #include <QFloat16>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -153,6 +155,7 @@ private slots:
     void failedUploadWaitsOnTheDetailPage();
     void todayFollowsTheClock();
     void hintSaysWhenTheReportStarts();
+    void typedFieldStaysAboveTheSendBar();
 
 private:
     // The shifts the server knows; each month's request gets that month's.
@@ -201,6 +204,36 @@ SickReportScreen *SickReportScreenTest::open(std::optional<UserRef> person, std:
     m_env->window()->show();
     openSickReport(m_env->window(), m_env->scope(), person, station);
     return waitForWidget<SickReportScreen>(m_env->window(), u"sick-report"_s);
+}
+
+// Written for a bug: at 400 the message being typed lay under the fixed
+// "Krankmeldung senden" bar after the window narrowed.
+void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
+{
+    SickReportScreen *screen = open();
+    QVERIFY(screen);
+    QWidget *message = waitForWidget(screen, u"sick-message"_s);
+    QWidget *bar = findWidget(screen, u"sick-send-bar"_s);
+    QVERIFY(message && bar);
+    QScrollArea *area = nullptr;
+    for (QWidget *w = message->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea *>(w);
+    QVERIFY(area);
+    // Whole inside the scrolling view and above the bar.
+    const auto inView = [&] {
+        const QRect field(message->mapTo(area->viewport(), QPoint(0, 0)), message->size());
+        const int barTop = bar->mapTo(screen, QPoint(0, 0)).y();
+        const int fieldBottom = message->mapTo(screen, QPoint(0, message->height())).y();
+        return area->viewport()->rect().contains(field) && fieldBottom <= barTop;
+    };
+
+    // Narrowed, the field low on the form lies out of view; typing brings it up.
+    m_env->window()->resize(400, 700);
+    QVERIFY(waitUntil([&] { return screen->width() <= 400 && area->verticalScrollBar()->maximum() > 0; }));
+    QVERIFY(!inView());
+    message->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(message, u"Befund folgt"_s);
+    QVERIFY(waitUntil(inView));
 }
 
 // Written for a bug: a report from tomorrow on said "Gilt ab sofort".

@@ -66,6 +66,25 @@ Json madeEntry(qint64 id, qint64 userId)
     return entry.toJson();
 }
 
+// What is not dimmed by the topmost dialog's layer, which lies over the whole
+// window and the navigation in its bottom left corner (bar or rail) too: hit
+// there and darker than the canvas. Empty when all is.
+QString undimmed(QWidget *window)
+{
+    ModalOverlay *overlay = ModalOverlay::topmostOverlay(window);
+    if (!overlay || overlay->geometry() != window->rect())
+        return u"no layer over the whole window"_s;
+    const QPoint corner(4, window->height() - 4);
+    QWidget *atCorner = window->childAt(corner);
+    if (atCorner != overlay && !overlay->isAncestorOf(atCorner))
+        return u"corner hits "_s + (atCorner ? atCorner->objectName() : QString());
+    const QImage shown = window->grab().toImage();
+    const int canvas = qGray(DesignTokens::of().canvas().rgb());
+    if (qGray(shown.pixel(corner)) >= canvas - 30)
+        return u"corner bright: "_s + shown.pixelColor(corner).name();
+    return {};
+}
+
 } // namespace
 
 class StationAccountsAppTest final : public QObject {
@@ -77,6 +96,8 @@ private slots:
     void aRefusedTakeoverSaysWhyAndStays();
     void aBulkBookingStaysOpenUntilItsAnswer_data();
     void aBulkBookingStaysOpenUntilItsAnswer();
+    void aDialogOverAPageDimsTheNavigation_data();
+    void aDialogOverAPageDimsTheNavigation();
     void headersTakeTheRoomAndNamesStayApart();
     void everyTakeoverColumnIsInReachWhenNarrow();
 
@@ -187,14 +208,8 @@ void StationAccountsAppTest::aBulkBookingStaysOpenUntilItsAnswer()
     QVERIFY(dialog);
     ModalOverlay *overlay = ModalOverlay::topmostOverlay(app.window());
     QVERIFY(overlay);
-    QCOMPARE(overlay->geometry(), app.window()->rect());
-    const QPoint corner(4, app.window()->height() - 4);
-    QWidget *atCorner = app.window()->childAt(corner);
-    QVERIFY(atCorner == overlay || overlay->isAncestorOf(atCorner));
     // Written for a bug: at 400 the navigation stayed bright under the dim layer and looked usable.
-    const QImage shown = app.window()->grab().toImage();
-    const int canvas = qGray(DesignTokens::of().canvas().rgb());
-    QVERIFY2(qGray(shown.pixel(corner)) < canvas - 30, qPrintable(shown.pixelColor(corner).name()));
+    QCOMPARE(undimmed(app.window()), QString());
 
     QVERIFY(typeIntoNamed(dialog, u"booking-minutes"_s, u"8"_s));
     QVERIFY(clickNamed(dialog, u"confirm-booking"_s));
@@ -204,6 +219,44 @@ void StationAccountsAppTest::aBulkBookingStaysOpenUntilItsAnswer()
     QVERIFY(findWidget(app.window(), u"booking-dialog"_s));
     QVERIFY(waitUntil([&] { return app.snackText() == u"2 Buchungen erstellt."_s; }, 5000));
     QVERIFY(waitForWidgetGone(app.window(), u"booking-dialog"_s));
+}
+
+// Written for a bug: opened from a pushed page (a person's accounts, the
+// takeover), a dialog's dim layer left the navigation bright below it.
+void StationAccountsAppTest::aDialogOverAPageDimsTheNavigation_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("takeover");
+    QTest::newRow("a person's booking, narrow") << QSize(400, 700) << false;
+    QTest::newRow("takeover confirmation, narrow") << QSize(400, 700) << true;
+    QTest::newRow("takeover confirmation, wide") << QSize(1280, 820) << true;
+}
+
+void StationAccountsAppTest::aDialogOverAPageDimsTheNavigation()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, takeover);
+    AppFixture app;
+    StationAccountsSection *section = openSection(app, rowsJson(480), size);
+    QVERIFY(section);
+    // As the user goes: from the table to the page, and from its button to the dialog.
+    if (takeover) {
+        QVERIFY(waitUntil([&] { return clickNamed(section, u"balance-takeover-open"_s); }));
+        auto *view = qobject_cast<BalanceTakeoverView *>(app.waitForScreen(u"balance-takeover"_s));
+        QVERIFY(view);
+        QVERIFY(typeInto(view->cell(4, 2), u"10"_s));
+        QVERIFY(clickNamed(view, u"takeover-submit"_s));
+        QVERIFY(waitForWidget(app.window(), u"takeover-confirm"_s));
+    } else {
+        QVERIFY(waitUntil([&] { return clickKey(section->table(), u"account-row-4"_s); }));
+        QWidget *book = waitForWidget(app.window(), u"add-booking"_s);
+        QVERIFY(book && waitUntil([&] { return book->isEnabled(); }));
+        QVERIFY(clickNamed(app.window(), u"add-booking"_s));
+        QVERIFY(waitForWidget(app.window(), u"booking-dialog"_s));
+    }
+    QVERIFY(findWidget(app.window(), u"detail-page"_s));
+    (void)waitUntil([&] { return undimmed(app.window()).isEmpty(); });
+    QCOMPARE(undimmed(app.window()), QString());
 }
 
 // Wide: the type columns share the free room, so "Nachtgutstunden" is not
