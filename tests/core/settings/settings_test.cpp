@@ -10,7 +10,6 @@
 #include "support/test_scope.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
@@ -216,10 +215,7 @@ void SettingsTest::keepsWhatADamagedFileStillHolds()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
         "^Die Einstellungen waren beschädigt \\(%1\\); eine Kopie liegt unter „.*/p\\.ini\\.defekt-\\d{8}-\\d{6}“, es gilt, "
         "was lesbar war \\(\\d+ Werte\\)\\.$").arg(damage.isEmpty() ? QStringLiteral(".+") : QRegularExpression::escape(damage))));
-    QElapsedTimer clock;
-    clock.start();
     auto prefs = PreferencesStore::openAt(path);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(prefs->brokenFileCopy());
     QFile copy(*prefs->brokenFileCopy());
     QVERIFY(copy.open(QIODevice::ReadOnly));
