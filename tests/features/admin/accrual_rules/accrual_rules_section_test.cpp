@@ -288,8 +288,9 @@ void AccrualRulesSectionTest::withoutRightsNoControls()
     // The controls come with the rights, without a reload.
     setSession(OrgRole::OrgAdmin);
     QVERIFY(waitForWidget(m_env->window(), u"accrual-rule-1-active"_s));
-    QVERIFY(named(u"new-accrual-rule"_s) && named(u"accrual-add-1"_s));
-    QVERIFY(!named<NoticeBox>(u"accrual-rules-hint"_s)->message().contains(u"Organisations-Admins"_s));
+    // The header and the group buttons are built in a step of their own: wait for them too.
+    QTRY_VERIFY(named(u"new-accrual-rule"_s) && named(u"accrual-add-1"_s));
+    QTRY_VERIFY(!named<NoticeBox>(u"accrual-rules-hint"_s)->message().contains(u"Organisations-Admins"_s));
     QCOMPARE(m_env->server().count("GET", kRulesPath), 1);
 }
 
