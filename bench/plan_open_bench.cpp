@@ -5,19 +5,22 @@
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/ci/bench/plan_open_bench
 //
-// BM_PlanOpen: the plan's reply bytes leave the server → the grid showing
-// that plan has painted. BM_MonthSwitch: a press of "Nächster Monat" to a
-// month nobody holds → the new month's grid has painted (the server answers
-// at once). BM_Parse: the JSON text parse of the same bytes.
+// BM_PlanOpenPasses: the plan's reply bytes leave the server → the grid
+// showing that plan has painted, for each size in turn, and the JSON text
+// parse of the 80-person bytes, all in one pass. BM_MonthSwitch: a press of
+// "Nächster Monat" to a month nobody holds → the new month's grid has painted
+// (the server answers at once).
 //
 // Each benchmark first runs kWarmUpRounds rounds that are not counted (caches,
 // the allocator, the font and style caches), then a fixed number of rounds;
 // every figure is the median of those rounds, with its spread beside it (half
-// the interquartile range, in % of the median; for a ratio the spreads of its
-// two parts combined). The last lines are "plan open ms X ±S %", "month switch
-// ms X ±S %", "parse ms X ±S %", "plan open per cell ns N X ±S %" for each
-// size, "growth 2000/80 per cell X ±S %" and "plan open / parse ratio X ±S %"
-// (80 people); before them the resident memory once the 80-person plan is shown.
+// the interquartile range, in % of the median). A ratio is taken pass by pass,
+// then its median: the machine's speed drifts over minutes (a virtual machine
+// shares its host), and both parts of a pass see the same speed. The last
+// lines are "plan open ms X ±S %", "month switch ms X ±S %", "parse ms X ±S %",
+// "plan open per cell ns N X ±S %" for each size, "growth 2000/80 per cell
+// X ±S %" and "plan open / parse ratio X ±S %" (80 people); before them the
+// resident memory once the 80-person plan is shown.
 
 #include "bench_app.h"
 #include "core/session/month_cursor.h"
@@ -40,7 +43,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +69,7 @@ constexpr int kDays = 31;
 class PaintWatch final : public QObject {
 public:
     std::function<bool(const RosterGridView &)> awaited;
+    std::function<void()> done;  // called once the awaited paint is under way
     bool painted = false;
 
 protected:
@@ -71,25 +77,33 @@ protected:
     {
         if (event->type() == QEvent::Paint && awaited && !painted) {
             auto *grid = watched->parent() ? qobject_cast<RosterGridView *>(watched->parent()) : nullptr;
-            if (grid && grid->snapshot() && awaited(*grid))
+            if (grid && grid->snapshot() && awaited(*grid)) {
                 painted = true;
+                if (done)
+                    done();
+            }
         }
         return false;
     }
 };
 
-// Runs the loop until the awaited grid has painted (the paint itself included).
+// Runs the loop until the awaited grid has painted (the paint itself
+// included). The loop sleeps while nothing is due: a loop that spins would
+// take the one core from Qt's HTTP thread, and the reply would wait on the
+// scheduler instead of the program.
 bool waitForPaint(PaintWatch &watch, int timeoutMs = 30000)
 {
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.painted) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (limit.elapsed() > timeoutMs)
-            return false;
-    }
-    QCoreApplication::processEvents();
-    return true;
+    if (watch.painted)
+        return true;
+    QEventLoop loop;
+    watch.done = [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); };
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    loop.exec();
+    watch.done = nullptr;
+    return watch.painted;
 }
 
 QByteArray planBytes(int people, const QDate &firstDay)
@@ -114,7 +128,7 @@ FixtureUser stationLead()
 struct PlanApp {
     AppFixture app;
     int people;
-    std::map<QString, QByteArray> bytes;  // by path
+    std::map<std::pair<int, QString>, QByteArray> bytes;  // by size and path
     QElapsedTimer sent;                   // restarted when a plan reply leaves
 
     explicit PlanApp(int size) : people(size)
@@ -126,7 +140,7 @@ struct PlanApp {
                         [this](const HttpTestServer::Request &request) {
                             const QDate first(request.param(QStringLiteral("year")).toInt(),
                                               request.param(QStringLiteral("month")).toInt(), 1);
-                            QByteArray &body = bytes[request.path];
+                            QByteArray &body = bytes[{people, request.path}];
                             if (body.isEmpty())
                                 body = planBytes(people, first);
                             sent.start();
@@ -140,7 +154,7 @@ struct PlanApp {
         YearMonth month(2025, 3);
         for (int i = 0; i < count; ++i) {
             month = month.next();
-            bytes[QStringLiteral("/api/stations/7/plans/%1/%2").arg(month.year()).arg(month.month())] =
+            bytes[{people, QStringLiteral("/api/stations/7/plans/%1/%2").arg(month.year()).arg(month.month())}] =
                 planBytes(people, month.firstDay());
         }
     }
@@ -173,10 +187,11 @@ struct PlanApp {
 };
 
 // Rounds run before the counted ones, and the counted ones of each benchmark.
-constexpr int kWarmUpRounds = 3;
-constexpr int kOpenRounds = 15;
+constexpr int kWarmUpRounds = 2;
+constexpr int kOpenPasses = 12;
 constexpr int kSwitchRounds = 20;
-constexpr int kParseRounds = 60;
+constexpr int kParsesPerPass = 5;
+constexpr int kSizes[3] = {80, 400, 2000};
 
 // A median with its spread: half the interquartile range in % of the median.
 struct Figure {
@@ -204,23 +219,33 @@ double quantile(const std::vector<double> &sorted, double q)
     return sorted[low] + (sorted[high] - sorted[low]) * (at - double(low));
 }
 
-Figure figureOf(const std::string &name)
+Figure figureOf(std::vector<double> values)
 {
-    const auto found = g_rounds.find(name);
-    if (found == g_rounds.end() || found->second.empty())
+    if (values.empty())
         return {};
-    std::vector<double> sorted = found->second;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = quantile(sorted, 0.5);
-    const double halfIqr = (quantile(sorted, 0.75) - quantile(sorted, 0.25)) / 2;
+    std::sort(values.begin(), values.end());
+    const double median = quantile(values, 0.5);
+    const double halfIqr = (quantile(values, 0.75) - quantile(values, 0.25)) / 2;
     return {median, median > 0 ? 100 * halfIqr / median : 0};
 }
 
-Figure ratioOf(const Figure &a, const Figure &b, double scale = 1)
+Figure figureOf(const std::string &name)
 {
-    if (!a.valid() || !b.valid())
-        return {};
-    return {scale * a.median / b.median, std::hypot(a.spreadPercent, b.spreadPercent)};
+    const auto found = g_rounds.find(name);
+    return found == g_rounds.end() ? Figure{} : figureOf(found->second);
+}
+
+// a / b × scale pass by pass: both parts were taken a few seconds apart, so
+// a machine that is faster in one minute than in the next moves neither.
+Figure ratioOf(const std::string &a, const std::string &b, double scale = 1)
+{
+    const std::vector<double> &as = g_rounds[a];
+    const std::vector<double> &bs = g_rounds[b];
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(as.size(), bs.size()); ++i)
+        if (bs[i] > 0)
+            ratios.push_back(scale * as[i] / bs[i]);
+    return figureOf(std::move(ratios));
 }
 
 void printFigure(const char *label, const Figure &figure)
@@ -260,47 +285,9 @@ double residentMb()
     return -1;
 }
 
-// The shown month fetched again (its reply a new plan) → the grid painting it.
-void BM_PlanOpen(benchmark::State &state)
-{
-    const int people = int(state.range(0));
-    PlanApp run(people);
-    if (!run.open()) {
-        state.SkipWithError("the plan did not open");
-        return;
-    }
-    if (people == 80 && g_rssMb < 0)
-        g_rssMb = residentMb();
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    const PlanKey key(kRosterFixtureStation, YearMonth(2025, 3));
-    const std::string name = "open/" + std::to_string(people);
-    int round = 0;
-    for (auto _ : state) {
-        const MonthPlanPtr before = run.grid()->snapshot()->plan();
-        watch.painted = false;
-        watch.awaited = [before](const RosterGridView &grid) { return grid.snapshot()->plan() != before; };
-        run.app.scope().invalidate(planControllerProvider(key));
-        if (!waitForPaint(watch)) {
-            state.SkipWithError("the new plan was never painted");
-            break;
-        }
-        const qint64 ns = run.sent.nsecsElapsed();
-        state.SetIterationTime(double(ns) / 1e9);
-        noteRound(name, round++, double(ns) / 1e6);
-    }
-    qApp->removeEventFilter(&watch);
-    state.counters["cells"] = double(people) * kDays;
-}
-BENCHMARK(BM_PlanOpen)
-    ->Arg(80)
-    ->Arg(400)
-    ->Arg(2000)
-    ->Iterations(kWarmUpRounds + kOpenRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// A press of the next-month button → the next month's grid painted after its reply.
+// A press of the next-month button → the next month's grid painted after its
+// reply. First, in a fresh process: after the passes' large plans its figure
+// depended on what they left in the caches and the heap.
 void BM_MonthSwitch(benchmark::State &state)
 {
     PlanApp run(80);
@@ -339,21 +326,70 @@ void BM_MonthSwitch(benchmark::State &state)
 }
 BENCHMARK(BM_MonthSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kWarmUpRounds + kSwitchRounds);
 
-void BM_Parse(benchmark::State &state)
+// The shown month fetched again with a plan of people people → the grid
+// painting it; the time from the reply leaving the server, in ms, or -1.
+double reopen(PlanApp &run, PaintWatch &watch, int people)
 {
-    const QByteArray bytes = planBytes(int(state.range(0)), kRosterFixtureFirstDay);
-    int round = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Json json = Json::parse(bytes.constBegin(), bytes.constEnd());
-        benchmark::DoNotOptimize(json);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        noteRound("parse", round++, took.count() * 1e3);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    run.people = people;
+    const MonthPlanPtr before = run.grid()->snapshot()->plan();
+    watch.painted = false;
+    watch.awaited = [before](const RosterGridView &grid) { return grid.snapshot()->plan() != before; };
+    run.app.scope().invalidate(planControllerProvider(PlanKey(kRosterFixtureStation, YearMonth(2025, 3))));
+    if (!waitForPaint(watch))
+        return -1;
+    return double(run.sent.nsecsElapsed()) / 1e6;
 }
-BENCHMARK(BM_Parse)->Arg(80)->Iterations(kWarmUpRounds + kParseRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double parseMs(const QByteArray &bytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Json json = Json::parse(bytes.constBegin(), bytes.constEnd());
+    benchmark::DoNotOptimize(json);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// A pass opens a plan of each size (first once uncounted, so the counted
+// open replaces a plan of its own size), then parses the 80-person bytes a
+// few times (their median counts). Sizes and the parse take turns within a
+// pass so that the ratios compare figures of the same minute.
+void BM_PlanOpenPasses(benchmark::State &state)
+{
+    PlanApp run(kSizes[0]);
+    if (!run.open()) {
+        state.SkipWithError("the plan did not open");
+        return;
+    }
+    g_rssMb = residentMb();
+    const QByteArray parsed = planBytes(kSizes[0], QDate(2025, 3, 1));
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    int pass = 0;
+    for (auto _ : state) {
+        double counted = 0;
+        for (const int people : kSizes) {
+            const double first = reopen(run, watch, people);
+            const double ms = first < 0 ? first : reopen(run, watch, people);
+            if (ms < 0) {
+                state.SkipWithError("the new plan was never painted");
+                break;
+            }
+            noteRound("open/" + std::to_string(people), pass, ms);
+            counted += ms;
+        }
+        std::vector<double> parses;
+        for (int i = 0; i < kParsesPerPass; ++i)
+            parses.push_back(parseMs(parsed));
+        noteRound("parse", pass, figureOf(parses).median);
+        state.SetIterationTime(counted / 1e3);
+        ++pass;
+    }
+    qApp->removeEventFilter(&watch);
+}
+BENCHMARK(BM_PlanOpenPasses)
+    ->Iterations(kWarmUpRounds + kOpenPasses)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double perCellNs(double ms, int people)
 {
@@ -374,23 +410,19 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const int sizes[3] = {80, 400, 2000};
     Figure open[3];
     for (int i = 0; i < 3; ++i)
-        open[i] = figureOf("open/" + std::to_string(sizes[i]));
-    const Figure parse = figureOf("parse");
+        open[i] = figureOf("open/" + std::to_string(kSizes[i]));
     printFigure("plan open ms", open[0]);
     printFigure("month switch ms", figureOf("switch"));
-    printFigure("parse ms", parse);
+    printFigure("parse ms", figureOf("parse"));
     // The whole benchmark process, the loopback server and its replies included.
     std::printf("rss with the 80-person plan mb %.1f\n", g_rssMb);
     for (int i = 0; i < 3; ++i) {
-        const std::string label = "plan open per cell ns " + std::to_string(sizes[i]);
-        printFigure(label.c_str(), {perCellNs(open[i].median, sizes[i]), open[i].spreadPercent});
+        const std::string label = "plan open per cell ns " + std::to_string(kSizes[i]);
+        printFigure(label.c_str(), {perCellNs(open[i].median, kSizes[i]), open[i].spreadPercent});
     }
-    if (open[0].valid() && open[2].valid())
-        printFigure("growth 2000/80 per cell", ratioOf(open[2], open[0], 80.0 / 2000.0));
-    if (parse.valid())
-        printFigure("plan open / parse ratio", ratioOf(open[0], parse));
+    printFigure("growth 2000/80 per cell", ratioOf("open/2000", "open/80", 80.0 / 2000.0));
+    printFigure("plan open / parse ratio", ratioOf("open/80", "parse"));
     return 0;
 }

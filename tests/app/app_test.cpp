@@ -84,6 +84,24 @@ private:
 
     [[nodiscard]] QString location() const { return m_app->location(); }
 
+    // "Abmelden" in the account panel, confirmed, until the sign-in page shows.
+    [[nodiscard]] bool signOutThroughBadge()
+    {
+        if (!clickNamed(m_app->window(), QStringLiteral("user-badge")))
+            return false;
+        QWidget *panel = waitForWidget(m_app->window(), QStringLiteral("accountSwitcherPanel"));
+        if (!panel || !clickText(panel, QStringLiteral("Abmelden")))
+            return false;
+        ModalOverlay *dialog = nullptr;
+        const bool asked = waitUntil([&] {
+            const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_app->window());
+            dialog = open.isEmpty() ? nullptr : open.last();
+            return dialog && findByText(dialog, QStringLiteral("Abmelden?"));
+        });
+        return asked && clickText(dialog, QStringLiteral("Abmelden"))
+               && waitUntil([this] { return location() == QStringLiteral("/login"); }, 10000);
+    }
+
     // Signed in as that user, on a shell page whose header has the station
     // switcher (the log shows it to every station admin, the plan to leads
     // only, my shifts and the accounts to nobody).
@@ -320,18 +338,7 @@ private Q_SLOTS:
         LogCapture log(LogCapture::Level::WithDebug);
         const qsizetype before = m_app->server().requests().size();
 
-        QVERIFY(clickNamed(m_app->window(), QStringLiteral("user-badge")));
-        QWidget *panel = waitForWidget(m_app->window(), QStringLiteral("accountSwitcherPanel"));
-        QVERIFY(panel);
-        QVERIFY(clickText(panel, QStringLiteral("Abmelden")));
-        ModalOverlay *dialog = nullptr;
-        QVERIFY(waitUntil([&] {
-            const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_app->window());
-            dialog = open.isEmpty() ? nullptr : open.last();
-            return dialog && findByText(dialog, QStringLiteral("Abmelden?"));
-        }));
-        QVERIFY(clickText(dialog, QStringLiteral("Abmelden")));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), 10000);
+        QVERIFY(signOutThroughBadge());
         QVERIFY(m_app->settle());
 
         // The stored account holds no refresh token: nothing at all goes out.
@@ -365,18 +372,7 @@ private Q_SLOTS:
         router.goBranch(0);
         QTRY_COMPARE(location(), QStringLiteral("/plan"));
 
-        QVERIFY(clickNamed(m_app->window(), QStringLiteral("user-badge")));
-        QWidget *panel = waitForWidget(m_app->window(), QStringLiteral("accountSwitcherPanel"));
-        QVERIFY(panel);
-        QVERIFY(clickText(panel, QStringLiteral("Abmelden")));
-        ModalOverlay *dialog = nullptr;
-        QVERIFY(waitUntil([&] {
-            const QList<ModalOverlay *> open = ModalOverlay::openOverlays(m_app->window());
-            dialog = open.isEmpty() ? nullptr : open.last();
-            return dialog && findByText(dialog, QStringLiteral("Abmelden?"));
-        }));
-        QVERIFY(clickText(dialog, QStringLiteral("Abmelden")));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), 10000);
+        QVERIFY(signOutThroughBadge());
 
         const auto outcome = task_runner::run(
             m_app->scope().controller(authControllerProvider).login(QStringLiteral("anna@example.at"), QStringLiteral("pw")));

@@ -531,6 +531,12 @@ void setBoxLook(QWidget *widget, const CardDecoration &look)
     widget->setStyleSheet(ownSelector(widget) + QStringLiteral(" { ") + look.styleSheet() + QStringLiteral(" }"));
 }
 
+void clearBoxLook(QWidget *widget)
+{
+    if (widget)
+        widget->setStyleSheet(QString());
+}
+
 void setFillLook(QWidget *widget, const QColor &fill, qreal radius)
 {
     if (!widget)

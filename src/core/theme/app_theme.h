@@ -92,6 +92,8 @@ void setButtonTone(QWidget *button, ButtonTone tone);
 // a widget (its palette() values are the application's), so such a box gets
 // a rule of its own, written here and nowhere else.
 void setBoxLook(QWidget *widget, const CardDecoration &look);
+// Takes the widget's own box look away again.
+void clearBoxLook(QWidget *widget);
 // A plain fill with round corners behind a label's icon or text (a badge,
 // a dot, a tile); radius half the side makes it a circle.
 void setFillLook(QWidget *widget, const QColor &fill, qreal radius);

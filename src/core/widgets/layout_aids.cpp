@@ -137,7 +137,10 @@ public:
                 else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(shown.data()))
                     caret = plain->cursorRect().translated(plain->viewport()->pos());
                 if (caret.isNull() || shown->height() <= guard->viewport()->height() - 2 * DesignTokens::kSpaceM) {
-                    guard->ensureWidgetVisible(shown, 0, DesignTokens::kSpaceM);
+                    // The whole field: ensureWidgetVisible would settle for
+                    // its cursor and leave the field's lower edge cut off.
+                    const QPoint centre = shown->mapTo(guard->widget(), shown->rect().center());
+                    guard->ensureVisible(centre.x(), centre.y(), 0, shown->height() / 2 + DesignTokens::kSpaceM);
                     return;
                 }
                 const QPoint at = shown->mapTo(guard->widget(), caret.center());
@@ -155,23 +158,39 @@ public:
         return nullptr;
     }
 
+    static QWidget *focusedFieldIn(QScrollArea *area)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        return KeyboardDismiss::isTextField(focused) && area->widget() && area->widget()->isAncestorOf(focused)
+                   ? focused
+                   : nullptr;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Resize) {
-            auto *area = qobject_cast<QScrollArea *>(watched);
-            if (area && area->property(kKeepsFocusInView).toBool()) {
-                if (QWidget *focused = QApplication::focusWidget();
-                    KeyboardDismiss::isTextField(focused) && area->widget() && area->widget()->isAncestorOf(focused))
-                    show(area, focused);
-            }
-        } else if (type == QEvent::FocusIn || type == QEvent::KeyPress) {
-            if (!watched->isWidgetType())
-                return false;
-            auto *field = static_cast<QWidget *>(watched);
-            if (KeyboardDismiss::isTextField(field))
-                if (QScrollArea *area = areaOf(field))
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (auto *area = qobject_cast<QScrollArea *>(watched); area && area->property(kKeepsFocusInView).toBool()) {
+                if (QWidget *field = focusedFieldIn(area))
                     show(area, field);
+            }
+            break;
+        case QEvent::FocusIn:
+            // An activated window gives the focus back where it was: the view
+            // stays where the user left it.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+                break;
+            [[fallthrough]];
+        case QEvent::KeyPress:
+            if (watched->isWidgetType()) {
+                auto *field = static_cast<QWidget *>(watched);
+                if (KeyboardDismiss::isTextField(field))
+                    if (QScrollArea *area = areaOf(field))
+                        show(area, field);
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }

@@ -49,14 +49,20 @@ Dialog *openDialogOf()
     return found;
 }
 
-// A file already at path, readable by everyone.
-bool placeOldFile(const QString &path)
+// Where the login codes go inside folder; with existing, an old file
+// readable by everyone is there already. Empty when that failed.
+QString codesTarget(const QTemporaryDir &folder, bool existing)
 {
+    if (!folder.isValid())
+        return {};
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Velmoranthix-Login-Codes.pdf"));
+    if (!existing)
+        return path;
     QFile old(path);
     if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3)
-        return false;
+        return {};
     old.close();
-    return ::chmod(QFile::encodeName(path).constData(), 0664) == 0;
+    return ::chmod(QFile::encodeName(path).constData(), 0664) == 0 ? path : QString();
 }
 
 // A one-page document as the server renders it.
@@ -104,11 +110,9 @@ private slots:
         QFETCH(bool, existing);
         QFETCH(KeptFileAccess, access);
         QFETCH(int, mode);
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString path = QDir(folder.path()).filePath(QStringLiteral("Velmoranthix-Login-Codes.pdf"));
-        if (existing)
-            QVERIFY(placeOldFile(path));
+        const QTemporaryDir folder;
+        const QString path = codesTarget(folder, existing);
+        QVERIFY(!path.isEmpty());
 
         QtPdfDocuments documents;
         const QByteArray pdf("%PDF-1.7 codes");
@@ -174,11 +178,9 @@ private slots:
         QFETCH(bool, existing);
         QFETCH(KeptFileAccess, access);
         QFETCH(int, mode);
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString path = QDir(folder.path()).filePath(QStringLiteral("Velmoranthix-Login-Codes.pdf"));
-        if (existing)
-            QVERIFY(placeOldFile(path));
+        const QTemporaryDir folder;
+        const QString path = codesTarget(folder, existing);
+        QVERIFY(!path.isEmpty());
         QtPdfDocuments documents;
         auto printing = task_runner::start(documents.print(onePagePdf(), QStringLiteral("Velmoranthix-Login-Codes"), access, nullptr));
         QPrintPreviewDialog *dialog = openDialogOf<QPrintPreviewDialog>();

@@ -26,6 +26,7 @@
 #include "support/wait.h"
 #include "support/widget_helpers.h"
 
+#include <QPaintEvent>
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
@@ -113,6 +114,7 @@ public:
 
     int left = 0;
     QList<std::pair<RosterSnapshotPtr, int>> snapshots;
+    QStringList painted;  // each paint's region, for the message of a failure
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -129,6 +131,10 @@ protected:
         if (snapshots.isEmpty() || snapshots.last().first != grid->snapshot())
             snapshots.append({grid->snapshot(), 0});
         ++snapshots.last().second;
+        const QRect r = static_cast<QPaintEvent *>(event)->region().boundingRect();
+        painted << u"snapshot %1: %2,%3 %4x%5 of %6x%7"_s.arg(snapshots.size())
+                       .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                       .arg(grid->viewport()->width()).arg(grid->viewport()->height());
         return false;
     }
 
@@ -751,9 +757,10 @@ private Q_SLOTS:
         const RosterSnapshotPtr first = paints.snapshots.first().first;
         QCOMPARE(first->plan()->id(), may->id());
         QVERIFY(!first->days().first().missingPlan);
-        QCOMPARE(paints.snapshots.first().second, 1);
+        const QByteArray painted = paints.painted.join(u"; "_s).toUtf8();
+        QVERIFY2(paints.snapshots.first().second == 1, painted.constData());
         QCOMPARE(paints.snapshots.last().first, m_grid->snapshot());
-        QCOMPARE(paints.snapshots.last().second, 1);
+        QVERIFY2(paints.snapshots.last().second == 1, painted.constData());
     }
 
     // An arrow key repaints the two cells, nothing else of the grid, and

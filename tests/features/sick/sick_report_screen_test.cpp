@@ -29,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QFloat16>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -155,6 +156,7 @@ private slots:
     void failedUploadWaitsOnTheDetailPage();
     void todayFollowsTheClock();
     void hintSaysWhenTheReportStarts();
+    void typedFieldStaysAboveTheSendBar_data();
     void typedFieldStaysAboveTheSendBar();
 
 private:
@@ -207,9 +209,21 @@ SickReportScreen *SickReportScreenTest::open(std::optional<UserRef> person, std:
 }
 
 // Written for a bug: at 400 the message being typed lay under the fixed
-// "Krankmeldung senden" bar after the window narrowed.
+// "Krankmeldung senden" bar after the window narrowed, and typing did not
+// bring it back.
+void SickReportScreenTest::typedFieldStaysAboveTheSendBar_data()
+{
+    QTest::addColumn<bool>("focusFirst");   // the field has the focus before the window narrows
+    QTest::addColumn<bool>("scrollAway");   // then the view is scrolled to the top by hand
+    QTest::newRow("typed after narrowing") << false << false;
+    QTest::newRow("focused, then narrowed") << true << false;
+    QTest::newRow("scrolled away, then typed") << false << true;
+}
+
 void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
 {
+    QFETCH(bool, focusFirst);
+    QFETCH(bool, scrollAway);
     SickReportScreen *screen = open();
     QVERIFY(screen);
     QWidget *message = waitForWidget(screen, u"sick-message"_s);
@@ -226,14 +240,31 @@ void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
         const int fieldBottom = message->mapTo(screen, QPoint(0, message->height())).y();
         return area->viewport()->rect().contains(field) && fieldBottom <= barTop;
     };
+    const auto narrow = [&] {
+        m_env->window()->resize(400, 700);
+        return waitUntil([&] { return screen->width() <= 400 && area->verticalScrollBar()->maximum() > 0; });
+    };
 
+    if (focusFirst) {
+        QVERIFY(typeInto(message, u"Befund"_s));
+        QVERIFY(waitUntil(inView));
+        QVERIFY(narrow());
+        // The form reflows after the view's own resize; the field follows it.
+        QVERIFY(waitUntil(inView));
+        return;
+    }
     // Narrowed, the field low on the form lies out of view; typing brings it up.
-    m_env->window()->resize(400, 700);
-    QVERIFY(waitUntil([&] { return screen->width() <= 400 && area->verticalScrollBar()->maximum() > 0; }));
+    QVERIFY(narrow());
     QVERIFY(!inView());
-    message->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(message, u"Befund folgt"_s);
+    QVERIFY(typeInto(message, u"Befund folgt"_s));
     QVERIFY(waitUntil(inView));
+    if (scrollAway) {
+        area->verticalScrollBar()->setValue(0);
+        QVERIFY(waitUntil([&] { return !inView(); }));
+        QVERIFY(typeInto(message, u"."_s, true));
+        QVERIFY(waitUntil(inView));
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(message)->toPlainText(), u"Befund folgt."_s);
+    }
 }
 
 // Written for a bug: a report from tomorrow on said "Gilt ab sofort".

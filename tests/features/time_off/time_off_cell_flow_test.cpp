@@ -21,6 +21,8 @@
 
 #include <QFloat16>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -122,6 +124,8 @@ private slots:
     void leadApprovesInTheCellEditor_data();
     void leadApprovesInTheCellEditor();
     void leadRevokesInTheCellEditor();
+    void editorGrowsWithTheRequest_data();
+    void editorGrowsWithTheRequest();
 
 private:
     // Signed in as the lead on "/plan" in March 2025, the grid shown.
@@ -235,6 +239,31 @@ void TimeOffCellFlowTest::leadApprovesInTheCellEditor()
     QVERIFY(waitForWidget(editor, u"cell-time-off-revoke"_s));
     QVERIFY(findWidget(editor, u"cell-time-off-frame"_s));
     QVERIFY(!findWidget(editor, u"cell-time-off-approve"_s));
+}
+
+void TimeOffCellFlowTest::editorGrowsWithTheRequest_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("request at once") << 0;
+    QTest::newRow("request after the editor opened") << 400;
+}
+
+// Written for a bug: when the request came after the editor had opened, the
+// dialog kept the height it opened with and scrolled its content, though the
+// window had room for all of it.
+void TimeOffCellFlowTest::editorGrowsWithTheRequest()
+{
+    QFETCH(int, delayMs);
+    m_app->server().on("GET", kRequestPath, Reply::json(request(TimeOffStatus::Requested).toJson()).delayed(delayMs));
+    QVERIFY(openPlan(QSize(1280, 820)));
+    QWidget *editor = openEditor(2);
+    QVERIFY(editor);
+    QVERIFY(waitForWidget(editor, u"cell-time-off-approve"_s));
+    auto *scroll = findWidget<QScrollArea>(editor, u"cell-editor-scroll"_s);
+    QVERIFY(scroll);
+    QVERIFY(waitUntil([&] { return scroll->verticalScrollBar()->maximum() == 0; }));
+    QVERIFY(m_app->settle());
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 void TimeOffCellFlowTest::leadRevokesInTheCellEditor()

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -30,6 +31,16 @@ public:
     }
 
 protected:
+    // The content's hint changed (a part loaded later, a form revealed): so
+    // did ours, or the layout above keeps the old one and the dialog around
+    // the editor stays too short for what it shows.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
+
     // A wrapping content changes its height with the width.
     void resizeEvent(QResizeEvent *event) override
     {

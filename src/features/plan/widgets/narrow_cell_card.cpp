@@ -139,13 +139,15 @@ void NarrowCellCard::watchPlan()
 
 namespace {
 
-// The red frame of a card whose cell breaks a rule; no box otherwise (the
-// frame alone, without a fill, so it is no card look of the theme's).
+// The red frame of a card whose cell breaks a rule; no box otherwise.
 void showViolationBorder(QWidget *card, bool violation)
 {
-    card->setStyleSheet(violation ? QStringLiteral("#cell-card { border: 1px solid %1; border-radius: 8px; }")
-                                        .arg(DesignTokens::of(card).panels().violationBorder.name())
-                                  : QString());
+    if (violation)
+        setBoxLook(card, {.color = Qt::transparent,
+                          .borderColor = DesignTokens::of(card).panels().violationBorder,
+                          .radius = 8});
+    else
+        clearBoxLook(card);
 }
 
 } // namespace
