@@ -33,7 +33,9 @@ SegmentedChoice::SegmentedChoice(QString keyPrefix, QList<SegmentedOption> optio
             button->setIcon(tintedIcon(*option.icon, iconColor));
             button->setIconSize(QSize(16, 16));
         }
-        exposeAsSelectable(button, SelectableRole::Button);
+        // Exactly one is chosen: radio buttons, which screen readers read as
+        // chosen or not (a selected push button is read without its state).
+        exposeAsSelectable(button, SelectableRole::Radio);
         m_group->addButton(button, i);
         m_buttons.append(button);
         row->addWidget(button, width == Width::Full ? 1 : 0);

@@ -247,6 +247,8 @@ QWidget *SickReportScreen::buildSinceSection(QWidget *body)
     for (const auto &[value, text] : untils) {
         auto *chip = new ChoiceChip(text, m_chips);
         chip->setObjectName(u"sick-until-"_s + untilName(value));
+        // One of them is always chosen.
+        exposeAsSelectable(chip, SelectableRole::Radio);
         const SickUntil chosen = value;
         connect(chip, &QAbstractButton::clicked, this, [this, chosen] { chooseUntil(chosen); });
         chips->addWidget(chip);

@@ -8,6 +8,7 @@
 #include "core/widgets/pill.h"
 #include "core/widgets/pill_tabs.h"
 #include "core/widgets/plan_status_chip.h"
+#include "core/widgets/segmented_choice.h"
 #include "core/widgets/sick_marks.h"
 #include "core/widgets/toggle_switch.h"
 #include "core/widgets/widget_palette.h"
@@ -46,6 +47,7 @@ private slots:
     void planStatusChipReadsItsStatus();
     void busyDangerTileIgnoresTaps();
     void genderSelectorStartsWithoutAnswer();
+    void segmentsReadAsChosenOrNot();
     void sickMarksCarryTheirKeys();
 
     void wideFromExactly840();
@@ -210,6 +212,29 @@ void SmallControlsTest::genderSelectorStartsWithoutAnswer()
     QVERIFY(clickText(&selector, enumLabel(Gender::Male)));
     QVERIFY(clickText(&selector, QStringLiteral("Keine Angabe")));
     QCOMPARE(changes, (QList<std::optional<Gender>>{Gender::Male, std::nullopt}));
+}
+
+// Written for a bug: Orca read each segment as a push button and never said
+// which one was chosen (a selected push button is read without its state).
+void SmallControlsTest::segmentsReadAsChosenOrNot()
+{
+    QStringList chosen;
+    SegmentedChoice choice(QStringLiteral("start"),
+                           {{QStringLiteral("today"), QStringLiteral("Heute")},
+                            {QStringLiteral("tomorrow"), QStringLiteral("Ab morgen")}},
+                           QStringLiteral("today"), [&chosen](const QString &wire) { chosen << wire; });
+    choice.show();
+    QAccessibleInterface *today = accessibleOf(choice.segment(QStringLiteral("today")));
+    QAccessibleInterface *tomorrow = accessibleOf(choice.segment(QStringLiteral("tomorrow")));
+    QVERIFY(today && tomorrow);
+    QCOMPARE(tomorrow->role(), QAccessible::RadioButton);
+    QCOMPARE(tomorrow->text(QAccessible::Name), QStringLiteral("Ab morgen"));
+    QVERIFY(today->state().checked);
+    QVERIFY(!tomorrow->state().checked);
+    tomorrow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen, QStringList{QStringLiteral("tomorrow")});
+    QVERIFY(tomorrow->state().checked);
+    QVERIFY(!today->state().checked);
 }
 
 void SmallControlsTest::sickMarksCarryTheirKeys()
