@@ -367,15 +367,20 @@ void BM_PlanOpenPasses(benchmark::State &state)
     int pass = 0;
     for (auto _ : state) {
         double counted = 0;
+        bool painted = true;
         for (const int people : kSizes) {
             const double first = reopen(run, watch, people);
             const double ms = first < 0 ? first : reopen(run, watch, people);
             if (ms < 0) {
-                state.SkipWithError("the new plan was never painted");
+                painted = false;
                 break;
             }
             noteRound("open/" + std::to_string(people), pass, ms);
             counted += ms;
+        }
+        if (!painted) {
+            state.SkipWithError("the new plan was never painted");
+            break;
         }
         std::vector<double> parses;
         for (int i = 0; i < kParsesPerPass; ++i)

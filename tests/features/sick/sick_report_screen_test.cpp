@@ -249,7 +249,7 @@ void SickReportScreenTest::typedFieldStaysAboveTheSendBar()
         QVERIFY(typeInto(message, u"Befund"_s));
         QVERIFY(waitUntil(inView));
         QVERIFY(narrow());
-        // The form reflows after the view's own resize; the field follows it.
+        // Narrowed with the focus in it, the field stays above the bar.
         QVERIFY(waitUntil(inView));
         return;
     }

@@ -139,13 +139,16 @@ void NarrowCellCard::watchPlan()
 
 namespace {
 
+// The corners of the red frame: the narrow card's own, rounder than the theme's cards.
+constexpr qreal kViolationFrameRadius = 8;
+
 // The red frame of a card whose cell breaks a rule; no box otherwise.
 void showViolationBorder(QWidget *card, bool violation)
 {
     if (violation)
         setBoxLook(card, {.color = Qt::transparent,
                           .borderColor = DesignTokens::of(card).panels().violationBorder,
-                          .radius = 8});
+                          .radius = kViolationFrameRadius});
     else
         clearBoxLook(card);
 }
