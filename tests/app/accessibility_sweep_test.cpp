@@ -864,23 +864,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         // In reading order: accessible names, or #objectName of the stop or a widget around it.
         QTest::addColumn<QStringList>("stops");
+        QTest::addColumn<QSize>("size");
         QTest::newRow("plan: header, month, status row, grid")
             << "/plan"
             << QStringList{QStringLiteral("Vorheriger Monat"),   QStringLiteral("Nächster Monat"),
                            QStringLiteral("Benachrichtigungen"), QStringLiteral("#open-history"),
                            QStringLiteral("#status-IN_REVIEW"),  QStringLiteral("#plan-menu"),
                            QStringLiteral("#writing-skip-1"),    QStringLiteral("#writing-skip-2"),
-                           QStringLiteral("#roster-grid")};
+                           QStringLiteral("#roster-grid")}
+            << QSize(1280, 820);
+        // Written for a bug: at 400 the month came before the header, and the
+        // plan after the navigation bar below it.
+        QTest::newRow("plan at 400: header, month, grid, navigation")
+            << "/plan"
+            << QStringList{QStringLiteral("Benachrichtigungen"), QStringLiteral("Vorheriger Monat"),
+                           QStringLiteral("Nächster Monat"), QStringLiteral("#roster-grid"),
+                           QStringLiteral("#nav-/plan")}
+            << QSize(400, 700);
         QTest::newRow("administration: menu before section")
             << "/admin/shift-types"
-            << QStringList{QStringLiteral("Bereich suchen"), QStringLiteral("#admin-section-card")};
+            << QStringList{QStringLiteral("Bereich suchen"), QStringLiteral("#admin-section-card")} << QSize(1280, 820);
     }
 
     void tabFollowsTheReadingOrder()
     {
         QFETCH(QString, location);
         QFETCH(QStringList, stops);
-        QVERIFY(startSignedIn(true, QSize(1280, 820)));
+        QFETCH(QSize, size);
+        QVERIFY(startSignedIn(true, size));
         m_app->router().go(location);
         QVERIFY(m_app->settle());
         if (location == u"/plan")

@@ -118,6 +118,9 @@ void PlanScreen::onMember(const AsyncValue<MonthPlanPtr> &value)
     const QPointer<PlanView> before = view();
     m_body->setValue(value);
     retireIfReplaced(before);
+    // A new view, or the narrow header's bar made for the plan, comes last in
+    // Qt's Tab chain (after the navigation); Tab goes as the screen is read.
+    setTabOrderByLayout(this);
 }
 
 void PlanScreen::retireIfReplaced(const QPointer<PlanView> &before) const
