@@ -16,6 +16,7 @@
 #include "features/plan/cell_rights.h"
 #include "features/plan/plan_controller.h"
 #include "features/plan/plan_providers.h"
+#include "features/plan/plan_screen.h"
 #include "features/plan/plan_status_flow.h"
 #include "features/plan/roster_keyboard.h"
 #include "features/plan/widgets/narrow_cell_card.h"
@@ -845,8 +846,17 @@ void PlanView::updateChrome()
     m_emptyCard->setVisible(empty);
     m_top->setVisible(true);
     placeBody();
-    // The rows above the grid are made again after it: Tab takes them first, as they are read.
-    setTabOrderByLayout(this);
+    // The rows above the grid are made again after it, and after the screen's
+    // header and the navigation: the screen orders its whole chain, so Tab
+    // takes them as they are read.
+    QWidget *root = this;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<PlanScreen *>(w)) {
+            root = w;
+            break;
+        }
+    }
+    setTabOrderByLayout(root);
 }
 
 void PlanView::placeBody()
